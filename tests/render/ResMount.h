@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class cPVRImage;
 
 // Mounts a folder as "Res" for the test's lifetime, creating the file-system
 // registry when there is none.
@@ -27,3 +30,9 @@ private:
 std::string MakeTestFolder(const std::string& name);
 // The generated content beside the test program (<build>/bin/Resource).
 std::string GeneratedResourceFolder();
+// The bytes of a generated file, by its path inside the generated content;
+// empty when it cannot be read.
+std::vector<uint8_t> ReadGeneratedResource(const std::string& path);
+// A generated texture decoded with the given load flags; null when it cannot
+// be read or decoded.
+std::unique_ptr<cPVRImage> LoadGeneratedTexture(const std::string& path, uint32_t loadFlags);
