@@ -1,7 +1,9 @@
 // The cost and accuracy of the paced frame loop. Goals: frame starts within
-// 1 ms of the 60 Hz grid (median over 600 frames), and the idle program, an
-// empty window redrawn by nothing, under 5 % of one core. Each run takes
-// about 10 s; run by hand.
+// 1 ms of the 60 Hz grid (median over 600 frames), presented or not; the
+// idle program on the main screen under Xvfb (a first start with an empty
+// project, and the default first start with the demo open) at most 2 % of
+// one core, with each thread's share beside it. Each run takes about 10 s;
+// run by hand.
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +14,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <spawn.h>
+#include <sys/inotify.h>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,6 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/VirtualDisplay.h"
 #include "base/Clock.h"
 #include "platform/FramePacer.h"
 
@@ -38,9 +45,11 @@ double ThreadCpuSeconds()
 }
 
 // 600 frames of the real pacer with no work between them: how far each start
-// lies from the 60 Hz grid the first one set, and the share of a core spent.
+// lies from the 60 Hz grid the first one set, and the share of a core spent;
+// frames that are all presented, or all unchanged (an idle program's).
 void BM_FramePacing(benchmark::State& state)
 {
+    const bool presented = state.range(0) != 0;
     constexpr int kFrames = 600;
     for (auto _ : state)
     {
@@ -52,7 +61,7 @@ void BM_FramePacing(benchmark::State& state)
         {
             pacer.WaitForFrameStart();
             starts.push_back(pacer.GetLastFrameTime());
-            pacer.EndFrame();
+            pacer.EndFrame(presented);
         }
         const double cpu = ThreadCpuSeconds() - cpuBefore;
         std::vector<double> offsets;
@@ -64,61 +73,188 @@ void BM_FramePacing(benchmark::State& state)
     }
 }
 
-// The processor time of a process in seconds, from /proc.
-double ProcessCpuSeconds(pid_t pid)
+// The processor seconds of each thread of a process, summed by thread name,
+// from /proc.
+std::map<std::string, double> CpuSecondsByThread(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string field;
-    double ticks = 0;
-    for (int i = 1; i <= 15 && stat >> field; ++i)
-        if (i == 14 || i == 15)
-            ticks += std::stod(field);
-    return ticks / double(sysconf(_SC_CLK_TCK));
+    std::map<std::string, double> seconds;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error))
+    {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        std::string stat;
+        std::getline(std::ifstream(task.path() / "stat"), stat);
+        // The fields after the name, which may hold blanks, closed by ')'.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i == 14 || i == 15)
+                ticks += std::stod(field);
+        seconds[name] += ticks / double(sysconf(_SC_CLK_TCK));
+    }
+    return seconds;
 }
 
-// The program itself, headless with nothing on screen, measured over 10 s
-// after it has settled.
+bool HasThread(pid_t pid, const std::string& wanted)
+{
+    return CpuSecondsByThread(pid).count(wanted) > 0;
+}
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+enum eIdleCase
+{
+    kEmptyProject, // first start with no recent project and the help seen
+    kDemoProject,  // the default first start: the demo opens, the help on it
+};
+
+constexpr const char* kDemoRecent = "RecentProject=\"User/Projects/Demos/Rock On.prj\"";
+
+// Whether the program has reached the screen the case measures, read from
+// what it has written: the installer's version saved at stage 2 (and the
+// audio thread running); for the demo also the load ended, when the mark the
+// start-up load keeps in Temp while it runs has been removed.
+class cLoadWatch
+{
+public:
+    explicit cLoadWatch(const std::filesystem::path& temp)
+        : mFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (mFd >= 0)
+            inotify_add_watch(mFd, temp.c_str(), IN_DELETE);
+    }
+    ~cLoadWatch()
+    {
+        if (mFd >= 0)
+            close(mFd);
+    }
+    bool LoadEnded()
+    {
+        alignas(inotify_event) char events[4096];
+        ssize_t length;
+        while (mFd >= 0 && (length = read(mFd, events, sizeof(events))) > 0)
+            for (ssize_t at = 0; at < length;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len && std::string(event->name) == kOpeningMark)
+                    mEnded = true;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        return mEnded;
+    }
+
+private:
+    static constexpr const char* kOpeningMark = "Opening Project.txt";
+    int mFd;
+    bool mEnded = false;
+};
+
+bool HasSettled(eIdleCase which, pid_t pid, const std::filesystem::path& documents, cLoadWatch& load)
+{
+    const std::string settings = ReadText(documents / "GlobalSettings.dat");
+    if (settings.find("InstallerVersion=\"9\"") == std::string::npos || !HasThread(pid, "AudioManager"))
+        return false;
+    if (which == kEmptyProject)
+        return true;
+    return settings.find(kDemoRecent) != std::string::npos && load.LoadEnded();
+}
+
+// The program on a virtual display of its own, idle on the main screen for
+// 10 s once it has settled: its share of a core in all and per thread.
 void BM_IdleProgram(benchmark::State& state)
 {
+    const auto which = eIdleCase(state.range(0));
+    if (!HasTool("Xvfb"))
+    {
+        state.SkipWithError("Xvfb is not installed (scripts/setup-deps installs it)");
+        return;
+    }
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
     self[length > 0 ? length : 0] = 0;
     const std::filesystem::path folder = std::filesystem::path(self).parent_path();
     std::string program = (folder / "quilwright").string();
-    std::vector<std::string> environment = {"SDL_AUDIODRIVER=dummy",
-                                            "XDG_DATA_HOME=" + (folder / "bench-idle-data").string()};
-    environment.push_back(std::string("SDL_VIDEODRIVER=") +
-                          (std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "offscreen"));
-    for (const char* name : {"DISPLAY", "HOME", "XAUTHORITY"})
-        if (const char* value = std::getenv(name))
-            environment.push_back(std::string(name) + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    const std::filesystem::path data = folder / ("bench-idle-" + std::to_string(getpid()));
+    const std::filesystem::path documents = data / "Quilwright/Documents";
+    const auto fail = [&](const char* message)
+    {
+        std::filesystem::remove_all(data);
+        state.SkipWithError(message);
+    };
     for (auto _ : state)
     {
+        cVirtualDisplay display;
+        if (!display.WaitUntilReady())
+            return fail("Xvfb did not start");
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(documents);
+        std::filesystem::create_directories(data / "Quilwright/Temp");
+        cLoadWatch load(data / "Quilwright/Temp");
+        if (which == kEmptyProject)
+            std::ofstream(documents / "GlobalSettings.dat")
+                << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<Root FileVersion=\"1.000000\" RecentProject=\"\" AutoSaved=\"false\" IntroHelp=\"5\"/>\n";
+        std::vector<std::string> environment = {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                                "DISPLAY=" + display.Name(), "XDG_DATA_HOME=" + data.string()};
+        if (const char* home = std::getenv("HOME"))
+            environment.push_back(std::string("HOME=") + home);
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
         char* argv[] = {program.data(), nullptr};
         pid_t pid = -1;
         if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+            return fail("the program could not be started");
+        const double limit = Seconds() + 120.0;
+        while (!HasSettled(which, pid, documents, load) && Seconds() < limit && waitpid(pid, nullptr, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!HasSettled(which, pid, documents, load))
         {
-            state.SkipWithError("the program could not be started");
-            return;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return fail("the program did not reach the main screen");
         }
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        const double before = ProcessCpuSeconds(pid);
+        // The start-up cover fades out in under half a second.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const std::map<std::string, double> before = CpuSecondsByThread(pid);
         const double start = Seconds();
         std::this_thread::sleep_for(std::chrono::seconds(10));
-        const double cpu = ProcessCpuSeconds(pid) - before;
+        const std::map<std::string, double> after = CpuSecondsByThread(pid);
         const double wall = Seconds() - start;
         kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        waitpid(pid, nullptr, 0);
+        double total = 0.0;
+        for (const auto& [name, seconds] : after)
+        {
+            const auto earlier = before.find(name);
+            const double cpu = seconds - (earlier == before.end() ? 0.0 : earlier->second);
+            total += cpu;
+            if (cpu > 0.0)
+            {
+                std::string counter = name;
+                std::replace(counter.begin(), counter.end(), ' ', '_');
+                state.counters[counter + "_percent"] = 100.0 * cpu / wall;
+            }
+        }
+        state.counters["cpu_percent"] = 100.0 * total / wall;
     }
+    std::filesystem::remove_all(data);
 }
 } // namespace
 
-BENCHMARK(BM_FramePacing)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_IdleProgram)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FramePacing)->ArgName("presented")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleProgram)
+    ->ArgName("demo")
+    ->Arg(kEmptyProject)
+    ->Arg(kDemoProject)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();
