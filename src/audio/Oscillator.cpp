@@ -136,10 +136,19 @@ bool cOscillator::Interpolates(const cAudioProcessInfo& info, uint32_t prepared)
 void cOscillator::Render(const cAudioProcessInfo& info, cAudioBuffer& buffer, float note, float phaseOffset)
 {
     const uint32_t prepared = Prepare(buffer);
-    if (prepared & kPreparedDone)
-        return;
-    const float frequency = mPitch.Frequency(mParams->Tune + mParams->Trans + note);
-    mTableOsc.Render(frequency * info.secondsPerSample, buffer, phaseOffset, Interpolates(info, prepared));
+    if (!(prepared & kPreparedDone))
+        RenderPrepared(info, buffer, note, phaseOffset, prepared);
+}
+
+void cOscillator::RenderPrepared(const cAudioProcessInfo& info, cAudioBuffer& buffer, float note, float phaseOffset,
+                                 uint32_t prepared)
+{
+    mTableOsc.Render(CyclesPerSample(info, note), buffer, phaseOffset, Interpolates(info, prepared));
+}
+
+float cOscillator::CyclesPerSample(const cAudioProcessInfo& info, float note)
+{
+    return mPitch.Frequency(mParams->Tune + mParams->Trans + note) * info.secondsPerSample;
 }
 
 void cOscillator::RenderSynced(const cAudioProcessInfo& info, cAudioBuffer& buffer, float note, float masterNote,

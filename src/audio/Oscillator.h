@@ -61,6 +61,13 @@ public:
     // One block at note + Trans + Tune; phaseOffset, a fraction of a cycle,
     // shifts this block only.
     void Render(const cAudioProcessInfo& info, cAudioBuffer& buffer, float note, float phaseOffset);
+    // Render's table read after a Prepare that wrote nothing.
+    void RenderPrepared(const cAudioProcessInfo& info, cAudioBuffer& buffer, float note, float phaseOffset,
+                        uint32_t prepared);
+    // What Render would read after that Prepare, for a pair read: the table
+    // oscillator's cycles per sample, and whether it interpolates.
+    float CyclesPerSample(const cAudioProcessInfo& info, float note);
+    bool Interpolates(const cAudioProcessInfo& info, uint32_t prepared) const;
     // The same, restarting with every cycle of a master at masterNote plus the
     // master's own Trans and Tune. The master is not rendered here.
     void RenderSynced(const cAudioProcessInfo& info, cAudioBuffer& buffer, float note, float masterNote,
@@ -70,7 +77,6 @@ public:
     cWavetableOsc& GetTableOsc() { return mTableOsc; }
 
 private:
-    bool Interpolates(const cAudioProcessInfo& info, uint32_t prepared) const;
 
     // A note's frequency remembered from the last block: most notes hold
     // their pitch for many blocks, and the power is the costliest step of

@@ -33,6 +33,8 @@ uint32_t ToPhase(float value, uint32_t limit)
 // Whole samples of a phase offset, wrapped into the cycle's 16.16 range.
 uint32_t OffsetPhase(float cycles, uint32_t length)
 {
+    if (cycles == 0.0f)
+        return 0;
     float samples = static_cast<float>(length) * cycles;
     if (!std::isfinite(samples))
         return 0;
@@ -124,6 +126,51 @@ uint32_t ReadFreeContiguous(const cWavetable::cLevel& level, uint32_t phase, uin
         phase = (phase + increment) & level.phaseMask;
     }
     return phase;
+}
+
+// One oscillator of a pair: its level, its lanes' phases and their step.
+struct cPairLanes
+{
+    const cWavetable::cLevel* level;
+    tPhases phases;
+    uint32_t step;
+
+    cPairLanes(const cWavetable::cLevel& read, uint32_t phase, uint32_t increment)
+        : level(&read), phases((tPhases{0, 1, 2, 3} * increment + phase) & read.phaseMask), step(increment * 4)
+    {
+    }
+
+    template <bool kInterpolate>
+    tFloats Next()
+    {
+        const tFloats y = kInterpolate ? ReadInterpolated(level->steps, phases) : ReadNearest(level->samples, phases);
+        phases = (phases + step) & level->phaseMask;
+        return y;
+    }
+};
+
+// As the oscillators' separate reads and their combination compute it,
+// lane by lane in the same single precision.
+template <bool kInterpolateA, bool kInterpolateB, bool kRing>
+void ReadPair(cPairLanes& a, cPairLanes& b, float mix, float* out, uint32_t frames)
+{
+    const float mixA = 1.0f - mix, mixB = mix;
+    for (uint32_t f = 0; f < frames; f += 4)
+    {
+        const tFloats ya = a.Next<kInterpolateA>();
+        const tFloats yb = b.Next<kInterpolateB>();
+        const tFloats y = kRing ? ya * yb : ya * mixA + yb * mixB;
+        std::memcpy(out + f, &y, sizeof(y));
+    }
+}
+
+template <bool kInterpolateA, bool kInterpolateB>
+void ReadPairMode(cPairLanes& a, cPairLanes& b, bool ring, float mix, float* out, uint32_t frames)
+{
+    if (ring)
+        ReadPair<kInterpolateA, kInterpolateB, true>(a, b, mix, out, frames);
+    else
+        ReadPair<kInterpolateA, kInterpolateB, false>(a, b, mix, out, frames);
 }
 
 template <bool kInterpolate>
@@ -309,15 +356,51 @@ void cWavetableOsc::ChooseLevel(float cyclesPerSample)
 
 const cWavetable::cLevel* cWavetableOsc::BeginBlock(float cyclesPerSample, cAudioBuffer& buffer, uint32_t& increment)
 {
-    if (!mReader.table || mReader.table->IsEmpty())
-    {
+    const cWavetable::cLevel* level = BeginLevel(cyclesPerSample, increment);
+    if (!level)
         WriteSilence(buffer);
+    return level;
+}
+
+const cWavetable::cLevel* cWavetableOsc::BeginLevel(float cyclesPerSample, uint32_t& increment)
+{
+    if (!mReader.table || mReader.table->IsEmpty())
         return nullptr;
-    }
     ChooseLevel(cyclesPerSample);
     const cWavetable::cLevel& level = mReader.table->GetLevel(mReader.level);
     increment = ToPhase(static_cast<float>(level.length) * cyclesPerSample * kPhaseOne, level.phaseMask);
     return &level;
+}
+
+// Choosing a level twice at one pitch chooses the same, so a refusal after
+// the levels are chosen leaves the separate reads what they would have had.
+bool cWavetableOsc::RenderPair(cWavetableOsc& a, cWavetableOsc& b, const cPair& pair, float* out, uint32_t frames)
+{
+    if (frames == 0 || frames % 4 != 0)
+        return false;
+    uint32_t incrementA = 0, incrementB = 0;
+    const cWavetable::cLevel* levelA = a.BeginLevel(pair.cyclesA, incrementA);
+    const cWavetable::cLevel* levelB = levelA ? b.BeginLevel(pair.cyclesB, incrementB) : nullptr;
+    if (!levelB || !levelA->steps || !levelB->steps)
+        return false;
+    const uint32_t offsetB = OffsetPhase(pair.offsetB, levelB->length);
+    cPairLanes lanesA(*levelA, a.mReader.phase & levelA->phaseMask, incrementA);
+    cPairLanes lanesB(*levelB, (b.mReader.phase + offsetB) & levelB->phaseMask, incrementB);
+    if (pair.interpolateA)
+    {
+        if (pair.interpolateB)
+            ReadPairMode<true, true>(lanesA, lanesB, pair.ring, pair.mix, out, frames);
+        else
+            ReadPairMode<true, false>(lanesA, lanesB, pair.ring, pair.mix, out, frames);
+    }
+    else if (pair.interpolateB)
+        ReadPairMode<false, true>(lanesA, lanesB, pair.ring, pair.mix, out, frames);
+    else
+        ReadPairMode<false, false>(lanesA, lanesB, pair.ring, pair.mix, out, frames);
+    a.mReader.phase = lanesA.phases[0];
+    // The offset belongs to this block only.
+    b.mReader.phase = (lanesB.phases[0] - offsetB) & levelB->phaseMask;
+    return true;
 }
 
 void cWavetableOsc::Render(float cyclesPerSample, cAudioBuffer& buffer, float phaseOffset, bool interpolate)

@@ -100,6 +100,19 @@ public:
     // Hard-synced: the phase restarts every ratio cycles (one master cycle).
     void RenderRatio(float cyclesPerSample, cAudioBuffer& buffer, float ratio, bool interpolate);
 
+    // Two free-running oscillators read side by side into one contiguous
+    // channel and combined as their separate reads would be: a x b (ring) or
+    // a x (1 - mix) + b x mix. Only b's block is shifted, by offsetB. False,
+    // with nothing written or moved, when the pair cannot be read together
+    // (a missing table or steps, frames not a whole number of fours); the
+    // caller then reads them one by one.
+    struct cPair
+    {
+        float cyclesA = 0.0f, cyclesB = 0.0f, offsetB = 0.0f, mix = 0.0f;
+        bool interpolateA = false, interpolateB = false, ring = false;
+    };
+    static bool RenderPair(cWavetableOsc& a, cWavetableOsc& b, const cPair& pair, float* out, uint32_t frames);
+
     const cWavetableReader& GetReader() const { return mReader; }
     cWavetableReader& GetReader() { return mReader; }
     int32_t GetWantedLevel() const { return mWantedLevel; }
@@ -109,6 +122,8 @@ private:
     // The level to read this block and its phase step; null, with silence
     // written, when there is no table.
     const cWavetable::cLevel* BeginBlock(float cyclesPerSample, cAudioBuffer& buffer, uint32_t& increment);
+    // The same without the silence: null when there is no table.
+    const cWavetable::cLevel* BeginLevel(float cyclesPerSample, uint32_t& increment);
 
     int32_t mWantedLevel = 0; // before clamping
     cWavetableReader mReader;

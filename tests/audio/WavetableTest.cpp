@@ -262,6 +262,65 @@ TEST(WavetableTest, ContiguousAndStridedReadsAgreeExactly)
     EXPECT_EQ(block(loaded), block(made));
 }
 
+// A pair read gives, bit for bit, what the two separate reads and their
+// combination give, and leaves both phases where they leave them; a block
+// that is not a whole number of fours, or a table without steps, is refused
+// untouched.
+TEST(WavetableTest, PairReadMatchesTheSeparateReads)
+{
+    std::vector<float> samples(2 * 256 - 1);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(std::sin(0.11 * double(i)) * 0.8 + 0.03 * double(i % 5));
+    cWavetable table("Test");
+    ASSERT_TRUE(ReadTable(table, TableFile(9, 256, 511, samples)));
+    struct cCase
+    {
+        bool interpolateA, interpolateB, ring;
+        float mix, offsetB;
+    };
+    const cCase cases[] = {{true, true, false, 0.3f, 0.0f},  {true, false, false, 0.0f, 0.0f},
+                           {false, true, false, 1.0f, 0.0f}, {false, false, false, 0.71f, 0.0f},
+                           {true, true, true, 0.4f, 0.4f},   {false, true, true, 0.9f, 0.9f}};
+    for (const cCase& c : cases)
+    {
+        cWavetableOsc pairA, pairB, soloA, soloB;
+        for (cWavetableOsc* osc : {&pairA, &pairB, &soloA, &soloB})
+            osc->SetTable(&table);
+        for (float cyclesA : {0.0031f, 0.0457f, 0.013f})
+        {
+            const float cyclesB = cyclesA * 1.4983f;
+            std::vector<float> pair, a, b;
+            cAudioBuffer pairBuffer, aBuffer, bBuffer;
+            Describe(pairBuffer, pair, 128);
+            Describe(aBuffer, a, 128);
+            Describe(bBuffer, b, 128);
+            cWavetableOsc::cPair read{cyclesA, cyclesB, c.offsetB, c.mix, c.interpolateA, c.interpolateB, c.ring};
+            ASSERT_TRUE(cWavetableOsc::RenderPair(pairA, pairB, read, pair.data(), 128));
+            soloA.Render(cyclesA, aBuffer, 0.0f, c.interpolateA);
+            soloB.Render(cyclesB, bBuffer, c.offsetB, c.interpolateB);
+            for (size_t f = 0; f < 128; ++f)
+            {
+                const float expected = c.ring ? a[f] * b[f] : a[f] * (1.0f - c.mix) + b[f] * c.mix;
+                ASSERT_EQ(std::bit_cast<uint32_t>(pair[f]), std::bit_cast<uint32_t>(expected)) << f;
+            }
+            EXPECT_EQ(pairA.GetReader().phase, soloA.GetReader().phase);
+            EXPECT_EQ(pairB.GetReader().phase, soloB.GetReader().phase);
+        }
+    }
+    cWavetableOsc a, b;
+    a.SetTable(&table);
+    b.SetTable(&table);
+    std::vector<float> out(61, -9.0f);
+    EXPECT_FALSE(cWavetableOsc::RenderPair(a, b, {0.01f, 0.02f, 0.0f, 0.5f, true, true, false}, out.data(), 61));
+    cWavetable made("Made");
+    made.AllocateLevels(256);
+    b.SetTable(&made);
+    EXPECT_FALSE(cWavetableOsc::RenderPair(a, b, {0.01f, 0.02f, 0.0f, 0.5f, true, true, false}, out.data(), 60));
+    EXPECT_EQ(out, std::vector<float>(61, -9.0f));
+    EXPECT_EQ(a.GetReader().phase, 0u);
+    EXPECT_EQ(b.GetReader().phase, 0u);
+}
+
 // An offset moves this block only; the next block carries on from the
 // unshifted phase.
 TEST(WavetableTest, PhaseOffsetAppliesToOneBlock)

@@ -279,6 +279,11 @@ void cAnalogueSynthVoice::UpdateSampleLayer(float offset)
 
 void cAnalogueSynthVoice::Generate(const cAudioProcessInfo& info, cAudioBuffer& channel)
 {
+    // The player adds into its channel, and only while it plays; an
+    // oscillator section switched to samples mid-note leaves it alone.
+    const bool writesWhole = !sampleVoice && patch->Osc.Mod != cOscSectionParams::kModeSample;
+    if (!writesWhole)
+        std::fill_n(channel.Floats(), channel.frames, 0.0f);
     if (!sampleVoice)
     {
         mOsc.Render(info, channel);

@@ -57,7 +57,7 @@ public:
     void Cut();
 
     void Control(const cAudioProcessInfo& info, const cVoiceLayerSetup& layer);
-    // Writes the voice's raw tone into the first channel of the view.
+    // Writes the voice's raw tone into every frame of a contiguous channel.
     void Generate(const cAudioProcessInfo& info, cAudioBuffer& channel);
 
     // The section whose stages the render runs over the voice's channel.

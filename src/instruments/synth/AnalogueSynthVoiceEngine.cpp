@@ -509,7 +509,8 @@ void cAnalogueSynthVoiceEngine::RenderGroup(const cAudioProcessInfo& info, cAudi
 {
     const uint32_t frames = buffer.frames;
     float* samples = scratch.Floats();
-    std::memset(samples, 0, size_t(frames) * kGroupSize * sizeof(float));
+    // The voices write their planes whole; only the unused lanes need silence.
+    std::memset(samples + size_t(count) * frames, 0, size_t(frames) * size_t(kGroupSize - count) * sizeof(float));
     for (int32_t i = 0; i < count; ++i)
     {
         cAudioBuffer channel;

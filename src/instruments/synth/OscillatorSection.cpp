@@ -211,8 +211,30 @@ void cOscSection::Render(const cAudioProcessInfo& info, const cAudioBuffer& outp
     b.Describe(kAudioFormatFloat, output.frames, 1, scratch.node->buffer.Floats());
     const bool ring = (mParams->Mod == cOscSectionParams::kModeRing || mParams->Mod == cOscSectionParams::kModeRingFixed) &&
                       mParams->Osc2.Wave != kWaveOff;
-    mOscA.Render(info, out, mPitchA, 0.0f);
-    mOscB.Render(info, b, mPitchB, ring ? mMix : 0.0f);
+    // Noise draws in the order A, B, as the separate renders made it.
+    const uint32_t preparedA = mOscA.Prepare(out);
+    const uint32_t preparedB = mOscB.Prepare(b);
+    const float offsetB = ring ? mMix : 0.0f;
+    if (!((preparedA | preparedB) & cOscillator::kPreparedDone) && output.channels == 1)
+    {
+        cWavetableOsc::cPair pair;
+        pair.cyclesA = mOscA.CyclesPerSample(info, mPitchA);
+        pair.cyclesB = mOscB.CyclesPerSample(info, mPitchB);
+        pair.offsetB = offsetB;
+        pair.mix = mMix;
+        pair.interpolateA = mOscA.Interpolates(info, preparedA);
+        pair.interpolateB = mOscB.Interpolates(info, preparedB);
+        pair.ring = ring;
+        if (cWavetableOsc::RenderPair(mOscA.GetTableOsc(), mOscB.GetTableOsc(), pair, output.Floats(), output.frames))
+        {
+            pool->Release(scratch);
+            return;
+        }
+    }
+    if (!(preparedA & cOscillator::kPreparedDone))
+        mOscA.RenderPrepared(info, out, mPitchA, 0.0f, preparedA);
+    if (!(preparedB & cOscillator::kPreparedDone))
+        mOscB.RenderPrepared(info, b, mPitchB, offsetB, preparedB);
     if (output.channels == 1)
         Combine(output.Floats(), b.Floats(), output.frames, 1, ring, mMix);
     else
