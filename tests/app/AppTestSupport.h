@@ -14,6 +14,8 @@
 #include "SdlEvents.h"
 #include "app/ProgramRenderer.h"
 #include "app/QuilwrightApplication.h"
+#include "base/SettingsFile.h"
+#include "base/StatusNotice.h"
 #include "platform/PlatformShell.h"
 #include "ui/Widget.h"
 
@@ -58,14 +60,20 @@ inline void ClickWidget(cWidget* widget)
     PushMouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, x, y);
 }
 
-// A first start: nothing in the documents folder, and no mark an earlier
-// test's start left in the temporary one (a load it closed during).
+// A first start: nothing in the documents folder, no mark an earlier
+// test's start left in the temporary one (a load it closed during), and no
+// notice an earlier test raised and no screen took (a damaged settings file
+// read without one), which would hold the bar before this start's own.
 inline void EmptyInProcessDocuments()
 {
     std::error_code ignored;
     std::filesystem::remove_all(InProcessDocuments(), ignored);
     std::filesystem::remove_all(InProcessDataHome() + "/Quilwright/Temp", ignored);
     std::filesystem::create_directories(InProcessDocuments(), ignored);
+    TakeSettingsDamageNotice();
+    cGenStringFixed<512> notice;
+    while (TakeStatusNotice(notice))
+        continue;
 }
 
 // The start-up cover takes every input until it has faded out: at once for a

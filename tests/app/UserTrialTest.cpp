@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <vector>
 
 // The program as a new user meets it, on a virtual X display: the first start
 // shows its window and leaves readable settings files behind when closed,
@@ -84,27 +84,31 @@ protected:
         Close(*program, 10.0);
         return program->ErrorOutput();
     }
-    // Screenshots from the window's first frames on, as a message in the
-    // status bar's text area comes and goes: once four shots in a row agree,
-    // the first with text that differs from them is kept under the name.
-    // True when one did. A slow start shows nothing for seconds, so the
-    // shots go on for up to half a minute.
+    // Screenshots from the window's first frames on, with a frame of the
+    // program's drawn between each two, until the status bar's text area has
+    // shown text that stood still over two shots (no fade under way) and
+    // then stood still showing something else: the message, and what came
+    // after it. The message's shot is kept under the name; true when one was.
+    // A program stalled by a busy machine draws nothing between shots, so
+    // only shots with a frame between them count as standing still; a slow
+    // start shows nothing for seconds, so the shots go on for up to half a
+    // minute.
     bool ShotOfAMessage(const std::string& name)
     {
-        std::vector<cScreenshot> shots;
-        int agreeing = 0;
-        const bool settled = WaitUntil(
+        std::optional<cScreenshot> message;
+        cScreenshot last = Shot("probe");
+        WaitUntil(
             [&] {
-                shots.push_back(Shot("probe"));
-                const bool same = shots.size() > 1 && !TextAreaDiffers(shots[shots.size() - 2], shots.back());
-                agreeing = same ? agreeing + 1 : 0;
-                return agreeing == 3;
+                Settle();
+                const cScreenshot now = Shot("probe");
+                const bool still = !TextAreaDiffers(last, now);
+                last = now;
+                if (still && !message && TextAreaHasText(now))
+                    message = now;
+                return still && message && TextAreaDiffers(*message, now);
             },
             30.0, std::chrono::milliseconds(20));
-        for (const cScreenshot& shot : shots)
-            if (settled && TextAreaHasText(shot) && TextAreaDiffers(shot, shots.back()))
-                return Keep(shot, name);
-        return false;
+        return message && Keep(*message, name);
     }
     // Before its first frame the window is one colour.
     static bool TextAreaHasText(const cScreenshot& shot)
