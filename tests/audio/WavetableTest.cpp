@@ -37,6 +37,16 @@ std::vector<uint8_t> CountingTable(uint32_t length)
     return TableFile(uint32_t(std::bit_width(length)), length, 2 * length - 1, samples);
 }
 
+// The samples of a pyramid of length N: a wobble with a step pattern, so
+// that neighbouring reads and their interpolations all differ.
+std::vector<float> WobblingSamples(uint32_t length)
+{
+    std::vector<float> samples(2 * length - 1);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(std::sin(0.37 * double(i)) * 0.9 + 0.05 * double(i % 7));
+    return samples;
+}
+
 bool ReadTable(cWavetable& table, const std::vector<uint8_t>& bytes)
 {
     File::cFileMemoryRead stream(bytes.data(), int(bytes.size()));
@@ -219,9 +229,7 @@ TEST(WavetableTest, ReadsWithAndWithoutInterpolation)
 // and after its levels are finished.
 TEST(WavetableTest, ContiguousAndStridedReadsAgreeExactly)
 {
-    std::vector<float> samples(2 * 64 - 1);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = float(std::sin(0.37 * double(i)) * 0.9 + 0.05 * double(i % 7));
+    const std::vector<float> samples = WobblingSamples(64);
     cWavetable loaded("Test");
     ASSERT_TRUE(ReadTable(loaded, TableFile(7, 64, 127, samples)));
     cWavetable made("Made");
@@ -268,11 +276,8 @@ TEST(WavetableTest, ContiguousAndStridedReadsAgreeExactly)
 // untouched.
 TEST(WavetableTest, PairReadMatchesTheSeparateReads)
 {
-    std::vector<float> samples(2 * 256 - 1);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = float(std::sin(0.11 * double(i)) * 0.8 + 0.03 * double(i % 5));
     cWavetable table("Test");
-    ASSERT_TRUE(ReadTable(table, TableFile(9, 256, 511, samples)));
+    ASSERT_TRUE(ReadTable(table, TableFile(9, 256, 511, WobblingSamples(256))));
     struct cCase
     {
         bool interpolateA, interpolateB, ring;
