@@ -77,7 +77,6 @@ public:
     cWavetableOsc& GetTableOsc() { return mTableOsc; }
 
 private:
-
     // A note's frequency remembered from the last block: most notes hold
     // their pitch for many blocks, and the power is the costliest step of
     // the block's set-up.
