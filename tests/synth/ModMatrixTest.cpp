@@ -133,6 +133,56 @@ TEST(ModMatrixTest, RowsAddToTheirDestinations)
     EXPECT_EQ(evaluator.sums.auxEnv[4], 0.125f);
 }
 
+// The evaluator keeps the rows it read; an edit between blocks, or another
+// matrix, must reach the next block's sums.
+TEST(ModMatrixTest, AnEvaluatorFollowsEditsOfItsMatrix)
+{
+    const float controllers[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0.25f};
+    cModMatrix matrix = EmptyMatrix();
+    cModMatrixEvaluator evaluator;
+    evaluator.matrix = &matrix;
+    const cModSources sources = QuietSources(controllers);
+    EXPECT_EQ(evaluator.Refresh(), 0u);
+
+    struct cStep
+    {
+        const char* what;
+        cModMatrixRow knob; // row 10, at 0.25
+        float cutoff, length;
+        uint8_t lengthModulated;
+        uint32_t routed;
+    };
+    const cStep steps[] = {
+        {"to cutoff", {cModMatrix::kDestFilter, 0, 100}, 0.25f, 0.0f, 0, 1u << 10},
+        {"amount changed", {cModMatrix::kDestFilter, 0, -40}, -0.1f, 0.0f, 0, 1u << 10},
+        {"to sample length", {cModMatrix::kDestSample, 1, 100}, 0.0f, 0.25f, 1, 1u << 10},
+        {"parameter out of range", {cModMatrix::kDestSample, 2, 100}, 0.0f, 0.0f, 0, 0},
+        {"to the module", {cModMatrix::kDestSendFX, 0, 100}, 0.0f, 0.0f, 0, 1u << 10},
+        {"off", {cModMatrix::kDestOff, 0, 100}, 0.0f, 0.0f, 0, 0},
+    };
+    for (const cStep& step : steps)
+    {
+        matrix.rows[10] = step.knob;
+        evaluator.Evaluate(sources);
+        EXPECT_FLOAT_EQ(evaluator.sums.filterCutoff, step.cutoff) << step.what;
+        EXPECT_FLOAT_EQ(evaluator.sums.sampleLength, step.length) << step.what;
+        EXPECT_EQ(evaluator.sums.sampleLengthModulated, step.lengthModulated) << step.what;
+        EXPECT_EQ(evaluator.Refresh(), step.routed) << step.what;
+    }
+
+    cModMatrix other = EmptyMatrix();
+    other.rows[5] = {cModMatrix::kDestAmp, 0, 50};
+    evaluator.matrix = &other;
+    cModSources loud = sources;
+    loud.velocity = 1.0f;
+    evaluator.Evaluate(loud);
+    EXPECT_EQ(evaluator.sums.ampAmount, 0.5f);
+    evaluator.matrix = nullptr;
+    evaluator.Evaluate(loud);
+    EXPECT_EQ(evaluator.sums.ampAmount, 0.0f);
+    EXPECT_EQ(evaluator.Refresh(), 0u);
+}
+
 TEST(ModMatrixTest, ModuleDestinationsBelongToTheModule)
 {
     cModMatrix matrix = EmptyMatrix();

@@ -122,15 +122,15 @@ void cAnalogueSynthVoice::Cut()
 // a row uses them; then the matrix gives this block's sums.
 void cAnalogueSynthVoice::RunModulation(float elapsed)
 {
-    const cModMatrix& matrix = patch->Mod;
+    const uint32_t routed = mMatrix.Refresh();
     cModSources sources{};
     for (int32_t i = 0; i < 4; ++i)
-        if (matrix.GetActiveDest(cModMatrix::kSourceLFO1 + i) != cModMatrix::kDestOff)
+        if (routed & (1u << (cModMatrix::kSourceLFO1 + i)))
         {
             sources.lfoValue[i] = mLFO[i].Process(mMatrix.sums.lfo[i], elapsed);
             sources.lfoDepth[i] = mLFO[i].GetDepth();
         }
-    if (matrix.GetActiveDest(cModMatrix::kSourceAuxEnv) != cModMatrix::kDestOff)
+    if (routed & (1u << cModMatrix::kSourceAuxEnv))
     {
         sources.auxEnvOutput = mAuxEnv.Process(mMatrix.sums.auxEnv, elapsed);
         sources.auxEnvAmount = mAuxEnv.GetAmount();

@@ -1,7 +1,9 @@
 #include "instruments/synth/ModMatrixEvaluator.h"
 
+#include <cstring>
+#include <emmintrin.h>
+
 #include "audio/SafeValues.h"
-#include "instruments/synth/ModMatrix.h"
 
 namespace
 {
@@ -14,24 +16,6 @@ enum eOscPar : int32_t
     kPitchAB = 4,
     kPitchAMinusB = 5,
 };
-
-struct cSourceValue
-{
-    float value;
-    float scale;
-    bool centred; // LFOs and controls swing about 0.5 for "Osc"
-};
-
-cSourceValue SourceValue(int32_t row, const cModSources& sources)
-{
-    if (row < cModMatrix::kSourceAuxEnv)
-        return {sources.lfoValue[row], sources.lfoDepth[row], true};
-    if (row == cModMatrix::kSourceAuxEnv)
-        return {sources.auxEnvOutput, sources.auxEnvAmount, false};
-    if (row == cModMatrix::kSourceVelocity)
-        return {cModMatrixEvaluator::VelocityValue(sources.velocity), 1.0f, true};
-    return {sources.controllers ? sources.controllers[row - 2] : 0.0f, 1.0f, true};
-}
 
 // The sums a row of the oscillator destination adds to: one, or two for
 // the pitch pairs, and the sign of the second.
@@ -84,6 +68,22 @@ float* Target(cModulationSums& sums, int32_t dest, int32_t par)
         return &sums.lfo[dest - cModMatrix::kDestLFO1][par];
     }
 }
+// Twice a block for every voice: a branch-free compare of the rows' bytes.
+bool SameRows(const cModMatrixRow* a, const cModMatrixRow* b)
+{
+    constexpr size_t kBytes = sizeof(cModMatrixRow) * cModMatrix::kRowCount;
+    const char* x = reinterpret_cast<const char*>(a);
+    const char* y = reinterpret_cast<const char*>(b);
+    __m128i differ = _mm_setzero_si128();
+    size_t at = 0;
+    for (; at + 16 <= kBytes; at += 16)
+        differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + at)),
+                                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + at))));
+    uint32_t tailA = 0, tailB = 0;
+    std::memcpy(&tailA, x + kBytes - sizeof(tailA), sizeof(tailA));
+    std::memcpy(&tailB, y + kBytes - sizeof(tailB), sizeof(tailB));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xffff && tailA == tailB;
+}
 } // namespace
 
 float cModMatrixEvaluator::VelocityValue(float velocity)
@@ -91,49 +91,116 @@ float cModMatrixEvaluator::VelocityValue(float velocity)
     return ClampFloat((velocity - 0.2f) * 1.25f, 0.0f, 1.0f);
 }
 
-// Only the sums a row adds to can come out non-finite; the others stay 0.
-void cModMatrixEvaluator::Evaluate(const cModSources& sources)
+uint32_t cModMatrixEvaluator::Refresh()
 {
+    if (matrix != mCompiledMatrix || (matrix && !SameRows(mCompiledRows, matrix->rows)))
+        Compile();
+    return mRoutedSources;
+}
+
+void cModMatrixEvaluator::Compile()
+{
+    mCompiledMatrix = matrix;
+    mRouteCount = mTouchedCount = 0;
+    mRoutedSources = 0;
+    mLengthModulated = 0;
     sums = {};
     if (!matrix)
         return;
-    float* touched[2 * cModMatrix::kRowCount];
-    int32_t count = 0;
+    std::memcpy(mCompiledRows, matrix->rows, sizeof(mCompiledRows));
+    cModulationSums& base = sums;
+    const auto offset = [&base](const float* target) {
+        return uint8_t(reinterpret_cast<const char*>(target) - reinterpret_cast<const char*>(&base));
+    };
+    const auto touch = [this](uint8_t at) {
+        for (int32_t i = 0; i < mTouchedCount; ++i)
+            if (mTouched[i] == at)
+                return;
+        mTouched[mTouchedCount++] = at;
+    };
     for (int32_t row = 0; row < cModMatrix::kRowCount; ++row)
     {
         const int32_t dest = matrix->GetActiveDest(row);
-        if (dest == cModMatrix::kDestOff || dest >= cModMatrix::kDestWaveShaper)
+        if (dest == cModMatrix::kDestOff)
             continue;
-        const cModMatrixRow& r = matrix->rows[row];
-        cSourceValue source = SourceValue(row, sources);
-        float e = float(r.Amt) * 0.01f * source.scale;
+        mRoutedSources |= 1u << row;
+        if (dest >= cModMatrix::kDestWaveShaper)
+            continue;
+        const cModMatrixRow& r = mCompiledRows[row];
+        cRoute& route = mRoutes[mRouteCount++];
+        route.amount = float(r.Amt) * 0.01f;
+        route.source = uint8_t(row);
+        route.second = kNoSecond;
+        route.flags = 0;
         if (dest == cModMatrix::kDestOsc)
         {
-            if (source.centred)
-            {
-                source.value -= 0.5f;
-                e *= 2.0f;
-            }
-            const float v = source.value * e;
+            if (row != cModMatrix::kSourceAuxEnv)
+                route.flags |= kFlagCentred;
             const cOscTargets targets = OscTargets(sums, r.Par);
-            *targets.first += v;
-            touched[count++] = targets.first;
+            route.first = offset(targets.first);
             if (targets.second)
             {
-                if (targets.secondSign > 0.0f)
-                    *targets.second += v;
-                else
-                    *targets.second -= v;
-                touched[count++] = targets.second;
+                route.second = offset(targets.second);
+                if (targets.secondSign < 0.0f)
+                    route.flags |= kFlagSubtract;
+                touch(route.second);
             }
         }
         else
         {
-            float* target = Target(sums, dest, r.Par);
-            *target += source.value * e;
-            touched[count++] = target;
+            if (dest == cModMatrix::kDestSample && r.Par == 1)
+                mLengthModulated = 1;
+            route.first = offset(Target(sums, dest, r.Par));
         }
+        touch(route.first);
     }
-    for (int32_t i = 0; i < count; ++i)
-        *touched[i] = FiniteOr0(*touched[i]);
+}
+
+// Only the sums a row adds to can come out non-finite; the others stay 0.
+// Each row adds as the matrix reads: its value times (Amt / 100 x scale),
+// centred sources shifted by -0.5 with the factor doubled for "Osc".
+void cModMatrixEvaluator::Evaluate(const cModSources& sources)
+{
+    Refresh();
+    if (!matrix)
+        return;
+    // Compiling cleared every sum; only the touched ones move.
+    char* base = reinterpret_cast<char*>(&sums);
+    for (int32_t i = 0; i < mTouchedCount; ++i)
+        *reinterpret_cast<float*>(base + mTouched[i]) = 0.0f;
+    sums.sampleLengthModulated = mLengthModulated;
+    float values[cModMatrix::kRowCount];
+    float scales[cModMatrix::kRowCount];
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        values[i] = sources.lfoValue[i];
+        scales[i] = sources.lfoDepth[i];
+    }
+    values[cModMatrix::kSourceAuxEnv] = sources.auxEnvOutput;
+    scales[cModMatrix::kSourceAuxEnv] = sources.auxEnvAmount;
+    values[cModMatrix::kSourceVelocity] = VelocityValue(sources.velocity);
+    for (int32_t row = cModMatrix::kSourceVelocity + 1; row < cModMatrix::kRowCount; ++row)
+        values[row] = sources.controllers ? sources.controllers[row - 2] : 0.0f;
+    for (int32_t i = 0; i < mRouteCount; ++i)
+    {
+        const cRoute& route = mRoutes[i];
+        float value = values[route.source];
+        float e = route.source <= cModMatrix::kSourceAuxEnv ? route.amount * scales[route.source] : route.amount;
+        if (route.flags & kFlagCentred)
+        {
+            value -= 0.5f;
+            e *= 2.0f;
+        }
+        const float v = value * e;
+        *reinterpret_cast<float*>(base + route.first) += v;
+        if (route.second == kNoSecond)
+            continue;
+        float& second = *reinterpret_cast<float*>(base + route.second);
+        second = route.flags & kFlagSubtract ? second - v : second + v;
+    }
+    for (int32_t i = 0; i < mTouchedCount; ++i)
+    {
+        float& sum = *reinterpret_cast<float*>(base + mTouched[i]);
+        sum = FiniteOr0(sum);
+    }
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-struct cModMatrix;
+#include "instruments/synth/ModMatrix.h"
 
 // One voice's modulation sums for one block, in the order the sections read
 // them. Pitch sums are in units of 24 semitones, the others in units of the
@@ -37,15 +37,49 @@ struct cModSources
 
 // Evaluates a patch's matrix for one voice once per block. Rows to the
 // module's destinations (12 and above) and rows out of range are skipped;
-// sums that come out non-finite count as 0.
+// sums that come out non-finite count as 0. The rows are read into a route
+// list once and again only when they change, since they stand still for
+// whole songs while every voice evaluates them every block.
 class cModMatrixEvaluator
 {
 public:
     const cModMatrix* matrix = nullptr;
     cModulationSums sums{};
 
+    // Brings the routes up to date with the matrix; returns one bit per
+    // source (bit n for row n) whose row is active, to any destination.
+    uint32_t Refresh();
+    // Refreshes first.
     void Evaluate(const cModSources& sources);
 
     // clamp((velocity - 0.2) x 1.25, 0, 1): velocities up to 25 give 0.
     static float VelocityValue(float velocity);
+
+private:
+    enum : uint8_t
+    {
+        kNoSecond = 0xff,
+        kFlagCentred = 1, // the source swings about 0.5 into "Osc"
+        kFlagSubtract = 2, // the second sum takes the value negated
+    };
+    // A row as it adds to the sums: byte offsets of its one or two sums.
+    struct cRoute
+    {
+        float amount; // Amt / 100
+        uint8_t source;
+        uint8_t first;
+        uint8_t second; // kNoSecond for a single sum
+        uint8_t flags;
+    };
+
+    void Compile();
+
+    const cModMatrix* mCompiledMatrix = nullptr;
+    cModMatrixRow mCompiledRows[cModMatrix::kRowCount] = {};
+    cRoute mRoutes[cModMatrix::kRowCount] = {};
+    uint8_t mTouched[2 * cModMatrix::kRowCount] = {};
+    int32_t mRouteCount = 0;
+    int32_t mTouchedCount = 0;
+    uint32_t mRoutedSources = 0;
+    uint8_t mLengthModulated = 0;
 };
