@@ -208,6 +208,67 @@ TEST_F(FilterSectionTest, AnUnchangedDesignIsNotRedone)
     EXPECT_EQ(section.GetStage(0)->cutoff, designed);
 }
 
+// A section keeps its last design while nothing changes; a change of any one
+// input must give what a new section designs from the same inputs.
+TEST_F(FilterSectionTest, EveryInputReachesTheDesign)
+{
+    struct cInputs
+    {
+        cFilterParams params;
+        float offset;
+        int32_t key;
+        float modulation[2];
+        float secondsPerSample;
+    };
+    const cInputs first = {{cFilterParams::kTypeLowPass, cFilterParams::kSlope12, 0.4f, 0.3f, 0.0f, 1},
+                           0.1f, 60, {0.05f, 0.1f}, 1.0f / kRate};
+    struct cCase
+    {
+        const char* what;
+        void (*change)(cInputs&);
+    };
+    const cCase cases[] = {
+        {"nothing", [](cInputs&) {}},
+        {"type", [](cInputs& in) { in.params.Type = cFilterParams::kTypeHighPass; }},
+        {"slope", [](cInputs& in) { in.params.Slope = cFilterParams::kSlope24; }},
+        {"cutoff", [](cInputs& in) { in.params.Cutoff = 0.41f; }},
+        {"Q", [](cInputs& in) { in.params.Q = 0.31f; }},
+        {"fifth", [](cInputs& in) { in.params.fifth = 0.5f; }},
+        {"tracking", [](cInputs& in) { in.params.Track = 0; }},
+        {"envelope", [](cInputs& in) { in.offset = 0.2f; }},
+        {"key", [](cInputs& in) { in.key = 72; }},
+        {"cutoff sum", [](cInputs& in) { in.modulation[0] = -0.05f; }},
+        {"Q sum", [](cInputs& in) { in.modulation[1] = 0.2f; }},
+        {"sample rate", [](cInputs& in) { in.secondsPerSample = 1.0f / 48000.0f; }},
+    };
+    const auto update = [](cFilterSection& target, cInputs& in) {
+        cAudioProcessInfo blockInfo = MakeProcessInfo(kBlock);
+        blockInfo.secondsPerSample = in.secondsPerSample;
+        target.params = &in.params;
+        return target.Update(blockInfo, in.offset, in.key, in.modulation);
+    };
+    for (const cCase& c : cases)
+    {
+        cInputs running = first;
+        cFilterSection kept;
+        update(kept, running);
+        c.change(running);
+        const float level = update(kept, running);
+        cInputs fresh = running;
+        cFilterSection designed;
+        EXPECT_EQ(level, update(designed, fresh)) << c.what;
+        EXPECT_EQ(kept.GetStageCount(), designed.GetStageCount()) << c.what;
+        EXPECT_EQ(kept.GetCutoff(), designed.GetCutoff()) << c.what;
+        EXPECT_EQ(kept.GetDesignQ(), designed.GetDesignQ()) << c.what;
+        for (int32_t stage = 0; stage < designed.GetStageCount(); ++stage)
+        {
+            const cBiquad& a = *kept.GetStage(stage);
+            const cBiquad& b = *designed.GetStage(stage);
+            EXPECT_EQ(std::memcmp(&a.a1, &b.a1, 5 * sizeof(float)), 0) << c.what << " stage " << stage;
+        }
+    }
+}
+
 TEST_F(FilterSectionTest, FormsLeaveTheFifthValueOut)
 {
     cFilterParams written{cFilterParams::kTypeHighPass, cFilterParams::kSlope24, 0.25f, 0.75f, 0.5f, 1};

@@ -59,7 +59,7 @@ int32_t EffectiveType(int32_t type)
     return type >= cFilterParams::kTypeOff && type <= cFilterParams::kTypeHighPass ? type : cFilterParams::kTypeOff;
 }
 
-void Design(cBiquad& stage, int32_t type, float cutoff, float q)
+void DesignStage(cBiquad& stage, int32_t type, float cutoff, float q)
 {
     if (type == cFilterParams::kTypeLowPass)
         stage.SetLowPass(cutoff, q, 1.0f);
@@ -160,10 +160,33 @@ void cFilterSection::NoteStart()
     mStage[1].ClearHistory();
 }
 
+// Most voices hold their filter still for most blocks: the same inputs
+// give back the level without a second design.
 float cFilterSection::Update(const cAudioProcessInfo& info, float cutoffOffset, int32_t key, const float* modulation)
 {
     if (!params)
         return 1.0f;
+    const cInputs inputs = {params->Type,
+                            params->Slope,
+                            params->Track,
+                            key,
+                            std::bit_cast<uint32_t>(params->Cutoff),
+                            std::bit_cast<uint32_t>(params->Q),
+                            std::bit_cast<uint32_t>(params->fifth),
+                            std::bit_cast<uint32_t>(cutoffOffset),
+                            modulation ? std::bit_cast<uint32_t>(modulation[0]) : 0u,
+                            modulation ? std::bit_cast<uint32_t>(modulation[1]) : 0u,
+                            std::bit_cast<uint32_t>(info.secondsPerSample)};
+    if (mInputsValid && inputs == mInputs)
+        return mLevel;
+    mInputs = inputs;
+    mInputsValid = true;
+    mLevel = Design(info, cutoffOffset, key, modulation);
+    return mLevel;
+}
+
+float cFilterSection::Design(const cAudioProcessInfo& info, float cutoffOffset, int32_t key, const float* modulation)
+{
     const int32_t type = EffectiveType(params->Type);
     bool redesign = false;
     if (type != mCachedType || params->Slope != mCachedSlope)
@@ -174,6 +197,8 @@ float cFilterSection::Update(const cAudioProcessInfo& info, float cutoffOffset, 
         mCachedSlope = params->Slope;
         if (type == cFilterParams::kTypeOff)
         {
+            // The block that turns the filter off keeps the full level.
+            mInputsValid = false;
             mStages = 0;
             return 1.0f;
         }
@@ -233,10 +258,10 @@ float cFilterSection::Update(const cAudioProcessInfo& info, float cutoffOffset, 
     mFifth = fifth;
     if (mStages == 2)
     {
-        Design(mStage[0], type, cutoff * 0.95f, designQ);
-        Design(mStage[1], type, cutoff * 1.05f, designQ);
+        DesignStage(mStage[0], type, cutoff * 0.95f, designQ);
+        DesignStage(mStage[1], type, cutoff * 1.05f, designQ);
     }
     else
-        Design(mStage[0], type, cutoff, designQ);
+        DesignStage(mStage[0], type, cutoff, designQ);
     return level;
 }

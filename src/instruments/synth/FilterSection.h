@@ -89,6 +89,19 @@ public:
     static float KeyFrequency(int32_t key);
 
 private:
+    // Everything a design reads: equal bits give the same design and level.
+    struct cInputs
+    {
+        int32_t type, slope, track, key;
+        uint32_t cutoff, q, fifth, offset, cutoffMod, qMod, secondsPerSample;
+        bool operator==(const cInputs&) const = default;
+    };
+
+    float Design(const cAudioProcessInfo& info, float cutoffOffset, int32_t key, const float* modulation);
+
+    cInputs mInputs{};
+    bool mInputsValid = false; // mInputs gave mLevel
+    float mLevel = 1.0f;
     int32_t mCachedType = 4;
     int32_t mCachedSlope = 2;
     int32_t mStages = 0;
