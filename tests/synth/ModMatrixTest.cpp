@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "audio/RecordForms.h"
@@ -156,6 +157,7 @@ TEST(ModMatrixTest, AnEvaluatorFollowsEditsOfItsMatrix)
         {"to cutoff", {cModMatrix::kDestFilter, 0, 100}, 0.25f, 0.0f, 0, 1u << 10},
         {"amount changed", {cModMatrix::kDestFilter, 0, -40}, -0.1f, 0.0f, 0, 1u << 10},
         {"to sample length", {cModMatrix::kDestSample, 1, 100}, 0.0f, 0.25f, 1, 1u << 10},
+        {"by nothing to sample length", {cModMatrix::kDestSample, 1, 0}, 0.0f, 0.0f, 1, 1u << 10},
         {"parameter out of range", {cModMatrix::kDestSample, 2, 100}, 0.0f, 0.0f, 0, 0},
         {"to the module", {cModMatrix::kDestSendFX, 0, 100}, 0.0f, 0.0f, 0, 1u << 10},
         {"off", {cModMatrix::kDestOff, 0, 100}, 0.0f, 0.0f, 0, 0},
@@ -181,6 +183,21 @@ TEST(ModMatrixTest, AnEvaluatorFollowsEditsOfItsMatrix)
     evaluator.Evaluate(loud);
     EXPECT_EQ(evaluator.sums.ampAmount, 0.0f);
     EXPECT_EQ(evaluator.Refresh(), 0u);
+
+    // A stored controller value can be anything: even a row of amount 0
+    // makes an infinite one clear its sum, beside an LFO adding to it.
+    cModMatrix damaged = EmptyMatrix();
+    damaged.rows[0] = {cModMatrix::kDestFilter, 0, 100};
+    damaged.rows[10] = {cModMatrix::kDestFilter, 0, 0};
+    const float infinite[9] = {0, 0, 0, 0, 0, 0, 0, 0, INFINITY};
+    cModSources lfo = QuietSources(infinite);
+    lfo.lfoValue[0] = 0.75f;
+    evaluator.matrix = &damaged;
+    evaluator.Evaluate(lfo);
+    EXPECT_EQ(evaluator.sums.filterCutoff, 0.0f);
+    damaged.rows[10].Dest = cModMatrix::kDestOff;
+    evaluator.Evaluate(lfo);
+    EXPECT_EQ(evaluator.sums.filterCutoff, 0.75f);
 }
 
 TEST(ModMatrixTest, ModuleDestinationsBelongToTheModule)

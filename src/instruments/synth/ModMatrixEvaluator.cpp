@@ -7,6 +7,9 @@
 
 namespace
 {
+// Rows from here on read the patch's controller values, stored as they come.
+constexpr int32_t kFirstController = cModMatrix::kSourceVelocity + 1;
+
 enum eOscPar : int32_t
 {
     kPan = 0,
@@ -61,8 +64,6 @@ float* Target(cModulationSums& sums, int32_t dest, int32_t par)
     case cModMatrix::kDestAuxEnv:
         return &sums.auxEnv[par];
     case cModMatrix::kDestSample:
-        if (par == 1)
-            sums.sampleLengthModulated = 1;
         return par == 0 ? &sums.sampleStart : &sums.sampleLength;
     default:
         return &sums.lfo[dest - cModMatrix::kDestLFO1][par];
@@ -124,9 +125,12 @@ void cModMatrixEvaluator::Compile()
         if (dest == cModMatrix::kDestOff)
             continue;
         mRoutedSources |= 1u << row;
-        if (dest >= cModMatrix::kDestWaveShaper)
-            continue;
         const cModMatrixRow& r = mCompiledRows[row];
+        // Any row on the length asks for the modulated length, whatever its amount.
+        if (dest == cModMatrix::kDestSample && r.Par == 1)
+            mLengthModulated = 1;
+        if (dest >= cModMatrix::kDestWaveShaper || (r.Amt == 0 && row < kFirstController))
+            continue;
         cRoute& route = mRoutes[mRouteCount++];
         route.amount = float(r.Amt) * 0.01f;
         route.source = uint8_t(row);
@@ -147,18 +151,19 @@ void cModMatrixEvaluator::Compile()
             }
         }
         else
-        {
-            if (dest == cModMatrix::kDestSample && r.Par == 1)
-                mLengthModulated = 1;
             route.first = offset(Target(sums, dest, r.Par));
-        }
         touch(route.first);
     }
 }
 
 // Only the sums a row adds to can come out non-finite; the others stay 0.
 // Each row adds as the matrix reads: its value times (Amt / 100 x scale),
-// centred sources shifted by -0.5 with the factor doubled for "Osc".
+// centred sources shifted by -0.5 with the factor doubled for "Osc". A row
+// of factor 0 adds a signed zero to a sum that starts at +0 and so is never
+// -0 (short of an underflow to the very edge of the float range): it changes
+// nothing and is skipped, as long as its value is finite.
+// Only the controllers can carry any bits (0 x infinity clears their sum),
+// so their rows always add.
 void cModMatrixEvaluator::Evaluate(const cModSources& sources)
 {
     Refresh();
@@ -179,13 +184,18 @@ void cModMatrixEvaluator::Evaluate(const cModSources& sources)
     values[cModMatrix::kSourceAuxEnv] = sources.auxEnvOutput;
     scales[cModMatrix::kSourceAuxEnv] = sources.auxEnvAmount;
     values[cModMatrix::kSourceVelocity] = VelocityValue(sources.velocity);
-    for (int32_t row = cModMatrix::kSourceVelocity + 1; row < cModMatrix::kRowCount; ++row)
+    for (int32_t row = cModMatrix::kSourceVelocity; row < cModMatrix::kRowCount; ++row)
+        scales[row] = 1.0f;
+    for (int32_t row = kFirstController; row < cModMatrix::kRowCount; ++row)
         values[row] = sources.controllers ? sources.controllers[row - 2] : 0.0f;
     for (int32_t i = 0; i < mRouteCount; ++i)
     {
         const cRoute& route = mRoutes[i];
+        const float scale = scales[route.source];
+        if (scale == 0.0f)
+            continue;
         float value = values[route.source];
-        float e = route.source <= cModMatrix::kSourceAuxEnv ? route.amount * scales[route.source] : route.amount;
+        float e = route.amount * scale;
         if (route.flags & kFlagCentred)
         {
             value -= 0.5f;
