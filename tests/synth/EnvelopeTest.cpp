@@ -137,6 +137,27 @@ TEST_F(EnvelopeTest, ReleaseDuringTheAttackStartsFromTheLevelReached)
     EXPECT_NEAR(envelope.GetLevel(), 0.2f, 1e-4f);
 }
 
+// Each stage's time follows its knob and offset block by block, also when
+// they move in the middle of the stage.
+TEST_F(EnvelopeTest, AStageTimeTurnedMidStageTakesEffectNextBlock)
+{
+    params.D = 1.0f; // 10 s
+    params.S = 0.5f;
+    params.R = 1.0f;
+    envelope.Trigger();
+    BlocksIn(cEnvelope::kStageAttack);
+    EXPECT_EQ(envelope.GetStage(), cEnvelope::kStageDecay);
+    params.D = 0.0f; // 10 ms: over in four blocks of 2.9 ms
+    EXPECT_LE(BlocksIn(cEnvelope::kStageDecay), 4);
+
+    envelope.Release();
+    for (int block = 0; block < 8; ++block)
+        envelope.Process(nullptr, kBlockSeconds);
+    EXPECT_EQ(envelope.GetStage(), cEnvelope::kStageRelease);
+    const float shorter[5] = {0.0f, 0.0f, 0.0f, -1.0f, 0.0f};
+    EXPECT_LE(BlocksIn(cEnvelope::kStageRelease, shorter), 5);
+}
+
 TEST_F(EnvelopeTest, InvertReportsOneMinusTheLevel)
 {
     params.Invert = 1;

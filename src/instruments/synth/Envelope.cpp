@@ -152,18 +152,17 @@ float cEnvelope::Process(const float* modulation, float elapsed)
         return 0.0f;
     // Time only moves forward.
     const float dt = std::max(FiniteOr0(elapsed), 0.0f);
-    const float sustain = ClampFloat(Knob(params->S, modulation, cEnvelopeParams::kFieldS), 0.0f, 1.0f);
     mAmount = Knob(params->Amount, modulation, cEnvelopeParams::kFieldAmount);
     switch (mStage)
     {
     case kStageAttack:
-        Attack(modulation, dt, sustain);
+        Attack(modulation, dt, SustainLevel(modulation));
         break;
     case kStageDecay:
-        Decay(modulation, dt, sustain);
+        Decay(modulation, dt, SustainLevel(modulation));
         break;
     case kStageSustain:
-        Sustain(sustain);
+        Sustain(SustainLevel(modulation));
         break;
     case kStageRelease:
         ReleaseStep(modulation, dt);
@@ -174,9 +173,25 @@ float cEnvelope::Process(const float* modulation, float elapsed)
     return params->Invert == 1 ? 1.0f - mLevel : mLevel;
 }
 
+float cEnvelope::SustainLevel(const float* offsets) const
+{
+    return ClampFloat(Knob(params->S, offsets, cEnvelopeParams::kFieldS), 0.0f, 1.0f);
+}
+
+// The knobs stand still for most notes, and a rate costs a division.
+float cEnvelope::Rate(eRate kind, float knob)
+{
+    if (knob != mRateKnob[kind])
+    {
+        mRateKnob[kind] = knob;
+        mRateOfKnob[kind] = kind == kRateAttack ? AttackRate(knob) : DecayRate(knob);
+    }
+    return mRateOfKnob[kind];
+}
+
 void cEnvelope::Attack(const float* offsets, float dt, float sustain)
 {
-    mRate = AttackRate(Knob(params->A, offsets, cEnvelopeParams::kFieldA));
+    mRate = Rate(kRateAttack, Knob(params->A, offsets, cEnvelopeParams::kFieldA));
     mProgress += mRate * dt;
     if (mProgress < 1.0f)
     {
@@ -193,7 +208,7 @@ void cEnvelope::Attack(const float* offsets, float dt, float sustain)
 
 void cEnvelope::Decay(const float* offsets, float dt, float sustain)
 {
-    mRate = DecayRate(Knob(params->D, offsets, cEnvelopeParams::kFieldD));
+    mRate = Rate(kRateDecay, Knob(params->D, offsets, cEnvelopeParams::kFieldD));
     mProgress += mRate * dt;
     if (mProgress < 1.0f)
     {
@@ -217,7 +232,7 @@ void cEnvelope::Sustain(float sustain)
 
 void cEnvelope::ReleaseStep(const float* offsets, float dt)
 {
-    mRate = DecayRate(Knob(params->R, offsets, cEnvelopeParams::kFieldR));
+    mRate = Rate(kRateDecay, Knob(params->R, offsets, cEnvelopeParams::kFieldR));
     mProgress += mRate * dt;
     const bool curved = params->Flags & cEnvelopeParams::kFlagCurvedRelease;
     const float f = curved ? std::pow(2.4f, -5.0f * mProgress) : 1.0f - mProgress;

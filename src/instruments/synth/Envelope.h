@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 
 namespace Base
 {
@@ -79,6 +80,15 @@ public:
     float GetAmount() const { return mAmount; }
 
 private:
+    // Decay and release share the rate curve.
+    enum eRate : int32_t
+    {
+        kRateAttack = 0,
+        kRateDecay = 1,
+    };
+
+    float SustainLevel(const float* offsets) const;
+    float Rate(eRate kind, float knob);
     void Attack(const float* offsets, float dt, float sustain);
     void Decay(const float* offsets, float dt, float sustain);
     void Sustain(float sustain);
@@ -91,4 +101,6 @@ private:
     float mRate = 0.0f;
     float mAmount = 0.0f;
     int32_t mStage = kStageIdle;
+    float mRateKnob[2] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
+    float mRateOfKnob[2] = {};
 };
