@@ -53,6 +53,9 @@ constexpr float kWholeCyclesOnly = 16777216.0f; // 2^24
 
 float Fraction(float x)
 {
+    // Nearly always a phase plus one block's advance.
+    if (x >= 0.0f && x < 2.0f)
+        return x >= 1.0f ? x - 1.0f : x;
     if (!(std::fabs(x) < kWholeCyclesOnly))
         return 0.0f;
     float whole = float(int32_t(x));
@@ -211,8 +214,11 @@ float cLFO::Process(const float* modulation, float elapsed)
         mValue = phase <= 0.5f ? 2.0f * phase : 2.0f * (1.0f - phase);
         break;
     case cLFOParams::kShapeRandomStep:
+        if (wrapped || Starting())
+            mValue = Draw();
+        break;
     case cLFOParams::kShapeRandomRamp:
-        UpdateRandomShape(params->Shape, wrapped);
+        UpdateRandomRamp(wrapped);
         break;
     default:
         break;
@@ -225,16 +231,9 @@ float cLFO::Process(const float* modulation, float elapsed)
     return mValue;
 }
 
-void cLFO::UpdateRandomShape(int32_t shape, bool wrapped)
+void cLFO::UpdateRandomRamp(bool wrapped)
 {
-    const bool started = mElapsed == 0.0f && params->Sync == cLFOParams::kSyncKey;
-    if (shape == cLFOParams::kShapeRandomStep)
-    {
-        if (started || wrapped)
-            mValue = Draw();
-        return;
-    }
-    if (started)
+    if (Starting())
     {
         mRampStart = mValue = Draw();
         mRampSlope = Draw() - mValue;

@@ -92,7 +92,9 @@ public:
     float GetPhase() const { return mPhase; }
 
 private:
-    void UpdateRandomShape(int32_t shape, bool wrapped);
+    // A key-synced LFO draws afresh on a note's first block.
+    bool Starting() const { return mElapsed == 0.0f && params->Sync == cLFOParams::kSyncKey; }
+    void UpdateRandomRamp(bool wrapped);
 
     float mValue = 0.0f;
     float mRampSlope = 0.0f;
