@@ -1,5 +1,7 @@
 #include "mixer/ReverbNetwork.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -248,7 +250,10 @@ void cReverbNetwork::MakeMono(const float* samples, uint32_t frames)
 // The eight combs run side by side, one per lane of two vectors, so their
 // feedback chains overlap; each lane computes what its comb alone would.
 // The lines are walked in runs up to the nearest wrap, so the inner loop
-// tests no index.
+// tests no index. Within a run each position of a line is read and written
+// once, so groups of four frames read their taps first as one vector per
+// comb, turned into one vector per frame for the feedback, and turned back
+// for the writes and the sum, which adds the combs in the same order.
 void cReverbNetwork::RunCombs(uint32_t frames)
 {
     using tLanes = float __attribute__((vector_size(16)));
@@ -271,7 +276,30 @@ void cReverbNetwork::RunCombs(uint32_t frames)
             run = std::min(run, uint32_t(mCombs[c].length - mCombs[c].index));
             taps[c] = mCombs[c].line.get() + mCombs[c].index;
         }
-        for (uint32_t i = 0; i < run; ++i)
+        uint32_t i = 0;
+        for (; i + 4 <= run; i += 4)
+        {
+            __m128 combs[kCombCount];
+            for (int32_t c = 0; c < kCombCount; ++c)
+                combs[c] = _mm_loadu_ps(taps[c] + i);
+            for (int h = 0; h < 2; ++h)
+            {
+                __m128* half = combs + h * kHalf;
+                _MM_TRANSPOSE4_PS(half[0], half[1], half[2], half[3]);
+                for (int k = 0; k < 4; ++k)
+                    half[k] = state[h] = state[h] * damping + tLanes(half[k]) * gain[h];
+                _MM_TRANSPOSE4_PS(half[0], half[1], half[2], half[3]);
+            }
+            const __m128 in = _mm_loadu_ps(mono + f + i);
+            __m128 sum = _mm_setzero_ps();
+            for (int32_t c = 0; c < kCombCount; ++c)
+            {
+                _mm_storeu_ps(taps[c] + i, _mm_add_ps(in, combs[c]));
+                sum = _mm_add_ps(sum, combs[c]);
+            }
+            _mm_storeu_ps(wet + f + i, sum);
+        }
+        for (; i < run; ++i)
         {
             float sum = 0.0f;
             for (int h = 0; h < 2; ++h)
