@@ -217,15 +217,18 @@ void cReverbNetwork::Process(float* samples, uint32_t frames, int32_t sampleRate
 void cReverbNetwork::ProcessPiece(float* samples, uint32_t frames)
 {
     MakeMono(samples, frames);
-    cAudioBuffer mono;
-    mono.Describe(kAudioFormatFloat, frames, 1, mMono);
-    cBiquad* lowPass = &mLowPassFilter;
-    cBiquad* highPass = &mHighPassFilter;
-    if (mLowPass != kLowPassOff)
-        ProcessBiquadChannels(mono, &lowPass, 1);
-    if (mHighPass != kHighPassOff)
-        ProcessBiquadChannels(mono, &highPass, 1);
-    RunCombs(frames);
+    const bool lowPass = mLowPass != kLowPassOff, highPass = mHighPass != kHighPassOff;
+    if (lowPass && highPass)
+    {
+        cAudioBuffer mono;
+        mono.Describe(kAudioFormatFloat, frames, 1, mMono);
+        cBiquad* first = &mLowPassFilter;
+        ProcessBiquadChannels(mono, &first, 1);
+    }
+    if (lowPass || highPass)
+        RunCombs<true>(frames, highPass ? &mHighPassFilter : &mLowPassFilter);
+    else
+        RunCombs<false>(frames, nullptr);
     RunAllpasses(frames);
     Mix(samples, frames);
 }
@@ -254,7 +257,8 @@ void cReverbNetwork::MakeMono(const float* samples, uint32_t frames)
 // once, so groups of four frames read their taps first as one vector per
 // comb, turned into one vector per frame for the feedback, and turned back
 // for the writes and the sum, which adds the combs in the same order.
-void cReverbNetwork::RunCombs(uint32_t frames)
+template <bool kFiltered>
+void cReverbNetwork::RunCombs(uint32_t frames, cBiquad* filter)
 {
     using tLanes = float __attribute__((vector_size(16)));
     constexpr int kHalf = kCombCount / 2;
@@ -267,6 +271,14 @@ void cReverbNetwork::RunCombs(uint32_t frames)
     }
     const float* __restrict mono = mMono;
     float* __restrict wet = mWet;
+    cBiquadLanes lane;
+    if constexpr (kFiltered)
+        lane = cBiquadLanes(&filter, 1);
+    const auto input = [&](uint32_t at) {
+        if constexpr (kFiltered)
+            return lane.Step(cBiquadLanes::tLanes{mono[at]})[0];
+        return mono[at];
+    };
     for (uint32_t f = 0; f < frames;)
     {
         uint32_t run = frames - f;
@@ -290,7 +302,10 @@ void cReverbNetwork::RunCombs(uint32_t frames)
                     half[k] = state[h] = state[h] * damping + tLanes(half[k]) * gain[h];
                 _MM_TRANSPOSE4_PS(half[0], half[1], half[2], half[3]);
             }
-            const __m128 in = _mm_loadu_ps(mono + f + i);
+            alignas(16) float filtered[4];
+            for (uint32_t k = 0; k < 4; ++k)
+                filtered[k] = input(f + i + k);
+            const __m128 in = _mm_load_ps(filtered);
             __m128 sum = _mm_setzero_ps();
             for (int32_t c = 0; c < kCombCount; ++c)
             {
@@ -301,13 +316,14 @@ void cReverbNetwork::RunCombs(uint32_t frames)
         }
         for (; i < run; ++i)
         {
+            const float in = input(f + i);
             float sum = 0.0f;
             for (int h = 0; h < 2; ++h)
             {
                 float* const* tap = taps + h * kHalf;
                 const tLanes read = {tap[0][i], tap[1][i], tap[2][i], tap[3][i]};
                 state[h] = state[h] * damping + read * gain[h];
-                const tLanes written = mono[f + i] + state[h];
+                const tLanes written = in + state[h];
                 for (int k = 0; k < kHalf; ++k)
                 {
                     tap[k][i] = written[k];
@@ -326,6 +342,8 @@ void cReverbNetwork::RunCombs(uint32_t frames)
     }
     for (int32_t c = 0; c < kCombCount; ++c)
         mCombs[c].state = state[c / kHalf][c % kHalf];
+    if constexpr (kFiltered)
+        lane.Store(&filter, 1);
 }
 
 // Within a run each position of a line is read and written once, so the

@@ -450,7 +450,7 @@ TEST_F(EffectUnits, ANewMixerHasAWetReverbAndASyncedCrossDelayOnItsReturns)
 // without the filters.
 TEST_F(EffectUnits, ReverbNetworkSoundsTheSameInAnyBlockLength)
 {
-    for (int32_t preset : {0, 3, 7, 11})
+    for (int32_t preset : {0, 1, 3, 7, 11})
     {
         cReverbParams params;
         params.preset = preset;
