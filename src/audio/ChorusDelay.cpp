@@ -129,6 +129,61 @@ int32_t GlideStereo(cGlide* glides, const float* in, float* out, int32_t frames)
     }
     return i;
 }
+
+// The two lines' echoes at whole samples, straight or crossed, frame by
+// frame.
+struct cEcho
+{
+    float* lineL;
+    float* lineR;
+    int32_t length;
+    int32_t writeL, writeR, readL, readR;
+    float straight, crossed, wet, dry;
+
+    void Frame(float* frame)
+    {
+        const float yL = lineL[readL], yR = lineR[readR];
+        const float inL = frame[0], inR = frame[1];
+        lineL[writeL] = FlushDenormal(yL * straight + inL + yR * crossed);
+        lineR[writeR] = FlushDenormal(yR * straight + inR + yL * crossed);
+        frame[0] = FlushDenormal(yL * wet + inL * dry);
+        frame[1] = FlushDenormal(yR * wet + inR * dry);
+        for (int32_t* index : {&writeL, &writeR, &readL, &readR})
+            if (++*index == length)
+                *index = 0;
+    }
+
+    // Four stereo frames as Frame runs them, lane by lane, where no index
+    // wraps within them; otherwise frame by frame. The reads lie 4 samples
+    // or more behind the writes, so reading them first changes nothing.
+    void FourFrames(float* frame)
+    {
+        if (std::max({writeL, writeR, readL, readR}) + 4 >= length)
+        {
+            for (int k = 0; k < 4; ++k, frame += 2)
+                Frame(frame);
+            return;
+        }
+        const tInt4 evens = {0, 2, 4, 6}, odds = {1, 3, 5, 7}, lows = {0, 4, 1, 5}, highs = {2, 6, 3, 7};
+        tFloat4 front, back, yL, yR;
+        std::memcpy(&front, frame, sizeof(front));
+        std::memcpy(&back, frame + 4, sizeof(back));
+        std::memcpy(&yL, lineL + readL, sizeof(yL));
+        std::memcpy(&yR, lineR + readR, sizeof(yR));
+        const tFloat4 inL = __builtin_shuffle(front, back, evens), inR = __builtin_shuffle(front, back, odds);
+        const tFloat4 fedL = ((yL * straight + inL + yR * crossed) + 1e-18f) - 1e-18f;
+        const tFloat4 fedR = ((yR * straight + inR + yL * crossed) + 1e-18f) - 1e-18f;
+        const tFloat4 outL = ((yL * wet + inL * dry) + 1e-18f) - 1e-18f;
+        const tFloat4 outR = ((yR * wet + inR * dry) + 1e-18f) - 1e-18f;
+        std::memcpy(lineL + writeL, &fedL, sizeof(fedL));
+        std::memcpy(lineR + writeR, &fedR, sizeof(fedR));
+        front = __builtin_shuffle(outL, outR, lows);
+        back = __builtin_shuffle(outL, outR, highs);
+        std::memcpy(frame, &front, sizeof(front));
+        std::memcpy(frame + 4, &back, sizeof(back));
+        writeL += 4, writeR += 4, readL += 4, readR += 4;
+    }
+};
 } // namespace
 
 const cEnumTable& cChorusDelayParams::GetTypeNames() { return kTypeTable; }
@@ -453,30 +508,20 @@ void cChorusDelay::ProcessDelay(const cAudioBuffer& buffer, const float* sums)
     const float wet = amount <= 0.5f ? 2.0f * amount : 1.0f;
     const float dry = amount <= 0.5f ? 1.0f : 2.0f * (1.0f - amount);
 
-    int32_t wL = mWrite[0] % len, wR = mWrite[1] % len;
-    int32_t rL = wL - left, rR = wR - right;
-    rL += rL < 0 ? len : 0;
-    rR += rR < 0 ? len : 0;
-    float* lineL = mLines[0].get();
-    float* lineR = mLines[1].get();
+    cEcho echo{mLines[0].get(), mLines[1].get(), len, mWrite[0] % len, mWrite[1] % len, 0, 0, straight, crossed, wet, dry};
+    echo.readL = echo.writeL - left;
+    echo.readR = echo.writeR - right;
+    echo.readL += echo.readL < 0 ? len : 0;
+    echo.readR += echo.readR < 0 ? len : 0;
     float* frame = buffer.Floats();
-    for (uint32_t i = 0; i < buffer.frames; ++i, frame += buffer.channels)
-    {
-        const float yL = lineL[rL], yR = lineR[rR];
-        const float inL = frame[0], inR = frame[1];
-        lineL[wL] = FlushDenormal(yL * straight + inL + yR * crossed);
-        lineR[wR] = FlushDenormal(yR * straight + inR + yL * crossed);
-        frame[0] = FlushDenormal(yL * wet + inL * dry);
-        frame[1] = FlushDenormal(yR * wet + inR * dry);
-        if (++wL == len)
-            wL = 0;
-        if (++wR == len)
-            wR = 0;
-        if (++rL == len)
-            rL = 0;
-        if (++rR == len)
-            rR = 0;
-    }
-    mWrite[0] = wL;
-    mWrite[1] = wR;
+    uint32_t i = 0;
+    // Four frames at once read only what earlier blocks wrote when both
+    // delays are 4 samples or more.
+    if (buffer.channels == 2 && left >= 4 && right >= 4)
+        for (; i + 4 <= buffer.frames; i += 4, frame += 8)
+            echo.FourFrames(frame);
+    for (; i < buffer.frames; ++i, frame += buffer.channels)
+        echo.Frame(frame);
+    mWrite[0] = echo.writeL;
+    mWrite[1] = echo.writeR;
 }

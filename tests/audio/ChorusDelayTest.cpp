@@ -382,3 +382,47 @@ TEST_F(ChorusDelayTest, ChorusMatchesItsFrameByFrameDefinitionBitForBit)
             << "block " << b;
     }
 }
+
+// Blocks under four frames echo frame by frame, longer ones four frames at
+// a time where the echoes lie 4 samples back or more; both ways give the
+// same bits, straight and crossed.
+TEST_F(ChorusDelayTest, DelaysSoundTheSameInAnyBlockLength)
+{
+    struct cCase
+    {
+        int32_t type;
+        int32_t sync;
+        float time; // unsynced: 5 samples of the 0.1 s line, crossed 5 and 2
+    };
+    const cCase cases[] = {{cChorusDelayParams::kTypeDelay, 1, 0.0f},
+                           {cChorusDelayParams::kTypeCrossDelay, 1, 0.0f},
+                           {cChorusDelayParams::kTypeDelay, 0, 5.0f / 4414.0f},
+                           {cChorusDelayParams::kTypeCrossDelay, 0, 5.0f / 4414.0f}};
+    for (const cCase& c : cases)
+    {
+        cChorusDelayParams settings = params;
+        settings.Type = c.type;
+        settings.Sync = c.sync;
+        settings.DTime = c.time;
+        settings.DBeatTime = 0; // 1/16 at 120 bpm: the lines wrap many times
+        settings.DFeedback = 0.8f;
+        settings.DAmount = 0.7f;
+        cChorusDelay longBlocks{0.1f}, shortBlocks{0.1f};
+        longBlocks.params = shortBlocks.params = &settings;
+        constexpr uint32_t kFrames = 20000;
+        std::vector<float> a(kFrames * 2), b;
+        for (uint32_t i = 0; i < kFrames * 2; ++i)
+            a[i] = float(std::sin(0.013 * i * (i % 2 + 1))) * (i < kFrames ? 1.0f : 0.0f);
+        b = a;
+        const auto run = [&](cChorusDelay& engine, std::vector<float>& samples, uint32_t done, uint32_t n) {
+            cAudioBuffer view;
+            view.Describe(kAudioFormatFloat, n, 2, samples.data() + done * 2);
+            engine.Process(MakeProcessInfo(n), view, view, nullptr, nullptr);
+        };
+        for (uint32_t done = 0; done < kFrames; done += 128)
+            run(longBlocks, a, done, std::min(128u, kFrames - done));
+        for (uint32_t done = 0, n = 1; done < kFrames; done += n, n = n % 3 + 1)
+            run(shortBlocks, b, done, std::min(n, kFrames - done));
+        EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << "type " << c.type << " sync " << c.sync;
+    }
+}
