@@ -51,6 +51,139 @@ int32_t LineFramesFor(float sampleRate, float seconds)
 {
     return TruncClamped(sampleRate * seconds + 0.5f, 0.0f, 1.0e8f) + 4;
 }
+
+using tFloat4 = float __attribute__((vector_size(16)));
+using tInt4 = int32_t __attribute__((vector_size(16)));
+
+// One line's gliding read and feedback write, frame by frame.
+struct cGlide
+{
+    float* line;
+    int32_t current; // delay in 16.16
+    int32_t step;
+    int32_t write;
+    float feedback;
+
+    float Frame(float in)
+    {
+        current += step;
+        write = (write + 1) & kRingMask;
+        const int32_t read = write - (current >> 16);
+        const float a = line[read & kRingMask];
+        const float b = line[(read - 1) & kRingMask];
+        const float y = a + (b - a) * float(current & 0xFFFF) * kFractionScale;
+        line[write] = FlushDenormal(y * feedback + in);
+        return y;
+    }
+
+    // Four frames as Frame runs them, lane by lane. While the delay's whole
+    // samples stay the same, at 4 or more, and neither the reads nor the
+    // writes wrap round the ring, both reads are runs of the line that lie
+    // behind the four writes, so reading them first changes nothing.
+    // steps: the step times 1 to 4.
+    tFloat4 FourFrames(tFloat4 x, tInt4 steps)
+    {
+        const tInt4 delay = current + steps;
+        const int32_t whole = delay[0] >> 16;
+        const int32_t from = (write - whole) & kRingMask;
+        const int32_t to = (write + 1) & kRingMask;
+        if (whole != delay[3] >> 16 || whole < 4 || from > kRingMask - 4 || to > kRingMask - 3)
+        {
+            tFloat4 y;
+            for (int k = 0; k < 4; ++k)
+                y[k] = Frame(x[k]);
+            return y;
+        }
+        tFloat4 b, a;
+        std::memcpy(&b, line + from, sizeof(b));
+        std::memcpy(&a, line + from + 1, sizeof(a));
+        const tFloat4 fraction = __builtin_convertvector(delay & 0xFFFF, tFloat4);
+        const tFloat4 y = a + (b - a) * fraction * kFractionScale;
+        const tFloat4 fed = ((y * feedback + x) + 1e-18f) - 1e-18f;
+        std::memcpy(line + to, &fed, sizeof(fed));
+        current = delay[3];
+        write = to + 3;
+        return y;
+    }
+};
+
+// Both lines over whole groups of four stereo frames; returns the frames done.
+int32_t GlideStereo(cGlide* glides, const float* in, float* out, int32_t frames)
+{
+    const tInt4 evens = {0, 2, 4, 6}, odds = {1, 3, 5, 7}, lows = {0, 4, 1, 5}, highs = {2, 6, 3, 7};
+    tInt4 steps[2];
+    for (int c = 0; c < 2; ++c)
+        steps[c] = tInt4{1, 2, 3, 4} * glides[c].step;
+    int32_t i = 0;
+    for (; i + 4 <= frames; i += 4, in += 8, out += 8)
+    {
+        tFloat4 front, back;
+        std::memcpy(&front, in, sizeof(front));
+        std::memcpy(&back, in + 4, sizeof(back));
+        const tFloat4 left = glides[0].FourFrames(__builtin_shuffle(front, back, evens), steps[0]);
+        const tFloat4 right = glides[1].FourFrames(__builtin_shuffle(front, back, odds), steps[1]);
+        front = __builtin_shuffle(left, right, lows);
+        back = __builtin_shuffle(left, right, highs);
+        std::memcpy(out, &front, sizeof(front));
+        std::memcpy(out + 4, &back, sizeof(back));
+    }
+    return i;
+}
+
+// The two lines' echoes at whole samples, straight or crossed, frame by
+// frame.
+struct cEcho
+{
+    float* lineL;
+    float* lineR;
+    int32_t length;
+    int32_t writeL, writeR, readL, readR;
+    float straight, crossed, wet, dry;
+
+    void Frame(float* frame)
+    {
+        const float yL = lineL[readL], yR = lineR[readR];
+        const float inL = frame[0], inR = frame[1];
+        lineL[writeL] = FlushDenormal(yL * straight + inL + yR * crossed);
+        lineR[writeR] = FlushDenormal(yR * straight + inR + yL * crossed);
+        frame[0] = FlushDenormal(yL * wet + inL * dry);
+        frame[1] = FlushDenormal(yR * wet + inR * dry);
+        for (int32_t* index : {&writeL, &writeR, &readL, &readR})
+            if (++*index == length)
+                *index = 0;
+    }
+
+    // Four stereo frames as Frame runs them, lane by lane, where no index
+    // wraps within them; otherwise frame by frame. The reads lie 4 samples
+    // or more behind the writes, so reading them first changes nothing.
+    void FourFrames(float* frame)
+    {
+        if (std::max({writeL, writeR, readL, readR}) + 4 >= length)
+        {
+            for (int k = 0; k < 4; ++k, frame += 2)
+                Frame(frame);
+            return;
+        }
+        const tInt4 evens = {0, 2, 4, 6}, odds = {1, 3, 5, 7}, lows = {0, 4, 1, 5}, highs = {2, 6, 3, 7};
+        tFloat4 front, back, yL, yR;
+        std::memcpy(&front, frame, sizeof(front));
+        std::memcpy(&back, frame + 4, sizeof(back));
+        std::memcpy(&yL, lineL + readL, sizeof(yL));
+        std::memcpy(&yR, lineR + readR, sizeof(yR));
+        const tFloat4 inL = __builtin_shuffle(front, back, evens), inR = __builtin_shuffle(front, back, odds);
+        const tFloat4 fedL = ((yL * straight + inL + yR * crossed) + 1e-18f) - 1e-18f;
+        const tFloat4 fedR = ((yR * straight + inR + yL * crossed) + 1e-18f) - 1e-18f;
+        const tFloat4 outL = ((yL * wet + inL * dry) + 1e-18f) - 1e-18f;
+        const tFloat4 outR = ((yR * wet + inR * dry) + 1e-18f) - 1e-18f;
+        std::memcpy(lineL + writeL, &fedL, sizeof(fedL));
+        std::memcpy(lineR + writeR, &fedR, sizeof(fedR));
+        front = __builtin_shuffle(outL, outR, lows);
+        back = __builtin_shuffle(outL, outR, highs);
+        std::memcpy(frame, &front, sizeof(front));
+        std::memcpy(frame + 4, &back, sizeof(back));
+        writeL += 4, writeR += 4, readL += 4, readR += 4;
+    }
+};
 } // namespace
 
 const cEnumTable& cChorusDelayParams::GetTypeNames() { return kTypeTable; }
@@ -314,29 +447,25 @@ float cChorusDelay::ProcessChorus(const cAudioProcessInfo& info, const cAudioBuf
 
     const int32_t frames = int32_t(output.frames);
     const float maxDelay = float(kRingMask) * kFixedOne;
+    cGlide glides[2];
     for (int c = 0; c < 2; ++c)
     {
         const int32_t target =
             TruncClamped((x[c] * kDelaySpanSeconds + kMinDelaySeconds) * mSampleRate * kFixedOne, 0.0f, maxDelay);
         const int32_t step = (target - mChorusDelay[c]) / frames;
-        float* line = mLines[c].get();
-        int32_t current = mChorusDelay[c];
-        int32_t w = mWrite[c] & kRingMask;
-        const float* in = input.Floats() + c;
-        float* out = output.Floats() + c;
-        for (int32_t i = 0; i < frames; ++i, in += input.channels, out += output.channels)
-        {
-            current += step;
-            w = (w + 1) & kRingMask;
-            const int32_t read = w - (current >> 16);
-            const float a = line[read & kRingMask];
-            const float b = line[(read - 1) & kRingMask];
-            const float y = a + (b - a) * float(current & 0xFFFF) * kFractionScale;
-            line[w] = FlushDenormal(y * fb + *in);
-            *out = y;
-        }
-        mChorusDelay[c] = current;
-        mWrite[c] = w;
+        glides[c] = {mLines[c].get(), mChorusDelay[c], step, mWrite[c] & kRingMask, fb};
+    }
+    int32_t done = 0;
+    if (input.channels == 2 && output.channels == 2 && frames >= 4)
+        done = GlideStereo(glides, input.Floats(), output.Floats(), frames);
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* in = input.Floats() + done * input.channels + c;
+        float* out = output.Floats() + done * output.channels + c;
+        for (int32_t i = done; i < frames; ++i, in += input.channels, out += output.channels)
+            *out = glides[c].Frame(*in);
+        mChorusDelay[c] = glides[c].current;
+        mWrite[c] = glides[c].write;
     }
     return level;
 }
@@ -379,30 +508,20 @@ void cChorusDelay::ProcessDelay(const cAudioBuffer& buffer, const float* sums)
     const float wet = amount <= 0.5f ? 2.0f * amount : 1.0f;
     const float dry = amount <= 0.5f ? 1.0f : 2.0f * (1.0f - amount);
 
-    int32_t wL = mWrite[0] % len, wR = mWrite[1] % len;
-    int32_t rL = wL - left, rR = wR - right;
-    rL += rL < 0 ? len : 0;
-    rR += rR < 0 ? len : 0;
-    float* lineL = mLines[0].get();
-    float* lineR = mLines[1].get();
+    cEcho echo{mLines[0].get(), mLines[1].get(), len, mWrite[0] % len, mWrite[1] % len, 0, 0, straight, crossed, wet, dry};
+    echo.readL = echo.writeL - left;
+    echo.readR = echo.writeR - right;
+    echo.readL += echo.readL < 0 ? len : 0;
+    echo.readR += echo.readR < 0 ? len : 0;
     float* frame = buffer.Floats();
-    for (uint32_t i = 0; i < buffer.frames; ++i, frame += buffer.channels)
-    {
-        const float yL = lineL[rL], yR = lineR[rR];
-        const float inL = frame[0], inR = frame[1];
-        lineL[wL] = FlushDenormal(yL * straight + inL + yR * crossed);
-        lineR[wR] = FlushDenormal(yR * straight + inR + yL * crossed);
-        frame[0] = FlushDenormal(yL * wet + inL * dry);
-        frame[1] = FlushDenormal(yR * wet + inR * dry);
-        if (++wL == len)
-            wL = 0;
-        if (++wR == len)
-            wR = 0;
-        if (++rL == len)
-            rL = 0;
-        if (++rR == len)
-            rR = 0;
-    }
-    mWrite[0] = wL;
-    mWrite[1] = wR;
+    uint32_t i = 0;
+    // Four frames at once read only what earlier blocks wrote when both
+    // delays are 4 samples or more.
+    if (buffer.channels == 2 && left >= 4 && right >= 4)
+        for (; i + 4 <= buffer.frames; i += 4, frame += 8)
+            echo.FourFrames(frame);
+    for (; i < buffer.frames; ++i, frame += buffer.channels)
+        echo.Frame(frame);
+    mWrite[0] = echo.writeL;
+    mWrite[1] = echo.writeR;
 }

@@ -1,5 +1,7 @@
 #include "audio/SampleConvert.h"
 
+#include <emmintrin.h>
+
 namespace
 {
 // Largest float below 2^31, so +1.0 converts without overflow.
@@ -16,14 +18,26 @@ inline float ClampUnit(float x)
     return x < -1.0f ? -1.0f : 0.0f;
 }
 
+// ClampUnit on four samples: whatever the minimum and maximum make of a
+// NaN, the ordered mask turns it into silence.
+inline __m128 ClampUnit4(__m128 x)
+{
+    const __m128 clamped = _mm_max_ps(_mm_set1_ps(-1.0f), _mm_min_ps(_mm_set1_ps(1.0f), x));
+    return _mm_and_ps(clamped, _mm_cmpord_ps(x, x));
+}
+
 inline uint32_t WholeGroups(uint32_t count) { return count & ~3u; }
 } // namespace
 
 void FloatToInt16(const float* source, int16_t* destination, uint32_t count)
 {
     const uint32_t n = WholeGroups(count);
-    for (uint32_t i = 0; i < n; ++i)
-        destination[i] = static_cast<int16_t>(ClampUnit(source[i]) * kInt16Scale);
+    const __m128 scale = _mm_set1_ps(kInt16Scale);
+    for (uint32_t i = 0; i < n; i += 4)
+    {
+        const __m128i whole = _mm_cvttps_epi32(_mm_mul_ps(ClampUnit4(_mm_loadu_ps(source + i)), scale));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + i), _mm_packs_epi32(whole, whole));
+    }
 }
 
 void FloatToInt24(const float* source, uint8_t* destination, uint32_t count)

@@ -1,5 +1,7 @@
 #include "mixer/ReverbNetwork.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -215,15 +217,18 @@ void cReverbNetwork::Process(float* samples, uint32_t frames, int32_t sampleRate
 void cReverbNetwork::ProcessPiece(float* samples, uint32_t frames)
 {
     MakeMono(samples, frames);
-    cAudioBuffer mono;
-    mono.Describe(kAudioFormatFloat, frames, 1, mMono);
-    cBiquad* lowPass = &mLowPassFilter;
-    cBiquad* highPass = &mHighPassFilter;
-    if (mLowPass != kLowPassOff)
-        ProcessBiquadChannels(mono, &lowPass, 1);
-    if (mHighPass != kHighPassOff)
-        ProcessBiquadChannels(mono, &highPass, 1);
-    RunCombs(frames);
+    const bool lowPass = mLowPass != kLowPassOff, highPass = mHighPass != kHighPassOff;
+    if (lowPass && highPass)
+    {
+        cAudioBuffer mono;
+        mono.Describe(kAudioFormatFloat, frames, 1, mMono);
+        cBiquad* first = &mLowPassFilter;
+        ProcessBiquadChannels(mono, &first, 1);
+    }
+    if (lowPass || highPass)
+        RunCombs<true>(frames, highPass ? &mHighPassFilter : &mLowPassFilter);
+    else
+        RunCombs<false>(frames, nullptr);
     RunAllpasses(frames);
     Mix(samples, frames);
 }
@@ -248,8 +253,12 @@ void cReverbNetwork::MakeMono(const float* samples, uint32_t frames)
 // The eight combs run side by side, one per lane of two vectors, so their
 // feedback chains overlap; each lane computes what its comb alone would.
 // The lines are walked in runs up to the nearest wrap, so the inner loop
-// tests no index.
-void cReverbNetwork::RunCombs(uint32_t frames)
+// tests no index. Within a run each position of a line is read and written
+// once, so groups of four frames read their taps first as one vector per
+// comb, turned into one vector per frame for the feedback, and turned back
+// for the writes and the sum, which adds the combs in the same order.
+template <bool kFiltered>
+void cReverbNetwork::RunCombs(uint32_t frames, cBiquad* filter)
 {
     using tLanes = float __attribute__((vector_size(16)));
     constexpr int kHalf = kCombCount / 2;
@@ -262,6 +271,14 @@ void cReverbNetwork::RunCombs(uint32_t frames)
     }
     const float* __restrict mono = mMono;
     float* __restrict wet = mWet;
+    cBiquadLanes lane;
+    if constexpr (kFiltered)
+        lane = cBiquadLanes(&filter, 1);
+    const auto input = [&](uint32_t at) {
+        if constexpr (kFiltered)
+            return lane.Step(cBiquadLanes::tLanes{mono[at]})[0];
+        return mono[at];
+    };
     for (uint32_t f = 0; f < frames;)
     {
         uint32_t run = frames - f;
@@ -271,15 +288,42 @@ void cReverbNetwork::RunCombs(uint32_t frames)
             run = std::min(run, uint32_t(mCombs[c].length - mCombs[c].index));
             taps[c] = mCombs[c].line.get() + mCombs[c].index;
         }
-        for (uint32_t i = 0; i < run; ++i)
+        uint32_t i = 0;
+        for (; i + 4 <= run; i += 4)
         {
+            __m128 combs[kCombCount];
+            for (int32_t c = 0; c < kCombCount; ++c)
+                combs[c] = _mm_loadu_ps(taps[c] + i);
+            for (int h = 0; h < 2; ++h)
+            {
+                __m128* half = combs + h * kHalf;
+                _MM_TRANSPOSE4_PS(half[0], half[1], half[2], half[3]);
+                for (int k = 0; k < 4; ++k)
+                    half[k] = state[h] = state[h] * damping + tLanes(half[k]) * gain[h];
+                _MM_TRANSPOSE4_PS(half[0], half[1], half[2], half[3]);
+            }
+            alignas(16) float filtered[4];
+            for (uint32_t k = 0; k < 4; ++k)
+                filtered[k] = input(f + i + k);
+            const __m128 in = _mm_load_ps(filtered);
+            __m128 sum = _mm_setzero_ps();
+            for (int32_t c = 0; c < kCombCount; ++c)
+            {
+                _mm_storeu_ps(taps[c] + i, _mm_add_ps(in, combs[c]));
+                sum = _mm_add_ps(sum, combs[c]);
+            }
+            _mm_storeu_ps(wet + f + i, sum);
+        }
+        for (; i < run; ++i)
+        {
+            const float in = input(f + i);
             float sum = 0.0f;
             for (int h = 0; h < 2; ++h)
             {
                 float* const* tap = taps + h * kHalf;
                 const tLanes read = {tap[0][i], tap[1][i], tap[2][i], tap[3][i]};
                 state[h] = state[h] * damping + read * gain[h];
-                const tLanes written = mono[f + i] + state[h];
+                const tLanes written = in + state[h];
                 for (int k = 0; k < kHalf; ++k)
                 {
                     tap[k][i] = written[k];
@@ -298,6 +342,8 @@ void cReverbNetwork::RunCombs(uint32_t frames)
     }
     for (int32_t c = 0; c < kCombCount; ++c)
         mCombs[c].state = state[c / kHalf][c % kHalf];
+    if constexpr (kFiltered)
+        lane.Store(&filter, 1);
 }
 
 // Within a run each position of a line is read and written once, so the

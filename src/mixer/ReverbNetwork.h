@@ -69,7 +69,10 @@ private:
     void UpdateCombFeedbacks();
     void ProcessPiece(float* samples, uint32_t frames);
     void MakeMono(const float* samples, uint32_t frames);
-    void RunCombs(uint32_t frames);
+    // filter, when given, runs on the mono input inside the same pass, so
+    // its feedback chain overlaps the combs'.
+    template <bool kFiltered>
+    void RunCombs(uint32_t frames, cBiquad* filter);
     void RunAllpasses(uint32_t frames);
     void Mix(float* samples, uint32_t frames);
 

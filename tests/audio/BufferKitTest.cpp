@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "audio/AudioBufferPool.h"
@@ -20,6 +23,33 @@ TEST(SampleConvertTest, FloatToInt16ClampsAndTruncates)
     const int16_t expected[8] = {32767, 32767, -32767, 32766, -32767, 0, -16383, 16383};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(out[i], expected[i]) << i;
+}
+
+// Every edge value in every lane of a group, against clamping and
+// truncating one sample at a time.
+TEST(SampleConvertTest, FloatToInt16MatchesTheSampleBySampleRuleInEveryLane)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float edges[] = {0.0f, -0.0f, 1.0f, -1.0f, std::nextafter(1.0f, 2.0f), std::nextafter(1.0f, 0.0f),
+                           std::nextafter(-1.0f, -2.0f), std::nextafter(-1.0f, 0.0f), 1.0f / 32767.0f,
+                           std::nextafter(1.0f / 32767.0f, 0.0f), -1.0f / 32767.0f, 1e-40f, -1e-40f, 3e38f, -3e38f,
+                           inf, -inf, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                           0.49999f, -0.75f};
+    for (float edge : edges)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            float in[8] = {0.25f, -0.25f, 0.125f, -0.125f, 0.5f, -0.5f, 0.0625f, 0.75f};
+            in[lane] = edge;
+            in[7 - lane] = -edge;
+            int16_t out[8];
+            FloatToInt16(in, out, 8);
+            for (int i = 0; i < 8; ++i)
+            {
+                const float x = in[i];
+                const float clamped = x >= -1.0f ? std::min(x, 1.0f) : (x < -1.0f ? -1.0f : 0.0f);
+                EXPECT_EQ(out[i], int16_t(clamped * 32767.0f)) << "value " << x << " in lane " << i;
+            }
+        }
 }
 
 TEST(SampleConvertTest, FloatToInt24WritesPackedLittleEndian)

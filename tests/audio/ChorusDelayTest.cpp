@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -314,4 +315,114 @@ TEST_F(ChorusDelayTest, ALowSampleRateStillHoldsTheChorusRing)
     params.DTime = 1.0f;
     cTestBlock out = Impulse(8192, 1.0f, 0.0f);
     EXPECT_EQ(Echoes(out, 0), std::vector<uint32_t>{8003});
+}
+
+// The chorus frame by frame as it is defined, with the LFOs still (rate and
+// depth 0), so the delay is the base alone and glides across each block.
+namespace
+{
+struct cChorusModel
+{
+    std::vector<float> lines[2] = {std::vector<float>(16384), std::vector<float>(16384)};
+    int32_t current[2] = {}, write[2] = {};
+
+    void Process(float* frames, int32_t count, float base, float feedback)
+    {
+        const float x = std::clamp(base, 0.0f, 1.0f);
+        const float fb = std::clamp(0.8f * feedback, 0.0f, 0.8f);
+        const int32_t target = int32_t((x * 0.04564f + 0.00036f) * 44100.0f * 65536.0f);
+        for (int c = 0; c < 2; ++c)
+        {
+            const int32_t step = (target - current[c]) / count;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                current[c] += step;
+                write[c] = (write[c] + 1) & 0x3FFF;
+                const int32_t read = write[c] - (current[c] >> 16);
+                const float a = lines[c][read & 0x3FFF];
+                const float b = lines[c][(read - 1) & 0x3FFF];
+                const float y = a + (b - a) * float(current[c] & 0xFFFF) * 1.5259022e-05f;
+                lines[c][write[c]] = (y * fb + frames[i * 2 + c] + 1e-18f) - 1e-18f;
+                frames[i * 2 + c] = y;
+            }
+        }
+    }
+};
+} // namespace
+
+TEST_F(ChorusDelayTest, ChorusMatchesItsFrameByFrameDefinitionBitForBit)
+{
+    params.Type = cChorusDelayParams::kTypeChorus;
+    params.CRate = 0.0f;
+    params.CDepth = 0.0f;
+    params.CDelay = 0.0f;
+    params.CFeedback = 0.0f;
+    cChorusModel model;
+    uint32_t noise = 12345;
+    // Odd block lengths leave tails; the delay holds, creeps by parts of a
+    // sample, or sweeps from its shortest (about 16 samples) to whole
+    // hundreds within a block. Then it holds for more than two rounds of the
+    // ring, so that its reads and its writes both pass the ring's end.
+    const int32_t lengths[] = {128, 37, 5, 3, 64, 1, 128, 100, 7, 128, 256, 2, 128, 128, 128};
+    const float bases[] = {0.0f, 0.3f, 0.31f, 0.31f, 1.0f, 0.02f, 0.0f, 0.5f, 0.5f, 0.49f, 0.49f, 0.2f, 0.7f, 0.7001f, 0.7f};
+    const size_t varied = 10 * std::size(lengths);
+    for (size_t b = 0; b < varied + 300; ++b)
+    {
+        const int32_t length = b < varied ? lengths[b % std::size(lengths)] : 128;
+        const float base = b < varied ? bases[b % std::size(bases)] : 0.25f;
+        cTestBlock block(uint32_t(length), 2);
+        for (float& sample : block.samples)
+            sample = float(int32_t(noise = noise * 1664525u + 1013904223u)) * 4.6e-10f;
+        std::vector<float> expected = block.samples;
+        const float feedback = 1.0f;
+        const float sums[4] = {base, 0.0f, 0.0f, feedback};
+        engine.Process(MakeProcessInfo(uint32_t(length)), block.view, block.view, sums, nullptr);
+        model.Process(expected.data(), length, base, feedback);
+        ASSERT_EQ(std::memcmp(block.samples.data(), expected.data(), expected.size() * sizeof(float)), 0)
+            << "block " << b;
+    }
+}
+
+// Blocks under four frames echo frame by frame, longer ones four frames at
+// a time where the echoes lie 4 samples back or more; both ways give the
+// same bits, straight and crossed.
+TEST_F(ChorusDelayTest, DelaysSoundTheSameInAnyBlockLength)
+{
+    struct cCase
+    {
+        int32_t type;
+        int32_t sync;
+        float time; // unsynced: 5 samples of the 0.1 s line, crossed 5 and 2
+    };
+    const cCase cases[] = {{cChorusDelayParams::kTypeDelay, 1, 0.0f},
+                           {cChorusDelayParams::kTypeCrossDelay, 1, 0.0f},
+                           {cChorusDelayParams::kTypeDelay, 0, 5.0f / 4414.0f},
+                           {cChorusDelayParams::kTypeCrossDelay, 0, 5.0f / 4414.0f}};
+    for (const cCase& c : cases)
+    {
+        cChorusDelayParams settings = params;
+        settings.Type = c.type;
+        settings.Sync = c.sync;
+        settings.DTime = c.time;
+        settings.DBeatTime = 0; // 1/16 at 120 bpm: the lines wrap many times
+        settings.DFeedback = 0.8f;
+        settings.DAmount = 0.7f;
+        cChorusDelay longBlocks{0.1f}, shortBlocks{0.1f};
+        longBlocks.params = shortBlocks.params = &settings;
+        constexpr uint32_t kFrames = 20000;
+        std::vector<float> a(kFrames * 2), b;
+        for (uint32_t i = 0; i < kFrames * 2; ++i)
+            a[i] = float(std::sin(0.013 * i * (i % 2 + 1))) * (i < kFrames ? 1.0f : 0.0f);
+        b = a;
+        const auto run = [&](cChorusDelay& engine, std::vector<float>& samples, uint32_t done, uint32_t n) {
+            cAudioBuffer view;
+            view.Describe(kAudioFormatFloat, n, 2, samples.data() + done * 2);
+            engine.Process(MakeProcessInfo(n), view, view, nullptr, nullptr);
+        };
+        for (uint32_t done = 0; done < kFrames; done += 128)
+            run(longBlocks, a, done, std::min(128u, kFrames - done));
+        for (uint32_t done = 0, n = 1; done < kFrames; done += n, n = n % 3 + 1)
+            run(shortBlocks, b, done, std::min(n, kFrames - done));
+        EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << "type " << c.type << " sync " << c.sync;
+    }
 }

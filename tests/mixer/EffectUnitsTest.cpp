@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "mixer/Mixer.h"
 #include "mixer/MixerChannel.h"
 #include "mixer/MixingDeskInstrument.h"
+#include "mixer/ReverbNetwork.h"
 
 using namespace MixerTest;
 
@@ -440,4 +443,28 @@ TEST_F(EffectUnits, ANewMixerHasAWetReverbAndASyncedCrossDelayOnItsReturns)
     EXPECT_NE(saved.find("Type=\"X-Delay\"", send1), std::string::npos);
     EXPECT_NE(saved.find("Sync=\"1\"", send1), std::string::npos);
     EXPECT_NE(saved.find("DAmount=\"1.000000\"", send1), std::string::npos);
+}
+
+// Blocks under four frames run the combs frame by frame, longer ones four
+// frames at a time; both ways give the same bits, for presets with and
+// without the filters.
+TEST_F(EffectUnits, ReverbNetworkSoundsTheSameInAnyBlockLength)
+{
+    for (int32_t preset : {0, 1, 3, 7, 11})
+    {
+        cReverbParams params;
+        params.preset = preset;
+        params.dryWet = 0.7f;
+        cReverbNetwork longBlocks(&params, 44100.0f), shortBlocks(&params, 44100.0f);
+        constexpr uint32_t kFrames = 6000;
+        std::vector<float> a(kFrames * 2), b;
+        for (uint32_t i = 0; i < kFrames * 2; ++i)
+            a[i] = i < kFrames ? float(std::sin(0.01 * i * (i % 2 + 1))) : 0.0f;
+        b = a;
+        for (uint32_t done = 0; done < kFrames; done += 128)
+            longBlocks.Process(a.data() + done * 2, std::min(128u, kFrames - done), 44100);
+        for (uint32_t done = 0, n = 1; done < kFrames; done += n, n = n % 3 + 1)
+            shortBlocks.Process(b.data() + done * 2, std::min(n, kFrames - done), 44100);
+        EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << "preset " << preset;
+    }
 }
