@@ -37,6 +37,13 @@ constexpr int32_t kUnitStep = 65536;
 constexpr int32_t kStereoStride = 2;
 constexpr int32_t kWideFrames = 4;
 
+// distance / step for a distance of at least 0; the own-rate step divides by
+// shifting, the same quotient without a 64-bit division per segment.
+inline int64_t FramesWithin(int64_t distance, int32_t step)
+{
+    return step == kUnitStep ? distance >> 16 : distance / step;
+}
+
 // Four 16-bit values from memory as floats.
 inline __m128 LoadFour(const int16_t* values)
 {
@@ -229,7 +236,8 @@ void cSamplePlayer::SetupSegment(cSegment& segment)
     // of the end, backward ones down to the start itself. A position inside
     // the region gives at least one, so a region shorter than one step
     // still advances.
-    const int64_t inside = mBackward ? distance / fixedStep + 1 : (distance + fixedStep - 1) / fixedStep;
+    const int64_t inside = mBackward ? FramesWithin(distance, fixedStep) + 1
+                                     : FramesWithin(distance + fixedStep - 1, fixedStep);
     const int64_t untilBoundary = std::max<int64_t>(inside, 1);
     segment.endsBlock = mFramesLeft < untilBoundary;
     segment.frames = int32_t(std::min<int64_t>(untilBoundary, mFramesLeft));
