@@ -1,5 +1,7 @@
 #include "audio/SamplePlayer.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +19,11 @@
 //
 // Backward passes play with the same gains as forward ones: a reversed or
 // ping-pong sample keeps its polarity at every turn.
+//
+// Most of a pad's blocks play at the sample's own rate with steady gains
+// (its envelope sustaining): those segments into a stereo block take four
+// frames at a time. Each value is still one product and one sum, as the
+// frame loop has them, so the output is the same to the bit.
 
 namespace
 {
@@ -26,6 +33,58 @@ constexpr float kMaxStep = 32767.0f;
 // Samples are scaled to ±1; a stereo sample summed into one channel is halved.
 constexpr float kScaleOne = 1.0f / 32767.0f;
 constexpr float kScaleSummed = 1.0f / 65534.0f;
+constexpr int32_t kUnitStep = 65536;
+constexpr int32_t kStereoStride = 2;
+constexpr int32_t kWideFrames = 4;
+
+// distance / step for a distance of at least 0; the own-rate step divides by
+// shifting, the same quotient without a 64-bit division per segment.
+inline int64_t FramesWithin(int64_t distance, int32_t step)
+{
+    return step == kUnitStep ? distance >> 16 : distance / step;
+}
+
+// Four 16-bit values from memory as floats.
+inline __m128 LoadFour(const int16_t* values)
+{
+    const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values));
+    return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16));
+}
+
+inline void AddProduct(float* out, __m128 values, __m128 gains)
+{
+    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_mul_ps(values, gains)));
+}
+
+// Adds count frames, read one per output frame, into a stereo block at
+// steady gains.
+template <bool kStereoSample>
+void AddSteadyFrames(const int16_t* frames, int32_t count, float* out, float leftGain, float rightGain)
+{
+    constexpr int32_t kChannels = kStereoSample ? 2 : 1;
+    const __m128 gains = _mm_setr_ps(leftGain, rightGain, leftGain, rightGain);
+    int32_t i = 0;
+    for (; i + kWideFrames <= count; i += kWideFrames)
+    {
+        float* frameOut = out + i * kStereoStride;
+        if constexpr (kStereoSample)
+        {
+            AddProduct(frameOut, LoadFour(frames + i * kChannels), gains);
+            AddProduct(frameOut + 4, LoadFour(frames + i * kChannels + 4), gains);
+        }
+        else
+        {
+            const __m128 values = LoadFour(frames + i);
+            AddProduct(frameOut, _mm_unpacklo_ps(values, values), gains);
+            AddProduct(frameOut + 4, _mm_unpackhi_ps(values, values), gains);
+        }
+    }
+    for (; i < count; ++i)
+    {
+        out[i * kStereoStride] += float(frames[i * kChannels]) * leftGain;
+        out[i * kStereoStride + 1] += float(frames[i * kChannels + kChannels - 1]) * rightGain;
+    }
+}
 
 // a plus the fraction of the way to b, in integers as the fixed-point
 // position has it.
@@ -90,6 +149,16 @@ void cSamplePlayer::RenderFrames(cSamplePlayer& player, const cSegment& segment)
     constexpr int32_t kChannels = kStereoSample ? 2 : 1;
     const cSample& sample = *player.mSample;
     const int16_t* data = sample.GetData16();
+    if constexpr (!kInterpolate && kStereoOutput)
+        if (segment.fixedStep == kUnitStep && segment.leftIncrement == 0.0f && segment.rightIncrement == 0.0f &&
+            player.mOutputStride == kStereoStride)
+        {
+            AddSteadyFrames<kStereoSample>(data + player.mPosition * kChannels, segment.frames, player.mOutput,
+                                           segment.leftGain, segment.rightGain);
+            player.mOutput += segment.frames * kStereoStride;
+            player.mPosition += segment.frames;
+            return;
+        }
     const int32_t last = sample.GetFrames() - 1;
     const int32_t stride = player.mOutputStride;
     float* out = player.mOutput;
@@ -167,7 +236,8 @@ void cSamplePlayer::SetupSegment(cSegment& segment)
     // of the end, backward ones down to the start itself. A position inside
     // the region gives at least one, so a region shorter than one step
     // still advances.
-    const int64_t inside = mBackward ? distance / fixedStep + 1 : (distance + fixedStep - 1) / fixedStep;
+    const int64_t inside = mBackward ? FramesWithin(distance, fixedStep) + 1
+                                     : FramesWithin(distance + fixedStep - 1, fixedStep);
     const int64_t untilBoundary = std::max<int64_t>(inside, 1);
     segment.endsBlock = mFramesLeft < untilBoundary;
     segment.frames = int32_t(std::min<int64_t>(untilBoundary, mFramesLeft));

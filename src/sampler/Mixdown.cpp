@@ -401,12 +401,13 @@ void cMixdown::RenderBlocks(cWavFile& writer, int32_t frames, const uint32_t* ma
     }
 }
 
-// In 32 bits, so that -32768 counts too.
+// Two comparisons rather than an absolute value, so that -32768 counts too
+// and the loop stays in 16-bit lanes; the count never exceeds 32 bits.
 int64_t cMixdown::CountFullScaleSamples(const int16_t* samples, uint32_t count)
 {
-    int64_t clips = 0;
+    uint32_t clips = 0;
     for (uint32_t i = 0; i < count; ++i)
-        clips += std::abs(int32_t(samples[i])) >= kFullScale ? 1 : 0;
+        clips += samples[i] >= kFullScale || samples[i] <= -kFullScale ? 1u : 0u;
     return clips;
 }
 

@@ -161,6 +161,35 @@ TEST_F(SamplePlayerTest, GainRampsRunOnAcrossTheLoopBoundary)
     EXPECT_FALSE(mPlayer.IsFinished());
 }
 
+// Steady gains at the sample's own rate take the four-frame path: every value
+// is the same product and sum as one frame at a time, to the bit, through
+// loop turns and block lengths that leave one to three frames over.
+TEST_F(SamplePlayerTest, SteadyUnitStepBlocksAddExactlyAcrossLoopTurns)
+{
+    constexpr int32_t kFrames = 100, kLoopStart = 5, kLoopEnd = 75;
+    constexpr float kLeft = 0.7f, kRight = 1.3f, kFill = 0.25f;
+    for (int32_t channels : {1, 2})
+    {
+        std::vector<int16_t> values;
+        for (int32_t i = 0; i < kFrames * channels; ++i)
+            values.push_back(int16_t((i * 7919) % 65536 - 32768));
+        mPlayer.Start(Make(values, channels), kLoopStart, kLoopEnd, cSamplePlayer::kModeForward, 1, 0);
+        int32_t position = kLoopStart;
+        for (uint32_t frames : {37u, 1u, 2u, 3u, 4u, 9u, 70u, 131u})
+        {
+            const std::vector<float> out = Render(frames, true, 1.0f, true, kFill, kLeft, kRight, kLeft, kRight);
+            for (uint32_t i = 0; i < frames; ++i, position = position + 1 == kLoopEnd ? kLoopStart : position + 1)
+            {
+                const int16_t* frame = &values[size_t(position * channels)];
+                ASSERT_EQ(out[2 * i], kFill + float(frame[0]) * (kLeft * kScale)) << channels << " at " << i;
+                ASSERT_EQ(out[2 * i + 1], kFill + float(frame[channels - 1]) * (kRight * kScale))
+                    << channels << " at " << i;
+            }
+            ASSERT_EQ(mPlayer.GetPosition(), position) << channels << " after " << frames;
+        }
+    }
+}
+
 // A ping-pong loop turns without flipping the sign: no click per turn.
 TEST_F(SamplePlayerTest, PingPongLoopsKeepTheirSignAtEveryTurn)
 {

@@ -44,6 +44,30 @@ TEST(TriggerPadVoices, ADefaultPadAtFullVelocityAimsAtItsGainOnBothSides)
     }
 }
 
+// A sounding pad follows its transpose from the next block on, up an octave
+// and back: each block steps its sample by the new ratio.
+TEST(TriggerPadVoices, ASoundingPadFollowsItsTransposeFromBlockToBlock)
+{
+    cPadRig rig;
+    rig.LoadLevel(0, "Long", 44100, 0.25f);
+    rig.Post(Note(kAudioEventNoteOn, kFirstNote, 127, SongId(1)));
+    const struct
+    {
+        int32_t transpose;
+        int32_t frames;
+    } steps[] = {{0, 128}, {12, 256}, {12, 256}, {-12, 64}, {0, 128}};
+    int32_t position = 0;
+    for (const auto& step : steps)
+    {
+        rig.SetPadInt(0, cTriggerPadData::kParamTranspose, step.transpose);
+        rig.Render(0);
+        const cTriggerPadVoice* voice = rig.Voices().GetOldestVoice();
+        ASSERT_NE(voice, nullptr);
+        position += step.frames;
+        EXPECT_EQ(voice->GetPlayer().GetPosition(), position) << step.transpose;
+    }
+}
+
 // Pads 3 and 7 share choke group 1: pad 7 fades pad 3 out across one block;
 // pad 3 struck again while it sounds chokes its own older voice.
 TEST(TriggerPadVoices, AChokeGroupFadesTheOtherPadWithinABlockAndRestartsTheSamePad)

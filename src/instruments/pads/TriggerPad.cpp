@@ -188,8 +188,8 @@ void cTriggerPad::HandleSetInt(uint32_t id, int32_t value)
 int32_t cTriggerPad::Process(const cAudioProcessInfo& info, cAudioBuffer& buffer)
 {
     DrainEvents();
-    CopyParamsToChannels();
     const int32_t bus = info.outputIndex;
+    CopyParamsToChannels(bus);
     if (bus < 0 || bus >= kBusCount)
         return 0;
     const bool hasVoice = mVoices->Process(info, buffer, bus, kVoiceGain, GetActiveSet().mute);
@@ -198,16 +198,18 @@ int32_t cTriggerPad::Process(const cAudioProcessInfo& info, cAudioBuffer& buffer
     return 0;
 }
 
-// The channels follow the parameters every block; the mixer ramps to the
-// gains.
-void cTriggerPad::CopyParamsToChannels()
+// The channels follow the parameters every block. A channel's gains are
+// only read when the mixer mixes it, right after its own bus renders, so
+// only that bus's channel works them out; the mixer ramps to them.
+void cTriggerPad::CopyParamsToChannels(int32_t renderedBus)
 {
     for (int32_t bus = 0; bus < kBusCount; ++bus)
         if (cMixerChannel* channel = mChannels[bus])
         {
             channel->workingVolume = mParamValues[VolumeParam(bus)];
             channel->workingPan = mParamValues[PanParam(bus)];
-            channel->UpdateGains(false);
+            if (bus == renderedBus)
+                channel->UpdateGains(false);
         }
 }
 

@@ -135,7 +135,7 @@ private:
     void FlipSets();
     void HandleModuleParam(const cAudioEvent& event);
     void HandleSetInt(uint32_t id, int32_t value);
-    void CopyParamsToChannels();
+    void CopyParamsToChannels(int32_t renderedBus);
     void FilterBus(const cAudioProcessInfo& info, cAudioBuffer& buffer, int32_t bus);
 
     // Slot changes happen under the audio manager's lock: the slot takes the

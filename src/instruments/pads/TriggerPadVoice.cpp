@@ -108,8 +108,13 @@ void cTriggerPadVoice::Prepare(const cAudioProcessInfo& info, const cModulation&
 
 void cTriggerPadVoice::Render(const cAudioProcessInfo& info, cAudioBuffer& buffer)
 {
-    const float ratio = std::exp2(FiniteOr0(mTargetPitch) / 12.0f);
-    mPlayer.Render(info, buffer, true, 2, info.quality != 0, ratio, mRampLeft, mRampRight, mTargetLeft,
+    const float pitch = FiniteOr0(mTargetPitch);
+    if (pitch != mRatioPitch)
+    {
+        mRatioPitch = pitch;
+        mRatio = std::exp2(pitch / 12.0f);
+    }
+    mPlayer.Render(info, buffer, true, 2, info.quality != 0, mRatio, mRampLeft, mRampRight, mTargetLeft,
                    mTargetRight);
     mRampLeft = mTargetLeft;
     mRampRight = mTargetRight;

@@ -82,5 +82,9 @@ private:
     float mTargetLeft = 0.0f;
     float mTargetRight = 0.0f;
     float mTargetPitch = 0.0f;
+    // The pitch ratio follows the pitch only when it moves: most pads hold
+    // one pitch for their whole sound.
+    float mRatioPitch = 0.0f;
+    float mRatio = 1.0f;
     uint8_t mFirstBlock = 0;
 };
