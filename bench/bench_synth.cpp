@@ -125,6 +125,31 @@ void BM_InterpolatedTableRead(benchmark::State& state)
 }
 BENCHMARK(BM_InterpolatedTableRead);
 
+// Two detuned oscillators read side by side and mixed, as a voice's
+// oscillator section reads them into its own channel.
+void BM_PairedTableRead(benchmark::State& state)
+{
+    if (!LoadWaveBank())
+    {
+        state.SkipWithError("no wave tables beside the program");
+        return;
+    }
+    std::vector<float> samples(kBlock);
+    cWavetableOsc a, b;
+    a.SetTable(GetWaveTable(kWaveSaw));
+    b.SetTable(GetWaveTable(kWaveSquare));
+    cWavetableOsc::cPair pair;
+    pair.cyclesA = 261.63f / 44100.0f;
+    pair.cyclesB = 392.44f / 44100.0f;
+    pair.mix = 0.4f;
+    pair.interpolateA = pair.interpolateB = true;
+    RunTimed(state, kBlock, [&] {
+        cWavetableOsc::RenderPair(a, b, pair, samples.data(), kBlock);
+        benchmark::DoNotOptimize(samples.data());
+    });
+}
+BENCHMARK(BM_PairedTableRead);
+
 // Two oscillators mixed into one voice channel of the four-voice buffer.
 void BM_OscillatorSectionMix(benchmark::State& state)
 {
