@@ -50,7 +50,7 @@ float ReadTable(const cWavetable::cLevel& level, uint32_t phase)
         return level.samples[i];
     const float fraction = static_cast<float>(phase & 0xffff);
     if (level.steps)
-        return level.steps[2 * i] + level.steps[2 * i + 1] * fraction * kPhaseScale;
+        return level.steps[2 * i] + level.steps[2 * i + 1] * fraction;
     const float a = level.samples[i];
     const float b = level.samples[(i + 1) & (level.length - 1)];
     return a + (b - a) * fraction * kPhaseScale;
@@ -104,7 +104,7 @@ tFloats ReadInterpolated(const float* steps, tPhases p)
     const tInts values = {0, 2, 4, 6}, differences = {1, 3, 5, 7};
     const tFloats a = __builtin_shuffle(front, back, values), step = __builtin_shuffle(front, back, differences);
     const tFloats fraction = __builtin_convertvector(tInts(p & 0xffff), tFloats);
-    return a + step * fraction * kPhaseScale;
+    return a + step * fraction;
 }
 
 tFloats ReadNearest(const float* samples, tPhases p)
@@ -294,7 +294,10 @@ float* cWavetable::GetLevelSamples(int32_t index)
 }
 
 // The step is the difference a read would take, b - a, in the same single
-// precision, so a read through it gives the same value.
+// precision, already in units of the phase's fraction: 2^-16 is a power of
+// two, so step x fraction rounds as (b - a) x fraction x 2^-16 does and a read
+// through it gives the same value, with one multiply fewer. (Only steps below
+// 2^-110, far under anything audible, would round apart.)
 void cWavetable::FinishLevels()
 {
     mSteps.Resize(mSamples.GetCount() * 2, kHeapArrayForce);
@@ -306,7 +309,7 @@ void cWavetable::FinishLevels()
         {
             const float a = level.samples[n];
             out[2 * n] = a;
-            out[2 * n + 1] = level.samples[(n + 1) & (level.length - 1)] - a;
+            out[2 * n + 1] = (level.samples[(n + 1) & (level.length - 1)] - a) * kPhaseScale;
         }
         level.steps = out;
         out += 2 * level.length;
