@@ -125,6 +125,31 @@ void BM_InterpolatedTableRead(benchmark::State& state)
 }
 BENCHMARK(BM_InterpolatedTableRead);
 
+// Two detuned oscillators read side by side and mixed, as a voice's
+// oscillator section reads them into its own channel.
+void BM_PairedTableRead(benchmark::State& state)
+{
+    if (!LoadWaveBank())
+    {
+        state.SkipWithError("no wave tables beside the program");
+        return;
+    }
+    std::vector<float> samples(kBlock);
+    cWavetableOsc a, b;
+    a.SetTable(GetWaveTable(kWaveSaw));
+    b.SetTable(GetWaveTable(kWaveSquare));
+    cWavetableOsc::cPair pair;
+    pair.cyclesA = 261.63f / 44100.0f;
+    pair.cyclesB = 392.44f / 44100.0f;
+    pair.mix = 0.4f;
+    pair.interpolateA = pair.interpolateB = true;
+    RunTimed(state, kBlock, [&] {
+        cWavetableOsc::RenderPair(a, b, pair, samples.data(), kBlock);
+        benchmark::DoNotOptimize(samples.data());
+    });
+}
+BENCHMARK(BM_PairedTableRead);
+
 // Two oscillators mixed into one voice channel of the four-voice buffer.
 void BM_OscillatorSectionMix(benchmark::State& state)
 {
@@ -312,15 +337,15 @@ void SetSingleInt(cAnalogueSynth& synth, int32_t group, int32_t index, int32_t f
     synth.PostEvent(MakeSetIntEvent(MakeSynthParamId(kSynthParamSingle, group, index, field), value));
 }
 
-// Saw and square a fifth apart, detuned, through a resonant 24 dB low-pass
-// with key tracking, opened by the filter envelope.
-void MakeTwoOscillatorFiltered(cAnalogueSynth& synth)
+// Saw and square a fifth apart, detuned, through a resonant low-pass (24 dB
+// unless told 12) with key tracking, opened by the filter envelope.
+void MakeTwoOscillatorFiltered(cAnalogueSynth& synth, int32_t slope = cFilterParams::kSlope24)
 {
     SetSingleInt(synth, kSingleGroupOsc, cOscSectionParams::kIndexOsc1, cOscSectionParams::kFieldWave, kWaveSaw);
     SetSingleInt(synth, kSingleGroupOsc, cOscSectionParams::kIndexOsc2, cOscSectionParams::kFieldWave, kWaveSquare);
     SetSingleInt(synth, kSingleGroupOsc, cOscSectionParams::kIndexOsc2, cOscSectionParams::kFieldTrans, 7);
     SetSingle(synth, kSingleGroupOsc, cOscSectionParams::kIndexDetune, 0, 0.6f);
-    SetSingleInt(synth, kSingleGroupFilter, 0, cFilterParams::kFieldSlope, cFilterParams::kSlope24);
+    SetSingleInt(synth, kSingleGroupFilter, 0, cFilterParams::kFieldSlope, slope);
     SetSingle(synth, kSingleGroupFilter, 0, cFilterParams::kFieldCutoff, 0.45f);
     SetSingle(synth, kSingleGroupFilter, 0, cFilterParams::kFieldQ, 0.6f);
     SetSingleInt(synth, kSingleGroupFilter, 0, cFilterParams::kFieldTrack, 1);
@@ -330,7 +355,7 @@ void MakeTwoOscillatorFiltered(cAnalogueSynth& synth)
 }
 
 // One module holding state.range(0) voices, 128-frame blocks.
-void RunVoices(benchmark::State& state, bool filtered)
+void RunVoices(benchmark::State& state, bool filtered, int32_t slope = cFilterParams::kSlope24)
 {
     if (!PrepareEngine())
     {
@@ -341,7 +366,7 @@ void RunVoices(benchmark::State& state, bool filtered)
     cAnalogueSynth synth(nullptr);
     synth.PostEvent(MakeSetIntEvent(MakeSynthParamId(kSynthParamSingle, kSingleGroupPolyphony), voices));
     if (filtered)
-        MakeTwoOscillatorFiltered(synth);
+        MakeTwoOscillatorFiltered(synth, slope);
     std::vector<float> block(kBlock * 2);
     cAudioBuffer buffer;
     cAudioProcessInfo info = BlockInfo();
@@ -377,6 +402,11 @@ BENCHMARK(BM_VoicesInitSingle)->Arg(8)->Arg(3);
 
 void BM_VoicesTwoOscillatorsFiltered(benchmark::State& state) { RunVoices(state, true); }
 BENCHMARK(BM_VoicesTwoOscillatorsFiltered)->Arg(8)->Arg(3);
+
+// One filter section a voice; five voices fill one group of four and leave
+// one voice alone in the next.
+void BM_VoicesTwoOscillators12dB(benchmark::State& state) { RunVoices(state, true, cFilterParams::kSlope12); }
+BENCHMARK(BM_VoicesTwoOscillators12dB)->Arg(4)->Arg(5);
 } // namespace
 
 // The seven global banks as start-up loads them, from the generated content

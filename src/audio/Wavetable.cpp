@@ -50,7 +50,7 @@ float ReadTable(const cWavetable::cLevel& level, uint32_t phase)
         return level.samples[i];
     const float fraction = static_cast<float>(phase & 0xffff);
     if (level.steps)
-        return level.steps[2 * i] + level.steps[2 * i + 1] * fraction * kPhaseScale;
+        return level.steps[2 * i] + level.steps[2 * i + 1] * fraction;
     const float a = level.samples[i];
     const float b = level.samples[(i + 1) & (level.length - 1)];
     return a + (b - a) * fraction * kPhaseScale;
@@ -75,27 +75,42 @@ using tPhases = uint32_t __attribute__((vector_size(16)));
 using tInts = int32_t __attribute__((vector_size(16)));
 using tFloats = float __attribute__((vector_size(16)));
 
+// The lanes' whole sample indices, through memory: four loads cost less
+// than moving each lane out of its register.
+struct cLaneIndices
+{
+    alignas(16) uint32_t at[4];
+
+    explicit cLaneIndices(tPhases p)
+    {
+        const tPhases whole = p >> 16;
+        std::memcpy(at, &whole, sizeof(at));
+        // Keeps the reads in memory rather than lane moves.
+        asm("" : "+m"(at));
+    }
+};
+
 // Four samples and their steps: one load of a pair each, the pair moved as
 // one double so that it stays in a register.
 tFloats ReadInterpolated(const float* steps, tPhases p)
 {
     using tPairs = double __attribute__((vector_size(16)));
-    const tPhases index = (p >> 16) * 2;
+    const cLaneIndices index(p);
     double pair[4];
     for (int k = 0; k < 4; ++k)
-        std::memcpy(&pair[k], steps + index[k], sizeof(double));
+        std::memcpy(&pair[k], steps + 2 * size_t(index.at[k]), sizeof(double));
     const tFloats front = reinterpret_cast<tFloats>(tPairs{pair[0], pair[1]});
     const tFloats back = reinterpret_cast<tFloats>(tPairs{pair[2], pair[3]});
     const tInts values = {0, 2, 4, 6}, differences = {1, 3, 5, 7};
     const tFloats a = __builtin_shuffle(front, back, values), step = __builtin_shuffle(front, back, differences);
     const tFloats fraction = __builtin_convertvector(tInts(p & 0xffff), tFloats);
-    return a + step * fraction * kPhaseScale;
+    return a + step * fraction;
 }
 
 tFloats ReadNearest(const float* samples, tPhases p)
 {
-    const tPhases index = p >> 16;
-    return tFloats{samples[index[0]], samples[index[1]], samples[index[2]], samples[index[3]]};
+    const cLaneIndices index(p);
+    return tFloats{samples[index.at[0]], samples[index.at[1]], samples[index.at[2]], samples[index.at[3]]};
 }
 
 template <bool kInterpolate>
@@ -128,23 +143,27 @@ uint32_t ReadFreeContiguous(const cWavetable::cLevel& level, uint32_t phase, uin
     return phase;
 }
 
-// One oscillator of a pair: its level, its lanes' phases and their step.
+// One oscillator of a pair: its level's tables and mask held here, where the
+// stores into the block cannot alias them, its lanes' phases and their step.
 struct cPairLanes
 {
-    const cWavetable::cLevel* level;
+    const float* steps;
+    const float* samples;
+    tPhases mask;
     tPhases phases;
-    uint32_t step;
+    tPhases step;
 
     cPairLanes(const cWavetable::cLevel& read, uint32_t phase, uint32_t increment)
-        : level(&read), phases((tPhases{0, 1, 2, 3} * increment + phase) & read.phaseMask), step(increment * 4)
+        : steps(read.steps), samples(read.samples), mask(tPhases{} + read.phaseMask),
+          phases((tPhases{0, 1, 2, 3} * increment + phase) & read.phaseMask), step(tPhases{} + increment * 4)
     {
     }
 
     template <bool kInterpolate>
     tFloats Next()
     {
-        const tFloats y = kInterpolate ? ReadInterpolated(level->steps, phases) : ReadNearest(level->samples, phases);
-        phases = (phases + step) & level->phaseMask;
+        const tFloats y = kInterpolate ? ReadInterpolated(steps, phases) : ReadNearest(samples, phases);
+        phases = (phases + step) & mask;
         return y;
     }
 };
@@ -275,7 +294,10 @@ float* cWavetable::GetLevelSamples(int32_t index)
 }
 
 // The step is the difference a read would take, b - a, in the same single
-// precision, so a read through it gives the same value.
+// precision, already in units of the phase's fraction: 2^-16 is a power of
+// two, so step x fraction rounds as (b - a) x fraction x 2^-16 does and a read
+// through it gives the same value, with one multiply fewer. (Only steps below
+// 2^-110, far under anything audible, would round apart.)
 void cWavetable::FinishLevels()
 {
     mSteps.Resize(mSamples.GetCount() * 2, kHeapArrayForce);
@@ -287,7 +309,7 @@ void cWavetable::FinishLevels()
         {
             const float a = level.samples[n];
             out[2 * n] = a;
-            out[2 * n + 1] = level.samples[(n + 1) & (level.length - 1)] - a;
+            out[2 * n + 1] = (level.samples[(n + 1) & (level.length - 1)] - a) * kPhaseScale;
         }
         level.steps = out;
         out += 2 * level.length;

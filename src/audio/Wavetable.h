@@ -33,7 +33,8 @@ public:
         uint32_t length = 0;
         const float* samples = nullptr;
         // For interpolating reads: each sample beside its step to the next
-        // (the last one's to the first), so a read takes both in one load.
+        // (the last one's to the first) per 1/65536 of a sample, so a read
+        // takes both in one load.
         // Null until the levels are final.
         const float* steps = nullptr;
     };

@@ -256,8 +256,6 @@ TEST(WavetableTest, ContiguousAndStridedReadsAgreeExactly)
                 }
                 EXPECT_EQ(contiguous.GetReader().phase, strided.GetReader().phase);
             }
-    made.FinishLevels();
-    ASSERT_NE(made.GetLevel(0).steps, nullptr);
     const auto block = [](const cWavetable& table) {
         cWavetableOsc osc;
         osc.SetTable(&table);
@@ -265,9 +263,15 @@ TEST(WavetableTest, ContiguousAndStridedReadsAgreeExactly)
         cAudioBuffer buffer;
         Describe(buffer, data, 128);
         osc.Render(0.0457f, buffer, 0.0f, true);
-        return data;
+        std::vector<uint32_t> bits(data.size());
+        std::transform(data.begin(), data.end(), bits.begin(), [](float x) { return std::bit_cast<uint32_t>(x); });
+        return bits;
     };
-    EXPECT_EQ(block(loaded), block(made));
+    const std::vector<uint32_t> fromSamples = block(made);
+    made.FinishLevels();
+    ASSERT_NE(made.GetLevel(0).steps, nullptr);
+    EXPECT_EQ(block(made), fromSamples);
+    EXPECT_EQ(block(loaded), fromSamples);
 }
 
 // A pair read gives, bit for bit, what the two separate reads and their

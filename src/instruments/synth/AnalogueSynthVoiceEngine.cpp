@@ -8,13 +8,13 @@
 #include "audio/AudioEvent.h"
 #include "audio/AudioManager.h"
 #include "audio/Sample.h"
-#include "audio/Biquad.h"
 #include "audio/Transport.h"
 #include "instruments/synth/AnalogueSynth.h"
 #include "instruments/synth/AnalogueSynthMulti.h"
 #include "instruments/synth/AnalogueSynthPresetStore.h"
 #include "instruments/synth/AnalogueSynthSampleManager.h"
 #include "instruments/synth/AnalogueSynthSingle.h"
+#include "instruments/synth/VoiceGroupMix.h"
 #include "sequencer/Sequencer.h"
 
 namespace
@@ -28,9 +28,6 @@ constexpr int32_t kMultiLayerMaximum = 4;
 constexpr int32_t kMultiLayerReduced = 3;
 constexpr float kMultiLayerGainStep = 0.125f;
 
-// One lane per voice of a group.
-using tFloat4 = cBiquadLanes::tLanes;
-
 uint32_t SourceOf(uint32_t voiceId) { return voiceId >> 24; }
 
 // Polyphony as the voices use it: 0 glides legato, and a value below 0
@@ -42,99 +39,6 @@ bool IsLiveFromSlot(uint32_t voiceId, int32_t slot)
     return SourceOf(voiceId) == kVoiceSourceMIDI && int32_t((voiceId >> 8) & 0xFFFF) == slot;
 }
 
-// A group's ramped gains, one lane per voice. Each frame steps its gains
-// before use, so the last frame uses this block's gains.
-struct cGroupGains
-{
-    tFloat4 left{}, right{}, stepLeft{}, stepRight{};
-};
-
-// The group's filter stages and its mix into the stereo block, one frame
-// at a time: the stages' feedback chains and the gain ramps then overlap
-// instead of waiting for one another.
-using tInt4 = int32_t __attribute__((vector_size(16)));
-
-// The voices' left and right sums of two frames, each added in the order
-// (v0 + v1) + (v2 + v3), laid out as the block holds them: L, R, L, R.
-tFloat4 SumTwoFrames(tFloat4 l0, tFloat4 r0, tFloat4 l1, tFloat4 r1)
-{
-    const tInt4 evens = {0, 2, 4, 6}, odds = {1, 3, 5, 7};
-    const tFloat4 pairs0 = __builtin_shuffle(l0, r0, evens) + __builtin_shuffle(l0, r0, odds);
-    const tFloat4 pairs1 = __builtin_shuffle(l1, r1, evens) + __builtin_shuffle(l1, r1, odds);
-    return __builtin_shuffle(pairs0, pairs1, evens) + __builtin_shuffle(pairs0, pairs1, odds);
-}
-
-template <int kStages>
-tFloat4 FilterFrame(tFloat4 in, cBiquadLanes& first, cBiquadLanes& second)
-{
-    if constexpr (kStages >= 1)
-        in = first.Step(in);
-    if constexpr (kStages >= 2)
-        in = second.Step(in);
-    return in;
-}
-
-// Two frames through the stages, ramped and added into the block. Inlined,
-// so the stages' lanes stay in registers across the block.
-template <int kStages>
-__attribute__((always_inline)) inline void MixTwoFrames(tFloat4 in0, tFloat4 in1, float* out, cBiquadLanes& first, cBiquadLanes& second,
-                  cGroupGains& gains)
-{
-    in0 = FilterFrame<kStages>(in0, first, second);
-    gains.left += gains.stepLeft;
-    gains.right += gains.stepRight;
-    const tFloat4 l0 = gains.left * in0, r0 = gains.right * in0;
-    in1 = FilterFrame<kStages>(in1, first, second);
-    gains.left += gains.stepLeft;
-    gains.right += gains.stepRight;
-    const tFloat4 l1 = gains.left * in1, r1 = gains.right * in1;
-    tFloat4 mix;
-    std::memcpy(&mix, out, sizeof(mix));
-    mix += SumTwoFrames(l0, r0, l1, r1);
-    std::memcpy(out, &mix, sizeof(mix));
-}
-
-tFloat4 LoadPlane(const float* plane)
-{
-    tFloat4 x;
-    std::memcpy(&x, plane, sizeof(x));
-    return x;
-}
-
-// The scratch holds one plane of frames per voice; four frames of the four
-// planes turn into four frames of one lane per voice.
-template <int kStages>
-void FilterAndMix(const float* samples, float* out, uint32_t frames, cBiquadLanes* stages, cGroupGains gains)
-{
-    // Locals, which the stores into the block cannot alias.
-    cBiquadLanes first = stages[0], second = stages[1];
-    const float* planes[kGroupSize] = {samples, samples + frames, samples + 2 * frames, samples + 3 * frames};
-    const tInt4 low = {0, 4, 1, 5}, high = {2, 6, 3, 7}, front = {0, 1, 4, 5}, back = {2, 3, 6, 7};
-    uint32_t f = 0;
-    for (; f + 4 <= frames; f += 4)
-    {
-        const tFloat4 p0 = LoadPlane(planes[0] + f), p1 = LoadPlane(planes[1] + f);
-        const tFloat4 p2 = LoadPlane(planes[2] + f), p3 = LoadPlane(planes[3] + f);
-        const tFloat4 t0 = __builtin_shuffle(p0, p1, low), t1 = __builtin_shuffle(p2, p3, low);
-        const tFloat4 t2 = __builtin_shuffle(p0, p1, high), t3 = __builtin_shuffle(p2, p3, high);
-        MixTwoFrames<kStages>(__builtin_shuffle(t0, t1, front), __builtin_shuffle(t0, t1, back), out + f * 2, first,
-                              second, gains);
-        MixTwoFrames<kStages>(__builtin_shuffle(t2, t3, front), __builtin_shuffle(t2, t3, back), out + f * 2 + 4,
-                              first, second, gains);
-    }
-    for (; f < frames; ++f)
-    {
-        tFloat4 in = {planes[0][f], planes[1][f], planes[2][f], planes[3][f]};
-        in = FilterFrame<kStages>(in, first, second);
-        gains.left += gains.stepLeft;
-        gains.right += gains.stepRight;
-        const tFloat4 l = gains.left * in, r = gains.right * in;
-        out[f * 2] += (l[0] + l[1]) + (l[2] + l[3]);
-        out[f * 2 + 1] += (r[0] + r[1]) + (r[2] + r[3]);
-    }
-    stages[0] = first;
-    stages[1] = second;
-}
 } // namespace
 
 cAnalogueSynthVoiceEngine::cAnalogueSynthVoiceEngine(cAnalogueSynth& module) : mModule(module)
@@ -509,8 +413,11 @@ void cAnalogueSynthVoiceEngine::RenderGroup(const cAudioProcessInfo& info, cAudi
 {
     const uint32_t frames = buffer.frames;
     float* samples = scratch.Floats();
-    // The voices write their planes whole; only the unused lanes need silence.
-    std::memset(samples + size_t(count) * frames, 0, size_t(frames) * size_t(kGroupSize - count) * sizeof(float));
+    // The voices write their planes whole; only the unused lanes of a group
+    // of two or more are read, and need silence.
+    if (count > 1)
+        std::memset(samples + size_t(count) * frames, 0,
+                    size_t(frames) * size_t(kGroupSize - count) * sizeof(float));
     for (int32_t i = 0; i < count; ++i)
     {
         cAudioBuffer channel;
@@ -518,7 +425,7 @@ void cAnalogueSynthVoiceEngine::RenderGroup(const cAudioProcessInfo& info, cAudi
         voices[i]->Generate(info, channel);
     }
     // Unused lanes have no gain, silent channels and silent sections.
-    cGroupGains gains;
+    cVoiceGroupGains gains;
     const float inverse = 1.0f / float(frames);
     for (int32_t i = 0; i < count; ++i)
     {
@@ -535,13 +442,7 @@ void cAnalogueSynthVoiceEngine::RenderGroup(const cAudioProcessInfo& info, cAudi
             sections[stage][i] = voices[i]->GetFilter().GetStage(stage);
         lanes[stage] = cBiquadLanes(sections[stage], count);
     }
-    float* out = buffer.Floats();
-    if (stages == 0)
-        FilterAndMix<0>(samples, out, frames, lanes, gains);
-    else if (stages == 1)
-        FilterAndMix<1>(samples, out, frames, lanes, gains);
-    else
-        FilterAndMix<2>(samples, out, frames, lanes, gains);
+    MixVoiceGroup(samples, count, stages, lanes, gains, buffer.Floats(), frames);
     for (int32_t stage = 0; stage < stages; ++stage)
         lanes[stage].Store(sections[stage], count);
 }

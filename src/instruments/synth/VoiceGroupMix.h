@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+
+#include "audio/Biquad.h"
+
+// A voice group's ramped gains, one lane per voice. Each frame steps its
+// gains before use, so the last frame uses this block's gains.
+struct cVoiceGroupGains
+{
+    cBiquadLanes::tLanes left{}, right{}, stepLeft{}, stepRight{};
+};
+
+// Runs a group of up to four voices through their filter stages, one lane
+// per voice, and adds them with their ramped gains into the interleaved
+// stereo block, each frame's voices summed as (v0 + v1) + (v2 + v3).
+// samples holds four planes of frames, one per voice; the planes of a group
+// of two or more past count are silent, as are the unused lanes' sections
+// and gains. A voice alone reads only its own plane and sounds as it would
+// beside three silent ones. The stages' lanes keep their history.
+void MixVoiceGroup(const float* samples, int32_t count, int32_t stages, cBiquadLanes* lanes,
+                   const cVoiceGroupGains& gains, float* out, uint32_t frames);
