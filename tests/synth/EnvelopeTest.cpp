@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "audio/RecordForms.h"
 #include "instruments/synth/Envelope.h"
@@ -110,6 +112,42 @@ TEST_F(EnvelopeTest, CurvedStages)
     const int release = BlocksIn(cEnvelope::kStageRelease);
     // 2.4^(-5p) falls below 0.005 at p of about 1.21.
     EXPECT_NEAR(release * kBlockSeconds / 1.25875, 1.2104, 0.003);
+}
+
+// Voices share the powers of their curved stages; what other envelopes ran
+// between the blocks must not change a level by one bit.
+TEST_F(EnvelopeTest, CurvedLevelsDoNotDependOnOtherEnvelopes)
+{
+    params.Flags = cEnvelopeParams::kFlagCurvedDecay | cEnvelopeParams::kFlagCurvedRelease;
+    params.D = 0.3f;
+    params.S = 0.4f;
+    params.R = 0.3f;
+    const auto levels = [this](cEnvelope* others, int count) {
+        std::vector<float> run;
+        envelope.Trigger();
+        for (int block = 0; block < 400; ++block)
+        {
+            if (block == 200)
+                envelope.Release();
+            run.push_back(envelope.Process(nullptr, kBlockSeconds));
+            for (int i = 0; i < count; ++i)
+                others[i].Process(nullptr, kBlockSeconds * float(i + 2) / 3.0f);
+        }
+        return run;
+    };
+    const std::vector<float> alone = levels(nullptr, 0);
+    cEnvelope others[24];
+    for (int i = 0; i < 24; ++i)
+    {
+        others[i].params = &params;
+        others[i].Trigger();
+        if (i % 2)
+            others[i].Release();
+    }
+    const std::vector<float> among = levels(others, 24);
+    ASSERT_EQ(alone.size(), among.size());
+    for (size_t block = 0; block < alone.size(); ++block)
+        ASSERT_EQ(std::bit_cast<uint32_t>(alone[block]), std::bit_cast<uint32_t>(among[block])) << block;
 }
 
 TEST_F(EnvelopeTest, SustainFollowsItsSettingAndModulation)

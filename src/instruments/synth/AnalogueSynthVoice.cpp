@@ -137,7 +137,7 @@ void cAnalogueSynthVoice::RunModulation(float elapsed)
     }
     sources.velocity = velocity;
     sources.controllers = patch->Ctrl.values;
-    mMatrix.Evaluate(sources);
+    mMatrix.EvaluateRefreshed(sources);
 }
 
 // A glide takes GlideTime whatever its distance.

@@ -1,6 +1,7 @@
 #include "instruments/synth/Envelope.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -40,6 +41,41 @@ float DecayRate(float knob)
 {
     return StageRate(knob, 9.99f, kMinDecaySeconds);
 }
+
+// Every voice of a patch steps its decay and release through the same
+// progress values, so voices released together ask for the same powers in
+// the same block. A small table per audio thread keeps the recent ones,
+// exactly as the power gave them; a power of 0 is 1 for any base.
+class cPowerMemo
+{
+public:
+    explicit constexpr cPowerMemo(float base) : mBase(base)
+    {
+        for (float& value : mValues)
+            value = 1.0f;
+    }
+
+    float Power(float exponent)
+    {
+        const uint32_t bits = std::bit_cast<uint32_t>(exponent);
+        const uint32_t slot = (bits * 0x9E3779B1u) >> (32 - kSlotBits);
+        if (mKeys[slot] != bits)
+        {
+            mKeys[slot] = bits;
+            mValues[slot] = std::pow(mBase, exponent);
+        }
+        return mValues[slot];
+    }
+
+private:
+    static constexpr int32_t kSlotBits = 8;
+    float mBase;
+    uint32_t mKeys[1 << kSlotBits] = {};
+    float mValues[1 << kSlotBits] = {};
+};
+
+thread_local cPowerMemo sDecayPowers(10.0f);
+thread_local cPowerMemo sReleasePowers(2.4f);
 
 // A setting plus its offset; anything not finite counts as 0.
 float Knob(float setting, const float* offsets, int32_t field)
@@ -214,7 +250,7 @@ void cEnvelope::Decay(const float* offsets, float dt, float sustain)
     {
         mTarget = sustain;
         const bool curved = params->Flags & cEnvelopeParams::kFlagCurvedDecay;
-        const float shape = curved ? 1.0f - std::pow(10.0f, -4.0f * mProgress) : mProgress;
+        const float shape = curved ? 1.0f - sDecayPowers.Power(-4.0f * mProgress) : mProgress;
         mLevel = mStart + (mTarget - mStart) * shape;
         return;
     }
@@ -235,7 +271,7 @@ void cEnvelope::ReleaseStep(const float* offsets, float dt)
     mRate = Rate(kRateDecay, Knob(params->R, offsets, cEnvelopeParams::kFieldR));
     mProgress += mRate * dt;
     const bool curved = params->Flags & cEnvelopeParams::kFlagCurvedRelease;
-    const float f = curved ? std::pow(2.4f, -5.0f * mProgress) : 1.0f - mProgress;
+    const float f = curved ? sReleasePowers.Power(-5.0f * mProgress) : 1.0f - mProgress;
     if (f < kReleaseEnd)
     {
         mStart = mTarget = mLevel = mProgress = 0.0f;

@@ -167,6 +167,11 @@ void cModMatrixEvaluator::Compile()
 void cModMatrixEvaluator::Evaluate(const cModSources& sources)
 {
     Refresh();
+    EvaluateRefreshed(sources);
+}
+
+void cModMatrixEvaluator::EvaluateRefreshed(const cModSources& sources)
+{
     if (!matrix)
         return;
     // Compiling cleared every sum; only the touched ones move.

@@ -51,6 +51,9 @@ public:
     uint32_t Refresh();
     // Refreshes first.
     void Evaluate(const cModSources& sources);
+    // With the routes of the last Refresh: for a voice that refreshed to
+    // learn which sources to run.
+    void EvaluateRefreshed(const cModSources& sources);
 
     // clamp((velocity - 0.2) x 1.25, 0, 1): velocities up to 25 give 0.
     static float VelocityValue(float velocity);
