@@ -67,9 +67,10 @@ bool cAudioModuleBase::PostEvent(const cAudioEvent& event)
 
 void cAudioModuleBase::DrainEvents()
 {
-    if (!mSlots)
-        return;
     uint32_t position = mRead.load(std::memory_order_relaxed);
+    // Nothing claimed: most blocks stop here without touching a slot.
+    if (!mSlots || position == mWrite.load(std::memory_order_acquire))
+        return;
     for (;;)
     {
         cSlot& slot = mSlots[position & mMask];

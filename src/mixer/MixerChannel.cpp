@@ -96,21 +96,32 @@ void cMixerChannel::PanFactors(float pan, float& left, float& right)
 
 void cMixerChannel::UpdateGains(bool jump)
 {
-    if (!enabled)
-        targetGainLeft = targetGainRight = 0.0f;
-    else
+    const cGainInputs inputs{workingVolume, workingPan, level, enabled};
+    if (!(inputs.volume == mGainInputs.volume && inputs.pan == mGainInputs.pan && inputs.level == mGainInputs.level &&
+          inputs.enabled == mGainInputs.enabled))
     {
-        float left, right;
-        PanFactors(workingPan, left, right);
-        const float gain = level * VolumeGain(workingVolume);
-        targetGainLeft = gain * left;
-        targetGainRight = gain * right;
+        mGainInputs = inputs;
+        SetTargetGains();
     }
     if (jump)
     {
         currentGainLeft = targetGainLeft;
         currentGainRight = targetGainRight;
     }
+}
+
+void cMixerChannel::SetTargetGains()
+{
+    if (!enabled)
+    {
+        targetGainLeft = targetGainRight = 0.0f;
+        return;
+    }
+    float left, right;
+    PanFactors(workingPan, left, right);
+    const float gain = level * VolumeGain(workingVolume);
+    targetGainLeft = gain * left;
+    targetGainRight = gain * right;
 }
 
 // Values from a file are refused or held to their ranges: a NaN volume would

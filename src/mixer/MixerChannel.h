@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "audio/AudioBuffer.h"
@@ -89,7 +90,18 @@ public:
     uint32_t groupFlags = 0;
 
 private:
+    // What the target gains were last made from; most blocks change none of it.
+    struct cGainInputs
+    {
+        float volume = std::numeric_limits<float>::quiet_NaN(); // never equal: the first update computes
+        float pan = 0.0f;
+        float level = 0.0f;
+        uint8_t enabled = 0;
+    };
+
     void BuildRack();
+    void SetTargetGains();
 
     std::unique_ptr<float[]> mBufferData;
+    cGainInputs mGainInputs;
 };

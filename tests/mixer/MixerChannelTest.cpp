@@ -131,6 +131,36 @@ TEST(MixerChannelTest, GainsFollowTheVolumeCurveAndThePanLaw)
     }
 }
 
+// One strip updated again and again, moving one input at a time (or none),
+// carries the targets a new strip computes from the same inputs.
+TEST(MixerChannelTest, EachUpdateFollowsWhicheverInputMoved)
+{
+    const struct
+    {
+        float volume, pan, level;
+        uint8_t enabled;
+    } steps[] = {{0.79f, 0.5f, 2.4f, 1}, {0.79f, 0.5f, 2.4f, 1}, {0.5f, 0.5f, 2.4f, 1}, {0.5f, 0.2f, 2.4f, 1},
+                 {0.5f, 0.2f, 1.1f, 1},  {0.5f, 0.2f, 1.1f, 0},  {0.5f, 0.2f, 1.1f, 1}, {0.1f, 0.2f, 1.1f, 1},
+                 {0.1f, 0.2f, 1.1f, 1}};
+    cMixerChannel channel(cMixerChannel::kKindInstrument, 2.4f, nullptr, 0);
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << step.volume << " " << step.pan << " " << step.level << " "
+                                        << int(step.enabled));
+        cMixerChannel fresh(cMixerChannel::kKindInstrument, step.level, nullptr, 0);
+        for (cMixerChannel* strip : {&channel, &fresh})
+        {
+            strip->level = step.level;
+            strip->enabled = step.enabled;
+            strip->workingVolume = step.volume;
+            strip->workingPan = step.pan;
+            strip->UpdateGains(false);
+        }
+        EXPECT_EQ(channel.targetGainLeft, fresh.targetGainLeft);
+        EXPECT_EQ(channel.targetGainRight, fresh.targetGainRight);
+    }
+}
+
 TEST(MixerChannelTest, DisabledTargetsSilenceAndRampsThere)
 {
     cMixerChannel channel(cMixerChannel::kKindInstrument, 2.4f, nullptr, 0);
