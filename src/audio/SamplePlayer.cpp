@@ -21,9 +21,9 @@
 // ping-pong sample keeps its polarity at every turn.
 //
 // Most of a pad's blocks play at the sample's own rate with steady gains
-// (its envelope sustaining): those segments into a stereo block take four
-// frames at a time. Each value is still one product and one sum, as the
-// frame loop has them, so the output is the same to the bit.
+// (its envelope sustaining): those segments into a stereo block take eight
+// sample values at a time. Each value is still one product and one sum, as
+// the frame loop has them, so the output is the same to the bit.
 
 namespace
 {
@@ -35,7 +35,7 @@ constexpr float kScaleOne = 1.0f / 32767.0f;
 constexpr float kScaleSummed = 1.0f / 65534.0f;
 constexpr int32_t kUnitStep = 65536;
 constexpr int32_t kStereoStride = 2;
-constexpr int32_t kWideFrames = 4;
+constexpr int32_t kWideValues = 8;
 
 // distance / step for a distance of at least 0; the own-rate step divides by
 // shifting, the same quotient without a 64-bit division per segment.
@@ -44,11 +44,12 @@ inline int64_t FramesWithin(int64_t distance, int32_t step)
     return step == kUnitStep ? distance >> 16 : distance / step;
 }
 
-// Four 16-bit values from memory as floats.
-inline __m128 LoadFour(const int16_t* values)
+// Eight 16-bit values from memory as two groups of four floats.
+inline void LoadEight(const int16_t* values, __m128& low, __m128& high)
 {
-    const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values));
-    return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16));
+    const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
+    low = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16));
+    high = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(packed, packed), 16));
 }
 
 inline void AddProduct(float* out, __m128 values, __m128 gains)
@@ -57,26 +58,30 @@ inline void AddProduct(float* out, __m128 values, __m128 gains)
 }
 
 // Adds count frames, read one per output frame, into a stereo block at
-// steady gains.
+// steady gains, eight sample values per step.
 template <bool kStereoSample>
 void AddSteadyFrames(const int16_t* frames, int32_t count, float* out, float leftGain, float rightGain)
 {
     constexpr int32_t kChannels = kStereoSample ? 2 : 1;
+    constexpr int32_t kWideFrames = kWideValues / kChannels;
     const __m128 gains = _mm_setr_ps(leftGain, rightGain, leftGain, rightGain);
     int32_t i = 0;
     for (; i + kWideFrames <= count; i += kWideFrames)
     {
         float* frameOut = out + i * kStereoStride;
+        __m128 low, high;
+        LoadEight(frames + i * kChannels, low, high);
         if constexpr (kStereoSample)
         {
-            AddProduct(frameOut, LoadFour(frames + i * kChannels), gains);
-            AddProduct(frameOut + 4, LoadFour(frames + i * kChannels + 4), gains);
+            AddProduct(frameOut, low, gains);
+            AddProduct(frameOut + 4, high, gains);
         }
         else
         {
-            const __m128 values = LoadFour(frames + i);
-            AddProduct(frameOut, _mm_unpacklo_ps(values, values), gains);
-            AddProduct(frameOut + 4, _mm_unpackhi_ps(values, values), gains);
+            AddProduct(frameOut, _mm_unpacklo_ps(low, low), gains);
+            AddProduct(frameOut + 4, _mm_unpackhi_ps(low, low), gains);
+            AddProduct(frameOut + 8, _mm_unpacklo_ps(high, high), gains);
+            AddProduct(frameOut + 12, _mm_unpackhi_ps(high, high), gains);
         }
     }
     for (; i < count; ++i)

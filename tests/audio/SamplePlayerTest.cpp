@@ -161,9 +161,9 @@ TEST_F(SamplePlayerTest, GainRampsRunOnAcrossTheLoopBoundary)
     EXPECT_FALSE(mPlayer.IsFinished());
 }
 
-// Steady gains at the sample's own rate take the four-frame path: every value
-// is the same product and sum as one frame at a time, to the bit, through
-// loop turns and block lengths that leave one to three frames over.
+// Steady gains at the sample's own rate take the wide path: every value is
+// the same product and sum as one frame at a time, to the bit, through loop
+// turns and block lengths that leave every number of frames over.
 TEST_F(SamplePlayerTest, SteadyUnitStepBlocksAddExactlyAcrossLoopTurns)
 {
     constexpr int32_t kFrames = 100, kLoopStart = 5, kLoopEnd = 75;
@@ -175,7 +175,7 @@ TEST_F(SamplePlayerTest, SteadyUnitStepBlocksAddExactlyAcrossLoopTurns)
             values.push_back(int16_t((i * 7919) % 65536 - 32768));
         mPlayer.Start(Make(values, channels), kLoopStart, kLoopEnd, cSamplePlayer::kModeForward, 1, 0);
         int32_t position = kLoopStart;
-        for (uint32_t frames : {37u, 1u, 2u, 3u, 4u, 9u, 70u, 131u})
+        for (uint32_t frames : {37u, 1u, 2u, 3u, 4u, 7u, 8u, 9u, 70u, 131u})
         {
             const std::vector<float> out = Render(frames, true, 1.0f, true, kFill, kLeft, kRight, kLeft, kRight);
             for (uint32_t i = 0; i < frames; ++i, position = position + 1 == kLoopEnd ? kLoopStart : position + 1)

@@ -312,6 +312,6 @@ bool cTriggerPadVoices::Process(const cAudioProcessInfo& info, cAudioBuffer& buf
             FreeVoice(voice);
         voice = next;
     }
-    mSoundingPads.exchange(sounding);
+    mSoundingPads.store(sounding, std::memory_order_relaxed);
     return busHasVoice;
 }
