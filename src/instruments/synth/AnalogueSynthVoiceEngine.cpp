@@ -435,13 +435,13 @@ void cAnalogueSynthVoiceEngine::RenderGroup(const cAudioProcessInfo& info, cAudi
         gains.stepRight[i] = (voices[i]->currentRight - gains.right[i]) * inverse;
     }
     cBiquad* sections[2][kGroupSize] = {};
-    cBiquadLanes lanes[2];
     for (int32_t stage = 0; stage < stages; ++stage)
-    {
         for (int32_t i = 0; i < count; ++i)
             sections[stage][i] = voices[i]->GetFilter().GetStage(stage);
-        lanes[stage] = cBiquadLanes(sections[stage], count);
-    }
+    // Built in place: clearing the pair first and copying over it took a
+    // long block fill every group.
+    cBiquadLanes lanes[2] = {cBiquadLanes(sections[0], stages >= 1 ? count : 0),
+                             cBiquadLanes(sections[1], stages >= 2 ? count : 0)};
     MixVoiceGroup(samples, count, stages, lanes, gains, buffer.Floats(), frames);
     for (int32_t stage = 0; stage < stages; ++stage)
         lanes[stage].Store(sections[stage], count);

@@ -193,7 +193,11 @@ void cOscSection::Render(const cAudioProcessInfo& info, const cAudioBuffer& outp
 {
     if (!mParams || output.frames == 0 || !output.data || mParams->Mod == cOscSectionParams::kModeSample)
         return;
-    cAudioBuffer out = output;
+    // Described afresh rather than copied whole: the voice has only just
+    // described its channel field by field, and reading that back in wider
+    // pieces would wait for the writes to land.
+    cAudioBuffer out;
+    out.Describe(output.format, output.frames, output.channels, output.data);
     if (mParams->Mod == cOscSectionParams::kModeSync)
     {
         mOscA.RenderSynced(info, out, mPitchA, mPitchB, mParams->Osc2);
