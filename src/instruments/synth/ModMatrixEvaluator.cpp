@@ -69,7 +69,8 @@ float* Target(cModulationSums& sums, int32_t dest, int32_t par)
         return &sums.lfo[dest - cModMatrix::kDestLFO1][par];
     }
 }
-// Twice a block for every voice: a branch-free compare of the rows' bytes.
+
+// Every block for every voice: a branch-free compare of the rows' bytes.
 bool SameRows(const cModMatrixRow* a, const cModMatrixRow* b)
 {
     constexpr size_t kBytes = sizeof(cModMatrixRow) * cModMatrix::kRowCount;
@@ -109,16 +110,6 @@ void cModMatrixEvaluator::Compile()
     if (!matrix)
         return;
     std::memcpy(mCompiledRows, matrix->rows, sizeof(mCompiledRows));
-    cModulationSums& base = sums;
-    const auto offset = [&base](const float* target) {
-        return uint8_t(reinterpret_cast<const char*>(target) - reinterpret_cast<const char*>(&base));
-    };
-    const auto touch = [this](uint8_t at) {
-        for (int32_t i = 0; i < mTouchedCount; ++i)
-            if (mTouched[i] == at)
-                return;
-        mTouched[mTouchedCount++] = at;
-    };
     for (int32_t row = 0; row < cModMatrix::kRowCount; ++row)
     {
         const int32_t dest = matrix->GetActiveDest(row);
@@ -129,31 +120,43 @@ void cModMatrixEvaluator::Compile()
         // Any row on the length asks for the modulated length, whatever its amount.
         if (dest == cModMatrix::kDestSample && r.Par == 1)
             mLengthModulated = 1;
-        if (dest >= cModMatrix::kDestWaveShaper || (r.Amt == 0 && row < kFirstController))
-            continue;
-        cRoute& route = mRoutes[mRouteCount++];
-        route.amount = float(r.Amt) * 0.01f;
-        route.source = uint8_t(row);
-        route.second = kNoSecond;
-        route.flags = 0;
-        if (dest == cModMatrix::kDestOsc)
-        {
-            if (row != cModMatrix::kSourceAuxEnv)
-                route.flags |= kFlagCentred;
-            const cOscTargets targets = OscTargets(sums, r.Par);
-            route.first = offset(targets.first);
-            if (targets.second)
-            {
-                route.second = offset(targets.second);
-                if (targets.secondSign < 0.0f)
-                    route.flags |= kFlagSubtract;
-                touch(route.second);
-            }
-        }
-        else
-            route.first = offset(Target(sums, dest, r.Par));
-        touch(route.first);
+        if (dest < cModMatrix::kDestWaveShaper && (r.Amt != 0 || row >= kFirstController))
+            AddRoute(row, dest, r);
     }
+}
+
+void cModMatrixEvaluator::AddRoute(int32_t row, int32_t dest, const cModMatrixRow& r)
+{
+    cRoute& route = mRoutes[mRouteCount++];
+    route.amount = float(r.Amt) * 0.01f;
+    route.source = uint8_t(row);
+    route.second = kNoSecond;
+    route.flags = 0;
+    if (dest != cModMatrix::kDestOsc)
+    {
+        route.first = Touch(Target(sums, dest, r.Par));
+        return;
+    }
+    if (row != cModMatrix::kSourceAuxEnv)
+        route.flags |= kFlagCentred;
+    const cOscTargets targets = OscTargets(sums, r.Par);
+    route.first = Touch(targets.first);
+    if (!targets.second)
+        return;
+    route.second = Touch(targets.second);
+    if (targets.secondSign < 0.0f)
+        route.flags |= kFlagSubtract;
+}
+
+// Notes a sum the routes add to; returns its byte offset in the sums.
+uint8_t cModMatrixEvaluator::Touch(const float* sum)
+{
+    const auto at = uint8_t(reinterpret_cast<const char*>(sum) - reinterpret_cast<const char*>(&sums));
+    for (int32_t i = 0; i < mTouchedCount; ++i)
+        if (mTouched[i] == at)
+            return at;
+    mTouched[mTouchedCount++] = at;
+    return at;
 }
 
 // Only the sums a row adds to can come out non-finite; the others stay 0.

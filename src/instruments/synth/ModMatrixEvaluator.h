@@ -76,6 +76,8 @@ private:
     };
 
     void Compile();
+    void AddRoute(int32_t row, int32_t dest, const cModMatrixRow& r);
+    uint8_t Touch(const float* sum);
 
     const cModMatrix* mCompiledMatrix = nullptr;
     cModMatrixRow mCompiledRows[cModMatrix::kRowCount] = {};
