@@ -1,5 +1,6 @@
 #include "instruments/synth/ModMatrixEvaluator.h"
 
+#include <cfloat>
 #include <cstring>
 #include <emmintrin.h>
 
@@ -69,7 +70,43 @@ float* Target(cModulationSums& sums, int32_t dest, int32_t par)
         return &sums.lfo[dest - cModMatrix::kDestLFO1][par];
     }
 }
-// Twice a block for every voice: a branch-free compare of the rows' bytes.
+
+static_assert(sizeof(cModulationSums) == 33 * sizeof(float), "the sums are 33 four-byte words");
+
+// Eight four-lane stores, written out: the compiler turns a clearing loop
+// into a string store, slow to start for 132 bytes.
+void ClearSums(cModulationSums& sums)
+{
+    float* lanes = reinterpret_cast<float*>(&sums);
+    const __m128 zero = _mm_setzero_ps();
+    _mm_storeu_ps(lanes, zero);
+    _mm_storeu_ps(lanes + 4, zero);
+    _mm_storeu_ps(lanes + 8, zero);
+    _mm_storeu_ps(lanes + 12, zero);
+    _mm_storeu_ps(lanes + 16, zero);
+    _mm_storeu_ps(lanes + 20, zero);
+    _mm_storeu_ps(lanes + 24, zero);
+    _mm_storeu_ps(lanes + 28, zero);
+    sums.auxEnv[4] = 0.0f;
+}
+
+// Each sum that is not finite becomes +0. The length flag's word, a tiny
+// number as a float, passes unchanged.
+void ZeroNonFinite(cModulationSums& sums)
+{
+    char* at = reinterpret_cast<char*>(&sums);
+    const __m128 largest = _mm_set1_ps(FLT_MAX);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    for (size_t i = 0; i + 16 <= sizeof(sums); i += 16)
+    {
+        float* lanes = reinterpret_cast<float*>(at + i);
+        const __m128 x = _mm_loadu_ps(lanes);
+        _mm_storeu_ps(lanes, _mm_and_ps(x, _mm_cmple_ps(_mm_and_ps(x, magnitude), largest)));
+    }
+    sums.auxEnv[4] = FiniteOr0(sums.auxEnv[4]);
+}
+
+// Every block for every voice: a branch-free compare of the rows' bytes.
 bool SameRows(const cModMatrixRow* a, const cModMatrixRow* b)
 {
     constexpr size_t kBytes = sizeof(cModMatrixRow) * cModMatrix::kRowCount;
@@ -102,23 +139,13 @@ uint32_t cModMatrixEvaluator::Refresh()
 void cModMatrixEvaluator::Compile()
 {
     mCompiledMatrix = matrix;
-    mRouteCount = mTouchedCount = 0;
+    mRouteCount = 0;
     mRoutedSources = 0;
     mLengthModulated = 0;
     sums = {};
     if (!matrix)
         return;
     std::memcpy(mCompiledRows, matrix->rows, sizeof(mCompiledRows));
-    cModulationSums& base = sums;
-    const auto offset = [&base](const float* target) {
-        return uint8_t(reinterpret_cast<const char*>(target) - reinterpret_cast<const char*>(&base));
-    };
-    const auto touch = [this](uint8_t at) {
-        for (int32_t i = 0; i < mTouchedCount; ++i)
-            if (mTouched[i] == at)
-                return;
-        mTouched[mTouchedCount++] = at;
-    };
     for (int32_t row = 0; row < cModMatrix::kRowCount; ++row)
     {
         const int32_t dest = matrix->GetActiveDest(row);
@@ -129,31 +156,38 @@ void cModMatrixEvaluator::Compile()
         // Any row on the length asks for the modulated length, whatever its amount.
         if (dest == cModMatrix::kDestSample && r.Par == 1)
             mLengthModulated = 1;
-        if (dest >= cModMatrix::kDestWaveShaper || (r.Amt == 0 && row < kFirstController))
-            continue;
-        cRoute& route = mRoutes[mRouteCount++];
-        route.amount = float(r.Amt) * 0.01f;
-        route.source = uint8_t(row);
-        route.second = kNoSecond;
-        route.flags = 0;
-        if (dest == cModMatrix::kDestOsc)
-        {
-            if (row != cModMatrix::kSourceAuxEnv)
-                route.flags |= kFlagCentred;
-            const cOscTargets targets = OscTargets(sums, r.Par);
-            route.first = offset(targets.first);
-            if (targets.second)
-            {
-                route.second = offset(targets.second);
-                if (targets.secondSign < 0.0f)
-                    route.flags |= kFlagSubtract;
-                touch(route.second);
-            }
-        }
-        else
-            route.first = offset(Target(sums, dest, r.Par));
-        touch(route.first);
+        if (dest < cModMatrix::kDestWaveShaper && (r.Amt != 0 || row >= kFirstController))
+            AddRoute(row, dest, r);
     }
+}
+
+void cModMatrixEvaluator::AddRoute(int32_t row, int32_t dest, const cModMatrixRow& r)
+{
+    cRoute& route = mRoutes[mRouteCount++];
+    route.amount = float(r.Amt) * 0.01f;
+    route.source = uint8_t(row);
+    route.second = kNoSecond;
+    route.flags = 0;
+    if (dest != cModMatrix::kDestOsc)
+    {
+        route.first = Offset(Target(sums, dest, r.Par));
+        return;
+    }
+    if (row != cModMatrix::kSourceAuxEnv)
+        route.flags |= kFlagCentred;
+    const cOscTargets targets = OscTargets(sums, r.Par);
+    route.first = Offset(targets.first);
+    if (!targets.second)
+        return;
+    route.second = Offset(targets.second);
+    if (targets.secondSign < 0.0f)
+        route.flags |= kFlagSubtract;
+}
+
+// The byte offset of a sum in the sums.
+uint8_t cModMatrixEvaluator::Offset(const float* sum) const
+{
+    return uint8_t(reinterpret_cast<const char*>(sum) - reinterpret_cast<const char*>(&sums));
 }
 
 // Only the sums a row adds to can come out non-finite; the others stay 0.
@@ -174,10 +208,7 @@ void cModMatrixEvaluator::EvaluateRefreshed(const cModSources& sources)
 {
     if (!matrix)
         return;
-    // Compiling cleared every sum; only the touched ones move.
-    char* base = reinterpret_cast<char*>(&sums);
-    for (int32_t i = 0; i < mTouchedCount; ++i)
-        *reinterpret_cast<float*>(base + mTouched[i]) = 0.0f;
+    ClearSums(sums);
     sums.sampleLengthModulated = mLengthModulated;
     float values[cModMatrix::kRowCount];
     float scales[cModMatrix::kRowCount];
@@ -207,15 +238,12 @@ void cModMatrixEvaluator::EvaluateRefreshed(const cModSources& sources)
             e *= 2.0f;
         }
         const float v = value * e;
+        char* base = reinterpret_cast<char*>(&sums);
         *reinterpret_cast<float*>(base + route.first) += v;
         if (route.second == kNoSecond)
             continue;
         float& second = *reinterpret_cast<float*>(base + route.second);
         second = route.flags & kFlagSubtract ? second - v : second + v;
     }
-    for (int32_t i = 0; i < mTouchedCount; ++i)
-    {
-        float& sum = *reinterpret_cast<float*>(base + mTouched[i]);
-        sum = FiniteOr0(sum);
-    }
+    ZeroNonFinite(sums);
 }

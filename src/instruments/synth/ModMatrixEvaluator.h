@@ -76,13 +76,13 @@ private:
     };
 
     void Compile();
+    void AddRoute(int32_t row, int32_t dest, const cModMatrixRow& r);
+    uint8_t Offset(const float* sum) const;
 
     const cModMatrix* mCompiledMatrix = nullptr;
     cModMatrixRow mCompiledRows[cModMatrix::kRowCount] = {};
     cRoute mRoutes[cModMatrix::kRowCount] = {};
-    uint8_t mTouched[2 * cModMatrix::kRowCount] = {};
     int32_t mRouteCount = 0;
-    int32_t mTouchedCount = 0;
     uint32_t mRoutedSources = 0;
     uint8_t mLengthModulated = 0;
 };
