@@ -7,6 +7,7 @@
 #include "audio/AudioBufferPool.h"
 #include "audio/AudioEvent.h"
 #include "audio/AudioManager.h"
+#include "audio/Biquad.h"
 #include "audio/Sample.h"
 #include "audio/Transport.h"
 #include "instruments/synth/AnalogueSynth.h"
