@@ -1,6 +1,7 @@
 #include "mixer/EffectRack.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -19,6 +20,12 @@ const int32_t kInsertKinds[] = {
     cEffectRackNode::kFlagInput, cEffectRackNode::kKindSlot, cEffectRackNode::kKindSlot,
     cEffectRackNode::kKindSlot,  cEffectRackNode::kKindSlot, cEffectRackNode::kFlagOutput,
 };
+
+// Counts the changes of every chain and of the effect in every node, so that
+// a rack knows whether what it last found in its nodes still stands.
+std::atomic<uint32_t> gRackChanges{0};
+
+void NoteRackChange() { gRackChanges.fetch_add(1, std::memory_order_relaxed); }
 } // namespace
 
 // ---------------------------------------------------------------- nodes
@@ -36,6 +43,7 @@ cEffect* cEffectRackNode::Exchange(cEffect* effect)
     cScopedAudioLock lock;
     cEffect* previous = mEffect;
     mEffect = effect;
+    NoteRackChange();
     return previous;
 }
 
@@ -151,6 +159,7 @@ void cEffectRack::InsertNodeBefore(cEffectRackNode* node, cEffectRackNode* other
     else
         mLast = node;
     ++mCount;
+    NoteRackChange();
 }
 
 void cEffectRack::InsertNodeAfter(cEffectRackNode* node, cEffectRackNode* other)
@@ -183,6 +192,7 @@ void cEffectRack::Unlink(cEffectRackNode* node)
     node->mPrevious = nullptr;
     node->mNext = nullptr;
     --mCount;
+    NoteRackChange();
 }
 
 int32_t cEffectRack::GetState() const
@@ -213,8 +223,23 @@ void cEffectRack::RemoveEffects()
             node->RemoveEffect();
 }
 
+bool cEffectRack::HoldsEffects()
+{
+    const uint32_t changes = gRackChanges.load(std::memory_order_relaxed);
+    if (changes == mCheckedChanges && mChecked)
+        return mHoldsEffects;
+    mHoldsEffects = false;
+    for (cEffectRackNode* node = mFirst; node && !mHoldsEffects; node = node->mNext)
+        mHoldsEffects = (node->mKind & cEffectRackNode::kFlagEffect) && node->mEffect;
+    mCheckedChanges = changes;
+    mChecked = true;
+    return mHoldsEffects;
+}
+
 void cEffectRack::DrainEvents()
 {
+    if (!HoldsEffects())
+        return;
     for (cEffectRackNode* node = mFirst; node; node = node->mNext)
         if ((node->mKind & cEffectRackNode::kFlagEffect) && node->mEffect)
             node->mEffect->DrainEvents();
@@ -222,7 +247,7 @@ void cEffectRack::DrainEvents()
 
 bool cEffectRack::PrepareBlock()
 {
-    const bool on = GetState() == kStateOn;
+    const bool on = HoldsEffects() && GetState() == kStateOn;
     const bool wasOn = mWasOn;
     mWasOn = on;
     if (on && !wasOn)
@@ -336,7 +361,10 @@ void cEffectRack::TakeLoaded(cEffectRack& copy, const std::vector<cEffectRackNod
     cScopedAudioLock lock;
     for (cEffectRackNode* source : loaded)
         if (cEffectRackNode* node = FindNode(source->mName.CStr()))
+        {
             std::swap(node->mEffect, source->mEffect);
+            NoteRackChange();
+        }
     for (cEffectRackNode* source = copy.mFirst; source; source = source->mNext)
     {
         cEffectRackNode* node = FindNode(source->mName.CStr());

@@ -131,6 +131,9 @@ public:
     const cSilenceDetector& GetDetector() const { return mDetector; }
 
 private:
+    // Whether a node holds an effect; the nodes are walked again only after
+    // a chain or a node's effect changed. Audio thread only.
+    bool HoldsEffects();
     void Unlink(cEffectRackNode* node);
     void SaveNodes(Base::cSerialise& serialise);
     // Returns the nodes the body named, in its order.
@@ -143,4 +146,7 @@ private:
     cEffectRackNode* mLast = nullptr;
     cSilenceDetector mDetector;
     bool mWasOn = false;
+    bool mChecked = false;
+    bool mHoldsEffects = false;
+    uint32_t mCheckedChanges = 0;
 };

@@ -58,7 +58,28 @@ void DelaySpan(float* __restrict tap, float* __restrict mono, uint32_t count, fl
 void MixSpan(float* __restrict samples, const float* __restrict wet, float* __restrict spread, uint32_t count,
              float dryGain, float wetGain)
 {
-    for (uint32_t i = 0; i < count; ++i)
+    // Four frames at a time, the same operations lane by lane.
+    using tLanes = float __attribute__((vector_size(16)));
+    using tIndices = int32_t __attribute__((vector_size(16)));
+    const tIndices evens = {0, 2, 4, 6}, odds = {1, 3, 5, 7}, lows = {0, 4, 1, 5}, highs = {2, 6, 3, 7};
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        tLanes front, back, w, delayed;
+        std::memcpy(&front, samples + i * 2, sizeof(front));
+        std::memcpy(&back, samples + i * 2 + 4, sizeof(back));
+        std::memcpy(&w, wet + i, sizeof(w));
+        std::memcpy(&delayed, spread + i, sizeof(delayed));
+        w *= wetGain;
+        const tLanes left = __builtin_shuffle(front, back, evens) * dryGain + w;
+        const tLanes right = __builtin_shuffle(front, back, odds) * dryGain + delayed;
+        std::memcpy(spread + i, &w, sizeof(w));
+        front = __builtin_shuffle(left, right, lows);
+        back = __builtin_shuffle(left, right, highs);
+        std::memcpy(samples + i * 2, &front, sizeof(front));
+        std::memcpy(samples + i * 2 + 4, &back, sizeof(back));
+    }
+    for (; i < count; ++i)
     {
         const float w = wet[i] * wetGain;
         samples[i * 2] = samples[i * 2] * dryGain + w;

@@ -162,6 +162,36 @@ TEST_F(EffectRack, RunsOneBlockMoreAfterTheLastEffectGoesOffAndResetsWhenOneCome
     EXPECT_EQ(effect->resets, resets + 1); // no stale tail comes back
 }
 
+// An empty rack skips its nodes block after block; an effect put in, loaded
+// or taken out between blocks is still found at the next one.
+TEST_F(EffectRack, ARunningEmptyRackFindsEffectsPutInAndTakenOut)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        rack.DrainEvents();
+        EXPECT_FALSE(rack.PrepareBlock());
+    }
+    cGainEffect* effect = Install("SLOT2", true);
+    effect->PostEvent(MakeSetIntEvent(0, 0));
+    rack.DrainEvents();
+    EXPECT_FALSE(effect->IsEnabled()); // the event was delivered
+    EXPECT_FALSE(rack.PrepareBlock());
+    effect->PostEvent(MakeSetIntEvent(0, 1));
+    rack.DrainEvents();
+    EXPECT_TRUE(rack.PrepareBlock());
+
+    rack.FindNode("SLOT2")->RemoveEffect();
+    rack.DrainEvents();
+    EXPECT_TRUE(rack.PrepareBlock()); // the block in which it fades out
+    EXPECT_FALSE(rack.PrepareBlock());
+
+    LoadBody("<IN/><SLOT4 Type=\"TEST-GAIN\"/><SLOT1/><SLOT2/><SLOT3/><OUT/>");
+    ASSERT_NE(rack.FindNode("SLOT4")->GetEffect(), nullptr);
+    rack.FindNode("SLOT4")->GetEffect()->PostEvent(MakeSetIntEvent(0, 1));
+    rack.DrainEvents();
+    EXPECT_TRUE(rack.PrepareBlock());
+}
+
 TEST_F(EffectRack, BodyRoundTripKeepsOrderTypesAndPatches)
 {
     LoadBody("<IN/><SLOT4/>");
