@@ -323,13 +323,19 @@ void cWavetable::Clear()
     mSteps.Free();
 }
 
-void cWavetableReader::SelectLevel(int32_t wanted)
+int32_t cWavetableReader::ClampLevel(int32_t wanted) const
 {
     const int32_t highest = table->GetLevelCount() - 3;
     if (wanted > highest)
         wanted = highest;
     if (wanted < 0)
         wanted = 0;
+    return wanted;
+}
+
+void cWavetableReader::SelectLevel(int32_t wanted)
+{
+    wanted = ClampLevel(wanted);
     if (wanted == level)
         return;
     const uint64_t from = table->GetLevel(level).length;
@@ -352,6 +358,7 @@ void cWavetableOsc::Reset()
 {
     mWantedLevel = 0;
     mReader = cWavetableReader();
+    mLevelCache = cLevelCache();
 }
 
 void cWavetableOsc::SetTable(const cWavetable* table)
@@ -360,11 +367,12 @@ void cWavetableOsc::SetTable(const cWavetable* table)
     mReader.phase = 0;
     mReader.syncCounter = 0;
     mReader.level = 0;
+    mLevelCache = cLevelCache();
 }
 
 // A level changes only when the wanted one moves by more than one, so small
 // pitch movements do not flip between tables.
-void cWavetableOsc::ChooseLevel(float cyclesPerSample)
+int32_t cWavetableOsc::ChooseLevel(float cyclesPerSample)
 {
     const float step = static_cast<float>(mReader.table->GetLevel(0).length) * cyclesPerSample;
     const int32_t wanted = ChooseWaveLevel(step);
@@ -374,6 +382,7 @@ void cWavetableOsc::ChooseLevel(float cyclesPerSample)
         mReader.SelectLevel(wanted);
         mWantedLevel = wanted;
     }
+    return wanted;
 }
 
 const cWavetable::cLevel* cWavetableOsc::BeginBlock(float cyclesPerSample, cAudioBuffer& buffer, uint32_t& increment)
@@ -388,9 +397,21 @@ const cWavetable::cLevel* cWavetableOsc::BeginLevel(float cyclesPerSample, uint3
 {
     if (!mReader.table || mReader.table->IsEmpty())
         return nullptr;
-    ChooseLevel(cyclesPerSample);
+    // With the wanted level settled and the reader on its clamped level,
+    // choosing again at the same pitch is a no-op, phase or not.
+    const uint32_t cyclesBits = std::bit_cast<uint32_t>(cyclesPerSample);
+    cLevelCache& cache = mLevelCache;
+    if (cache.table == mReader.table && cache.cyclesBits == cyclesBits && cache.level == mReader.level &&
+        cache.wanted == mWantedLevel)
+    {
+        increment = cache.increment;
+        return &mReader.table->GetLevel(mReader.level);
+    }
+    const int32_t wanted = ChooseLevel(cyclesPerSample);
     const cWavetable::cLevel& level = mReader.table->GetLevel(mReader.level);
     increment = ToPhase(static_cast<float>(level.length) * cyclesPerSample * kPhaseOne, level.phaseMask);
+    const bool settled = mWantedLevel == wanted && mReader.level == mReader.ClampLevel(wanted);
+    cache = settled ? cLevelCache{mReader.table, cyclesBits, mWantedLevel, mReader.level, increment} : cLevelCache();
     return &level;
 }
 

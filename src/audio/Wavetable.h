@@ -85,6 +85,8 @@ struct cWavetableReader
     // Clamps to the playable levels (never the two shortest) and rescales the
     // phase when the level changes.
     void SelectLevel(int32_t wanted);
+    // The level SelectLevel settles on for a wanted one.
+    int32_t ClampLevel(int32_t wanted) const;
 };
 
 // Reads one wave at a pitch given in cycles per output sample.
@@ -119,15 +121,29 @@ public:
     int32_t GetWantedLevel() const { return mWantedLevel; }
 
 private:
-    void ChooseLevel(float cyclesPerSample);
+    // Returns the level this pitch wants, whether or not it was taken.
+    int32_t ChooseLevel(float cyclesPerSample);
     // The level to read this block and its phase step; null, with silence
     // written, when there is no table.
     const cWavetable::cLevel* BeginBlock(float cyclesPerSample, cAudioBuffer& buffer, uint32_t& increment);
     // The same without the silence: null when there is no table.
     const cWavetable::cLevel* BeginLevel(float cyclesPerSample, uint32_t& increment);
 
+    // The last block's level choice and step, kept while the table, the
+    // pitch's bits and the chosen level stay as they were: choosing again
+    // would change nothing.
+    struct cLevelCache
+    {
+        const cWavetable* table = nullptr;
+        uint32_t cyclesBits = 0;
+        int32_t wanted = 0;
+        int32_t level = -1;
+        uint32_t increment = 0;
+    };
+
     int32_t mWantedLevel = 0; // before clamping
     cWavetableReader mReader;
+    cLevelCache mLevelCache;
 };
 
 // The level whose length suits a step of level-0 samples per output sample:

@@ -330,6 +330,55 @@ TEST(WavetableTest, PairReadMatchesTheSeparateReads)
     EXPECT_EQ(b.GetReader().phase, 0u);
 }
 
+// Held pitches reuse the last block's level choice and step; a pitch that
+// moves, or a phase restarted under a pending level change, is taken up as a
+// reader of an identical table choosing afresh from the same state would.
+TEST(WavetableTest, HeldPitchBlocksMatchAFreshChoice)
+{
+    const std::vector<uint8_t> file = TableFile(12, 2048, 4095, WobblingSamples(2048));
+    cWavetable table("Test"), twin("Twin");
+    ASSERT_TRUE(ReadTable(table, file));
+    ASSERT_TRUE(ReadTable(twin, file));
+    const float level1 = 3.0f / 2048.0f, level2 = 6.0f / 2048.0f, level4 = 24.0f / 2048.0f;
+    struct cCase
+    {
+        const char* name;
+        std::vector<float> cycles; // one per block
+        int restartAt;             // the block before which the phase returns to 0, or -1
+    };
+    const cCase cases[] = {
+        {"held", {level1, level1, level1, level1}, -1},
+        {"small glide", {level1, level1, level1 * 1.01f, level1 * 1.01f, level1}, -1},
+        {"jump of levels", {level1, level1, level4, level4, level1, level1}, -1},
+        {"one level, then restart", {level1, level1, level2, level2, level2, level2}, 4},
+        {"restart while held", {level2, level2, level2, level2}, 2},
+    };
+    for (bool interpolate : {false, true})
+        for (const cCase& c : cases)
+        {
+            cWavetableOsc osc;
+            osc.SetTable(&table);
+            for (size_t block = 0; block < c.cycles.size(); ++block)
+            {
+                if (int(block) == c.restartAt)
+                    osc.GetReader().phase = 0;
+                // The same state over a different table pointer: nothing kept applies.
+                cWavetableOsc fresh = osc;
+                fresh.GetReader().table = &twin;
+                std::vector<float> kept, chosen;
+                cAudioBuffer keptBuffer, chosenBuffer;
+                Describe(keptBuffer, kept, 128);
+                Describe(chosenBuffer, chosen, 128);
+                osc.Render(c.cycles[block], keptBuffer, 0.0f, interpolate);
+                fresh.Render(c.cycles[block], chosenBuffer, 0.0f, interpolate);
+                ASSERT_EQ(std::memcmp(kept.data(), chosen.data(), kept.size() * sizeof(float)), 0)
+                    << c.name << " block " << block;
+                EXPECT_EQ(osc.GetReader().level, fresh.GetReader().level) << c.name << " block " << block;
+                EXPECT_EQ(osc.GetReader().phase, fresh.GetReader().phase) << c.name << " block " << block;
+            }
+        }
+}
+
 // An offset moves this block only; the next block carries on from the
 // unshifted phase.
 TEST(WavetableTest, PhaseOffsetAppliesToOneBlock)
