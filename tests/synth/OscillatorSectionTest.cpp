@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -170,6 +171,49 @@ TEST_F(OscillatorSectionTest, WithoutAFreePoolBufferTheBlockIsSilent)
     cTestBlock empty(0, 1);
     section.Render(info, empty.view, &pool);
     EXPECT_EQ(pool.GetFreeCount(), 2u);
+}
+
+// Unchanged blocks keep the last pitches and mix; any input that moves after
+// them is taken up exactly as a section meeting it for the first time would.
+TEST_F(OscillatorSectionTest, AChangeAfterHeldBlocksMatchesAFreshSection)
+{
+    struct cCase
+    {
+        const char* name;
+        void (*change)(cModulationSums& sums, cOscSectionParams& params, float& note);
+    };
+    const cCase cases[] = {
+        {"pitch A", [](cModulationSums& s, cOscSectionParams&, float&) { s.oscPitchA = 0.25f; }},
+        {"pitch B", [](cModulationSums& s, cOscSectionParams&, float&) { s.oscPitchB = -0.125f; }},
+        {"mix sum", [](cModulationSums& s, cOscSectionParams&, float&) { s.oscMix = -0.2f; }},
+        {"note", [](cModulationSums&, cOscSectionParams&, float& n) { n = 61.5f; }},
+        {"mix", [](cModulationSums&, cOscSectionParams& p, float&) { p.Mix = 0.8f; }},
+        {"detune", [](cModulationSums&, cOscSectionParams& p, float&) { p.Detune = 0.1f; }},
+        {"sync", [](cModulationSums&, cOscSectionParams& p, float&) { p.Mod = cOscSectionParams::kModeSync; }},
+        {"fixed ring", [](cModulationSums&, cOscSectionParams& p, float&) { p.Mod = cOscSectionParams::kModeRingFixed; }},
+        {"B off", [](cModulationSums&, cOscSectionParams& p, float&) { p.Osc2.Wave = kWaveOff; }},
+    };
+    for (const cCase& c : cases)
+    {
+        params = cOscSectionParams();
+        params.Osc1.Wave = params.Osc2.Wave = kWaveSine;
+        params.Mix = 0.3f;
+        params.Detune = 0.4f;
+        sums = cModulationSums{};
+        float note = 60.0f;
+        section.Reset();
+        section.SetParams(&params);
+        for (int block = 0; block < 3; ++block)
+            section.Control(sums, note);
+        c.change(sums, params, note);
+        section.Control(sums, note);
+        cOscSection fresh;
+        fresh.SetParams(&params);
+        fresh.Control(sums, note);
+        EXPECT_EQ(std::bit_cast<uint32_t>(section.GetPitchA()), std::bit_cast<uint32_t>(fresh.GetPitchA())) << c.name;
+        EXPECT_EQ(std::bit_cast<uint32_t>(section.GetPitchB()), std::bit_cast<uint32_t>(fresh.GetPitchB())) << c.name;
+        EXPECT_EQ(std::bit_cast<uint32_t>(section.GetMix()), std::bit_cast<uint32_t>(fresh.GetMix())) << c.name;
+    }
 }
 
 TEST(OscSectionParamsTest, KnobMappings)

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "audio/AudioBufferPool.h"
 #include "audio/AudioManager.h"
@@ -140,6 +141,7 @@ void cOscSection::Reset()
     mOscB.Reset();
     mParams = nullptr;
     mPitchA = mPitchB = mMix = 0.0f;
+    mControlValid = false;
 }
 
 void cOscSection::SetParams(cOscSectionParams* params)
@@ -153,19 +155,31 @@ void cOscSection::Control(const cModulationSums& sums, float note)
 {
     if (!mParams)
         return;
-    const float mixMod = FiniteOr0(sums.oscMix);
-    const float modA = FiniteOr0(sums.oscPitchA) * kPitchRange;
-    const float modB = FiniteOr0(sums.oscPitchB) * kPitchRange;
-    const float mix = FiniteOr0(mParams->Mix);
-    note = FiniteOr0(note);
+    const cControlInputs in = {sums.oscMix,  sums.oscPitchA,  sums.oscPitchB, note,
+                               mParams->Mix, mParams->Detune, mParams->Mod,   mParams->Osc2.Wave};
+    // Compared bit for bit: NaNs and signed zeros count as themselves.
+    if (mControlValid && std::memcmp(&in, &mControlInputs, sizeof(in)) == 0)
+        return;
+    mControlInputs = in;
+    mControlValid = true;
+    ComputeControl(in);
+}
+
+void cOscSection::ComputeControl(const cControlInputs& in)
+{
+    const float mixMod = FiniteOr0(in.oscMix);
+    const float modA = FiniteOr0(in.pitchModA) * kPitchRange;
+    const float modB = FiniteOr0(in.pitchModB) * kPitchRange;
+    const float mix = FiniteOr0(in.mix);
+    const float note = FiniteOr0(in.note);
     float pitchA, pitchB;
-    if (mParams->Mod == cOscSectionParams::kModeSync)
+    if (in.mod == cOscSectionParams::kModeSync)
     {
         mMix = 0.0f;
         pitchA = note + kPitchRange * (mix + mixMod) + modA;
         pitchB = note + modB;
     }
-    else if (mParams->Osc2.Wave == kWaveOff)
+    else if (in.waveB == kWaveOff)
     {
         mMix = 0.0f;
         pitchA = note + modA;
@@ -175,8 +189,8 @@ void cOscSection::Control(const cModulationSums& sums, float note)
     {
         mMix = ClampFloat(mix + mixMod, 0.0f, 1.0f);
         // The spread is full at an even mix and vanishes at either end.
-        const float spread = (1.0f - 2.0f * std::fabs(mMix - 0.5f)) * FiniteOr0(mParams->Detune);
-        const float noteB = mParams->Mod == cOscSectionParams::kModeRingFixed ? kFixedRingNote : note;
+        const float spread = (1.0f - 2.0f * std::fabs(mMix - 0.5f)) * FiniteOr0(in.detune);
+        const float noteB = in.mod == cOscSectionParams::kModeRingFixed ? kFixedRingNote : note;
         pitchA = note + modA - spread;
         pitchB = noteB + modB + spread;
     }

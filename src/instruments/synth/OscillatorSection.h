@@ -85,7 +85,18 @@ private:
     cOscSectionParams* mParams = nullptr;
     cOscillator mOscA;
     cOscillator mOscB;
+    // Everything Control reads, as last seen; the same bits give the same
+    // pitches and mix, so a held, unmodulated note skips the work.
+    struct cControlInputs
+    {
+        float oscMix, pitchModA, pitchModB, note, mix, detune;
+        int32_t mod, waveB;
+    };
+    void ComputeControl(const cControlInputs& in);
+
     float mPitchA = 0.0f;
     float mPitchB = 0.0f;
     float mMix = 0.0f;
+    cControlInputs mControlInputs = {};
+    bool mControlValid = false;
 };
