@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -138,6 +140,11 @@ struct cToneSettings
     float spikeValue = 0.0f;
     // What the strip sends to the first return (the reverb).
     float send1 = 0.0f;
+    // When set, a block that starts at holdFrame (counted as FramesMade
+    // counts) or later waits until it reads true: a test's click then lands
+    // mid-render however fast the render runs.
+    const std::atomic<bool>* released = nullptr;
+    int64_t holdFrame = 0;
 };
 
 class cToneModule : public cAudioModule
@@ -167,6 +174,9 @@ public:
     int32_t Process(const cAudioProcessInfo& info, cAudioBuffer& buffer) override
     {
         DrainEvents();
+        if (settings.released && mFrame >= settings.holdFrame)
+            while (!settings.released->load())
+                std::this_thread::yield();
         float* out = buffer.Floats();
         for (uint32_t f = 0; f < buffer.frames; ++f)
         {
@@ -183,6 +193,8 @@ public:
         }
         return 0;
     }
+
+    int64_t FramesMade() const { return mFrame; }
 
     cToneSettings settings;
 

@@ -247,7 +247,13 @@ TEST_F(SamplerResample, TheTransportIsPutBackAfterAFinishedAndACancelledRun)
     }
     EXPECT_EQ(cSample::GetTotalMemory(), 0) << "the cancelled sample is gone";
 
-    // Cancelled from the overlay mid-render: the page keeps what it had.
+    // Cancelled from the overlay mid-render: the page keeps what it had. The
+    // render waits a second into the song until the click is in.
+    std::atomic<bool> released{false};
+    const std::unique_ptr<std::atomic<bool>, void (*)(std::atomic<bool>*)> release(
+        &released, [](std::atomic<bool>* gate) { gate->store(true); });
+    Tone(2).settings.released = &released;
+    Tone(2).settings.holdFrame = Tone(2).FramesMade() + 44100;
     panel->ResetFromSong();
     panel->GetNumberOfBars()->SetValue(64);
     panel->GetStartBar()->maximum = 64;
@@ -259,6 +265,7 @@ TEST_F(SamplerResample, TheTransportIsPutBackAfterAFinishedAndACancelledRun)
         },
         60s));
     Click(page.host.progress->GetButton());
+    released.store(true);
     Settle();
     EXPECT_EQ(page.sample, nullptr);
     EXPECT_EQ(page.samplesSet, 0);
