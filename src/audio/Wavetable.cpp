@@ -9,6 +9,8 @@
 
 #include "audio/AudioBuffer.h"
 #include "audio/WaveList.h"
+#include "audio/WavetableWide.h"
+#include "audio/WideVectors.h"
 #include "base/File.h"
 #include "base/FileSystemRegistry.h"
 
@@ -118,7 +120,14 @@ uint32_t ReadFreeContiguous(const cWavetable::cLevel& level, uint32_t phase, uin
                             uint32_t frames)
 {
     uint32_t f = 0;
-    if (frames >= 4 && (!kInterpolate || level.steps))
+    if (frames >= 8 && (!kInterpolate || level.steps) && HasWideVectors())
+    {
+        cWideTableRead read{level.steps, level.samples, level.phaseMask, phase, increment};
+        f = frames & ~7u;
+        ReadContiguousWide(read, kInterpolate, out, f);
+        phase = read.phase;
+    }
+    if (frames - f >= 4 && (!kInterpolate || level.steps))
     {
         // Locals, which the stores cannot alias.
         const float* steps = level.steps;
@@ -427,6 +436,17 @@ bool cWavetableOsc::RenderPair(cWavetableOsc& a, cWavetableOsc& b, const cPair& 
     if (!levelB || !levelA->steps || !levelB->steps)
         return false;
     const uint32_t offsetB = OffsetPhase(pair.offsetB, levelB->length);
+    if (frames % 8 == 0 && HasWideVectors())
+    {
+        cWideTableRead readA{levelA->steps, levelA->samples, levelA->phaseMask, a.mReader.phase & levelA->phaseMask,
+                             incrementA};
+        cWideTableRead readB{levelB->steps, levelB->samples, levelB->phaseMask,
+                             (b.mReader.phase + offsetB) & levelB->phaseMask, incrementB};
+        ReadPairWide(readA, readB, pair.interpolateA, pair.interpolateB, pair.ring, pair.mix, out, frames);
+        a.mReader.phase = readA.phase;
+        b.mReader.phase = (readB.phase - offsetB) & levelB->phaseMask;
+        return true;
+    }
     cPairLanes lanesA(*levelA, a.mReader.phase & levelA->phaseMask, incrementA);
     cPairLanes lanesB(*levelB, (b.mReader.phase + offsetB) & levelB->phaseMask, incrementB);
     if (pair.interpolateA)

@@ -10,6 +10,7 @@
 #include "audio/AudioBuffer.h"
 #include "audio/WaveList.h"
 #include "audio/Wavetable.h"
+#include "audio/WideVectors.h"
 #include "base/File.h"
 
 namespace
@@ -333,6 +334,58 @@ TEST(WavetableTest, PairReadMatchesTheSeparateReads)
 // Held pitches reuse the last block's level choice and step; a pitch that
 // moves, or a phase restarted under a pending level change, is taken up as a
 // reader of an identical table choosing afresh from the same state would.
+// The 256-bit reads give, bit for bit, the four-frame reads' samples and
+// phases, block after block, for every read mode; blocks of a whole number
+// of fours or of no fours mix both builds within one block.
+TEST(WavetableTest, WideReadsMatchTheFourFrameReads)
+{
+    if (!HasWideVectors())
+        GTEST_FAIL() << "this processor has no 256-bit vectors, so the wide reads cannot be compared here";
+    cWavetable table("Test");
+    ASSERT_TRUE(ReadTable(table, TableFile(9, 256, 511, WobblingSamples(256))));
+    struct cRun
+    {
+        std::vector<float> out;
+        uint32_t phaseA = 0, phaseB = 0;
+    };
+    const auto render = [&](bool wide, bool interpolateA, bool interpolateB, bool ring, uint32_t frames) {
+        AllowWideVectors(wide);
+        cWavetableOsc a, b, solo;
+        for (cWavetableOsc* osc : {&a, &b, &solo})
+            osc->SetTable(&table);
+        cRun run;
+        for (int block = 0; block < 3; ++block)
+        {
+            std::vector<float> pair(frames), single(frames);
+            const float cycles = 0.0123f + 0.0217f * float(block);
+            const cWavetableOsc::cPair read{cycles, cycles * 1.4983f, 0.3f, 0.37f, interpolateA, interpolateB, ring};
+            if (!cWavetableOsc::RenderPair(a, b, read, pair.data(), frames))
+                pair.clear();
+            cAudioBuffer buffer;
+            Describe(buffer, single, frames);
+            solo.Render(cycles, buffer, 0.25f, interpolateA);
+            run.out.insert(run.out.end(), pair.begin(), pair.end());
+            run.out.insert(run.out.end(), single.begin(), single.end());
+        }
+        run.phaseA = a.GetReader().phase + solo.GetReader().phase;
+        run.phaseB = b.GetReader().phase;
+        AllowWideVectors(true);
+        return run;
+    };
+    for (uint32_t frames : {128u, 136u, 132u, 23u, 7u})
+        for (int mode = 0; mode < 8; ++mode)
+        {
+            const bool interpolateA = mode & 1, interpolateB = mode & 2, ring = mode & 4;
+            const cRun narrow = render(false, interpolateA, interpolateB, ring, frames);
+            const cRun wide = render(true, interpolateA, interpolateB, ring, frames);
+            ASSERT_EQ(wide.out.size(), narrow.out.size()) << frames << " frames, mode " << mode;
+            ASSERT_EQ(std::memcmp(wide.out.data(), narrow.out.data(), narrow.out.size() * sizeof(float)), 0)
+                << frames << " frames, mode " << mode;
+            EXPECT_EQ(wide.phaseA, narrow.phaseA);
+            EXPECT_EQ(wide.phaseB, narrow.phaseB);
+        }
+}
+
 TEST(WavetableTest, HeldPitchBlocksMatchAFreshChoice)
 {
     const std::vector<uint8_t> file = TableFile(12, 2048, 4095, WobblingSamples(2048));
