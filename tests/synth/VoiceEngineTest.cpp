@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "SynthSoundFixture.h"
 #include "audio/Transport.h"
+#include "audio/WideVectors.h"
 #include "instruments/synth/AnalogueSynthMulti.h"
 
 namespace
@@ -407,4 +409,58 @@ TEST_F(VoiceEngine, LiveNotesReachTheSequencerAndEraseKeysSilenceThem)
         {
             EXPECT_EQ(voice->state, cAnalogueSynthVoice::kReleased);
         }
+}
+
+// Five to eight voices of one stage count mix as two groups in one pass
+// where the processor has 256-bit vectors: the synthesizer sounds bit for
+// bit as with the 128-bit build, with a full, partial or single second
+// group, with no, one and two filter stages, through releases and a short
+// last block.
+TEST_F(VoiceEngine, PairedGroupsSoundAsTheNarrowBuild)
+{
+    ASSERT_TRUE(HasWideVectors()) << "this test compares the 256-bit loops and needs a processor with AVX2";
+    struct cRestoreWide
+    {
+        ~cRestoreWide() { AllowWideVectors(true); }
+    } restore;
+    struct cCase
+    {
+        int voices;
+        int32_t type;
+        int32_t slope;
+        int32_t stages;
+    };
+    const cCase cases[] = {{8, cFilterParams::kTypeLowPass, cFilterParams::kSlope12, 1},
+                           {7, cFilterParams::kTypeLowPass, cFilterParams::kSlope12, 1},
+                           {5, cFilterParams::kTypeHighPass, cFilterParams::kSlope24, 2},
+                           {16, cFilterParams::kTypeBandPass, cFilterParams::kSlope24, 2},
+                           {12, cFilterParams::kTypeOff, cFilterParams::kSlope12, 0}};
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.voices << " voices, " << c.stages << " stages");
+        std::vector<float> renders[2];
+        for (bool wide : {false, true})
+        {
+            AllowWideVectors(wide);
+            cAnalogueSynthSingle patch = LongRelease(16);
+            patch.Filter.Type = c.type;
+            patch.Filter.Slope = c.slope;
+            patch.Filter.Cutoff = 0.4f;
+            patch.Filter.Q = 0.6f;
+            auto synth = Play(patch);
+            for (int n = 0; n < c.voices; ++n)
+                NoteOn(*synth, 36 + 5 * n, UserVoice(uint32_t(n + 1)), 50 + 4 * n);
+            renders[wide] = Render(*synth, 3 * kBlock);
+            const tVoices voices = Voices(*synth);
+            ASSERT_EQ(voices.size(), size_t(c.voices));
+            EXPECT_EQ(voices[0]->GetStageCount(), c.stages);
+            NoteOff(*synth, 36, UserVoice(1));
+            NoteOff(*synth, 41, UserVoice(2));
+            const std::vector<float> tail = Render(*synth, 2 * kBlock + 37);
+            renders[wide].insert(renders[wide].end(), tail.begin(), tail.end());
+        }
+        ASSERT_EQ(renders[0].size(), renders[1].size());
+        EXPECT_EQ(0, std::memcmp(renders[0].data(), renders[1].data(), renders[0].size() * sizeof(float)));
+        EXPECT_GT(std::abs(renders[0][renders[0].size() - 2]), 0.0f);
+    }
 }

@@ -10,6 +10,7 @@
 #include "audio/Biquad.h"
 #include "audio/Sample.h"
 #include "audio/Transport.h"
+#include "audio/WideVectors.h"
 #include "instruments/synth/AnalogueSynth.h"
 #include "instruments/synth/AnalogueSynthMulti.h"
 #include "instruments/synth/AnalogueSynthPresetStore.h"
@@ -40,6 +41,56 @@ bool IsLiveFromSlot(uint32_t voiceId, int32_t slot)
     return SourceOf(voiceId) == kVoiceSourceMIDI && int32_t((voiceId >> 8) & 0xFFFF) == slot;
 }
 
+// The planes past count, which a group of four lanes reads, silent.
+void SilenceUnusedPlanes(float* samples, uint32_t frames, int32_t count)
+{
+    std::memset(samples + size_t(count) * frames, 0, size_t(frames) * size_t(kGroupSize - count) * sizeof(float));
+}
+
+// Each voice writes its plane whole.
+void GenerateVoices(const cAudioProcessInfo& info, float* samples, uint32_t frames, cAnalogueSynthVoice* const* voices,
+                    int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        cAudioBuffer channel;
+        channel.Describe(kAudioFormatFloat, frames, 1, samples + i * frames);
+        voices[i]->Generate(info, channel);
+    }
+}
+
+// Each voice's gains ramp over the block from the last block's to this
+// one's; unused lanes have no gain.
+cVoiceGroupGains RampGains(cAnalogueSynthVoice* const* voices, int32_t count, uint32_t frames)
+{
+    cVoiceGroupGains gains;
+    const float inverse = 1.0f / float(frames);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        gains.left[i] = voices[i]->previousLeft;
+        gains.right[i] = voices[i]->previousRight;
+        gains.stepLeft[i] = (voices[i]->currentLeft - gains.left[i]) * inverse;
+        gains.stepRight[i] = (voices[i]->currentRight - gains.right[i]) * inverse;
+    }
+    return gains;
+}
+
+// The voices' filter stages; unused lanes keep null, silent sections.
+void FindSections(cAnalogueSynthVoice* const* voices, int32_t count, int32_t stages,
+                  cBiquad* (&sections)[2][kGroupSize])
+{
+    for (int32_t stage = 0; stage < stages; ++stage)
+        for (int32_t i = 0; i < count; ++i)
+            sections[stage][i] = voices[i]->GetFilter().GetStage(stage);
+}
+
+// The lanes' history back into the voices' sections.
+void StoreSections(const cBiquadLanes* lanes, cBiquad* const (&sections)[2][kGroupSize], int32_t count,
+                   int32_t stages)
+{
+    for (int32_t stage = 0; stage < stages; ++stage)
+        lanes[stage].Store(sections[stage], count);
+}
 } // namespace
 
 cAnalogueSynthVoiceEngine::cAnalogueSynthVoiceEngine(cAnalogueSynth& module) : mModule(module)
@@ -385,6 +436,9 @@ void cAnalogueSynthVoiceEngine::Render(const cAudioProcessInfo& info, cAudioBuff
 }
 
 // Without a scratch block nothing sounds this block; the voices go on.
+// Where the processor has 256-bit vectors, two groups of the same stage
+// count mix in one pass, the second from a second scratch block; without
+// that block they mix one by one.
 void cAnalogueSynthVoiceEngine::RenderGroups(const cAudioProcessInfo& info, cAudioBuffer& buffer)
 {
     cAudioManager* manager = cAudioManager::Get();
@@ -400,52 +454,81 @@ void cAnalogueSynthVoiceEngine::RenderGroups(const cAudioProcessInfo& info, cAud
         const int32_t stages = std::clamp(voice->GetStageCount(), 0, 2);
         mRenderLists[stages][counts[stages]++] = voice;
     }
-    cAudioBuffer& scratch = handle.node->buffer;
+    // The voices' oscillators borrow a block while they render: the second
+    // scratch block leaves one free for them.
+    const bool pairs = HasWideVectors() && std::max({counts[0], counts[1], counts[2]}) > kGroupSize &&
+                       pool->GetFreeCount() >= 2;
+    const cAudioBufferPool::cHandle second =
+        pairs ? pool->Acquire(kAudioFormatFloat, buffer.frames, kGroupSize) : cAudioBufferPool::cHandle();
+    float* const planes[2] = {handle.node->buffer.Floats(), second.node ? second.node->buffer.Floats() : nullptr};
     for (int32_t stages = 0; stages < 3; ++stages)
-        for (int32_t first = 0; first < counts[stages]; first += kGroupSize)
-            RenderGroup(info, scratch, buffer, &mRenderLists[stages][first],
-                        std::min(kGroupSize, counts[stages] - first), stages);
+        for (int32_t first = 0; first < counts[stages];)
+        {
+            cAnalogueSynthVoice* const* voices = &mRenderLists[stages][first];
+            const int32_t left = counts[stages] - first;
+            if (second.node && left > kGroupSize)
+            {
+                const int32_t count = std::min(left, 2 * kGroupSize);
+                RenderGroupPair(info, planes, buffer, voices, count, stages);
+                first += count;
+            }
+            else
+            {
+                const int32_t count = std::min(left, kGroupSize);
+                RenderGroup(info, planes[0], buffer, voices, count, stages);
+                first += count;
+            }
+        }
+    pool->Release(second);
     pool->Release(handle);
 }
 
-void cAnalogueSynthVoiceEngine::RenderGroup(const cAudioProcessInfo& info, cAudioBuffer& scratch,
-                                            cAudioBuffer& buffer, cAnalogueSynthVoice* const* voices, int32_t count,
-                                            int32_t stages)
+void cAnalogueSynthVoiceEngine::RenderGroup(const cAudioProcessInfo& info, float* samples, cAudioBuffer& buffer,
+                                            cAnalogueSynthVoice* const* voices, int32_t count, int32_t stages)
 {
     const uint32_t frames = buffer.frames;
-    float* samples = scratch.Floats();
-    // The voices write their planes whole; only the unused lanes of a group
-    // of two or more are read, and need silence.
+    // A voice alone is mixed from its own plane only.
     if (count > 1)
-        std::memset(samples + size_t(count) * frames, 0,
-                    size_t(frames) * size_t(kGroupSize - count) * sizeof(float));
-    for (int32_t i = 0; i < count; ++i)
-    {
-        cAudioBuffer channel;
-        channel.Describe(kAudioFormatFloat, frames, 1, samples + i * frames);
-        voices[i]->Generate(info, channel);
-    }
-    // Unused lanes have no gain, silent channels and silent sections.
-    cVoiceGroupGains gains;
-    const float inverse = 1.0f / float(frames);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        gains.left[i] = voices[i]->previousLeft;
-        gains.right[i] = voices[i]->previousRight;
-        gains.stepLeft[i] = (voices[i]->currentLeft - gains.left[i]) * inverse;
-        gains.stepRight[i] = (voices[i]->currentRight - gains.right[i]) * inverse;
-    }
+        SilenceUnusedPlanes(samples, frames, count);
+    GenerateVoices(info, samples, frames, voices, count);
     cBiquad* sections[2][kGroupSize] = {};
-    for (int32_t stage = 0; stage < stages; ++stage)
-        for (int32_t i = 0; i < count; ++i)
-            sections[stage][i] = voices[i]->GetFilter().GetStage(stage);
+    FindSections(voices, count, stages, sections);
     // Built in place: clearing the pair first and copying over it took a
     // long block fill every group.
     cBiquadLanes lanes[2] = {cBiquadLanes(sections[0], stages >= 1 ? count : 0),
                              cBiquadLanes(sections[1], stages >= 2 ? count : 0)};
-    MixVoiceGroup(samples, count, stages, lanes, gains, buffer.Floats(), frames);
-    for (int32_t stage = 0; stage < stages; ++stage)
-        lanes[stage].Store(sections[stage], count);
+    MixVoiceGroup(samples, count, stages, lanes, RampGains(voices, count, frames), buffer.Floats(), frames);
+    StoreSections(lanes, sections, count, stages);
+}
+
+void cAnalogueSynthVoiceEngine::RenderGroupPair(const cAudioProcessInfo& info, float* const* planes,
+                                                cAudioBuffer& buffer, cAnalogueSynthVoice* const* voices,
+                                                int32_t count, int32_t stages)
+{
+    const uint32_t frames = buffer.frames;
+    const int32_t counts[2] = {kGroupSize, count - kGroupSize};
+    SilenceUnusedPlanes(planes[1], frames, counts[1]);
+    cBiquad* sections[2][2][kGroupSize] = {};
+    for (int32_t g = 0; g < 2; ++g)
+    {
+        GenerateVoices(info, planes[g], frames, voices + g * kGroupSize, counts[g]);
+        FindSections(voices + g * kGroupSize, counts[g], stages, sections[g]);
+    }
+    cBiquadLanes lanes[2][2] = {{cBiquadLanes(sections[0][0], stages >= 1 ? counts[0] : 0),
+                                 cBiquadLanes(sections[0][1], stages >= 2 ? counts[0] : 0)},
+                                {cBiquadLanes(sections[1][0], stages >= 1 ? counts[1] : 0),
+                                 cBiquadLanes(sections[1][1], stages >= 2 ? counts[1] : 0)}};
+    cVoiceGroup groups[2];
+    for (int32_t g = 0; g < 2; ++g)
+    {
+        groups[g].samples = planes[g];
+        groups[g].count = counts[g];
+        groups[g].lanes = lanes[g];
+        groups[g].gains = RampGains(voices + g * kGroupSize, counts[g], frames);
+    }
+    MixVoiceGroupPair(groups[0], groups[1], stages, buffer.Floats(), frames);
+    for (int32_t g = 0; g < 2; ++g)
+        StoreSections(lanes[g], sections[g], counts[g], stages);
 }
 
 void cAnalogueSynthVoiceEngine::CollectFinished()

@@ -19,7 +19,8 @@ struct cAudioProcessInfo;
 // released voice, then the oldest held one. Voices render in groups of four,
 // one scratch plane each, sorted by their filter's stage count so that a
 // group runs its stages for all four side by side, one vector lane each, in
-// the same pass that mixes the group into the block.
+// the same pass that mixes the group into the block; with 256-bit vectors,
+// two groups of the same stage count share one pass.
 //
 // Audio thread only: the module calls it while draining its ring and in its
 // Process. Nothing is allocated after construction.
@@ -97,8 +98,13 @@ private:
     void ApplyVoiceLimits();
     void ControlVoices(const cAudioProcessInfo& info, float gain);
     void RenderGroups(const cAudioProcessInfo& info, cAudioBuffer& buffer);
-    void RenderGroup(const cAudioProcessInfo& info, cAudioBuffer& scratch, cAudioBuffer& buffer,
+    // Up to four voices, generated into the scratch planes and mixed.
+    void RenderGroup(const cAudioProcessInfo& info, float* samples, cAudioBuffer& buffer,
                      cAnalogueSynthVoice* const* voices, int32_t count, int32_t stages);
+    // Five to eight voices in two groups, the first full, generated into
+    // two scratch blocks of four planes and mixed in one pass.
+    void RenderGroupPair(const cAudioProcessInfo& info, float* const* planes, cAudioBuffer& buffer,
+                         cAnalogueSynthVoice* const* voices, int32_t count, int32_t stages);
     void CollectFinished();
 
     cAnalogueSynth& mModule;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <xmmintrin.h>
 
+#include "audio/WideVectors.h"
+
 namespace
 {
 using tFloat4 = cBiquadLanes::tLanes;
@@ -114,6 +116,169 @@ void FilterAndMixAlone(const float* samples, float* out, uint32_t frames, cBiqua
     stages[0] = first;
     stages[1] = second;
 }
+
+// The wide build of FilterAndMix, two groups in one pass: lanes 0-3 hold
+// the first group's voices, lanes 4-7 the second's. Every lane runs the
+// same operations in the same order as in the 128-bit build, and the
+// shuffles stay within each 128-bit half, so each half does what
+// FilterAndMix does for its group.
+using tFloat8 = float __attribute__((vector_size(32)));
+using tInt8 = int32_t __attribute__((vector_size(32)));
+
+struct cWideLanes
+{
+    tFloat8 b0, b1, b2, a1, a2, x1, x2, y1, y2;
+};
+
+struct cWideGains
+{
+    tFloat8 left, right, stepLeft, stepRight;
+};
+
+__attribute__((target("avx2"), always_inline)) inline tFloat8 Join(tFloat4 low, tFloat4 high)
+{
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+__attribute__((target("avx2"), always_inline)) inline tFloat4 LowHalf(tFloat8 x)
+{
+    return __builtin_shufflevector(x, x, 0, 1, 2, 3);
+}
+
+__attribute__((target("avx2"), always_inline)) inline tFloat4 HighHalf(tFloat8 x)
+{
+    return __builtin_shufflevector(x, x, 4, 5, 6, 7);
+}
+
+__attribute__((target("avx2"), always_inline)) inline cWideLanes JoinLanes(const cBiquadLanes& low,
+                                                                         const cBiquadLanes& high)
+{
+    return {Join(low.b0, high.b0), Join(low.b1, high.b1), Join(low.b2, high.b2),
+            Join(low.a1, high.a1), Join(low.a2, high.a2), Join(low.x1, high.x1),
+            Join(low.x2, high.x2), Join(low.y1, high.y1), Join(low.y2, high.y2)};
+}
+
+// Only the history changes in a block.
+__attribute__((target("avx2"), always_inline)) inline void SplitHistory(const cWideLanes& wide, cBiquadLanes& low,
+                                                                      cBiquadLanes& high)
+{
+    low.x1 = LowHalf(wide.x1), high.x1 = HighHalf(wide.x1);
+    low.x2 = LowHalf(wide.x2), high.x2 = HighHalf(wide.x2);
+    low.y1 = LowHalf(wide.y1), high.y1 = HighHalf(wide.y1);
+    low.y2 = LowHalf(wide.y2), high.y2 = HighHalf(wide.y2);
+}
+
+// cBiquadLanes::Step, term for term.
+__attribute__((target("avx2"), always_inline)) inline tFloat8 StepWide(cWideLanes& s, tFloat8 x)
+{
+    const tFloat8 ahead = s.b0 * x + s.b1 * s.x1 + s.b2 * s.x2 - s.a2 * s.y2;
+    const tFloat8 y = ahead - s.a1 * s.y1;
+    s.x2 = s.x1, s.x1 = x;
+    s.y2 = s.y1, s.y1 = y;
+    return y;
+}
+
+template <int kStages>
+__attribute__((target("avx2"), always_inline)) inline tFloat8 FilterFrameWide(tFloat8 in, cWideLanes& first,
+                                                                             cWideLanes& second)
+{
+    if constexpr (kStages >= 1)
+        in = StepWide(first, in);
+    if constexpr (kStages >= 2)
+        in = StepWide(second, in);
+    return in;
+}
+
+// SumTwoFrames in each half: the first group's L, R, L, R in the low half,
+// the second's in the high half.
+__attribute__((target("avx2"), always_inline)) inline tFloat8 SumTwoFramesWide(tFloat8 l0, tFloat8 r0, tFloat8 l1,
+                                                                              tFloat8 r1)
+{
+    const tInt8 evens = {0, 2, 8, 10, 4, 6, 12, 14}, odds = {1, 3, 9, 11, 5, 7, 13, 15};
+    const tFloat8 pairs0 = __builtin_shuffle(l0, r0, evens) + __builtin_shuffle(l0, r0, odds);
+    const tFloat8 pairs1 = __builtin_shuffle(l1, r1, evens) + __builtin_shuffle(l1, r1, odds);
+    return __builtin_shuffle(pairs0, pairs1, evens) + __builtin_shuffle(pairs0, pairs1, odds);
+}
+
+// Two frames through the stages and ramped, summed per group.
+template <int kStages>
+__attribute__((target("avx2"), always_inline)) inline tFloat8 FilterTwoFramesWide(tFloat8 in0, tFloat8 in1,
+                                                                                 cWideLanes& first,
+                                                                                 cWideLanes& second,
+                                                                                 cWideGains& gains)
+{
+    in0 = FilterFrameWide<kStages>(in0, first, second);
+    gains.left += gains.stepLeft;
+    gains.right += gains.stepRight;
+    const tFloat8 l0 = gains.left * in0, r0 = gains.right * in0;
+    in1 = FilterFrameWide<kStages>(in1, first, second);
+    gains.left += gains.stepLeft;
+    gains.right += gains.stepRight;
+    const tFloat8 l1 = gains.left * in1, r1 = gains.right * in1;
+    return SumTwoFramesWide(l0, r0, l1, r1);
+}
+
+// Four frames of a plane from each group, side by side.
+__attribute__((target("avx2"), always_inline)) inline tFloat8 LoadPlanePair(const float* low, const float* high)
+{
+    tFloat4 x, y;
+    std::memcpy(&x, low, sizeof(x));
+    std::memcpy(&y, high, sizeof(y));
+    return Join(x, y);
+}
+
+template <int kStages>
+__attribute__((target("avx2"))) void FilterAndMixPair(const cVoiceGroup& group0, const cVoiceGroup& group1,
+                                                      float* out, uint32_t frames)
+{
+    // Locals, which the stores into the block cannot alias.
+    cWideLanes first = JoinLanes(group0.lanes[0], group1.lanes[0]);
+    cWideLanes second = JoinLanes(group0.lanes[1], group1.lanes[1]);
+    cWideGains gains = {Join(group0.gains.left, group1.gains.left), Join(group0.gains.right, group1.gains.right),
+                        Join(group0.gains.stepLeft, group1.gains.stepLeft),
+                        Join(group0.gains.stepRight, group1.gains.stepRight)};
+    const float* planes[8];
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        planes[i] = group0.samples + i * frames;
+        planes[i + 4] = group1.samples + i * frames;
+    }
+    const tInt8 low = {0, 8, 1, 9, 4, 12, 5, 13}, high = {2, 10, 3, 11, 6, 14, 7, 15};
+    const tInt8 front = {0, 1, 8, 9, 4, 5, 12, 13}, back = {2, 3, 10, 11, 6, 7, 14, 15};
+    const tInt8 lowHalves = {0, 1, 2, 3, 8, 9, 10, 11}, highHalves = {4, 5, 6, 7, 12, 13, 14, 15};
+    uint32_t f = 0;
+    for (; f + 4 <= frames; f += 4)
+    {
+        const tFloat8 p0 = LoadPlanePair(planes[0] + f, planes[4] + f);
+        const tFloat8 p1 = LoadPlanePair(planes[1] + f, planes[5] + f);
+        const tFloat8 p2 = LoadPlanePair(planes[2] + f, planes[6] + f);
+        const tFloat8 p3 = LoadPlanePair(planes[3] + f, planes[7] + f);
+        const tFloat8 t0 = __builtin_shuffle(p0, p1, low), t1 = __builtin_shuffle(p2, p3, low);
+        const tFloat8 t2 = __builtin_shuffle(p0, p1, high), t3 = __builtin_shuffle(p2, p3, high);
+        const tFloat8 sums01 = FilterTwoFramesWide<kStages>(__builtin_shuffle(t0, t1, front),
+                                                            __builtin_shuffle(t0, t1, back), first, second, gains);
+        const tFloat8 sums23 = FilterTwoFramesWide<kStages>(__builtin_shuffle(t2, t3, front),
+                                                            __builtin_shuffle(t2, t3, back), first, second, gains);
+        // The first group's four frames go in before the second's.
+        tFloat8 mix;
+        std::memcpy(&mix, out + f * 2, sizeof(mix));
+        mix = (mix + __builtin_shuffle(sums01, sums23, lowHalves)) + __builtin_shuffle(sums01, sums23, highHalves);
+        std::memcpy(out + f * 2, &mix, sizeof(mix));
+    }
+    for (; f < frames; ++f)
+    {
+        tFloat8 in = {planes[0][f], planes[1][f], planes[2][f], planes[3][f],
+                      planes[4][f], planes[5][f], planes[6][f], planes[7][f]};
+        in = FilterFrameWide<kStages>(in, first, second);
+        gains.left += gains.stepLeft;
+        gains.right += gains.stepRight;
+        const tFloat8 l = gains.left * in, r = gains.right * in;
+        out[f * 2] = (out[f * 2] + ((l[0] + l[1]) + (l[2] + l[3]))) + ((l[4] + l[5]) + (l[6] + l[7]));
+        out[f * 2 + 1] = (out[f * 2 + 1] + ((r[0] + r[1]) + (r[2] + r[3]))) + ((r[4] + r[5]) + (r[6] + r[7]));
+    }
+    SplitHistory(first, group0.lanes[0], group1.lanes[0]);
+    SplitHistory(second, group0.lanes[1], group1.lanes[1]);
+}
 } // namespace
 
 void MixVoiceGroup(const float* samples, int32_t count, int32_t stages, cBiquadLanes* lanes,
@@ -134,4 +299,20 @@ void MixVoiceGroup(const float* samples, int32_t count, int32_t stages, cBiquadL
         FilterAndMix<1>(samples, out, frames, lanes, gains);
     else
         FilterAndMix<2>(samples, out, frames, lanes, gains);
+}
+
+void MixVoiceGroupPair(const cVoiceGroup& first, const cVoiceGroup& second, int32_t stages, float* out,
+                       uint32_t frames)
+{
+    if (!HasWideVectors())
+    {
+        MixVoiceGroup(first.samples, first.count, stages, first.lanes, first.gains, out, frames);
+        MixVoiceGroup(second.samples, second.count, stages, second.lanes, second.gains, out, frames);
+    }
+    else if (stages == 0)
+        FilterAndMixPair<0>(first, second, out, frames);
+    else if (stages == 1)
+        FilterAndMixPair<1>(first, second, out, frames);
+    else
+        FilterAndMixPair<2>(first, second, out, frames);
 }
