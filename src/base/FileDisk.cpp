@@ -12,6 +12,15 @@ cFileDisk::cFileDisk(cFileSystemDisk* owner, const char* name, int length, int m
     : cFile(owner, name, length, mode, flags), mDisk(owner), mHandle(handle), mTempPath(std::move(tempPath)),
       mTargetPath(std::move(targetPath))
 {
+    // A save streams through a large buffer: a mixdown hands over a few
+    // hundred bytes a block, and a system call for each 4 KB cost more
+    // than copying them.
+    if (mHandle && !mTempPath.empty())
+    {
+        constexpr size_t kWriteBufferBytes = 1 << 17;
+        mWriteBuffer = std::make_unique<char[]>(kWriteBufferBytes);
+        std::setvbuf(mHandle, mWriteBuffer.get(), _IOFBF, kWriteBufferBytes);
+    }
 }
 
 cFileDisk::~cFileDisk() { Close(false); }

@@ -3,6 +3,7 @@
 #include "base/File.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace File
@@ -34,6 +35,8 @@ private:
 
     cFileSystemDisk* mDisk;
     FILE* mHandle;
+    // Outlives the handle, whose last flush at close reads it.
+    std::unique_ptr<char[]> mWriteBuffer;
     std::string mTempPath;
     std::string mTargetPath;
 };

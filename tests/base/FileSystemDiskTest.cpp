@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <set>
@@ -102,6 +103,29 @@ TEST_F(FileSystemDiskTest, AFailedWriteKeepsTheFileAndReportsFailure)
     EXPECT_EQ(mFolder.Read(Doc("Song.prj")), "good content 2");
     EXPECT_EQ(mFolder.Read(Doc("Song.prj.bak")), "good content");
     EXPECT_FALSE(mFolder.Exists(Doc("Song.prj.tmp")));
+}
+
+// A long save in small pieces, its start patched at the end as a WAV
+// header is, arrives whole through the stream's buffer.
+TEST_F(FileSystemDiskTest, ALongSaveInSmallPiecesArrivesWhole)
+{
+    std::string expected;
+    for (int i = 0; expected.size() < 700000; ++i)
+        expected += std::to_string(i * 7919) + ",";
+    File::cFile* stream = mDoc->Open("Mix.wav", File::kModeWrite, File::kFlagSafeWrite);
+    ASSERT_NE(stream, nullptr);
+    for (size_t done = 0; done < expected.size(); done += 509)
+    {
+        const int piece = int(std::min<size_t>(509, expected.size() - done));
+        ASSERT_EQ(stream->Write(expected.data() + done, piece), piece);
+    }
+    expected.replace(0, 4, "HEAD");
+    ASSERT_EQ(stream->Seek(0, 0), 0);
+    ASSERT_EQ(stream->Write("HEAD", 4), 4);
+    ASSERT_EQ(stream->Seek(int(expected.size()), 0), int(expected.size()));
+    EXPECT_TRUE(stream->Close(false));
+    delete stream;
+    EXPECT_EQ(mFolder.Read(Doc("Mix.wav")), expected);
 }
 
 TEST_F(FileSystemDiskTest, ClosingAStreamDecidesTheCommit)
