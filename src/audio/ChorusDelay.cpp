@@ -10,7 +10,9 @@
 #include "audio/AudioManager.h"
 #include "audio/SafeValues.h"
 #include "audio/SectionVersion.h"
+#include "audio/StereoLanes.h"
 #include "audio/Transport.h"
+#include "audio/WideVectors.h"
 #include "base/File.h"
 #include "base/Serialise.h"
 
@@ -64,7 +66,7 @@ struct cGlide
     int32_t write;
     float feedback;
 
-    float Frame(float in)
+    __attribute__((always_inline)) float Frame(float in)
     {
         current += step;
         write = (write + 1) & kRingMask;
@@ -76,58 +78,74 @@ struct cGlide
         return y;
     }
 
-    // Four frames as Frame runs them, lane by lane. While the delay's whole
-    // samples stay the same, at 4 or more, and neither the reads nor the
-    // writes wrap round the ring, both reads are runs of the line that lie
-    // behind the four writes, so reading them first changes nothing.
-    // steps: the step times 1 to 4.
-    tFloat4 FourFrames(tFloat4 x, tInt4 steps)
+    // A width's frames as Frame runs them, lane by lane. While the delay's
+    // whole samples stay the same, at least the width, and neither the
+    // reads nor the writes wrap round the ring, both reads are runs of the
+    // line that lie behind the writes, so reading them first changes
+    // nothing. steps: the step times 1 to the width. The vectors go by
+    // reference: by value, a 256-bit one would take an ABI that differs
+    // between builds with and without AVX.
+    template <class tWidth>
+    __attribute__((always_inline)) void Frames(const typename tWidth::tLanes& x,
+                                               const typename tWidth::tIndices& steps, typename tWidth::tLanes& y)
     {
-        const tInt4 delay = current + steps;
+        using tLanes = typename tWidth::tLanes;
+        constexpr int32_t kLanes = tWidth::kLanes;
+        const typename tWidth::tIndices delay = current + steps;
         const int32_t whole = delay[0] >> 16;
         const int32_t from = (write - whole) & kRingMask;
         const int32_t to = (write + 1) & kRingMask;
-        if (whole != delay[3] >> 16 || whole < 4 || from > kRingMask - 4 || to > kRingMask - 3)
+        if (whole != delay[kLanes - 1] >> 16 || whole < kLanes || from > kRingMask - kLanes ||
+            to > kRingMask - (kLanes - 1))
         {
-            tFloat4 y;
-            for (int k = 0; k < 4; ++k)
+            for (int k = 0; k < kLanes; ++k)
                 y[k] = Frame(x[k]);
-            return y;
+            return;
         }
-        tFloat4 b, a;
+        tLanes b, a;
         std::memcpy(&b, line + from, sizeof(b));
         std::memcpy(&a, line + from + 1, sizeof(a));
-        const tFloat4 fraction = __builtin_convertvector(delay & 0xFFFF, tFloat4);
-        const tFloat4 y = a + (b - a) * fraction * kFractionScale;
-        const tFloat4 fed = ((y * feedback + x) + 1e-18f) - 1e-18f;
+        const tLanes fraction = __builtin_convertvector(delay & 0xFFFF, tLanes);
+        y = a + (b - a) * fraction * kFractionScale;
+        const tLanes fed = ((y * feedback + x) + 1e-18f) - 1e-18f;
         std::memcpy(line + to, &fed, sizeof(fed));
-        current = delay[3];
-        write = to + 3;
-        return y;
+        current = delay[kLanes - 1];
+        write = to + (kLanes - 1);
     }
 };
 
-// Both lines over whole groups of four stereo frames; returns the frames done.
-int32_t GlideStereo(cGlide* glides, const float* in, float* out, int32_t frames)
+// Both lines over whole groups of a width's stereo frames; returns the
+// frames done.
+template <class tWidth>
+__attribute__((always_inline)) inline int32_t GlideStereo(cGlide* glides, const float* in, float* out, int32_t frames)
 {
-    const tInt4 evens = {0, 2, 4, 6}, odds = {1, 3, 5, 7}, lows = {0, 4, 1, 5}, highs = {2, 6, 3, 7};
-    tInt4 steps[2];
+    using tLanes = typename tWidth::tLanes;
+    constexpr int32_t kLanes = tWidth::kLanes;
+    constexpr typename tWidth::tIndices evens = tWidth::kEvens, odds = tWidth::kOdds, lows = tWidth::kLows,
+                                        highs = tWidth::kHighs;
+    typename tWidth::tIndices steps[2];
     for (int c = 0; c < 2; ++c)
-        steps[c] = tInt4{1, 2, 3, 4} * glides[c].step;
+        steps[c] = tWidth::kCounts * glides[c].step;
     int32_t i = 0;
-    for (; i + 4 <= frames; i += 4, in += 8, out += 8)
+    for (; i + kLanes <= frames; i += kLanes, in += 2 * kLanes, out += 2 * kLanes)
     {
-        tFloat4 front, back;
+        tLanes front, back, left, right;
         std::memcpy(&front, in, sizeof(front));
-        std::memcpy(&back, in + 4, sizeof(back));
-        const tFloat4 left = glides[0].FourFrames(__builtin_shuffle(front, back, evens), steps[0]);
-        const tFloat4 right = glides[1].FourFrames(__builtin_shuffle(front, back, odds), steps[1]);
+        std::memcpy(&back, in + kLanes, sizeof(back));
+        glides[0].Frames<tWidth>(__builtin_shuffle(front, back, evens), steps[0], left);
+        glides[1].Frames<tWidth>(__builtin_shuffle(front, back, odds), steps[1], right);
         front = __builtin_shuffle(left, right, lows);
         back = __builtin_shuffle(left, right, highs);
         std::memcpy(out, &front, sizeof(front));
-        std::memcpy(out + 4, &back, sizeof(back));
+        std::memcpy(out + kLanes, &back, sizeof(back));
     }
     return i;
+}
+
+// The same loop eight frames at a time in 256-bit vectors.
+__attribute__((target("avx2"))) int32_t GlideStereoWide(cGlide* glides, const float* in, float* out, int32_t frames)
+{
+    return GlideStereo<cEightFrames>(glides, in, out, frames);
 }
 
 // The two lines' echoes at whole samples, straight or crossed, frame by
@@ -457,7 +475,10 @@ float cChorusDelay::ProcessChorus(const cAudioProcessInfo& info, const cAudioBuf
     }
     int32_t done = 0;
     if (input.channels == 2 && output.channels == 2 && frames >= 4)
-        done = GlideStereo(glides, input.Floats(), output.Floats(), frames);
+    {
+        done = HasWideVectors() ? GlideStereoWide(glides, input.Floats(), output.Floats(), frames) : 0;
+        done += GlideStereo<cFourFrames>(glides, input.Floats() + done * 2, output.Floats() + done * 2, frames - done);
+    }
     for (int c = 0; c < 2; ++c)
     {
         const float* in = input.Floats() + done * input.channels + c;

@@ -7,6 +7,7 @@
 #include "audio/AudioLock.h"
 #include "audio/Instrument.h"
 #include "audio/SampleConvert.h"
+#include "audio/WideVectors.h"
 #include "base/Delegate.h"
 #include "base/Serialise.h"
 #include "mixer/AuditionPlayer.h"
@@ -68,6 +69,19 @@ tFrames2 LoadFrames(const float* at)
 void AddFrames(float* at, tFrames2 x)
 {
     tFrames2 sum = LoadFrames(at) + x;
+    std::memcpy(at, &sum, sizeof(sum));
+}
+
+// Four frames added in one 256-bit vector; by reference, as a 256-bit
+// vector by value would take an ABI that differs between builds with and
+// without AVX.
+using tFrames4 = float __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"), always_inline)) inline void AddFrames4(float* at, const tFrames4& x)
+{
+    tFrames4 sum;
+    std::memcpy(&sum, at, sizeof(sum));
+    sum += x;
     std::memcpy(at, &sum, sizeof(sum));
 }
 
@@ -182,13 +196,43 @@ void AddGrouped(const float* __restrict bus, float* __restrict master, uint32_t 
             master[f * 2 + c] += bus[f * 2 + c] * gain[c];
 }
 
+// The wide build of MixScaled's loop: four frames per 256-bit vector, each
+// lane's gain start + f x step as the ramp computes it. Returns the frames
+// done.
+template <bool kSend1, bool kSend2>
+__attribute__((target("avx2"))) uint32_t MixScaledWide(const float* __restrict in, float* __restrict master,
+                                                       float* __restrict bus1, float* __restrict bus2,
+                                                       uint32_t frames, const cStereoRamp& ramp, float send1,
+                                                       float send2)
+{
+    const tFrames4 start = __builtin_shufflevector(ramp.start, ramp.start, 0, 1, 2, 3, 4, 5, 6, 7);
+    const tFrames4 step = __builtin_shufflevector(ramp.step, ramp.step, 0, 1, 2, 3, 4, 5, 6, 7);
+    const tFrames4 offsets{0.0f, 0.0f, 1.0f, 1.0f, 2.0f, 2.0f, 3.0f, 3.0f};
+    uint32_t f = 0;
+    // The frame numbers come from the count, not from a running sum, so no
+    // chain of additions holds the loop back.
+    for (; f + 4 <= frames; f += 4)
+    {
+        tFrames4 x;
+        std::memcpy(&x, in + f * 2, sizeof(x));
+        x *= start + (offsets + float(f)) * step;
+        AddFrames4(master + f * 2, x);
+        if constexpr (kSend1)
+            AddFrames4(bus1 + f * 2, send1 * x);
+        if constexpr (kSend2)
+            AddFrames4(bus2 + f * 2, send2 * x);
+    }
+    return f;
+}
+
 // A strip's frames scaled by its ramp into the master and, where the send
 // is not 0, into the send buses. The buffers never overlap.
 template <bool kSend1, bool kSend2>
 void MixScaled(const float* __restrict in, float* __restrict master, float* __restrict bus1, float* __restrict bus2,
-               uint32_t frames, cStereoRamp ramp, float send1, float send2)
+               uint32_t frames, cStereoRamp ramp, float send1, float send2, bool wide)
 {
-    uint32_t f = 0;
+    uint32_t f = wide ? MixScaledWide<kSend1, kSend2>(in, master, bus1, bus2, frames, ramp, send1, send2) : 0;
+    ramp.position += float(f);
     for (; f + 2 <= frames; f += 2)
     {
         const tFrames2 x = LoadFrames(in + f * 2) * ramp.Next();
@@ -735,15 +779,16 @@ void cMixer::MixChannel(cMixerChannel& channel, float gainLeft, float gainRight,
     float* master = GetMaster()->buffer.Floats();
     float* bus1 = mReturns[0]->buffer.Floats();
     float* bus2 = mReturns[1]->buffer.Floats();
+    const bool wide = HasWideVectors();
     // A send at 0 would add nothing (or spread a non-number into its bus).
     if (send1 != 0.0f && send2 != 0.0f)
-        MixScaled<true, true>(in, master, bus1, bus2, frames, ramp, send1, send2);
+        MixScaled<true, true>(in, master, bus1, bus2, frames, ramp, send1, send2, wide);
     else if (send1 != 0.0f)
-        MixScaled<true, false>(in, master, bus1, bus2, frames, ramp, send1, send2);
+        MixScaled<true, false>(in, master, bus1, bus2, frames, ramp, send1, send2, wide);
     else if (send2 != 0.0f)
-        MixScaled<false, true>(in, master, bus1, bus2, frames, ramp, send1, send2);
+        MixScaled<false, true>(in, master, bus1, bus2, frames, ramp, send1, send2, wide);
     else
-        MixScaled<false, false>(in, master, bus1, bus2, frames, ramp, send1, send2);
+        MixScaled<false, false>(in, master, bus1, bus2, frames, ramp, send1, send2, wide);
 }
 
 bool cMixer::RenderReturn(const cAudioProcessInfo& info, cMixerChannel& channel)

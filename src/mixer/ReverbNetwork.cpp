@@ -1,12 +1,14 @@
 #include "mixer/ReverbNetwork.h"
 
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "audio/AudioBuffer.h"
+#include "audio/StereoLanes.h"
+#include "audio/WideVectors.h"
 
 namespace
 {
@@ -43,7 +45,8 @@ int32_t LineLength(float rate, int32_t tuning, float sizeFactor)
 
 // The predelay over a span of its line that no frame of the span wraps:
 // each frame takes the line's old sample and leaves its own in its place.
-void DelaySpan(float* __restrict tap, float* __restrict mono, uint32_t count, float feedback)
+__attribute__((always_inline)) inline void DelaySpan(float* __restrict tap, float* __restrict mono, uint32_t count,
+                                                     float feedback)
 {
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -53,21 +56,32 @@ void DelaySpan(float* __restrict tap, float* __restrict mono, uint32_t count, fl
     }
 }
 
+// The mono sum of interleaved frames, at half level.
+__attribute__((always_inline)) inline void SumToMono(const float* __restrict samples, float* __restrict mono,
+                                                     uint32_t count)
+{
+    for (uint32_t f = 0; f < count; ++f)
+        mono[f] = (samples[f * 2] + samples[f * 2 + 1]) * 0.5f;
+}
+
 // The wet signal into a span of interleaved frames: straight into the left,
 // through the spread line (a span of it that does not wrap) into the right.
-void MixSpan(float* __restrict samples, const float* __restrict wet, float* __restrict spread, uint32_t count,
-             float dryGain, float wetGain)
+// A width's frames at a time, the same operations lane by lane.
+template <class tWidth>
+__attribute__((always_inline)) inline void MixSpan(float* __restrict samples, const float* __restrict wet,
+                                                   float* __restrict spread, uint32_t count, float dryGain,
+                                                   float wetGain)
 {
-    // Four frames at a time, the same operations lane by lane.
-    using tLanes = float __attribute__((vector_size(16)));
-    using tIndices = int32_t __attribute__((vector_size(16)));
-    const tIndices evens = {0, 2, 4, 6}, odds = {1, 3, 5, 7}, lows = {0, 4, 1, 5}, highs = {2, 6, 3, 7};
+    using tLanes = typename tWidth::tLanes;
+    constexpr uint32_t kLanes = tWidth::kLanes;
+    constexpr typename tWidth::tIndices evens = tWidth::kEvens, odds = tWidth::kOdds, lows = tWidth::kLows,
+                                        highs = tWidth::kHighs;
     uint32_t i = 0;
-    for (; i + 4 <= count; i += 4)
+    for (; i + kLanes <= count; i += kLanes)
     {
         tLanes front, back, w, delayed;
         std::memcpy(&front, samples + i * 2, sizeof(front));
-        std::memcpy(&back, samples + i * 2 + 4, sizeof(back));
+        std::memcpy(&back, samples + i * 2 + kLanes, sizeof(back));
         std::memcpy(&w, wet + i, sizeof(w));
         std::memcpy(&delayed, spread + i, sizeof(delayed));
         w *= wetGain;
@@ -77,7 +91,7 @@ void MixSpan(float* __restrict samples, const float* __restrict wet, float* __re
         front = __builtin_shuffle(left, right, lows);
         back = __builtin_shuffle(left, right, highs);
         std::memcpy(samples + i * 2, &front, sizeof(front));
-        std::memcpy(samples + i * 2 + 4, &back, sizeof(back));
+        std::memcpy(samples + i * 2 + kLanes, &back, sizeof(back));
     }
     for (; i < count; ++i)
     {
@@ -89,7 +103,7 @@ void MixSpan(float* __restrict samples, const float* __restrict wet, float* __re
 }
 
 // One allpass over a span of its line that no frame of the span wraps.
-void RunAllpassSpan(float* __restrict tap, float* __restrict wet, uint32_t count)
+__attribute__((always_inline)) inline void RunAllpassSpan(float* __restrict tap, float* __restrict wet, uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -98,6 +112,102 @@ void RunAllpassSpan(float* __restrict tap, float* __restrict wet, uint32_t count
         tap[i] = c;
         wet[i] = b - c * kAllpassGain;
     }
+}
+
+// The wide builds of the per-frame loops: the same code, compiled for
+// 256-bit vectors. The frames of a span are independent, so any width gives
+// the same bits.
+__attribute__((target("avx2"))) void DelaySpanWide(float* __restrict tap, float* __restrict mono, uint32_t count,
+                                                   float feedback)
+{
+    DelaySpan(tap, mono, count, feedback);
+}
+
+__attribute__((target("avx2"))) void SumToMonoWide(const float* __restrict samples, float* __restrict mono,
+                                                   uint32_t count)
+{
+    SumToMono(samples, mono, count);
+}
+
+__attribute__((target("avx2"))) void RunAllpassSpanWide(float* __restrict tap, float* __restrict wet, uint32_t count)
+{
+    RunAllpassSpan(tap, wet, count);
+}
+
+__attribute__((target("avx2"))) void MixSpanWide(float* __restrict samples, const float* __restrict wet,
+                                                 float* __restrict spread, uint32_t count, float dryGain,
+                                                 float wetGain)
+{
+    MixSpan<cEightFrames>(samples, wet, spread, count, dryGain, wetGain);
+}
+
+using tCombLanes = float __attribute__((vector_size(16)));
+using tWideCombLanes = float __attribute__((vector_size(32)));
+
+// Eight rows of eight floats turned so that row r holds what was column r.
+__attribute__((target("avx2"), always_inline)) inline void Transpose8(__m256* r)
+{
+    __m256 t[8], s[8];
+    for (int k = 0; k < 8; k += 2)
+    {
+        t[k] = _mm256_unpacklo_ps(r[k], r[k + 1]);
+        t[k + 1] = _mm256_unpackhi_ps(r[k], r[k + 1]);
+    }
+    for (int k = 0; k < 8; k += 4)
+    {
+        s[k] = _mm256_shuffle_ps(t[k], t[k + 2], 0x44);
+        s[k + 1] = _mm256_shuffle_ps(t[k], t[k + 2], 0xEE);
+        s[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0x44);
+        s[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0xEE);
+    }
+    for (int k = 0; k < 4; ++k)
+    {
+        r[k] = _mm256_permute2f128_ps(s[k], s[k + 4], 0x20);
+        r[k + 4] = _mm256_permute2f128_ps(s[k], s[k + 4], 0x31);
+    }
+}
+
+// The combs' groups of eight frames over a run, as RunCombs's groups of four
+// compute them, with all eight combs in one 256-bit vector: per comb state
+// and gain halves come in as two 128-bit vectors and go back the same way.
+// Returns the frames done.
+template <bool kFiltered>
+__attribute__((target("avx2"))) uint32_t RunCombGroupsWide(float* const* taps, uint32_t run, const float* mono,
+                                                           float* wet, cBiquadLanes& lane, const tCombLanes* gains,
+                                                           tCombLanes* states, float damping)
+{
+    const tWideCombLanes gain = tWideCombLanes(_mm256_set_m128(__m128(gains[1]), __m128(gains[0])));
+    tWideCombLanes state = tWideCombLanes(_mm256_set_m128(__m128(states[1]), __m128(states[0])));
+    uint32_t i = 0;
+    for (; i + 8 <= run; i += 8)
+    {
+        __m256 combs[cReverbNetwork::kCombCount];
+        for (int32_t c = 0; c < cReverbNetwork::kCombCount; ++c)
+            combs[c] = _mm256_loadu_ps(taps[c] + i);
+        Transpose8(combs);
+        for (int k = 0; k < 8; ++k)
+            combs[k] = __m256(state = state * damping + tWideCombLanes(combs[k]) * gain);
+        Transpose8(combs);
+        alignas(32) float filtered[8];
+        for (uint32_t k = 0; k < 8; ++k)
+        {
+            if constexpr (kFiltered)
+                filtered[k] = lane.Step(cBiquadLanes::tLanes{mono[i + k]})[0];
+            else
+                filtered[k] = mono[i + k];
+        }
+        const __m256 in = _mm256_load_ps(filtered);
+        __m256 sum = _mm256_setzero_ps();
+        for (int32_t c = 0; c < cReverbNetwork::kCombCount; ++c)
+        {
+            _mm256_storeu_ps(taps[c] + i, _mm256_add_ps(in, combs[c]));
+            sum = _mm256_add_ps(sum, combs[c]);
+        }
+        _mm256_storeu_ps(wet + i, sum);
+    }
+    states[0] = tCombLanes(_mm256_castps256_ps128(__m256(state)));
+    states[1] = tCombLanes(_mm256_extractf128_ps(__m256(state), 1));
+    return i;
 }
 
 float FilterHz(uint8_t x, float offset) { return std::pow(10000.0f, std::sqrt(float(x) / 127.0f)) + offset; }
@@ -256,14 +366,20 @@ void cReverbNetwork::ProcessPiece(float* samples, uint32_t frames)
 
 void cReverbNetwork::MakeMono(const float* samples, uint32_t frames)
 {
-    for (uint32_t f = 0; f < frames; ++f)
-        mMono[f] = (samples[f * 2] + samples[f * 2 + 1]) * 0.5f;
+    const bool wide = HasWideVectors();
+    if (wide)
+        SumToMonoWide(samples, mMono, frames);
+    else
+        SumToMono(samples, mMono, frames);
     if (mPredelayLength <= 0)
         return;
     for (uint32_t f = 0; f < frames;)
     {
         const uint32_t run = std::min(frames - f, uint32_t(mPredelayLength - mPredelayIndex));
-        DelaySpan(mPredelayLine.get() + mPredelayIndex, mMono + f, run, mPredelayFeedback);
+        if (wide)
+            DelaySpanWide(mPredelayLine.get() + mPredelayIndex, mMono + f, run, mPredelayFeedback);
+        else
+            DelaySpan(mPredelayLine.get() + mPredelayIndex, mMono + f, run, mPredelayFeedback);
         f += run;
         mPredelayIndex += int32_t(run);
         if (mPredelayIndex >= mPredelayLength)
@@ -277,11 +393,13 @@ void cReverbNetwork::MakeMono(const float* samples, uint32_t frames)
 // tests no index. Within a run each position of a line is read and written
 // once, so groups of four frames read their taps first as one vector per
 // comb, turned into one vector per frame for the feedback, and turned back
-// for the writes and the sum, which adds the combs in the same order.
+// for the writes and the sum, which adds the combs in the same order. With
+// 256-bit vectors, groups of eight frames go first.
 template <bool kFiltered>
 void cReverbNetwork::RunCombs(uint32_t frames, cBiquad* filter)
 {
-    using tLanes = float __attribute__((vector_size(16)));
+    using tLanes = tCombLanes;
+    const bool wide = HasWideVectors();
     constexpr int kHalf = kCombCount / 2;
     const float damping = mDampingAmount;
     tLanes gain[2], state[2];
@@ -309,7 +427,7 @@ void cReverbNetwork::RunCombs(uint32_t frames, cBiquad* filter)
             run = std::min(run, uint32_t(mCombs[c].length - mCombs[c].index));
             taps[c] = mCombs[c].line.get() + mCombs[c].index;
         }
-        uint32_t i = 0;
+        uint32_t i = wide ? RunCombGroupsWide<kFiltered>(taps, run, mono + f, wet + f, lane, gain, state, damping) : 0;
         for (; i + 4 <= run; i += 4)
         {
             __m128 combs[kCombCount];
@@ -368,16 +486,20 @@ void cReverbNetwork::RunCombs(uint32_t frames, cBiquad* filter)
 }
 
 // Within a run each position of a line is read and written once, so the
-// frames of a run are independent and go four at a time.
+// frames of a run are independent and go four, or eight, at a time.
 void cReverbNetwork::RunAllpasses(uint32_t frames)
 {
+    const bool wide = HasWideVectors();
     for (cAllpass& allpass : mAllpasses)
     {
         float* line = allpass.line.get();
         for (uint32_t f = 0; f < frames;)
         {
             const uint32_t run = std::min(frames - f, uint32_t(allpass.length - allpass.index));
-            RunAllpassSpan(line + allpass.index, mWet + f, run);
+            if (wide)
+                RunAllpassSpanWide(line + allpass.index, mWet + f, run);
+            else
+                RunAllpassSpan(line + allpass.index, mWet + f, run);
             f += run;
             allpass.index += int32_t(run);
             if (allpass.index >= allpass.length)
@@ -395,10 +517,14 @@ void cReverbNetwork::Mix(float* samples, uint32_t frames)
     const float rise = w / 0.75f;
     const float dryGain = w <= 0.75f ? 1.0f : fall * fall * fall;
     const float wetGain = mLevel * (w <= 0.75f ? rise * rise * rise : 1.0f);
+    const bool wide = HasWideVectors();
     for (uint32_t f = 0; f < frames;)
     {
         const uint32_t run = std::min(frames - f, uint32_t(kSpreadFrames - mSpreadIndex));
-        MixSpan(samples + f * 2, mWet + f, mSpreadLine.get() + mSpreadIndex, run, dryGain, wetGain);
+        if (wide)
+            MixSpanWide(samples + f * 2, mWet + f, mSpreadLine.get() + mSpreadIndex, run, dryGain, wetGain);
+        else
+            MixSpan<cFourFrames>(samples + f * 2, mWet + f, mSpreadLine.get() + mSpreadIndex, run, dryGain, wetGain);
         f += run;
         mSpreadIndex += int32_t(run);
         if (mSpreadIndex >= kSpreadFrames)

@@ -9,6 +9,7 @@
 #include "audio/ScopedTransport.h"
 #include "audio/RecordForms.h"
 #include "audio/SignalMeasure.h"
+#include "audio/WideVectors.h"
 #include "base/FastMath.h"
 
 namespace
@@ -424,5 +425,68 @@ TEST_F(ChorusDelayTest, DelaysSoundTheSameInAnyBlockLength)
         for (uint32_t done = 0, n = 1; done < kFrames; done += n, n = n % 3 + 1)
             run(shortBlocks, b, done, std::min(n, kFrames - done));
         EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << "type " << c.type << " sync " << c.sync;
+    }
+}
+
+// The 256-bit glides give the 128-bit bits: chorus and flanger, short and
+// long delays, sweeps fast enough to change the whole samples within a
+// group, block lengths with every remainder, and enough frames to wrap the
+// ring.
+TEST_F(ChorusDelayTest, WideGlidesGiveTheSameBits)
+{
+    ASSERT_TRUE(HasWideVectors()) << "this test compares the 256-bit loops and needs a processor with AVX2";
+    struct cRestoreWide
+    {
+        ~cRestoreWide() { AllowWideVectors(true); }
+    } restore;
+    const struct
+    {
+        int32_t type;
+        float delay, depth, rate, feedback;
+        uint32_t block;
+        float sampleRate;
+        float sums[4];
+    } kCases[] = {
+        {cChorusDelayParams::kTypeChorus, 0.015f, 0.065f, 0.12f, 0.17f, 128, 44100.0f, {}},
+        {cChorusDelayParams::kTypeChorus, 0.0f, 0.0f, 0.0f, 1.0f, 61, 44100.0f, {}},
+        {cChorusDelayParams::kTypeChorus, 1.0f, 1.0f, 1.0f, 0.5f, 13, 48000.0f, {0.3f, 0.9f, 0.8f, 0.2f}},
+        {cChorusDelayParams::kTypeFlanger, 0.2f, 0.7f, 0.9f, 0.6f, 100, 44100.0f, {}},
+        {cChorusDelayParams::kTypeFlanger, 0.0f, 1.0f, 1.0f, 1.0f, 7, 96000.0f, {-0.2f, 0.5f, 0.5f, -0.5f}},
+        {cChorusDelayParams::kTypeChorus, 0.5f, 0.3f, 0.6f, 0.0f, 255, 22050.0f, {}},
+    };
+    const auto render = [](const auto& c, bool wide) {
+        AllowWideVectors(wide);
+        cChorusDelayParams params;
+        params.Enable = 1;
+        params.Type = c.type;
+        params.CDelay = c.delay;
+        params.CDepth = c.depth;
+        params.CRate = c.rate;
+        params.CFeedback = c.feedback;
+        cChorusDelay engine(1.0f);
+        engine.params = &params;
+        constexpr uint32_t kFrames = 20011;
+        std::vector<float> in(kFrames * 2), out(kFrames * 2);
+        uint32_t noise = 777;
+        for (float& sample : in)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            sample = float(int32_t(noise)) * 0x1p-31f;
+        }
+        for (uint32_t start = 0; start < kFrames; start += c.block)
+        {
+            const uint32_t frames = std::min(c.block, kFrames - start);
+            cAudioBuffer input, output;
+            input.Describe(kAudioFormatFloat, frames, 2, in.data() + start * 2);
+            output.Describe(kAudioFormatFloat, frames, 2, out.data() + start * 2);
+            engine.Process(MakeProcessInfo(frames, c.sampleRate), input, output, c.sums, nullptr);
+        }
+        return out;
+    };
+    for (const auto& c : kCases)
+    {
+        const std::vector<float> narrow = render(c, false), wide = render(c, true);
+        EXPECT_EQ(std::memcmp(narrow.data(), wide.data(), narrow.size() * sizeof(float)), 0)
+            << "type " << c.type << " delay " << c.delay << " in blocks of " << c.block;
     }
 }

@@ -12,6 +12,7 @@
 #include "MixerTestUtil.h"
 #include "UnitsFixture.h"
 #include "audio/AllocationCounter.h"
+#include "audio/WideVectors.h"
 #include "audio/WaveShaper.h"
 #include "mixer/Effect3BandEQ.h"
 #include "mixer/EffectChorusDelay.h"
@@ -466,5 +467,55 @@ TEST_F(EffectUnits, ReverbNetworkSoundsTheSameInAnyBlockLength)
         for (uint32_t done = 0, n = 1; done < kFrames; done += n, n = n % 3 + 1)
             shortBlocks.Process(b.data() + done * 2, std::min(n, kFrames - done), 44100);
         EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << "preset " << preset;
+    }
+}
+
+// The 256-bit loops give the reverb's 128-bit bits: with and without its
+// filters, at block lengths that leave every kind of remainder, through
+// line wraps and the spread line's.
+TEST_F(EffectUnits, ReverbNetworkWideLoopsGiveTheSameBits)
+{
+    ASSERT_TRUE(HasWideVectors()) << "this test compares the 256-bit loops and needs a processor with AVX2";
+    struct cRestoreWide
+    {
+        ~cRestoreWide() { AllowWideVectors(true); }
+    } restore;
+    const struct
+    {
+        int32_t preset;
+        float dryWet;
+        int32_t rate;
+        uint32_t block;
+    } kCases[] = {
+        {0, 0.7f, 44100, 128}, // low-pass and high-pass
+        {1, 0.9f, 44100, 127}, // no filter
+        {2, 0.5f, 48000, 61},  // high-pass only
+        {7, 0.32f, 44100, 13}, // low-pass only
+        {11, 1.0f, 96000, 7},
+        {4, 0.2f, 22050, 100},
+    };
+    const auto render = [](const auto& c, bool wide) {
+        AllowWideVectors(wide);
+        cReverbParams params;
+        params.preset = c.preset;
+        params.dryWet = c.dryWet;
+        cReverbNetwork reverb(&params, float(c.rate));
+        constexpr uint32_t kFrames = 5003;
+        std::vector<float> samples(kFrames * 2);
+        uint32_t noise = 12345;
+        for (uint32_t i = 0; i < kFrames * 2; ++i)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            samples[i] = i < kFrames ? float(int32_t(noise)) * 0x1p-31f : 0.0f;
+        }
+        for (uint32_t done = 0; done < kFrames; done += c.block)
+            reverb.Process(samples.data() + done * 2, std::min(c.block, kFrames - done), c.rate);
+        return samples;
+    };
+    for (const auto& c : kCases)
+    {
+        const std::vector<float> narrow = render(c, false), wide = render(c, true);
+        EXPECT_EQ(std::memcmp(narrow.data(), wide.data(), narrow.size() * sizeof(float)), 0)
+            << "preset " << c.preset << " at " << c.rate << " Hz in blocks of " << c.block;
     }
 }

@@ -13,6 +13,7 @@
 #include "audio/Metronome.h"
 #include "audio/SampleConvert.h"
 #include "audio/Transport.h"
+#include "audio/WideVectors.h"
 #include "mixer/EffectRegistry.h"
 #include "sequencer/Sequencer.h"
 
@@ -356,6 +357,63 @@ TEST_F(Mixer, AnyLengthIsRenderedWholeInBlocksOf128)
     const float from = 0.5f * kInputGain * 0.675f;
     const float to = 0.5f * kInputGain * kMasterGain;
     EXPECT_NEAR(ramp.L(126), from + 126.0f / 127.0f * (to - from), 1e-5f);
+}
+
+// The 256-bit strip mix gives the 128-bit bits in the master and both send
+// buses: every send combination, gains ramping every block, lengths that
+// leave every remainder.
+TEST_F(Mixer, WideStripMixGivesTheSameBits)
+{
+    ASSERT_TRUE(HasWideVectors()) << "this test compares the 256-bit loops and needs a processor with AVX2";
+    struct cRestoreWide
+    {
+        ~cRestoreWide() { AllowWideVectors(true); }
+    } restore;
+    const struct
+    {
+        float send1, send2;
+        uint32_t frames;
+    } kCases[] = {
+        {0.0f, 0.0f, 128}, {0.5f, 0.0f, 127}, {0.0f, 0.25f, 61}, {0.7f, 0.3f, 300}, {0.4f, 0.6f, 13}, {1.0f, 1.0f, 3},
+    };
+    const auto render = [](const auto& c, bool wide) {
+        AllowWideVectors(wide);
+        cMixingDeskInstrument desk{nullptr};
+        cUnitInstrument unit;
+        cMixer& mixer = *desk.GetMixer();
+        mixer.InsertChannels(&unit, nullptr);
+        unit.Module().send1 = c.send1;
+        unit.Module().send2 = c.send2;
+        std::vector<float> heard;
+        uint32_t noise = 4242;
+        const auto next = [&noise] {
+            noise = noise * 1664525u + 1013904223u;
+            return float(noise >> 8) * 0x1p-24f;
+        };
+        for (int block = 0; block < 12; ++block)
+        {
+            unit.Module().level = next() - 0.5f;
+            unit.Module().right = next();
+            unit.Module().volume = next() * 2.0f;
+            unit.Module().burst = int32_t(next() * float(c.frames));
+            cStereoBlock out(c.frames);
+            mixer.RenderGraph(MakeInfo(c.frames), out.buffer, nullptr);
+            heard.insert(heard.end(), out.samples.begin(), out.samples.end());
+            for (int32_t j = 0; j < 2; ++j)
+            {
+                const cAudioBuffer& bus = mixer.GetReturn(j)->buffer;
+                heard.insert(heard.end(), bus.Floats(), bus.Floats() + bus.frames * 2);
+            }
+        }
+        return heard;
+    };
+    for (const auto& c : kCases)
+    {
+        const std::vector<float> narrow = render(c, false), wide = render(c, true);
+        ASSERT_EQ(narrow.size(), wide.size());
+        EXPECT_EQ(std::memcmp(narrow.data(), wide.data(), narrow.size() * sizeof(float)), 0)
+            << "sends " << c.send1 << ", " << c.send2 << " over " << c.frames << " frames";
+    }
 }
 
 TEST_F(Mixer, ChannelsFollowSlotOrderInGroups)
