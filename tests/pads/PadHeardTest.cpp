@@ -133,6 +133,11 @@ TEST_F(PadHeard, ThePadsAreHeardThroughTheDevice)
     {
         cScopedEnv driver("SDL_AUDIODRIVER", "disk");
         cScopedEnv file("SDL_DISKAUDIOFILE", raw.c_str());
+        // The disk device takes its 256 frames every 12 ms, about half the
+        // real rate: a render thread held off by a busy machine still has a
+        // buffer queued when the device asks, so no silence for want of one
+        // slips into the capture and shifts the song's frames.
+        cScopedEnv pace("SDL_DISKAUDIODELAY", "12");
         cAudioManager manager;
         cMixingDeskInstrument desk(nullptr);
         cMixer& mixer = *desk.GetMixer();
