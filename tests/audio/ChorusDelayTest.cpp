@@ -9,7 +9,7 @@
 #include "audio/ScopedTransport.h"
 #include "audio/RecordForms.h"
 #include "audio/SignalMeasure.h"
-#include "audio/WideVectors.h"
+#include "WideVectorsComparison.h"
 #include "base/FastMath.h"
 
 namespace
@@ -434,11 +434,8 @@ TEST_F(ChorusDelayTest, DelaysSoundTheSameInAnyBlockLength)
 // ring.
 TEST_F(ChorusDelayTest, WideGlidesGiveTheSameBits)
 {
-    ASSERT_TRUE(HasWideVectors()) << "this test compares the 256-bit loops and needs a processor with AVX2";
-    struct cRestoreWide
-    {
-        ~cRestoreWide() { AllowWideVectors(true); }
-    } restore;
+    ASSERT_TRUE(WideVectorsToCompare());
+    const cRestoreWideVectors restore;
     const struct
     {
         int32_t type;

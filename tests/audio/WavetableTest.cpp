@@ -10,7 +10,7 @@
 #include "audio/AudioBuffer.h"
 #include "audio/WaveList.h"
 #include "audio/Wavetable.h"
-#include "audio/WideVectors.h"
+#include "WideVectorsComparison.h"
 #include "base/File.h"
 
 namespace
@@ -331,16 +331,13 @@ TEST(WavetableTest, PairReadMatchesTheSeparateReads)
     EXPECT_EQ(b.GetReader().phase, 0u);
 }
 
-// Held pitches reuse the last block's level choice and step; a pitch that
-// moves, or a phase restarted under a pending level change, is taken up as a
-// reader of an identical table choosing afresh from the same state would.
 // The 256-bit reads give, bit for bit, the four-frame reads' samples and
 // phases, block after block, for every read mode; blocks of a whole number
 // of fours or of no fours mix both builds within one block.
 TEST(WavetableTest, WideReadsMatchTheFourFrameReads)
 {
-    if (!HasWideVectors())
-        GTEST_FAIL() << "this processor has no 256-bit vectors, so the wide reads cannot be compared here";
+    ASSERT_TRUE(WideVectorsToCompare());
+    const cRestoreWideVectors restore;
     cWavetable table("Test");
     ASSERT_TRUE(ReadTable(table, TableFile(9, 256, 511, WobblingSamples(256))));
     struct cRun
@@ -369,7 +366,6 @@ TEST(WavetableTest, WideReadsMatchTheFourFrameReads)
         }
         run.phaseA = a.GetReader().phase + solo.GetReader().phase;
         run.phaseB = b.GetReader().phase;
-        AllowWideVectors(true);
         return run;
     };
     for (uint32_t frames : {128u, 136u, 132u, 23u, 7u})
@@ -386,6 +382,9 @@ TEST(WavetableTest, WideReadsMatchTheFourFrameReads)
         }
 }
 
+// Held pitches reuse the last block's level choice and step; a pitch that
+// moves, or a phase restarted under a pending level change, is taken up as a
+// reader of an identical table choosing afresh from the same state would.
 TEST(WavetableTest, HeldPitchBlocksMatchAFreshChoice)
 {
     const std::vector<uint8_t> file = TableFile(12, 2048, 4095, WobblingSamples(2048));

@@ -12,7 +12,7 @@
 #include "MixerTestUtil.h"
 #include "UnitsFixture.h"
 #include "audio/AllocationCounter.h"
-#include "audio/WideVectors.h"
+#include "WideVectorsComparison.h"
 #include "audio/WaveShaper.h"
 #include "mixer/Effect3BandEQ.h"
 #include "mixer/EffectChorusDelay.h"
@@ -475,11 +475,8 @@ TEST_F(EffectUnits, ReverbNetworkSoundsTheSameInAnyBlockLength)
 // line wraps and the spread line's.
 TEST_F(EffectUnits, ReverbNetworkWideLoopsGiveTheSameBits)
 {
-    ASSERT_TRUE(HasWideVectors()) << "this test compares the 256-bit loops and needs a processor with AVX2";
-    struct cRestoreWide
-    {
-        ~cRestoreWide() { AllowWideVectors(true); }
-    } restore;
+    ASSERT_TRUE(WideVectorsToCompare());
+    const cRestoreWideVectors restore;
     const struct
     {
         int32_t preset;

@@ -13,7 +13,7 @@
 #include "audio/Metronome.h"
 #include "audio/SampleConvert.h"
 #include "audio/Transport.h"
-#include "audio/WideVectors.h"
+#include "WideVectorsComparison.h"
 #include "mixer/EffectRegistry.h"
 #include "sequencer/Sequencer.h"
 
@@ -364,11 +364,8 @@ TEST_F(Mixer, AnyLengthIsRenderedWholeInBlocksOf128)
 // leave every remainder.
 TEST_F(Mixer, WideStripMixGivesTheSameBits)
 {
-    ASSERT_TRUE(HasWideVectors()) << "this test compares the 256-bit loops and needs a processor with AVX2";
-    struct cRestoreWide
-    {
-        ~cRestoreWide() { AllowWideVectors(true); }
-    } restore;
+    ASSERT_TRUE(WideVectorsToCompare());
+    const cRestoreWideVectors restore;
     const struct
     {
         float send1, send2;

@@ -6,7 +6,7 @@
 
 #include "SynthSoundFixture.h"
 #include "audio/Transport.h"
-#include "audio/WideVectors.h"
+#include "WideVectorsComparison.h"
 #include "instruments/synth/AnalogueSynthMulti.h"
 
 namespace
@@ -418,11 +418,8 @@ TEST_F(VoiceEngine, LiveNotesReachTheSequencerAndEraseKeysSilenceThem)
 // last block.
 TEST_F(VoiceEngine, PairedGroupsSoundAsTheNarrowBuild)
 {
-    ASSERT_TRUE(HasWideVectors()) << "this test compares the 256-bit loops and needs a processor with AVX2";
-    struct cRestoreWide
-    {
-        ~cRestoreWide() { AllowWideVectors(true); }
-    } restore;
+    ASSERT_TRUE(WideVectorsToCompare());
+    const cRestoreWideVectors restore;
     struct cCase
     {
         int voices;

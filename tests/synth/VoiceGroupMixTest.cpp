@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "audio/Biquad.h"
-#include "audio/WideVectors.h"
+#include "WideVectorsComparison.h"
 #include "instruments/synth/VoiceGroupMix.h"
 
 namespace
@@ -28,11 +28,6 @@ std::vector<uint32_t> HistoryBits(const cBiquadLanes& lanes)
     return bits;
 }
 
-// Turns the 256-bit loops back on however the test ends.
-struct cRestoreWide
-{
-    ~cRestoreWide() { AllowWideVectors(true); }
-};
 } // namespace
 
 // A voice alone gives, bit for bit, what a group of four gives with the voice
@@ -82,8 +77,8 @@ TEST(VoiceGroupMixTest, VoiceAloneSoundsAsBesideSilentVoices)
 // tails of every length, from noisy planes with negative zeros.
 TEST(VoiceGroupMixTest, PairedGroupsMixAsOneAfterTheOther)
 {
-    ASSERT_TRUE(HasWideVectors()) << "this test compares the 256-bit loops and needs a processor with AVX2";
-    cRestoreWide restore;
+    ASSERT_TRUE(WideVectorsToCompare());
+    const cRestoreWideVectors restore;
     struct cCase
     {
         int32_t stages;
