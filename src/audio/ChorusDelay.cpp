@@ -55,7 +55,6 @@ int32_t LineFramesFor(float sampleRate, float seconds)
 }
 
 using tFloat4 = float __attribute__((vector_size(16)));
-using tInt4 = int32_t __attribute__((vector_size(16)));
 
 // One line's gliding read and feedback write, frame by frame.
 struct cGlide
@@ -121,21 +120,19 @@ __attribute__((always_inline)) inline int32_t GlideStereo(cGlide* glides, const 
 {
     using tLanes = typename tWidth::tLanes;
     constexpr int32_t kLanes = tWidth::kLanes;
-    constexpr typename tWidth::tIndices evens = tWidth::kEvens, odds = tWidth::kOdds, lows = tWidth::kLows,
-                                        highs = tWidth::kHighs;
     typename tWidth::tIndices steps[2];
     for (int c = 0; c < 2; ++c)
         steps[c] = tWidth::kCounts * glides[c].step;
     int32_t i = 0;
     for (; i + kLanes <= frames; i += kLanes, in += 2 * kLanes, out += 2 * kLanes)
     {
-        tLanes front, back, left, right;
+        tLanes front, back, inL, inR, left, right;
         std::memcpy(&front, in, sizeof(front));
         std::memcpy(&back, in + kLanes, sizeof(back));
-        glides[0].Frames<tWidth>(__builtin_shuffle(front, back, evens), steps[0], left);
-        glides[1].Frames<tWidth>(__builtin_shuffle(front, back, odds), steps[1], right);
-        front = __builtin_shuffle(left, right, lows);
-        back = __builtin_shuffle(left, right, highs);
+        tWidth::Split(front, back, inL, inR);
+        glides[0].Frames<tWidth>(inL, steps[0], left);
+        glides[1].Frames<tWidth>(inR, steps[1], right);
+        tWidth::Join(left, right, front, back);
         std::memcpy(out, &front, sizeof(front));
         std::memcpy(out + kLanes, &back, sizeof(back));
     }
@@ -182,21 +179,19 @@ struct cEcho
                 Frame(frame);
             return;
         }
-        const tInt4 evens = {0, 2, 4, 6}, odds = {1, 3, 5, 7}, lows = {0, 4, 1, 5}, highs = {2, 6, 3, 7};
-        tFloat4 front, back, yL, yR;
+        tFloat4 front, back, yL, yR, inL, inR;
         std::memcpy(&front, frame, sizeof(front));
         std::memcpy(&back, frame + 4, sizeof(back));
         std::memcpy(&yL, lineL + readL, sizeof(yL));
         std::memcpy(&yR, lineR + readR, sizeof(yR));
-        const tFloat4 inL = __builtin_shuffle(front, back, evens), inR = __builtin_shuffle(front, back, odds);
+        cFourFrames::Split(front, back, inL, inR);
         const tFloat4 fedL = ((yL * straight + inL + yR * crossed) + 1e-18f) - 1e-18f;
         const tFloat4 fedR = ((yR * straight + inR + yL * crossed) + 1e-18f) - 1e-18f;
         const tFloat4 outL = ((yL * wet + inL * dry) + 1e-18f) - 1e-18f;
         const tFloat4 outR = ((yR * wet + inR * dry) + 1e-18f) - 1e-18f;
         std::memcpy(lineL + writeL, &fedL, sizeof(fedL));
         std::memcpy(lineR + writeR, &fedR, sizeof(fedR));
-        front = __builtin_shuffle(outL, outR, lows);
-        back = __builtin_shuffle(outL, outR, highs);
+        cFourFrames::Join(outL, outR, front, back);
         std::memcpy(frame, &front, sizeof(front));
         std::memcpy(frame + 4, &back, sizeof(back));
         writeL += 4, writeR += 4, readL += 4, readR += 4;

@@ -103,8 +103,8 @@ tFloats ReadInterpolated(const float* steps, tPhases p)
         std::memcpy(&pair[k], steps + 2 * size_t(index.at[k]), sizeof(double));
     const tFloats front = reinterpret_cast<tFloats>(tPairs{pair[0], pair[1]});
     const tFloats back = reinterpret_cast<tFloats>(tPairs{pair[2], pair[3]});
-    const tInts values = {0, 2, 4, 6}, differences = {1, 3, 5, 7};
-    const tFloats a = __builtin_shuffle(front, back, values), step = __builtin_shuffle(front, back, differences);
+    const tFloats a = __builtin_shufflevector(front, back, 0, 2, 4, 6);
+    const tFloats step = __builtin_shufflevector(front, back, 1, 3, 5, 7);
     const tFloats fraction = __builtin_convertvector(tInts(p & 0xffff), tFloats);
     return a + step * fraction;
 }

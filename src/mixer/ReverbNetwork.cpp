@@ -74,22 +74,20 @@ __attribute__((always_inline)) inline void MixSpan(float* __restrict samples, co
 {
     using tLanes = typename tWidth::tLanes;
     constexpr uint32_t kLanes = tWidth::kLanes;
-    constexpr typename tWidth::tIndices evens = tWidth::kEvens, odds = tWidth::kOdds, lows = tWidth::kLows,
-                                        highs = tWidth::kHighs;
     uint32_t i = 0;
     for (; i + kLanes <= count; i += kLanes)
     {
-        tLanes front, back, w, delayed;
+        tLanes front, back, w, delayed, left, right;
         std::memcpy(&front, samples + i * 2, sizeof(front));
         std::memcpy(&back, samples + i * 2 + kLanes, sizeof(back));
         std::memcpy(&w, wet + i, sizeof(w));
         std::memcpy(&delayed, spread + i, sizeof(delayed));
         w *= wetGain;
-        const tLanes left = __builtin_shuffle(front, back, evens) * dryGain + w;
-        const tLanes right = __builtin_shuffle(front, back, odds) * dryGain + delayed;
+        tWidth::Split(front, back, left, right);
+        left = left * dryGain + w;
+        right = right * dryGain + delayed;
         std::memcpy(spread + i, &w, sizeof(w));
-        front = __builtin_shuffle(left, right, lows);
-        back = __builtin_shuffle(left, right, highs);
+        tWidth::Join(left, right, front, back);
         std::memcpy(samples + i * 2, &front, sizeof(front));
         std::memcpy(samples + i * 2 + kLanes, &back, sizeof(back));
     }

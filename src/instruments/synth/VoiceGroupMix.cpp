@@ -3,21 +3,22 @@
 #include <cstring>
 #include <xmmintrin.h>
 
+#include "audio/StereoLanes.h"
 #include "audio/WideVectors.h"
 
 namespace
 {
 using tFloat4 = cBiquadLanes::tLanes;
-using tInt4 = int32_t __attribute__((vector_size(16)));
 
 // The voices' left and right sums of two frames, each added in the order
 // (v0 + v1) + (v2 + v3), laid out as the block holds them: L, R, L, R.
 tFloat4 SumTwoFrames(tFloat4 l0, tFloat4 r0, tFloat4 l1, tFloat4 r1)
 {
-    const tInt4 evens = {0, 2, 4, 6}, odds = {1, 3, 5, 7};
-    const tFloat4 pairs0 = __builtin_shuffle(l0, r0, evens) + __builtin_shuffle(l0, r0, odds);
-    const tFloat4 pairs1 = __builtin_shuffle(l1, r1, evens) + __builtin_shuffle(l1, r1, odds);
-    return __builtin_shuffle(pairs0, pairs1, evens) + __builtin_shuffle(pairs0, pairs1, odds);
+    constexpr cLaneOrder<0, 2, 4, 6> evens{};
+    constexpr cLaneOrder<1, 3, 5, 7> odds{};
+    const tFloat4 pairs0 = Shuffle(l0, r0, evens) + Shuffle(l0, r0, odds);
+    const tFloat4 pairs1 = Shuffle(l1, r1, evens) + Shuffle(l1, r1, odds);
+    return Shuffle(pairs0, pairs1, evens) + Shuffle(pairs0, pairs1, odds);
 }
 
 template <int kStages>
@@ -67,18 +68,19 @@ void FilterAndMix(const float* samples, float* out, uint32_t frames, cBiquadLane
     // Locals, which the stores into the block cannot alias.
     cBiquadLanes first = stages[0], second = stages[1];
     const float* planes[4] = {samples, samples + frames, samples + 2 * frames, samples + 3 * frames};
-    const tInt4 low = {0, 4, 1, 5}, high = {2, 6, 3, 7}, front = {0, 1, 4, 5}, back = {2, 3, 6, 7};
+    constexpr cLaneOrder<0, 4, 1, 5> low{};
+    constexpr cLaneOrder<2, 6, 3, 7> high{};
+    constexpr cLaneOrder<0, 1, 4, 5> front{};
+    constexpr cLaneOrder<2, 3, 6, 7> back{};
     uint32_t f = 0;
     for (; f + 4 <= frames; f += 4)
     {
         const tFloat4 p0 = LoadPlane(planes[0] + f), p1 = LoadPlane(planes[1] + f);
         const tFloat4 p2 = LoadPlane(planes[2] + f), p3 = LoadPlane(planes[3] + f);
-        const tFloat4 t0 = __builtin_shuffle(p0, p1, low), t1 = __builtin_shuffle(p2, p3, low);
-        const tFloat4 t2 = __builtin_shuffle(p0, p1, high), t3 = __builtin_shuffle(p2, p3, high);
-        MixTwoFrames<kStages>(__builtin_shuffle(t0, t1, front), __builtin_shuffle(t0, t1, back), out + f * 2, first,
-                              second, gains);
-        MixTwoFrames<kStages>(__builtin_shuffle(t2, t3, front), __builtin_shuffle(t2, t3, back), out + f * 2 + 4,
-                              first, second, gains);
+        const tFloat4 t0 = Shuffle(p0, p1, low), t1 = Shuffle(p2, p3, low);
+        const tFloat4 t2 = Shuffle(p0, p1, high), t3 = Shuffle(p2, p3, high);
+        MixTwoFrames<kStages>(Shuffle(t0, t1, front), Shuffle(t0, t1, back), out + f * 2, first, second, gains);
+        MixTwoFrames<kStages>(Shuffle(t2, t3, front), Shuffle(t2, t3, back), out + f * 2 + 4, first, second, gains);
     }
     for (; f < frames; ++f)
     {
@@ -104,12 +106,12 @@ void FilterAndMixAlone(const float* samples, float* out, uint32_t frames, cBiqua
     cBiquadLanes first = stages[0], second = stages[1];
     tFloat4 gain = {gains.left[0], gains.right[0], 0.0f, 0.0f};
     const tFloat4 step = {gains.stepLeft[0], gains.stepRight[0], 0.0f, 0.0f};
-    const tInt4 broadcast = {0, 0, 0, 0};
+    constexpr cLaneOrder<0, 0, 0, 0> broadcast{};
     for (uint32_t f = 0; f < frames; ++f)
     {
         const tFloat4 in = FilterFrame<kStages>(tFloat4{samples[f], 0.0f, 0.0f, 0.0f}, first, second);
         gain += step;
-        const tFloat4 both = gain * __builtin_shuffle(in, broadcast) + 0.0f;
+        const tFloat4 both = gain * Shuffle(in, in, broadcast) + 0.0f;
         __m64* pair = reinterpret_cast<__m64*>(out + f * 2);
         _mm_storel_pi(pair, _mm_add_ps(_mm_loadl_pi(_mm_setzero_ps(), pair), both));
     }
@@ -123,7 +125,6 @@ void FilterAndMixAlone(const float* samples, float* out, uint32_t frames, cBiqua
 // shuffles stay within each 128-bit half, so each half does what
 // FilterAndMix does for its group.
 using tFloat8 = float __attribute__((vector_size(32)));
-using tInt8 = int32_t __attribute__((vector_size(32)));
 
 struct cWideLanes
 {
@@ -194,10 +195,11 @@ __attribute__((target("avx2"), always_inline)) inline tFloat8 FilterFrameWide(tF
 __attribute__((target("avx2"), always_inline)) inline tFloat8 SumTwoFramesWide(tFloat8 l0, tFloat8 r0, tFloat8 l1,
                                                                               tFloat8 r1)
 {
-    const tInt8 evens = {0, 2, 8, 10, 4, 6, 12, 14}, odds = {1, 3, 9, 11, 5, 7, 13, 15};
-    const tFloat8 pairs0 = __builtin_shuffle(l0, r0, evens) + __builtin_shuffle(l0, r0, odds);
-    const tFloat8 pairs1 = __builtin_shuffle(l1, r1, evens) + __builtin_shuffle(l1, r1, odds);
-    return __builtin_shuffle(pairs0, pairs1, evens) + __builtin_shuffle(pairs0, pairs1, odds);
+    constexpr cLaneOrder<0, 2, 8, 10, 4, 6, 12, 14> evens{};
+    constexpr cLaneOrder<1, 3, 9, 11, 5, 7, 13, 15> odds{};
+    const tFloat8 pairs0 = Shuffle(l0, r0, evens) + Shuffle(l0, r0, odds);
+    const tFloat8 pairs1 = Shuffle(l1, r1, evens) + Shuffle(l1, r1, odds);
+    return Shuffle(pairs0, pairs1, evens) + Shuffle(pairs0, pairs1, odds);
 }
 
 // Two frames through the stages and ramped, summed per group.
@@ -243,9 +245,12 @@ __attribute__((target("avx2"))) void FilterAndMixPair(const cVoiceGroup& group0,
         planes[i] = group0.samples + i * frames;
         planes[i + 4] = group1.samples + i * frames;
     }
-    const tInt8 low = {0, 8, 1, 9, 4, 12, 5, 13}, high = {2, 10, 3, 11, 6, 14, 7, 15};
-    const tInt8 front = {0, 1, 8, 9, 4, 5, 12, 13}, back = {2, 3, 10, 11, 6, 7, 14, 15};
-    const tInt8 lowHalves = {0, 1, 2, 3, 8, 9, 10, 11}, highHalves = {4, 5, 6, 7, 12, 13, 14, 15};
+    constexpr cLaneOrder<0, 8, 1, 9, 4, 12, 5, 13> low{};
+    constexpr cLaneOrder<2, 10, 3, 11, 6, 14, 7, 15> high{};
+    constexpr cLaneOrder<0, 1, 8, 9, 4, 5, 12, 13> front{};
+    constexpr cLaneOrder<2, 3, 10, 11, 6, 7, 14, 15> back{};
+    constexpr cLaneOrder<0, 1, 2, 3, 8, 9, 10, 11> lowHalves{};
+    constexpr cLaneOrder<4, 5, 6, 7, 12, 13, 14, 15> highHalves{};
     uint32_t f = 0;
     for (; f + 4 <= frames; f += 4)
     {
@@ -253,16 +258,16 @@ __attribute__((target("avx2"))) void FilterAndMixPair(const cVoiceGroup& group0,
         const tFloat8 p1 = LoadPlanePair(planes[1] + f, planes[5] + f);
         const tFloat8 p2 = LoadPlanePair(planes[2] + f, planes[6] + f);
         const tFloat8 p3 = LoadPlanePair(planes[3] + f, planes[7] + f);
-        const tFloat8 t0 = __builtin_shuffle(p0, p1, low), t1 = __builtin_shuffle(p2, p3, low);
-        const tFloat8 t2 = __builtin_shuffle(p0, p1, high), t3 = __builtin_shuffle(p2, p3, high);
-        const tFloat8 sums01 = FilterTwoFramesWide<kStages>(__builtin_shuffle(t0, t1, front),
-                                                            __builtin_shuffle(t0, t1, back), first, second, gains);
-        const tFloat8 sums23 = FilterTwoFramesWide<kStages>(__builtin_shuffle(t2, t3, front),
-                                                            __builtin_shuffle(t2, t3, back), first, second, gains);
+        const tFloat8 t0 = Shuffle(p0, p1, low), t1 = Shuffle(p2, p3, low);
+        const tFloat8 t2 = Shuffle(p0, p1, high), t3 = Shuffle(p2, p3, high);
+        const tFloat8 sums01 =
+            FilterTwoFramesWide<kStages>(Shuffle(t0, t1, front), Shuffle(t0, t1, back), first, second, gains);
+        const tFloat8 sums23 =
+            FilterTwoFramesWide<kStages>(Shuffle(t2, t3, front), Shuffle(t2, t3, back), first, second, gains);
         // The first group's four frames go in before the second's.
         tFloat8 mix;
         std::memcpy(&mix, out + f * 2, sizeof(mix));
-        mix = (mix + __builtin_shuffle(sums01, sums23, lowHalves)) + __builtin_shuffle(sums01, sums23, highHalves);
+        mix = (mix + Shuffle(sums01, sums23, lowHalves)) + Shuffle(sums01, sums23, highHalves);
         std::memcpy(out + f * 2, &mix, sizeof(mix));
     }
     for (; f < frames; ++f)
