@@ -279,6 +279,38 @@ TEST_F(MixingDesk, AFaderMovesItsInstrumentsVolumeAndTheSongRecordsIt)
     EXPECT_EQ(host.lastSeconds, 1.5f);
 }
 
+// The handle stands at the strip's centre, under the pan knob, and a drag
+// anywhere on it moves the fader: at the strip's centre and at either end
+// of the handle, on an input strip and on the master's.
+TEST_F(MixingDesk, TheFaderHandleStandsAtTheStripsCentreAndTakesADragAnywhereOnIt)
+{
+    AddInstrument("Kest");
+    Show(WidthForColumns(5), 400.0f);
+    Panel()->SelectChannel(2);
+    for (cMixingDeskFader* fader : {Panel()->GetFaders()->GetFader(0), Panel()->GetOutputFader()->GetFader()})
+    {
+        cWidgetSlider* slider = fader->GetSlider();
+        const cRect& strip = fader->GetRect();
+        const cRect& handle = slider->thumbImage.drawRect;
+        const float centre = (strip.xMin + strip.xMax) * 0.5f;
+        EXPECT_NEAR((handle.xMin + handle.xMax) * 0.5f, centre, 1.0f) << fader->GetPosition();
+        for (const float x : {centre, handle.xMin + 2.0f, handle.xMax - 2.0f})
+        {
+            const float y = (handle.yMin + handle.yMax) * 0.5f;
+            const float before = slider->GetValue();
+            Down(1, x, y);
+            Move(1, x, y - 20.0f);
+            Move(1, x, y - 40.0f);
+            Up(1, x, y - 40.0f);
+            Frame();
+            EXPECT_GT(slider->GetValue(), before) << fader->GetPosition() << " at x " << x;
+            EXPECT_EQ(Panel()->GetSelectedChannel(), 2) << "the drag selected strip " << fader->GetPosition();
+            slider->SetValue(0.5f);
+            Frame();
+        }
+    }
+}
+
 // The mixer's own channels move its parameters 1/2 (master), 4/5 and 6/7.
 TEST_F(MixingDesk, MasterAndReturnFadersMoveTheMixersParameters)
 {

@@ -60,6 +60,7 @@ cMixingDeskFader::cMixingDeskFader(cMixingDeskPanelMixer* panel, int32_t positio
     mSlider->glowWidth = Sprite(MixingDeskSprite::kFaderGlow)->width;
     mSlider->valueDelegate = cDelegate(this, &cMixingDeskFader::OnVolumeChanged);
     mSlider->touchDelegate = cDelegate(this, &cMixingDeskFader::OnControlTouched);
+    mSlider->ModifyFlags(kWidgetTouchWholeRect, 0, false);
     AddChild(mSlider);
     const cWidgetKnob::cParameter pan = {"Pan", kKnobContinuous, 0, 0, nullptr, 0,
                                          kKnobBipolar | kKnobLettersLR | kKnobNoValueText};
@@ -197,9 +198,13 @@ void cMixingDeskFader::OnLayout()
     mKnob->SetAnchors(kAnchorsAbsoluteRect, knobLeft, rect.yMin + kGap, knobSize.X, knobSize.Y);
     const float top = rect.yMin + kGap * 2.0f + knobSize.Y;
     const float height = std::max(0.0f, rect.yMax - kGap - top);
-    const float sliderWidth = std::floor(width * 0.6f);
-    mSlider->SetAnchors(kAnchorsAbsoluteRect, rect.xMin, top, sliderWidth, height);
-    mMeter.SetRect({rect.xMin + sliderWidth, top + kGap * 2.0f, rect.xMin + sliderWidth + kMeterWidth,
+    // The handle stands under the knob, at the strip's centre, and the
+    // slider is as wide as the handle, so a press anywhere on it takes it.
+    const float sliderWidth = Sprite(MixingDeskSprite::kFaderThumb)->width;
+    const float sliderLeft = std::floor(rect.xMin + (width - sliderWidth) * 0.5f);
+    mSlider->SetAnchors(kAnchorsAbsoluteRect, sliderLeft, top, sliderWidth, height);
+    const float meterLeft = sliderLeft + sliderWidth + kGap;
+    mMeter.SetRect({meterLeft, top + kGap * 2.0f, meterLeft + kMeterWidth,
                     std::max(top + kGap * 2.0f, rect.yMax - kGap * 2.0f)});
     mKnob->ModifyFlags(kWidgetRectAndLayoutDirty, 0, true);
     mSlider->ModifyFlags(kWidgetRectAndLayoutDirty, 0, true);
