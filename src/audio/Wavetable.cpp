@@ -268,7 +268,12 @@ bool cWavetable::Read(File::cFile& stream)
     AllocateLevels(length);
     bool sound = stream.Read(mSamples.GetData(), bytes) == bytes;
     for (uint32_t i = 0; sound && i < total; ++i)
-        sound = std::fabs(mSamples[i]) <= kMaxSample; // false for a non-number too
+    {
+        const float magnitude = std::fabs(mSamples[i]);
+        sound = magnitude <= kMaxSample; // false for a non-number too
+        if (magnitude < kMinSample)
+            mSamples[i] = 0.0f;
+    }
     if (!sound)
         Clear();
     else
@@ -306,7 +311,8 @@ float* cWavetable::GetLevelSamples(int32_t index)
 // precision, already in units of the phase's fraction: 2^-16 is a power of
 // two, so step x fraction rounds as (b - a) x fraction x 2^-16 does and a read
 // through it gives the same value, with one multiply fewer. (Only steps below
-// 2^-110, far under anything audible, would round apart.)
+// 2^-110 would round apart; a table read from a file has none, see
+// kMinSample.)
 void cWavetable::FinishLevels()
 {
     mSteps.Resize(mSamples.GetCount() * 2, kHeapArrayForce);

@@ -25,6 +25,11 @@ public:
     // A table holds one cycle at about full scale; samples far beyond it are
     // damage, and near the float range they would overflow while interpolating.
     static constexpr float kMaxSample = 1000.0f;
+    // Samples nearer zero than this (-524 dBFS) load as zero. A nonzero step
+    // between two samples no nearer zero than this is at least 2^-110, so
+    // per 1/65536 of a sample it stays a normal number; smaller, it would be
+    // sub-normal and round a read far past both its neighbours.
+    static constexpr float kMinSample = 0x1p-87f;
 
     struct cLevel
     {
@@ -48,6 +53,7 @@ public:
     bool Load();
     // The same from an open stream; the stream's length must be exactly the
     // header plus 2N - 1 samples, each a number within kMaxSample.
+    // Samples within kMinSample of zero are read as zero.
     bool Read(File::cFile& stream);
 
     bool IsEmpty() const { return mLevels.GetCount() == 0; }

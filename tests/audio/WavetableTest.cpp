@@ -137,6 +137,54 @@ TEST(WavetableTest, DamagedFilesLeaveTheTableEmpty)
     }
 }
 
+// A step from a sample to the next, per 1/65536 of a sample, is a normal
+// number only for samples no nearer zero than kMinSample; nearer, it may be
+// sub-normal and round an interpolating read a third past both neighbours.
+// Such samples load as zero; from kMinSample up they load as they are, and
+// every read stays within the table's peak.
+TEST(WavetableTest, SamplesNearerZeroThanTheSmallestKeptLoadAsZero)
+{
+    constexpr float kMin = cWavetable::kMinSample;
+    const struct
+    {
+        const char* what;
+        float first, second;         // the table's samples, alternating
+        float firstRead, secondRead; // as they load
+    } cases[] = {
+        {"sub-normal beside zero", 0.0f, 0x1.8p-134f, 0.0f, 0.0f},
+        {"smallest normal", 0x1p-126f, -0x1p-125f, 0.0f, 0.0f},
+        {"normal but below the smallest kept", 0x1p-100f, 0x1.8p-100f, 0.0f, 0.0f},
+        {"just below the smallest kept", std::nextafter(kMin, 0.0f), kMin, 0.0f, kMin},
+        {"the smallest kept beside zero", -kMin, 0.0f, -kMin, 0.0f},
+        {"quiet", 1e-20f, -3e-20f, 1e-20f, -3e-20f},
+        {"full scale", 1.0f, -0.5f, 1.0f, -0.5f},
+    };
+    const float cycles[] = {0.001f, 0.02f, 0.49f, 3.0f, -0.1f};
+    for (const auto& c : cases)
+    {
+        std::vector<float> samples(63);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = i % 2 ? c.second : c.first;
+        cWavetable table("Test");
+        ASSERT_TRUE(ReadTable(table, TableFile(6, 32, 63, samples))) << c.what;
+        EXPECT_EQ(table.GetLevel(0).samples[0], c.firstRead) << c.what;
+        EXPECT_EQ(table.GetLevel(0).samples[1], c.secondRead) << c.what;
+        const float* loaded = table.GetLevel(0).samples;
+        const float peak = std::max(std::fabs(loaded[0]), std::fabs(loaded[1]));
+        for (float cycle : cycles)
+        {
+            cWavetableOsc osc;
+            osc.SetTable(&table);
+            std::vector<float> data;
+            cAudioBuffer buffer;
+            Describe(buffer, data, 64);
+            osc.Render(cycle, buffer, 0.25f, true);
+            for (size_t f = 0; f < data.size(); ++f)
+                ASSERT_LE(std::fabs(data[f]), peak * 1.00001f) << c.what << ", " << cycle << " cycles, frame " << f;
+        }
+    }
+}
+
 TEST(WavetableTest, LevelChoiceFromTheStepInLevelZeroSamples)
 {
     struct cCase
