@@ -223,6 +223,7 @@ private:
     bool TouchDown(cTouch* touch);
     bool TouchDownInEditArea(cTouch* touch);
     bool TouchDownOnKeyStrip(cTouch* touch);
+    cRect HandleReach(int32_t handle) const;
     void TouchMove(cTouch* touch);
     void TouchUp(cTouch* touch);
     bool SecondFingerDown(cTouch* touch);

@@ -98,7 +98,7 @@ bool cPianoRoll::TouchDown(cTouch* touch)
     mTouchId = touch->id;
     CloseMenus(nullptr);
     for (int32_t i = 0; i < kHandleCount; ++i)
-        if (mHandles[i].visible && mHandles[i].dragged.Contains(mPoint))
+        if (mHandles[i].visible && HandleReach(i).Contains(mPoint))
         {
             CaptureTouch(touch->id);
             SetState(i == kHandleValue ? kNoteShift + mModel.GetLane() : kMoving + i);
@@ -116,6 +116,20 @@ bool cPianoRoll::TouchDown(cTouch* touch)
         return TouchDownInEditArea(touch);
     mTouchId = -1;
     return false;
+}
+
+// The length handle rests past the selection's end, where a draw starts the
+// row's next note: while drawing it reaches only to the next grid line (the
+// hit radius without a grid), so a press beyond that draws.
+cRect cPianoRoll::HandleReach(int32_t handle) const
+{
+    cRect reach = mHandles[handle].dragged;
+    if (handle != kHandleLength || !IsDrawToolOn())
+        return reach;
+    const float end = mModel.GetSelectionBounds().latestEnd;
+    const float limit = gGridQuantizeGrid.IsActive() ? TickToX(gGridQuantizeGrid.Ceil(end, true)) : TickToX(end) + kHitRadius;
+    reach.xMax = std::max(std::min(reach.xMax, limit), reach.xMin);
+    return reach;
 }
 
 bool cPianoRoll::TouchDownOnKeyStrip(cTouch* touch)

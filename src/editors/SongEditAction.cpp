@@ -391,8 +391,9 @@ void cSongEditAction::DrawPart()
     const float bar = float(gTransport.ticksPerBar.load());
     const float low = std::clamp(std::min(mParameters.tickA, mParameters.tickB), 0.0f, cSongEditModel::kSongEnd - 1.0f);
     const float high = std::clamp(std::max(mParameters.tickA, mParameters.tickB), 0.0f, cSongEditModel::kSongEnd - 1.0f);
-    const float start = low - std::fmod(low, bar);
-    const float end = std::min(high - std::fmod(high, bar) + bar, cSongEditModel::kSongEnd);
+    float start = 0.0f, end = 0.0f;
+    cSongEditModel::CoveredBars(low, high, bar, &start, &end);
+    end = std::min(end, cSongEditModel::kSongEnd);
     const int32_t length = int32_t(std::round(end - start));
     bool tapInside = false;
     std::vector<cPatternInstance*> covered;

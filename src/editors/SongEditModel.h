@@ -186,6 +186,10 @@ public:
     // A new empty part over whole bars of the row, replacing what it covers;
     // a tap inside a part only removes it. The change in views.
     int32_t DrawPart(int32_t row, float tickA, float tickB);
+    // The whole bars a draw from the earlier tick to the later covers: from
+    // the bar line at or before the one to the bar line at or after the
+    // other, at least one bar. A draw that ends on a bar line ends there.
+    static void CoveredBars(float earlier, float later, float bar, float* start, float* end);
     // The selected parts on private (shared) patterns each moved to a copy on
     // a free shared (private) pattern; the parts converted.
     int32_t ConvertToPattern();

@@ -270,12 +270,9 @@ void cSongEditModel::SetInsertPreview(float row, const cSongViewInfo& info, floa
 {
     const float bar = TicksPerBar();
     const float right = info.leftTick + info.widthTicks;
-    float start = std::clamp(std::min(tickA, tickB), info.leftTick, right);
-    float end = std::clamp(std::max(tickA, tickB), info.leftTick, right);
-    start -= std::fmod(start, bar);
-    end = end - std::fmod(end, bar) + bar;
-    if (end <= start)
-        end = start + bar;
+    float start = 0.0f, end = 0.0f;
+    CoveredBars(std::clamp(std::min(tickA, tickB), info.leftTick, right),
+                std::clamp(std::max(tickA, tickB), info.leftTick, right), bar, &start, &end);
     const float wholeRow = std::floor(row);
     const float top = info.RowToY(wholeRow);
     const float bottom = info.RowToY(wholeRow + 1.0f);

@@ -118,6 +118,13 @@ int32_t cSongEditModel::MergeParts()
     return 0;
 }
 
+void cSongEditModel::CoveredBars(float earlier, float later, float bar, float* start, float* end)
+{
+    *start = earlier - std::fmod(earlier, bar);
+    const float past = std::fmod(later, bar);
+    *end = std::max(past > 0.0f ? later - past + bar : later, *start + bar);
+}
+
 int32_t cSongEditModel::DrawPart(int32_t row, float tickA, float tickB)
 {
     if (!mTracks || row < 0 || row >= mTracks->GetCount())

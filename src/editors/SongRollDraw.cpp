@@ -506,10 +506,11 @@ void cSongRoll::UpdateStatusText()
     case kDrawing:
     {
         // The span the preview covers: whole bars.
-        const float low = std::max(0.0f, std::min(mDownTick, mLastTick));
-        const float high = std::max(0.0f, std::max(mDownTick, mLastTick));
-        const int32_t first = int32_t(low / bar);
-        const int32_t end = int32_t(high / bar) + 1;
+        float start = 0.0f, stop = 0.0f;
+        cSongEditModel::CoveredBars(std::max(0.0f, std::min(mDownTick, mLastTick)),
+                                    std::max(0.0f, std::max(mDownTick, mLastTick)), bar, &start, &stop);
+        const int32_t first = int32_t(start / bar);
+        const int32_t end = int32_t(stop / bar);
         const int32_t row = std::clamp(int32_t(mLastRow), 0, std::max(0, TrackCount() - 1));
         mHint.Printf("Track %d %03d - %03d (length %d)", int(row + 1), int(first + 1), int(end), int(end - first));
         break;

@@ -162,6 +162,52 @@ TEST_F(PianoRollTest, HandleDragsMoveResizeAndTransposeOnTheGrid)
     EXPECT_EQ(roll->GetModel().GetStepCount(), 3);
 }
 
+// A drawn note stays selected with its length handle just past its end,
+// where the row's next note is drawn: while drawing, the handle reaches no
+// further than the next grid line (a few pixels without a grid).
+TEST_F(PianoRollTest, ADrawJustAfterASelectedNoteDrawsTheNextNote)
+{
+    struct
+    {
+        bool grid;
+        bool drawTool;
+        float pixelsPastTheEnd;
+        bool draws; // else the handle stretches the note
+    } cases[] = {
+        {false, true, 12.0f, true},  {false, true, 20.0f, true}, {true, true, 40.0f, true},
+        {true, true, 12.0f, false},  // inside the next 1/16 cell: the handle
+        {false, false, 20.0f, false}, // no drawing: the whole handle
+    };
+    Open();
+    float row = 48.0f;
+    for (const auto& c : cases)
+    {
+        cQuantizeSettings settings;
+        settings.on = c.grid ? 1 : 0;
+        SetGridQuantizeSettings(settings);
+        row += 2.0f;
+        DrawTool(true);
+        TouchAt(256.0f, row);
+        DragTo(511.0f, row);
+        Release(511.0f, row);
+        ASSERT_GT(roll->GetModel().GetSelectionCount(), 0) << "a quarter drawn and selected";
+        DrawTool(c.drawTool);
+        TouchPoint(roll->TickToX(512.0f) + c.pixelsPastTheEnd, Y(row));
+        DragPoint(last.X + 100.0f, last.Y);
+        Up(1, last.X, last.Y);
+        Frame();
+        std::vector<int32_t> ends;
+        for (const cPatternEvent* e = world.Pattern().head; e; e = e->next)
+            if (!e->IsController() && e->data1 == int32_t(row))
+                ends.push_back(e->time + e->length);
+        const bool stretched = !ends.empty() && ends.back() > 512;
+        const bool drawn = ends.size() > (c.grid ? 4u : 1u);
+        EXPECT_EQ(drawn, c.draws) << "grid " << c.grid << ", draw tool " << c.drawTool << ", " << c.pixelsPastTheEnd
+                                  << " px past the end";
+        EXPECT_EQ(stretched && !drawn, !c.draws) << "grid " << c.grid << ", " << c.pixelsPastTheEnd << " px";
+    }
+}
+
 TEST_F(PianoRollTest, ARulerTapSetsTheSongPositionToTheNearestBeatOfThePart)
 {
     {

@@ -169,6 +169,33 @@ TEST_F(SongEditActionTest, DrawingATapInsideAPartRemovesItAndADragFromInsideOneR
     EXPECT_EQ(PartsOfTrack(0).back().length, kBar);
 }
 
+// A draw covers whole bars from the bar line at or before its earlier end
+// to the one at or after its later end: ending on a bar line ends there; a
+// tap on a bar line takes the bar that starts there.
+TEST_F(SongEditActionTest, ADrawCoversTheBarsUpToTheBarLineItEndsOn)
+{
+    struct
+    {
+        float from, to;
+        int32_t start, length;
+    } cases[] = {
+        {0.3f * kBar, 2.0f * kBar, 0, 2 * kBar},        {2.0f * kBar, 0.3f * kBar, 0, 2 * kBar},
+        {0.3f * kBar, 2.0f * kBar + 1.0f, 0, 3 * kBar}, {4.0f * kBar, 4.0f * kBar, 4 * kBar, kBar},
+        {6.0f * kBar, 8.0f * kBar, 6 * kBar, 2 * kBar},
+    };
+    int32_t row = 0;
+    for (const auto& c : cases)
+    {
+        world.AddTrack(0);
+        world.Bind();
+        model.DrawPart(row, c.from, c.to);
+        const std::vector<cPartRecord> parts = PartsOfTrack(row++);
+        ASSERT_EQ(parts.size(), 1u) << c.from << " to " << c.to;
+        EXPECT_EQ(parts[0].start, c.start) << c.from << " to " << c.to;
+        EXPECT_EQ(parts[0].length, c.length) << c.from << " to " << c.to;
+    }
+}
+
 TEST_F(SongEditActionTest, ToPartUnrollsAnEightBarLoopIntoEightBarsOfEvents)
 {
     cTrack* track = world.AddTrack(0);

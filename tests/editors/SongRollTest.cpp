@@ -187,6 +187,29 @@ TEST_F(SongRollTest, DrawingBackFromBarThreeToBarOneOnTrackTwoShowsTheSpanAndMak
     EXPECT_EQ(Model().GetStepCount(), 1);
 }
 
+// A drag that ends on a bar line covers the bars up to it, no further: the
+// preview, the hint and the part agree.
+TEST_F(SongRollTest, DrawingUpToABarLineMakesAPartThatEndsThere)
+{
+    world.AddTrack(0);
+    Build();
+    TapWidget(roll->GetTool(cSongRoll::kToolDraw));
+    const cVector2 from = At(0.3f * kBar, 0.5f);
+    const cVector2 to = {roll->TickToX(2.0f * kBar), from.Y};
+    ASSERT_EQ(roll->XToTick(to.X), 2.0f * kBar) << "the finger on bar 3's line";
+    Down(1, from.X, from.Y);
+    Frame();
+    Move(1, to.X, to.Y);
+    Frame();
+    EXPECT_EQ(host.hint, "Track 1 001 - 002 (length 2)");
+    Up(1, to.X, to.Y);
+    Frame();
+    const cTrack* track = world.Track(0);
+    ASSERT_EQ(track->GetPartCount(), 1);
+    EXPECT_EQ(track->GetFirstPart()->start, 0);
+    EXPECT_EQ(track->GetFirstPart()->length, 2 * kBar);
+}
+
 // What the song tools dialogue asks of the roll once it comes: each command
 // clears the history and says what it did.
 TEST_F(SongRollTest, SongToolsCommandsClearTheHistoryAndSayWhatTheyDid)
