@@ -20,6 +20,7 @@
 #include "sequencer/PatternInstance.h"
 #include "sequencer/Sequencer.h"
 #include "sequencer/Track.h"
+#include "ui/ToolbarIcons.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetComboBox.h"
 #include "ui/WidgetFactories.h"
@@ -27,7 +28,6 @@
 
 namespace
 {
-constexpr int32_t kMenuCapacity = 8;
 constexpr float kToolbarHeight = 44.0f;
 constexpr float kToolbarHeightPhone = 36.0f;
 constexpr float kStripWidth = 48.0f;
@@ -78,12 +78,17 @@ void cPianoRoll::BuildToolbar()
         int32_t mode;
         int32_t shortcut;
         bool character;
+        int32_t icon;
     } buttons[kToolCount] = {
-        {"Tools", kButtonPush, 'T', true},          {nullptr, 0, 0, false},
-        {nullptr, 0, 0, false},                     {nullptr, 0, 0, false},
-        {"Draw", kButtonCycle, 'D', true},          {"Delete", kButtonPush, kKeyDelete, false},
-        {"Copy", kButtonPush, 'C', true},           {"Qtz", kButtonCycle, 'Q', true},
-        {"Done", kButtonPush, kKeyEnter, false},
+        {"Tools", kButtonPush, 'T', true, kRollToolsIcon},
+        {nullptr, 0, 0, false, 0},
+        {nullptr, 0, 0, false, 0},
+        {nullptr, 0, 0, false, 0},
+        {"Draw", kButtonCycle, 'D', true, kRollDrawIcon},
+        {"Delete", kButtonPush, kKeyDelete, false, kRollDeleteIcon},
+        {"Copy", kButtonPush, 'C', true, kRollCopyIcon},
+        {"Qtz", kButtonCycle, 'Q', true, PianoRollSprite::kQuantizeIcon},
+        {"Done", kButtonPush, kKeyEnter, false, kToolbarDoneIcon},
     };
     for (int32_t tool = 0; tool < kToolCount; ++tool)
     {
@@ -91,6 +96,7 @@ void cPianoRoll::BuildToolbar()
             continue;
         cWidgetButton* button =
             CreateRollButton(buttons[tool].name, buttons[tool].mode, tool, click, kRollButtonSkin, kRollButtonSkinLit);
+        SetRollButtonIcon(button, buttons[tool].icon);
         if (buttons[tool].character)
             button->SetCharShortcut(buttons[tool].shortcut);
         else
@@ -99,11 +105,10 @@ void cPianoRoll::BuildToolbar()
         button->Release();
         mTools[tool] = button;
     }
-    SetRollButtonIcon(mTools[kToolQuantize], PianoRollSprite::kQuantizeIcon);
-    SetRollButtonIcon(mTools[kToolDone], PianoRollSprite::kDoneIcon);
-    mTools[kToolHistory] = MakeMenu("History", kToolHistory, cPatternEditModel::kHistorySteps + 1, 'H');
-    mTools[kToolZoom] = MakeMenu("Zoom", kToolZoom, 3, 'Z');
-    mTools[kToolSelect] = MakeMenu("Select", kToolSelect, 6, 'S');
+    mTools[kToolHistory] =
+        MakeMenu("History", kToolHistory, cPatternEditModel::kHistorySteps + 1, 'H', kRollHistoryIcon);
+    mTools[kToolZoom] = MakeMenu("Zoom", kToolZoom, 3, 'Z', kRollZoomIcon);
+    mTools[kToolSelect] = MakeMenu("Select", kToolSelect, 6, 'S', kRollSelectIcon);
     static const char* const kZoomItems[] = {"Selection", "All", "Min"};
     static const char* const kSelectItems[] = {"All", "Inverse", "Note", "To End", "To Start", "Add To"};
     for (int32_t i = 0; i < 3; ++i)
@@ -112,14 +117,9 @@ void cPianoRoll::BuildToolbar()
         GetMenu(kToolSelect)->AddItem(kSelectItems[i], i, true);
 }
 
-cWidgetComboBox* cPianoRoll::MakeMenu(const char* name, int32_t tool, int32_t capacity, int32_t shortcut)
+cWidgetComboBox* cPianoRoll::MakeMenu(const char* name, int32_t tool, int32_t capacity, int32_t shortcut, int32_t icon)
 {
-    cWidgetComboBox* menu =
-        CreateComboBox(name, std::max(capacity, kMenuCapacity), kComboOpensUpwards, cDelegate(this, &cPianoRoll::OnMenu));
-    menu->minimumMenuWidth = 160.0f;
-    menu->labelStyle.colour = 0xffdcdcdc;
-    menu->SetTag(tool);
-    menu->SetCharShortcut(shortcut);
+    cWidgetComboBox* menu = CreateRollMenu(name, tool, capacity, shortcut, icon, cDelegate(this, &cPianoRoll::OnMenu));
     AddChild(menu);
     menu->Release();
     return menu;

@@ -198,7 +198,7 @@ private:
     // Construction and layout (PianoRoll.cpp).
     void BuildToolbar();
     void BuildSideControls();
-    cWidgetComboBox* MakeMenu(const char* name, int32_t tool, int32_t capacity, int32_t shortcut);
+    cWidgetComboBox* MakeMenu(const char* name, int32_t tool, int32_t capacity, int32_t shortcut, int32_t icon);
     void PlaceZoomButtons();
     void SetValueRange(float low, float high, float minimumSpan);
     void SetLaneRange();

@@ -12,6 +12,5 @@ enum : int
     kRuler = 40,       // stretched along the ruler
     kLoopRegion = 41,  // stretched over the shared pattern's repeat
     kQuantizeIcon = 42, // the "Qtz" button's icon
-    kDoneIcon = 43,     // the "Done" button's icon
 };
 } // namespace PianoRollSprite

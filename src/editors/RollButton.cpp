@@ -1,18 +1,22 @@
 #include "editors/RollButton.h"
 
+#include <algorithm>
+
+#include "base/Delegate.h"
 #include "render/AtlasProfiles.h"
 #include "render/AtlasSprite.h"
 #include "ui/UIMetrics.h"
 #include "ui/WidgetButton.h"
+#include "ui/WidgetComboBox.h"
+#include "ui/WidgetFactories.h"
 
 namespace
 {
 constexpr int32_t kAcrossNaturalHeight = 0x13; // three-patch across, the sprite's own height
 constexpr int32_t kStretchedBothWays = 0x33;
 constexpr uint32_t kLabelColour = 0xffdcdcdc;
-// The icon sits above the middle, the label below it.
-constexpr cVector2 kIconOffset = {0.0f, -8.0f};
-constexpr float kLabelOffset = 11.0f;
+constexpr int32_t kMenuCapacity = 8;
+constexpr float kMenuWidth = 160.0f;
 
 const cAtlasSprite* Sprite(int32_t index) { return &gTex8888AtlasTable[index]; }
 } // namespace
@@ -37,14 +41,22 @@ cWidgetButton* CreateRollButton(const char* name, int32_t mode, int32_t id, cons
     return button;
 }
 
-void SetRollButtonIcon(cWidgetButton* button, int32_t sprite)
+void SetRollButtonIcon(cWidgetButton* button, int32_t sprite) { SetButtonIcon(button, Sprite(sprite)); }
+
+cWidgetComboBox* CreateRollMenu(const char* name, int32_t id, int32_t capacity, int32_t shortcut, int32_t icon,
+                                const cDelegate& change)
 {
-    button->icon.SetSprites(Sprite(sprite), Sprite(sprite), nullptr);
-    button->litIcon.SetSprites(Sprite(sprite), Sprite(sprite), nullptr);
-    button->iconOffset = kIconOffset;
-    button->labelStyle.offsetX = 0.0f;
-    button->labelStyle.offsetY = kLabelOffset;
-    button->ModifyFlags(kWidgetLayoutDirty, 0, false);
+    cWidgetComboBox* menu = CreateComboBox(name, std::max(capacity, kMenuCapacity), kComboOpensUpwards, change);
+    menu->background.SetSprites(Sprite(kRollButtonSkin), Sprite(kRollButtonSkin), nullptr);
+    menu->litBackground.SetSprites(Sprite(kRollButtonSkinLit), Sprite(kRollButtonSkinLit), nullptr);
+    menu->background.alignment = kAcrossNaturalHeight;
+    menu->litBackground.alignment = kAcrossNaturalHeight;
+    menu->minimumMenuWidth = kMenuWidth;
+    SetRollButtonIcon(menu, icon);
+    menu->labelStyle.colour = kLabelColour;
+    menu->SetTag(id);
+    menu->SetCharShortcut(shortcut);
+    return menu;
 }
 
 void FitRollButtonSkin(cWidgetButton* button)

@@ -3,6 +3,7 @@
 
 class cDelegate;
 class cWidgetButton;
+class cWidgetComboBox;
 
 // The roll toolbar's skin in the colour atlas: a button's face, and the
 // face it shows pressed or lit.
@@ -18,6 +19,12 @@ cWidgetButton* CreateRollButton(const char* name, int32_t mode, int32_t id, cons
                                 int32_t litSprite);
 // An icon above the label, for buttons that carry one.
 void SetRollButtonIcon(cWidgetButton* button, int32_t sprite);
+// A toolbar menu of the rolls in the buttons' skin, its icon above its
+// label, opening upwards with room for at least eight items; the ID in its
+// tag, the shortcut a character. The caller adds it to a parent and holds
+// its reference.
+cWidgetComboBox* CreateRollMenu(const char* name, int32_t id, int32_t capacity, int32_t shortcut, int32_t icon,
+                                const cDelegate& change);
 // A roll button smaller than the toolbar (the zoom buttons beside the
 // scroll bars): its skin stretched both ways into its own rectangle, where
 // at the skin's height it would reach over the toolbar's buttons.

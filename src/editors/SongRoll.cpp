@@ -27,8 +27,6 @@
 
 namespace
 {
-constexpr int32_t kMenuCapacity = 8;
-constexpr int32_t kThreePatchAcrossNaturalHeight = 0x13;
 constexpr int32_t kToolIcons[cSongRoll::kToolCount] = {kRollToolsIcon, kRollHistoryIcon, kRollZoomIcon,
                                                        kRollSelectIcon, kRollDrawIcon,    kRollDeleteIcon,
                                                        kRollCopyIcon,  kRollMoreIcon,    kRollEditIcon};
@@ -136,18 +134,7 @@ void cSongRoll::BuildToolbar()
 
 cWidgetComboBox* cSongRoll::MakeMenu(const char* name, int32_t tool, int32_t capacity, int32_t shortcut, int32_t icon)
 {
-    cWidgetComboBox* menu = CreateComboBox(name, std::max(capacity, kMenuCapacity), kComboOpensUpwards,
-                                           cDelegate(this, &cSongRoll::OnMenu));
-    // The toolbar's own look: the roll skin, the icon above the label.
-    menu->background.SetSprites(Sprite(kRollButtonSkin), Sprite(kRollButtonSkin), nullptr);
-    menu->litBackground.SetSprites(Sprite(kRollButtonSkinLit), Sprite(kRollButtonSkinLit), nullptr);
-    menu->background.alignment = kThreePatchAcrossNaturalHeight;
-    menu->litBackground.alignment = kThreePatchAcrossNaturalHeight;
-    menu->minimumMenuWidth = 160.0f;
-    SetRollButtonIcon(menu, icon);
-    menu->labelStyle.colour = 0xffdcdcdc;
-    menu->SetTag(tool);
-    menu->SetCharShortcut(shortcut);
+    cWidgetComboBox* menu = CreateRollMenu(name, tool, capacity, shortcut, icon, cDelegate(this, &cSongRoll::OnMenu));
     AddChild(menu);
     menu->Release();
     return menu;

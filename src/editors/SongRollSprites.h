@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ui/ToolbarIcons.h"
+
 // The song roll's images in the colour atlas (tools/resgen draws them).
 enum eSongRollSprite : int32_t
 {
@@ -18,13 +20,4 @@ enum eSongRollSprite : int32_t
     kSongRollFollowIcon = 162,
     kSongRollScrollModeIcon = 163,
     kSongRollPanelIcon = 164,
-    kRollToolsIcon = 165,
-    kRollHistoryIcon = 166,
-    kRollZoomIcon = 167,
-    kRollSelectIcon = 168,
-    kRollDrawIcon = 169,
-    kRollDeleteIcon = 170,
-    kRollCopyIcon = 171,
-    kRollMoreIcon = 172,
-    kRollEditIcon = 173,
 };

@@ -13,6 +13,7 @@
 #include "sampler/SampleEditorSprites.h"
 #include "ui/HouseColours.h"
 #include "ui/StatusBarHost.h"
+#include "ui/ToolbarIcons.h"
 #include "ui/UIMetrics.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetComboBox.h"
@@ -163,6 +164,23 @@ void cSampleEditor::BuildChildren()
     mDeleteButton = button("Delete", kButtonPush, 0, cDelegate(this, &cSampleEditor::OnDeleteTrim));
     mTrimButton = button("Trim", kButtonPush, 1, cDelegate(this, &cSampleEditor::OnDeleteTrim));
     mDoneButton = button("Done", kButtonPush, 0, cDelegate(this, &cSampleEditor::OnDone));
+    ShowToolbarIcons();
+}
+
+// The bottom bar's commands carry the rolls' icons for the same commands.
+void cSampleEditor::ShowToolbarIcons()
+{
+    const struct
+    {
+        cWidgetButton* control;
+        int32_t icon;
+    } icons[] = {
+        {mHistoryMenu, kRollHistoryIcon}, {mZoomMenu, kRollZoomIcon},     {mSelectMenu, kRollSelectIcon},
+        {mDeleteButton, kRollDeleteIcon}, {mTrimButton, kToolbarTrimIcon}, {mVolumeMenu, kToolbarVolumeIcon},
+        {mDoneButton, kToolbarDoneIcon},
+    };
+    for (const auto& entry : icons)
+        SetButtonIcon(entry.control, Sprite(entry.icon));
 }
 
 // The command menus show no chosen item: they are lists of commands.

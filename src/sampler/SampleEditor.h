@@ -156,6 +156,7 @@ private:
     };
 
     void BuildChildren();
+    void ShowToolbarIcons();
     cWidgetComboBox* AddMenu(const char* name, int32_t capacity, int32_t flags, const cDelegate& change);
     void LayoutTopStrip(const cRect& rect, float top, float height);
     void LayoutAmplitudeColumn(const cRect& rect, float width);

@@ -4,9 +4,12 @@
 #include "editors/EventTypeSelectUI.h"
 #include "editors/QuantizeDialogue.h"
 #include "editors/QuantizeSettingsUI.h"
+#include "editors/PianoRollSprites.h"
 #include "platform/os/KeyTable.h"
+#include "render/AtlasProfiles.h"
 #include "sequencer/Pattern.h"
 #include "sequencer/PatternEvent.h"
+#include "ui/ToolbarIcons.h"
 #include "ui/WidgetAlert.h"
 
 namespace
@@ -208,4 +211,20 @@ TEST_F(PianoRollCommandsTest, ZoomButtonsHalveAndDoubleAroundTheSelection)
     ClickWidget(roll->GetZoomButton(false, false));
     Frame(30);
     EXPECT_FLOAT_EQ(roll->GetView().tickSpan, 4096.0f);
+}
+
+// Each control of the toolbar shows its command's icon above its label, the
+// icon the song roll shows for the same command.
+TEST_F(PianoRollCommandsTest, EveryToolbarControlShowsItsIconAboveItsLabel)
+{
+    const int32_t icons[cPianoRoll::kToolCount] = {kRollToolsIcon,  kRollHistoryIcon, kRollZoomIcon,
+                                                  kRollSelectIcon, kRollDrawIcon,    kRollDeleteIcon,
+                                                  kRollCopyIcon,   PianoRollSprite::kQuantizeIcon, kToolbarDoneIcon};
+    for (int32_t tool = 0; tool < cPianoRoll::kToolCount; ++tool)
+    {
+        const cWidgetButton* control = roll->GetTool(tool);
+        EXPECT_EQ(control->icon.sprite, &gTex8888AtlasTable[icons[tool]]) << control->GetName();
+        EXPECT_LT(control->iconOffset.Y, 0.0f) << control->GetName();
+        EXPECT_GT(control->labelStyle.offsetY, 0.0f) << control->GetName();
+    }
 }

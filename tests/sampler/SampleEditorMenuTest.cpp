@@ -2,7 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "render/AtlasProfiles.h"
 #include "sampler/SampleEditorFixture.h"
+#include "ui/ToolbarIcons.h"
 
 namespace
 {
@@ -289,3 +291,25 @@ TEST_F(SampleEditorMenuTest, CommittingCutsTheSampleToTheEditedLengthAndEndsTheH
     other->Release();
 }
 } // namespace
+
+// The bottom bar's commands show the icons the rolls show for them, above
+// their labels.
+TEST_F(SampleEditorMenuTest, EveryBottomBarControlShowsItsIconAboveItsLabel)
+{
+    const struct
+    {
+        cWidgetButton* control;
+        int32_t icon;
+    } controls[] = {
+        {editor->GetHistoryMenu(), kRollHistoryIcon}, {editor->GetZoomMenu(), kRollZoomIcon},
+        {editor->GetSelectMenu(), kRollSelectIcon},   {editor->GetDeleteButton(), kRollDeleteIcon},
+        {editor->GetTrimButton(), kToolbarTrimIcon},   {editor->GetVolumeMenu(), kToolbarVolumeIcon},
+        {editor->GetDoneButton(), kToolbarDoneIcon},
+    };
+    for (const auto& c : controls)
+    {
+        EXPECT_EQ(c.control->icon.sprite, &gTex8888AtlasTable[c.icon]) << c.control->GetName();
+        EXPECT_LT(c.control->iconOffset.Y, 0.0f) << c.control->GetName();
+        EXPECT_GT(c.control->labelStyle.offsetY, 0.0f) << c.control->GetName();
+    }
+}

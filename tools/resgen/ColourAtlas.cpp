@@ -1509,8 +1509,8 @@ private:
                "stretched from the ruler's start to the repeat length", DrawLoopRegion);
         Single(R::kQuantizeIcon, P(24, 32), P(24, 32), "Piano-roll \"Qtz\" button icon", "natural size, above the label",
                DrawQuantizeIcon);
-        Single(R::kDoneIcon, P(24, 32), P(24, 32), "Piano-roll \"Done\" button icon", "natural size, above the label",
-               DrawDoneIcon);
+        Single(kToolbarDoneIcon, P(24, 32), P(24, 32), "Toolbar \"Done\" icon: the piano roll and the sample editor",
+               "natural size, above the label", DrawDoneIcon);
     }
 
     // The pad editor's skin. Backgrounds, pads and outlines nine-patch
@@ -1621,6 +1621,8 @@ private:
             {kRollCopyIcon, eRollGlyph::Copy, "Roll toolbar icon: Copy"},
             {kRollMoreIcon, eRollGlyph::More, "Roll toolbar icon: More"},
             {kRollEditIcon, eRollGlyph::Edit, "Roll toolbar icon: Edit (open in the piano roll)"},
+            {kToolbarTrimIcon, eRollGlyph::Trim, "Sample-editor toolbar icon: Trim"},
+            {kToolbarVolumeIcon, eRollGlyph::Volume, "Sample-editor toolbar icon: Volume"},
             {kSongRollPanelIcon, eRollGlyph::Panel, "Song roll: track-header panel toggle icon"},
             {kSongRollFollowIcon, eRollGlyph::Follow, "Song roll: follow-playback toggle icon"},
             {kSongRollScrollModeIcon, eRollGlyph::ScrollMode, "Song roll: scroll-mode toggle icon"},

@@ -157,6 +157,25 @@ void DrawBracket(cCanvas& canvas, float cx, float cy, float h, float w, const cC
     canvas.FillLine(cx, cy - h * 0.8f, cx - h * 0.5f, cy - h * 0.8f, w, colour);
     canvas.FillLine(cx, cy + h * 0.8f, cx - h * 0.5f, cy + h * 0.8f, w, colour);
 }
+// A wave with the bars it is cut to: keep what lies between them.
+void DrawTrim(cCanvas& canvas, float cx, float cy, float h, float w, const cColour& colour)
+{
+    for (float side : {-0.8f, 0.8f})
+        canvas.FillLine(cx + h * side, cy - h * 0.8f, cx + h * side, cy + h * 0.8f, w, colour);
+    const float peaks[] = {0.0f, -0.45f, 0.3f, -0.25f, 0.5f, 0.0f};
+    for (int i = 0; i + 1 < 6; ++i)
+    {
+        const float x0 = cx + h * (-0.55f + 0.22f * float(i)), x1 = cx + h * (-0.55f + 0.22f * float(i + 1));
+        canvas.FillLine(x0, cy + h * peaks[i], x1, cy + h * peaks[i + 1], w, colour);
+    }
+}
+
+// A wedge rising to the right: the level of what is selected.
+void DrawVolume(cCanvas& canvas, float cx, float cy, float h, const cColour& colour)
+{
+    canvas.FillPolygon({cx - h * 0.85f, cy + h * 0.6f, cx + h * 0.85f, cy - h * 0.7f, cx + h * 0.85f, cy + h * 0.6f},
+                       colour);
+}
 } // namespace
 
 void DrawRollGlyph(cCanvas& canvas, const cRectF& box, eRollGlyph glyph, const cColour& colour)
@@ -181,6 +200,8 @@ void DrawRollGlyph(cCanvas& canvas, const cRectF& box, eRollGlyph glyph, const c
     case eRollGlyph::Follow: DrawFollow(canvas, cx, cy, h, w, colour); break;
     case eRollGlyph::ScrollMode: DrawFourWays(canvas, cx, cy, h, w, colour); break;
     case eRollGlyph::GroupMarker: DrawBracket(canvas, cx, cy, h, w, colour); break;
+    case eRollGlyph::Trim: DrawTrim(canvas, cx, cy, h, w, colour); break;
+    case eRollGlyph::Volume: DrawVolume(canvas, cx, cy, h, colour); break;
     }
 }
 

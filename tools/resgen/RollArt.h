@@ -2,7 +2,8 @@
 
 #include "HouseStyle.h"
 
-// The art of the sequencer editors' rolls: the toolbar's icons, the song
+// The art of the sequencer editors' rolls: the toolbar's icons (the sample
+// editor's too), the song
 // roll's track-header icons, its ruler and toolbar backgrounds, the loop
 // region, the drag handles and the follow and scroll-mode icons.
 namespace RollArt
@@ -10,7 +11,7 @@ namespace RollArt
 enum class eRollGlyph
 {
     Tools, History, Zoom, Select, Draw, Delete, Copy, More, Edit, Mute, Solo, Input, Panel, Follow, ScrollMode,
-    GroupMarker
+    GroupMarker, Trim, Volume
 };
 
 // White line art that fills the box.
