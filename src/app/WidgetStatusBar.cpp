@@ -88,18 +88,18 @@ bool IsLeftButton(int32_t tag) { return tag >= kFirstLeftButton && tag <= kLastL
 
 bool IsTool(int32_t tag) { return tag >= kFirstTool && tag <= kLastTool; }
 
-// A transport change takes the sequencer's lock and marks the project changed.
+// A transport change takes the sequencer's lock. Playing, stopping and
+// moving the song position change no part of the song the user made, so they
+// leave the project as saved; what records notes marks it through the song's
+// own change hooks.
 template <class F>
 void ChangeTransport(F&& change)
 {
     cSequencer* sequencer = Sequencer();
     if (!sequencer)
         return;
-    {
-        cScopedLock lock(sequencer->GetLock());
-        change(*sequencer);
-    }
-    MarkProjectModified();
+    cScopedLock lock(sequencer->GetLock());
+    change(*sequencer);
 }
 
 void SetImageSprite(cImage& image, int sprite, uint32_t colour)
@@ -567,7 +567,11 @@ intptr_t cWidgetStatusBar::OnButton(intptr_t value, cWidgetButton* button)
             MarkProjectModified();
         }
         break;
-    case kClick: ChangeTransport([value](cSequencer&) { gTransport.metronomeMode = int32_t(value); }); break;
+    case kClick:
+        // The song keeps the metronome's mode.
+        ChangeTransport([value](cSequencer&) { gTransport.metronomeMode = int32_t(value); });
+        MarkProjectModified();
+        break;
     case kUndo: ShowUndoAlert(); break;
     case kQuantize: ToggleRecordQuantize(value != 0); break;
     case kStop: OnStop(button->tapCount); break;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,46 @@ TEST_F(StatusBarTest, KeysDriveTheSongExceptUnderADialogueWithoutTransport)
     bar->PushState(cDelegate(), true);
     Key(kKeyHome);
     EXPECT_EQ(gTransport.position.load(), 0);
+}
+
+// Playing, stopping and moving through the song are no edits: a project
+// saved and then only played or rewound has nothing to auto-save or to ask
+// about. The loop and the metronome, which the song keeps, are.
+TEST_F(StatusBarTest, OnlyWhatTheSongKeepsMarksTheProjectChanged)
+{
+    cProject* project = engine->OpenProject();
+    ASSERT_NE(project, nullptr);
+    engine->sequencer->SetLoopStart(1024);
+    engine->sequencer->SetLoopEnd(3072);
+    const auto control = [&](bool down) { input->OnKey(down ? 1 : 0, 0, kKeyLeftControl); };
+    const struct
+    {
+        const char* name;
+        std::function<void()> action;
+        bool changed;
+    } cases[] = {
+        {"play", [&] { TapButton(kPlay); }, false},
+        {"stop", [&] { TapButton(kStop); }, false},
+        {"stop twice: to the song start", [&] { TapButton(kStop, 0.1); TapButton(kStop, 0.1); }, false},
+        {"record, record again (erase keys), stop", [&] { TapButton(kRecord); TapButton(kRecord); TapButton(kStop); }, false},
+        {"Home", [&] { Key(kKeyHome); }, false},
+        {"End", [&] { Key(kKeyEnd); }, false},
+        {"Page Up", [&] { Key(kKeyPageUp); }, false},
+        {"Page Down", [&] { Key(kKeyPageDown); }, false},
+        {"Space, Space", [&] { Key(kKeySpace); Key(kKeySpace); }, false},
+        {"Ctrl+Space, Space", [&] { control(true); Key(kKeySpace); control(false); Key(kKeySpace); }, false},
+        {"loop", [&] { TapButton(kLoop); RunAudioBlock(); }, true},
+        {"click", [&] { TapButton(kClick); }, true},
+    };
+    for (const auto& c : cases)
+    {
+        engine->sequencer->Stop();
+        engine->sequencer->SetPosition(1500);
+        project->SetModified(false);
+        c.action();
+        EXPECT_EQ(project->IsModified(), c.changed) << c.name;
+    }
+    engine->sequencer->Stop();
 }
 
 TEST_F(StatusBarTest, ToolLabelsShowTheTempoAndTheRecordQuantize)
