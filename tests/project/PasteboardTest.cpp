@@ -341,7 +341,9 @@ TEST_F(SharePageTest, ShowsWhatIsAvailableAndFollowsTheNetworkEachFrame)
     Frame(2);
     EXPECT_TRUE(share->IsOpen());
     EXPECT_EQ(pages.title, "Share with Quilcloud");
-    EXPECT_STREQ(share->GetAccountLabel()->GetText(), cWidgetCloudShare::kNotAvailable);
+    // There is no other version of the program to send the user to.
+    EXPECT_STREQ(share->GetAccountLabel()->GetText(), "Quilcloud sharing is not available in this version.");
+    EXPECT_STREQ(share->GetStatusText(), "Quilcloud sharing is not available in this version.");
     EXPECT_TRUE(share->GetButton(cWidgetCloudShare::kButtonConnect)->IsEnabled());
     for (int32_t hidden : {cWidgetCloudShare::kButtonFile, cWidgetCloudShare::kButtonTrackName,
                            cWidgetCloudShare::kButtonShare})

@@ -25,7 +25,7 @@ class cWidgetCloudShare : public cWidgetDialogueDropDown
 {
 public:
     static constexpr int32_t kPathCapacity = 260;
-    static constexpr const char* kNotAvailable = "Quilcloud sharing is only available in the mobile version.";
+    static constexpr const char* kNotAvailable = "Quilcloud sharing is not available in this version.";
     static constexpr const char* kTapConnect = "Tap 'Connect' to begin.";
     static constexpr const char* kAuthorizationFailed = "Authorization failed.  Tap 'Connect' to try again.";
 
