@@ -18,7 +18,9 @@
 namespace
 {
 constexpr int32_t kRecordedControllerLength = 16;
-constexpr int32_t kDefaultControllerWindow = 16; // ticks, when the record grid has no interval
+// A 1/64 note, the finest step the record grid offers: the controller window
+// when the grid has no interval, and the tap's length when it is off.
+constexpr int32_t kFinestGridStep = 16;
 constexpr float kControllerFullScale = 32767.0f;
 
 int32_t CurrentSession()
@@ -43,6 +45,15 @@ int32_t ControllerValue(float value)
     if (scaled != scaled)
         return 0;
     return static_cast<int32_t>(std::clamp(scaled, -32768.0f, 32767.0f));
+}
+
+// A key struck and let go within one block arrives with no length: it was
+// heard, so it keeps the shortest note the record grid places.
+int32_t TapLength()
+{
+    if (!gRecordQuantizeGrid.IsActive())
+        return kFinestGridStep;
+    return std::max(static_cast<int32_t>(std::lround(gRecordQuantizeGrid.interval)), 1);
 }
 
 int32_t PositiveModulo(int32_t value, int32_t modulus)
@@ -81,7 +92,10 @@ void cTrackRecorder::EndNote(const cAudioEvent& event, int32_t time, int32_t pos
         record = record->GetPrev();
     if (!record)
         return;
-    const int64_t length = int64_t(time) - record->start;
+    int64_t length = int64_t(time) - record->start;
+    const bool tap = length == 0 && (event.flags & kAudioEventFlagOwnTime) == 0;
+    if (tap)
+        length = TapLength();
     if (length <= 0)
     {
         Drop(record);
@@ -214,7 +228,7 @@ void cTrackRecorder::CommitUpTo(int32_t position)
     }
     int32_t window = static_cast<int32_t>(gRecordQuantizeGrid.interval);
     if (window == 0)
-        window = kDefaultControllerWindow;
+        window = kFinestGridStep;
     for (cRecord* record = mHeld.GetFirst(); record && record->event->time < position;)
     {
         cRecord* next = record->GetNext();

@@ -239,6 +239,57 @@ TEST_F(cRecordingTest, ASeventeenthHeldNoteForcesACommitOrIsDropped)
     EXPECT_EQ(track->GetRecorder().GetHeldCount(), 0);
 }
 
+// A quick tap, struck and let go within one audio block, is a note as long
+// as the record grid's step (a 1/64 with the grid off): sixteen taps, one a
+// grid step apart, are sixteen notes.
+TEST_F(cRecordingTest, ATapWithinOneBlockKeepsTheShortestNoteTheGridPlaces)
+{
+    struct cCase
+    {
+        const char* name;
+        int32_t on, interval, type;
+        int32_t spacing, length;
+    };
+    const cCase cases[] = {
+        {"1/16", 1, cQuantizeSettings::kInterval16th, cQuantizeSettings::kStraight, 64, 64},
+        {"1/8 triplet", 1, cQuantizeSettings::kInterval16th - 1, cQuantizeSettings::kTriplet, 86, 85},
+        {"grid off", 0, cQuantizeSettings::kInterval16th, cQuantizeSettings::kStraight, 64, 16},
+    };
+    const cQuantizeSettings kept = gRecordQuantizeSettings;
+    for (const cCase& c : cases)
+    {
+        cQuantizeSettings settings;
+        settings.on = c.on;
+        settings.interval = c.interval;
+        settings.type = c.type;
+        sequencer.NewSong();
+        ApplyRecordQuantize(settings);
+        sequencer.SetLoopEnabled(false);
+        cTrack* track = AddTrack(0);
+        RecordFrom(1024);
+        std::vector<int32_t> struck;
+        for (uint32_t tap = 0; tap < 16; ++tap)
+        {
+            while (gTransport.position < 1024 + int32_t(tap) * c.spacing)
+                sequencer.AdvanceBlock(kRate, NextBlockFrames());
+            struck.push_back(gTransport.position);
+            sequencer.PostEvent(LiveNoteOn(38, 100, 300 + tap));
+            sequencer.PostEvent(LiveNoteOff(38, 300 + tap));
+            sequencer.AdvanceBlock(kRate, NextBlockFrames());
+        }
+        CommitAt(sequencer, gTransport.position + 2048);
+        const auto notes = NotesOf(*track);
+        EXPECT_EQ(notes.size(), 16u) << c.name;
+        for (const auto& [pitch, placed] : notes)
+            EXPECT_EQ(placed.second->length, c.length) << c.name << " at " << placed.first;
+        if (!c.on && !notes.empty())
+        {
+            EXPECT_EQ(notes.begin()->second.first, struck.front()) << c.name << ": unquantised";
+        }
+    }
+    ApplyRecordQuantize(kept);
+}
+
 // A note that carries its own tick (a pad's note repeat) is filed at that
 // tick, unquantised.
 TEST_F(cRecordingTest, AnEventWithItsOwnTimeIsFiledAtThatTick)
