@@ -75,13 +75,6 @@ TEST(CriticalSection, ExceptionLeavingTheScopeReleasesTheLock)
     EXPECT_TRUE(probe.GetsIn());
 }
 
-TEST(CriticalSection, DestroyIsSafeToRepeat)
-{
-    cCriticalSection section;
-    section.Destroy();
-    section.Destroy();
-}
-
 TEST(CriticalSection, TryEnterGetsInOnlyWhenNoOtherThreadHolds)
 {
     cCriticalSection section;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "editors/QuantizeDialogue.h"
 #include "editors/QuantizeSettingsUI.h"
 #include "editors/RollButton.h"
+#include "support/PixelColour.h"
 #include "ui/OffscreenScreenFixture.h"
 #include "ui/UIMetrics.h"
 #include "ui/WidgetButton.h"
@@ -50,6 +52,17 @@ protected:
             DrawFrame();
     }
 
+    // The darkest pixel of the middle half of a rectangle, as a brightness.
+    int DarkestInTheMiddle(const std::vector<uint8_t>& pixels, const cRect& r) const
+    {
+        const float w = r.xMax - r.xMin, h = r.yMax - r.yMin;
+        int darkest = 3 * 255;
+        for (int y = int(r.yMin + h * 0.25f); y < int(r.yMax - h * 0.25f); ++y)
+            for (int x = int(r.xMin + w * 0.25f); x < int(r.xMax - w * 0.25f); ++x)
+                darkest = std::min(darkest, Brightness(gl->PixelAt(pixels, x, y)));
+        return darkest;
+    }
+
     cQuantizeDialogue* dialogue = nullptr;
 };
 } // namespace
@@ -66,10 +79,31 @@ TEST_F(EditorPicturesTest, RecordQuantize)
         << "the chosen interval is lit";
 }
 
+// The piano roll's style: no "OFF", 1/16 lit, and below the intervals the
+// type spin, beside them the "Quantize" button, both drawn on the dialogue.
 TEST_F(EditorPicturesTest, PianoRollQuantize)
 {
     Open(cQuantizeSettingsUI::kQuantizeButton | cQuantizeSettingsUI::kTypeSpin, "Quantize", {2, 5, 0, 0.5f});
     std::printf("saved as %s\n", gl->SaveFrame("piano-roll-quantize").c_str());
+    const std::vector<uint8_t> pixels = gl->ReadPixels();
+    const cQuantizeSettingsUI* ui = dialogue->GetSettingsUI();
+    const auto pixel = [&](const cVector2& at) { return gl->PixelAt(pixels, int(at.X) - 8, int(at.Y)); };
+    // The hidden "OFF" keeps its place among the items: 1/16 is item 5.
+    const uint32_t sixteenth = pixel(Centre(ui->GetIntervalSelector()->items[5].normalImage.layoutRect));
+    const uint32_t thirtySecond = pixel(Centre(ui->GetIntervalSelector()->items[6].normalImage.layoutRect));
+    EXPECT_GT(Blueness(sixteenth), Blueness(thirtySecond) + 40) << std::hex << sixteenth << " beside " << thirtySecond;
+    EXPECT_STREQ(ui->GetTypeSpin()->GetText(), "Note Length");
+    EXPECT_STREQ(ui->GetSwingSpin()->GetText(), "50%");
+    // Drawn, the controls' faces stand dark on the dialogue's light ground.
+    cWidget* const controls[] = {ui->GetTypeSpin(), ui->GetQuantizeButton()};
+    const cRect& type = controls[0]->GetRect();
+    const uint32_t ground = gl->PixelAt(pixels, int(type.xMin) - 4, int((type.yMin + type.yMax) * 0.5f));
+    for (cWidget* control : controls)
+    {
+        const int darkest = DarkestInTheMiddle(pixels, control->GetRect());
+        EXPECT_LT(darkest + 150, Brightness(ground)) << control->GetName() << " on " << std::hex << ground;
+    }
+    EXPECT_EQ(ScreenFaults(), "");
 }
 
 // The piano roll's bottom bar as its toolbar buttons make it: nine columns,

@@ -14,6 +14,7 @@
 #include "editors/QuantizeDialogue.h"
 #include "mixer/MixingDeskPackage.h"
 #include "sequencer/QuantizeSettings.h"
+#include "support/PixelColour.h"
 #include "ui/InputManager.h"
 #include "ui/OffscreenScreenFixture.h"
 #include "ui/UIMetrics.h"
@@ -32,6 +33,10 @@ public:
     cEditGeometryBatch batch;
 };
 
+// Tick, key and velocity of each note of the phrase the pictures show.
+constexpr int32_t kPhrase[][3] = {{0, 60, 100},   {256, 64, 90},  {512, 67, 110},  {768, 72, 70},
+                                  {1024, 71, 95}, {1280, 67, 80}, {1536, 64, 120}, {1792, 62, 60}};
+
 // The piano roll drawn through the real renderer with the generated
 // content, on a part of the desk's keyboard: a phrase of notes, a ramp of a
 // controller, as a new user meets them.
@@ -47,15 +52,11 @@ protected:
         keyboard = desk->CreateInstrument(0);
         plain = world.slots.SetSlot(0, keyboard, false);
         host = std::make_unique<cEditorHostRecorder>();
-        const int32_t phrase[][3] = {{0, 60, 100},   {256, 64, 90},  {512, 67, 110}, {768, 72, 70},
-                                     {1024, 71, 95}, {1280, 67, 80}, {1536, 64, 120}, {1792, 62, 60}};
-        for (const auto& n : phrase)
+        for (const auto& n : kPhrase)
             world.AddNote(n[0], n[1], 192, n[2]);
         // A ramp of the desk's first lane.
-        const cInstrumentPackage::cControllerParam& lane = *desk->GetControllerParam(0);
         for (int32_t i = 0; i < 16; ++i)
-            world.AddController(i * 128, lane.paramIndex,
-                                int32_t(lane.minimum + (lane.maximum - lane.minimum) * (0.1f + 0.05f * float(i))), 16);
+            world.AddController(i * 128, desk->GetControllerParam(0)->paramIndex, RampValue(i), 16);
         roll = new cPianoRoll(&owner);
         roll->SetAnchors(kAnchorsAbsoluteRect, 0.0f, 0.0f, 1024.0f, 768.0f);
         manager->GetRoot()->AddChild(roll);
@@ -79,6 +80,12 @@ protected:
         OffscreenScreenFixture::TearDown();
     }
 
+    // Step i of the ramp of the desk's first lane, from a tenth of its range up.
+    int32_t RampValue(int32_t i) const
+    {
+        const cInstrumentPackage::cControllerParam& lane = *desk->GetControllerParam(0);
+        return int32_t(lane.minimum + (lane.maximum - lane.minimum) * (0.1f + 0.05f * float(i)));
+    }
     void Settle(int frames = 30)
     {
         for (int i = 0; i < frames; ++i)
@@ -92,6 +99,15 @@ protected:
         roll->HandleTouch(type, &touch, nullptr);
     }
     void Save(const char* name) { std::printf("saved as %s\n", gl->SaveFrame(name).c_str()); }
+    // The top of the lane's bar in the column at x: the first pixel of the
+    // lane's blue from the top of the edit area down, or -1.
+    int BarTop(const std::vector<uint8_t>& pixels, float x) const
+    {
+        for (int y = int(roll->ValueToY(roll->GetValueRangeHigh())); y < gl->Height(); ++y)
+            if (Blueness(gl->PixelAt(pixels, int(x), y)) > 30)
+                return y;
+        return -1;
+    }
 
     cPatternEditWorld world;
     cPictureOwner owner;
@@ -125,14 +141,24 @@ TEST_F(PianoRollPicturesTest, ADrawPreviewOverFourCells)
     Touch(kTouchUp, 1300.0f, 58.0f);
 }
 
+// Each note's velocity, and each step of the controller's ramp, stands as a
+// bar as high as its value.
 TEST_F(PianoRollPicturesTest, VelocityAndControllerLanes)
 {
     roll->SwitchLane(cPianoRoll::kLaneKeyVelocity);
     Settle();
     Save("piano-roll-velocity");
+    std::vector<uint8_t> pixels = gl->ReadPixels();
+    for (const auto& n : kPhrase)
+        EXPECT_NEAR(BarTop(pixels, roll->TickToX(float(n[0] + 96))), roll->ValueToY(float(n[2])), 2.0f)
+            << "the note at " << n[0] << " of velocity " << n[2];
     roll->SwitchLane(0);
     Settle();
     Save("piano-roll-controller");
+    pixels = gl->ReadPixels();
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_NEAR(BarTop(pixels, roll->TickToX(float(i * 128)) + 1.0f), roll->ValueToY(float(RampValue(i))), 2.0f)
+            << "step " << i;
 }
 
 TEST_F(PianoRollPicturesTest, TheOpenLaneChooser)

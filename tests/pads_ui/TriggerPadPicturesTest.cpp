@@ -9,10 +9,15 @@
 #include "instruments/pads/ui/TriggerPadEditPopup.h"
 #include "instruments/pads/ui/TriggerPadPages.h"
 #include "instruments/pads/ui/TriggerPadPanelEdit.h"
+#include "support/PixelColour.h"
 #include "ui/OffscreenScreenFixture.h"
 
 namespace
 {
+// The phone draws the pads' names at 6 px, under the desktop's 9; their
+// contrast, and texts or controls over each other, count all the same.
+constexpr float kPhoneSmallestText = 6.0f;
+
 // The pad editor through the real renderer with the generated content and
 // the "Default" kit from the installer's archive, as a user meets it.
 class PadPictures : public OffscreenScreenFixture
@@ -89,6 +94,26 @@ protected:
         return path;
     }
 
+    // The pixel at a point of a rectangle given as fractions of its size.
+    uint32_t PixelIn(const std::vector<uint8_t>& pixels, const cRect& r, float fx, float fy) const
+    {
+        return gl->PixelAt(pixels, int(r.xMin + fx * (r.xMax - r.xMin)), int(r.yMin + fy * (r.yMax - r.yMin)));
+    }
+    // The page's tab is lit blue, the others not.
+    void ExpectTabLit(const std::vector<uint8_t>& pixels, int32_t page) const
+    {
+        cTriggerPadControlPanel* panel = editor->GetControlPanel();
+        for (int32_t tab = 0; tab < cTriggerPadControlPanel::kPageCount; ++tab)
+        {
+            cWidgetButton* button = panel->GetTabButton(tab);
+            if (!button->IsVisible())
+                continue;
+            const uint32_t face = PixelIn(pixels, button->GetRect(), 0.15f, 0.5f);
+            EXPECT_EQ(Blueness(face) > 60, tab == page)
+                << "tab " << tab << " on page " << page << ": " << std::hex << face;
+        }
+    }
+
     std::unique_ptr<cSampleFolder> folder;
     std::unique_ptr<cTriggerPadInstrument> instrument;
     cTestPadHost host;
@@ -110,16 +135,40 @@ TEST_F(PadPictures, DesktopPages)
     Save("pad-editor-outputs");
 }
 
+// On a phone each page lights its tab; the edit pop-up covers the grid and
+// shows the pad it edits as the grid showed it.
 TEST_F(PadPictures, PhonePagesAndPopUp)
 {
     Open(kDeviceClassPhone, 480, 320);
-    Save("pad-editor-phone-home");
-    Show(cTriggerPadControlPanel::kPageAutoBeat);
-    Save("pad-editor-phone-autobeat");
-    Show(cTriggerPadControlPanel::kPageOutput);
-    Save("pad-editor-phone-outputs");
+    const struct
+    {
+        int32_t page;
+        const char* picture;
+    } pages[] = {{cTriggerPadControlPanel::kPageHome, "pad-editor-phone-home"},
+                 {cTriggerPadControlPanel::kPageAutoBeat, "pad-editor-phone-autobeat"},
+                 {cTriggerPadControlPanel::kPageOutput, "pad-editor-phone-outputs"}};
+    for (const auto& page : pages)
+    {
+        Show(page.page);
+        Save(page.picture);
+        ExpectTabLit(gl->ReadPixels(), page.page);
+        EXPECT_EQ(ScreenFaults(kPhoneSmallestText), "") << page.picture;
+    }
     Show(cTriggerPadControlPanel::kPageEdit);
+    const std::vector<uint8_t> grid = gl->ReadPixels();
+    const uint32_t clap = PixelIn(grid, editor->GetPadGrid()->GetRect(), 0.125f, 0.625f);
     editor->OpenEditPopup(4);
     Settle();
     Save("pad-editor-phone-popup");
+    const std::vector<uint8_t> popUp = gl->ReadPixels();
+    const cTriggerPadEditPopup* editPopUp = editor->GetEditPopup();
+    const uint32_t tile = PixelIn(popUp, editPopUp->GetTile().GetImageRect(), 0.5f, 0.6f);
+    for (const int shift : {0, 8, 16})
+        EXPECT_NEAR(Channel(tile, shift), Channel(clap, shift), 24) << std::hex << tile << " for " << clap;
+    int covered = 0;
+    for (float fy : {0.125f, 0.375f, 0.625f, 0.875f})
+        for (float fx : {0.125f, 0.375f, 0.625f, 0.875f})
+            covered += PixelIn(popUp, editor->GetPadGrid()->GetRect(), fx, fy) !=
+                       PixelIn(grid, editor->GetPadGrid()->GetRect(), fx, fy);
+    EXPECT_EQ(covered, 16) << "pads whose centres the pop-up hides";
 }

@@ -8,6 +8,7 @@
 
 #include "audio/AudioManager.h"
 #include "base/Zip.h"
+#include "support/PixelColour.h"
 
 namespace
 {
@@ -363,23 +364,40 @@ TEST_F(SamplerPageTest, StopRewindsTheSelectionOnlyOnAFreshDoubleTap)
     EXPECT_EQ(Editor().GetModel().GetSelectionEnd(), 0);
 }
 
-// Each tab as the page shows it.
+// Each tab as the page shows it: its tab lit alone, every text readable;
+// the edit tab draws the sample's wave.
 TEST_F(SamplerPageTest, Pictures)
 {
     cSample* kick = LoadSample(kKick, RampWav(44100));
+    const auto look = [&](const char* picture, int32_t tab) {
+        Frames(30);
+        gl->SaveFrame(picture);
+        const std::vector<uint8_t> pixels = gl->ReadPixels();
+        for (int32_t other = 0; other < cWidgetSampler::kTabCount; ++other)
+        {
+            const cRect& r = Tab(other)->GetRect();
+            const uint32_t face =
+                gl->PixelAt(pixels, int(r.xMin + 0.15f * (r.xMax - r.xMin)), int((r.yMin + r.yMax) * 0.5f));
+            EXPECT_EQ(Blueness(face) > 60, other == tab) << picture << ", tab " << other << ": " << std::hex << face;
+        }
+        EXPECT_EQ(ScreenFaults(), "") << picture;
+        return pixels;
+    };
     Open(kick);
-    Frames(30);
-    gl->SaveFrame("sampler-edit");
+    const std::vector<uint8_t> edit = look("sampler-edit", cWidgetSampler::kTabEdit);
+    // The ramp's teeth rise above the wave's centre line.
+    const cRect& wave = Editor().GetWaveformRect();
+    int blue = 0;
+    for (float x = wave.xMin + 8.0f; x < wave.xMax - 8.0f; x += 4.0f)
+        blue += Blueness(gl->PixelAt(edit, int(x), int(wave.yMin + 0.45f * (wave.yMax - wave.yMin)))) > 60;
+    EXPECT_GT(blue, 10) << "columns of the wave drawn just above its centre line";
     Tap(Tab(cWidgetSampler::kTabEffects));
-    Frames(30);
-    gl->SaveFrame("sampler-effects");
+    look("sampler-effects", cWidgetSampler::kTabEffects);
     page->Close(0);
     Open(nullptr);
-    Frames(30);
-    gl->SaveFrame("sampler-resample");
+    look("sampler-resample", cWidgetSampler::kTabResample);
     Tap(Tab(cWidgetSampler::kTabSample));
-    Frames(30);
-    gl->SaveFrame("sampler-sample");
+    look("sampler-sample", cWidgetSampler::kTabSample);
 }
 
 // A resample made on the page has its project path but no file yet: "OK"

@@ -14,11 +14,24 @@
 #include "instruments/synth/ui/AnalogueSynthPanelOsc.h"
 #include "instruments/synth/ui/AnalogueSynthPanelSampler.h"
 #include "ui/WidgetLabel.h"
+#include "ui/WidgetPanelScroller.h"
 #include "instruments/synth/ui/AnalogueSynthUI.h"
 #include "mixer/Effect.h"
 #include "mixer/EffectUnits.h"
 #include "mixer/ui/EffectEditors.h"
+#include "support/PixelColour.h"
 #include "ui/OffscreenScreenFixture.h"
+
+namespace
+{
+bool IsWithin(const cWidget* widget, const cWidget* ancestor)
+{
+    for (; widget; widget = widget->GetParent())
+        if (widget == ancestor)
+            return true;
+    return false;
+}
+} // namespace
 
 // The sound pages as a new user sees them, drawn by the real renderer with
 // the generated content and saved as pictures to look at.
@@ -107,23 +120,47 @@ TEST_F(SynthSoundPagesPicture, BothPagesOnADesktop)
     EXPECT_TRUE(editor->GetPanel(cAnalogueSynthUI::kPanelEffects)->IsVisible());
 }
 
-// One panel per page on a phone: the oscillators in MIX and in SAMPLE mode.
+// One panel per page on a phone: the panel shown fills the screen above the
+// keyboard, its plate drawn to its corners, and no other panel shows beside
+// it; the oscillators in MIX and in SAMPLE mode.
 TEST_F(SynthSoundPagesPicture, OnePanelPerPageOnAPhone)
 {
     Start(480, 320, kDeviceClassPhone);
-    const char* const panels[] = {"Osc", "Filter", "Amp", "LFO/Env", "Patchbay", "Effects"};
-    for (const char* panel : panels)
+    const struct
     {
-        Show(panel);
-        std::string name = std::string("synth-480-") + panel;
+        const char* name;
+        int32_t index;
+    } panels[] = {{"Osc", cAnalogueSynthUI::kPanelOsc},           {"Filter", cAnalogueSynthUI::kPanelFilter},
+                  {"Amp", cAnalogueSynthUI::kPanelAmp},           {"LFO/Env", cAnalogueSynthUI::kPanelAux},
+                  {"Patchbay", cAnalogueSynthUI::kPanelPatchbay}, {"Effects", cAnalogueSynthUI::kPanelEffects}};
+    for (const auto& panel : panels)
+    {
+        Show(panel.name);
+        std::string name = std::string("synth-480-") + panel.name;
         for (char& c : name)
             if (c == '/')
                 c = '-';
         Save(name.c_str());
+        const std::vector<uint8_t> pixels = gl->ReadPixels();
+        const cRect shown = editor->GetPanel(panel.index)->GetRect();
+        EXPECT_TRUE(shown.xMin >= 0.0f && shown.yMin >= 0.0f && shown.xMax <= 480.0f && shown.yMax <= 320.0f)
+            << panel.name << " lies off the screen";
+        for (const cVector2& corner :
+             {cVector2{shown.xMin + 8.0f, shown.yMin + 8.0f}, cVector2{shown.xMax - 8.0f, shown.yMin + 8.0f},
+              cVector2{shown.xMin + 8.0f, shown.yMax - 8.0f}, cVector2{shown.xMax - 8.0f, shown.yMax - 8.0f}})
+            EXPECT_GT(Brightness(gl->PixelAt(pixels, int(corner.X), int(corner.Y))), 60)
+                << panel.name << "'s plate at " << corner.X << ", " << corner.Y;
+        // The scroller draws its current page alone: the panel's, and no other.
+        const cWidget* page = editor->GetScroller()->GetCurrentPanel();
+        for (const auto& other : panels)
+            EXPECT_EQ(IsWithin(editor->GetPanel(other.index), page), other.index == panel.index)
+                << other.name << " on the page of " << panel.name;
     }
     Set(MakeSynthParamId(kSynthParamSingle, kSingleGroupOsc, 2), 4);
     Show("Osc");
     Save("synth-480-Osc-sample");
+    auto* osc = static_cast<cAnalogueSynthPanelOsc*>(editor->GetPanel(cAnalogueSynthUI::kPanelOsc));
+    EXPECT_TRUE(osc->GetSampler()->IsVisible()) << "the sample layer in SAMPLE mode";
 }
 
 // The sample's name is its bare file name, cut with ".." to the label.

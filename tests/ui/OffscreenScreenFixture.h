@@ -85,10 +85,10 @@ protected:
     }
 
     // What a new user would trip over on the screen as it now draws: texts
-    // under 4.5:1 against their ground or under 9 px (disabled controls'
-    // texts are dimmed on purpose), texts written over texts, and sibling
-    // controls that overlap. Empty when there is none.
-    std::string ScreenFaults()
+    // under 4.5:1 against their ground or under smallestText pixels
+    // (disabled controls' texts are dimmed on purpose), texts written over
+    // texts, and sibling controls that overlap. Empty when there is none.
+    std::string ScreenFaults(float smallestText = 9.0f)
     {
         MarkControlsUndrawn(manager->GetRoot());
         DrawFrame();
@@ -96,7 +96,7 @@ protected:
         const std::vector<cRect> disabled = FindDisabledControls(manager->GetRoot());
         cLegibilityProbe probe;
         probe.Capture(gl->Width(), gl->Height(), [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
-        return probe.Faults(4.5, 9.0f, disabled) + probe.OverlappingTexts() + overlaps;
+        return probe.Faults(4.5, smallestText, disabled) + probe.OverlappingTexts() + overlaps;
     }
 
     std::unique_ptr<cOffscreenGL> gl;
