@@ -58,7 +58,8 @@ bool MakeUnique(cGenString& path, int firstCounter, tTakenTest isTaken)
     for (int i = firstCounter; i <= kLastCounter; ++i)
     {
         base.Truncate(n);
-        char counter[8];
+        // Room for any int: the counter runs to 99, but the compiler cannot see that.
+        char counter[16];
         std::snprintf(counter, sizeof(counter), "-%02d", i);
         base.AppendCString(counter);
         base.Append(ext);

@@ -9,7 +9,7 @@ test=$("$deps" --print --test)
 fuzz=$("$deps" --print --fuzz)
 status=0
 for p in googletest libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev libfftw3-dev \
-         libsndfile1-dev clang libclang-rt-14-dev xvfb xauth xdotool imagemagick fluidsynth sox; do
+         libsndfile1-dev clang libclang-rt-14-dev xvfb xauth xdotool imagemagick fluidsynth sox clang-format-14; do
   if grep -qx "$p" <<<"$run"; then
     echo "scripts/run would install $p, which only tests, benchmarks or fuzzing use"
     status=1
@@ -21,5 +21,6 @@ done
 missing=$(comm -23 <(echo "$run") <(echo "$test"))
 [ -z "$missing" ] || { echo "scripts/test would not install: $missing"; status=1; }
 grep -qx clang <<<"$fuzz" || { echo "--fuzz does not install clang"; status=1; }
+grep -qx clang-format-14 <<<"$test" || { echo "scripts/test does not install clang-format-14, which scripts/check runs"; status=1; }
 grep -qx clang <<<"$test" && { echo "scripts/test installs clang, which only fuzzing uses"; status=1; }
 exit $status
