@@ -326,7 +326,7 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
             project->Activate();
             if (!project->GetLoadWarning().IsEmpty())
             {
-                ShowLoadWarning(project->GetLoadWarning());
+                ShowLoadWarning(project->GetLoadWarningTitle(), project->GetLoadWarning());
                 failureShown = true;
             }
         }
@@ -382,13 +382,14 @@ void cWidgetStartup::ShowLoadFailure(const cGenString& path, const char* errorTe
     alert->Show(cDelegate(this, &cWidgetStartup::OnAlert));
 }
 
-// The project loaded without a bank: said with the bank's own fault.
-void cWidgetStartup::ShowLoadWarning(const cGenString& warning)
+// The project loaded without a bank, or without what its MIDI song could not
+// bring: said with the load's own words.
+void cWidgetStartup::ShowLoadWarning(const cGenString& title, const cGenString& warning)
 {
     mState = kAlertShowing;
     cWidgetAlert* alert = Alert();
     alert->Reset(0);
-    alert->SetName("Sound Bank Not Loaded");
+    alert->SetName(title.CStr());
     alert->SetText(warning.CStr());
     alert->SetButton(kAlertOK, "OK");
     alert->Show(cDelegate(this, &cWidgetStartup::OnAlert));

@@ -75,7 +75,7 @@ private:
     void StartLoad(cProject* project, const cGenString& path, bool visible);
     void FallBackToNewProject(cProject* project, bool keepRecent);
     void ShowLoadFailure(const cGenString& path, const char* errorText);
-    void ShowLoadWarning(const cGenString& warning);
+    void ShowLoadWarning(const cGenString& title, const cGenString& warning);
     bool StartIntroHelp();
     void PushIntroHelp();
     void IntroHelpOrFade();

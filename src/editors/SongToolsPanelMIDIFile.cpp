@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "audio/Transport.h"
-#include "base/CriticalSection.h"
 #include "base/PathUtils.h"
 #include "base/ProjectModified.h"
 #include "base/RootPaths.h"
@@ -20,7 +19,6 @@
 #include "sequencer/MIDIFileOperations.h"
 #include "sequencer/MIDIFileProjectHost.h"
 #include "sequencer/MIDIFileSong.h"
-#include "sequencer/Sequencer.h"
 #include "sequencer/TrackList.h"
 #include "ui/LayoutBuilders.h"
 #include "ui/LayoutItem.h"
@@ -45,8 +43,6 @@ constexpr int32_t kResultStyle = kAlertIconOnNo | kAlertIconOnOK;
 // The tempos compared as the song and the file keep them.
 constexpr float kSameTempo = 0.1f;
 
-cSequencer* Sequencer() { return cSequencer::GetInstance(); }
-
 bool HasProject()
 {
     cMIDIFileProjectHost* host = GetMIDIFileProjectHost();
@@ -67,7 +63,7 @@ void cSongToolsPanelMIDIFile::cJobImportOpen::Run(JobQueue::cJobQueue*) { song =
 
 void cSongToolsPanelMIDIFile::cJobImport::Run(JobQueue::cJobQueue*)
 {
-    result = ImportMIDIFileSong(song, false);
+    result = ImportMIDIFileSong(song, false, &report);
     song = nullptr;
 }
 
@@ -256,7 +252,12 @@ intptr_t cSongToolsPanelMIDIFile::OnJobDone(cWidgetProgress::cJob* job, cWidgetP
     switch (mMode)
     {
     case kReading: FileRead(static_cast<cJobImportOpen*>(job)); break;
-    case kAdding: EventsAdded(static_cast<cJobImport*>(job)->result); break;
+    case kAdding:
+    {
+        const auto* import = static_cast<cJobImport*>(job);
+        EventsAdded(import->result, import->report);
+        break;
+    }
     case kExporting: FileWritten(static_cast<cJobExport*>(job)); break;
     default: break;
     }
@@ -271,7 +272,7 @@ void cSongToolsPanelMIDIFile::FileRead(cJobImportOpen* job)
     if (!mSong)
     {
         mMode = kIdle;
-        ShowFailure("Import Failed", job->error.CStr());
+        ShowAlert("Import Failed", job->error.CStr());
         return;
     }
     const float songTempo = gTransport.tempo.load();
@@ -309,12 +310,8 @@ intptr_t cSongToolsPanelMIDIFile::OnTempoAnswer(int32_t button, cWidget*)
 
 void cSongToolsPanelMIDIFile::UseFileTempo()
 {
-    cSequencer* sequencer = Sequencer();
-    if (!sequencer || !mSong)
-        return;
-    cScopedLock lock(sequencer->GetLock());
-    sequencer->SetTempo(mSong->tempo);
-    sequencer->SetBeatsPerBar(mSong->numerator);
+    if (mSong)
+        ApplyMIDIFileTempo(*mSong);
 }
 
 void cSongToolsPanelMIDIFile::AddEvents()
@@ -329,7 +326,8 @@ void cSongToolsPanelMIDIFile::AddEvents()
 }
 
 // The roll shows the song with the new parts selected before it frames them.
-void cSongToolsPanelMIDIFile::EventsAdded(bool result)
+// What the song had no room for is told on the alert.
+void cSongToolsPanelMIDIFile::EventsAdded(bool result, const cMIDIFileImportReport& report)
 {
     mMode = kIdle;
     MarkProjectModified();
@@ -341,13 +339,16 @@ void cSongToolsPanelMIDIFile::EventsAdded(bool result)
     if (!result)
     {
         text.Printf("Could not import '%s'.", FileName());
-        ShowFailure("Import Failed", text.CStr());
+        ShowAlert("Import Failed", text.CStr());
         return;
     }
     mDialogue->Close();
     importedDelegate.Invoke(this);
     text.Printf("Imported '%s'", FileName());
     GetEditorHost().ShowStatusMessage(text.CStr(), kImportedSeconds);
+    cGenStringFixed<256> leftOut;
+    if (report.Describe(leftOut))
+        ShowAlert(cMIDIFileImportReport::kTitle, leftOut.CStr());
 }
 
 void cSongToolsPanelMIDIFile::FileWritten(const cJobExport* job)
@@ -356,7 +357,7 @@ void cSongToolsPanelMIDIFile::FileWritten(const cJobExport* job)
     if (!job->result)
     {
         mMode = kIdle;
-        ShowFailure("Export Failed", job->error.CStr());
+        ShowAlert("Export Failed", job->error.CStr());
         return;
     }
     mDialogue->Close();
@@ -391,14 +392,15 @@ intptr_t cSongToolsPanelMIDIFile::OnExportAnswer(int32_t button, cWidget*)
     return 0;
 }
 
-void cSongToolsPanelMIDIFile::ShowFailure(const char* title, const char* line)
+// A failure or a note after the work: one text, on two lines where it is long.
+void cSongToolsPanelMIDIFile::ShowAlert(const char* title, const char* text)
 {
     cWidgetAlert* alert = GetEditorHost().GetAlert();
     if (!alert)
         return;
     alert->Reset(kResultStyle);
     alert->SetName(title);
-    alert->firstLine.AssignCStr(line);
+    alert->SetText(text);
     alert->SetButton(kAlertOK, "OK");
     alert->Show(cDelegate());
 }

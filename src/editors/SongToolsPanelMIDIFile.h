@@ -4,6 +4,7 @@
 #include "base/Delegate.h"
 #include "base/GenString.h"
 #include "editors/SongToolsUI.h"
+#include "sequencer/MIDIFileImportReport.h"
 #include "ui/WidgetProgress.h"
 
 class cMIDIFileSong;
@@ -50,6 +51,7 @@ public:
 
         cMIDIFileSong* song; // the import takes it over
         bool result = false;
+        cMIDIFileImportReport report;
     };
 
     class cJobExport : public cWidgetProgress::cJob
@@ -100,10 +102,10 @@ private:
     intptr_t OnTempoAnswer(int32_t button, cWidget* alert);
     void UseFileTempo();
     void AddEvents();
-    void EventsAdded(bool result);
+    void EventsAdded(bool result, const cMIDIFileImportReport& report);
     void FileWritten(const cJobExport* job);
     intptr_t OnExportAnswer(int32_t button, cWidget* alert);
-    void ShowFailure(const char* title, const char* line);
+    void ShowAlert(const char* title, const char* text);
     const char* FileName() const;
 
     cMIDIFileSong* mSong = nullptr;

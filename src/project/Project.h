@@ -108,9 +108,11 @@ public:
     const cGenString& GetPath() const { return mPath; }
     const cGenString& GetName() const { return mName; }
     const cGenString& GetErrorText() const { return mErrorText; }
-    // What the last successful load left out (a bank that did not load);
-    // empty when nothing.
+    // What the last successful load left out (a bank that did not load, the
+    // part of a MIDI song the song had no room for), and the title it is told
+    // under; empty when nothing.
     const cGenString& GetLoadWarning() const { return mLoadWarning; }
+    const cGenString& GetLoadWarningTitle() const { return mLoadWarningTitle; }
     cTrackMap& GetTrackMap() { return mTrackMap; }
     int32_t GetRestoreUIPage() const { return mRestoreUIPage; }
     int32_t GetRestoreInstrumentIndex() const { return mRestoreInstrumentIndex; }
@@ -134,7 +136,9 @@ private:
                   float* version);
     bool WriteFile(File::cFileSystem* fileSystem, const cGenString& path, cSampleRelocator* relocator);
     bool Fail(const char* text, bool& ok);
-    bool ImportSongFromMIDIFile(cSequencer& sequencer, cGenString& error);
+    bool ImportSongFromMIDIFile(cGenString& error);
+    // The first warning of a load stays; later ones are left out.
+    void SetLoadWarning(const char* title, const cGenString& warning);
     bool LoadSong(cSequencer& sequencer, File::cFileSystem& documents, int32_t mode);
     void LoadProjectData(int32_t mode, cSampleRelocator& relocator);
     void FinishInterruptedSave();
@@ -158,6 +162,7 @@ private:
     cGenStringFixed<128> mName;
     cGenStringFixed<256> mErrorText;
     cGenStringFixed<256> mLoadWarning;
+    cGenStringFixed<64> mLoadWarningTitle;
     std::atomic<int32_t> mTranspose{0};
     std::atomic<int32_t> mMIDIInTransposes[kSlotCount] = {};
     int32_t mSaveVersion = 0;

@@ -20,6 +20,7 @@
 #include "project/ProjectSlots.h"
 #include "project/SampleRelocatorProjectExport.h"
 #include "project/SampleRelocatorSingleDir.h"
+#include "sequencer/MIDIFileImportReport.h"
 #include "sequencer/MIDIFileOperations.h"
 #include "sequencer/MIDIFileSong.h"
 #include "sequencer/Sequencer.h"
@@ -98,6 +99,7 @@ bool cProject::Load(const cGenString& path)
     const int32_t mode = TakeLoadMode(mPath);
     mErrorText.AssignCStr("Unknown Error");
     mLoadWarning.AssignCStr("");
+    mLoadWarningTitle.AssignCStr("");
     cSampleRelocator relocator(mPath, false);
     cProjectHost& host = GetProjectHost();
     FinishInterruptedSave();
@@ -145,8 +147,8 @@ void cProject::LoadProjectData(int32_t mode, cSampleRelocator& relocator)
 {
     ForEachPackage([&](cInstrumentPackage& package) {
         cGenStringFixed<256> error("Unknown Error");
-        if (!package.LoadProjectData(mPath, &relocator, mode, error) && mLoadWarning.IsEmpty())
-            mLoadWarning.Assign(error);
+        if (!package.LoadProjectData(mPath, &relocator, mode, error))
+            SetLoadWarning("Sound Bank Not Loaded", error);
     });
 }
 
@@ -159,7 +161,7 @@ bool cProject::LoadSong(cSequencer& sequencer, File::cFileSystem& documents, int
     if (sequencer.LoadSong(InFolder(mPath, kSongFile).CStr(), mode, songError))
         return true;
     cGenStringFixed<128> midiError;
-    if (ImportSongFromMIDIFile(sequencer, midiError))
+    if (ImportSongFromMIDIFile(midiError))
         return true;
     if (!songError.IsEmpty())
         mErrorText.Assign(songError);
@@ -171,15 +173,28 @@ bool cProject::LoadSong(cSequencer& sequencer, File::cFileSystem& documents, int
 }
 
 // A folder whose song file is missing or unreadable may still hold the song
-// as a MIDI file; it comes in with its tempo, time signature and presets.
-bool cProject::ImportSongFromMIDIFile(cSequencer& sequencer, cGenString& error)
+// as a MIDI file; it comes in with its tempo, time signature and presets, and
+// what the song had no room for is the load's warning.
+bool cProject::ImportSongFromMIDIFile(cGenString& error)
 {
     cMIDIFileSong* song = LoadMIDIFile(InFolder(mPath, kMIDIFile).CStr(), error);
     if (!song)
         return false;
-    sequencer.SetTempo(song->tempo);
-    sequencer.SetBeatsPerBar(song->numerator);
-    return ImportMIDIFileSong(song, true);
+    ApplyMIDIFileTempo(*song);
+    cMIDIFileImportReport report;
+    ImportMIDIFileSong(song, true, &report);
+    cGenStringFixed<256> leftOut;
+    if (report.Describe(leftOut))
+        SetLoadWarning(cMIDIFileImportReport::kTitle, leftOut);
+    return true;
+}
+
+void cProject::SetLoadWarning(const char* title, const cGenString& warning)
+{
+    if (!mLoadWarning.IsEmpty())
+        return;
+    mLoadWarning.Assign(warning);
+    mLoadWarningTitle.AssignCStr(title);
 }
 
 bool cProject::Fail(const char* text, bool& ok)

@@ -9,6 +9,8 @@
 
 #include <smf.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -43,6 +45,22 @@ bool GetMetaData(const uint8_t* buffer, int length, const uint8_t*& data, uint32
     }
     return false;
 }
+
+// A time of the file in seconds, through the tempos read before it (the
+// file library's tempo map); past a track the reader cut short the last of
+// them holds.
+double SecondsAtFileTime(const smf_t* smf, uint32_t time)
+{
+    const int pulses = int(std::min<uint32_t>(time, INT_MAX));
+    if (smf->ppqn <= 0)
+        return 0.0;
+    // Without a tempo the file plays at 120 beats per minute.
+    const smf_tempo_t* tempo = smf_get_tempo_by_pulses(smf, pulses);
+    const double startSeconds = tempo ? tempo->time_seconds : 0.0;
+    const int startPulses = tempo ? tempo->time_pulses : 0;
+    const double beatSeconds = tempo ? tempo->microseconds_per_quarter_note / 1e6 : 0.5;
+    return startSeconds + double(pulses - startPulses) * beatSeconds / smf->ppqn;
+}
 } // namespace
 
 cMIDIFileConverter::cMIDIFileConverter(cMIDIFileSong* song, File::cFile* file)
@@ -57,6 +75,7 @@ void cMIDIFileConverter::Reset()
 {
     mTempo = 120.0;
     mSong->tempo = float(mTempo);
+    mSong->report = cMIDIFileImportReport();
     mTempoSeen = false;
     mPendingNames.reset();
     mPendingTrackCount = 0;
@@ -65,12 +84,16 @@ void cMIDIFileConverter::Reset()
 
 int32_t cMIDIFileConverter::SecondsToTicks(double seconds) const
 {
+    return int32_t(std::min<int64_t>(UnclampedTicks(seconds), cMIDIFileSong::kSongEndTicks));
+}
+
+int64_t cMIDIFileConverter::UnclampedTicks(double seconds) const
+{
     const double ticks = mTempo / 60.0 * seconds * kTicksPerBeat + kTickTolerance;
     if (!(ticks > 0.0))
         return 0;
-    if (ticks >= double(cMIDIFileSong::kSongEndTicks))
-        return cMIDIFileSong::kSongEndTicks;
-    return int32_t(ticks);
+    // Far past any song: a file's length in days is still told as such.
+    return ticks < double(INT64_MAX / 2) ? int64_t(ticks) : INT64_MAX / 2;
 }
 
 double cMIDIFileConverter::TicksToSeconds(int32_t ticks) const
@@ -84,7 +107,8 @@ int cMIDIFileConverter::Read()
     uint8_t* bytes = nullptr;
     const int length = mFile->ReadAll(reinterpret_cast<void**>(&bytes), -1);
     std::vector<uint8_t> copy;
-    const bool valid = length > 0 && cMIDIFileValidator::MakeParseableCopy(bytes, length, copy);
+    cMIDIFileValidator::sFileExtent extent;
+    const bool valid = length > 0 && cMIDIFileValidator::MakeParseableCopy(bytes, length, copy, &extent);
     delete[] bytes;
     smf_t* smf = valid ? smf_load_from_memory(copy.data(), int(copy.size())) : nullptr;
     if (!smf)
@@ -92,6 +116,8 @@ int cMIDIFileConverter::Read()
     mSong->name.AssignCStr(PathGetFileName(mFile->GetName()).CStr());
     mPendingTrackCount = smf->number_of_tracks;
     mPendingNames = std::make_unique<sPendingNames[]>(size_t(mPendingTrackCount) + 1);
+    mSong->report.eventsInFile = int32_t(std::min<int64_t>(extent.events, INT32_MAX));
+    mSong->report.fileSeconds = SecondsAtFileTime(smf, extent.lastTime);
     ReadEvents(smf);
     smf_delete(smf);
     return 0;
@@ -102,11 +128,14 @@ void cMIDIFileConverter::ReadEvents(smf_t* smf)
     // Loading leaves the tracks' next-event times unset; without a rewind
     // the walk is not in time order.
     smf_rewind(smf);
+    cMIDIFileImportReport& report = mSong->report;
     for (int taken = 0; taken < kEventLimit; ++taken)
     {
         const smf_event_t* event = smf_get_next_event(smf);
         if (!event)
-            return;
+            break;
+        report.eventsRead = taken + 1;
+        report.readSeconds = event->time_seconds;
         if (event->midi_buffer_length <= 0)
             continue;
         const uint8_t status = event->midi_buffer[0];
@@ -115,6 +144,9 @@ void cMIDIFileConverter::ReadEvents(smf_t* smf)
         else if (status == kMetaStatus)
             ReadMetaEvent(event, smf->format);
     }
+    // In ticks once the first tempo is known, as every time of the song is.
+    report.fileTicks = UnclampedTicks(report.fileSeconds);
+    report.readTicks = UnclampedTicks(report.readSeconds);
 }
 
 void cMIDIFileConverter::ReadChannelMessage(const smf_event_t* event)
@@ -129,6 +161,9 @@ void cMIDIFileConverter::ReadChannelMessage(const smf_event_t* event)
     const int32_t time = SecondsToTicks(event->time_seconds);
     const uint8_t data1 = bytes[1] & 0x7F;
     const uint8_t data2 = needed == 3 ? bytes[2] & 0x7F : 0;
+    const uint8_t kind = status & 0xF0;
+    if ((kind == 0x90 && data2 > 0) || kind == 0xB0 || kind == 0xC0 || kind == 0xE0)
+        mSong->report.lastStartTicks = UnclampedTicks(event->time_seconds);
     int added = -1;
     switch (status & 0xF0)
     {

@@ -40,6 +40,8 @@ public:
     // seconds a rounding error short) still counts as that tick; results are
     // clamped to the song.
     int32_t SecondsToTicks(double seconds) const;
+    // The same, not clamped to the song: how far past its end a file reaches.
+    int64_t UnclampedTicks(double seconds) const;
     double TicksToSeconds(int32_t ticks) const;
     // Tempo 120 (the song's too), no tempo seen, no names waiting, no open
     // notes; reading starts with it.

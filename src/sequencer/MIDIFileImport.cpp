@@ -132,9 +132,14 @@ public:
     void Run()
     {
         mStart = StartPosition();
+        mSong.report.startTicks = mStart;
+        mSong.report.ticksPerBar = mTicksPerBar;
         for (int32_t slot = 0; slot < kSlotCount; ++slot)
         {
             sChannel& channel = mSong.channels[slot];
+            mSong.report.notesInFile += int32_t(std::count_if(channel.events.begin(), channel.events.end(),
+                                                              [](const sEvent& event)
+                                                              { return event.kind == eKind::Note && event.length > 0; }));
             if (channel.events.empty())
                 continue;
             if (slot == 0 && IsMixingDesk(SlotInstrument(0)))
@@ -327,8 +332,8 @@ private:
     }
 
     // False once the pattern is full or the event lies past its end.
-    static bool FillEvent(cPattern& pattern, const sEvent& event, int32_t offset, int32_t length, sChannel& channel,
-                          const cMIDIControllerMap* map)
+    bool FillEvent(cPattern& pattern, const sEvent& event, int32_t offset, int32_t length, sChannel& channel,
+                   const cMIDIControllerMap* map)
     {
         if (offset < 0)
             return true;
@@ -338,7 +343,10 @@ private:
         {
         case eKind::Note:
             if (event.length > 0)
+            {
                 AddNote(pattern, event, offset);
+                ++mSong.report.notesImported;
+            }
             break;
         case eKind::Controller:
             AddController(pattern, event, offset, channel, map);
@@ -420,11 +428,25 @@ private:
 };
 } // namespace
 
-bool ImportMIDIFileSong(cMIDIFileSong* song, bool applyPresets)
+bool ImportMIDIFileSong(cMIDIFileSong* song, bool applyPresets, cMIDIFileImportReport* report)
 {
     std::unique_ptr<cMIDIFileSong> owned(song);
     cSequencer* sequencer = cSequencer::GetInstance();
     if (owned && sequencer)
         cImport(*sequencer, *owned, applyPresets).Run();
+    if (owned && report)
+        *report = owned->report;
     return true;
+}
+
+void ApplyMIDIFileTempo(const cMIDIFileSong& song)
+{
+    cSequencer* sequencer = cSequencer::GetInstance();
+    if (!sequencer)
+        return;
+    // Both at once: the audio thread never plays the file's tempo in the
+    // song's metre.
+    cScopedLock lock(sequencer->GetLock());
+    sequencer->SetTempo(song.tempo);
+    sequencer->SetBeatsPerBar(song.numerator);
 }

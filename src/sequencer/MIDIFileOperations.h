@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class cGenString;
+class cMIDIFileImportReport;
 class cMIDIFileSong;
 
 // Standard MIDI files in and out of the song. All three run on the job
@@ -15,8 +16,12 @@ cMIDIFileSong* LoadMIDIFile(const char* path, cGenString& error);
 // channel's events cut into parts of whole bars. With applyPresets each
 // slot's instrument gets the channel's first bank and program as its preset
 // and the channel's track name. Takes the song over and deletes it. Parts
-// the song has no room for are left out.
-bool ImportMIDIFileSong(cMIDIFileSong* song, bool applyPresets);
+// the song has no room for are left out; the report, when given, says how
+// much of the file came in.
+bool ImportMIDIFileSong(cMIDIFileSong* song, bool applyPresets, cMIDIFileImportReport* report = nullptr);
+// The song takes the file's tempo and beats per bar, as one change. Any
+// thread; takes the sequencer's lock.
+void ApplyMIDIFileTempo(const cMIDIFileSong& song);
 // Writes the current song to the path in "Doc" under the name. An earlier
 // file there stays as it was unless the whole new one is written. False
 // with the reason in the error text ("Unknown error." without a project,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/GenString.h"
+#include "sequencer/MIDIFileImportReport.h"
 
 #include <cstdint>
 #include <vector>
@@ -75,6 +76,8 @@ public:
     sChannel channels[kChannelCount];
     std::vector<cGenString> texts;
     std::vector<std::vector<uint8_t>> dataBlocks;
+    // How much of the file the reader took; an import completes it.
+    cMIDIFileImportReport report;
 
 private:
     sEvent& Append(int channel, eEventKind kind, int32_t time);

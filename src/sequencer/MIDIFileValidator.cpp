@@ -1,5 +1,7 @@
 #include "sequencer/MIDIFileValidator.h"
 
+#include <algorithm>
+
 #include "sequencer/MIDIFileFormat.h"
 
 #include <cstring>
@@ -82,6 +84,9 @@ class cTrackCopier
 {
 public:
     cTrackCopier(const uint8_t* data, uint32_t length, std::vector<uint8_t>& out) : mReader(data, length), mOut(out) {}
+
+    int GetEventCount() const { return mEvents; }
+    uint32_t GetEndTime() const { return mTime; }
 
     bool Copy()
     {
@@ -212,7 +217,8 @@ private:
 };
 } // namespace
 
-bool cMIDIFileValidator::MakeParseableCopy(const uint8_t* data, int length, std::vector<uint8_t>& copy)
+bool cMIDIFileValidator::MakeParseableCopy(const uint8_t* data, int length, std::vector<uint8_t>& copy,
+                                           sFileExtent* extent)
 {
     constexpr int kHeaderBytes = 14;
     constexpr uint32_t kChunkHeaderBytes = 8;
@@ -242,9 +248,15 @@ bool cMIDIFileValidator::MakeParseableCopy(const uint8_t* data, int length, std:
             return false;
         if (std::memcmp(data + offset, "MTrk", 4) == 0)
         {
-            if (!cTrackCopier(chunk, chunkLength, copy).Copy())
+            cTrackCopier track(chunk, chunkLength, copy);
+            if (!track.Copy())
                 return false;
             ++copied;
+            if (extent)
+            {
+                extent->events += track.GetEventCount();
+                extent->lastTime = std::max(extent->lastTime, track.GetEndTime());
+            }
         }
         offset += kChunkHeaderBytes + chunkLength;
     }

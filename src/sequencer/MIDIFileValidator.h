@@ -23,6 +23,16 @@ public:
     // track can contribute more.
     static constexpr int kMaxTrackEvents = 32768;
 
-    // False when the file is refused; copy then holds nothing useful.
-    static bool MakeParseableCopy(const uint8_t* data, int length, std::vector<uint8_t>& copy);
+    // The whole file, cut tracks included: its events, and the time in file
+    // ticks where its longest track ends.
+    struct sFileExtent
+    {
+        int64_t events = 0;
+        uint32_t lastTime = 0;
+    };
+
+    // False when the file is refused; copy then holds nothing useful. The
+    // extent, when asked for, counts every track copied.
+    static bool MakeParseableCopy(const uint8_t* data, int length, std::vector<uint8_t>& copy,
+                                  sFileExtent* extent = nullptr);
 };

@@ -271,6 +271,22 @@ TEST_F(SongToolsTest, ADamagedFileFailsWithTheReadersReason)
     EXPECT_EQ(roll->GetModel().GetViewCount(), 0);
 }
 
+// The import that cannot hold the whole file says what it left out once the
+// song shows what came in.
+TEST_F(SongToolsTest, AFileLongerThanASongHoldsIsImportedWithAnAlertOfWhatWasLeftOut)
+{
+    WriteFile("Long.mid", MIDIFileOfShortNotes(836, 1));
+    Import("Long.mid");
+    EXPECT_EQ(host.LastMessage(), "Imported 'Long.mid'");
+    ASSERT_TRUE(host.IsAlertShown());
+    EXPECT_EQ(host.AlertTitle(), "Part of the MIDI File Left Out");
+    const std::string lines = std::string(host.alert->firstLine.CStr()) + " " + host.alert->secondLine.CStr();
+    EXPECT_NE(lines.find("Imported bars 1-500 of 836:"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("a song holds at most 500 bars at this metre."), std::string::npos) << lines;
+    EXPECT_EQ(world.sequencer.GetTrackList()->GetSongLength(), 500 * kBar);
+    EXPECT_EQ(MIDIPanel()->GetMode(), cSongToolsPanelMIDIFile::kIdle);
+}
+
 TEST_F(SongToolsTest, AnImportWithHistoryWarnsFirst)
 {
     AddPart();

@@ -8,6 +8,7 @@
 #include "mixer/EffectUnits.h"
 #include "project/ProjectList.h"
 #include "project/ui/SetupPanelProject.h"
+#include "sequencer/MIDIFileBytes.h"
 #include "ui/WidgetSpinButton.h"
 
 namespace ProjectTest
@@ -380,6 +381,28 @@ TEST_F(ProjectPageTest, AProjectWhoseBankDoesNotLoadLoadsAndSaysWhy)
     EXPECT_EQ(host.recentProjects.back(), "User/Projects/Song.prj");
     EXPECT_TRUE(project->IsActive());
     kest->loadError = nullptr;
+}
+
+// A project whose song is only a MIDI file longer than a song holds (an
+// archive from elsewhere, a folder put together by hand) loads with what
+// fits, and the alert says what was left out.
+TEST_F(ProjectPageTest, AProjectWhoseMIDISongDoesNotFitLoadsAndSaysWhatWasLeftOut)
+{
+    SaveSong();
+    std::filesystem::remove(Native("User/Projects/Song.prj/Package.sng"));
+    const std::vector<uint8_t> bytes = MIDIFileOfShortNotes(836, 1);
+    WriteText(Native("User/Projects/Song.prj/Package.mid"), std::string(bytes.begin(), bytes.end()));
+    TapPage(Page::kButtonLoad);
+    SelectRow("Song.prj");
+    browser->Accept();
+    RunJob();
+    EXPECT_EQ(LastMessage(), "Loaded Project 'Song'");
+    ASSERT_TRUE(host.alert->IsShown());
+    EXPECT_EQ(Title(), "Part of the MIDI File Left Out");
+    const std::string lines = AlertLines();
+    EXPECT_NE(lines.find("Imported bars 1-500 of 836:"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("a song holds at most 500 bars at this metre."), std::string::npos) << lines;
+    EXPECT_TRUE(project->IsActive());
 }
 } // namespace
 } // namespace ProjectTest

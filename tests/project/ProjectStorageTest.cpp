@@ -9,6 +9,8 @@
 #include "audio/Sample.h"
 #include "audio/Transport.h"
 #include "project/ProjectSlots.h"
+#include "sequencer/MIDIFileBytes.h"
+#include "sequencer/TrackList.h"
 
 namespace ProjectTest
 {
@@ -190,6 +192,23 @@ TEST_F(cProjectStorageTest, ABankThatDoesNotLoadLeavesTheRestOfTheProjectLoaded)
     kest->loadError = nullptr;
     ASSERT_TRUE(Load("User/Projects/Song.prj"));
     EXPECT_TRUE(project->GetLoadWarning().IsEmpty());
+}
+
+// A folder whose song is only its MIDI file loads with what the song has
+// room for, and the load's warning says what was left out.
+TEST_F(cProjectStorageTest, AMIDISongLongerThanASongHoldsIsLoadedWithAWarning)
+{
+    NewProject("User/Projects/Long.prj");
+    ASSERT_TRUE(Save(*project, "User/Projects/Long.prj"));
+    fs::remove(Native("User/Projects/Long.prj/Package.sng"));
+    const std::vector<uint8_t> bytes = MIDIFileOfShortNotes(836, 1);
+    WriteText(Native("User/Projects/Long.prj/Package.mid"), std::string(bytes.begin(), bytes.end()));
+
+    ASSERT_TRUE(Load("User/Projects/Long.prj")) << project->GetErrorText().CStr();
+    EXPECT_STREQ(project->GetLoadWarningTitle().CStr(), "Part of the MIDI File Left Out");
+    EXPECT_STREQ(project->GetLoadWarning().CStr(),
+                 "Imported bars 1-500 of 836: a song holds at most 500 bars at this metre.");
+    EXPECT_EQ(cSequencer::GetInstance()->GetTrackList()->GetSongLength(), 500 * 1024);
 }
 
 TEST_F(cProjectStorageTest, ASaveUnderANewNameTakesEverySampleAlong)

@@ -78,3 +78,15 @@ private:
     int mTrackCount;
     std::vector<std::vector<uint8_t>> mTracks;
 };
+
+// A file at 120 BPM, 256 ticks a beat, of short notes (4 ticks) on a channel:
+// so many to a 4/4 bar, for so many bars.
+inline std::vector<uint8_t> MIDIFileOfShortNotes(int bars, int perBar, uint8_t channel = 1)
+{
+    cMIDIFileBytes file(0, 256);
+    file.Track();
+    const uint32_t step = 1024 / uint32_t(perBar);
+    for (int i = 0; i < bars * perBar; ++i)
+        file.Event(i == 0 ? 0 : step - 4, {uint8_t(0x90 | channel), 60, 100}).Event(4, {uint8_t(0x80 | channel), 60, 0});
+    return file.End().Bytes();
+}

@@ -1,5 +1,7 @@
+#include "MIDIFileBytes.h"
 #include "MIDIFileSongFixture.h"
 #include "MIDIFileTestSupport.h"
+#include "sequencer/MIDIFileImportReport.h"
 
 #include <fstream>
 #include <memory>
@@ -318,6 +320,62 @@ TEST_F(MIDIFileImportTest, PartsStopAtTheSongsLimits)
     AddPart(AddTrack(9), 0, 511600);
     Import(oneBar()); // from 512256
     EXPECT_EQ(Parts(FirstTrack(1)), std::vector<tPart>{});
+}
+
+// What the song has no room for is said with the numbers a user can check:
+// the bars of the file that came in, or the events the reader took and how
+// far into the file they reach, whichever limit the file met first; notes
+// lost to the song's other limits are counted.
+TEST_F(MIDIFileImportTest, WhatTheSongHasNoRoomForIsSaidWithItsNumbers)
+{
+    struct sCase
+    {
+        const char* what;
+        std::vector<uint8_t> file;
+        int32_t beatsPerBar;
+        int32_t songTicks; // a part of the song before the import
+        const char* said;
+        int32_t notesImported;
+    };
+    const std::vector<uint8_t> long836 = MIDIFileOfShortNotes(836, 1);
+    const sCase cases[] = {
+        {"836 bars", long836, 4, 0, "Imported bars 1-500 of 836: a song holds at most 500 bars at this metre.", 500},
+        {"836 bars of 4/4 in 3/4", long836, 3, 0,
+         "Imported bars 1-666 of 1114: a song holds at most 666 bars at this metre.", 500},
+        {"after a song of 200 bars", long836, 4, 200 * 1024,
+         "Imported bars 1-300 of 836: a song holds at most 500 bars at this metre.", 300},
+        {"51,201 events", MIDIFileOfShortNotes(200, 128), 4, 0,
+         "Imported the first 32,768 events of 51,201 (to 4:16 of 6:40).", 16384},
+        {"all of it", MIDIFileOfShortNotes(499, 1), 4, 0, "", 499},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Tracks().Clear();
+        sequencer.SetBeatsPerBar(c.beatsPerBar);
+        if (c.songTicks > 0)
+            AddPart(AddTrack(9), 0, c.songTicks);
+        auto song = std::make_unique<cMIDIFileSong>();
+        ASSERT_EQ(ReadMIDISong(c.file, *song), 0);
+        cMIDIFileImportReport report;
+        ASSERT_TRUE(ImportMIDIFileSong(song.release(), false, &report));
+        cGenStringFixed<256> said;
+        EXPECT_EQ(report.Describe(said), c.said[0] != 0);
+        EXPECT_STREQ(said.CStr(), c.said);
+        EXPECT_EQ(report.notesImported, c.notesImported);
+    }
+
+    // A song of 1000 parts takes no more: the notes are counted.
+    Tracks().Clear();
+    sequencer.SetBeatsPerBar(4);
+    cTrack* full = AddTrack(9);
+    for (int i = 0; i < 999; ++i)
+        AddPart(full, i * 256, 256);
+    cMIDIFileImportReport report;
+    ASSERT_TRUE(ImportMIDIFileSong(EvenNotes(600, 8).release(), false, &report));
+    cGenStringFixed<256> said;
+    EXPECT_TRUE(report.Describe(said));
+    EXPECT_STREQ(said.CStr(), "Imported 525 of 600 notes: the song has no room for the rest.");
 }
 
 TEST_F(MIDIFileImportTest, LoadingReadsTheFileOrSaysWhyNot)

@@ -33,7 +33,6 @@ namespace
 {
 constexpr int32_t kAlertStyle = kAlertIconOnNo | kAlertIconOnOK;
 constexpr int32_t kExportOverlayStyle = 2;
-constexpr const char* kLoadWarningTitle = "Sound Bank Not Loaded";
 constexpr uint32_t kSaveFlags = cWidgetFileBrowser::kFlagSave | cWidgetFileBrowser::kFlagNameAtOnce;
 constexpr uint32_t kIconButtonStyle = 0;
 // Progress-bar frame and fill of the colour atlas, as the overlay's.
@@ -235,13 +234,13 @@ void cSetupPanelProject::ShowAlert(int32_t style, const char* title, const char*
     alert->Show(answered ? cDelegate(this, &cSetupPanelProject::OnAlertDone) : cDelegate());
 }
 
-// What a load left out (a bank that did not load) is told, the project
-// being there all the same.
-void cSetupPanelProject::ShowLoadWarning(const cGenString& warning)
+// What a load left out (a bank that did not load, part of a MIDI song) is
+// told, the project being there all the same.
+void cSetupPanelProject::ShowLoadWarning(const cGenString& title, const cGenString& warning)
 {
     cWidgetAlert* alert = mHost->GetAlert();
     alert->Reset(kAlertStyle);
-    alert->SetName(kLoadWarningTitle);
+    alert->SetName(title.CStr());
     alert->SetText(warning.CStr());
     alert->SetButton(kAlertOK, "OK");
     alert->Show(cDelegate());
@@ -468,7 +467,7 @@ void cSetupPanelProject::OnLoadDone(cProject* project, cJobLoadProject* job)
         mHost->SetRecentProject(project->GetPath().CStr());
         project->Activate();
         if (!project->GetLoadWarning().IsEmpty())
-            ShowLoadWarning(project->GetLoadWarning());
+            ShowLoadWarning(project->GetLoadWarningTitle(), project->GetLoadWarning());
         else if (job->nameChanged)
         {
             cGenStringFixed<300> text;
