@@ -89,6 +89,23 @@ void Skin(cImage& image, const cAtlasSprite* sprite)
     image.alignment = kPatchedAcross;
 }
 
+// Whole frames that halve towards their targets; flings and edge scrolls
+// move from what is shown, by up to 5 % of it a frame at an edge.
+cTimelineView<double>::cSettings FrameTimelineSettings()
+{
+    using cSettings = cTimelineView<double>::cSettings;
+    cSettings settings;
+    settings.ease = cSettings::kHalveWhole;
+    settings.fling = cSettings::kDecayThenStep;
+    settings.pinch = cSettings::kEngagedStretch;
+    settings.edgeRate[cTimelineView<double>::kAcross] = 0.05f;
+    settings.wholeUnits = true;
+    settings.fromShown = true;
+    settings.scrollCarries = true;
+    settings.lastUnit[cTimelineView<double>::kDown] = false;
+    return settings;
+}
+
 void AddItems(cWidgetComboBox* menu, const char* const* items, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
@@ -109,7 +126,7 @@ cWidgetButton* CreateSampleEditorButton(const char* label, int32_t mode, int32_t
     return button;
 }
 
-cSampleEditor::cSampleEditor(cSampleEditorHost* host) : mHost(host)
+cSampleEditor::cSampleEditor(cSampleEditorHost* host) : mHost(host), mTimeline(FrameTimelineSettings(), this)
 {
     SetName("SampleEditor");
     for (int i = 0; i < 2; ++i)
@@ -132,6 +149,7 @@ void cSampleEditor::BuildChildren()
     mScrollBar->windowMovedDelegate = cDelegate(this, &cSampleEditor::OnScroll);
     AddChild(mScrollBar);
     mScrollBar->Release();
+    mTimeline.AttachScrollBar(cTimelineView<double>::kAcross, mScrollBar);
 
     const cAtlasSprite* normal = Sprite(S::kButton);
     const cAtlasSprite* pressed = Sprite(S::kButtonPressed);
@@ -245,7 +263,7 @@ void cSampleEditor::OnStateChange()
     ApplyHandleDrag();
     UpdateScrollRange();
     mLastHandle = kHandleNone;
-    ZoomTo(0.1f, mMinimumStart, std::max(kMinimumLength, mMaximumEnd), false);
+    ZoomTo(0.1f, GetMinimumStart(), std::max(kMinimumLength, GetMaximumEnd()), false);
     SetMode(kModeIdle, true);
 }
 
@@ -261,7 +279,7 @@ void cSampleEditor::OnLayout()
     const float barTop = rect.yMax - Sprite(S::kBottomBar)->height;
     mRulerRect = {rect.xMin, rulerTop, rect.xMax, waveformTop};
     mWaveformRect = {rect.xMin, waveformTop, std::fmax(rect.xMax - box->width, rect.xMin), std::fmax(barTop, waveformTop)};
-    mWaveformCentreX = (mWaveformRect.xMin + mWaveformRect.xMax) * 0.5f;
+    mTimeline.SetArea(mWaveformRect);
     mClipRect = {rect.xMin, rulerTop, rect.xMax, mWaveformRect.yMax};
     mBottomBarRect = {rect.xMin, barTop, rect.xMax, rect.yMax};
     LayoutTopStrip(rect, rect.yMin, box->height);
@@ -334,9 +352,9 @@ void cSampleEditor::PlaceInColumn(cWidget* child, int32_t column)
 void cSampleEditor::LayoutHandles()
 {
     const cHandleMetrics metrics = HandleMetrics();
+    const float centre = (mWaveformRect.xMin + mWaveformRect.xMax) * 0.5f;
     const float bottom = std::round(mWaveformRect.yMax - metrics.lift);
-    const float lefts[2] = {std::round(mWaveformCentreX - metrics.gap - mHandleWidth),
-                            std::round(mWaveformCentreX + metrics.gap)};
+    const float lefts[2] = {std::round(centre - metrics.gap - mHandleWidth), std::round(centre + metrics.gap)};
     for (int i = 0; i < 2; ++i)
     {
         cHandle& handle = mHandles[i];
@@ -373,8 +391,8 @@ void cSampleEditor::OnScrollModeToggle(int32_t, cWidgetButton* button) { CloseMe
 void cSampleEditor::OnZoomButton(int32_t, cWidgetButton* button)
 {
     CloseMenus(button);
-    const int32_t length = button->GetTag() == 1 ? mViewLength / 2 : mViewLength * 2;
-    int32_t centre = mViewStart + mViewLength / 2;
+    const int32_t length = button->GetTag() == 1 ? GetViewLength() / 2 : GetViewLength() * 2;
+    int32_t centre = GetViewStart() + GetViewLength() / 2;
     if (mModel.GetSelectionStart() != 0 || mModel.GetSelectionEnd() != 0)
     {
         if (mLastHandle == kHandleStart)
@@ -522,8 +540,8 @@ void cSampleEditor::OnDeleteTrim(int32_t, cWidgetButton* button)
         mHost->OnEditorModified(this);
     ReportEdit(done, trim ? "Trim Selection" : "Delete Selection");
     UpdateScrollRange();
-    mTargetStart = ClampStart(mViewStart);
-    mViewStart = mTargetStart;
+    mTimeline.SetTargetStart(cTimelineView<double>::kAcross, Across().start);
+    mTimeline.ShowStart(cTimelineView<double>::kAcross);
     FollowViewWithScrollBar();
     SetMode(mMode, true);
 }

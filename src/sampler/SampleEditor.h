@@ -4,6 +4,7 @@
 #include "base/GenString.h"
 #include "render/VertexLayouts.h"
 #include "sampler/SampleEditModel.h"
+#include "ui/TimelineView.h"
 #include "ui/Widget.h"
 
 class cDelegate;
@@ -24,7 +25,7 @@ struct cAtlasSprite;
 // The view is counted in whole frames and may show a little room before
 // frame 0 and after the edited length. Edits change the sample in place
 // until the page commits them. Main thread only.
-class cSampleEditor : public cWidget
+class cSampleEditor : public cWidget, private cTimelineView<double>::cOwner
 {
 public:
     // Interaction modes.
@@ -77,15 +78,15 @@ public:
 
     // The view in frames.
     int32_t GetMode() const { return mMode; }
-    int32_t GetViewStart() const { return mViewStart; }
-    int32_t GetViewLength() const { return mViewLength; }
-    int32_t GetTargetStart() const { return mTargetStart; }
-    int32_t GetTargetLength() const { return mTargetLength; }
-    int32_t GetMinimumStart() const { return mMinimumStart; }
-    int32_t GetMaximumEnd() const { return mMaximumEnd; }
+    int32_t GetViewStart() const { return int32_t(Across().start); }
+    int32_t GetViewLength() const { return int32_t(Across().span); }
+    int32_t GetTargetStart() const { return int32_t(Across().targetStart); }
+    int32_t GetTargetLength() const { return int32_t(Across().targetSpan); }
+    int32_t GetMinimumStart() const { return int32_t(Across().lower); }
+    int32_t GetMaximumEnd() const { return int32_t(Across().upper); }
     int32_t GetAmplitudeZoom() const { return mAmplitudeZoom; }
     int32_t GetLastHandle() const { return mLastHandle; }
-    float GetFlingVelocity() const { return mFlingVelocity; }
+    float GetFlingVelocity() const { return mTimeline.Velocity(cTimelineView<double>::kAcross); }
     const cRect& GetWaveformRect() const { return mWaveformRect; }
     const cRect& GetRulerRect() const { return mRulerRect; }
     const cRect& GetBottomBarRect() const { return mBottomBarRect; }
@@ -183,10 +184,11 @@ private:
     void FollowHistory();
 
     // The view's rules.
-    int32_t ClampStart(int32_t start) const;
+    const cTimelineView<double>::cAxis& Across() const { return mTimeline.Axis(cTimelineView<double>::kAcross); }
+    int32_t TouchFrame() const { return int32_t(mTimeline.PointUnits(cTimelineView<double>::kAcross)); }
+    void UpdateLimits(int32_t axis) override;
+    void UpdateSpanLimits();
     void FollowViewWithScrollBar();
-    void AnimateView();
-    void Glide();
     void ScrollAtEdge();
     bool IsScrollModeOn() const;
 
@@ -224,31 +226,13 @@ private:
     cSample* mSample = nullptr;
     cGenStringFixed<kNameCapacity> mDisplayName;
 
-    int32_t mViewStart = 0;
-    int32_t mViewLength = kMinimumLength;
-    int32_t mTargetStart = 0;
-    int32_t mTargetLength = kMinimumLength;
-    int32_t mMinimumStart = 0;
-    int32_t mMaximumEnd = 0;
-
+    // Whole frames across; nothing down.
+    cTimelineView<double> mTimeline;
+    // The fingers of a pinch, whose live positions it follows.
     cTouch* mFirstTouch = nullptr;
     cTouch* mSecondTouch = nullptr;
-    cVector2 mCurrentPosition = {0.0f, 0.0f};
-    cVector2 mTouchDownPosition = {0.0f, 0.0f};
-    int32_t mTouchFrame = 0;
     int32_t mReferenceFrame = 0;
     int32_t mAnchorFrame = 0;
-
-    int32_t mDragStartViewStart = 0;
-    int32_t mDragStartViewLength = 0;
-    int32_t mPinchSpan = 0;
-    int32_t mPinchCentre = 0;
-    float mPinchDistance = 0.0f;
-    bool mPinchActive = false;
-    float mFlingVelocity = 0.0f;
-    float mLastX = 0.0f;
-    int32_t mPinchCoolDown = 0;
-    bool mAutoScrollArmed = false;
 
     cHandle mHandles[2];
     float mHandleWidth = 0.0f;
@@ -273,7 +257,6 @@ private:
     cGenStringFixed<32> mHistoryLabels[kHistoryItems];
 
     cRect mWaveformRect = {0, 0, 0, 0};
-    float mWaveformCentreX = 0.0f;
     cRect mRulerRect = {0, 0, 0, 0};
     cRect mClipRect = {0, 0, 0, 0};
     cRect mAmplitudeBoxRect = {0, 0, 0, 0};

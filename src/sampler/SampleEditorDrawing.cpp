@@ -93,7 +93,7 @@ void cSampleEditor::FormatDuration(int32_t frames, int32_t rate, cGenString& out
         out.Printf("%.2fms", double(seconds * 1000.0f));
 }
 
-cSampleEditView cSampleEditor::View() const { return {mWaveformRect, mViewStart, mViewLength, mAmplitudeZoom}; }
+cSampleEditView cSampleEditor::View() const { return {mWaveformRect, GetViewStart(), GetViewLength(), mAmplitudeZoom}; }
 
 uint32_t cSampleEditor::WaveformHighlight() const
 {
@@ -179,8 +179,8 @@ void cSampleEditor::DrawTimeRuler(cDrawList& list)
 {
     const float rate = float(mSample->GetSampleRate());
     const float width = mWaveformRect.xMax - mWaveformRect.xMin;
-    const float start = float(mViewStart) * 1000.0f / rate;
-    const float length = std::fmax(float(mViewLength) * 1000.0f / rate, 0.1f);
+    const float start = float(GetViewStart()) * 1000.0f / rate;
+    const float length = std::fmax(float(GetViewLength()) * 1000.0f / rate, 0.1f);
     const cRulerStep step = RoundStep(int64_t(length * 0.25f));
     int64_t time = int64_t(start / float(step.step)) * step.step;
     float x = (float(time) - start) * width / length + mWaveformRect.xMin;
@@ -202,10 +202,10 @@ void cSampleEditor::DrawTimeRuler(cDrawList& list)
 void cSampleEditor::DrawFrameRuler(cDrawList& list)
 {
     const float width = mWaveformRect.xMax - mWaveformRect.xMin;
-    const int64_t step = RoundStep(mViewLength / 5).step;
-    int64_t frame = step * (mViewStart / step);
-    float x = float(double(frame - mViewStart) * width / mViewLength) + mWaveformRect.xMin;
-    const float spacing = float(double(step) * width / mViewLength);
+    const int64_t step = RoundStep(GetViewLength() / 5).step;
+    int64_t frame = step * (GetViewStart() / step);
+    float x = float(double(frame - GetViewStart()) * width / GetViewLength()) + mWaveformRect.xMin;
+    const float spacing = float(double(step) * width / GetViewLength());
     const float firstX = x;
     const float size = IsTablet() ? 7.0f : 6.0f;
     cGenStringFixed<32> label;
@@ -227,8 +227,8 @@ void cSampleEditor::DrawBarRuler(cDrawList& list)
     const int64_t beatsPerBar = std::clamp(gTransport.beatsPerBar.load(std::memory_order_relaxed), 1, 7);
     const double ticksPerBar = double(beatsPerBar * kTicksPerBeat);
     const double width = double(mWaveformRect.xMax) - mWaveformRect.xMin;
-    const double tickStart = mViewStart / rate * tempo / 60.0 * kTicksPerBeat;
-    const double tickLength = mViewLength / rate * tempo / 60.0 * kTicksPerBeat;
+    const double tickStart = GetViewStart() / rate * tempo / 60.0 * kTicksPerBeat;
+    const double tickLength = GetViewLength() / rate * tempo / 60.0 * kTicksPerBeat;
     const double pixelsPerTick = width / tickLength;
     int64_t stepTicks = kTicksPerBeat, stepBeats = 1;
     double stepWidth = kTicksPerBeat * pixelsPerTick;
@@ -289,7 +289,7 @@ void cSampleEditor::DrawPlayMarker(cDrawList& list)
     if (!audition || !audition->IsActive())
         return;
     const int32_t position = audition->GetPlayPosition();
-    if (position < mViewStart || int64_t(position) > int64_t(mViewStart) + mViewLength)
+    if (position < GetViewStart() || int64_t(position) > int64_t(GetViewStart()) + GetViewLength())
         return;
     const float x = FrameToX(position);
     list.FillRect({x, mWaveformRect.yMin - kPlayMarkerOverhang, x + 1.0f, mWaveformRect.yMax}, kWhite);

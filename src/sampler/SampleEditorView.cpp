@@ -11,88 +11,75 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 
 #include "sampler/SampleEditor.h"
-#include "ui/ControlHelpers.h"
 #include "ui/InputManager.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetScrollBar.h"
 
 namespace
 {
-// Fingers closer than this do not zoom until they have once been farther apart.
-constexpr float kPinchThreshold = 60.0f;
-// Frames after a pinch in which a drag measures no speed.
-constexpr int32_t kPinchCoolDown = 4;
-constexpr float kFlingDecay = 0.9f;
-constexpr float kMaxFlingShare = 0.1f;
-// Within this many pixels of an end the view scrolls by up to 5 % a frame.
-constexpr float kEdgeZone = 30.0f;
-constexpr float kEdgeScrollShare = 0.05f;
-constexpr float kEdgeReferenceShare = 0.3f;
+using cFrames = cTimelineView<double>;
+constexpr int32_t kAcross = cFrames::kAcross;
+constexpr uint32_t kAcrossOnly = 1u << cFrames::kAcross;
 
 int32_t ToFrame(double value) { return int32_t(std::clamp(value, double(INT_MIN), double(INT_MAX))); }
-
-int32_t Half(int64_t distance) { return int32_t(distance / 2); }
 } // namespace
 
-int32_t cSampleEditor::ClampStart(int32_t start) const
+// The view may reach a thirty-second of its length before frame 0 and past
+// the edited length; it is never longer than the sample with that room.
+void cSampleEditor::UpdateSpanLimits()
 {
-    const int64_t latest = int64_t(mMaximumEnd) - mTargetLength;
-    return int32_t(std::max<int64_t>(std::min<int64_t>(start, latest), mMinimumStart));
+    const double frames = mModel.GetFrames();
+    mTimeline.SetSpanLimits(kAcross, kMinimumLength, frames + 2.0 * std::trunc(frames / 32.0));
+}
+
+void cSampleEditor::UpdateLimits(int32_t axis)
+{
+    if (axis != kAcross)
+        return;
+    const double margin = std::trunc(Across().targetSpan / 32.0);
+    mTimeline.SetLimits(kAcross, -margin, mModel.GetFrames() + margin);
+    cFrames::cAxis& view = mTimeline.Axis(kAcross);
+    view.targetStart = std::max(view.targetStart, view.lower);
+    view.start = std::max(view.start, view.lower);
 }
 
 void cSampleEditor::UpdateViewLimits()
 {
-    const int32_t margin = mTargetLength / 32;
-    mMinimumStart = -margin;
-    mMaximumEnd = mModel.GetFrames() + margin;
-    mTargetStart = std::max(mTargetStart, mMinimumStart);
-    mViewStart = std::max(mViewStart, mMinimumStart);
+    UpdateSpanLimits();
+    UpdateLimits(kAcross);
 }
 
 void cSampleEditor::SetViewLength(int32_t length, bool animate)
 {
-    const int32_t frames = mModel.GetFrames();
-    mTargetLength = std::max(std::min(length, frames + 2 * (frames / 32)), kMinimumLength);
+    UpdateSpanLimits();
+    mTimeline.SetTargetSpan(kAcross, length);
     if (!animate)
-        mViewLength = mTargetLength;
-    UpdateViewLimits();
+        mTimeline.Axis(kAcross).span = Across().targetSpan;
 }
 
 void cSampleEditor::SetViewStart(int32_t start, bool animate)
 {
-    mTargetStart = ClampStart(start);
+    mTimeline.SetTargetStart(kAcross, start);
     if (!animate)
-        mViewStart = mTargetStart;
+        mTimeline.ShowStart(kAcross);
 }
 
-void cSampleEditor::StopViewAnimation()
-{
-    mTargetStart = mViewStart;
-    mTargetLength = mViewLength;
-}
+void cSampleEditor::StopViewAnimation() { mTimeline.StopEasing(); }
 
 void cSampleEditor::UpdateScrollRange()
 {
     UpdateViewLimits();
-    mScrollBar->SetRange(float(mMinimumStart), float(mMaximumEnd));
+    mTimeline.ShowRangeOnBar(kAcross, float(Across().lower), float(Across().upper));
 }
 
-void cSampleEditor::FollowViewWithScrollBar()
-{
-    mScrollBar->SetWindow(float(mViewStart), float(int64_t(mViewStart) + mViewLength));
-}
+void cSampleEditor::FollowViewWithScrollBar() { mTimeline.ShowWindowOnBar(kAcross, false); }
 
 void cSampleEditor::ZoomTo(float marginFactor, int32_t start, int32_t length, bool animate)
 {
-    const int64_t margin = int64_t(double(length) * marginFactor);
-    const int64_t widened = std::clamp<int64_t>(length + 2 * margin, 0, INT_MAX);
-    SetViewLength(int32_t(widened), animate);
-    mTargetStart = ClampStart(ToFrame(double(start) + double(widened / 2) - mTargetLength / 2 - double(margin)));
-    if (!animate)
-        mViewStart = mTargetStart;
+    UpdateSpanLimits();
+    mTimeline.ZoomTo(kAcross, start, length, marginFactor, animate);
     UpdateScrollRange();
     FollowViewWithScrollBar();
 }
@@ -102,114 +89,57 @@ void cSampleEditor::ZoomPreset(int32_t preset, bool animate)
     if (preset == 0)
         ZoomTo(0.1f, mModel.GetSelectionStart(), mModel.GetSelectionLength(), animate);
     else
-        ZoomTo(0.1f, mMinimumStart, std::max(kMinimumLength, mMaximumEnd), animate);
+        ZoomTo(0.1f, GetMinimumStart(), std::max(kMinimumLength, GetMaximumEnd()), animate);
 }
 
 void cSampleEditor::EnsureFrameVisible(int32_t frame)
 {
-    if (frame < mViewStart || int64_t(frame) > int64_t(mViewStart) + mViewLength)
-        ZoomTo(0.0f, frame - mViewLength / 2, mViewLength, false);
+    if (frame < GetViewStart() || int64_t(frame) > int64_t(GetViewStart()) + GetViewLength())
+        ZoomTo(0.0f, frame - GetViewLength() / 2, GetViewLength(), false);
 }
 
-void cSampleEditor::OnScroll(float start)
-{
-    mTargetStart = ClampStart(ToFrame(start));
-    mViewStart = mTargetStart;
-}
+void cSampleEditor::OnScroll(float start) { mTimeline.ScrollBarMoved(kAcross, start); }
 
-int32_t cSampleEditor::XToFrame(const cVector2& point) const
-{
-    const double width = double(mWaveformRect.xMax) - mWaveformRect.xMin;
-    if (width <= 0.0)
-        return mViewStart;
-    const int32_t frame = ToFrame((point.X - mWaveformRect.xMin) / width * mViewLength + mViewStart);
-    return int32_t(std::clamp<int64_t>(frame, mViewStart, int64_t(mViewStart) + mViewLength));
-}
+int32_t cSampleEditor::XToFrame(const cVector2& point) const { return int32_t(mTimeline.ToUnits(kAcross, point.X)); }
 
-float cSampleEditor::FrameToX(int32_t frame) const
-{
-    return float(double(int64_t(frame) - mViewStart) * (double(mWaveformRect.xMax) - mWaveformRect.xMin) / mViewLength +
-                 mWaveformRect.xMin);
-}
+float cSampleEditor::FrameToX(int32_t frame) const { return mTimeline.ToPixel(kAcross, frame); }
 
+// Halves towards the targets, glides on after a drag-scroll, or scrolls at
+// an edge while a finger drags something. The speed is measured before the
+// frames after a pinch are counted down, so a drag that continues a pinch
+// measures none for four frames: the fingers' parting is no fling.
 void cSampleEditor::UpdateView()
 {
-    AnimateView();
+    if (mTimeline.Ease())
+        FollowViewWithScrollBar();
     if (mMode == kModeDragScroll)
-    {
-        const float width = mWaveformRect.xMax - mWaveformRect.xMin;
-        const float limit = kMaxFlingShare * float(mViewLength);
-        mFlingVelocity = mPinchCoolDown != 0 || width <= 0.0f
-                             ? 0.0f
-                             : std::clamp((mLastX - mCurrentPosition.X) / width * float(mViewLength), -limit, limit);
-        mLastX = mCurrentPosition.X;
-    }
+        mTimeline.MeasureFlingPerFrame(kAcrossOnly);
     else if (mMode == kModeIdle)
-        Glide();
+    {
+        if (mTimeline.Fling())
+            FollowViewWithScrollBar();
+    }
     else if (mMode >= kModePinch)
         ScrollAtEdge();
-    // Counted after the speed, so the four frames of a drag that continues a
-    // pinch measure none: the fingers' parting is no fling.
-    mPinchCoolDown = mMode == kModePinch ? kPinchCoolDown : std::max(mPinchCoolDown - 1, 0);
+    mTimeline.StepPinchCooldown(mMode == kModePinch);
 }
 
-// Half the remaining distance each frame, the last frame by a jump.
-void cSampleEditor::AnimateView()
-{
-    const int64_t startDistance = int64_t(mTargetStart) - mViewStart;
-    const int64_t lengthDistance = int64_t(mTargetLength) - mViewLength;
-    if (startDistance != 0)
-        mViewStart += Half(startDistance) != 0 ? Half(startDistance) : int32_t(startDistance);
-    if (lengthDistance != 0)
-        mViewLength += Half(lengthDistance) != 0 ? Half(lengthDistance) : int32_t(lengthDistance);
-    if (startDistance != 0 || lengthDistance != 0)
-        FollowViewWithScrollBar();
-}
-
-// Slows by a tenth a frame and stops below a pixel's worth of frames.
-void cSampleEditor::Glide()
-{
-    const float width = mWaveformRect.xMax - mWaveformRect.xMin;
-    if (width <= 0.0f || std::fabs(mFlingVelocity) <= float(mViewLength) / width)
-    {
-        mFlingVelocity = 0.0f;
-        return;
-    }
-    mFlingVelocity *= kFlingDecay;
-    mViewStart = ClampStart(ToFrame(double(mViewStart) + mFlingVelocity));
-    mTargetStart = mViewStart;
-    FollowViewWithScrollBar();
-}
-
-// Armed once the finger is farther from the middle than where it went down,
-// so a drag that starts near an end does not scroll at once.
+// A handle held where the view can scroll no further pushes its reference
+// along, so its edge goes on moving.
 void cSampleEditor::ScrollAtEdge()
 {
-    const float x = mCurrentPosition.X;
-    if (std::fabs(x - mWaveformCentreX) > std::fabs(mTouchDownPosition.X - mWaveformCentreX))
-        mAutoScrollArmed = true;
-    if (!mAutoScrollArmed)
+    mTimeline.ArmEdges();
+    const cFrames::cEdgeStep step = mTimeline.EdgeScroll(kAcross);
+    if (step.factor == 0.0f)
         return;
-    float share = (mWaveformRect.xMin + kEdgeZone - x) / kEdgeZone;
-    if (share <= 0.0f)
-        share = std::fmin((mWaveformRect.xMax - kEdgeZone - x) / kEdgeZone, 0.0f);
-    share = std::clamp(share, -1.0f, 1.0f);
-    if (share == 0.0f)
-        return;
-    const float scroll = float(mViewLength) * kEdgeScrollShare * share;
-    int32_t step = int32_t(RoundAway(scroll));
-    if (step == 0)
-        step = share > 0.0f ? 1 : -1;
-    const int64_t wanted = int64_t(mViewStart) - step;
-    mViewStart = ClampStart(ToFrame(double(wanted)));
-    mTargetStart = mViewStart;
-    if (mViewStart != wanted && (mMode == kModeStartHandle || mMode == kModeEndHandle))
+    if (step.moved != step.wanted && (mMode == kModeStartHandle || mMode == kModeEndHandle))
     {
-        const float limit = kEdgeReferenceShare * float(mViewLength) * kEdgeScrollShare;
-        mReferenceFrame = std::clamp(mReferenceFrame + int32_t(std::clamp(scroll, -limit, limit)), 0, mModel.GetFrames());
+        const float limit = cFrames::kEdgeFollow * step.fullPace;
+        mReferenceFrame =
+            std::clamp(mReferenceFrame + int32_t(std::clamp(step.pace, -limit, limit)), 0, mModel.GetFrames());
     }
     FollowViewWithScrollBar();
-    mTouchFrame = XToFrame(mCurrentPosition);
+    mTimeline.Remember(mTimeline.Point());
     ApplyHandleDrag();
 }
 
@@ -258,13 +188,14 @@ void cSampleEditor::UpdateHandleRect(int32_t index)
 {
     cHandle& handle = mHandles[index];
     const float right = std::fmax(mWaveformRect.xMax - mHandleWidth, mWaveformRect.xMin);
-    const float x = std::clamp(handle.resting.xMin + (mCurrentPosition.X - mTouchDownPosition.X), mWaveformRect.xMin, right);
+    const float x = std::clamp(handle.resting.xMin + (mTimeline.Point().X - mTimeline.DownPoint().X), mWaveformRect.xMin,
+                               right);
     handle.current = {x, handle.resting.yMin, x + mHandleWidth, handle.resting.yMin + mHandleHeight};
 }
 
 void cSampleEditor::ApplyHandleDrag()
 {
-    const int64_t wanted = int64_t(mAnchorFrame) + mTouchFrame - mReferenceFrame;
+    const int64_t wanted = int64_t(mAnchorFrame) + TouchFrame() - mReferenceFrame;
     if (mMode == kModeStartHandle)
     {
         mModel.SetSelectionStart(ToFrame(double(wanted)));
@@ -276,7 +207,7 @@ void cSampleEditor::ApplyHandleDrag()
         mReferenceFrame = ToFrame(double(mReferenceFrame) + double(wanted - mModel.GetSelectionEnd()));
     }
     else if (mMode == kModeSelect)
-        mModel.SetSelection(mReferenceFrame, mTouchFrame);
+        mModel.SetSelection(mReferenceFrame, TouchFrame());
 }
 
 bool cSampleEditor::IsScrollModeOn() const { return mScrollModeToggle->value != 0; }
@@ -320,7 +251,7 @@ bool cSampleEditor::TouchIdle(int32_t type, cTouch* touch)
         return false;
     mFirstTouch = touch;
     mSecondTouch = nullptr;
-    mAutoScrollArmed = false;
+    mTimeline.TouchDown(*touch);
     CaptureTouch(touch->id);
     if (IsOnHandle(0, touch->position))
         BeginHandleDrag(touch, kHandleStart);
@@ -328,15 +259,13 @@ bool cSampleEditor::TouchIdle(int32_t type, cTouch* touch)
         BeginHandleDrag(touch, kHandleEnd);
     else
     {
-        mCurrentPosition = mTouchDownPosition = touch->position;
-        mTouchFrame = XToFrame(touch->position);
-        mReferenceFrame = mTouchFrame;
+        mReferenceFrame = TouchFrame();
         if (IsScrollModeOn())
             BeginDragScroll(touch);
         else
         {
             mModel.SaveSelection();
-            mModel.SetSelection(mTouchFrame, mTouchFrame);
+            mModel.SetSelection(TouchFrame(), TouchFrame());
             mLastHandle = kHandleNone;
             SetMode(kModeSelect, false);
         }
@@ -344,23 +273,20 @@ bool cSampleEditor::TouchIdle(int32_t type, cTouch* touch)
     return true;
 }
 
+// The view may move to show the edge, and the finger's frame is taken after.
 void cSampleEditor::BeginHandleDrag(cTouch* touch, int32_t handle)
 {
     const bool start = handle == kHandleStart;
     mAnchorFrame = start ? mModel.GetSelectionStart() : mModel.GetSelectionEnd();
     mLastHandle = handle;
     EnsureFrameVisible(mAnchorFrame);
-    mCurrentPosition = mTouchDownPosition = touch->position;
-    mTouchFrame = XToFrame(touch->position);
-    mReferenceFrame = mTouchFrame;
+    mTimeline.Remember(touch->position);
+    mTimeline.RestartAt(touch->position);
+    mReferenceFrame = TouchFrame();
     SetMode(start ? kModeStartHandle : kModeEndHandle, false);
 }
 
-void cSampleEditor::FollowTouch(cTouch* touch)
-{
-    mCurrentPosition = touch->position;
-    mTouchFrame = XToFrame(touch->position);
-}
+void cSampleEditor::FollowTouch(cTouch* touch) { mTimeline.Remember(touch->position); }
 
 bool cSampleEditor::TouchDragScroll(int32_t type, cTouch* touch)
 {
@@ -373,11 +299,7 @@ bool cSampleEditor::TouchDragScroll(int32_t type, cTouch* touch)
     if (type == kTouchMove)
     {
         FollowTouch(touch);
-        const float width = mWaveformRect.xMax - mWaveformRect.xMin;
-        const double moved = width > 0.0f ? (mTouchDownPosition.X - touch->position.X) / width * mViewLength : 0.0;
-        const int32_t start = ToFrame(double(ToFrame(moved)) + mDragStartViewStart);
-        SetViewStart(start, false);
-        mDragStartViewStart = ToFrame(double(mDragStartViewStart) + (double(mTargetStart) - start));
+        mTimeline.Scroll(kAcrossOnly);
         UpdateScrollRange();
         FollowViewWithScrollBar();
     }
@@ -386,6 +308,8 @@ bool cSampleEditor::TouchDragScroll(int32_t type, cTouch* touch)
     return true;
 }
 
+// The fingers' live positions pinch; the first finger's remembered point
+// stays where the pinch began.
 bool cSampleEditor::TouchPinch(int32_t type, cTouch* touch)
 {
     if (touch != mFirstTouch && touch != mSecondTouch)
@@ -393,31 +317,20 @@ bool cSampleEditor::TouchPinch(int32_t type, cTouch* touch)
     if (type == kTouchUp)
     {
         cTouch* other = touch == mFirstTouch ? mSecondTouch : mFirstTouch;
-        mFirstTouch = other;
         mSecondTouch = nullptr;
         BeginDragScroll(other);
         return true;
     }
     if (type != kTouchMove)
         return true;
-    const float x1 = mFirstTouch->position.X, x2 = mSecondTouch->position.X;
-    const int32_t f1 = XToFrame(mFirstTouch->position), f2 = XToFrame(mSecondTouch->position);
-    float distance = std::fabs(x1 - x2);
-    const float centre = (x1 + x2) * 0.5f - mWaveformRect.xMin;
-    if (distance > kPinchThreshold)
+    UpdateSpanLimits();
+    const double noLimit[2] = {0.0, 0.0};
+    mTimeline.Pinch(mFirstTouch->position, mSecondTouch->position, noLimit);
+    if (mTimeline.IsPinchEngaged(kAcross))
     {
-        if (!mPinchActive)
-        {
-            mPinchSpan = std::abs(f1 - f2);
-            mPinchCentre = int32_t((int64_t(f1) + f2) / 2);
-            mPinchActive = true;
-        }
+        UpdateScrollRange();
+        FollowViewWithScrollBar();
     }
-    else
-        distance = kPinchThreshold;
-    if (mPinchActive)
-        ZoomTo(0.0f, ToFrame(mPinchCentre - double(mPinchSpan) * centre / distance),
-               ToFrame(double(mDragStartViewLength) * mPinchDistance / distance), false);
     return true;
 }
 
@@ -454,7 +367,7 @@ bool cSampleEditor::TouchSelect(int32_t type, cTouch* touch)
     if (type == kTouchMove)
     {
         FollowTouch(touch);
-        mModel.SetSelection(mReferenceFrame, mTouchFrame);
+        mModel.SetSelection(mReferenceFrame, TouchFrame());
     }
     else if (type == kTouchUp)
     {
@@ -466,37 +379,20 @@ bool cSampleEditor::TouchSelect(int32_t type, cTouch* touch)
 
 void cSampleEditor::BeginDragScroll(cTouch* touch)
 {
-    StopViewAnimation();
     mFirstTouch = touch;
-    mCurrentPosition = mTouchDownPosition = touch->position;
-    mTouchFrame = XToFrame(touch->position);
-    mDragStartViewStart = mViewStart;
-    mDragStartViewLength = mViewLength;
-    mReferenceFrame = mTouchFrame;
-    mPinchSpan = 0;
-    mPinchCentre = mTouchFrame;
-    mPinchDistance = 0.0f;
-    mPinchActive = false;
-    mFlingVelocity = 0.0f;
-    mLastX = touch->position.X;
+    mTimeline.Remember(touch->position);
+    mTimeline.BeginScroll();
+    mTimeline.StopFling();
+    mReferenceFrame = TouchFrame();
     SetMode(kModeDragScroll, false);
 }
 
 void cSampleEditor::BeginPinch(cTouch* touch)
 {
-    StopViewAnimation();
-    mTouchDownPosition = mCurrentPosition;
+    mTimeline.RestartAt(mTimeline.Point());
     mSecondTouch = touch;
     CaptureTouch(touch->id);
-    mDragStartViewStart = mViewStart;
-    mDragStartViewLength = mViewLength;
-    const int32_t f1 = XToFrame(mFirstTouch->position), f2 = XToFrame(touch->position);
-    mPinchSpan = std::abs(f1 - f2);
-    mPinchCentre = int32_t((int64_t(f1) + f2) / 2);
-    mPinchDistance = std::fabs(mFirstTouch->position.X - touch->position.X);
-    mPinchActive = mPinchDistance > kPinchThreshold;
-    if (!mPinchActive)
-        mPinchDistance = kPinchThreshold;
+    mTimeline.BeginPinch(*touch);
     SetMode(kModePinch, false);
 }
 
@@ -504,7 +400,8 @@ void cSampleEditor::CancelInput()
 {
     if (mMode != kModeIdle)
         SetMode(kModeIdle, false);
-    mReferenceFrame = mTouchFrame;
-    mTouchDownPosition = mCurrentPosition;
+    mReferenceFrame = TouchFrame();
+    mTimeline.RestartAt(mTimeline.Point());
+    mTimeline.EndGesture();
     mFirstTouch = mSecondTouch = nullptr;
 }
