@@ -27,15 +27,16 @@ uint32_t VelocityColour(int32_t velocity)
     return 200u << 24 | blue << 16 | green << 8 | red;
 }
 
-const cInstrumentPackage* PianoRollBlockOf(const cPatternInstance* part)
+cInstrument* InstrumentOf(const cPatternInstance* part)
 {
     const cInstrumentSlotTable* slots = cInstrumentSlotTable::GetInstance();
-    if (!slots || !part->owner)
+    if (!slots || !part || !part->owner)
         return nullptr;
-    const cInstrument* instrument = slots->GetInstrument(part->owner->GetChannel());
-    return instrument ? instrument->GetPackage() : nullptr;
+    return slots->GetInstrument(part->owner->GetChannel());
 }
 } // namespace
+
+cInstrument* cPatternEditModel::GetInstrument() const { return InstrumentOf(mPart); }
 
 cPatternEditModel::cPatternEditModel()
 {
@@ -63,7 +64,8 @@ void cPatternEditModel::Bind(cPatternInstance* part)
     DropBackup();
     Reset();
     mPart = part;
-    mPianoRollBlock = part ? PianoRollBlockOf(part) : nullptr;
+    const cInstrument* instrument = InstrumentOf(part);
+    mPianoRollBlock = instrument ? instrument->GetPackage() : nullptr;
 }
 
 void cPatternEditModel::Reset()

@@ -6,6 +6,7 @@
 #include "editors/EditHistory.h"
 #include "sequencer/Pattern.h"
 
+class cInstrument;
 class cPatternEditAction;
 class cPatternInstance;
 struct cPatternEditParameters;
@@ -124,6 +125,8 @@ public:
     bool SelectToStart();
     bool SelectInverse();
     bool SelectInRect(float tickA, float valueA, float tickB, float valueB);
+    // True, with the pitch, when every selected event is a note of one pitch.
+    bool SelectionIsOnePitch(int32_t* note) const;
     // Kept aside while a touch gesture may still turn out otherwise.
     void SaveSelection();
     void RestoreSelection();
@@ -184,6 +187,8 @@ public:
     int32_t DrawControllers(float tickA, float tickB, float valueA, float valueB, const cQuantizeGrid& grid);
 
     cPatternInstance* GetPart() const { return mPart; }
+    // The instrument of the part's track; null without one.
+    cInstrument* GetInstrument() const;
     cPattern* GetPattern() const;
     const cInstrumentPackage* GetPianoRollBlock() const { return mPianoRollBlock; }
     // The current lane's controller entry; null outside the controller table.

@@ -199,3 +199,15 @@ cPatternEditModel::cEventView* cPatternEditModel::HitTest(float tick, float valu
     }
     return shortestHolding ? shortestHolding : nearest;
 }
+
+bool cPatternEditModel::SelectionIsOnePitch(int32_t* note) const
+{
+    const cSelectionNode* first = mSelection.GetFirst();
+    if (!first)
+        return false;
+    for (const cSelectionNode* node = first; node; node = node->GetNext())
+        if (!node->view->event || node->view->event->IsController() || node->view->note != first->view->note)
+            return false;
+    *note = first->view->note;
+    return true;
+}

@@ -38,6 +38,9 @@ constexpr float kScrollBarSize = 24.0f;
 constexpr float kScrollBarSizePhone = 18.0f;
 constexpr float kChooserMargin = 4.0f;
 
+const char* const kZoomItems[] = {"Selection", "All", "Min"};
+const char* const kSelectItems[] = {"All", "Inverse", "Note", "To End", "To Start", "Add To"};
+
 bool IsPhone() { return GetDisplayMetrics().deviceClass == kDeviceClassPhone; }
 
 float RoundHalfAway(float value) { return std::round(value); }
@@ -47,16 +50,50 @@ void WaitForSequencerEvents()
     if (cSequencer* sequencer = cSequencer::GetInstance())
         sequencer->WaitForEvents();
 }
+
+// Ticks across, lane values up the screen; a glide covers 60 % of the way
+// a frame and lands within a tick or a fifth of a value; a fling moves,
+// then slows.
+cTimelineView<float>::cSettings TickTimelineSettings()
+{
+    using cSettings = cTimelineView<float>::cSettings;
+    cSettings settings;
+    settings.ease = cSettings::kEaseThenSnap;
+    settings.snap[cTimelineView<float>::kDown] = 0.2f;
+    settings.fling = cSettings::kStepThenDecay;
+    settings.pinch = cSettings::kUnderFingers;
+    settings.upward[cTimelineView<float>::kDown] = true;
+    return settings;
+}
 } // namespace
 
-cPianoRoll::cPianoRoll(cPianoRollOwner* owner) : mOwner(owner), mSelectionMaterial(new cMaterial(kBlendAlpha))
+cPianoRoll::cPianoRoll(cPianoRollOwner* owner)
+    : cRollWidget(TickTimelineSettings()), mOwner(owner), mSelectionMaterial(new cMaterial(kBlendAlpha))
 {
     SetName("PianoRoll");
     // Its buttons answer their shortcut keys.
     ModifyFlags(kWidgetAcceptsKeys, 0, false);
-    BuildToolbar();
-    BuildSideControls();
-    mTarget = mView;
+    const cTool tools[kToolCount] = {
+        {"Tools", kButtonPush, 'T', true, kRollToolsIcon},
+        {"History", 0, 'H', true, kRollHistoryIcon, true},
+        {"Zoom", 0, 'Z', true, kRollZoomIcon, true, kZoomItems, 3},
+        {"Select", 0, 'S', true, kRollSelectIcon, true, kSelectItems, 6},
+        {"Draw", kButtonCycle, 'D', true, kRollDrawIcon},
+        {"Delete", kButtonPush, kKeyDelete, false, kRollDeleteIcon},
+        {"Copy", kButtonPush, 'C', true, kRollCopyIcon},
+        {"Qtz", kButtonCycle, 'Q', true, PianoRollSprite::kQuantizeIcon},
+        {"Done", kButtonPush, kKeyEnter, false, kToolbarDoneIcon},
+    };
+    const cControls controls = {PianoRollSprite::kScrollModeIcon, true, -1, true, false};
+    BuildToolbar(tools, cDelegate(this, &cPianoRoll::OnTool), cDelegate(this, &cPianoRoll::OnMenu));
+    BuildScrollControls(controls, cDelegate(this, &cPianoRoll::OnSideButton), cDelegate(this, &cPianoRoll::OnScrollBar));
+    BuildDialogues();
+    const cView view;
+    mTimeline.Axis(kAcross).span = mTimeline.Axis(kAcross).targetSpan = view.tickSpan;
+    mTimeline.Axis(kDown).span = mTimeline.Axis(kDown).targetSpan = view.valueSpan;
+    mTimeline.SetLimits(kAcross, 0.0f, kSongEnd);
+    mTimeline.SetSpanLimits(kAcross, kMinimumTickSpan, kSongEnd);
+    SetValueRange(0.0f, 127.0f, 7.0f);
     RefreshButtons();
 }
 
@@ -69,89 +106,8 @@ cPianoRoll::~cPianoRoll()
     delete mSelectionMaterial;
 }
 
-void cPianoRoll::BuildToolbar()
+void cPianoRoll::BuildDialogues()
 {
-    const cDelegate click(this, &cPianoRoll::OnTool);
-    struct
-    {
-        const char* name;
-        int32_t mode;
-        int32_t shortcut;
-        bool character;
-        int32_t icon;
-    } buttons[kToolCount] = {
-        {"Tools", kButtonPush, 'T', true, kRollToolsIcon},
-        {nullptr, 0, 0, false, 0},
-        {nullptr, 0, 0, false, 0},
-        {nullptr, 0, 0, false, 0},
-        {"Draw", kButtonCycle, 'D', true, kRollDrawIcon},
-        {"Delete", kButtonPush, kKeyDelete, false, kRollDeleteIcon},
-        {"Copy", kButtonPush, 'C', true, kRollCopyIcon},
-        {"Qtz", kButtonCycle, 'Q', true, PianoRollSprite::kQuantizeIcon},
-        {"Done", kButtonPush, kKeyEnter, false, kToolbarDoneIcon},
-    };
-    for (int32_t tool = 0; tool < kToolCount; ++tool)
-    {
-        if (!buttons[tool].name)
-            continue;
-        cWidgetButton* button =
-            CreateRollButton(buttons[tool].name, buttons[tool].mode, tool, click, kRollButtonSkin, kRollButtonSkinLit);
-        SetRollButtonIcon(button, buttons[tool].icon);
-        if (buttons[tool].character)
-            button->SetCharShortcut(buttons[tool].shortcut);
-        else
-            button->SetKeyShortcut(buttons[tool].shortcut);
-        AddChild(button);
-        button->Release();
-        mTools[tool] = button;
-    }
-    mTools[kToolHistory] =
-        MakeMenu("History", kToolHistory, cPatternEditModel::kHistorySteps + 1, 'H', kRollHistoryIcon);
-    mTools[kToolZoom] = MakeMenu("Zoom", kToolZoom, 3, 'Z', kRollZoomIcon);
-    mTools[kToolSelect] = MakeMenu("Select", kToolSelect, 6, 'S', kRollSelectIcon);
-    static const char* const kZoomItems[] = {"Selection", "All", "Min"};
-    static const char* const kSelectItems[] = {"All", "Inverse", "Note", "To End", "To Start", "Add To"};
-    for (int32_t i = 0; i < 3; ++i)
-        GetMenu(kToolZoom)->AddItem(kZoomItems[i], i, true);
-    for (int32_t i = 0; i < 6; ++i)
-        GetMenu(kToolSelect)->AddItem(kSelectItems[i], i, true);
-}
-
-cWidgetComboBox* cPianoRoll::MakeMenu(const char* name, int32_t tool, int32_t capacity, int32_t shortcut, int32_t icon)
-{
-    cWidgetComboBox* menu = CreateRollMenu(name, tool, capacity, shortcut, icon, cDelegate(this, &cPianoRoll::OnMenu));
-    AddChild(menu);
-    menu->Release();
-    return menu;
-}
-
-void cPianoRoll::BuildSideControls()
-{
-    const cDelegate click(this, &cPianoRoll::OnSideButton);
-    // No label: the toggle is known by its place and its key.
-    mScrollModeToggle = CreateRollButton("", kButtonCycle, -1, click, kRollButtonSkin, kRollButtonSkinLit);
-    mScrollModeToggle->SetCharShortcut('P');
-    SetRollButtonIcon(mScrollModeToggle, PianoRollSprite::kScrollModeIcon);
-    AddChild(mScrollModeToggle);
-    mScrollModeToggle->Release();
-    mHorizontalBar = CreateScrollBar(false, true);
-    mVerticalBar = CreateScrollBar(true, true);
-    for (cWidgetScrollBar* bar : {mHorizontalBar, mVerticalBar})
-    {
-        bar->windowMovedDelegate = cDelegate(this, &cPianoRoll::OnScrollBar);
-        AddChild(bar);
-        bar->Release();
-    }
-    for (int32_t vertical = 0; vertical < 2; ++vertical)
-        for (int32_t in = 0; in < 2; ++in)
-        {
-            cWidgetButton* button = CreateRollButton(in == 0 ? "+" : "-", kButtonPush, vertical * 2 + in, click,
-                                                     kRollButtonSkin, kRollButtonSkinLit);
-            FitRollButtonSkin(button);
-            AddChild(button);
-            button->Release();
-            mZoomButtons[vertical][in] = button;
-        }
     mChooser = new cEventTypeSelectUI();
     mChooser->choiceDelegate = cDelegate(this, &cPianoRoll::OnLaneChoice);
     AddChild(mChooser);
@@ -167,16 +123,6 @@ void cPianoRoll::BuildSideControls()
     mQuantize->SetName("Quantize");
     mQuantize->GetSettingsUI()->changeDelegate = cDelegate(this, &cPianoRoll::OnQuantizeChosen);
 }
-
-cWidgetComboBox* cPianoRoll::GetMenu(int32_t tool) const
-{
-    if (tool == kToolHistory || tool == kToolZoom || tool == kToolSelect)
-        return static_cast<cWidgetComboBox*>(mTools[tool]);
-    return nullptr;
-}
-
-bool cPianoRoll::IsDrawToolOn() const { return mTools[kToolDraw]->value != 0; }
-bool cPianoRoll::IsScrollModeOn() const { return mScrollModeToggle->value != 0; }
 
 // --- The page's calls ---
 
@@ -229,6 +175,16 @@ void cPianoRoll::SetValueRange(float low, float high, float minimumSpan)
     mRangeLow = low;
     mRangeHigh = high;
     mMinimumValueSpan = std::min(minimumSpan, high - low);
+    mTimeline.SetSpanLimits(kDown, mMinimumValueSpan, std::max(mMinimumValueSpan, high - low));
+    UpdateLimits(kDown);
+}
+
+// Values start no lower than the floor; the note lane's floor leaves room
+// below the lowest note in proportion to what is shown.
+void cPianoRoll::UpdateLimits(int32_t axis)
+{
+    if (axis == kDown)
+        mTimeline.SetLimits(kDown, ScrollFloor(), mRangeHigh);
 }
 
 // Notes span the package's key range; velocities always show 0..128 whole;
@@ -276,16 +232,14 @@ void cPianoRoll::SwitchLane(int32_t key)
     {
         if (wasNotes && lane != cPatternEditModel::kLaneNotes)
         {
-            mSavedNoteView = mTarget;
+            mSavedNoteView = {0.0f, 0.0f, mTimeline.Axis(kDown).targetStart, mTimeline.Axis(kDown).targetSpan};
             mHasSavedNoteView = true;
         }
         SetLaneRange();
         if (lane == cPatternEditModel::kLaneNotes && !wasNotes && mHasSavedNoteView)
         {
-            mTarget.valueSpan = std::clamp(mSavedNoteView.valueSpan, mMinimumValueSpan, mRangeHigh - mRangeLow);
-            mTarget.lowestValue = std::clamp(mSavedNoteView.lowestValue, GetScrollFloor(), mRangeHigh - mTarget.valueSpan);
-            mView.lowestValue = mTarget.lowestValue;
-            mView.valueSpan = mTarget.valueSpan;
+            mTimeline.SetTarget(kDown, mSavedNoteView.lowestValue, mSavedNoteView.valueSpan);
+            mTimeline.Show(kDown);
             restored = true;
         }
     }
@@ -315,14 +269,11 @@ void cPianoRoll::OnLayout()
     const float strip = phone ? kStripWidthPhone : kStripWidth;
     const float ruler = phone ? kRulerHeightPhone : kRulerHeight;
     const float bar = phone ? kScrollBarSizePhone : kScrollBarSize;
-    mToolbar = {r.xMin, r.yMax - toolbar, r.xMax, r.yMax};
+    LayoutToolbar({r.xMin, r.yMax - toolbar, r.xMax, r.yMax});
     mKeyStrip = {r.xMin, r.yMin + ruler, r.xMin + strip, mToolbar.yMin - bar};
     mRuler = {mKeyStrip.xMax, r.yMin, r.xMax - bar, r.yMin + ruler};
     mEditArea = {mKeyStrip.xMax, mRuler.yMax, r.xMax - bar, mKeyStrip.yMax};
-    const float column = (r.xMax - r.xMin) / float(kToolCount);
-    for (int32_t tool = 0; tool < kToolCount; ++tool)
-        mTools[tool]->SetAnchors(kAnchorsAbsoluteRect, std::floor(r.xMin + float(tool) * column), mToolbar.yMin,
-                                 std::floor(column) + 1.0f, toolbar);
+    mTimeline.SetArea(mEditArea);
     mScrollModeToggle->SetAnchors(kAnchorsAbsoluteRect, r.xMin, r.yMin, strip, ruler);
     mChooser->SetAnchors(kAnchorsAbsoluteRect, mEditArea.xMin + kChooserMargin, mEditArea.yMin + kChooserMargin,
                          mEditArea.xMax - mEditArea.xMin - 2.0f * kChooserMargin,
@@ -333,33 +284,10 @@ void cPianoRoll::OnLayout()
     const float toolsHeight = std::min(std::max(preferred.Y, 320.0f), mToolbar.yMin - r.yMin);
     mPatternTools->SetAnchors(kAnchorsAbsoluteRect, std::floor((r.xMin + r.xMax - toolsWidth) * 0.5f),
                               std::floor((r.yMin + mToolbar.yMin - toolsHeight) * 0.5f), toolsWidth, toolsHeight);
-    PlaceZoomButtons();
+    PlaceScrollBars(mEditArea, bar);
     mModel.eventGeometryDirty = true;
     UpdateScrollBars();
     UpdateHandles();
-}
-
-void cPianoRoll::PlaceZoomButtons()
-{
-    const float size = IsPhone() ? kScrollBarSizePhone : kScrollBarSize;
-    const float width = mEditArea.xMax - mEditArea.xMin;
-    const float height = mEditArea.yMax - mEditArea.yMin;
-    // A pair only where the bar keeps room beside it.
-    const bool across = width > 2.0f * size;
-    const bool down = height > 2.0f * size;
-    const float barWidth = across ? width - 2.0f * size : width;
-    const float barHeight = down ? height - 2.0f * size : height;
-    mHorizontalBar->SetAnchors(kAnchorsAbsoluteRect, mEditArea.xMin, mEditArea.yMax, barWidth, size);
-    mVerticalBar->SetAnchors(kAnchorsAbsoluteRect, mEditArea.xMax, mEditArea.yMin, size, barHeight);
-    for (int32_t in = 0; in < 2; ++in)
-    {
-        mZoomButtons[0][in]->SetVisible(across);
-        mZoomButtons[1][in]->SetVisible(down);
-        mZoomButtons[0][in]->SetAnchors(kAnchorsAbsoluteRect, mEditArea.xMin + barWidth + float(in) * size,
-                                        mEditArea.yMax, size, size);
-        mZoomButtons[1][in]->SetAnchors(kAnchorsAbsoluteRect, mEditArea.xMax, mEditArea.yMin + barHeight + float(in) * size,
-                                        size, size);
-    }
 }
 
 void cPianoRoll::OnStateChange()
@@ -378,10 +306,8 @@ void cPianoRoll::CancelInput()
     StopAudition();
     if (mDrawZoom.GetState() != cZoomEasing::kIdle)
         mDrawZoom.Release();
-    mState = kIdle;
-    mDownPoint = mPoint;
-    mTouchId = -1;
-    mSecondTouchId = -1;
-    mTimeOffset = mValueOffset = 0.0f;
+    mGesture = kIdle;
+    mTimeline.RestartAt(mTimeline.Point());
+    mTimeline.EndGesture();
     mRepeatDrag = false;
 }

@@ -3,8 +3,8 @@
 
 #include "base/GenString.h"
 #include "editors/PatternEditModel.h"
+#include "editors/RollWidget.h"
 #include "editors/ZoomEasing.h"
-#include "ui/Widget.h"
 
 class cEventTypeSelectUI;
 class cInstrument;
@@ -14,7 +14,6 @@ class cPatternToolsUI;
 class cPianoRollOwner;
 class cQuantizeDialogue;
 class cWidgetButton;
-class cWidgetComboBox;
 class cWidgetScrollBar;
 class cWidgetTabbedProperties;
 struct cQuantizeGrid;
@@ -28,7 +27,7 @@ struct cQuantizeSettings;
 // Notes touched or drawn are heard on the part's instrument while
 // "AuditionNote" is on. The sequencer page makes it, binds parts to it and
 // is told when the user is done. Main thread only.
-class cPianoRoll : public cWidget
+class cPianoRoll : public cRollWidget
 {
 public:
     enum eState : int32_t
@@ -128,11 +127,8 @@ public:
     // A chooser key: notes, velocities or a controller index.
     void SwitchLane(int32_t key);
 
-    // The pattern tools' requests.
-    void SetGrid(const cQuantizeSettings& settings);
-    void CopyFromPattern(int32_t patternNumber);
+    // The pattern tools' request to clean, and the quantize dialogue's result.
     void CleanPattern(int32_t kind);
-    // The quantize dialogue's result.
     void QuantizeSelection(const cQuantizeSettings& settings);
 
     // Widget.
@@ -140,46 +136,30 @@ public:
     void OnStateChange() override;
     bool Draw(cDrawList& list) override;
     void CancelInput() override;
-    bool HandleTouch(int32_t type, cTouch* touch, cWidget* captor) override;
 
     // State, for the page and tests.
     cPatternEditModel& GetModel() { return mModel; }
     cPatternInstance* GetPart() const { return mModel.GetPart(); }
-    int32_t GetState() const { return mState; }
+    int32_t GetState() const { return mGesture; }
     int32_t GetLane() const { return mModel.GetLane(); }
-    const cView& GetView() const { return mView; }
-    const cView& GetTargetView() const { return mTarget; }
+    cView GetView() const;
     float GetValueRangeLow() const { return mRangeLow; }
     float GetValueRangeHigh() const { return mRangeHigh; }
     float GetMinimumValueSpan() const { return mMinimumValueSpan; }
-    float GetScrollFloor() const;
-    float GetScrollRangeEnd() const;
-    bool IsAddToSelection() const { return mAddToSelection; }
-    bool IsDrawToolOn() const;
-    bool IsScrollModeOn() const;
     bool IsAuditioning() const { return mAudition.sounding; }
-    uint32_t GetAuditionVoice() const { return mAudition.voice; }
     const cRect& GetEditArea() const { return mEditArea; }
     const cRect& GetKeyStrip() const { return mKeyStrip; }
     const cRect& GetRuler() const { return mRuler; }
     const cHandle& GetHandle(int32_t handle) const { return mHandles[handle]; }
-    cWidgetButton* GetTool(int32_t tool) const { return mTools[tool]; }
-    cWidgetComboBox* GetMenu(int32_t tool) const;
-    cWidgetButton* GetScrollModeToggle() const { return mScrollModeToggle; }
-    cWidgetButton* GetZoomButton(bool vertical, bool in) const { return mZoomButtons[vertical ? 1 : 0][in ? 0 : 1]; }
-    cWidgetScrollBar* GetScrollBar(bool vertical) const { return vertical ? mVerticalBar : mHorizontalBar; }
     cEventTypeSelectUI* GetLaneChooser() const { return mChooser; }
     cQuantizeDialogue* GetQuantizeDialogue() const { return mQuantize; }
     cPatternToolsUI* GetPatternTools() const { return mPatternTools; }
-    const char* GetHint() const { return mHint.CStr(); }
     int32_t GetDrawnEventCount() const { return mDrawnEvents; }
-    int32_t GetNoteCount() const { return mNoteCount; }
-    int32_t GetControllerCount() const { return mControllerCount; }
-    float TickToX(float tick) const;
-    float ValueToY(float value) const;
+    float TickToX(float tick) const { return mTimeline.ToPixel(kAcross, tick); }
+    float ValueToY(float value) const { return mTimeline.ToPixel(kDown, value); }
     // Clamped into the view.
-    float XToTick(float x) const;
-    float YToValue(float y) const;
+    float XToTick(float x) const { return mTimeline.ToUnits(kAcross, x); }
+    float YToValue(float y) const { return mTimeline.ToUnits(kDown, y); }
 
 protected:
     ~cPianoRoll() override;
@@ -195,56 +175,49 @@ private:
         float secondsLeft = 0.0f;
     };
 
-    // Construction and layout (PianoRoll.cpp).
-    void BuildToolbar();
-    void BuildSideControls();
-    cWidgetComboBox* MakeMenu(const char* name, int32_t tool, int32_t capacity, int32_t shortcut, int32_t icon);
-    void PlaceZoomButtons();
+    // Construction and lanes (PianoRoll.cpp).
+    void BuildDialogues();
     void SetValueRange(float low, float high, float minimumSpan);
     void SetLaneRange();
+    void UpdateLimits(int32_t axis) override;
 
     // View (PianoRollView.cpp).
     void ApplyTarget(bool glide);
-    void Glide();
-    void ClampTarget(cView& view) const;
+    void OnViewMoved() override;
     void UpdateScrollBars();
     intptr_t OnScrollBar(float start, cWidgetScrollBar* bar);
+    float ScrollFloor() const;
+    float ScrollRangeEnd() const;
     float ContentLength() const;
-    float PinchLengthLimit() const;
-    void ZoomTicksAround(float centre, float factor);
-    void ZoomValuesAround(float centre, float factor);
+    void GetPinchLimits(float limits[2]) const override;
     void ZoomOut(bool glide);
-    void UpdateHandles();
-    void Fling();
+    void StepView();
     void EdgeScroll();
     void StepDrawZoom();
+    void UpdateHandles();
+    void DragHandle();
 
     // Touches (PianoRollTouch.cpp).
-    bool TouchDown(cTouch* touch);
+    bool IsBound() const override { return GetPart() != nullptr; }
+    bool FirstFingerDown(cTouch* touch) override;
     bool TouchDownInEditArea(cTouch* touch);
     bool TouchDownOnKeyStrip(cTouch* touch);
     cRect HandleReach(int32_t handle) const;
-    void TouchMove(cTouch* touch);
-    void TouchUp(cTouch* touch);
-    bool SecondFingerDown(cTouch* touch);
-    void Pinch();
-    void StartScrolling();
+    bool SecondFingerDown(cTouch* touch) override;
+    void FingerMoved() override;
+    void MoveOutOfKeyStrip();
+    void FingerUp() override;
+    void StartScrolling() override;
     void StartDrawing();
-    void StartRubberBand();
-    void DragHandle();
     void CommitHandleDrag();
     void ReleaseDraw();
     void TapRuler();
     void CommitRepeatLength();
     void SetState(int32_t state);
-    void Remember(const cVector2& point);
-    float RepeatTickAt(float x) const;
 
     // Audition (PianoRollTouch.cpp).
     void Audition(int32_t note, int32_t velocity, float seconds);
     void StopAudition();
-    cInstrument* PartInstrument() const;
-    bool SelectionIsOnePitch(int32_t* note) const;
 
     // Commands (PianoRollCommands.cpp).
     intptr_t OnTool(intptr_t value, cWidgetButton* button);
@@ -266,12 +239,10 @@ private:
     void Copy();
     void ToggleQuantize();
     void Done();
-    void FillHistoryMenu();
     void FillZoomMenu();
     void PickZoom(int32_t index);
     void FillSelectMenu();
     void PickSelect(int32_t index);
-    void ShowCount(int32_t count, const char* verb);
 
     // Drawing (PianoRollDraw.cpp).
     void DrawLaneBackground(cDrawList& list);
@@ -283,46 +254,17 @@ private:
     void DrawHandles(cDrawList& list);
     void DrawCounts(cDrawList& list);
     void UpdateHint();
-    void FormatPosition(cGenString& text, float ticks) const;
     void NoteName(cGenString& text, int32_t note) const;
-    const char* PartName(cGenString& text) const;
-    int32_t PreviewNoteCount() const;
-    // Adds a rectangle to the lent batch; false when it is full.
-    bool AddQuad(int32_t& count, float x0, float y0, float x1, float y1, uint32_t top, uint32_t bottom);
-    void FlushQuads(cDrawList& list, int32_t count, cMaterial* material);
 
     cPianoRollOwner* mOwner;
     cPatternEditModel mModel;
-    int32_t mState = kIdle;
 
-    cView mView;
-    cView mTarget;
     float mRangeLow = 0.0f;
     float mRangeHigh = 127.0f;
     float mMinimumValueSpan = 7.0f;
     cView mSavedNoteView;
     bool mHasSavedNoteView = false;
 
-    // The gesture.
-    int32_t mTouchId = -1;
-    int32_t mSecondTouchId = -1;
-    cVector2 mDownPoint = {0.0f, 0.0f};
-    cVector2 mPoint = {0.0f, 0.0f};
-    cVector2 mSecondPoint = {0.0f, 0.0f};
-    float mDownTick = 0.0f;
-    float mDownValue = 0.0f;
-    float mTick = 0.0f;
-    float mValue = 0.0f;
-    cView mOrigin;
-    cVector2 mPinchDistance = {0.0f, 0.0f};
-    bool mPinchActive[2] = {false, false};
-    float mFlingTicks = 0.0f;
-    float mFlingValues = 0.0f;
-    float mLastFlingTicks = 0.0f;
-    float mLastFlingValues = 0.0f;
-    bool mEdgeScroll[2] = {false, false};
-    float mTimeOffset = 0.0f;
-    float mValueOffset = 0.0f;
     bool mRepeatDrag = false;
     float mRepeatTick = 0.0f;
 
@@ -330,11 +272,9 @@ private:
     cRect mEditArea = {0.0f, 0.0f, 0.0f, 0.0f};
     cRect mKeyStrip = {0.0f, 0.0f, 0.0f, 0.0f};
     cRect mRuler = {0.0f, 0.0f, 0.0f, 0.0f};
-    cRect mToolbar = {0.0f, 0.0f, 0.0f, 0.0f};
     cHandle mHandles[kHandleCount];
 
     cAudition mAudition;
-    bool mAddToSelection = false;
 
     // The zoom of a held draw.
     cZoomEasing mDrawZoom;
@@ -345,15 +285,8 @@ private:
     int32_t mControllerCount = 0;
 
     // Children.
-    cWidgetButton* mTools[kToolCount] = {};
-    cWidgetButton* mScrollModeToggle = nullptr;
-    cWidgetButton* mZoomButtons[2][2] = {}; // [vertical][in, out]
-    cWidgetScrollBar* mHorizontalBar = nullptr;
-    cWidgetScrollBar* mVerticalBar = nullptr;
     cEventTypeSelectUI* mChooser = nullptr;
     cQuantizeDialogue* mQuantize = nullptr;
     cPatternToolsUI* mPatternTools = nullptr;
     cMaterial* mSelectionMaterial = nullptr;
-    cGenStringFixed<32> mHistoryTexts[cPatternEditModel::kHistorySteps + 1];
-    cGenStringFixed<160> mHint;
 };

@@ -31,20 +31,18 @@ int32_t CountControllers(const cPattern* pattern)
         count += event->IsController() ? 1 : 0;
     return count;
 }
-} // namespace
 
-void cPianoRoll::ShowCount(int32_t count, const char* verb)
+void ShowCount(int32_t count, const char* verb)
 {
     cGenStringFixed<96> text;
     text.Printf(count == 1 ? "%d event %s" : "%d events %s", int(count), verb);
     ShowStatus(text.CStr());
 }
+} // namespace
 
 void cPianoRoll::CloseMenus(const cWidget* except)
 {
-    for (int32_t tool : {kToolHistory, kToolZoom, kToolSelect})
-        if (GetMenu(tool) != except && GetMenu(tool)->IsMenuOpen())
-            GetMenu(tool)->CancelInput();
+    CloseToolbarMenus(except);
     if (except != mQuantize && mQuantize->IsShown())
         mQuantize->Hide();
     if (except != mChooser && mChooser->IsOpen())
@@ -60,9 +58,9 @@ void cPianoRoll::AfterEdit()
 
 void cPianoRoll::AfterCommand()
 {
-    mFlingTicks = mFlingValues = 0.0f;
+    mTimeline.StopFling();
     AfterEdit();
-    if (mState != kDrawing && mState != kSelectTap && (mState < kNoteShift || mState > kControllerShift))
+    if (mGesture != kDrawing && mGesture != kSelectTap && (mGesture < kNoteShift || mGesture > kControllerShift))
         StopAudition();
 }
 
@@ -80,7 +78,7 @@ intptr_t cPianoRoll::OnTool(intptr_t, cWidgetButton* button)
 {
     const int32_t tool = button->GetTag();
     CloseMenus(tool == kToolQuantize ? mQuantize : nullptr);
-    mFlingTicks = mFlingValues = 0.0f;
+    mTimeline.StopFling();
     switch (tool)
     {
     case kToolDraw:
@@ -98,43 +96,38 @@ intptr_t cPianoRoll::OnTool(intptr_t, cWidgetButton* button)
     return 0;
 }
 
+// The zoom buttons halve or double a span about the selection's centre;
+// else across about the song position where it shows, or the first event
+// when the view reaches past the last, and down about the events shown;
+// else about the view's own centre.
 intptr_t cPianoRoll::OnSideButton(intptr_t, cWidgetButton* button)
 {
     CloseMenus(nullptr);
-    mFlingTicks = mFlingValues = 0.0f;
+    mTimeline.StopFling();
     const int32_t tag = button->GetTag();
     if (tag >= 0)
     {
         const bool vertical = tag >= 2;
         const bool in = (tag & 1) == 0;
-        const float factor = in ? 0.5f : 2.0f;
         const bool selected = mModel.GetSelectionCount() > 0;
         const cPatternEditModel::cSelectionBounds& b = mModel.GetSelectionBounds();
         float earliest = 0.0f, latest = 0.0f, lowest = 0.0f, highest = 0.0f;
         mModel.GetVisibleBounds(&earliest, &latest, &lowest, &highest);
         const bool shown = latest > earliest || highest > lowest;
-        if (!vertical)
-        {
-            float centre = mTarget.firstTick + mTarget.tickSpan * 0.5f;
-            const cPatternInstance* part = GetPart();
-            const float position = part ? float(gTransport.position.load() - part->start) : -1.0f;
-            if (selected)
-                centre = (b.earliestStart + b.latestEnd) * 0.5f;
-            else if (position >= mTarget.firstTick && position <= mTarget.firstTick + mTarget.tickSpan)
-                centre = position;
-            else if (!shown || mTarget.firstTick + mTarget.tickSpan > latest)
-                centre = shown ? earliest : 0.0f;
-            ZoomTicksAround(centre, factor);
-        }
-        else
-        {
-            float centre = mTarget.lowestValue + mTarget.valueSpan * 0.5f;
-            if (selected)
-                centre = (b.lowestBottom + b.highestTop) * 0.5f;
-            else if (shown)
-                centre = (lowest + highest) * 0.5f;
-            ZoomValuesAround(centre, factor);
-        }
+        const cTimeline::cAxis& axis = mTimeline.Axis(vertical ? kDown : kAcross);
+        const float viewEnd = axis.targetStart + axis.targetSpan;
+        float centre = axis.targetStart + axis.targetSpan * 0.5f;
+        if (selected)
+            centre = vertical ? (b.lowestBottom + b.highestTop) * 0.5f : (b.earliestStart + b.latestEnd) * 0.5f;
+        else if (vertical)
+            centre = shown ? (lowest + highest) * 0.5f : centre;
+        else if (const float position = GetPart() ? float(gTransport.position.load() - GetPart()->start) : -1.0f;
+                 position >= axis.targetStart && position <= viewEnd)
+            centre = position;
+        else if (!shown || viewEnd > latest)
+            centre = shown ? earliest : 0.0f;
+        ZoomAround(vertical ? kDown : kAcross, centre, in);
+        OnViewMoved();
     }
     AfterCommand();
     return 0;
@@ -146,7 +139,7 @@ void cPianoRoll::OnLaneChoice(const void* cell, cEventTypeSelectUI*)
     {
         // The grid opened: nothing else may stay open over it.
         CloseMenus(mChooser);
-        mFlingTicks = mFlingValues = 0.0f;
+        mTimeline.StopFling();
         StopAudition();
         return;
     }
@@ -198,8 +191,9 @@ void cPianoRoll::Copy()
     ShowCount(copied, "copied");
     const cPatternEditModel::cSelectionBounds& b = mModel.GetSelectionBounds();
     const float centre = (b.earliestStart + b.latestEnd) * 0.5f;
-    if (centre < mTarget.firstTick || centre > mTarget.firstTick + mTarget.tickSpan)
-        ZoomToTicks(centre - mTarget.tickSpan * 0.5f, mTarget.tickSpan, 0.0f, true);
+    const cTimeline::cAxis& ticks = mTimeline.Axis(kAcross);
+    if (centre < ticks.targetStart || centre > ticks.targetStart + ticks.targetSpan)
+        ZoomToTicks(centre - ticks.targetSpan * 0.5f, ticks.targetSpan, 0.0f, true);
 }
 
 // --- Quantize ---
@@ -264,12 +258,16 @@ void cPianoRoll::Done()
 
 // --- The pattern tools' requests ---
 
-void cPianoRoll::OnGridRequest(const cQuantizeSettings* settings, cPatternToolsPanel*) { SetGrid(*settings); }
+void cPianoRoll::OnGridRequest(const cQuantizeSettings* settings, cPatternToolsPanel*)
+{
+    SetGridQuantizeSettings(*settings);
+}
 
 void cPianoRoll::OnCopyRequest(int32_t patternNumber, cWidgetButton*)
 {
     mPatternTools->Close();
-    CopyFromPattern(patternNumber);
+    ShowCount(mModel.CopyPattern(patternNumber), "copied");
+    AfterCommand();
 }
 
 void cPianoRoll::OnCleanRequest(int32_t kind, cWidgetButton*)
@@ -281,17 +279,6 @@ void cPianoRoll::OnCleanRequest(int32_t kind, cWidgetButton*)
 void cPianoRoll::OnPatternToolsClosed(int32_t, cWidgetTabbedProperties*)
 {
     ModifyFlags(kWidgetStateDirty, 0, false);
-    AfterCommand();
-}
-
-void cPianoRoll::SetGrid(const cQuantizeSettings& settings)
-{
-    SetGridQuantizeSettings(settings);
-}
-
-void cPianoRoll::CopyFromPattern(int32_t patternNumber)
-{
-    ShowCount(mModel.CopyPattern(patternNumber), "copied");
     AfterCommand();
 }
 
@@ -329,10 +316,17 @@ intptr_t cPianoRoll::OnMenu(intptr_t value, cWidgetButton* button)
         // An open menu hangs over the roll's other controls and takes their touches.
         RaiseChild(button);
         CloseMenus(button);
-        mFlingTicks = mFlingValues = 0.0f;
+        mTimeline.StopFling();
         switch (tool)
         {
-        case kToolHistory: FillHistoryMenu(); break;
+        case kToolHistory:
+        {
+            const char* names[cPatternEditModel::kHistorySteps] = {};
+            for (int32_t step = 0; step < mModel.GetStepCount(); ++step)
+                names[step] = mModel.GetStep(step)->GetName();
+            FillHistoryMenu(mModel.GetStepCount(), mModel.GetCurrentStep(), names);
+            break;
+        }
         case kToolZoom: FillZoomMenu(); break;
         case kToolSelect: FillSelectMenu(); break;
         default: break;
@@ -348,22 +342,6 @@ intptr_t cPianoRoll::OnMenu(intptr_t value, cWidgetButton* button)
     }
     AfterCommand();
     return 0;
-}
-
-// Newest first, then "..." for the pattern before every step held.
-void cPianoRoll::FillHistoryMenu()
-{
-    cWidgetComboBox* menu = GetMenu(kToolHistory);
-    menu->ClearItems();
-    const int32_t count = mModel.GetStepCount();
-    for (int32_t step = count - 1; step >= 0; --step)
-    {
-        cGenString& text = mHistoryTexts[count - 1 - step];
-        text.Printf("%d. %s", int(step + 1), mModel.GetStep(step)->GetName());
-        menu->AddItem(text.CStr(), count - 1 - step, true);
-    }
-    menu->AddItem("...", count, true);
-    menu->SetSelectedItem(count - 1 - mModel.GetCurrentStep());
 }
 
 void cPianoRoll::FillZoomMenu()

@@ -65,16 +65,77 @@ void DrawSprite(cDrawList& list, const cRect& rect, int32_t index)
     const cAtlasSprite& sprite = gTex8888AtlasTable[index];
     list.DrawQuad(rect, {sprite.u0, sprite.v0}, {sprite.u1, sprite.v1}, kOpaqueWhite, 0);
 }
+bool AddQuad(cEditGeometryBatch* batch, int32_t& count, float x0, float y0, float x1, float y1, uint32_t top, uint32_t bottom)
+{
+    if (!batch || uint32_t(count) >= cEditGeometryBatch::kRectangles)
+        return false;
+    cVertexIntXYColour* v = batch->fillVertices.At(uint32_t(count) * cEditGeometryBatch::kVerticesPerRectangle);
+    // Far beyond a zoomed-in view a coordinate is held at the clip's edge.
+    const int16_t left = ToScreenCoordinate(x0), right = ToScreenCoordinate(x1);
+    const int16_t upper = ToScreenCoordinate(y0), lower = ToScreenCoordinate(y1);
+    v[0] = {left, upper, top};
+    v[1] = {right, upper, top};
+    v[2] = {left, lower, bottom};
+    v[3] = {right, lower, bottom};
+    v[4] = v[3];
+    ++count;
+    return true;
+}
+
+void FlushQuads(cEditGeometryBatch* batch, cDrawList& list, int32_t count, cMaterial* material)
+{
+    if (!batch || count == 0)
+        return;
+    cScopedMaterial scoped(list, material);
+    // Flat 2D vertices carry no depth: they draw over the note rows whatever lies below.
+    cScopedDepthFunc depth(list);
+    depth.Set(kDepthAlways);
+    list.DrawDirect(kPrimitiveTriangles, cVertexIntXYColour::kFormat, batch->fillVertices.GetData(),
+                    uint32_t(count) * cEditGeometryBatch::kVerticesPerRectangle, batch->triangleIndices.GetData(),
+                    uint32_t(count) * cEditGeometryBatch::kTriangleIndicesPerRectangle);
+}
+
+// How many notes a release now would write: one per grid cell, or one.
+int32_t PreviewNoteCount(float downTick, float tick)
+{
+    const cQuantizeGrid& grid = gGridQuantizeGrid;
+    const bool drag = std::fabs(downTick - tick) > kTapTicks;
+    if (!grid.IsActive() || grid.interval <= 0.0f)
+        return 1;
+    float a = std::min(downTick, drag ? tick : downTick), b = std::max(downTick, drag ? tick : downTick);
+    a = grid.Floor(a);
+    b = grid.Ceil(b, true) - 0.5f;
+    int32_t count = 0;
+    for (int64_t k = int64_t(a / grid.interval); a < b && count < cPianoRoll::kEventLimit; ++count)
+    {
+        ++k;
+        a = float(k) * grid.interval + ((k & 1) ? grid.swingOffset : 0.0f);
+    }
+    return std::max(count, 1);
+}
+
+void FormatPosition(cGenString& text, float ticks)
+{
+    const int32_t perBar = std::max(gTransport.ticksPerBar.load(), 1);
+    const int32_t t = int32_t(std::fabs(ticks));
+    const int32_t bar = t / perBar, beat = (t % perBar) / int32_t(kBeat), rest = (t % int32_t(kBeat)) / 4;
+    text.Printf("%03d.%02d.%02d", int(bar + 1), int(beat + 1), int(rest));
+}
+
+const char* PartName(cGenString& text, const cPatternInstance* part)
+{
+    if (part && part->IsShared())
+        text.Printf("Pattern %02d", int(part->patternNumber));
+    else
+        text.AssignCStr("Edit part");
+    return text.CStr();
+}
 } // namespace
 
 bool cPianoRoll::Draw(cDrawList& list)
 {
     // The per-frame update.
-    Glide();
-    Fling();
-    EdgeScroll();
-    if (mDrawZoom.GetState() != cZoomEasing::kIdle)
-        StepDrawZoom();
+    StepView();
     UpdateHandles();
     if (mAudition.sounding)
     {
@@ -116,17 +177,18 @@ void cPianoRoll::DrawLaneBackground(cDrawList& list)
     const int32_t lane = mModel.GetLane();
     if (lane == cPatternEditModel::kLaneNotes)
     {
-        cInstrument* instrument = PartInstrument();
+        cInstrument* instrument = mModel.GetInstrument();
         if (!instrument)
             return;
         cKeyStripView view;
         view.strip = mKeyStrip;
         view.noteArea = mEditArea;
-        view.firstTick = mView.firstTick;
-        view.tickSpan = mView.tickSpan;
-        view.lowestNote = mView.lowestValue;
-        view.noteSpan = mView.valueSpan;
-        view.gridEndTick = GetScrollRangeEnd();
+        const cView shown = GetView();
+        view.firstTick = shown.firstTick;
+        view.tickSpan = shown.tickSpan;
+        view.lowestNote = shown.lowestValue;
+        view.noteSpan = shown.valueSpan;
+        view.gridEndTick = ScrollRangeEnd();
         list.PopClipRect();
         instrument->DrawKeyStrip(list, view);
         list.PushClipRect(mEditArea);
@@ -171,44 +233,13 @@ void cPianoRoll::DrawLaneBackground(cDrawList& list)
 
 // --- Events ---
 
-bool cPianoRoll::AddQuad(int32_t& count, float x0, float y0, float x1, float y1, uint32_t top, uint32_t bottom)
-{
-    cEditGeometryBatch* batch = mOwner ? mOwner->GetEditGeometryBatch() : nullptr;
-    if (!batch || uint32_t(count) >= cEditGeometryBatch::kRectangles)
-        return false;
-    cVertexIntXYColour* v = batch->fillVertices.At(uint32_t(count) * cEditGeometryBatch::kVerticesPerRectangle);
-    // Far beyond a zoomed-in view a coordinate is held at the clip's edge.
-    const int16_t left = ToScreenCoordinate(x0), right = ToScreenCoordinate(x1);
-    const int16_t upper = ToScreenCoordinate(y0), lower = ToScreenCoordinate(y1);
-    v[0] = {left, upper, top};
-    v[1] = {right, upper, top};
-    v[2] = {left, lower, bottom};
-    v[3] = {right, lower, bottom};
-    v[4] = v[3];
-    ++count;
-    return true;
-}
-
-void cPianoRoll::FlushQuads(cDrawList& list, int32_t count, cMaterial* material)
-{
-    cEditGeometryBatch* batch = mOwner ? mOwner->GetEditGeometryBatch() : nullptr;
-    if (!batch || count == 0)
-        return;
-    cScopedMaterial scoped(list, material);
-    // Flat 2D vertices carry no depth: they draw over the note rows whatever lies below.
-    cScopedDepthFunc depth(list);
-    depth.Set(kDepthAlways);
-    list.DrawDirect(kPrimitiveTriangles, cVertexIntXYColour::kFormat, batch->fillVertices.GetData(),
-                    uint32_t(count) * cEditGeometryBatch::kVerticesPerRectangle, batch->triangleIndices.GetData(),
-                    uint32_t(count) * cEditGeometryBatch::kTriangleIndicesPerRectangle);
-}
-
 void cPianoRoll::DrawEvents(cDrawList& list)
 {
     mModel.eventGeometryDirty = false;
     int32_t quads = 0;
-    const float firstTick = mView.firstTick, lastTick = mView.firstTick + mView.tickSpan;
-    const float lowest = mView.lowestValue, highest = mView.lowestValue + mView.valueSpan;
+    const cView shown = GetView();
+    const float firstTick = shown.firstTick, lastTick = shown.firstTick + shown.tickSpan;
+    const float lowest = shown.lowestValue, highest = shown.lowestValue + shown.valueSpan;
     for (const cPatternEditModel::cEventView* view = mModel.GetViews().GetFirst(); view; view = view->GetNext())
     {
         if (!(view->flags & cPatternEditModel::kViewDrawn) || view->end < firstTick || view->start > lastTick ||
@@ -216,7 +247,7 @@ void cPianoRoll::DrawEvents(cDrawList& list)
             continue;
         const float x0 = TickToX(view->start) + 1.0f;
         const float x1 = std::max(TickToX(view->end), x0 + 1.0f);
-        if (!AddQuad(quads, x0, ValueToY(view->top) + 1.0f, x1, ValueToY(view->bottom), view->topColour,
+        if (!AddQuad(mOwner ? mOwner->GetEditGeometryBatch() : nullptr, quads, x0, ValueToY(view->top) + 1.0f, x1, ValueToY(view->bottom), view->topColour,
                      view->bottomColour))
             break;
     }
@@ -225,7 +256,7 @@ void cPianoRoll::DrawEvents(cDrawList& list)
     if (const cPattern* pattern = mModel.GetPattern())
         for (const cPatternEvent* event = pattern->head; event; event = event->next)
             ++(event->IsController() ? mControllerCount : mNoteCount);
-    FlushQuads(list, quads, list.GetUntexturedAlphaMaterial());
+    FlushQuads(mOwner ? mOwner->GetEditGeometryBatch() : nullptr, list, quads, list.GetUntexturedAlphaMaterial());
 }
 
 void cPianoRoll::DrawSelection(cDrawList& list)
@@ -248,12 +279,12 @@ void cPianoRoll::DrawSelection(cDrawList& list)
     const cPatternEditModel::cSelectionBounds& b = mModel.GetSelectionBounds();
     const float left = std::round(TickToX(b.earliestStart)), right = std::round(TickToX(b.latestEnd));
     const float top = std::round(ValueToY(b.highestTop)), bottom = std::round(ValueToY(b.lowestBottom));
-    const bool all = mState != kMoving && mState != kResizing && (mState < kNoteShift || mState > kControllerShift);
-    if (all || mState == kMoving || mState == kResizing)
+    const bool all = mGesture != kMoving && mGesture != kResizing && (mGesture < kNoteShift || mGesture > kControllerShift);
+    if (all || mGesture == kMoving || mGesture == kResizing)
         list.FillRect({left, mEditArea.yMin, left + 1.0f, mEditArea.yMax}, kGuideColour);
-    if (all || mState == kMoving)
+    if (all || mGesture == kMoving)
         list.FillRect({right, mEditArea.yMin, right + 1.0f, mEditArea.yMax}, kGuideColour);
-    if (all || (mState >= kNoteShift && mState <= kControllerShift))
+    if (all || (mGesture >= kNoteShift && mGesture <= kControllerShift))
         list.FillRect({mEditArea.xMin, top, mEditArea.xMax, top + 1.0f}, kGuideColour);
     if (all)
         list.FillRect({mEditArea.xMin, bottom, mEditArea.xMax, bottom + 1.0f}, kGuideColour);
@@ -261,44 +292,26 @@ void cPianoRoll::DrawSelection(cDrawList& list)
 
 // --- The draw preview ---
 
-// How many notes a release now would write: one per grid cell, or one.
-int32_t cPianoRoll::PreviewNoteCount() const
-{
-    const cQuantizeGrid& grid = gGridQuantizeGrid;
-    const bool drag = std::fabs(mDownTick - mTick) > kTapTicks;
-    if (!grid.IsActive() || grid.interval <= 0.0f)
-        return 1;
-    float a = std::min(mDownTick, drag ? mTick : mDownTick), b = std::max(mDownTick, drag ? mTick : mDownTick);
-    a = grid.Floor(a);
-    b = grid.Ceil(b, true) - 0.5f;
-    int32_t count = 0;
-    for (int64_t k = int64_t(a / grid.interval); a < b && count < kEventLimit; ++count)
-    {
-        ++k;
-        a = float(k) * grid.interval + ((k & 1) ? grid.swingOffset : 0.0f);
-    }
-    return std::max(count, 1);
-}
-
 void cPianoRoll::DrawPreview(cDrawList& list)
 {
-    if (mState != kDrawing)
+    if (mGesture != kDrawing)
         return;
     const int32_t lane = mModel.GetLane();
-    const float firstTick = mView.firstTick, lastTick = mView.firstTick + mView.tickSpan;
-    const float a = std::clamp(std::min(mDownTick, mTick), firstTick, lastTick);
-    const float b = std::clamp(std::max(mDownTick, mTick), firstTick, lastTick);
+    const cView shown = GetView();
+    const float firstTick = shown.firstTick, lastTick = shown.firstTick + shown.tickSpan;
+    const float a = std::clamp(std::min(mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross)), firstTick, lastTick);
+    const float b = std::clamp(std::max(mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross)), firstTick, lastTick);
     const cQuantizeGrid& grid = gGridQuantizeGrid;
     const bool gridOn = grid.IsActive() && grid.interval > 0.0f;
     if (lane == cPatternEditModel::kLaneNotes)
     {
-        const float row = std::floor(std::clamp(mValue, mRangeLow, mRangeHigh));
+        const float row = std::floor(std::clamp(mTimeline.PointUnits(kDown), mRangeLow, mRangeHigh));
         const float y0 = ValueToY(row + 1.0f) + 1.0f, y1 = ValueToY(row);
         float start = a, end = std::max(b, a + kTapTicks);
         if (gridOn)
         {
             start = grid.Floor(a);
-            end = grid.Ceil(std::fabs(mDownTick - mTick) > kTapTicks ? b : a, true);
+            end = grid.Ceil(std::fabs(mTimeline.DownUnits(kAcross) - mTimeline.PointUnits(kAcross)) > kTapTicks ? b : a, true);
             const float last = end - 0.5f;
             int32_t cells = 0;
             for (int64_t k = int64_t(start / grid.interval); start < last && cells < kEventLimit; ++cells)
@@ -324,12 +337,12 @@ void cPianoRoll::DrawPreview(cDrawList& list)
         list.PushClipRect(mEditArea);
         return;
     }
-    const float pressValue = std::clamp(mDownValue, mRangeLow, mRangeHigh);
-    const float fingerValue = std::clamp(mValue, mRangeLow, mRangeHigh);
-    const float fromTick = mDownTick <= mTick ? mDownTick : mTick;
-    const float toTick = mDownTick <= mTick ? mTick : mDownTick;
-    const float fromValue = mDownTick <= mTick ? pressValue : fingerValue;
-    const float toValue = mDownTick <= mTick ? fingerValue : pressValue;
+    const float pressValue = std::clamp(mTimeline.DownUnits(kDown), mRangeLow, mRangeHigh);
+    const float fingerValue = std::clamp(mTimeline.PointUnits(kDown), mRangeLow, mRangeHigh);
+    const float fromTick = mTimeline.DownUnits(kAcross) <= mTimeline.PointUnits(kAcross) ? mTimeline.DownUnits(kAcross) : mTimeline.PointUnits(kAcross);
+    const float toTick = mTimeline.DownUnits(kAcross) <= mTimeline.PointUnits(kAcross) ? mTimeline.PointUnits(kAcross) : mTimeline.DownUnits(kAcross);
+    const float fromValue = mTimeline.DownUnits(kAcross) <= mTimeline.PointUnits(kAcross) ? pressValue : fingerValue;
+    const float toValue = mTimeline.DownUnits(kAcross) <= mTimeline.PointUnits(kAcross) ? fingerValue : pressValue;
     const auto valueAt = [&](float tick)
     {
         if (toTick - fromTick < 1.0f)
@@ -365,8 +378,8 @@ void cPianoRoll::DrawPreview(cDrawList& list)
         }
     }
     // A line from the press to the finger.
-    const cVector2 from = {TickToX(mDownTick), ValueToY(pressValue)};
-    const cVector2 to = {mPoint.X, ValueToY(fingerValue)};
+    const cVector2 from = {TickToX(mTimeline.DownUnits(kAcross)), ValueToY(pressValue)};
+    const cVector2 to = {mTimeline.Point().X, ValueToY(fingerValue)};
     const float length = std::hypot(to.X - from.X, to.Y - from.Y);
     for (float t = 0.0f; t <= length; t += 2.0f)
     {
@@ -378,10 +391,10 @@ void cPianoRoll::DrawPreview(cDrawList& list)
 
 void cPianoRoll::DrawRubberBand(cDrawList& list)
 {
-    if (mState == kRubberBand)
+    if (mGesture == kRubberBand)
     {
-        const float x0 = TickToX(mDownTick), x1 = mPoint.X;
-        const float y0 = ValueToY(mDownValue), y1 = mPoint.Y;
+        const float x0 = TickToX(mTimeline.DownUnits(kAcross)), x1 = mTimeline.Point().X;
+        const float y0 = ValueToY(mTimeline.DownUnits(kDown)), y1 = mTimeline.Point().Y;
         list.FillRect({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)}, kBandColour);
         return;
     }
@@ -400,7 +413,7 @@ void cPianoRoll::DrawRuler(cDrawList& list)
     const cPatternInstance* part = GetPart();
     const bool shared = part->IsShared() && part->pattern;
     float loop = shared ? float(part->pattern->loopLength) : -1.0f;
-    if (mState == kRuler && mRepeatDrag)
+    if (mGesture == kRuler && mRepeatDrag)
         loop = mRepeatTick;
     list.PushClipRect(mRuler);
     if (shared && loop > 0.0f)
@@ -408,11 +421,12 @@ void cPianoRoll::DrawRuler(cDrawList& list)
     const int32_t beatsPerBar = std::max(gTransport.beatsPerBar.load(), 2);
     const float width = std::max(mEditArea.xMax - mEditArea.xMin, 1.0f);
     float step = kBeat;
-    while (step / mView.tickSpan * width < kMinimumLabelGap && step < kSongEnd)
+    const cView shown = GetView();
+    while (step / shown.tickSpan * width < kMinimumLabelGap && step < kSongEnd)
         step *= float(beatsPerBar);
     const float ticksPerBar = float(std::max(gTransport.ticksPerBar.load(), 1));
     const float y = (mRuler.yMin + mRuler.yMax) * 0.5f;
-    for (float tick = std::floor(mView.firstTick / step) * step; tick <= mView.firstTick + mView.tickSpan; tick += step)
+    for (float tick = std::floor(shown.firstTick / step) * step; tick <= shown.firstTick + shown.tickSpan; tick += step)
     {
         const float x = std::round(TickToX(tick));
         const int32_t bar = Floor(tick / ticksPerBar);
@@ -438,7 +452,7 @@ void cPianoRoll::DrawRuler(cDrawList& list)
         if (x >= mEditArea.xMin && x < mEditArea.xMax)
             list.FillRect({x, mRuler.yMin, x + 1.0f, mEditArea.yMax}, kSongPositionColour);
     }
-    if (mState == kRuler && mRepeatDrag)
+    if (mGesture == kRuler && mRepeatDrag)
     {
         const float x = std::round(TickToX(mRepeatTick));
         if (x >= mEditArea.xMin && x < mEditArea.xMax)
@@ -483,30 +497,12 @@ void cPianoRoll::DrawCounts(cDrawList& list)
 
 // --- The status hint ---
 
-void cPianoRoll::FormatPosition(cGenString& text, float ticks) const
-{
-    const int32_t perBar = std::max(gTransport.ticksPerBar.load(), 1);
-    const int32_t t = int32_t(std::fabs(ticks));
-    const int32_t bar = t / perBar, beat = (t % perBar) / int32_t(kBeat), rest = (t % int32_t(kBeat)) / 4;
-    text.Printf("%03d.%02d.%02d", int(bar + 1), int(beat + 1), int(rest));
-}
-
 void cPianoRoll::NoteName(cGenString& text, int32_t note) const
 {
-    if (cInstrument* instrument = PartInstrument())
+    if (cInstrument* instrument = mModel.GetInstrument())
         instrument->GetNoteName(text, note);
     else
         GetMIDINoteName(text, note);
-}
-
-const char* cPianoRoll::PartName(cGenString& text) const
-{
-    const cPatternInstance* part = GetPart();
-    if (part && part->IsShared())
-        text.Printf("Pattern %02d", int(part->patternNumber));
-    else
-        text.AssignCStr("Edit part");
-    return text.CStr();
 }
 
 void cPianoRoll::UpdateHint()
@@ -523,15 +519,15 @@ void cPianoRoll::UpdateHint()
     else if (mChooser->IsOpen())
         mHint.AssignCStr("Select an event type to edit");
     else
-        switch (mState)
+        switch (mGesture)
         {
         case kScrolling: mHint.AssignCStr("Drag to scroll/Pinch to zoom"); break;
         case kPinching: mHint.AssignCStr("Pinch to zoom"); break;
         case kDrawing:
             if (lane == cPatternEditModel::kLaneNotes)
             {
-                NoteName(a, int32_t(std::floor(std::clamp(mValue, mRangeLow, mRangeHigh))));
-                const int32_t notes = PreviewNoteCount();
+                NoteName(a, int32_t(std::floor(std::clamp(mTimeline.PointUnits(kDown), mRangeLow, mRangeHigh))));
+                const int32_t notes = PreviewNoteCount(mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross));
                 if (!gridOn)
                     mHint.AssignCStr(a.CStr());
                 else if (notes > 1)
@@ -541,9 +537,9 @@ void cPianoRoll::UpdateHint()
             }
             else
             {
-                const float press = std::clamp(mDownValue, mRangeLow, mRangeHigh);
-                const float finger = std::clamp(mValue, mRangeLow, mRangeHigh);
-                const bool one = std::fabs(mDownTick - mTick) <= kTapTicks;
+                const float press = std::clamp(mTimeline.DownUnits(kDown), mRangeLow, mRangeHigh);
+                const float finger = std::clamp(mTimeline.PointUnits(kDown), mRangeLow, mRangeHigh);
+                const bool one = std::fabs(mTimeline.DownUnits(kAcross) - mTimeline.PointUnits(kAcross)) <= kTapTicks;
                 if (lane == cPatternEditModel::kLaneVelocity)
                 {
                     if (one)
@@ -572,10 +568,10 @@ void cPianoRoll::UpdateHint()
         case kMoving:
         case kResizing:
         {
-            const float offset = mState == kMoving ? mModel.GetTimeOffset() : mModel.GetLengthOffset();
-            FormatPosition(a, mState == kMoving ? b.earliestStart : b.shortestLength);
+            const float offset = mGesture == kMoving ? mModel.GetTimeOffset() : mModel.GetLengthOffset();
+            FormatPosition(a, mGesture == kMoving ? b.earliestStart : b.shortestLength);
             FormatPosition(c, offset);
-            mHint.Printf(mState == kMoving ? "Move %s (%s%s)" : "Length %s (%s%s)", a.CStr(), offset < 0.0f ? "-" : "+",
+            mHint.Printf(mGesture == kMoving ? "Move %s (%s%s)" : "Length %s (%s%s)", a.CStr(), offset < 0.0f ? "-" : "+",
                          c.CStr());
             break;
         }
@@ -583,7 +579,7 @@ void cPianoRoll::UpdateHint()
         {
             const int32_t shift = int32_t(std::round(mModel.GetValueOffset()));
             int32_t note = 0;
-            if (SelectionIsOnePitch(&note))
+            if (mModel.SelectionIsOnePitch(&note))
             {
                 NoteName(a, note);
                 NoteName(c, note + shift);
@@ -615,7 +611,7 @@ void cPianoRoll::UpdateHint()
         default:
             if (selected == 0)
             {
-                PartName(a);
+                PartName(a, GetPart());
                 if (lane == cPatternEditModel::kLaneNotes)
                     mHint.Printf("%s (track %d) %s", a.CStr(),
                                  int(GetPart() && GetPart()->owner ? GetPart()->owner->GetChannel() + 1 : 1), "");

@@ -12,56 +12,25 @@
 
 namespace
 {
-constexpr float kGlideRate = 0.6f;         // of the way to the target per frame
-constexpr float kTickSnap = 1.0f;          // ticks
-constexpr float kValueSnap = 0.2f;         // lane values
-constexpr float kFlingLimit = 0.1f;        // of the span per frame
-constexpr float kFlingDecay = 0.9f;        // per frame
-constexpr float kEdgeBand = 30.0f;         // pixels
-constexpr float kEdgeTickRate = 0.046875f; // of the tick span per frame
-constexpr float kEdgeValueRate = 0.04f;    // of the value span per frame
-constexpr float kEdgeFollow = 0.3f;        // of a scroll step the drag origin follows
 constexpr float kDrawZoomStep = 1.0f / 30.0f;
-constexpr float kScrollRoom = 0.1f;   // of the span past the content
+constexpr float kScrollRoom = 0.1f;    // of the span past the content
 constexpr float kNoteFloorRoom = 0.2f; // of the visible span below the lowest note
-
-float Width(const cRect& r) { return r.xMax - r.xMin; }
-float Height(const cRect& r) { return r.yMax - r.yMin; }
 } // namespace
 
-// --- Mapping ---
-
-float cPianoRoll::TickToX(float tick) const
+cPianoRoll::cView cPianoRoll::GetView() const
 {
-    return mEditArea.xMin + (tick - mView.firstTick) / mView.tickSpan * Width(mEditArea);
-}
-
-float cPianoRoll::ValueToY(float value) const
-{
-    return mEditArea.yMax - (value - mView.lowestValue) / mView.valueSpan * Height(mEditArea);
-}
-
-float cPianoRoll::XToTick(float x) const
-{
-    const float width = std::max(Width(mEditArea), 1.0f);
-    const float tick = (x - mEditArea.xMin) / width * mView.tickSpan + mView.firstTick;
-    return std::clamp(tick, mView.firstTick, mView.firstTick + mView.tickSpan);
-}
-
-float cPianoRoll::YToValue(float y) const
-{
-    const float height = std::max(Height(mEditArea), 1.0f);
-    const float value = (mEditArea.yMax - y) / height * mView.valueSpan + mView.lowestValue;
-    return std::clamp(value, mView.lowestValue, mView.lowestValue + mView.valueSpan - 0.0001f);
+    const cTimeline::cAxis& ticks = mTimeline.Axis(kAcross);
+    const cTimeline::cAxis& values = mTimeline.Axis(kDown);
+    return {ticks.start, ticks.span, values.start, values.span};
 }
 
 // --- Limits ---
 
-float cPianoRoll::GetScrollFloor() const
+float cPianoRoll::ScrollFloor() const
 {
     if (mModel.GetLane() != cPatternEditModel::kLaneNotes)
         return mRangeLow;
-    return mRangeLow - std::round(kNoteFloorRoom * mTarget.valueSpan);
+    return mRangeLow - std::round(kNoteFloorRoom * mTimeline.Axis(kDown).targetSpan);
 }
 
 // What the part holds: at least 256 ticks, the loop and the last event's end.
@@ -77,22 +46,24 @@ float cPianoRoll::ContentLength() const
     return length;
 }
 
-float cPianoRoll::GetScrollRangeEnd() const
+float cPianoRoll::ScrollRangeEnd() const
 {
-    float end = std::max(ContentLength(), mTarget.firstTick + mTarget.tickSpan);
+    const cTimeline::cAxis& ticks = mTimeline.Axis(kAcross);
+    float end = std::max(ContentLength(), ticks.targetStart + ticks.targetSpan);
     if (mModel.GetSelectionCount() > 0)
         end = std::max(end, mModel.GetSelectionBounds().latestEnd);
-    if (end > mTarget.tickSpan)
-        end += kScrollRoom * mTarget.tickSpan;
+    if (end > ticks.targetSpan)
+        end += kScrollRoom * ticks.targetSpan;
     return end;
 }
 
 // A pinch never shows more than 1.05 times what the part plays: a shared
 // pattern's loop (or, without one, the view's end), a private part's length.
-float cPianoRoll::PinchLengthLimit() const
+void cPianoRoll::GetPinchLimits(float limits[2]) const
 {
     const cPatternInstance* part = GetPart();
-    float length = mView.firstTick + mView.tickSpan;
+    const cTimeline::cAxis& ticks = mTimeline.Axis(kAcross);
+    float length = ticks.start + ticks.span;
     if (part && part->pattern && part->IsShared())
     {
         if (part->pattern->loopLength > 0)
@@ -100,58 +71,39 @@ float cPianoRoll::PinchLengthLimit() const
     }
     else if (part)
         length = float(part->length);
-    return std::clamp(1.05f * length, kMinimumTickSpan, kSongEnd);
-}
-
-void cPianoRoll::ClampTarget(cView& view) const
-{
-    view.tickSpan = std::clamp(view.tickSpan, kMinimumTickSpan, kSongEnd);
-    view.firstTick = std::clamp(view.firstTick, 0.0f, kSongEnd - view.tickSpan);
-    const float floor = GetScrollFloor();
-    view.valueSpan = std::clamp(view.valueSpan, mMinimumValueSpan, std::max(mMinimumValueSpan, mRangeHigh - floor));
-    view.lowestValue = std::clamp(view.lowestValue, floor, std::max(floor, mRangeHigh - view.valueSpan));
+    limits[kAcross] = std::clamp(1.05f * length, kMinimumTickSpan, kSongEnd);
+    limits[kDown] = mTimeline.Axis(kDown).maximumSpan;
 }
 
 // --- Zoom ---
 
 void cPianoRoll::ZoomToTicks(float start, float length, float margin, bool glide)
 {
-    const float requested = length + 2.0f * length * margin;
-    const float span = std::clamp(requested, kMinimumTickSpan, kSongEnd);
-    mTarget.tickSpan = span;
-    mTarget.firstTick = std::clamp(start - length * margin + (requested - span) * 0.5f, 0.0f, kSongEnd - span);
+    mTimeline.ZoomTo(kAcross, start, length, margin, true);
     ApplyTarget(glide);
 }
 
 void cPianoRoll::ZoomToValues(float start, float length, float margin, bool glide)
 {
-    const float requested = length + 2.0f * length * margin;
-    const float span = std::clamp(requested, mMinimumValueSpan, std::max(mMinimumValueSpan, mRangeHigh - mRangeLow));
-    mTarget.valueSpan = span;
-    mTarget.lowestValue = start - length * margin + (requested - span) * 0.5f;
+    mTimeline.ZoomTo(kDown, start, length, margin, true);
     ApplyTarget(glide);
 }
 
 void cPianoRoll::ApplyTarget(bool glide)
 {
-    ClampTarget(mTarget);
     if (!glide)
-        mView = mTarget;
+    {
+        mTimeline.Show(kAcross);
+        mTimeline.Show(kDown);
+    }
+    OnViewMoved();
+}
+
+void cPianoRoll::OnViewMoved()
+{
     mModel.eventGeometryDirty = true;
     UpdateScrollBars();
     UpdateHandles();
-}
-
-void cPianoRoll::ZoomTicksAround(float centre, float factor)
-{
-    const float span = std::clamp(mTarget.tickSpan * factor, kMinimumTickSpan, kSongEnd);
-    ZoomToTicks(centre - span * 0.5f, span, 0.0f, true);
-}
-
-void cPianoRoll::ZoomValuesAround(float centre, float factor)
-{
-    const float span = mTarget.valueSpan * factor;
-    ZoomToValues(centre - span * 0.5f, span, 0.0f, true);
 }
 
 void cPianoRoll::ZoomOut(bool glide)
@@ -164,26 +116,18 @@ void cPianoRoll::ZoomOut(bool glide)
 
 void cPianoRoll::UpdateScrollBars()
 {
-    mHorizontalBar->SetRange(0.0f, GetScrollRangeEnd());
-    mHorizontalBar->SetWindow(mTarget.firstTick, mTarget.firstTick + mTarget.tickSpan);
-    // Values grow upwards; the bar's window grows downwards.
-    const float floor = GetScrollFloor();
-    const float top = mRangeHigh;
-    mVerticalBar->SetRange(0.0f, top - floor);
-    const float fromTop = top - (mTarget.lowestValue + mTarget.valueSpan);
-    mVerticalBar->SetWindow(fromTop, fromTop + mTarget.valueSpan);
+    mTimeline.ShowRangeOnBar(kAcross, 0.0f, ScrollRangeEnd());
+    mTimeline.ShowWindowOnBar(kAcross, true);
+    mTimeline.ShowRangeOnBar(kDown, 0.0f, mRangeHigh - ScrollFloor());
+    mTimeline.ShowWindowOnBar(kDown, true);
 }
 
 intptr_t cPianoRoll::OnScrollBar(float start, cWidgetScrollBar* bar)
 {
-    mFlingTicks = mFlingValues = 0.0f;
-    if (bar == mHorizontalBar)
-        mTarget.firstTick = start;
-    else
-        mTarget.lowestValue = mRangeHigh - start - mTarget.valueSpan;
-    ClampTarget(mTarget);
-    mView.firstTick = mTarget.firstTick;
-    mView.lowestValue = mTarget.lowestValue;
+    mTimeline.StopFling();
+    const int32_t axis = bar == GetScrollBar(true) ? kDown : kAcross;
+    mTimeline.ScrollBarMoved(axis, start);
+    mTimeline.ShowStart(axis == kAcross ? kDown : kAcross);
     mModel.eventGeometryDirty = true;
     UpdateHandles();
     return 0;
@@ -191,84 +135,41 @@ intptr_t cPianoRoll::OnScrollBar(float start, cWidgetScrollBar* bar)
 
 // --- The per-frame update ---
 
-void cPianoRoll::Glide()
+// Glide, fling, edge scrolling and the draw zoom.
+void cPianoRoll::StepView()
 {
-    const auto glide = [](float& current, float target, float snap)
-    {
-        current += (target - current) * kGlideRate;
-        if (std::fabs(target - current) < snap)
-            current = target;
-    };
-    const cView before = mView;
-    glide(mView.firstTick, mTarget.firstTick, kTickSnap);
-    glide(mView.tickSpan, mTarget.tickSpan, kTickSnap);
-    glide(mView.lowestValue, mTarget.lowestValue, kValueSnap);
-    glide(mView.valueSpan, mTarget.valueSpan, kValueSnap);
-    if (before.firstTick != mView.firstTick || before.tickSpan != mView.tickSpan ||
-        before.lowestValue != mView.lowestValue || before.valueSpan != mView.valueSpan)
+    if (mTimeline.Ease())
         mModel.eventGeometryDirty = true;
-}
-
-void cPianoRoll::Fling()
-{
-    if (mState != kIdle || (mFlingTicks == 0.0f && mFlingValues == 0.0f))
-        return;
-    mTarget.firstTick += mFlingTicks;
-    mTarget.lowestValue += mFlingValues;
-    ClampTarget(mTarget);
-    mView.firstTick = mTarget.firstTick;
-    mView.lowestValue = mTarget.lowestValue;
-    mModel.eventGeometryDirty = true;
-    mFlingTicks *= kFlingDecay;
-    mFlingValues *= kFlingDecay;
-    // Below one pixel's worth the fling has spent itself.
-    if (std::fabs(mFlingTicks) < mView.tickSpan / std::max(Width(mEditArea), 1.0f))
-        mFlingTicks = 0.0f;
-    if (std::fabs(mFlingValues) < mView.valueSpan / std::max(Height(mEditArea), 1.0f))
-        mFlingValues = 0.0f;
-    UpdateScrollBars();
+    if (mGesture == kIdle && mTimeline.Fling())
+    {
+        mModel.eventGeometryDirty = true;
+        UpdateScrollBars();
+    }
+    EdgeScroll();
+    if (mDrawZoom.GetState() != cZoomEasing::kIdle)
+        StepDrawZoom();
 }
 
 void cPianoRoll::EdgeScroll()
 {
-    const bool horizontal = mState == kDrawing || mState == kRuler || mState == kMoving || mState == kResizing ||
-                            mState == kRubberBand;
-    const bool vertical = mState == kDrawing || mState == kMoving || mState == kRubberBand || mState == kNoteShift ||
-                          mState == kVelocityShift || mState == kControllerShift;
+    const int32_t state = mGesture;
+    const bool horizontal =
+        state == kDrawing || state == kRuler || state == kMoving || state == kResizing || state == kRubberBand;
+    const bool vertical = state == kDrawing || state == kMoving || state == kRubberBand || state == kNoteShift ||
+                          state == kVelocityShift || state == kControllerShift;
     if (!horizontal && !vertical)
         return;
-    const cVector2 centre = {(mEditArea.xMin + mEditArea.xMax) * 0.5f, (mEditArea.yMin + mEditArea.yMax) * 0.5f};
-    // An axis joins in only once the finger is farther out than where it pressed.
-    if (std::fabs(mPoint.X - centre.X) > std::fabs(mDownPoint.X - centre.X))
-        mEdgeScroll[0] = true;
-    if (std::fabs(mPoint.Y - centre.Y) > std::fabs(mDownPoint.Y - centre.Y))
-        mEdgeScroll[1] = true;
-    const auto factor = [](float finger, float low, float high)
-    {
-        if (finger < low + kEdgeBand)
-            return -std::min((low + kEdgeBand - finger) / kEdgeBand, 1.0f);
-        if (finger > high - kEdgeBand)
-            return std::min((finger - (high - kEdgeBand)) / kEdgeBand, 1.0f);
-        return 0.0f;
-    };
-    const cView before = mTarget;
-    if (horizontal && mEdgeScroll[0])
-        mTarget.firstTick += factor(mPoint.X, mEditArea.xMin, mEditArea.xMax) * mTarget.tickSpan * kEdgeTickRate;
-    if (vertical && mEdgeScroll[1])
-        mTarget.lowestValue -= factor(mPoint.Y, mEditArea.yMin, mEditArea.yMax) * mTarget.valueSpan * kEdgeValueRate;
-    ClampTarget(mTarget);
-    const float ticks = mTarget.firstTick - before.firstTick;
-    const float values = mTarget.lowestValue - before.lowestValue;
-    if (ticks == 0.0f && values == 0.0f)
+    mTimeline.ArmEdges();
+    const cTimeline::cEdgeStep ticks = horizontal ? mTimeline.EdgeScroll(kAcross) : cTimeline::cEdgeStep();
+    const cTimeline::cEdgeStep values = vertical ? mTimeline.EdgeScroll(kDown) : cTimeline::cEdgeStep();
+    if (ticks.moved == 0.0f && values.moved == 0.0f)
         return;
-    mView.firstTick = mTarget.firstTick;
-    mView.lowestValue = mTarget.lowestValue;
     mModel.eventGeometryDirty = true;
     // A moved or resized selection keeps pace with the scrolling.
-    if (mState == kMoving || mState == kResizing)
+    if (state == kMoving || state == kResizing)
     {
-        const float follow = kEdgeFollow * mTarget.tickSpan * kEdgeTickRate;
-        mDownTick -= std::clamp(ticks, -follow, follow);
+        const float follow = cTimeline::kEdgeFollow * ticks.fullPace;
+        mTimeline.SetDownUnits(kAcross, mTimeline.DownUnits(kAcross) - std::clamp(ticks.moved, -follow, follow));
     }
     UpdateScrollBars();
 }
@@ -277,11 +178,13 @@ void cPianoRoll::EdgeScroll()
 // once released. Stepped by a fixed frame so it looks the same at any rate.
 void cPianoRoll::StepDrawZoom()
 {
-    float origin = mView.lowestValue, span = mView.valueSpan;
+    cTimeline::cAxis& values = mTimeline.Axis(kDown);
+    float origin = values.start, span = values.span;
     if (!mDrawZoom.Step(kDrawZoomStep, &origin, &span))
         return;
-    mTarget.lowestValue = mView.lowestValue = origin;
-    mTarget.valueSpan = mView.valueSpan = span;
+    values.targetStart = values.start = origin;
+    values.targetSpan = values.span = span;
+    UpdateLimits(kDown);
     mModel.eventGeometryDirty = true;
     UpdateScrollBars();
 }
@@ -313,7 +216,7 @@ void cPianoRoll::UpdateHandles()
         rect.xMax = rect.xMin + size;
         rect.yMax = rect.yMin + size;
         mHandles[i].rect = rect;
-        if (mState != kMoving + i && !(i == kHandleValue && mState >= kNoteShift && mState <= kControllerShift))
+        if (mGesture != kMoving + i && !(i == kHandleValue && mGesture >= kNoteShift && mGesture <= kControllerShift))
             mHandles[i].dragged = rect;
     }
 }
@@ -321,7 +224,9 @@ void cPianoRoll::UpdateHandles()
 // The dragged handle follows the finger along its axis, inside the area.
 void cPianoRoll::DragHandle()
 {
-    const float dx = mPoint.X - mDownPoint.X, dy = mPoint.Y - mDownPoint.Y;
+    const cVector2& point = mTimeline.Point();
+    const cVector2& down = mTimeline.DownPoint();
+    const float dx = point.X - down.X, dy = point.Y - down.Y;
     const auto shifted = [&](const cRect& r, float x, float y)
     {
         const float w = r.xMax - r.xMin, h = r.yMax - r.yMin;
@@ -329,8 +234,8 @@ void cPianoRoll::DragHandle()
         const float top = std::clamp(r.yMin + y, mEditArea.yMin, mEditArea.yMax - h);
         return cRect{left, top, left + w, top + h};
     };
-    if (mState == kMoving || mState == kResizing)
-        mHandles[mState - kMoving].dragged = shifted(mHandles[mState - kMoving].rect, dx, 0.0f);
+    if (mGesture == kMoving || mGesture == kResizing)
+        mHandles[mGesture - kMoving].dragged = shifted(mHandles[mGesture - kMoving].rect, dx, 0.0f);
     else
         mHandles[kHandleValue].dragged = shifted(mHandles[kHandleValue].rect, 0.0f, dy);
 }

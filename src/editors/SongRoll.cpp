@@ -27,9 +27,9 @@
 
 namespace
 {
-constexpr int32_t kToolIcons[cSongRoll::kToolCount] = {kRollToolsIcon, kRollHistoryIcon, kRollZoomIcon,
-                                                       kRollSelectIcon, kRollDrawIcon,    kRollDeleteIcon,
-                                                       kRollCopyIcon,  kRollMoreIcon,    kRollEditIcon};
+const char* const kZoomItems[] = {"Loop", "Selection", "All", "Min"};
+const char* const kSelectItems[] = {"All", "Inverse", "Track", "To End", "To Start", "Add To"};
+const char* const kMoreItems[] = {"Properties", "Join", "Split", "Loop to Sel"};
 
 const cAtlasSprite* Sprite(int32_t index) { return &gTex8888AtlasTable[index]; }
 
@@ -38,10 +38,23 @@ void WaitForSequencerEvents()
     if (cSequencer* sequencer = cSequencer::GetInstance())
         sequencer->WaitForEvents();
 }
+
+// Ticks across, track rows down; easing lands within a tick or a tenth of
+// a row, else covers 60 % of the way a frame; a fling slows, then moves.
+cTimelineView<float>::cSettings RowTimelineSettings()
+{
+    using cSettings = cTimelineView<float>::cSettings;
+    cSettings settings;
+    settings.ease = cSettings::kSnapOrEase;
+    settings.fling = cSettings::kDecayThenStep;
+    settings.pinch = cSettings::kEngagedPoint;
+    return settings;
+}
 } // namespace
 
 cSongRoll::cSongRoll(cSongRollOwner* owner)
-    : mOwner(owner), mModel(owner ? owner->GetEditGeometryBatch() : nullptr), mBackground(new cMaterial(kBlendOff))
+    : cRollWidget(RowTimelineSettings()), mOwner(owner), mModel(owner ? owner->GetEditGeometryBatch() : nullptr),
+      mBackground(new cMaterial(kBlendOff))
 {
     SetName("SongRoll");
     mBackground->sampling = kSamplingLinearRepeat;
@@ -54,9 +67,29 @@ cSongRoll::cSongRoll(cSongRollOwner* owner)
                                                  Sprite(kSongRollTrackMoveHandle)};
     for (int32_t i = 0; i < kHandleCount; ++i)
         mHandles[i].sprite = handles[i];
-    BuildToolbar();
+    const cTool tools[kToolCount] = {
+        {"Tools", kButtonCycle, 'T', true, kRollToolsIcon},
+        {"History", 0, 'H', true, kRollHistoryIcon, true},
+        {"Zoom", 0, 'Z', true, kRollZoomIcon, true, kZoomItems, 4},
+        {"Select", 0, 'S', true, kRollSelectIcon, true, kSelectItems, 6},
+        {"Draw", kButtonCycle, 'D', true, kRollDrawIcon},
+        {"Delete", kButtonPush, kKeyDelete, false, kRollDeleteIcon},
+        {"Copy", kButtonPush, 'C', true, kRollCopyIcon},
+        {"More", 0, 'M', true, kRollMoreIcon, true, kMoreItems, 4},
+        {"Edit", kButtonPush, kKeyEnter, false, kRollEditIcon},
+    };
+    const cControls controls = {kSongRollScrollModeIcon, false, 0, false, true};
+    BuildToolbar(tools, cDelegate(this, &cSongRoll::OnTool), cDelegate(this, &cSongRoll::OnMenu));
     BuildSideControls();
+    BuildScrollControls(controls, cDelegate(this, &cSongRoll::OnSideButton), cDelegate(this, &cSongRoll::OnScrollBar));
     BuildDialogues();
+    const cView view;
+    mTimeline.Axis(kAcross).span = mTimeline.Axis(kAcross).targetSpan = view.width;
+    mTimeline.Axis(kDown).span = mTimeline.Axis(kDown).targetSpan = view.rows;
+    mTimeline.SetLimits(kAcross, 0.0f, kSongEnd);
+    mTimeline.SetSpanLimits(kAcross, kMinimumWidth, kSongEnd);
+    mTimeline.SetSpanLimits(kDown, kMinimumRows, kMinimumRows);
+    mTimeline.SetLimits(kDown, 0.0f, 0.0f);
     RefreshToolbar();
 }
 
@@ -87,59 +120,7 @@ void cSongRoll::BuildDialogues()
     mPartProperties->SetAnchor(mTools[kToolMore], kAttachAbove);
 }
 
-void cSongRoll::BuildToolbar()
-{
-    const cDelegate click(this, &cSongRoll::OnTool);
-    struct
-    {
-        const char* name;
-        int32_t mode;
-        int32_t shortcut;
-        bool character;
-    } buttons[] = {
-        {"Tools", kButtonCycle, 'T', true},     {"", 0, 0, false},       {"", 0, 0, false},
-        {"", 0, 0, false},                      {"Draw", kButtonCycle, 'D', true},
-        {"Delete", kButtonPush, kKeyDelete, false}, {"Copy", kButtonPush, 'C', true},
-        {"", 0, 0, false},                      {"Edit", kButtonPush, kKeyEnter, false},
-    };
-    for (int32_t tool = 0; tool < kToolCount; ++tool)
-    {
-        if (tool == kToolHistory || tool == kToolZoom || tool == kToolSelect || tool == kToolMore)
-            continue;
-        cWidgetButton* button = CreateRollButton(buttons[tool].name, buttons[tool].mode, tool, click,
-                                                 kRollButtonSkin, kRollButtonSkinLit);
-        SetRollButtonIcon(button, kToolIcons[tool]);
-        if (buttons[tool].character)
-            button->SetCharShortcut(buttons[tool].shortcut);
-        else
-            button->SetKeyShortcut(buttons[tool].shortcut);
-        AddChild(button);
-        button->Release();
-        mTools[tool] = button;
-    }
-    mTools[kToolHistory] = MakeMenu("History", kToolHistory, cSongEditModel::kHistorySteps + 1, 'H', kRollHistoryIcon);
-    mTools[kToolZoom] = MakeMenu("Zoom", kToolZoom, 4, 'Z', kRollZoomIcon);
-    mTools[kToolSelect] = MakeMenu("Select", kToolSelect, 6, 'S', kRollSelectIcon);
-    mTools[kToolMore] = MakeMenu("More", kToolMore, 4, 'M', kRollMoreIcon);
-    static const char* const kZoomItems[] = {"Loop", "Selection", "All", "Min"};
-    static const char* const kSelectItems[] = {"All", "Inverse", "Track", "To End", "To Start", "Add To"};
-    static const char* const kMoreItems[] = {"Properties", "Join", "Split", "Loop to Sel"};
-    for (int32_t i = 0; i < 4; ++i)
-        GetMenu(kToolZoom)->AddItem(kZoomItems[i], i, true);
-    for (int32_t i = 0; i < 6; ++i)
-        GetMenu(kToolSelect)->AddItem(kSelectItems[i], i, true);
-    for (int32_t i = 0; i < 4; ++i)
-        GetMenu(kToolMore)->AddItem(kMoreItems[i], i, true);
-}
-
-cWidgetComboBox* cSongRoll::MakeMenu(const char* name, int32_t tool, int32_t capacity, int32_t shortcut, int32_t icon)
-{
-    cWidgetComboBox* menu = CreateRollMenu(name, tool, capacity, shortcut, icon, cDelegate(this, &cSongRoll::OnMenu));
-    AddChild(menu);
-    menu->Release();
-    return menu;
-}
-
+// The header panel's and follow-playback toggles, known by their icons.
 void cSongRoll::BuildSideControls()
 {
     const cDelegate click(this, &cSongRoll::OnSideButton);
@@ -150,11 +131,9 @@ void cSongRoll::BuildSideControls()
     } toggles[] = {
         {&mPanelToggle, kSongRollPanelIcon},
         {&mFollowToggle, kSongRollFollowIcon},
-        {&mScrollModeToggle, kSongRollScrollModeIcon},
     };
     for (const auto& toggle : toggles)
     {
-        // Icons only: a button's name is its label.
         cWidgetButton* button = CreateRollButton("", kButtonCycle, 0, click, kRollButtonSkin, kRollButtonSkinLit);
         button->icon.SetSprites(Sprite(toggle.icon), Sprite(toggle.icon), nullptr);
         button->litIcon.SetSprites(Sprite(toggle.icon), Sprite(toggle.icon), nullptr);
@@ -162,37 +141,9 @@ void cSongRoll::BuildSideControls()
         button->Release();
         *toggle.field = button;
     }
-    mScrollModeToggle->SetCharShortcut('P');
-    mHorizontalBar = CreateScrollBar(false, true);
-    mVerticalBar = CreateScrollBar(true, true);
-    for (cWidgetScrollBar* bar : {mHorizontalBar, mVerticalBar})
-    {
-        bar->windowMovedDelegate = cDelegate(this, &cSongRoll::OnScrollBar);
-        AddChild(bar);
-        bar->Release();
-    }
-    for (int32_t vertical = 0; vertical < 2; ++vertical)
-        for (int32_t in = 0; in < 2; ++in)
-        {
-            cWidgetButton* button = CreateRollButton(in == 0 ? "+" : "-", kButtonPush, vertical * 2 + in, click,
-                                                     kRollButtonSkin, kRollButtonSkinLit);
-            FitRollButtonSkin(button);
-            AddChild(button);
-            button->Release();
-            mZoomButtons[vertical][in] = button;
-        }
 }
 
-cWidgetComboBox* cSongRoll::GetMenu(int32_t tool) const
-{
-    if (tool == kToolHistory || tool == kToolZoom || tool == kToolSelect || tool == kToolMore)
-        return static_cast<cWidgetComboBox*>(mTools[tool]);
-    return nullptr;
-}
-
-bool cSongRoll::IsDrawToolOn() const { return mTools[kToolDraw]->value != 0; }
 bool cSongRoll::IsFollowing() const { return mFollowToggle->value != 0; }
-bool cSongRoll::IsScrollModeOn() const { return mScrollModeToggle->value != 0; }
 
 int32_t cSongRoll::TrackCount() const { return mTracks ? mTracks->GetCount() : 0; }
 
@@ -206,10 +157,9 @@ void cSongRoll::SetTrackList(cTrackList* tracks, bool resetView)
     if (resetView)
     {
         mLowestRow = 0.0f;
-        mTarget.rows = kMinimumRows;
-        mTarget.top = 0.0f;
-        mView.rows = kMinimumRows;
-        mView.top = 0.0f;
+        cTimeline::cAxis& rows = mTimeline.Axis(kDown);
+        rows.targetSpan = rows.span = kMinimumRows;
+        rows.targetStart = rows.start = 0.0f;
         RecomputeRowLimits();
         UpdateScrollRanges();
         mModel.UpdateSelectionBounds(0.0f, 0.0f, 0.0f);
@@ -262,19 +212,18 @@ void cSongRoll::OnPartPropertiesClosed() { AfterCommand(); }
 void cSongRoll::OnStateChange()
 {
     WaitForSequencerEvents();
-    CloseMenus(nullptr);
+    CloseToolbarMenus(nullptr);
     mTools[kToolDraw]->value = 0;
     mModel.HideInsertPreview();
     mModel.MarkPartsDirty();
-    mMode = kIdle;
+    mGesture = kIdle;
     RefreshToolbar();
 }
 
 void cSongRoll::CancelInput()
 {
     mModel.HideInsertPreview();
-    mMode = kIdle;
-    mDownPoint = mLastPoint;
-    mTouchId = -1;
-    mSecondTouchId = -1;
+    mGesture = kIdle;
+    mTimeline.RestartAt(mTimeline.Point());
+    mTimeline.EndGesture();
 }

@@ -3,8 +3,8 @@
 
 #include "base/GenString.h"
 #include "editors/InstrumentTrackCommands.h"
+#include "editors/RollWidget.h"
 #include "editors/SongEditModel.h"
-#include "ui/Widget.h"
 
 class cInstrumentPackage;
 class cMaterial;
@@ -14,7 +14,6 @@ class cSongRollOwner;
 class cSongToolsUI;
 class cTrackList;
 class cWidgetButton;
-class cWidgetComboBox;
 class cWidgetScrollBar;
 struct cAtlasSprite;
 
@@ -26,7 +25,7 @@ struct cAtlasSprite;
 // model and its history. The sequencer page makes it, binds it to the
 // song's track list and refreshes it when recording changed parts; the main
 // UI adds, swaps and removes instruments through it. Main thread only.
-class cSongRoll : public cWidget, public cInstrumentTrackCommands
+class cSongRoll : public cRollWidget, public cInstrumentTrackCommands
 {
 public:
     enum eTouchMode : int32_t
@@ -165,61 +164,47 @@ public:
     void OnStateChange() override;
     bool Draw(cDrawList& list) override;
     void CancelInput() override;
-    bool HandleTouch(int32_t type, cTouch* touch, cWidget* captor) override;
 
     // View and state, for the page and tests.
     cSongEditModel& GetModel() { return mModel; }
     cTrackList* GetTrackList() const { return mTracks; }
-    const cView& GetView() const { return mView; }
-    const cView& GetTargetView() const { return mTarget; }
-    int32_t GetTouchMode() const { return mMode; }
-    bool IsAddToSelection() const { return mAddToSelection; }
+    cView GetView() const { return ViewOf(false); }
+    cView GetTargetView() const { return ViewOf(true); }
+    int32_t GetTouchMode() const { return mGesture; }
     bool IsPanelExpanded() const { return mPanelExpanded; }
-    bool IsDrawToolOn() const;
     bool IsFollowing() const;
-    bool IsScrollModeOn() const;
-    float GetHighestRow() const { return mHighestRow; }
-    float GetMaximumRows() const { return mMaximumRows; }
+    float GetHighestRow() const { return mTimeline.Axis(kDown).upper; }
+    float GetMaximumRows() const { return mTimeline.Axis(kDown).maximumSpan; }
     const cRect& GetRollArea() const { return mRollArea; }
     const cRect& GetRuler() const { return mRuler; }
     const cRect& GetHeaderColumn() const { return mHeaderColumn; }
     const cRect& GetHeaderWithPanel() const { return mHeaderWithPanel; }
     const cRect& GetToolbarRect() const { return mToolbar; }
     const cHandle& GetHandle(int32_t handle) const { return mHandles[handle]; }
-    cWidgetButton* GetTool(int32_t tool) const { return mTools[tool]; }
     cSongToolsUI* GetSongTools() const { return mSongTools; }
     cPartPropertiesUI* GetPartProperties() const { return mPartProperties; }
-    cWidgetComboBox* GetMenu(int32_t tool) const;
     cWidgetButton* GetPanelToggle() const { return mPanelToggle; }
     cWidgetButton* GetFollowToggle() const { return mFollowToggle; }
-    cWidgetButton* GetScrollModeToggle() const { return mScrollModeToggle; }
-    cWidgetButton* GetZoomButton(bool vertical, bool in) const { return mZoomButtons[vertical ? 1 : 0][in ? 0 : 1]; }
-    cWidgetScrollBar* GetScrollBar(bool vertical) const { return vertical ? mVerticalBar : mHorizontalBar; }
-    const char* GetHint() const { return mHint.CStr(); }
     // Pixels of the header panel's column for a row, for the page and tests.
     cRect GetPanelCell(int32_t column, float row) const;
     float TickToX(float tick) const;
     float RowToY(float row) const;
-    float XToTick(float x) const;
-    float YToRow(float y) const;
+    float XToTick(float x) const { return mTimeline.ToUnits(kAcross, x); }
+    float YToRow(float y) const { return mTimeline.ToUnits(kDown, y); }
 
 protected:
     ~cSongRoll() override;
 
 private:
     // Construction and layout.
-    void BuildToolbar();
     void BuildSideControls();
-    cWidgetComboBox* MakeMenu(const char* name, int32_t tool, int32_t capacity, int32_t shortcut, int32_t icon);
-    void LayoutToolbar();
-    void LayoutSideControls();
-    void PlaceZoomButtons();
+    cView ViewOf(bool target) const;
     cSongViewInfo GetViewInfo() const;
 
     // View.
-    void StopEasing();
-    void Ease();
-    void ApplyView(const cView& view);
+    void UpdateLimits(int32_t axis) override;
+    void OnViewMoved() override { UpdateScrollRanges(); }
+    void GetPinchLimits(float limits[2]) const override;
     void SetLeft(float left, bool animate);
     void SetTop(float top, bool animate);
     void RecomputeRowLimits();
@@ -227,43 +212,36 @@ private:
     void BringRowIntoView(float row);
     void ScrollToSelection();
     void ZoomOut();
-    void ZoomHorizontally(bool in);
-    void ZoomVertically(bool in);
     float SongLength() const;
 
     // The per-frame update.
     void Update();
-    void Fling();
     void FollowPlayback();
-    void MeasureFling();
     void AutoScroll();
-    float AutoScrollFactor(float finger, float nearEdge, float farEdge) const;
     void ReapplyDrag();
     void UpdateHandles();
 
     // Touches.
-    bool TouchDown(cTouch* touch);
+    bool IsBound() const override { return mTracks != nullptr; }
+    bool FirstFingerDown(cTouch* touch) override;
     bool TouchDownInParts(cTouch* touch);
     bool TouchDownInHeader(cTouch* touch);
     bool TouchDownInRuler(cTouch* touch);
-    void TouchMove(cTouch* touch);
-    void TouchUp(cTouch* touch);
-    bool SecondFingerDown(cTouch* touch);
-    void StartPinch(cTouch* second);
-    void Pinch();
-    void StartScrolling(cTouch* touch);
+    void FingerMoved() override;
+    void FingerUp() override;
+    bool SecondFingerDown(cTouch* touch) override;
+    void StartScrolling() override;
     void StartDrawing();
     void StartRubberBand();
     void Drag();
     void CommitDrag();
-    void DragHeader(const cVector2& position);
+    void DragHeader();
     void DragMuteSolo();
-    void DragLoopMarker(const cVector2& position);
+    void DragLoopMarker();
     void CommitLoopMarker();
     void ToggleMuteSolo(int32_t row, int32_t state);
     void PanelTap(int32_t column, int32_t row);
     void SetSongPosition(float tick);
-    void Remember(cTouch* touch);
     void EndGesture();
 
     // Commands (the toolbar and menus).
@@ -271,14 +249,11 @@ private:
     intptr_t OnMenu(intptr_t value, cWidgetButton* button);
     intptr_t OnSideButton(intptr_t value, cWidgetButton* button);
     intptr_t OnScrollBar(float start, cWidgetScrollBar* bar);
-    void CloseMenus(const cWidget* except);
     void AfterCommand();
     void RefreshToolbar();
     void Delete();
     void Copy();
     void Edit();
-    void FillHistoryMenu();
-    void PickHistory(int32_t index);
     void FillZoomMenu();
     void PickZoom(int32_t index);
     void FillSelectMenu();
@@ -286,8 +261,7 @@ private:
     void FillMoreMenu();
     void PickMore(int32_t index);
     void LoopToSelection();
-    void ShowPartCountStatus(int32_t count, const char* word);
-    void ShowStatus(const char* text);
+    void ZoomButtonPressed(bool vertical, bool in);
     void BuildDialogues();
     void ToggleSongTools();
     void OnClearRequest(int32_t kind);
@@ -305,14 +279,12 @@ private:
     void DrawHandles(cDrawList& list);
     void DrawToolbarBackground(cDrawList& list);
     void UpdateStatusText();
-    void FormatSelectionText(cGenString& text) const;
     int32_t GetGuideMode() const;
     bool IsRowOnTrack(int32_t row) const;
     int32_t TrackCount() const;
     bool CanAddTrackAfter(int32_t row) const;
     bool CanDeleteTrack(int32_t row) const;
 
-    int32_t mMode = kIdle;
     cSongRollOwner* mOwner;
     cSongToolsUI* mSongTools = nullptr;
     cPartPropertiesUI* mPartProperties = nullptr;
@@ -320,44 +292,14 @@ private:
     cTrackList* mTracks = nullptr;
     cMaterial* mBackground = nullptr;
 
-    // Toolbar metrics.
-    float mSlotWidth = 0.0f;
+    // Header panel metrics.
     float mPanelWidth = 0.0f;
     float mPanelColumnWidth = 0.0f;
-
-    cView mView;
-    cView mTarget;
-    float mHighestRow = 0.0f;
     float mLowestRow = 0.0f;
-    int32_t mTrackCount = 0;
-    float mMaximumRows = kMinimumRows;
-
-    bool mAddToSelection = false;
-    bool mAutoScrollX = false;
-    bool mAutoScrollY = false;
     bool mPanelExpanded = false;
 
     // The gesture.
-    cVector2 mLastPoint = {0.0f, 0.0f};
-    float mLastTick = 0.0f;
-    float mLastRow = 0.0f;
-    cVector2 mDownPoint = {0.0f, 0.0f};
-    float mDownTick = 0.0f;
-    float mDownRow = 0.0f;
-    cView mGestureView;
-    int32_t mTouchId = -1;
-    int32_t mSecondTouchId = -1;
-    cVector2 mSecondPoint = {0.0f, 0.0f};
-    cVector2 mPinchStartDistance = {0.0f, 0.0f};
-    cVector2 mPinchEngagedDistance = {0.0f, 0.0f};
-    cVector2 mPinchEngagedCentre = {0.0f, 0.0f}; // tick and row between the fingers
-    cView mPinchEngagedView;
-    bool mPinchEngaged[2] = {false, false};
     bool mSelectionChanged = false; // the gesture changed the saved selection
-    float mFlingTicks = 0.0f;
-    float mFlingRows = 0.0f;
-    int32_t mPinchCooldown = 0;
-    cVector2 mFlingPoint = {0.0f, 0.0f};
     float mDragAccumulator = 0.0f;
     int32_t mLastMuteRow = -1;
 
@@ -367,7 +309,6 @@ private:
     cRect mRuler = {0.0f, 0.0f, 0.0f, 0.0f};
     cRect mRollArea = {0.0f, 0.0f, 0.0f, 0.0f};
     cRect mPartsTouchArea = {0.0f, 0.0f, 0.0f, 0.0f};
-    cRect mToolbar = {0.0f, 0.0f, 0.0f, 0.0f};
 
     cHandle mHandles[kHandleCount];
 
@@ -378,14 +319,6 @@ private:
     bool mLoopMarkerMoved = false;
 
     // Children.
-    cWidgetButton* mTools[kToolCount] = {};
     cWidgetButton* mPanelToggle = nullptr;
     cWidgetButton* mFollowToggle = nullptr;
-    cWidgetButton* mScrollModeToggle = nullptr;
-    cWidgetScrollBar* mHorizontalBar = nullptr;
-    cWidgetScrollBar* mVerticalBar = nullptr;
-    cWidgetButton* mZoomButtons[2][2] = {}; // [vertical][in, out]
-    cGenStringFixed<48> mHistoryTexts[cSongEditModel::kHistorySteps + 1];
-
-    cGenStringFixed<128> mHint;
 };

@@ -28,16 +28,16 @@ float NearestBar(float ticks)
     const float bar = float(gTransport.ticksPerBar.load());
     return bar * std::floor((ticks + 0.5f * bar) / bar);
 }
-} // namespace
 
-void cSongRoll::ShowStatus(const char* text) { GetEditorHost().ShowStatusMessage(text, cEditorHost::kMessageSeconds); }
+void ShowStatus(const char* text) { GetEditorHost().ShowStatusMessage(text, cEditorHost::kMessageSeconds); }
 
-void cSongRoll::ShowPartCountStatus(int32_t count, const char* word)
+void ShowPartCountStatus(int32_t count, const char* word)
 {
     cGenStringFixed<64> text;
     text.Printf(count == 1 ? "%d part %s" : "%d parts %s", int(count), word);
     ShowStatus(text.CStr());
 }
+} // namespace
 
 bool cSongRoll::CanDeleteTrack(int32_t row) const
 {
@@ -59,17 +59,10 @@ bool cSongRoll::CanAddTrackAfter(int32_t row) const
 
 // --- The toolbar ---
 
-void cSongRoll::CloseMenus(const cWidget* except)
-{
-    for (int32_t tool : {kToolHistory, kToolZoom, kToolSelect, kToolMore})
-        if (GetMenu(tool) != except && GetMenu(tool)->IsMenuOpen())
-            GetMenu(tool)->CancelInput();
-}
-
 void cSongRoll::AfterCommand()
 {
-    CloseMenus(nullptr);
-    mFlingTicks = mFlingRows = 0.0f;
+    CloseToolbarMenus(nullptr);
+    mTimeline.StopFling();
     RefreshToolbar();
     UpdateScrollRanges();
     UpdateHandles();
@@ -85,7 +78,7 @@ void cSongRoll::RefreshToolbar()
     mTools[kToolMore]->SetVisible(selected > 0);
     mTools[kToolEdit]->SetEnabled(selected == 1);
     mTools[kToolTools]->value = mSongTools->IsShown() ? 1 : 0; // lit only while the song tools show
-    LayoutToolbar();
+    LayoutToolbar(mToolbar);
 }
 
 intptr_t cSongRoll::OnTool(intptr_t, cWidgetButton* button)
@@ -137,10 +130,17 @@ intptr_t cSongRoll::OnMenu(intptr_t value, cWidgetButton* button)
     {
         // An open menu hangs over the roll's other controls and takes their touches.
         RaiseChild(button);
-        CloseMenus(button);
+        CloseToolbarMenus(button);
         switch (tool)
         {
-        case kToolHistory: FillHistoryMenu(); break;
+        case kToolHistory:
+        {
+            const char* names[cSongEditModel::kHistorySteps] = {};
+            for (int32_t step = 0; step < mModel.GetStepCount(); ++step)
+                names[step] = mModel.GetStep(step)->GetName();
+            FillHistoryMenu(mModel.GetStepCount(), mModel.GetCurrentStep(), names);
+            break;
+        }
         case kToolZoom: FillZoomMenu(); break;
         case kToolSelect: FillSelectMenu(); break;
         case kToolMore: FillMoreMenu(); break;
@@ -150,7 +150,10 @@ intptr_t cSongRoll::OnMenu(intptr_t value, cWidgetButton* button)
     }
     switch (tool)
     {
-    case kToolHistory: PickHistory(int32_t(value)); break;
+    case kToolHistory:
+        mModel.GoToHistoryStep(mModel.GetStepCount() - 1 - int32_t(value));
+        RecomputeRowLimits();
+        break;
     case kToolZoom: PickZoom(int32_t(value)); break;
     case kToolSelect: PickSelect(int32_t(value)); break;
     case kToolMore: PickMore(int32_t(value)); break;
@@ -158,28 +161,6 @@ intptr_t cSongRoll::OnMenu(intptr_t value, cWidgetButton* button)
     }
     AfterCommand();
     return 0;
-}
-
-// Newest first, then "..." for the song before every step held.
-void cSongRoll::FillHistoryMenu()
-{
-    cWidgetComboBox* menu = GetMenu(kToolHistory);
-    menu->ClearItems();
-    const int32_t count = mModel.GetStepCount();
-    for (int32_t step = count - 1; step >= 0; --step)
-    {
-        cGenString& text = mHistoryTexts[count - 1 - step];
-        text.Printf("%d. %s", int(step + 1), mModel.GetStep(step)->GetName());
-        menu->AddItem(text.CStr(), step, true);
-    }
-    menu->AddItem("...", -1, true);
-    menu->SetSelectedItem(count - 1 - mModel.GetCurrentStep());
-}
-
-void cSongRoll::PickHistory(int32_t index)
-{
-    mModel.GoToHistoryStep(mModel.GetStepCount() - 1 - index);
-    RecomputeRowLimits();
 }
 
 void cSongRoll::FillZoomMenu()
@@ -228,7 +209,7 @@ void cSongRoll::PickZoom(int32_t index)
 void cSongRoll::ZoomOut()
 {
     ZoomToRange(0.0f, std::max(kMinimumWidth, SongLength()), kZoomMargin, true);
-    ZoomRows(mLowestRow, mMaximumRows, 0.0f, true);
+    ZoomRows(mLowestRow, GetMaximumRows(), 0.0f, true);
     ShowStatus("Zoom out");
 }
 
@@ -324,58 +305,46 @@ intptr_t cSongRoll::OnSideButton(intptr_t, cWidgetButton* button)
     if (button == mPanelToggle)
         SetPanelExpanded(mPanelToggle->value != 0);
     else if (button == mScrollModeToggle || button == mFollowToggle)
-        mFlingTicks = mFlingRows = 0.0f;
+        mTimeline.StopFling();
     else
-    {
-        const bool vertical = button == mZoomButtons[1][0] || button == mZoomButtons[1][1];
-        const bool in = button == mZoomButtons[0][0] || button == mZoomButtons[1][0];
-        if (vertical)
-            ZoomVertically(in);
-        else
-            ZoomHorizontally(in);
-    }
+        ZoomButtonPressed(button == GetZoomButton(true, true) || button == GetZoomButton(true, false),
+                          button == GetZoomButton(false, true) || button == GetZoomButton(true, true));
     return 0;
 }
 
-void cSongRoll::ZoomHorizontally(bool in)
+// Across about the selection's centre, else the song position where it
+// shows, else the first part when all end before the view does; down about
+// the selection's rows, else all parts' rows; else the view's own centre.
+void cSongRoll::ZoomButtonPressed(bool vertical, bool in)
 {
-    const float width = in ? 0.5f * mTarget.width : 2.0f * mTarget.width;
-    float centre = mTarget.left + 0.5f * mTarget.width;
-    const float position = float(gTransport.position.load());
+    const cView view = GetView(), target = GetTargetView();
     const cSongEditModel::cExtent extent = mModel.GetExtent();
-    if (mModel.GetSelectedCount() > 0)
-        centre = mModel.GetSelectionCentreTick();
-    else if (position >= mView.left && position <= mView.left + mView.width)
-        centre = position;
-    else if (extent.latestEnd < mView.left + mView.width)
-        centre = mModel.GetViewCount() > 0 ? extent.earliestStart : 0.0f;
-    ZoomToRange(centre - 0.5f * width, width, 0.0f, true);
-}
-
-void cSongRoll::ZoomVertically(bool in)
-{
-    const float rows = in ? 0.5f * mTarget.rows : 2.0f * mTarget.rows;
-    float centre = mTarget.top + 0.5f * mTarget.rows;
-    if (mModel.GetSelectedCount() > 0)
-        centre = mModel.GetSelectionCentreRow();
-    else if (mModel.GetViewCount() > 0)
+    const bool selected = mModel.GetSelectedCount() > 0;
+    float centre = vertical ? target.top + 0.5f * target.rows : target.left + 0.5f * target.width;
+    if (vertical)
     {
-        const cSongEditModel::cExtent extent = mModel.GetExtent();
-        centre = 0.5f * (extent.lowestRow + extent.highestRow);
+        if (selected)
+            centre = mModel.GetSelectionCentreRow();
+        else if (mModel.GetViewCount() > 0)
+            centre = 0.5f * (extent.lowestRow + extent.highestRow);
     }
-    ZoomRows(centre - 0.5f * rows, rows, 0.0f, true);
+    else if (const float position = float(gTransport.position.load()); selected)
+        centre = mModel.GetSelectionCentreTick();
+    else if (position >= view.left && position <= view.left + view.width)
+        centre = position;
+    else if (extent.latestEnd < view.left + view.width)
+        centre = mModel.GetViewCount() > 0 ? extent.earliestStart : 0.0f;
+    ZoomAround(vertical ? kDown : kAcross, centre, in);
+    UpdateScrollRanges();
 }
 
 intptr_t cSongRoll::OnScrollBar(float start, cWidgetScrollBar* bar)
 {
-    mFlingTicks = mFlingRows = 0.0f;
-    if (bar == mHorizontalBar)
-    {
+    mTimeline.StopFling();
+    const bool vertical = bar == GetScrollBar(true);
+    if (!vertical)
         mFollowToggle->value = 0;
-        SetLeft(start, false);
-    }
-    else
-        SetTop(start, false);
+    mTimeline.ScrollBarMoved(vertical ? kDown : kAcross, start);
     return 0;
 }
 

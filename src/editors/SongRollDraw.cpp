@@ -98,6 +98,18 @@ uint32_t LabelColourOn(uint32_t fill)
     return shown < kDarkPartLevel ? kLabelOnDarkColour : kLabelColour;
 }
 
+void FormatSelectionText(cGenString& text, const cSongEditModel& model)
+{
+    const float bar = BarTicks();
+    const cSongEditModel::cSelectionBounds& bounds = model.GetBounds();
+    const int32_t count = model.GetSelectedCount();
+    const int32_t first = int32_t(bounds.earliestStart / bar) + 1;
+    const int32_t last = int32_t(std::ceil(bounds.latestEnd / bar));
+    cGenStringFixed<32> parts;
+    parts.Printf(count == 1 ? "1 part" : "%d parts", int(count));
+    text.Printf("%s %03d - %03d (length %d)", parts.CStr(), int(first), int(last), int(last - first + 1));
+}
+
 void FitText(cGenString& text, const cFontHandle& font, float width)
 {
     while (text.Length() > 0 && font.GetTextWidth(text.CStr()) > width)
@@ -116,7 +128,6 @@ void cSongRoll::OnLayout()
     const float header = IsPhone() ? kHeaderWidthPhone : kHeaderWidth;
     mPanelWidth = GetDisplayMetrics().deviceClass == kDeviceClassTablet ? kPanelWidthTablet : kPanelWidth;
     mPanelColumnWidth = mPanelWidth / float(kColumnCount);
-    mSlotWidth = (r.xMax - r.xMin) / float(kToolCount);
     mToolbar = {r.xMin, r.yMax - toolbarHeight, r.xMax, r.yMax};
     const float headerRight = r.xMin + header + (mPanelExpanded ? mPanelWidth : 0.0f);
     const float barsLeft = r.xMax - bar;
@@ -126,57 +137,15 @@ void cSongRoll::OnLayout()
     mRuler = {r.xMin + header, r.yMin, barsLeft, r.yMin + rulerHeight};
     mRollArea = {headerRight, r.yMin + rulerHeight, barsLeft, barsTop};
     mPartsTouchArea = {headerRight - kPartsTouchMargin, mRollArea.yMin, mRollArea.xMax, mRollArea.yMax};
+    mTimeline.SetArea(mRollArea);
     mPanelToggle->SetAnchors(kAnchorsAbsoluteRect, r.xMin, r.yMin, header, rulerHeight);
     mFollowToggle->SetAnchors(kAnchorsAbsoluteRect, barsLeft, r.yMin, bar, rulerHeight);
     mScrollModeToggle->SetAnchors(kAnchorsAbsoluteRect, barsLeft, barsTop, bar, bar);
-    PlaceZoomButtons();
-    LayoutToolbar();
+    PlaceScrollBars(mRollArea, bar);
+    LayoutToolbar(mToolbar);
     mModel.MarkPartsDirty();
     mModel.MarkHighlightsDirty();
     UpdateScrollRanges();
-}
-
-void cSongRoll::PlaceZoomButtons()
-{
-    const float size = Sprite(kLargeScrollTrack)->height;
-    const float width = mRollArea.xMax - mRollArea.xMin;
-    const float height = mRollArea.yMax - mRollArea.yMin;
-    // Each pair only where the bar keeps room beside it.
-    const bool across = width > 2.0f * size;
-    const bool down = height > 2.0f * size;
-    const float barWidth = across ? width - 2.0f * size : width;
-    const float barHeight = down ? height - 2.0f * size : height;
-    mHorizontalBar->SetAnchors(kAnchorsAbsoluteRect, mRollArea.xMin, mRollArea.yMax, barWidth, size);
-    mVerticalBar->SetAnchors(kAnchorsAbsoluteRect, mRollArea.xMax, mRollArea.yMin, size, barHeight);
-    for (int32_t in = 0; in < 2; ++in)
-    {
-        cWidgetButton* horizontal = mZoomButtons[0][in];
-        cWidgetButton* vertical = mZoomButtons[1][in];
-        horizontal->SetVisible(across);
-        vertical->SetVisible(down);
-        horizontal->SetAnchors(kAnchorsAbsoluteRect, mRollArea.xMin + barWidth + float(1 - in) * size, mRollArea.yMax,
-                               size, size);
-        vertical->SetAnchors(kAnchorsAbsoluteRect, mRollArea.xMax, mRollArea.yMin + barHeight + float(1 - in) * size,
-                             size, size);
-    }
-}
-
-void cSongRoll::LayoutToolbar()
-{
-    const auto place = [&](cWidgetButton* button, int32_t slot) {
-        button->SetAnchors(kAnchorsAbsoluteRect, std::floor(mToolbar.xMin + float(slot) * mSlotWidth), mToolbar.yMin,
-                           std::floor(mSlotWidth) + 1.0f, mToolbar.yMax - mToolbar.yMin);
-    };
-    for (int32_t tool : {kToolTools, kToolHistory, kToolZoom, kToolSelect})
-        place(mTools[tool], tool);
-    int32_t slot = kToolDraw;
-    for (int32_t tool : {kToolDraw, kToolDelete, kToolCopy})
-        if (mTools[tool]->IsVisible())
-            place(mTools[tool], slot++);
-    place(mTools[kToolMore], kToolMore);
-    // Anchored at the right edge.
-    mTools[kToolEdit]->SetAnchors(kAnchorsAbsoluteRect, std::floor(mToolbar.xMax - mSlotWidth), mToolbar.yMin,
-                                  std::floor(mSlotWidth), mToolbar.yMax - mToolbar.yMin);
 }
 
 void cSongRoll::SetPanelExpanded(bool expanded)
@@ -189,8 +158,9 @@ void cSongRoll::SetPanelExpanded(bool expanded)
     // The tick scale stays: the view covers what the narrower area shows.
     if (oldWidth > 0.0f && newWidth > 0.0f)
     {
-        mView.width *= newWidth / oldWidth;
-        mTarget.width *= newWidth / oldWidth;
+        cTimeline::cAxis& ticks = mTimeline.Axis(kAcross);
+        ticks.span *= newWidth / oldWidth;
+        ticks.targetSpan *= newWidth / oldWidth;
     }
     mModel.MarkPartsDirty();
     mModel.MarkHighlightsDirty();
@@ -214,9 +184,10 @@ bool cSongRoll::Draw(cDrawList& list)
         DrawBackground(list);
         DrawBarLines(list);
         mModel.Draw(list, GetGuideMode(), GetViewInfo());
-        if (mMode == kRubberBand)
-            mModel.DrawRubberBand(mDownTick, mDownRow, list, mLastTick, mLastRow, GetViewInfo());
-        else if (mMode == kDrawing)
+        if (mGesture == kRubberBand)
+            mModel.DrawRubberBand(mTimeline.DownUnits(kAcross), mTimeline.DownUnits(kDown), list,
+                                  mTimeline.PointUnits(kAcross), mTimeline.PointUnits(kDown), GetViewInfo());
+        else if (mGesture == kDrawing)
             mModel.DrawInsertPreview(list);
         DrawPartLabels(list);
         DrawRubberBandFill(list);
@@ -234,7 +205,7 @@ bool cSongRoll::Draw(cDrawList& list)
 
 int32_t cSongRoll::GetGuideMode() const
 {
-    switch (mMode)
+    switch (mGesture)
     {
     case kMoving: return cSongEditModel::kGuideStart;
     case kResizing: return cSongEditModel::kGuideEnd;
@@ -249,24 +220,26 @@ void cSongRoll::DrawBackground(cDrawList& list)
     if (right <= mRollArea.xMin)
         return;
     // One repeat of the texture covers two rows, so rows alternate in shade.
-    const float bottomRow = mView.top + mView.rows;
+    const cView view = GetView();
+    const float bottomRow = view.top + view.rows;
     cScopedMaterial material(list, mBackground);
-    list.DrawQuad({mRollArea.xMin, mRollArea.yMin, right, mRollArea.yMax}, {0.0f, 0.5f * mView.top},
+    list.DrawQuad({mRollArea.xMin, mRollArea.yMin, right, mRollArea.yMax}, {0.0f, 0.5f * view.top},
                   {1.0f, 0.5f * bottomRow}, 0xffffffff, 0);
 }
 
 void cSongRoll::DrawBarLines(cDrawList& list)
 {
     const float bar = BarTicks();
-    const float barPixels = mView.width > 0.0f ? bar * (mRollArea.xMax - mRollArea.xMin) / mView.width : 0.0f;
+    const cView view = GetView();
+    const float barPixels = view.width > 0.0f ? bar * (mRollArea.xMax - mRollArea.xMin) / view.width : 0.0f;
     if (!(barPixels > 0.0f))
         return;
     int32_t every = 1;
     while (barPixels * float(every) < kMinimumBarLineGap)
         every *= 2;
     const int32_t beats = gTransport.beatsPerBar.load();
-    const int32_t lastBar = int32_t(std::min(mView.left + mView.width, kSongEnd) / bar);
-    int32_t index = int32_t(mView.left / bar);
+    const int32_t lastBar = int32_t(std::min(view.left + view.width, kSongEnd) / bar);
+    int32_t index = int32_t(view.left / bar);
     index -= index % every;
     for (int32_t lines = 0; index <= lastBar && lines < kMaxBarLines; index += every, ++lines)
     {
@@ -279,8 +252,9 @@ void cSongRoll::DrawBarLines(cDrawList& list)
 void cSongRoll::DrawHeaders(cDrawList& list)
 {
     const cInstrumentSlotTable* slots = cInstrumentSlotTable::GetInstance();
-    const int32_t first = std::max(0, int32_t(std::floor(mView.top)));
-    const int32_t last = std::min(TrackCount(), int32_t(std::ceil(mView.top + mView.rows)));
+    const cView view = GetView();
+    const int32_t first = std::max(0, int32_t(std::floor(view.top)));
+    const int32_t last = std::min(TrackCount(), int32_t(std::ceil(view.top + view.rows)));
     for (int32_t row = first; row < last; ++row)
     {
         const cTrack* track = mTracks->GetTrack(row);
@@ -342,7 +316,8 @@ void cSongRoll::DrawHeaderPanel(cDrawList& list, int32_t row)
 
 void cSongRoll::DrawPartLabels(cDrawList& list)
 {
-    const float rowHeight = mView.rows > 0.0f ? (mRollArea.yMax - mRollArea.yMin) / mView.rows : 0.0f;
+    const float rows = GetView().rows;
+    const float rowHeight = rows > 0.0f ? (mRollArea.yMax - mRollArea.yMin) / rows : 0.0f;
     if (rowHeight < kLabelledRowHeight)
         return;
     const cInstrumentSlotTable* slots = cInstrumentSlotTable::GetInstance();
@@ -380,12 +355,14 @@ void cSongRoll::DrawPartLabels(cDrawList& list)
 
 void cSongRoll::DrawRubberBandFill(cDrawList& list)
 {
-    if (mMode != kRubberBand)
+    if (mGesture != kRubberBand)
         return;
-    const float x0 = std::clamp(std::min(TickToX(mDownTick), mLastPoint.X), mRollArea.xMin, mRollArea.xMax);
-    const float x1 = std::clamp(std::max(TickToX(mDownTick), mLastPoint.X), mRollArea.xMin, mRollArea.xMax);
-    const float y0 = std::clamp(std::min(RowToY(mDownRow), mLastPoint.Y), mRollArea.yMin, mRollArea.yMax);
-    const float y1 = std::clamp(std::max(RowToY(mDownRow), mLastPoint.Y), mRollArea.yMin, mRollArea.yMax);
+    const float downX = TickToX(mTimeline.DownUnits(kAcross)), downY = RowToY(mTimeline.DownUnits(kDown));
+    const cVector2& finger = mTimeline.Point();
+    const float x0 = std::clamp(std::min(downX, finger.X), mRollArea.xMin, mRollArea.xMax);
+    const float x1 = std::clamp(std::max(downX, finger.X), mRollArea.xMin, mRollArea.xMax);
+    const float y0 = std::clamp(std::min(downY, finger.Y), mRollArea.yMin, mRollArea.yMax);
+    const float y1 = std::clamp(std::max(downY, finger.Y), mRollArea.yMin, mRollArea.yMax);
     list.FillRect({x0, y0, x1, y1}, kRubberBandFill);
 }
 
@@ -398,15 +375,16 @@ void cSongRoll::DrawRuler(cDrawList& list)
         DrawLoopRegion(list);
         const int32_t beatsPerBar = std::max(1, gTransport.beatsPerBar.load());
         const float beat = BarTicks() / float(beatsPerBar);
-        const float beatPixels = mView.width > 0.0f ? beat * (mRollArea.xMax - mRollArea.xMin) / mView.width : 0.0f;
+        const cView view = GetView();
+        const float beatPixels = view.width > 0.0f ? beat * (mRollArea.xMax - mRollArea.xMin) / view.width : 0.0f;
         if (beatPixels > 0.0f)
         {
             int32_t step = 1;
             while (beatPixels * float(step) < kMinimumLabelGap)
                 step *= std::max(2, beatsPerBar);
-            int32_t index = int32_t(mView.left / beat);
+            int32_t index = int32_t(view.left / beat);
             index -= index % step;
-            const float end = std::min(mView.left + mView.width, kSongEnd);
+            const float end = std::min(view.left + view.width, kSongEnd);
             for (int32_t lines = 0; float(index) * beat <= end && lines < kMaxBarLines; index += step, ++lines)
             {
                 const float x = TickToX(float(index) * beat) + 2.0f;
@@ -430,7 +408,7 @@ void cSongRoll::DrawRuler(cDrawList& list)
 
 void cSongRoll::DrawLoopRegion(cDrawList& list)
 {
-    const bool dragging = mMode == kLoopMarker;
+    const bool dragging = mGesture == kLoopMarker;
     const float begin = dragging ? std::min(mLoopBegin, mLoopEnd) : float(gTransport.loopStart.load());
     const float end = dragging ? std::max(mLoopBegin, mLoopEnd) : float(gTransport.loopEnd.load());
     const cAtlasSprite* sprite = Sprite(kSongRollLoopRegion);
@@ -455,7 +433,7 @@ void cSongRoll::DrawSongPosition(cDrawList& list)
         list.FillRect({mRollArea.xMin, top, mRollArea.xMin + 1.0f, mRollArea.yMin}, kSongPositionColour);
     else
         list.FillRect({x, top, x + 1.0f, mRollArea.yMax}, kSongPositionColour);
-    if (mMode == kLoopMarker && mLoopMarkerMoved)
+    if (mGesture == kLoopMarker && mLoopMarkerMoved)
     {
         const float marker = std::floor(TickToX(mLoopMarker == 0 ? mLoopBegin : mLoopEnd));
         list.FillRect({marker, mRuler.yMin, marker + 1.0f, mRollArea.yMax}, HouseColour::kLit);
@@ -476,42 +454,32 @@ void cSongRoll::DrawToolbarBackground(cDrawList& list)
     if (mModel.GetSelectedCount() > 0)
         return;
     const int32_t used = mModel.GetViewCount();
-    list.DrawTextF(mToolbar.xMax - 2.5f * mSlotWidth, 0.5f * (mToolbar.yMin + mToolbar.yMax), kHeaderTextSize + 2.0f,
+    const float slotWidth = (mToolbar.xMax - mToolbar.xMin) / float(kToolCount);
+    list.DrawTextF(mToolbar.xMax - 2.5f * slotWidth, 0.5f * (mToolbar.yMin + mToolbar.yMax), kHeaderTextSize + 2.0f,
                    used >= kPartsUsedWarning ? kPartsUsedFullColour : kPartsUsedColour, kCentred, "%d/%d parts used",
                    int(used), int(cSongEditModel::kMaxViews));
 }
 
 // --- Status texts ---
 
-void cSongRoll::FormatSelectionText(cGenString& text) const
-{
-    const float bar = BarTicks();
-    const cSongEditModel::cSelectionBounds& bounds = mModel.GetBounds();
-    const int32_t count = mModel.GetSelectedCount();
-    const int32_t first = int32_t(bounds.earliestStart / bar) + 1;
-    const int32_t last = int32_t(std::ceil(bounds.latestEnd / bar));
-    cGenStringFixed<32> parts;
-    parts.Printf(count == 1 ? "1 part" : "%d parts", int(count));
-    text.Printf("%s %03d - %03d (length %d)", parts.CStr(), int(first), int(last), int(last - first + 1));
-}
-
 void cSongRoll::UpdateStatusText()
 {
     const float bar = BarTicks();
     const cSongEditModel::cSelectionBounds& bounds = mModel.GetBounds();
-    switch (IsScrollModeOn() ? int32_t(kScrolling) : mMode)
+    switch (IsScrollModeOn() ? int32_t(kScrolling) : mGesture)
     {
     case kScrolling: mHint.AssignCStr("Drag to scroll/Pinch to zoom"); break;
     case kPinching: mHint.AssignCStr("Pinch to zoom"); break;
     case kDrawing:
     {
         // The span the preview covers: whole bars.
+        const float down = mTimeline.DownUnits(kAcross), finger = mTimeline.PointUnits(kAcross);
         float start = 0.0f, stop = 0.0f;
-        cSongEditModel::CoveredBars(std::max(0.0f, std::min(mDownTick, mLastTick)),
-                                    std::max(0.0f, std::max(mDownTick, mLastTick)), bar, &start, &stop);
+        cSongEditModel::CoveredBars(std::max(0.0f, std::min(down, finger)), std::max(0.0f, std::max(down, finger)), bar,
+                                    &start, &stop);
         const int32_t first = int32_t(start / bar);
         const int32_t end = int32_t(stop / bar);
-        const int32_t row = std::clamp(int32_t(mLastRow), 0, std::max(0, TrackCount() - 1));
+        const int32_t row = std::clamp(int32_t(mTimeline.PointUnits(kDown)), 0, std::max(0, TrackCount() - 1));
         mHint.Printf("Track %d %03d - %03d (length %d)", int(row + 1), int(first + 1), int(end), int(end - first));
         break;
     }
@@ -541,7 +509,7 @@ void cSongRoll::UpdateStatusText()
         if (IsDrawToolOn())
             mHint.AssignCStr("Tap/drag to add/remove parts");
         else if (mModel.GetSelectedCount() > 0)
-            FormatSelectionText(mHint);
+            FormatSelectionText(mHint, mModel);
         else
         {
             const cProjectList* projects = cProjectList::GetInstance();
@@ -551,6 +519,6 @@ void cSongRoll::UpdateStatusText()
         break;
     }
     GetEditorHost().SetStatusHint(mHint.CStr());
-    if (mMode >= kDrawing && mMode <= kTrackMoving && !IsScrollModeOn())
+    if (mGesture >= kDrawing && mGesture <= kTrackMoving && !IsScrollModeOn())
         GetEditorHost().ShowStatusMessage(mHint.CStr(), cEditorHost::kMessageSeconds);
 }

@@ -23,16 +23,9 @@
 
 namespace
 {
-constexpr float kHitRadius = 6.0f;        // pixels around a finger that reach a part
-constexpr float kTapSlop = 8.0f;          // pixels a tap may move before it selects by rubber band
 constexpr float kLoopMarkerReach = 30.0f; // pixels from a loop marker that grab it
-constexpr float kLoopMarkerSlop = 10.0f;  // pixels before a loop marker counts as moved
 constexpr float kRulerDeadZone = 20.0f;   // pixels left of the header's edge the ruler ignores
-constexpr float kPinchDeadZone = 60.0f;   // finger distance below which an axis does not zoom
-constexpr float kPinchWidthLimit = 1.2f;  // of the largest of the minimum width, song and loop
 constexpr uint32_t kStopAfterMove = 4;    // StopAllInstruments' flag after the position moves
-
-float Distance(const cVector2& a, const cVector2& b) { return std::hypot(a.X - b.X, a.Y - b.Y); }
 
 float NearestBar(float ticks)
 {
@@ -45,67 +38,28 @@ cTrack* TrackAt(cTrackList* tracks, int32_t row) { return tracks ? tracks->GetTr
 
 bool cSongRoll::IsRowOnTrack(int32_t row) const { return row >= 0 && row < TrackCount(); }
 
-bool cSongRoll::HandleTouch(int32_t type, cTouch* touch, cWidget* captor)
+bool cSongRoll::FirstFingerDown(cTouch* touch)
 {
-    if (!HasFlags(kWidgetShown))
-        return false;
-    if (captor != this && cWidget::HandleTouch(type, touch, captor))
-        return true;
-    if (!mTracks)
-        return false;
-    const bool mine = touch->id == mTouchId || touch->id == mSecondTouchId;
-    switch (type)
-    {
-    case kTouchDown:
-        if (mMode == kIdle)
-            return TouchDown(touch);
-        return !mine && SecondFingerDown(touch);
-    case kTouchMove:
-        if (mine && mMode != kIdle)
-            TouchMove(touch);
-        return mine;
-    case kTouchUp:
-        if (mine)
-            TouchUp(touch);
-        return mine;
-    default: return false;
-    }
-}
-
-void cSongRoll::Remember(cTouch* touch)
-{
-    mLastPoint = touch->position;
-    mLastTick = XToTick(mLastPoint.X);
-    mLastRow = YToRow(mLastPoint.Y);
-}
-
-bool cSongRoll::TouchDown(cTouch* touch)
-{
-    Remember(touch);
-    mDownPoint = mLastPoint;
-    mDownTick = mLastTick;
-    mDownRow = mLastRow;
-    mGestureView = mView;
+    mTimeline.TouchDown(*touch);
     mDragAccumulator = 0.0f;
-    mAutoScrollX = mAutoScrollY = false;
     mSelectionChanged = false;
-    mTouchId = touch->id;
+    const cVector2& point = mTimeline.Point();
     if (touch->tapCount == 1 && mModel.GetSelectedCount() > 0)
         for (int32_t i = 0; i < kHandleCount; ++i)
-            if (mHandles[i].visible && mHandles[i].touchRect.Contains(mLastPoint))
+            if (mHandles[i].visible && mHandles[i].touchRect.Contains(point))
             {
                 CaptureTouch(touch->id);
-                mMode = kMoving + i;
+                mGesture = kMoving + i;
                 return true;
             }
     bool handled = false;
-    if (mPartsTouchArea.Contains(mLastPoint))
+    if (mPartsTouchArea.Contains(point))
         handled = TouchDownInParts(touch);
-    else if (!mRuler.Contains(mLastPoint))
-        handled = mHeaderWithPanel.Contains(mLastPoint) && TouchDownInHeader(touch);
+    else if (!mRuler.Contains(point))
+        handled = mHeaderWithPanel.Contains(point) && TouchDownInHeader(touch);
     else
         handled = TouchDownInRuler(touch);
-    if (mMode == kIdle)
+    if (mGesture == kIdle)
         EndGesture();
     return handled;
 }
@@ -113,23 +67,22 @@ bool cSongRoll::TouchDown(cTouch* touch)
 bool cSongRoll::TouchDownInParts(cTouch* touch)
 {
     CaptureTouch(touch->id);
-    const float rollWidth = mRollArea.xMax - mRollArea.xMin;
-    const float rollHeight = mRollArea.yMax - mRollArea.yMin;
-    cSongEditModel::cPartView* hit = mModel.HitTest(mLastTick, mLastRow, kHitRadius * mView.width / rollWidth,
-                                    kHitRadius * mView.rows / rollHeight);
+    const float row = mTimeline.PointUnits(kDown);
+    cSongEditModel::cPartView* hit = mModel.HitTest(mTimeline.PointUnits(kAcross), row, mTimeline.HitRadius(kAcross),
+                                                    mTimeline.HitRadius(kDown));
     if (IsDrawToolOn())
     {
         // Below the last track there is nothing to draw on.
-        if (IsRowOnTrack(int32_t(mLastRow)))
+        if (IsRowOnTrack(int32_t(row)))
             StartDrawing();
         return true;
     }
     if (IsScrollModeOn())
     {
-        StartScrolling(touch);
+        StartScrolling();
         return true;
     }
-    StopEasing();
+    mTimeline.StopEasing();
     if (touch->tapCount == 2 && hit)
     {
         if (mOwner)
@@ -141,7 +94,7 @@ bool cSongRoll::TouchDownInParts(cTouch* touch)
     {
         if (!hit)
         {
-            mMode = kRubberBand;
+            mGesture = kRubberBand;
             return true;
         }
         mModel.ToggleSelected(hit);
@@ -153,7 +106,7 @@ bool cSongRoll::TouchDownInParts(cTouch* touch)
             mModel.SelectView(hit, true);
     }
     mSelectionChanged = true;
-    mMode = kTapped;
+    mGesture = kTapped;
     RefreshToolbar();
     return true;
 }
@@ -161,12 +114,12 @@ bool cSongRoll::TouchDownInParts(cTouch* touch)
 bool cSongRoll::TouchDownInHeader(cTouch* touch)
 {
     CaptureTouch(touch->id);
-    const int32_t row = int32_t(std::floor(mLastRow));
-    if (mLastPoint.X < mHeaderColumn.xMax)
+    const int32_t row = int32_t(std::floor(mTimeline.PointUnits(kDown)));
+    if (mTimeline.Point().X < mHeaderColumn.xMax)
     {
         if (touch->tapCount != 2)
         {
-            mMode = kHeaderDrag;
+            mGesture = kHeaderDrag;
             return true;
         }
         cTrack* track = IsRowOnTrack(row) ? TrackAt(mTracks, row) : nullptr;
@@ -176,7 +129,7 @@ bool cSongRoll::TouchDownInHeader(cTouch* touch)
         return true;
     }
     const int32_t column =
-        std::clamp(int32_t((mLastPoint.X - mHeaderColumn.xMax) / mPanelColumnWidth), 0, kColumnCount - 1);
+        std::clamp(int32_t((mTimeline.Point().X - mHeaderColumn.xMax) / mPanelColumnWidth), 0, kColumnCount - 1);
     PanelTap(column, row);
     return true;
 }
@@ -191,12 +144,12 @@ void cSongRoll::PanelTap(int32_t column, int32_t row)
     {
     case kColumnMute:
         ToggleMuteSolo(row, cTrack::kMute);
-        mMode = kMuteDrag;
+        mGesture = kMuteDrag;
         mLastMuteRow = row;
         break;
     case kColumnSolo:
         ToggleMuteSolo(row, cTrack::kSolo);
-        mMode = kSoloDrag;
+        mGesture = kSoloDrag;
         mLastMuteRow = row;
         break;
     case kColumnInput:
@@ -242,29 +195,31 @@ void cSongRoll::ToggleMuteSolo(int32_t row, int32_t state)
 
 bool cSongRoll::TouchDownInRuler(cTouch* touch)
 {
-    if (mLastPoint.X < mHeaderWithPanel.xMax - kRulerDeadZone)
+    const float x = mTimeline.Point().X;
+    if (x < mHeaderWithPanel.xMax - kRulerDeadZone)
         return false;
     CaptureTouch(touch->id);
     const float begin = float(gTransport.loopStart.load());
     const float end = float(gTransport.loopEnd.load());
-    const float toBegin = std::fabs(mLastPoint.X - TickToX(begin));
-    const float toEnd = std::fabs(mLastPoint.X - TickToX(end));
+    const float toBegin = std::fabs(x - TickToX(begin));
+    const float toEnd = std::fabs(x - TickToX(end));
     if (std::min(toBegin, toEnd) <= kLoopMarkerReach)
     {
         mLoopBegin = begin;
         mLoopEnd = end;
         mLoopMarker = toEnd <= toBegin ? 1 : 0;
         mLoopMarkerMoved = false;
-        mMode = kLoopMarker;
+        mGesture = kLoopMarker;
         return true;
     }
-    SetSongPosition(mLastTick);
+    SetSongPosition(mTimeline.PointUnits(kAcross));
     return true;
 }
 
 void cSongRoll::SetSongPosition(float tick)
 {
-    const float bar = NearestBar(std::clamp(tick, mView.left, mView.left + mView.width));
+    const cView view = GetView();
+    const float bar = NearestBar(std::clamp(tick, view.left, view.left + view.width));
     const int32_t position = int32_t(std::clamp(bar, 0.0f, kSongEnd));
     if (cSequencer* sequencer = cSequencer::GetInstance())
         sequencer->PostEvent(MakeSetIntEvent(cSequencer::kParamPosition, position));
@@ -272,134 +227,67 @@ void cSongRoll::SetSongPosition(float tick)
         StopAllInstruments(kStopAfterMove);
     cGenStringFixed<64> text;
     text.Printf("Song position set to bar %d", int(position / gTransport.ticksPerBar.load()) + 1);
-    ShowStatus(text.CStr());
+    GetEditorHost().ShowStatusMessage(text.CStr(), cEditorHost::kMessageSeconds);
 }
 
 bool cSongRoll::SecondFingerDown(cTouch* touch)
 {
-    if (mMode != kScrolling && mMode != kDrawing && mMode != kTapped && mMode != kRubberBand)
+    if (mGesture != kScrolling && mGesture != kDrawing && mGesture != kTapped && mGesture != kRubberBand)
         return false;
     if (mSelectionChanged)
         mModel.RestoreSelection();
     mModel.HideInsertPreview();
     CaptureTouch(touch->id);
-    StartPinch(touch);
+    mFollowToggle->value = 0;
+    mTimeline.BeginPinch(*touch);
+    mGesture = kPinching;
     return true;
 }
 
-void cSongRoll::StartPinch(cTouch* second)
+void cSongRoll::StartScrolling()
 {
-    mSecondTouchId = second->id;
-    mSecondPoint = second->position;
-    mPinchStartDistance = {std::max(std::fabs(mLastPoint.X - mSecondPoint.X), kPinchDeadZone),
-                           std::max(std::fabs(mLastPoint.Y - mSecondPoint.Y), kPinchDeadZone)};
-    mPinchEngaged[0] = mPinchEngaged[1] = false;
+    mGesture = kScrolling;
     mFollowToggle->value = 0;
-    StopEasing();
-    mGestureView = mView;
-    mMode = kPinching;
-}
-
-void cSongRoll::Pinch()
-{
-    const float rollWidth = mRollArea.xMax - mRollArea.xMin;
-    const float rollHeight = mRollArea.yMax - mRollArea.yMin;
-    const cVector2 middle = {0.5f * (mLastPoint.X + mSecondPoint.X), 0.5f * (mLastPoint.Y + mSecondPoint.Y)};
-    const float distances[2] = {std::fabs(mLastPoint.X - mSecondPoint.X), std::fabs(mLastPoint.Y - mSecondPoint.Y)};
-    for (int32_t axis = 0; axis < 2; ++axis)
-        if (!mPinchEngaged[axis] && distances[axis] > kPinchDeadZone)
-        {
-            // From here the point between the fingers keeps its place.
-            mPinchEngaged[axis] = true;
-            if (axis == 0)
-                mPinchEngagedCentre.X = mView.left + (middle.X - mRollArea.xMin) / rollWidth * mView.width;
-            else
-                mPinchEngagedCentre.Y = mView.top + (middle.Y - mRollArea.yMin) / rollHeight * mView.rows;
-        }
-    cView view = mView;
-    if (mPinchEngaged[0])
-    {
-        const float limit = kPinchWidthLimit * std::max({kMinimumWidth, SongLength(), float(gTransport.loopEnd.load())});
-        view.width = std::clamp(mGestureView.width * mPinchStartDistance.X / std::max(distances[0], kPinchDeadZone),
-                                kMinimumWidth, std::min(limit, kSongEnd));
-        view.left = std::clamp(mPinchEngagedCentre.X - (middle.X - mRollArea.xMin) / rollWidth * view.width, 0.0f,
-                               std::max(0.0f, kSongEnd - view.width));
-    }
-    if (mPinchEngaged[1])
-    {
-        view.rows = std::clamp(mGestureView.rows * mPinchStartDistance.Y / std::max(distances[1], kPinchDeadZone),
-                               kMinimumRows, std::max(kMinimumRows, mMaximumRows));
-        mTarget.rows = view.rows;
-        RecomputeRowLimits();
-        view.top = std::max(mLowestRow, std::min(mPinchEngagedCentre.Y - (middle.Y - mRollArea.yMin) / rollHeight *
-                                                                                view.rows,
-                                                 mHighestRow - view.rows));
-    }
-    ApplyView(view);
-}
-
-void cSongRoll::StartScrolling(cTouch* touch)
-{
-    mMode = kScrolling;
-    mFollowToggle->value = 0;
-    StopEasing();
-    mTouchId = touch ? touch->id : mTouchId;
-    mDownPoint = mLastPoint;
-    mGestureView = mView;
-    mFlingPoint = mLastPoint;
+    mTimeline.BeginScroll();
 }
 
 void cSongRoll::StartDrawing()
 {
-    StopEasing();
+    mTimeline.StopEasing();
     mModel.ClearSelection();
-    mMode = kDrawing;
-    const float row = std::clamp(mLastRow, 0.0f, float(std::max(0, TrackCount() - 1)));
-    mModel.SetInsertPreview(row, GetViewInfo(), mDownTick, mLastTick);
+    mGesture = kDrawing;
+    const float row = std::clamp(mTimeline.PointUnits(kDown), 0.0f, float(std::max(0, TrackCount() - 1)));
+    mModel.SetInsertPreview(row, GetViewInfo(), mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross));
 }
 
+// From the roll's left edge, at the height the finger went down.
 void cSongRoll::StartRubberBand()
 {
     mModel.SaveSelection();
     mSelectionChanged = true;
-    mDownPoint = {mRollArea.xMin, mDownPoint.Y};
-    mDownTick = XToTick(mRollArea.xMin);
-    mMode = kRubberBand;
+    mTimeline.RestartAt({mRollArea.xMin, mTimeline.DownPoint().Y});
+    mGesture = kRubberBand;
 }
 
-void cSongRoll::TouchMove(cTouch* touch)
+void cSongRoll::FingerMoved()
 {
-    if (touch->id == mSecondTouchId)
+    switch (mGesture)
     {
-        mSecondPoint = touch->position;
-        if (mMode == kPinching)
-            Pinch();
-        return;
-    }
-    Remember(touch);
-    const float rollWidth = mRollArea.xMax - mRollArea.xMin;
-    const float rollHeight = mRollArea.yMax - mRollArea.yMin;
-    switch (mMode)
-    {
-    case kScrolling:
-        SetLeft(mGestureView.left + (mDownPoint.X - mLastPoint.X) / rollWidth * mGestureView.width, false);
-        SetTop(mGestureView.top + (mDownPoint.Y - mLastPoint.Y) / rollHeight * mGestureView.rows, false);
-        break;
-    case kPinching: Pinch(); break;
+    case kScrolling: mTimeline.Scroll(3u); break;
     case kDrawing:
-        mModel.SetInsertPreview(std::clamp(mLastRow, 0.0f, float(std::max(0, TrackCount() - 1))), GetViewInfo(),
-                                mDownTick, mLastTick);
+        mModel.SetInsertPreview(std::clamp(mTimeline.PointUnits(kDown), 0.0f, float(std::max(0, TrackCount() - 1))),
+                                GetViewInfo(), mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross));
         break;
-    case kLoopMarker: DragLoopMarker(mLastPoint); break;
+    case kLoopMarker: DragLoopMarker(); break;
     case kMoving:
     case kResizing:
     case kTrackMoving: Drag(); break;
-    case kHeaderDrag: DragHeader(mLastPoint); break;
+    case kHeaderDrag: DragHeader(); break;
     case kMuteDrag:
     case kSoloDrag: DragMuteSolo(); break;
     case kTapped:
-        if (Distance(mLastPoint, mDownPoint) > kTapSlop)
-            mMode = kRubberBand;
+        if (mTimeline.MovedBeyondTap())
+            mGesture = kRubberBand;
         break;
     default: break;
     }
@@ -408,61 +296,62 @@ void cSongRoll::TouchMove(cTouch* touch)
 void cSongRoll::Drag()
 {
     // What the limits refuse is carried, so the drag turns back at once.
+    const float ticks = mTimeline.PointUnits(kAcross) - mTimeline.DownUnits(kAcross);
+    const float rows = mTimeline.PointUnits(kDown) - mTimeline.DownUnits(kDown);
     float refused = 0.0f;
-    if (mMode == kMoving)
-        refused = mModel.ConstrainMove(mLastTick - mDownTick + mDragAccumulator);
-    else if (mMode == kResizing)
-        refused = mModel.ConstrainResize(mLastTick - mDownTick + mDragAccumulator);
-    else if (mMode == kTrackMoving)
-        refused = mModel.ConstrainTrackMove(mLastRow - mDownRow + mDragAccumulator, 0.0f, float(TrackCount()));
+    if (mGesture == kMoving)
+        refused = mModel.ConstrainMove(ticks + mDragAccumulator);
+    else if (mGesture == kResizing)
+        refused = mModel.ConstrainResize(ticks + mDragAccumulator);
+    else if (mGesture == kTrackMoving)
+        refused = mModel.ConstrainTrackMove(rows + mDragAccumulator, 0.0f, float(TrackCount()));
     mDragAccumulator -= refused;
 }
 
+// After an auto-scroll the finger stands over other ticks and rows.
 void cSongRoll::ReapplyDrag()
 {
-    mLastTick = XToTick(mLastPoint.X);
-    mLastRow = YToRow(mLastPoint.Y);
-    if (mMode == kMoving || mMode == kResizing || mMode == kTrackMoving)
+    mTimeline.Remember(mTimeline.Point());
+    if (mGesture == kMoving || mGesture == kResizing || mGesture == kTrackMoving)
         Drag();
-    else if (mMode == kDrawing)
-        mModel.SetInsertPreview(std::clamp(mLastRow, 0.0f, float(std::max(0, TrackCount() - 1))), GetViewInfo(),
-                                mDownTick, mLastTick);
+    else if (mGesture == kDrawing)
+        mModel.SetInsertPreview(std::clamp(mTimeline.PointUnits(kDown), 0.0f, float(std::max(0, TrackCount() - 1))),
+                                GetViewInfo(), mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross));
 }
 
-void cSongRoll::DragHeader(const cVector2& position)
+// Over the header the rows scroll; out of it the gesture the parts would start.
+void cSongRoll::DragHeader()
 {
-    if (position.X <= mHeaderWithPanel.xMax)
+    const cVector2& point = mTimeline.Point();
+    if (point.X <= mHeaderWithPanel.xMax)
     {
-        const float rollHeight = mRollArea.yMax - mRollArea.yMin;
-        SetTop(mGestureView.top - (position.Y - mDownPoint.Y) / rollHeight * mGestureView.rows, false);
+        mTimeline.Scroll(1u << kDown);
         return;
     }
-    mDownPoint = position;
-    mDownTick = mLastTick;
-    mDownRow = mLastRow;
+    mTimeline.RestartAt(point);
     if (IsDrawToolOn())
         StartDrawing();
     else if (IsScrollModeOn())
-        StartScrolling(nullptr);
+        StartScrolling();
     else
         StartRubberBand();
 }
 
 void cSongRoll::DragMuteSolo()
 {
-    const int32_t row = int32_t(std::floor(mLastRow));
-    const int32_t state = mMode == kMuteDrag ? cTrack::kMute : cTrack::kSolo;
+    const int32_t row = int32_t(std::floor(mTimeline.PointUnits(kDown)));
+    const int32_t state = mGesture == kMuteDrag ? cTrack::kMute : cTrack::kSolo;
     const int32_t step = row > mLastMuteRow ? 1 : -1;
     for (int32_t passed = mLastMuteRow + step; row != mLastMuteRow && passed != row + step; passed += step)
         ToggleMuteSolo(passed, state);
     mLastMuteRow = row;
 }
 
-void cSongRoll::DragLoopMarker(const cVector2& position)
+void cSongRoll::DragLoopMarker()
 {
-    const float value = std::clamp(NearestBar(XToTick(position.X)), 0.0f, kSongEnd);
+    const float value = std::clamp(NearestBar(mTimeline.PointUnits(kAcross)), 0.0f, kSongEnd);
     (mLoopMarker == 0 ? mLoopBegin : mLoopEnd) = value;
-    if (std::fabs(position.X - mDownPoint.X) > kLoopMarkerSlop)
+    if (mTimeline.DraggedAlong(kAcross))
         mLoopMarkerMoved = true;
 }
 
@@ -470,7 +359,7 @@ void cSongRoll::CommitLoopMarker()
 {
     if (!mLoopMarkerMoved)
     {
-        SetSongPosition(mDownTick);
+        SetSongPosition(mTimeline.DownUnits(kAcross));
         return;
     }
     if (mLoopBegin == mLoopEnd)
@@ -480,39 +369,25 @@ void cSongRoll::CommitLoopMarker()
     MarkProjectModified();
 }
 
-void cSongRoll::TouchUp(cTouch* touch)
+void cSongRoll::FingerUp()
 {
-    if (mMode == kPinching)
-    {
-        // The other finger goes on scrolling.
-        if (touch->id == mTouchId)
-        {
-            mTouchId = mSecondTouchId;
-            mLastPoint = mSecondPoint;
-        }
-        mSecondTouchId = -1;
-        StartScrolling(nullptr);
-        return;
-    }
-    if (touch->id != mTouchId)
-        return;
-    Remember(touch);
-    switch (mMode)
+    switch (mGesture)
     {
     case kDrawing:
     {
-        const int32_t row = std::clamp(int32_t(mLastRow), 0, std::max(0, TrackCount() - 1));
+        const int32_t row = std::clamp(int32_t(mTimeline.PointUnits(kDown)), 0, std::max(0, TrackCount() - 1));
         mModel.HideInsertPreview();
-        mModel.DrawPart(row, mDownTick, mLastTick);
+        mModel.DrawPart(row, mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross));
         AfterCommand();
         break;
     }
     case kLoopMarker: CommitLoopMarker(); break;
-    case kMoving: CommitDrag(); break;
-    case kResizing: CommitDrag(); break;
+    case kMoving:
+    case kResizing:
     case kTrackMoving: CommitDrag(); break;
     case kRubberBand:
-        mModel.SelectInRect(mDownTick, mDownRow, mLastTick, mLastRow);
+        mModel.SelectInRect(mTimeline.DownUnits(kAcross), mTimeline.DownUnits(kDown), mTimeline.PointUnits(kAcross),
+                            mTimeline.PointUnits(kDown));
         AfterCommand();
         break;
     default: break;
@@ -523,9 +398,9 @@ void cSongRoll::TouchUp(cTouch* touch)
 void cSongRoll::CommitDrag()
 {
     const cSongEditModel::cSelectionBounds bounds = mModel.GetBounds();
-    if (mMode == kMoving)
+    if (mGesture == kMoving)
         mModel.MoveSelected(std::round(bounds.timeOffset), 0.0f);
-    else if (mMode == kResizing)
+    else if (mGesture == kResizing)
         mModel.ResizeSelected(std::round(bounds.lengthDelta));
     else
         mModel.MoveSelected(0.0f, std::round(bounds.rowOffset));
@@ -535,9 +410,8 @@ void cSongRoll::CommitDrag()
 
 void cSongRoll::EndGesture()
 {
-    mMode = kIdle;
-    mTouchId = -1;
-    mSecondTouchId = -1;
+    mGesture = kIdle;
+    mTimeline.EndGesture();
     if (cWidgetManager* manager = cWidgetManager::GetInstance())
         manager->ReleaseCapture(this);
 }

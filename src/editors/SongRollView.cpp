@@ -11,21 +11,9 @@
 
 namespace
 {
-constexpr float kEase = 0.6f;          // of the way to the target each frame
-constexpr float kEaseTicks = 1.0f;     // closer than this snaps
-constexpr float kEaseRows = 0.1f;
-constexpr float kFlingDecay = 0.9f;    // per frame
-constexpr float kFlingLimit = 0.1f;    // of the visible width or rows a frame
-constexpr float kEdgeZone = 30.0f;     // pixels from an edge where auto-scroll runs
-constexpr float kScrollStepX = 0.046875f; // of the view width a frame at full speed
-constexpr float kScrollStepY = 0.04f;     // of the rows
-constexpr float kHandleFade = 1000.0f;    // alpha a second
-constexpr float kRowsMargin = 0.2f;       // of the rows shown below the last track
-
-float EaseTowards(float current, float target, float threshold)
-{
-    return std::fabs(target - current) > threshold ? current + kEase * (target - current) : target;
-}
+constexpr float kHandleFade = 1000.0f; // alpha a second
+constexpr float kRowsMargin = 0.2f;    // of the rows shown below the last track
+constexpr float kPinchWidthLimit = 1.2f; // of the largest of the minimum width, song and loop
 } // namespace
 
 // --- Coordinates ---
@@ -34,171 +22,129 @@ float cSongRoll::TickToX(float tick) const { return GetViewInfo().TickToX(tick);
 
 float cSongRoll::RowToY(float row) const { return GetViewInfo().RowToY(row); }
 
-float cSongRoll::XToTick(float x) const
+cSongRoll::cView cSongRoll::ViewOf(bool target) const
 {
-    const float width = mRollArea.xMax - mRollArea.xMin;
-    if (!(width > 0.0f))
-        return mView.left;
-    const float tick = mView.left + (std::max(x, mHeaderWithPanel.xMax) - mRollArea.xMin) / width * mView.width;
-    return std::min(tick, mView.left + mView.width);
-}
-
-float cSongRoll::YToRow(float y) const
-{
-    const float height = mRollArea.yMax - mRollArea.yMin;
-    if (!(height > 0.0f))
-        return mView.top;
-    const float row = mView.top + (y - mRollArea.yMin) / height * mView.rows;
-    return std::clamp(row, mView.top, mView.top + mView.rows - 0.0001f);
+    const cTimeline::cAxis& ticks = mTimeline.Axis(kAcross);
+    const cTimeline::cAxis& rows = mTimeline.Axis(kDown);
+    if (target)
+        return {ticks.targetStart, rows.targetStart, ticks.targetSpan, rows.targetSpan};
+    return {ticks.start, rows.start, ticks.span, rows.span};
 }
 
 cSongViewInfo cSongRoll::GetViewInfo() const
 {
+    const cView view = GetView();
     cSongViewInfo info;
     info.rect = mRollArea;
-    info.leftTick = mView.left;
-    info.widthTicks = mView.width;
-    info.topRow = mView.top;
-    info.rows = mView.rows;
+    info.leftTick = view.left;
+    info.widthTicks = view.width;
+    info.topRow = view.top;
+    info.rows = view.rows;
     return info;
 }
 
 // --- The view ---
 
-void cSongRoll::StopEasing() { mTarget = mView; }
-
-void cSongRoll::ApplyView(const cView& view)
-{
-    mView = view;
-    mTarget = view;
-    UpdateScrollRanges();
-}
-
 void cSongRoll::SetLeft(float left, bool animate)
 {
-    mTarget.left = std::clamp(left, 0.0f, std::max(0.0f, kSongEnd - mTarget.width));
+    mTimeline.SetTargetStart(kAcross, left);
     if (!animate)
-        mView.left = mTarget.left;
+        mTimeline.ShowStart(kAcross);
 }
 
 void cSongRoll::SetTop(float top, bool animate)
 {
-    mTarget.top = std::max(mLowestRow, std::min(top, mHighestRow - mTarget.rows));
+    mTimeline.SetTargetStart(kDown, top);
     if (!animate)
-        mView.top = mTarget.top;
+        mTimeline.ShowStart(kDown);
 }
 
 void cSongRoll::ZoomToRange(float start, float length, float margin, bool animate)
 {
-    const float extra = length * margin;
-    const float span = 2.0f * extra + length;
-    mTarget.width = std::clamp(span, kMinimumWidth, kSongEnd);
-    SetLeft(start - extra + 0.5f * span - 0.5f * mTarget.width, true);
-    if (!animate)
-    {
-        mView.width = mTarget.width;
-        mView.left = mTarget.left;
-    }
+    mTimeline.ZoomTo(kAcross, start, length, margin, animate);
     UpdateScrollRanges();
 }
 
 void cSongRoll::ZoomRows(float top, float rows, float margin, bool animate)
 {
-    const float extra = rows * margin;
-    const float span = 2.0f * extra + rows;
-    mTarget.rows = std::clamp(span, kMinimumRows, std::max(kMinimumRows, mMaximumRows));
-    RecomputeRowLimits();
-    SetTop(top - extra + 0.5f * span - 0.5f * mTarget.rows, true);
-    if (!animate)
-    {
-        mView.rows = mTarget.rows;
-        mView.top = mTarget.top;
-    }
+    mTimeline.ZoomTo(kDown, top, rows, margin, animate);
     UpdateScrollRanges();
 }
 
+void cSongRoll::UpdateLimits(int32_t axis)
+{
+    if (axis == kDown)
+        RecomputeRowLimits();
+}
+
+// The rows reach a fifth of what is shown past the last track.
 void cSongRoll::RecomputeRowLimits()
 {
-    mTrackCount = TrackCount();
-    mMaximumRows = std::max(kMinimumRows, float(mTrackCount));
-    mHighestRow = std::round(float(mTrackCount) + kRowsMargin * mTarget.rows);
-    mTarget.top = std::max(mLowestRow, std::min(mTarget.top, mHighestRow - mTarget.rows));
-    mView.top = mTarget.top;
+    const float tracks = float(TrackCount());
+    cTimeline::cAxis& rows = mTimeline.Axis(kDown);
+    mTimeline.SetSpanLimits(kDown, kMinimumRows, std::max(kMinimumRows, tracks));
+    mTimeline.SetLimits(kDown, mLowestRow, std::round(tracks + kRowsMargin * rows.targetSpan));
+    SetTop(rows.targetStart, false);
     UpdateScrollRanges();
 }
 
 float cSongRoll::SongLength() const { return mTracks ? float(mTracks->GetSongLength()) : 0.0f; }
 
+void cSongRoll::GetPinchLimits(float limits[2]) const
+{
+    limits[kAcross] = kPinchWidthLimit * std::max({kMinimumWidth, SongLength(), float(gTransport.loopEnd.load())});
+    limits[kDown] = mTimeline.Axis(kDown).maximumSpan;
+}
+
 void cSongRoll::UpdateScrollRanges()
 {
-    const float end = std::max({kMinimumWidth, SongLength(), mView.left + mView.width, float(gTransport.loopEnd.load()),
+    const cView view = GetView();
+    const float end = std::max({kMinimumWidth, SongLength(), view.left + view.width, float(gTransport.loopEnd.load()),
                                 mModel.GetSelectedCount() ? mModel.GetBounds().latestEnd : 0.0f});
-    mHorizontalBar->SetRange(0.0f, end);
-    mHorizontalBar->SetWindow(mView.left, mView.left + mView.width);
-    mVerticalBar->SetRange(mLowestRow, std::max(mHighestRow, mLowestRow + mView.rows));
-    mVerticalBar->SetWindow(mView.top, mView.top + mView.rows);
+    const cTimeline::cAxis& rows = mTimeline.Axis(kDown);
+    mTimeline.ShowRangeOnBar(kAcross, 0.0f, end);
+    mTimeline.ShowWindowOnBar(kAcross, false);
+    mTimeline.ShowRangeOnBar(kDown, rows.lower, std::max(rows.upper, rows.lower + view.rows));
+    mTimeline.ShowWindowOnBar(kDown, false);
 }
 
 void cSongRoll::BringRowIntoView(float row)
 {
-    if (row < mTarget.top)
+    const cView target = GetTargetView();
+    if (row < target.top)
         SetTop(row, true);
-    else if (row + 1.0f > mTarget.top + mTarget.rows)
-        SetTop(row + 1.0f - mTarget.rows, true);
+    else if (row + 1.0f > target.top + target.rows)
+        SetTop(row + 1.0f - target.rows, true);
 }
 
 void cSongRoll::ScrollToSelection()
 {
     const float centre = mModel.GetSelectionCentreTick();
-    if (centre >= mView.left && centre <= mView.left + mView.width)
+    const cView view = GetView();
+    if (centre >= view.left && centre <= view.left + view.width)
         return;
-    SetLeft(centre - 0.5f * mTarget.width, true);
+    SetLeft(centre - 0.5f * GetTargetView().width, true);
 }
 
 // --- The frame ---
 
 void cSongRoll::Update()
 {
-    mView.left = EaseTowards(mView.left, mTarget.left, kEaseTicks);
-    mView.width = EaseTowards(mView.width, mTarget.width, kEaseTicks);
-    mView.top = EaseTowards(mView.top, mTarget.top, kEaseRows);
-    mView.rows = EaseTowards(mView.rows, mTarget.rows, kEaseRows);
-    if (!mHorizontalBar->IsDragging() && !mVerticalBar->IsDragging())
+    mTimeline.Ease();
+    if (!GetScrollBar(false)->IsDragging() && !GetScrollBar(true)->IsDragging())
         UpdateScrollRanges();
-    mPinchCooldown = mMode == kPinching ? 4 : std::max(0, mPinchCooldown - 1);
-    if (mMode == kIdle)
+    mTimeline.StepPinchCooldown(mGesture == kPinching);
+    if (mGesture == kIdle)
     {
         if (IsFollowing())
             FollowPlayback();
         else
-            Fling();
+            mTimeline.Fling();
     }
-    if (mMode == kScrolling || mMode == kHeaderDrag)
-        MeasureFling();
+    if (mGesture == kScrolling || mGesture == kHeaderDrag)
+        mTimeline.MeasureFlingPerFrame(mGesture == kScrolling ? 3u : 1u << kDown);
     AutoScroll();
     UpdateHandles();
-}
-
-void cSongRoll::Fling()
-{
-    const float width = mRollArea.xMax - mRollArea.xMin;
-    const float height = mRollArea.yMax - mRollArea.yMin;
-    const float pixelTicks = width > 0.0f ? mView.width / width : 0.0f;
-    const float pixelRows = height > 0.0f ? mView.rows / height : 0.0f;
-    if (std::fabs(mFlingTicks) > pixelTicks)
-    {
-        mFlingTicks *= kFlingDecay;
-        SetLeft(mTarget.left + mFlingTicks, false);
-    }
-    else
-        mFlingTicks = 0.0f;
-    if (std::fabs(mFlingRows) > pixelRows)
-    {
-        mFlingRows *= kFlingDecay;
-        SetTop(mTarget.top + mFlingRows, false);
-    }
-    else
-        mFlingRows = 0.0f;
 }
 
 void cSongRoll::FollowPlayback()
@@ -207,73 +153,34 @@ void cSongRoll::FollowPlayback()
     if (state != cTransport::kPlaying && state != cTransport::kRecording)
         return;
     const float position = float(gTransport.position.load());
-    if (position < mTarget.left + 0.25f * mTarget.width)
-        SetLeft(position - 0.25f * mTarget.width, false);
-    else if (position > mTarget.left + 0.75f * mTarget.width)
-        SetLeft(mTarget.left + 0.5f * mTarget.width, false);
-}
-
-void cSongRoll::MeasureFling()
-{
-    const float width = mRollArea.xMax - mRollArea.xMin;
-    const float height = mRollArea.yMax - mRollArea.yMin;
-    if (mPinchCooldown > 0 || !(width > 0.0f) || !(height > 0.0f))
-        mFlingTicks = mFlingRows = 0.0f;
-    else
-    {
-        const float ticks = (mFlingPoint.X - mLastPoint.X) * mView.width / width;
-        const float rows = (mFlingPoint.Y - mLastPoint.Y) * mView.rows / height;
-        mFlingTicks = mMode == kScrolling ? std::clamp(ticks, -kFlingLimit * mView.width, kFlingLimit * mView.width)
-                                          : 0.0f;
-        mFlingRows = std::clamp(rows, -kFlingLimit * mView.rows, kFlingLimit * mView.rows);
-    }
-    mFlingPoint = mLastPoint;
-}
-
-float cSongRoll::AutoScrollFactor(float finger, float nearEdge, float farEdge) const
-{
-    float factor = 0.0f;
-    if (finger < nearEdge + kEdgeZone)
-        factor = (nearEdge + kEdgeZone - finger) / kEdgeZone;
-    else if (finger > farEdge - kEdgeZone)
-        factor = (farEdge - kEdgeZone - finger) / kEdgeZone;
-    return std::clamp(factor, -1.0f, 1.0f);
+    const cView target = GetTargetView();
+    if (position < target.left + 0.25f * target.width)
+        SetLeft(position - 0.25f * target.width, false);
+    else if (position > target.left + 0.75f * target.width)
+        SetLeft(target.left + 0.5f * target.width, false);
 }
 
 void cSongRoll::AutoScroll()
 {
-    const bool across = mMode == kDrawing || mMode == kRubberBand || mMode == kLoopMarker || mMode == kMoving ||
-                        mMode == kResizing;
-    const bool down = mMode == kDrawing || mMode == kRubberBand || mMode == kTrackMoving;
+    const int32_t mode = mGesture;
+    const bool across =
+        mode == kDrawing || mode == kRubberBand || mode == kLoopMarker || mode == kMoving || mode == kResizing;
+    const bool down = mode == kDrawing || mode == kRubberBand || mode == kTrackMoving;
     if (!across && !down)
         return;
-    // An axis scrolls once the finger has gone further from the middle
-    // than where it went down, so a drag that starts near an edge does not.
-    const cVector2 centre = {0.5f * (mRollArea.xMin + mRollArea.xMax), 0.5f * (mRollArea.yMin + mRollArea.yMax)};
-    mAutoScrollX |= std::fabs(mLastPoint.X - centre.X) > std::fabs(mDownPoint.X - centre.X);
-    mAutoScrollY |= std::fabs(mLastPoint.Y - centre.Y) > std::fabs(mDownPoint.Y - centre.Y);
-    bool scrolled = false;
-    if (across && mAutoScrollX)
-        if (const float factor = AutoScrollFactor(mLastPoint.X, mRollArea.xMin, mRollArea.xMax); factor != 0.0f)
-        {
-            SetLeft(mTarget.left - factor * kScrollStepX * mTarget.width, false);
-            scrolled = true;
-        }
-    if (down && mAutoScrollY)
-        if (const float factor = AutoScrollFactor(mLastPoint.Y, mRollArea.yMin, mRollArea.yMax); factor != 0.0f)
-        {
-            SetTop(mTarget.top - factor * kScrollStepY * mTarget.rows, false);
-            scrolled = true;
-        }
-    if (scrolled)
+    mTimeline.ArmEdges();
+    const bool scrolledAcross = across && mTimeline.EdgeScroll(kAcross).factor != 0.0f;
+    const bool scrolledDown = down && mTimeline.EdgeScroll(kDown).factor != 0.0f;
+    if (scrolledAcross || scrolledDown)
         ReapplyDrag();
 }
 
 void cSongRoll::UpdateHandles()
 {
     const bool selected = mModel.GetSelectedCount() > 0;
-    const bool resting = mMode == kIdle || mMode == kLoopMarker || mMode == kTapped;
+    const bool resting = mGesture == kIdle || mGesture == kLoopMarker || mGesture == kTapped;
     const cVector2 bottomCentre = {0.5f * (mRollArea.xMin + mRollArea.xMax), mRollArea.yMax};
+    const cVector2& finger = mTimeline.Point();
     for (int32_t i = 0; i < kHandleCount; ++i)
     {
         cHandle& handle = mHandles[i];
@@ -284,11 +191,11 @@ void cSongRoll::UpdateHandles()
             handle.home = {bottomCentre.X + w, bottomCentre.Y - 0.5f * h - 4.0f};
         else
             handle.home = {mRollArea.xMax - 0.5f * w - 4.0f, 0.5f * (mRollArea.yMin + mRollArea.yMax)};
-        const bool dragged = mMode == kMoving + i;
+        const bool dragged = mGesture == kMoving + i;
         handle.visible = selected && (resting || dragged);
         if (dragged)
-            handle.position = {std::clamp(mLastPoint.X, mRollArea.xMin + 0.5f * w, mRollArea.xMax - 0.5f * w),
-                               std::clamp(mLastPoint.Y, mRollArea.yMin + 0.5f * h, mRollArea.yMax - 0.5f * h)};
+            handle.position = {std::clamp(finger.X, mRollArea.xMin + 0.5f * w, mRollArea.xMax - 0.5f * w),
+                               std::clamp(finger.Y, mRollArea.yMin + 0.5f * h, mRollArea.yMax - 0.5f * h)};
         else
             handle.position = handle.home;
         handle.touchRect = {handle.position.X - 0.5f * w, handle.position.Y - 0.5f * h, handle.position.X + 0.5f * w,

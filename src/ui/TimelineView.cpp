@@ -272,7 +272,7 @@ void cTimelineView<T>::RestartAt(const cVector2& point)
 {
     mDownPoint = point;
     for (int32_t axis = 0; axis < 2; ++axis)
-        mDownUnits[axis] = mPointUnits[axis];
+        mDownUnits[axis] = ToUnits(axis, Along(axis, point));
 }
 
 template <typename T>

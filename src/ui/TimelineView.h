@@ -167,7 +167,7 @@ public:
     // under both; the second finger of a pinch.
     void TouchDown(const cTouch& touch);
     void Remember(const cVector2& point);
-    // The gesture starts again from here (the down point, the view).
+    // The gesture goes on as if the finger had gone down here.
     void RestartAt(const cVector2& point);
     bool IsGestureTouch(int32_t id) const { return id == mFirst || id == mSecond; }
     void EndGesture();

@@ -1,0 +1,220 @@
+#include "editors/RollWidget.h"
+
+#include <cmath>
+
+#include "base/Delegate.h"
+#include "editors/RollButton.h"
+#include "render/AtlasProfiles.h"
+#include "render/AtlasSprite.h"
+#include "ui/InputManager.h"
+#include "ui/WidgetButton.h"
+#include "ui/WidgetComboBox.h"
+#include "ui/WidgetFactories.h"
+#include "ui/WidgetScrollBar.h"
+
+cRollWidget::cRollWidget(const cTimeline::cSettings& settings) : mTimeline(settings, this) {}
+
+cWidgetComboBox* cRollWidget::GetMenu(int32_t slot) const
+{
+    return mIsMenu[slot] ? static_cast<cWidgetComboBox*>(mTools[slot]) : nullptr;
+}
+
+bool cRollWidget::IsScrollModeOn() const { return mScrollModeToggle->value != 0; }
+bool cRollWidget::IsDrawToolOn() const { return mTools[kSlotDraw]->value != 0; }
+
+// --- Controls ---
+
+void cRollWidget::BuildToolbar(const cTool (&tools)[kSlotCount], const cDelegate& click, const cDelegate& menu)
+{
+    for (int32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        const cTool& tool = tools[slot];
+        if (tool.menu)
+            continue;
+        cWidgetButton* button = CreateRollButton(tool.name, tool.mode, slot, click, kRollButtonSkin, kRollButtonSkinLit);
+        SetRollButtonIcon(button, tool.icon);
+        if (tool.character)
+            button->SetCharShortcut(tool.shortcut);
+        else
+            button->SetKeyShortcut(tool.shortcut);
+        AddChild(button);
+        button->Release();
+        mTools[slot] = button;
+    }
+    for (int32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        const cTool& tool = tools[slot];
+        if (!tool.menu)
+            continue;
+        cWidgetComboBox* list = CreateRollMenu(tool.name, slot, tool.itemCount, tool.shortcut, tool.icon, menu);
+        for (int32_t item = 0; item < tool.itemCount; ++item)
+            list->AddItem(tool.items[item], item, true);
+        AddChild(list);
+        list->Release();
+        mTools[slot] = list;
+        mIsMenu[slot] = true;
+    }
+}
+
+void cRollWidget::BuildScrollControls(const cControls& controls, const cDelegate& side, const cDelegate& scroll)
+{
+    mControls = controls;
+    // No label: the toggle is known by its place and its key.
+    mScrollModeToggle =
+        CreateRollButton("", kButtonCycle, controls.scrollModeTag, side, kRollButtonSkin, kRollButtonSkinLit);
+    if (controls.scrollModeIconAboveLabel)
+        SetRollButtonIcon(mScrollModeToggle, controls.scrollModeIcon);
+    else
+    {
+        const cAtlasSprite* icon = &gTex8888AtlasTable[controls.scrollModeIcon];
+        mScrollModeToggle->icon.SetSprites(icon, icon, nullptr);
+        mScrollModeToggle->litIcon.SetSprites(icon, icon, nullptr);
+    }
+    mScrollModeToggle->SetCharShortcut('P');
+    AddChild(mScrollModeToggle);
+    mScrollModeToggle->Release();
+    for (int32_t axis = 0; axis < 2; ++axis)
+    {
+        mBars[axis] = CreateScrollBar(axis == kDown, true);
+        mBars[axis]->windowMovedDelegate = scroll;
+        AddChild(mBars[axis]);
+        mBars[axis]->Release();
+        mTimeline.AttachScrollBar(axis, mBars[axis]);
+    }
+    for (int32_t vertical = 0; vertical < 2; ++vertical)
+        for (int32_t in = 0; in < 2; ++in)
+        {
+            cWidgetButton* button =
+                CreateRollButton(in == 0 ? "+" : "-", kButtonPush, vertical * 2 + in, side, kRollButtonSkin, kRollButtonSkinLit);
+            FitRollButtonSkin(button);
+            AddChild(button);
+            button->Release();
+            mZoomButtons[vertical][in] = button;
+        }
+}
+
+void cRollWidget::LayoutToolbar(const cRect& toolbar)
+{
+    mToolbar = toolbar;
+    const float slotWidth = (toolbar.xMax - toolbar.xMin) / float(kSlotCount);
+    const float height = toolbar.yMax - toolbar.yMin;
+    const auto place = [&](cWidget* control, int32_t slot)
+    {
+        control->SetAnchors(kAnchorsAbsoluteRect, std::floor(toolbar.xMin + float(slot) * slotWidth), toolbar.yMin,
+                            std::floor(slotWidth) + 1.0f, height);
+    };
+    int32_t next = kSlotDraw;
+    for (int32_t slot = 0; slot < kSlotCount - 1; ++slot)
+    {
+        if (slot < kSlotDraw || slot > kSlotDraw + 2)
+            place(mTools[slot], slot);
+        else if (mTools[slot]->IsVisible())
+            place(mTools[slot], next++);
+    }
+    cWidgetButton* last = mTools[kSlotCount - 1];
+    if (mControls.lastFlushRight)
+        last->SetAnchors(kAnchorsAbsoluteRect, std::floor(toolbar.xMax - slotWidth), toolbar.yMin, std::floor(slotWidth),
+                         height);
+    else
+        place(last, kSlotCount - 1);
+}
+
+void cRollWidget::PlaceScrollBars(const cRect& area, float size)
+{
+    const float width = area.xMax - area.xMin;
+    const float height = area.yMax - area.yMin;
+    const bool across = width > 2.0f * size;
+    const bool down = height > 2.0f * size;
+    const float barWidth = across ? width - 2.0f * size : width;
+    const float barHeight = down ? height - 2.0f * size : height;
+    mBars[kAcross]->SetAnchors(kAnchorsAbsoluteRect, area.xMin, area.yMax, barWidth, size);
+    mBars[kDown]->SetAnchors(kAnchorsAbsoluteRect, area.xMax, area.yMin, size, barHeight);
+    for (int32_t in = 0; in < 2; ++in)
+    {
+        const float place = float(mControls.plusFirst ? in : 1 - in) * size;
+        mZoomButtons[0][in]->SetVisible(across);
+        mZoomButtons[1][in]->SetVisible(down);
+        mZoomButtons[0][in]->SetAnchors(kAnchorsAbsoluteRect, area.xMin + barWidth + place, area.yMax, size, size);
+        mZoomButtons[1][in]->SetAnchors(kAnchorsAbsoluteRect, area.xMax, area.yMin + barHeight + place, size, size);
+    }
+}
+
+void cRollWidget::CloseToolbarMenus(const cWidget* except)
+{
+    for (int32_t slot = 0; slot < kSlotCount; ++slot)
+        if (cWidgetComboBox* menu = GetMenu(slot); menu && menu != except && menu->IsMenuOpen())
+            menu->CancelInput();
+}
+
+void cRollWidget::FillHistoryMenu(int32_t count, int32_t current, const char* const* names)
+{
+    cWidgetComboBox* menu = GetMenu(kSlotHistory);
+    menu->ClearItems();
+    for (int32_t step = count - 1; step >= 0; --step)
+    {
+        cGenString& text = mHistoryTexts[count - 1 - step];
+        text.Printf("%d. %s", int(step + 1), names[step]);
+        menu->AddItem(text.CStr(), count - 1 - step, true);
+    }
+    menu->AddItem("...", count, true);
+    menu->SetSelectedItem(count - 1 - current);
+}
+
+void cRollWidget::ZoomAround(int32_t axis, float centre, bool in)
+{
+    const float span = mTimeline.Axis(axis).targetSpan * (in ? 0.5f : 2.0f);
+    mTimeline.ZoomTo(axis, centre - span * 0.5f, span, 0.0f, true);
+}
+
+// --- Fingers ---
+
+bool cRollWidget::HandleTouch(int32_t type, cTouch* touch, cWidget* captor)
+{
+    if (!HasFlags(kWidgetShown))
+        return false;
+    if (captor != this && cWidget::HandleTouch(type, touch, captor))
+        return true;
+    if (!IsBound())
+        return false;
+    const bool mine = mTimeline.IsGestureTouch(touch->id);
+    switch (type)
+    {
+    case kTouchDown:
+        if (mGesture == kGestureIdle)
+            return FirstFingerDown(touch);
+        return !mine && SecondFingerDown(touch);
+    case kTouchMove:
+        if (!mine || mGesture == kGestureIdle)
+            return mine;
+        if (touch->id == mTimeline.SecondTouch())
+            mTimeline.MoveSecond(touch->position);
+        else
+            mTimeline.Remember(touch->position);
+        if (mGesture == kGesturePinch)
+        {
+            float limits[2];
+            GetPinchLimits(limits);
+            mTimeline.Pinch(mTimeline.Point(), mTimeline.SecondPoint(), limits);
+            OnViewMoved();
+        }
+        else
+            FingerMoved();
+        return true;
+    case kTouchUp:
+        if (!mine)
+            return false;
+        if (mGesture == kGesturePinch)
+        {
+            // The other finger goes on scrolling.
+            mTimeline.LiftPinchFinger(touch->id);
+            StartScrolling();
+        }
+        else if (touch->id == mTimeline.FirstTouch())
+        {
+            mTimeline.Remember(touch->position);
+            FingerUp();
+        }
+        return true;
+    default: return false;
+    }
+}

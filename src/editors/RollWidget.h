@@ -1,0 +1,135 @@
+#pragma once
+#include <cstdint>
+
+#include "base/GenString.h"
+#include "ui/TimelineView.h"
+#include "ui/Widget.h"
+
+class cDelegate;
+class cWidgetButton;
+class cWidgetComboBox;
+class cWidgetScrollBar;
+
+// What the piano roll and the song roll share. A timeline of ticks across
+// and lane values or track rows down fills the roll's area; along the bottom
+// runs a toolbar of nine slots (the "Tools" button, the "History", "Zoom"
+// and "Select" menus, the "Draw" tool, then the roll's own); scroll bars
+// with their zoom buttons frame the area, and the scroll-mode toggle makes a
+// drag scroll. Fingers reach the roll's gestures through one router: while
+// idle a finger starts one, a second finger may start a pinch, and lifting
+// one finger of a pinch goes on scrolling with the other. Each roll passes
+// its controls and says what its gestures do. Main thread only.
+class cRollWidget : public cWidget, protected cTimelineView<float>::cOwner
+{
+public:
+    // The slots both toolbars share.
+    enum eSharedTool : int32_t
+    {
+        kSlotTools = 0,
+        kSlotHistory = 1,
+        kSlotZoom = 2,
+        kSlotSelect = 3,
+        kSlotDraw = 4,
+        kSlotCount = 9,
+    };
+
+    // The gestures every roll has; each roll numbers its others from 3.
+    enum eSharedGesture : int32_t
+    {
+        kGestureIdle = 0,
+        kGestureScroll = 1,
+        kGesturePinch = 2,
+    };
+
+    cWidgetButton* GetTool(int32_t slot) const { return mTools[slot]; }
+    // Null for a button.
+    cWidgetComboBox* GetMenu(int32_t slot) const;
+    cWidgetButton* GetScrollModeToggle() const { return mScrollModeToggle; }
+    cWidgetButton* GetZoomButton(bool vertical, bool in) const { return mZoomButtons[vertical ? 1 : 0][in ? 0 : 1]; }
+    cWidgetScrollBar* GetScrollBar(bool vertical) const { return mBars[vertical ? 1 : 0]; }
+    bool IsScrollModeOn() const;
+    bool IsDrawToolOn() const;
+    bool IsAddToSelection() const { return mAddToSelection; }
+    const char* GetHint() const { return mHint.CStr(); }
+
+    bool HandleTouch(int32_t type, cTouch* touch, cWidget* captor) override;
+
+protected:
+    using cTimeline = cTimelineView<float>;
+    static constexpr int32_t kAcross = cTimeline::kAcross;
+    static constexpr int32_t kDown = cTimeline::kDown;
+
+    // A control of the toolbar: a button of the mode, or a menu of the
+    // items; a character or a key for its shortcut; its icon.
+    struct cTool
+    {
+        const char* name;
+        int32_t mode;
+        int32_t shortcut;
+        bool character;
+        int32_t icon;
+        bool menu = false;
+        const char* const* items = nullptr;
+        int32_t itemCount = 0;
+    };
+
+    // Where the roll's own controls go and what its menus say.
+    struct cControls
+    {
+        int32_t scrollModeIcon;
+        bool scrollModeIconAboveLabel;
+        int32_t scrollModeTag;
+        // The zoom buttons beside a bar: "+" first, or "-".
+        bool plusFirst;
+        // The last slot's control ends flush with the roll's right edge.
+        bool lastFlushRight;
+    };
+
+    explicit cRollWidget(const cTimeline::cSettings& settings);
+
+    // The toolbar's buttons in slot order, then its menus.
+    void BuildToolbar(const cTool (&tools)[kSlotCount], const cDelegate& click, const cDelegate& menu);
+    // Then, over any controls of the roll's own: the scroll-mode toggle, the
+    // bars and the zoom buttons, which report to the side delegate (the bars
+    // to the scroll delegate).
+    void BuildScrollControls(const cControls& controls, const cDelegate& side, const cDelegate& scroll);
+    // Slots of equal width along the bottom; of the Draw tool's slot and the
+    // two after it only the controls shown take slots, in order.
+    void LayoutToolbar(const cRect& toolbar);
+    // The bars along the area's bottom and right edges, each with its pair
+    // of zoom buttons at its end where the area has room for them.
+    void PlaceScrollBars(const cRect& area, float size);
+    void CloseToolbarMenus(const cWidget* except);
+    // Newest first, then "..." for what was before every step; the current
+    // step lit.
+    void FillHistoryMenu(int32_t count, int32_t current, const char* const* names);
+    // "+" halves the span about the centre, "-" doubles it, easing there.
+    void ZoomAround(int32_t axis, float centre, bool in);
+
+    // What the router asks of the roll.
+    virtual bool IsBound() const = 0;
+    virtual bool FirstFingerDown(cTouch* touch) = 0;
+    virtual bool SecondFingerDown(cTouch* touch) = 0;
+    virtual void FingerMoved() = 0;
+    virtual void FingerUp() = 0;
+    virtual void StartScrolling() = 0;
+    // The longest span a pinch may show on each axis.
+    virtual void GetPinchLimits(float limits[2]) const = 0;
+    // The view moved by a gesture or a command: what follows it.
+    virtual void OnViewMoved() = 0;
+
+    cTimeline mTimeline;
+    int32_t mGesture = kGestureIdle;
+    bool mAddToSelection = false;
+    cRect mToolbar = {0.0f, 0.0f, 0.0f, 0.0f};
+    cWidgetButton* mTools[kSlotCount] = {};
+    cWidgetButton* mScrollModeToggle = nullptr;
+    cWidgetButton* mZoomButtons[2][2] = {}; // [vertical][in, out]
+    cWidgetScrollBar* mBars[2] = {nullptr, nullptr};
+    cGenStringFixed<160> mHint;
+
+private:
+    cControls mControls = {};
+    bool mIsMenu[kSlotCount] = {};
+    cGenStringFixed<48> mHistoryTexts[5];
+};
