@@ -93,7 +93,7 @@ cPianoRoll::cPianoRoll(cPianoRollOwner* owner)
     mTimeline.Axis(kDown).span = mTimeline.Axis(kDown).targetSpan = view.valueSpan;
     mTimeline.SetLimits(kAcross, 0.0f, kSongEnd);
     mTimeline.SetSpanLimits(kAcross, kMinimumTickSpan, kSongEnd);
-    SetValueRange(0.0f, 127.0f, 7.0f);
+    SetLaneRange();
     RefreshButtons();
 }
 
@@ -170,15 +170,6 @@ void cPianoRoll::ForgetHistory()
 
 // --- Lanes ---
 
-void cPianoRoll::SetValueRange(float low, float high, float minimumSpan)
-{
-    mRangeLow = low;
-    mRangeHigh = high;
-    mMinimumValueSpan = std::min(minimumSpan, high - low);
-    mTimeline.SetSpanLimits(kDown, mMinimumValueSpan, std::max(mMinimumValueSpan, high - low));
-    UpdateLimits(kDown);
-}
-
 // Values start no lower than the floor; the note lane's floor leaves room
 // below the lowest note in proportion to what is shown.
 void cPianoRoll::UpdateLimits(int32_t axis)
@@ -191,15 +182,23 @@ void cPianoRoll::UpdateLimits(int32_t axis)
 // a controller its entry's range. Without a package every MIDI note.
 void cPianoRoll::SetLaneRange()
 {
+    const auto setRange = [this](float low, float high, float minimumSpan)
+    {
+        mRangeLow = low;
+        mRangeHigh = high;
+        mMinimumValueSpan = std::min(minimumSpan, high - low);
+        mTimeline.SetSpanLimits(kDown, mMinimumValueSpan, std::max(mMinimumValueSpan, high - low));
+        UpdateLimits(kDown);
+    };
     const cInstrumentPackage* block = mModel.GetPianoRollBlock();
     switch (mModel.GetLane())
     {
-    case cPatternEditModel::kLaneVelocity: SetValueRange(0.0f, 128.0f, 128.0f); break;
+    case cPatternEditModel::kLaneVelocity: setRange(0.0f, 128.0f, 128.0f); break;
     case cPatternEditModel::kLaneController:
         if (const cInstrumentPackage::cControllerParam* entry = mModel.GetControllerEntry())
         {
             const float scale = entry->scale > 0.0f ? entry->scale : 1.0f;
-            SetValueRange(entry->minimum, entry->maximum, RoundHalfAway((entry->maximum - entry->minimum) / scale));
+            setRange(entry->minimum, entry->maximum, RoundHalfAway((entry->maximum - entry->minimum) / scale));
             break;
         }
         [[fallthrough]];
@@ -208,10 +207,10 @@ void cPianoRoll::SetLaneRange()
         {
             const float step = block->GetKeyStep() > 0.0f ? block->GetKeyStep() : 8.0f;
             const float low = block->GetKeyRangeLow(), high = block->GetKeyRangeHigh();
-            SetValueRange(low, high, RoundHalfAway((high - low) / step));
+            setRange(low, high, RoundHalfAway((high - low) / step));
         }
         else
-            SetValueRange(0.0f, 127.0f, 7.0f);
+            setRange(0.0f, 127.0f, 7.0f);
         break;
     }
 }

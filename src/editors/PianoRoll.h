@@ -177,7 +177,6 @@ private:
 
     // Construction and lanes (PianoRoll.cpp).
     void BuildDialogues();
-    void SetValueRange(float low, float high, float minimumSpan);
     void SetLaneRange();
     void UpdateLimits(int32_t axis) override;
 
@@ -188,12 +187,10 @@ private:
     intptr_t OnScrollBar(float start, cWidgetScrollBar* bar);
     float ScrollFloor() const;
     float ScrollRangeEnd() const;
-    float ContentLength() const;
     void GetPinchLimits(float limits[2]) const override;
     void ZoomOut(bool glide);
     void StepView();
     void EdgeScroll();
-    void StepDrawZoom();
     void UpdateHandles();
     void DragHandle();
 
@@ -205,7 +202,6 @@ private:
     cRect HandleReach(int32_t handle) const;
     bool SecondFingerDown(cTouch* touch) override;
     void FingerMoved() override;
-    void MoveOutOfKeyStrip();
     void FingerUp() override;
     void StartScrolling() override;
     void StartDrawing();
@@ -239,22 +235,12 @@ private:
     void Copy();
     void ToggleQuantize();
     void Done();
-    void FillZoomMenu();
-    void PickZoom(int32_t index);
-    void FillSelectMenu();
-    void PickSelect(int32_t index);
+    // -1 as the menu opens, then the item picked.
+    void ZoomMenu(int32_t item);
+    void SelectMenu(int32_t item);
 
-    // Drawing (PianoRollDraw.cpp).
-    void DrawLaneBackground(cDrawList& list);
-    void DrawEvents(cDrawList& list);
-    void DrawSelection(cDrawList& list);
-    void DrawPreview(cDrawList& list);
-    void DrawRubberBand(cDrawList& list);
-    void DrawRuler(cDrawList& list);
-    void DrawHandles(cDrawList& list);
-    void DrawCounts(cDrawList& list);
-    void UpdateHint();
-    void NoteName(cGenString& text, int32_t note) const;
+    // Drawing and the status hint (PianoRollDraw.cpp).
+    class cPainter;
 
     cPianoRollOwner* mOwner;
     cPatternEditModel mModel;

@@ -308,55 +308,47 @@ void cPianoRoll::CleanPattern(int32_t kind)
 
 // --- Menus ---
 
+// A menu reports -1 as it opens, then the item picked.
 intptr_t cPianoRoll::OnMenu(intptr_t value, cWidgetButton* button)
 {
-    const int32_t tool = button->GetTag();
-    if (value < 0)
+    const int32_t item = int32_t(value);
+    if (item < 0)
     {
         // An open menu hangs over the roll's other controls and takes their touches.
         RaiseChild(button);
         CloseMenus(button);
         mTimeline.StopFling();
-        switch (tool)
-        {
-        case kToolHistory:
-        {
-            const char* names[cPatternEditModel::kHistorySteps] = {};
-            for (int32_t step = 0; step < mModel.GetStepCount(); ++step)
-                names[step] = mModel.GetStep(step)->GetName();
-            FillHistoryMenu(mModel.GetStepCount(), mModel.GetCurrentStep(), names);
-            break;
-        }
-        case kToolZoom: FillZoomMenu(); break;
-        case kToolSelect: FillSelectMenu(); break;
-        default: break;
-        }
-        return 0;
     }
-    switch (tool)
+    switch (button->GetTag())
     {
-    case kToolHistory: mModel.GoToHistoryStep(mModel.GetStepCount() - 1 - int32_t(value)); break;
-    case kToolZoom: PickZoom(int32_t(value)); break;
-    case kToolSelect: PickSelect(int32_t(value)); break;
+    case kToolHistory:
+        if (item < 0)
+            FillHistoryMenu(mModel);
+        else
+            mModel.GoToHistoryStep(mModel.GetStepCount() - 1 - item);
+        break;
+    case kToolZoom: ZoomMenu(item); break;
+    case kToolSelect: SelectMenu(item); break;
     default: break;
     }
-    AfterCommand();
+    if (item >= 0)
+        AfterCommand();
     return 0;
 }
 
-void cPianoRoll::FillZoomMenu()
-{
-    cWidgetComboBox* menu = GetMenu(kToolZoom);
-    menu->SetSelectedItem(-1);
-    menu->GetItem(kZoomSelection)->enabled = mModel.GetSelectionCount() > 0;
-    menu->GetItem(kZoomAll)->enabled = mDrawnEvents > 0;
-}
-
-void cPianoRoll::PickZoom(int32_t index)
+void cPianoRoll::ZoomMenu(int32_t item)
 {
     float earliest = 0.0f, latest = 0.0f, lowest = 0.0f, highest = 0.0f;
-    switch (index)
+    switch (item)
     {
+    case -1:
+    {
+        cWidgetComboBox* menu = GetMenu(kToolZoom);
+        menu->SetSelectedItem(-1);
+        menu->GetItem(kZoomSelection)->enabled = mModel.GetSelectionCount() > 0;
+        menu->GetItem(kZoomAll)->enabled = mDrawnEvents > 0;
+        break;
+    }
     case kZoomSelection:
         if (mModel.GetSelectionCount() > 0)
         {
@@ -385,23 +377,23 @@ void cPianoRoll::PickZoom(int32_t index)
     }
 }
 
-void cPianoRoll::FillSelectMenu()
+void cPianoRoll::SelectMenu(int32_t item)
 {
-    cWidgetComboBox* menu = GetMenu(kToolSelect);
     const bool selected = mModel.GetSelectionCount() > 0;
-    menu->GetItem(kSelectAll)->enabled = true;
-    menu->GetItem(kSelectInverse)->enabled = true;
-    menu->GetItem(kSelectNote)->enabled = selected && mModel.GetLane() != cPatternEditModel::kLaneController;
-    menu->GetItem(kSelectToEnd)->enabled = selected;
-    menu->GetItem(kSelectToStart)->enabled = selected;
-    menu->SetSelectedItem(mAddToSelection ? kSelectAddTo : -1);
-}
-
-void cPianoRoll::PickSelect(int32_t index)
-{
     bool any = false;
-    switch (index)
+    switch (item)
     {
+    case -1:
+    {
+        cWidgetComboBox* menu = GetMenu(kToolSelect);
+        menu->GetItem(kSelectAll)->enabled = true;
+        menu->GetItem(kSelectInverse)->enabled = true;
+        menu->GetItem(kSelectNote)->enabled = selected && mModel.GetLane() != cPatternEditModel::kLaneController;
+        menu->GetItem(kSelectToEnd)->enabled = selected;
+        menu->GetItem(kSelectToStart)->enabled = selected;
+        menu->SetSelectedItem(mAddToSelection ? kSelectAddTo : -1);
+        return;
+    }
     case kSelectAll: any = mModel.SelectAll(); break;
     case kSelectInverse: any = mModel.SelectInverse(); break;
     case kSelectNote: any = mModel.SelectSameNotes(); break;

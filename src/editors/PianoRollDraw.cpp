@@ -132,6 +132,29 @@ const char* PartName(cGenString& text, const cPatternInstance* part)
 }
 } // namespace
 
+// What the piano roll draws each frame, in order, and the hint it writes:
+// a pass over the roll's state of its own.
+class cPianoRoll::cPainter
+{
+public:
+    explicit cPainter(cPianoRoll& roll) : mRoll(roll) {}
+    void Draw(cDrawList& list);
+
+private:
+    void DrawLaneBackground(cDrawList& list);
+    void DrawEvents(cDrawList& list);
+    void DrawSelection(cDrawList& list);
+    void DrawPreview(cDrawList& list);
+    void DrawRubberBand(cDrawList& list);
+    void DrawRuler(cDrawList& list);
+    void DrawHandles(cDrawList& list);
+    void DrawCounts(cDrawList& list);
+    void UpdateHint();
+    void NoteName(cGenString& text, int32_t note) const;
+
+    cPianoRoll& mRoll;
+};
+
 bool cPianoRoll::Draw(cDrawList& list)
 {
     // The per-frame update.
@@ -151,11 +174,17 @@ bool cPianoRoll::Draw(cDrawList& list)
     }
     RefreshButtons();
 
-    list.FillRect(GetRect(), kBackground);
-    list.FillRect(mToolbar, kToolbarColour);
-    if (GetPart())
+    cPainter(*this).Draw(list);
+    return false;
+}
+
+void cPianoRoll::cPainter::Draw(cDrawList& list)
+{
+    list.FillRect(mRoll.GetRect(), kBackground);
+    list.FillRect(mRoll.mToolbar, kToolbarColour);
+    if (mRoll.GetPart())
     {
-        list.PushClipRect(mEditArea);
+        list.PushClipRect(mRoll.mEditArea);
         DrawLaneBackground(list);
         DrawEvents(list);
         DrawSelection(list);
@@ -167,31 +196,30 @@ bool cPianoRoll::Draw(cDrawList& list)
         DrawCounts(list);
     }
     UpdateHint();
-    return false;
 }
 
 // --- The lane's backdrop ---
 
-void cPianoRoll::DrawLaneBackground(cDrawList& list)
+void cPianoRoll::cPainter::DrawLaneBackground(cDrawList& list)
 {
-    const int32_t lane = mModel.GetLane();
+    const int32_t lane = mRoll.mModel.GetLane();
     if (lane == cPatternEditModel::kLaneNotes)
     {
-        cInstrument* instrument = mModel.GetInstrument();
+        cInstrument* instrument = mRoll.mModel.GetInstrument();
         if (!instrument)
             return;
         cKeyStripView view;
-        view.strip = mKeyStrip;
-        view.noteArea = mEditArea;
-        const cView shown = GetView();
+        view.strip = mRoll.mKeyStrip;
+        view.noteArea = mRoll.mEditArea;
+        const cView shown = mRoll.GetView();
         view.firstTick = shown.firstTick;
         view.tickSpan = shown.tickSpan;
         view.lowestNote = shown.lowestValue;
         view.noteSpan = shown.valueSpan;
-        view.gridEndTick = ScrollRangeEnd();
+        view.gridEndTick = mRoll.ScrollRangeEnd();
         list.PopClipRect();
         instrument->DrawKeyStrip(list, view);
-        list.PushClipRect(mEditArea);
+        list.PushClipRect(mRoll.mEditArea);
         return;
     }
     struct cMark
@@ -208,8 +236,8 @@ void cPianoRoll::DrawLaneBackground(cDrawList& list)
     }
     else
     {
-        const cInstrumentPackage::cControllerParam* entry = mModel.GetControllerEntry();
-        const float low = entry ? entry->minimum : mRangeLow, high = entry ? entry->maximum : mRangeHigh;
+        const cInstrumentPackage::cControllerParam* entry = mRoll.mModel.GetControllerEntry();
+        const float low = entry ? entry->minimum : mRoll.mRangeLow, high = entry ? entry->maximum : mRoll.mRangeHigh;
         marks[count++] = {high, "+1.0"};
         if (entry && entry->centred)
         {
@@ -222,127 +250,127 @@ void cPianoRoll::DrawLaneBackground(cDrawList& list)
     list.PopClipRect();
     for (int32_t i = 0; i < count; ++i)
     {
-        const float y = std::clamp(std::round(ValueToY(marks[i].value)), mEditArea.yMin, mEditArea.yMax - 1.0f);
-        list.FillRect({mKeyStrip.xMin, y, mEditArea.xMax, y + 1.0f}, kAxisLine);
-        list.DrawTextSized((mKeyStrip.xMin + mKeyStrip.xMax) * 0.5f,
-                           std::clamp(y, mKeyStrip.yMin + 2.0f * kTextSize, mKeyStrip.yMax - kTextSize), kAxisText, kCentred,
+        const float y = std::clamp(std::round(mRoll.ValueToY(marks[i].value)), mRoll.mEditArea.yMin, mRoll.mEditArea.yMax - 1.0f);
+        list.FillRect({mRoll.mKeyStrip.xMin, y, mRoll.mEditArea.xMax, y + 1.0f}, kAxisLine);
+        list.DrawTextSized((mRoll.mKeyStrip.xMin + mRoll.mKeyStrip.xMax) * 0.5f,
+                           std::clamp(y, mRoll.mKeyStrip.yMin + 2.0f * kTextSize, mRoll.mKeyStrip.yMax - kTextSize), kAxisText, kCentred,
                            marks[i].text, kTextSize);
     }
-    list.PushClipRect(mEditArea);
+    list.PushClipRect(mRoll.mEditArea);
 }
 
 // --- Events ---
 
-void cPianoRoll::DrawEvents(cDrawList& list)
+void cPianoRoll::cPainter::DrawEvents(cDrawList& list)
 {
-    mModel.eventGeometryDirty = false;
+    mRoll.mModel.eventGeometryDirty = false;
     int32_t quads = 0;
-    const cView shown = GetView();
+    const cView shown = mRoll.GetView();
     const float firstTick = shown.firstTick, lastTick = shown.firstTick + shown.tickSpan;
     const float lowest = shown.lowestValue, highest = shown.lowestValue + shown.valueSpan;
-    for (const cPatternEditModel::cEventView* view = mModel.GetViews().GetFirst(); view; view = view->GetNext())
+    for (const cPatternEditModel::cEventView* view = mRoll.mModel.GetViews().GetFirst(); view; view = view->GetNext())
     {
         if (!(view->flags & cPatternEditModel::kViewDrawn) || view->end < firstTick || view->start > lastTick ||
             view->top < lowest || view->bottom > highest)
             continue;
-        const float x0 = TickToX(view->start) + 1.0f;
-        const float x1 = std::max(TickToX(view->end), x0 + 1.0f);
-        if (!AddQuad(mOwner ? mOwner->GetEditGeometryBatch() : nullptr, quads, x0, ValueToY(view->top) + 1.0f, x1, ValueToY(view->bottom), view->topColour,
+        const float x0 = mRoll.TickToX(view->start) + 1.0f;
+        const float x1 = std::max(mRoll.TickToX(view->end), x0 + 1.0f);
+        if (!AddQuad(mRoll.mOwner ? mRoll.mOwner->GetEditGeometryBatch() : nullptr, quads, x0, mRoll.ValueToY(view->top) + 1.0f, x1, mRoll.ValueToY(view->bottom), view->topColour,
                      view->bottomColour))
             break;
     }
-    mDrawnEvents = quads;
-    mNoteCount = mControllerCount = 0;
-    if (const cPattern* pattern = mModel.GetPattern())
+    mRoll.mDrawnEvents = quads;
+    mRoll.mNoteCount = mRoll.mControllerCount = 0;
+    if (const cPattern* pattern = mRoll.mModel.GetPattern())
         for (const cPatternEvent* event = pattern->head; event; event = event->next)
-            ++(event->IsController() ? mControllerCount : mNoteCount);
-    FlushQuads(mOwner ? mOwner->GetEditGeometryBatch() : nullptr, list, quads, list.GetUntexturedAlphaMaterial());
+            ++(event->IsController() ? mRoll.mControllerCount : mRoll.mNoteCount);
+    FlushQuads(mRoll.mOwner ? mRoll.mOwner->GetEditGeometryBatch() : nullptr, list, quads, list.GetUntexturedAlphaMaterial());
 }
 
-void cPianoRoll::DrawSelection(cDrawList& list)
+void cPianoRoll::cPainter::DrawSelection(cDrawList& list)
 {
-    if (mModel.GetSelectionCount() == 0)
+    if (mRoll.mModel.GetSelectionCount() == 0)
         return;
-    const float startShift = mModel.GetStartShift(), endShift = mModel.GetEndShift();
-    const float valueShift = mModel.GetValueOffset();
-    for (const cPatternEditModel::cSelectionNode* node = mModel.GetSelection().GetFirst(); node; node = node->GetNext())
+    const float startShift = mRoll.mModel.GetStartShift(), endShift = mRoll.mModel.GetEndShift();
+    const float valueShift = mRoll.mModel.GetValueOffset();
+    for (const cPatternEditModel::cSelectionNode* node = mRoll.mModel.GetSelection().GetFirst(); node; node = node->GetNext())
     {
         const cPatternEditModel::cEventView& view = *node->view;
-        const float x0 = TickToX(view.start + startShift) + 1.0f;
-        const float x1 = std::max(TickToX(view.end + endShift), x0 + 1.0f);
-        const float y0 = ValueToY(view.top + valueShift) + 1.0f, y1 = ValueToY(view.bottom + valueShift);
-        if (x1 < mEditArea.xMin || x0 > mEditArea.xMax || y1 < mEditArea.yMin || y0 > mEditArea.yMax)
+        const float x0 = mRoll.TickToX(view.start + startShift) + 1.0f;
+        const float x1 = std::max(mRoll.TickToX(view.end + endShift), x0 + 1.0f);
+        const float y0 = mRoll.ValueToY(view.top + valueShift) + 1.0f, y1 = mRoll.ValueToY(view.bottom + valueShift);
+        if (x1 < mRoll.mEditArea.xMin || x0 > mRoll.mEditArea.xMax || y1 < mRoll.mEditArea.yMin || y0 > mRoll.mEditArea.yMax)
             continue;
         list.FillRect({x0, y0, x1, y1}, kSelectionColour);
     }
     // A line along each edge being dragged.
-    const cPatternEditModel::cSelectionBounds& b = mModel.GetSelectionBounds();
-    const float left = std::round(TickToX(b.earliestStart)), right = std::round(TickToX(b.latestEnd));
-    const float top = std::round(ValueToY(b.highestTop)), bottom = std::round(ValueToY(b.lowestBottom));
-    const bool all = mGesture != kMoving && mGesture != kResizing && (mGesture < kNoteShift || mGesture > kControllerShift);
-    if (all || mGesture == kMoving || mGesture == kResizing)
-        list.FillRect({left, mEditArea.yMin, left + 1.0f, mEditArea.yMax}, kGuideColour);
-    if (all || mGesture == kMoving)
-        list.FillRect({right, mEditArea.yMin, right + 1.0f, mEditArea.yMax}, kGuideColour);
-    if (all || (mGesture >= kNoteShift && mGesture <= kControllerShift))
-        list.FillRect({mEditArea.xMin, top, mEditArea.xMax, top + 1.0f}, kGuideColour);
+    const cPatternEditModel::cSelectionBounds& b = mRoll.mModel.GetSelectionBounds();
+    const float left = std::round(mRoll.TickToX(b.earliestStart)), right = std::round(mRoll.TickToX(b.latestEnd));
+    const float top = std::round(mRoll.ValueToY(b.highestTop)), bottom = std::round(mRoll.ValueToY(b.lowestBottom));
+    const bool all = mRoll.mGesture != kMoving && mRoll.mGesture != kResizing && (mRoll.mGesture < kNoteShift || mRoll.mGesture > kControllerShift);
+    if (all || mRoll.mGesture == kMoving || mRoll.mGesture == kResizing)
+        list.FillRect({left, mRoll.mEditArea.yMin, left + 1.0f, mRoll.mEditArea.yMax}, kGuideColour);
+    if (all || mRoll.mGesture == kMoving)
+        list.FillRect({right, mRoll.mEditArea.yMin, right + 1.0f, mRoll.mEditArea.yMax}, kGuideColour);
+    if (all || (mRoll.mGesture >= kNoteShift && mRoll.mGesture <= kControllerShift))
+        list.FillRect({mRoll.mEditArea.xMin, top, mRoll.mEditArea.xMax, top + 1.0f}, kGuideColour);
     if (all)
-        list.FillRect({mEditArea.xMin, bottom, mEditArea.xMax, bottom + 1.0f}, kGuideColour);
+        list.FillRect({mRoll.mEditArea.xMin, bottom, mRoll.mEditArea.xMax, bottom + 1.0f}, kGuideColour);
 }
 
 // --- The draw preview ---
 
-void cPianoRoll::DrawPreview(cDrawList& list)
+void cPianoRoll::cPainter::DrawPreview(cDrawList& list)
 {
-    if (mGesture != kDrawing)
+    if (mRoll.mGesture != kDrawing)
         return;
-    const int32_t lane = mModel.GetLane();
-    const cView shown = GetView();
+    const int32_t lane = mRoll.mModel.GetLane();
+    const cView shown = mRoll.GetView();
     const float firstTick = shown.firstTick, lastTick = shown.firstTick + shown.tickSpan;
-    const float a = std::clamp(std::min(mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross)), firstTick, lastTick);
-    const float b = std::clamp(std::max(mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross)), firstTick, lastTick);
+    const float a = std::clamp(std::min(mRoll.mTimeline.DownUnits(kAcross), mRoll.mTimeline.PointUnits(kAcross)), firstTick, lastTick);
+    const float b = std::clamp(std::max(mRoll.mTimeline.DownUnits(kAcross), mRoll.mTimeline.PointUnits(kAcross)), firstTick, lastTick);
     const cQuantizeGrid& grid = gGridQuantizeGrid;
     const bool gridOn = grid.IsActive() && grid.interval > 0.0f;
     if (lane == cPatternEditModel::kLaneNotes)
     {
-        const float row = std::floor(std::clamp(mTimeline.PointUnits(kDown), mRangeLow, mRangeHigh));
-        const float y0 = ValueToY(row + 1.0f) + 1.0f, y1 = ValueToY(row);
+        const float row = std::floor(std::clamp(mRoll.mTimeline.PointUnits(kDown), mRoll.mRangeLow, mRoll.mRangeHigh));
+        const float y0 = mRoll.ValueToY(row + 1.0f) + 1.0f, y1 = mRoll.ValueToY(row);
         float start = a, end = std::max(b, a + kTapTicks);
         if (gridOn)
         {
             start = grid.Floor(a);
-            end = grid.Ceil(std::fabs(mTimeline.DownUnits(kAcross) - mTimeline.PointUnits(kAcross)) > kTapTicks ? b : a, true);
+            end = grid.Ceil(std::fabs(mRoll.mTimeline.DownUnits(kAcross) - mRoll.mTimeline.PointUnits(kAcross)) > kTapTicks ? b : a, true);
             const float last = end - 0.5f;
             int32_t cells = 0;
             for (int64_t k = int64_t(start / grid.interval); start < last && cells < kEventLimit; ++cells)
             {
                 const float length = (k & 1) ? grid.interval - grid.swingOffset : grid.interval + grid.swingOffset;
-                const float x0 = TickToX(start) + 1.0f;
-                list.FillRect({x0, y0, std::max(TickToX(start + length), x0 + 1.0f), y1}, kPreviewColour);
+                const float x0 = mRoll.TickToX(start) + 1.0f;
+                list.FillRect({x0, y0, std::max(mRoll.TickToX(start + length), x0 + 1.0f), y1}, kPreviewColour);
                 ++k;
                 start = float(k) * grid.interval + ((k & 1) ? grid.swingOffset : 0.0f);
             }
             start = grid.Floor(a);
         }
         else
-            list.FillRect({TickToX(start) + 1.0f, y0, TickToX(end), y1}, kPreviewColour);
+            list.FillRect({mRoll.TickToX(start) + 1.0f, y0, mRoll.TickToX(end), y1}, kPreviewColour);
         // Guides across the whole widget at the preview's edges and the row.
         list.PopClipRect();
-        const cRect r = GetRect();
-        const float left = std::round(TickToX(start)), right = std::round(TickToX(end));
-        list.FillRect({left, r.yMin, left + 1.0f, mEditArea.yMax}, kGuideColour);
-        list.FillRect({right, r.yMin, right + 1.0f, mEditArea.yMax}, kGuideColour);
-        list.FillRect({r.xMin, std::round(y0), mEditArea.xMax, std::round(y0) + 1.0f}, kGuideColour);
-        list.FillRect({r.xMin, std::round(y1), mEditArea.xMax, std::round(y1) + 1.0f}, kGuideColour);
-        list.PushClipRect(mEditArea);
+        const cRect r = mRoll.GetRect();
+        const float left = std::round(mRoll.TickToX(start)), right = std::round(mRoll.TickToX(end));
+        list.FillRect({left, r.yMin, left + 1.0f, mRoll.mEditArea.yMax}, kGuideColour);
+        list.FillRect({right, r.yMin, right + 1.0f, mRoll.mEditArea.yMax}, kGuideColour);
+        list.FillRect({r.xMin, std::round(y0), mRoll.mEditArea.xMax, std::round(y0) + 1.0f}, kGuideColour);
+        list.FillRect({r.xMin, std::round(y1), mRoll.mEditArea.xMax, std::round(y1) + 1.0f}, kGuideColour);
+        list.PushClipRect(mRoll.mEditArea);
         return;
     }
-    const float pressValue = std::clamp(mTimeline.DownUnits(kDown), mRangeLow, mRangeHigh);
-    const float fingerValue = std::clamp(mTimeline.PointUnits(kDown), mRangeLow, mRangeHigh);
-    const float fromTick = mTimeline.DownUnits(kAcross) <= mTimeline.PointUnits(kAcross) ? mTimeline.DownUnits(kAcross) : mTimeline.PointUnits(kAcross);
-    const float toTick = mTimeline.DownUnits(kAcross) <= mTimeline.PointUnits(kAcross) ? mTimeline.PointUnits(kAcross) : mTimeline.DownUnits(kAcross);
-    const float fromValue = mTimeline.DownUnits(kAcross) <= mTimeline.PointUnits(kAcross) ? pressValue : fingerValue;
-    const float toValue = mTimeline.DownUnits(kAcross) <= mTimeline.PointUnits(kAcross) ? fingerValue : pressValue;
+    const float pressValue = std::clamp(mRoll.mTimeline.DownUnits(kDown), mRoll.mRangeLow, mRoll.mRangeHigh);
+    const float fingerValue = std::clamp(mRoll.mTimeline.PointUnits(kDown), mRoll.mRangeLow, mRoll.mRangeHigh);
+    const float fromTick = mRoll.mTimeline.DownUnits(kAcross) <= mRoll.mTimeline.PointUnits(kAcross) ? mRoll.mTimeline.DownUnits(kAcross) : mRoll.mTimeline.PointUnits(kAcross);
+    const float toTick = mRoll.mTimeline.DownUnits(kAcross) <= mRoll.mTimeline.PointUnits(kAcross) ? mRoll.mTimeline.PointUnits(kAcross) : mRoll.mTimeline.DownUnits(kAcross);
+    const float fromValue = mRoll.mTimeline.DownUnits(kAcross) <= mRoll.mTimeline.PointUnits(kAcross) ? pressValue : fingerValue;
+    const float toValue = mRoll.mTimeline.DownUnits(kAcross) <= mRoll.mTimeline.PointUnits(kAcross) ? fingerValue : pressValue;
     const auto valueAt = [&](float tick)
     {
         if (toTick - fromTick < 1.0f)
@@ -351,35 +379,35 @@ void cPianoRoll::DrawPreview(cDrawList& list)
     };
     if (lane == cPatternEditModel::kLaneVelocity)
     {
-        for (const cPatternEditModel::cEventView* view = mModel.GetViews().GetFirst(); view; view = view->GetNext())
+        for (const cPatternEditModel::cEventView* view = mRoll.mModel.GetViews().GetFirst(); view; view = view->GetNext())
         {
             if (!(view->flags & cPatternEditModel::kViewSelectable) || !view->event || view->event->IsController() ||
                 view->end < fromTick || view->start > std::max(toTick, fromTick + 1.0f))
                 continue;
-            const float x0 = TickToX(view->start) + 1.0f;
-            list.FillRect({x0, ValueToY(valueAt(view->start)), std::max(TickToX(view->end), x0 + 1.0f),
-                           ValueToY(mRangeLow)},
+            const float x0 = mRoll.TickToX(view->start) + 1.0f;
+            list.FillRect({x0, mRoll.ValueToY(valueAt(view->start)), std::max(mRoll.TickToX(view->end), x0 + 1.0f),
+                           mRoll.ValueToY(mRoll.mRangeLow)},
                           kPreviewColour);
         }
     }
     else
     {
-        const cInstrumentPackage::cControllerParam* entry = mModel.GetControllerEntry();
-        const float baseline = entry && entry->centred ? (mRangeLow + mRangeHigh) * 0.5f : mRangeLow;
+        const cInstrumentPackage::cControllerParam* entry = mRoll.mModel.GetControllerEntry();
+        const float baseline = entry && entry->centred ? (mRoll.mRangeLow + mRoll.mRangeHigh) * 0.5f : mRoll.mRangeLow;
         const float step = gridOn ? grid.interval : kControllerBarTicks;
         float tick = gridOn ? grid.Snap(a) : std::round(a / step) * step;
         for (int32_t bars = 0; tick <= b && bars < kEventLimit; ++bars, tick += step)
         {
-            const float x0 = TickToX(tick) + 1.0f;
-            const float y0 = ValueToY(valueAt(tick)), y1 = ValueToY(baseline);
-            list.FillRect({x0, std::min(y0, y1), std::max(TickToX(tick + kControllerBarTicks), x0 + 1.0f),
+            const float x0 = mRoll.TickToX(tick) + 1.0f;
+            const float y0 = mRoll.ValueToY(valueAt(tick)), y1 = mRoll.ValueToY(baseline);
+            list.FillRect({x0, std::min(y0, y1), std::max(mRoll.TickToX(tick + kControllerBarTicks), x0 + 1.0f),
                            std::max(y0, y1) + 1.0f},
                           kPreviewColour);
         }
     }
     // A line from the press to the finger.
-    const cVector2 from = {TickToX(mTimeline.DownUnits(kAcross)), ValueToY(pressValue)};
-    const cVector2 to = {mTimeline.Point().X, ValueToY(fingerValue)};
+    const cVector2 from = {mRoll.TickToX(mRoll.mTimeline.DownUnits(kAcross)), mRoll.ValueToY(pressValue)};
+    const cVector2 to = {mRoll.mTimeline.Point().X, mRoll.ValueToY(fingerValue)};
     const float length = std::hypot(to.X - from.X, to.Y - from.Y);
     for (float t = 0.0f; t <= length; t += 2.0f)
     {
@@ -389,46 +417,46 @@ void cPianoRoll::DrawPreview(cDrawList& list)
     }
 }
 
-void cPianoRoll::DrawRubberBand(cDrawList& list)
+void cPianoRoll::cPainter::DrawRubberBand(cDrawList& list)
 {
-    if (mGesture == kRubberBand)
+    if (mRoll.mGesture == kRubberBand)
     {
-        const float x0 = TickToX(mTimeline.DownUnits(kAcross)), x1 = mTimeline.Point().X;
-        const float y0 = ValueToY(mTimeline.DownUnits(kDown)), y1 = mTimeline.Point().Y;
+        const float x0 = mRoll.TickToX(mRoll.mTimeline.DownUnits(kAcross)), x1 = mRoll.mTimeline.Point().X;
+        const float y0 = mRoll.ValueToY(mRoll.mTimeline.DownUnits(kDown)), y1 = mRoll.mTimeline.Point().Y;
         list.FillRect({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)}, kBandColour);
         return;
     }
-    if (mModel.GetSelectionCount() == 0)
+    if (mRoll.mModel.GetSelectionCount() == 0)
         return;
-    const cPatternEditModel::cSelectionBounds& b = mModel.GetSelectionBounds();
-    list.FillRect({TickToX(b.earliestStart), ValueToY(b.highestTop), TickToX(b.latestEnd), ValueToY(b.lowestBottom)},
+    const cPatternEditModel::cSelectionBounds& b = mRoll.mModel.GetSelectionBounds();
+    list.FillRect({mRoll.TickToX(b.earliestStart), mRoll.ValueToY(b.highestTop), mRoll.TickToX(b.latestEnd), mRoll.ValueToY(b.lowestBottom)},
                   kBandColour);
 }
 
 // --- Ruler, handles and counts ---
 
-void cPianoRoll::DrawRuler(cDrawList& list)
+void cPianoRoll::cPainter::DrawRuler(cDrawList& list)
 {
-    DrawSprite(list, mRuler, PianoRollSprite::kRuler);
-    const cPatternInstance* part = GetPart();
+    DrawSprite(list, mRoll.mRuler, PianoRollSprite::kRuler);
+    const cPatternInstance* part = mRoll.GetPart();
     const bool shared = part->IsShared() && part->pattern;
     float loop = shared ? float(part->pattern->loopLength) : -1.0f;
-    if (mGesture == kRuler && mRepeatDrag)
-        loop = mRepeatTick;
-    list.PushClipRect(mRuler);
+    if (mRoll.mGesture == kRuler && mRoll.mRepeatDrag)
+        loop = mRoll.mRepeatTick;
+    list.PushClipRect(mRoll.mRuler);
     if (shared && loop > 0.0f)
-        DrawSprite(list, {mRuler.xMin, mRuler.yMin, TickToX(loop), mRuler.yMax}, PianoRollSprite::kLoopRegion);
+        DrawSprite(list, {mRoll.mRuler.xMin, mRoll.mRuler.yMin, mRoll.TickToX(loop), mRoll.mRuler.yMax}, PianoRollSprite::kLoopRegion);
     const int32_t beatsPerBar = std::max(gTransport.beatsPerBar.load(), 2);
-    const float width = std::max(mEditArea.xMax - mEditArea.xMin, 1.0f);
+    const float width = std::max(mRoll.mEditArea.xMax - mRoll.mEditArea.xMin, 1.0f);
     float step = kBeat;
-    const cView shown = GetView();
+    const cView shown = mRoll.GetView();
     while (step / shown.tickSpan * width < kMinimumLabelGap && step < kSongEnd)
         step *= float(beatsPerBar);
     const float ticksPerBar = float(std::max(gTransport.ticksPerBar.load(), 1));
-    const float y = (mRuler.yMin + mRuler.yMax) * 0.5f;
+    const float y = (mRoll.mRuler.yMin + mRoll.mRuler.yMax) * 0.5f;
     for (float tick = std::floor(shown.firstTick / step) * step; tick <= shown.firstTick + shown.tickSpan; tick += step)
     {
-        const float x = std::round(TickToX(tick));
+        const float x = std::round(mRoll.TickToX(tick));
         const int32_t bar = Floor(tick / ticksPerBar);
         const int32_t beat = Floor((tick - float(bar) * ticksPerBar) / kBeat);
         const bool beyond = shared && loop > 0.0f && tick >= loop;
@@ -438,7 +466,7 @@ void cPianoRoll::DrawRuler(cDrawList& list)
         else
             text.Printf("%d.%d", int(bar + 1), int(beat + 1));
         const uint32_t colour = beat == 0 ? (beyond ? kBarLabelBeyond : kBarLabel) : (beyond ? kBeatLabelBeyond : kBeatLabel);
-        list.FillRect({x, mRuler.yMax - 4.0f, x + 1.0f, mRuler.yMax}, colour);
+        list.FillRect({x, mRoll.mRuler.yMax - 4.0f, x + 1.0f, mRoll.mRuler.yMax}, colour);
         list.DrawTextSized(x + 2.0f, y, colour, kLeftMiddle, text.CStr(), kTextSize);
     }
     list.PopClipRect();
@@ -448,29 +476,29 @@ void cPianoRoll::DrawRuler(cDrawList& list)
     {
         if (shared && part->pattern->loopLength > 0)
             position = std::fmod(position, float(part->pattern->loopLength));
-        const float x = std::round(TickToX(position));
-        if (x >= mEditArea.xMin && x < mEditArea.xMax)
-            list.FillRect({x, mRuler.yMin, x + 1.0f, mEditArea.yMax}, kSongPositionColour);
+        const float x = std::round(mRoll.TickToX(position));
+        if (x >= mRoll.mEditArea.xMin && x < mRoll.mEditArea.xMax)
+            list.FillRect({x, mRoll.mRuler.yMin, x + 1.0f, mRoll.mEditArea.yMax}, kSongPositionColour);
     }
-    if (mGesture == kRuler && mRepeatDrag)
+    if (mRoll.mGesture == kRuler && mRoll.mRepeatDrag)
     {
-        const float x = std::round(TickToX(mRepeatTick));
-        if (x >= mEditArea.xMin && x < mEditArea.xMax)
-            list.FillRect({x, mRuler.yMin, x + 1.0f, mEditArea.yMax}, kRepeatLineColour);
+        const float x = std::round(mRoll.TickToX(mRoll.mRepeatTick));
+        if (x >= mRoll.mEditArea.xMin && x < mRoll.mEditArea.xMax)
+            list.FillRect({x, mRoll.mRuler.yMin, x + 1.0f, mRoll.mEditArea.yMax}, kRepeatLineColour);
     }
 }
 
-void cPianoRoll::DrawHandles(cDrawList& list)
+void cPianoRoll::cPainter::DrawHandles(cDrawList& list)
 {
     for (int32_t i = 0; i < kHandleCount; ++i)
-        if (mHandles[i].visible)
-            DrawSprite(list, mHandles[i].dragged, kHandleSprites[i]);
+        if (mRoll.mHandles[i].visible)
+            DrawSprite(list, mRoll.mHandles[i].dragged, kHandleSprites[i]);
 }
 
-void cPianoRoll::DrawCounts(cDrawList& list)
+void cPianoRoll::cPainter::DrawCounts(cDrawList& list)
 {
-    const float x = (mEditArea.xMin + mEditArea.xMax) * 0.5f;
-    float y = mEditArea.yMin + 14.0f;
+    const float x = (mRoll.mEditArea.xMin + mRoll.mEditArea.xMax) * 0.5f;
+    float y = mRoll.mEditArea.yMin + 14.0f;
     if (gGridQuantizeGrid.IsActive())
     {
         cGenStringFixed<48> grid;
@@ -478,9 +506,9 @@ void cPianoRoll::DrawCounts(cDrawList& list)
         list.DrawTextSized(x, y, kGridTextColour, kCentred, grid.CStr(), kCountTextSize);
         y += 16.0f;
     }
-    if (mModel.GetSelectionCount() > 0)
+    if (mRoll.mModel.GetSelectionCount() > 0)
         return;
-    const cPattern* pattern = mModel.GetPattern();
+    const cPattern* pattern = mRoll.mModel.GetPattern();
     const int32_t events = pattern ? pattern->count : 0;
     if (events == 0)
     {
@@ -491,139 +519,139 @@ void cPianoRoll::DrawCounts(cDrawList& list)
     text.Printf("%d/%d events used", int(events), int(kEventLimit));
     list.DrawTextSized(x, y, events >= kEventLimit ? kCountFullColour : kCountColour, kCentred, text.CStr(),
                        kCountTextSize);
-    text.Printf("(%d note, %d controller)", int(mNoteCount), int(mControllerCount));
+    text.Printf("(%d note, %d controller)", int(mRoll.mNoteCount), int(mRoll.mControllerCount));
     list.DrawTextSized(x, y + 16.0f, kCountColour, kCentred, text.CStr(), kCountTextSize);
 }
 
 // --- The status hint ---
 
-void cPianoRoll::NoteName(cGenString& text, int32_t note) const
+void cPianoRoll::cPainter::NoteName(cGenString& text, int32_t note) const
 {
-    if (cInstrument* instrument = mModel.GetInstrument())
+    if (cInstrument* instrument = mRoll.mModel.GetInstrument())
         instrument->GetNoteName(text, note);
     else
         GetMIDINoteName(text, note);
 }
 
-void cPianoRoll::UpdateHint()
+void cPianoRoll::cPainter::UpdateHint()
 {
-    const int32_t lane = mModel.GetLane();
-    const cPatternEditModel::cSelectionBounds& b = mModel.GetSelectionBounds();
-    const int32_t selected = mModel.GetSelectionCount();
+    const int32_t lane = mRoll.mModel.GetLane();
+    const cPatternEditModel::cSelectionBounds& b = mRoll.mModel.GetSelectionBounds();
+    const int32_t selected = mRoll.mModel.GetSelectionCount();
     cGenStringFixed<48> a, c, grid;
     QuantizeSettingsToText(grid, gGridQuantizeSettings, true);
     const bool gridOn = gGridQuantizeGrid.IsActive();
     const float scale = 1.0f / 32767.0f;
-    if (IsScrollModeOn())
-        mHint.AssignCStr("Drag to scroll/Pinch to zoom");
-    else if (mChooser->IsOpen())
-        mHint.AssignCStr("Select an event type to edit");
+    if (mRoll.IsScrollModeOn())
+        mRoll.mHint.AssignCStr("Drag to scroll/Pinch to zoom");
+    else if (mRoll.mChooser->IsOpen())
+        mRoll.mHint.AssignCStr("Select an event type to edit");
     else
-        switch (mGesture)
+        switch (mRoll.mGesture)
         {
-        case kScrolling: mHint.AssignCStr("Drag to scroll/Pinch to zoom"); break;
-        case kPinching: mHint.AssignCStr("Pinch to zoom"); break;
+        case kScrolling: mRoll.mHint.AssignCStr("Drag to scroll/Pinch to zoom"); break;
+        case kPinching: mRoll.mHint.AssignCStr("Pinch to zoom"); break;
         case kDrawing:
             if (lane == cPatternEditModel::kLaneNotes)
             {
-                NoteName(a, int32_t(std::floor(std::clamp(mTimeline.PointUnits(kDown), mRangeLow, mRangeHigh))));
-                const int32_t notes = PreviewNoteCount(mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross));
+                NoteName(a, int32_t(std::floor(std::clamp(mRoll.mTimeline.PointUnits(kDown), mRoll.mRangeLow, mRoll.mRangeHigh))));
+                const int32_t notes = PreviewNoteCount(mRoll.mTimeline.DownUnits(kAcross), mRoll.mTimeline.PointUnits(kAcross));
                 if (!gridOn)
-                    mHint.AssignCStr(a.CStr());
+                    mRoll.mHint.AssignCStr(a.CStr());
                 else if (notes > 1)
-                    mHint.Printf("%s - %d events %s", a.CStr(), int(notes), grid.CStr());
+                    mRoll.mHint.Printf("%s - %d events %s", a.CStr(), int(notes), grid.CStr());
                 else
-                    mHint.Printf("%s - %s", a.CStr(), grid.CStr());
+                    mRoll.mHint.Printf("%s - %s", a.CStr(), grid.CStr());
             }
             else
             {
-                const float press = std::clamp(mTimeline.DownUnits(kDown), mRangeLow, mRangeHigh);
-                const float finger = std::clamp(mTimeline.PointUnits(kDown), mRangeLow, mRangeHigh);
-                const bool one = std::fabs(mTimeline.DownUnits(kAcross) - mTimeline.PointUnits(kAcross)) <= kTapTicks;
+                const float press = std::clamp(mRoll.mTimeline.DownUnits(kDown), mRoll.mRangeLow, mRoll.mRangeHigh);
+                const float finger = std::clamp(mRoll.mTimeline.PointUnits(kDown), mRoll.mRangeLow, mRoll.mRangeHigh);
+                const bool one = std::fabs(mRoll.mTimeline.DownUnits(kAcross) - mRoll.mTimeline.PointUnits(kAcross)) <= kTapTicks;
                 if (lane == cPatternEditModel::kLaneVelocity)
                 {
                     if (one)
-                        mHint.Printf("Velocity %03d", int(finger));
+                        mRoll.mHint.Printf("Velocity %03d", int(finger));
                     else
-                        mHint.Printf("Velocity %03d to %03d", int(press), int(finger));
+                        mRoll.mHint.Printf("Velocity %03d to %03d", int(press), int(finger));
                 }
                 else if (one)
-                    mHint.Printf("Controller value %.02f", double(finger * scale));
+                    mRoll.mHint.Printf("Controller value %.02f", double(finger * scale));
                 else
-                    mHint.Printf("Controller value %.02f to %.02f", double(press * scale), double(finger * scale));
+                    mRoll.mHint.Printf("Controller value %.02f to %.02f", double(press * scale), double(finger * scale));
             }
             break;
         case kRuler:
-            if (mRepeatDrag)
+            if (mRoll.mRepeatDrag)
             {
-                const int32_t bars = int32_t(mRepeatTick) / std::max(gTransport.ticksPerBar.load(), 1);
+                const int32_t bars = int32_t(mRoll.mRepeatTick) / std::max(gTransport.ticksPerBar.load(), 1);
                 if (bars <= 0)
-                    mHint.AssignCStr("Pattern repeat OFF");
+                    mRoll.mHint.AssignCStr("Pattern repeat OFF");
                 else
-                    mHint.Printf("Repeat pattern every %d bars", int(bars));
+                    mRoll.mHint.Printf("Repeat pattern every %d bars", int(bars));
             }
             else
-                mHint.AssignCStr(GetPart() && GetPart()->IsShared() ? "Drag to set pattern repeat length" : "");
+                mRoll.mHint.AssignCStr(mRoll.GetPart() && mRoll.GetPart()->IsShared() ? "Drag to set pattern repeat length" : "");
             break;
         case kMoving:
         case kResizing:
         {
-            const float offset = mGesture == kMoving ? mModel.GetTimeOffset() : mModel.GetLengthOffset();
-            FormatPosition(a, mGesture == kMoving ? b.earliestStart : b.shortestLength);
+            const float offset = mRoll.mGesture == kMoving ? mRoll.mModel.GetTimeOffset() : mRoll.mModel.GetLengthOffset();
+            FormatPosition(a, mRoll.mGesture == kMoving ? b.earliestStart : b.shortestLength);
             FormatPosition(c, offset);
-            mHint.Printf(mGesture == kMoving ? "Move %s (%s%s)" : "Length %s (%s%s)", a.CStr(), offset < 0.0f ? "-" : "+",
+            mRoll.mHint.Printf(mRoll.mGesture == kMoving ? "Move %s (%s%s)" : "Length %s (%s%s)", a.CStr(), offset < 0.0f ? "-" : "+",
                          c.CStr());
             break;
         }
         case kNoteShift:
         {
-            const int32_t shift = int32_t(std::round(mModel.GetValueOffset()));
+            const int32_t shift = int32_t(std::round(mRoll.mModel.GetValueOffset()));
             int32_t note = 0;
-            if (mModel.SelectionIsOnePitch(&note))
+            if (mRoll.mModel.SelectionIsOnePitch(&note))
             {
                 NoteName(a, note);
                 NoteName(c, note + shift);
-                mHint.Printf("Transpose %s to %s (%+d)", a.CStr(), c.CStr(), int(shift));
+                mRoll.mHint.Printf("Transpose %s to %s (%+d)", a.CStr(), c.CStr(), int(shift));
             }
             else
-                mHint.Printf("Transpose %+d", int(shift));
+                mRoll.mHint.Printf("Transpose %+d", int(shift));
             break;
         }
         case kVelocityShift:
         {
-            const int32_t shift = int32_t(mModel.GetValueOffset());
-            const cPatternEditModel::cEventView* view = mModel.GetSelection().GetFirst()->view;
+            const int32_t shift = int32_t(mRoll.mModel.GetValueOffset());
+            const cPatternEditModel::cEventView* view = mRoll.mModel.GetSelection().GetFirst()->view;
             NoteName(a, view->note);
             if (selected == 1)
-                mHint.Printf("%s velocity %03d", a.CStr(), int(view->event->data2 + shift));
+                mRoll.mHint.Printf("%s velocity %03d", a.CStr(), int(view->event->data2 + shift));
             else
-                mHint.Printf("%s shift velocities %+d", a.CStr(), int(shift));
+                mRoll.mHint.Printf("%s shift velocities %+d", a.CStr(), int(shift));
             break;
         }
         case kControllerShift:
             if (selected == 1)
-                mHint.Printf("Controller value %.02f", double((b.highestTop) * scale));
+                mRoll.mHint.Printf("Controller value %.02f", double((b.highestTop) * scale));
             else
-                mHint.Printf("Shift controller values %+.02f", double(mModel.GetValueOffset() * scale));
+                mRoll.mHint.Printf("Shift controller values %+.02f", double(mRoll.mModel.GetValueOffset() * scale));
             break;
-        case kRubberBand: mHint.AssignCStr("Drag to select"); break;
-        case kKeyStrip: mHint.AssignCStr("Drag to scroll/Dbl tap to zoom"); break;
+        case kRubberBand: mRoll.mHint.AssignCStr("Drag to select"); break;
+        case kKeyStrip: mRoll.mHint.AssignCStr("Drag to scroll/Dbl tap to zoom"); break;
         default:
             if (selected == 0)
             {
-                PartName(a, GetPart());
+                PartName(a, mRoll.GetPart());
                 if (lane == cPatternEditModel::kLaneNotes)
-                    mHint.Printf("%s (track %d) %s", a.CStr(),
-                                 int(GetPart() && GetPart()->owner ? GetPart()->owner->GetChannel() + 1 : 1), "");
+                    mRoll.mHint.Printf("%s (track %d) %s", a.CStr(),
+                                 int(mRoll.GetPart() && mRoll.GetPart()->owner ? mRoll.GetPart()->owner->GetChannel() + 1 : 1), "");
                 else if (lane == cPatternEditModel::kLaneVelocity)
-                    mHint.Printf("%s %s", a.CStr(), " - Velocity");
+                    mRoll.mHint.Printf("%s %s", a.CStr(), " - Velocity");
                 else
                 {
-                    const cInstrumentPackage* block = mModel.GetPianoRollBlock();
-                    const cInstrumentPackage::cControllerParam* entry = mModel.GetControllerEntry();
+                    const cInstrumentPackage* block = mRoll.mModel.GetPianoRollBlock();
+                    const cInstrumentPackage::cControllerParam* entry = mRoll.mModel.GetControllerEntry();
                     const char* name = entry ? block->GetControllerName(entry->paramIndex) : nullptr;
                     c.Printf(" - %s", name ? name : "");
-                    mHint.Printf("%s %s", a.CStr(), c.CStr());
+                    mRoll.mHint.Printf("%s %s", a.CStr(), c.CStr());
                 }
             }
             else if (lane == cPatternEditModel::kLaneNotes)
@@ -648,7 +676,7 @@ void cPianoRoll::UpdateHint()
                 int32_t s[3], e[3];
                 split(b.earliestStart, &s[0], &s[1], &s[2]);
                 split(b.latestEnd, &e[0], &e[1], &e[2]);
-                mHint.Printf("%s %03d.%02d.%02d-%03d.%02d.%02d", a.CStr(), int(s[0]), int(s[1]), int(s[2]), int(e[0]),
+                mRoll.mHint.Printf("%s %03d.%02d.%02d-%03d.%02d.%02d", a.CStr(), int(s[0]), int(s[1]), int(s[2]), int(e[0]),
                              int(e[1]), int(e[2]));
             }
             else if (lane == cPatternEditModel::kLaneVelocity)
@@ -664,15 +692,15 @@ void cPianoRoll::UpdateHint()
                 }
                 const int32_t low = int32_t(b.lowestTop), top = int32_t(b.highestTop);
                 if (low == top)
-                    mHint.Printf("%s velocity %03d", a.CStr(), int(top));
+                    mRoll.mHint.Printf("%s velocity %03d", a.CStr(), int(top));
                 else
-                    mHint.Printf("%s velocity %03d-%03d", a.CStr(), int(low), int(top));
+                    mRoll.mHint.Printf("%s velocity %03d-%03d", a.CStr(), int(low), int(top));
             }
             else if (b.lowestTop == b.highestTop)
-                mHint.Printf("Controller value %.02f", double(b.highestTop * scale));
+                mRoll.mHint.Printf("Controller value %.02f", double(b.highestTop * scale));
             else
-                mHint.Printf("Controller values %.02f-%.02f", double(b.lowestTop * scale), double(b.highestTop * scale));
+                mRoll.mHint.Printf("Controller values %.02f-%.02f", double(b.lowestTop * scale), double(b.highestTop * scale));
             break;
         }
-    GetEditorHost().SetStatusHint(mHint.CStr());
+    GetEditorHost().SetStatusHint(mRoll.mHint.CStr());
 }

@@ -194,9 +194,19 @@ void cPianoRoll::FingerMoved()
     case kScrolling:
     case kKeyStrip:
     {
+        // Out of the strip into the notes: the gesture the area would start.
         if (mGesture == kKeyStrip && point.X > mKeyStrip.xMax && mEditArea.Contains(point))
         {
-            MoveOutOfKeyStrip();
+            mTimeline.RestartAt(point);
+            if (IsScrollModeOn())
+                StartScrolling();
+            else if (IsDrawToolOn())
+                StartDrawing();
+            else
+            {
+                mModel.SaveSelection();
+                SetState(kSelectTap);
+            }
             return;
         }
         const float firstTick = mTimeline.Axis(kAcross).start, lowestValue = mTimeline.Axis(kDown).start;
@@ -257,24 +267,6 @@ void cPianoRoll::FingerMoved()
         }
         break;
     default: break;
-    }
-}
-
-// Out of the strip into the notes: the gesture the area would start.
-void cPianoRoll::MoveOutOfKeyStrip()
-{
-    if (IsScrollModeOn())
-    {
-        StartScrolling();
-        return;
-    }
-    mTimeline.RestartAt(mTimeline.Point());
-    if (IsDrawToolOn())
-        StartDrawing();
-    else
-    {
-        mModel.SaveSelection();
-        SetState(kSelectTap);
     }
 }
 

@@ -15,6 +15,19 @@ namespace
 constexpr float kDrawZoomStep = 1.0f / 30.0f;
 constexpr float kScrollRoom = 0.1f;    // of the span past the content
 constexpr float kNoteFloorRoom = 0.2f; // of the visible span below the lowest note
+
+// What the part holds: at least 256 ticks, the loop and the last event's end.
+float ContentLength(const cPatternEditModel& model)
+{
+    float length = cPianoRoll::kMinimumTickSpan;
+    if (const cPattern* pattern = model.GetPattern())
+    {
+        length = std::max(length, float(pattern->loopLength));
+        if (pattern->tail)
+            length = std::max(length, float(pattern->tail->time + pattern->tail->length));
+    }
+    return length;
+}
 } // namespace
 
 cPianoRoll::cView cPianoRoll::GetView() const
@@ -33,23 +46,10 @@ float cPianoRoll::ScrollFloor() const
     return mRangeLow - std::round(kNoteFloorRoom * mTimeline.Axis(kDown).targetSpan);
 }
 
-// What the part holds: at least 256 ticks, the loop and the last event's end.
-float cPianoRoll::ContentLength() const
-{
-    float length = kMinimumTickSpan;
-    if (const cPattern* pattern = mModel.GetPattern())
-    {
-        length = std::max(length, float(pattern->loopLength));
-        if (pattern->tail)
-            length = std::max(length, float(pattern->tail->time + pattern->tail->length));
-    }
-    return length;
-}
-
 float cPianoRoll::ScrollRangeEnd() const
 {
     const cTimeline::cAxis& ticks = mTimeline.Axis(kAcross);
-    float end = std::max(ContentLength(), ticks.targetStart + ticks.targetSpan);
+    float end = std::max(ContentLength(mModel), ticks.targetStart + ticks.targetSpan);
     if (mModel.GetSelectionCount() > 0)
         end = std::max(end, mModel.GetSelectionBounds().latestEnd);
     if (end > ticks.targetSpan)
@@ -108,7 +108,7 @@ void cPianoRoll::OnViewMoved()
 
 void cPianoRoll::ZoomOut(bool glide)
 {
-    ZoomToTicks(0.0f, ContentLength(), 0.05f, glide);
+    ZoomToTicks(0.0f, ContentLength(mModel), 0.05f, glide);
     ZoomToValues(mRangeLow, mRangeHigh - mRangeLow, 0.0f, glide);
 }
 
@@ -135,7 +135,7 @@ intptr_t cPianoRoll::OnScrollBar(float start, cWidgetScrollBar* bar)
 
 // --- The per-frame update ---
 
-// Glide, fling, edge scrolling and the draw zoom.
+// Glide, fling, edge scrolling and the zoom of a held draw.
 void cPianoRoll::StepView()
 {
     if (mTimeline.Ease())
@@ -146,8 +146,18 @@ void cPianoRoll::StepView()
         UpdateScrollBars();
     }
     EdgeScroll();
-    if (mDrawZoom.GetState() != cZoomEasing::kIdle)
-        StepDrawZoom();
+    // A held draw zooms in on the pressed row after a pause, and springs
+    // back once released. Stepped by a fixed frame so it looks the same at
+    // any rate.
+    cTimeline::cAxis& values = mTimeline.Axis(kDown);
+    float origin = values.start, span = values.span;
+    if (mDrawZoom.GetState() == cZoomEasing::kIdle || !mDrawZoom.Step(kDrawZoomStep, &origin, &span))
+        return;
+    values.targetStart = values.start = origin;
+    values.targetSpan = values.span = span;
+    UpdateLimits(kDown);
+    mModel.eventGeometryDirty = true;
+    UpdateScrollBars();
 }
 
 void cPianoRoll::EdgeScroll()
@@ -171,21 +181,6 @@ void cPianoRoll::EdgeScroll()
         const float follow = cTimeline::kEdgeFollow * ticks.fullPace;
         mTimeline.SetDownUnits(kAcross, mTimeline.DownUnits(kAcross) - std::clamp(ticks.moved, -follow, follow));
     }
-    UpdateScrollBars();
-}
-
-// A held draw zooms in on the pressed row after a pause, and springs back
-// once released. Stepped by a fixed frame so it looks the same at any rate.
-void cPianoRoll::StepDrawZoom()
-{
-    cTimeline::cAxis& values = mTimeline.Axis(kDown);
-    float origin = values.start, span = values.span;
-    if (!mDrawZoom.Step(kDrawZoomStep, &origin, &span))
-        return;
-    values.targetStart = values.start = origin;
-    values.targetSpan = values.span = span;
-    UpdateLimits(kDown);
-    mModel.eventGeometryDirty = true;
     UpdateScrollBars();
 }
 

@@ -103,6 +103,14 @@ protected:
     // Newest first, then "..." for what was before every step; the current
     // step lit.
     void FillHistoryMenu(int32_t count, int32_t current, const char* const* names);
+    template <class tModel>
+    void FillHistoryMenu(const tModel& model)
+    {
+        const char* names[kHistoryItems] = {};
+        for (int32_t step = 0; step < model.GetStepCount() && step < kHistoryItems; ++step)
+            names[step] = model.GetStep(step)->GetName();
+        FillHistoryMenu(model.GetStepCount(), model.GetCurrentStep(), names);
+    }
     // "+" halves the span about the centre, "-" doubles it, easing there.
     void ZoomAround(int32_t axis, float centre, bool in);
 
@@ -129,7 +137,9 @@ protected:
     cGenStringFixed<160> mHint;
 
 private:
+    static constexpr int32_t kHistoryItems = 5;
+
     cControls mControls = {};
     bool mIsMenu[kSlotCount] = {};
-    cGenStringFixed<48> mHistoryTexts[5];
+    cGenStringFixed<48> mHistoryTexts[kHistoryItems];
 };

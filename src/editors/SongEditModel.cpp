@@ -244,3 +244,25 @@ cSongEditAction* cSongEditModel::Run(uint32_t kind, const cSongEditParameters& p
     UpdateSelectionBounds(0.0f, 0.0f, 0.0f);
     return action;
 }
+
+int32_t cSongEditModel::GetTrackCount() const { return mTracks ? mTracks->GetCount() : 0; }
+
+float cSongEditModel::GetSongLength() const { return mTracks ? float(mTracks->GetSongLength()) : 0.0f; }
+
+bool cSongEditModel::CanDeleteTrack(int32_t row) const
+{
+    const cTrack* track = IsTrackRow(row) ? mTracks->GetTrack(row) : nullptr;
+    if (!track)
+        return false;
+    const cTrackList::cGroup& group = mTracks->GetGroup(track->GetChannel());
+    return group.end - group.first > 1;
+}
+
+bool cSongEditModel::CanAddTrackAfter(int32_t row) const
+{
+    const cTrack* track = IsTrackRow(row) ? mTracks->GetTrack(row) : nullptr;
+    if (!track || GetTrackCount() >= kMaxTracks)
+        return false;
+    const cTrackList::cGroup& group = mTracks->GetGroup(track->GetChannel());
+    return group.end - group.first < kMaxTracksPerInstrument && row == group.end - 1;
+}

@@ -50,6 +50,8 @@ public:
     static constexpr int32_t kMaxViews = 1000;
     static constexpr int32_t kMaxParts = 1000;
     static constexpr int32_t kHistorySteps = 4;
+    static constexpr int32_t kMaxTracks = 64;
+    static constexpr int32_t kMaxTracksPerInstrument = 4;
     static constexpr int32_t kNoteLineVertices = 16384;
     static constexpr int32_t kNoteLineLimit = 16382;
     static constexpr float kSongEnd = 512000.0f;
@@ -226,6 +228,13 @@ public:
     void DrawRubberBand(float tickA, float rowA, cDrawList& list, float tickB, float rowB, const cSongViewInfo& info);
 
     cTrackList* GetTracks() const { return mTracks; }
+    int32_t GetTrackCount() const;
+    float GetSongLength() const;
+    bool IsTrackRow(int32_t row) const { return row >= 0 && row < GetTrackCount(); }
+    // A track goes only where its instrument keeps another; one is added
+    // after an instrument's last track, up to 4 an instrument and 64 a song.
+    bool CanDeleteTrack(int32_t row) const;
+    bool CanAddTrackAfter(int32_t row) const;
     const cViewList& GetViews() const { return mUsedViews; }
     // The colour a part's face is drawn in: its pattern's, or grey on a
     // track that is not heard.

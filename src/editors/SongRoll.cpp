@@ -114,7 +114,7 @@ void cSongRoll::BuildDialogues()
     mSongTools->GetClearPanel()->requestDelegate.Bind(this, &cSongRoll::OnClearRequest);
     mSongTools->GetMIDIFilePanel()->importedDelegate.Bind(this, &cSongRoll::OnSongToolsZoom);
     mPartProperties = new cPartPropertiesUI(&mModel);
-    mPartProperties->resultDelegate.Bind(this, &cSongRoll::OnPartPropertiesClosed);
+    mPartProperties->resultDelegate.Bind(this, &cSongRoll::AfterCommand);
     // Above the toolbar buttons that open them.
     mSongTools->SetAnchor(mTools[kToolTools], kAttachAbove);
     mPartProperties->SetAnchor(mTools[kToolMore], kAttachAbove);
@@ -143,10 +143,6 @@ void cSongRoll::BuildSideControls()
     }
 }
 
-bool cSongRoll::IsFollowing() const { return mFollowToggle->value != 0; }
-
-int32_t cSongRoll::TrackCount() const { return mTracks ? mTracks->GetCount() : 0; }
-
 // --- The page's and the main UI's calls ---
 
 void cSongRoll::SetTrackList(cTrackList* tracks, bool resetView)
@@ -160,7 +156,7 @@ void cSongRoll::SetTrackList(cTrackList* tracks, bool resetView)
         cTimeline::cAxis& rows = mTimeline.Axis(kDown);
         rows.targetSpan = rows.span = kMinimumRows;
         rows.targetStart = rows.start = 0.0f;
-        RecomputeRowLimits();
+        UpdateLimits(kDown);
         UpdateScrollRanges();
         mModel.UpdateSelectionBounds(0.0f, 0.0f, 0.0f);
     }
@@ -172,7 +168,7 @@ void cSongRoll::SetTrackList(cTrackList* tracks, bool resetView)
 void cSongRoll::Refresh()
 {
     mModel.RefreshAllViews();
-    RecomputeRowLimits();
+    UpdateLimits(kDown);
     RefreshToolbar();
     GetMenu(kToolHistory)->CancelInput();
 }
@@ -181,10 +177,10 @@ void cSongRoll::CommitPatternEdit(cPattern* edited, const cPattern* backup) { mM
 
 bool cSongRoll::AddInstrumentTrack(cInstrumentPackage* package, const char* name, int32_t slot)
 {
-    if (TrackCount() >= kMaxTracks)
+    if (mModel.GetTrackCount() >= kMaxTracks)
         return false;
     mModel.AddInstrument(package, name, slot);
-    RecomputeRowLimits();
+    UpdateLimits(kDown);
     AfterCommand();
     return true;
 }
@@ -198,14 +194,12 @@ void cSongRoll::ReplaceTrackInstrument(cInstrumentPackage* package, const char* 
 bool cSongRoll::RemoveInstrumentTrack(int32_t slot)
 {
     mModel.DeleteInstrument(slot);
-    RecomputeRowLimits();
+    UpdateLimits(kDown);
     AfterCommand();
     return true;
 }
 
 void cSongRoll::OnSongToolsClosed() { AfterCommand(); }
-
-void cSongRoll::OnPartPropertiesClosed() { AfterCommand(); }
 
 // --- Widget ---
 

@@ -131,8 +131,8 @@ public:
     static constexpr float kSongEnd = 512000.0f;
     static constexpr float kMinimumWidth = 8192.0f;
     static constexpr float kMinimumRows = 6.0f;
-    static constexpr int32_t kMaxTracks = 64;
-    static constexpr int32_t kMaxTracksPerInstrument = 4;
+    static constexpr int32_t kMaxTracks = cSongEditModel::kMaxTracks;
+    static constexpr int32_t kMaxTracksPerInstrument = cSongEditModel::kMaxTracksPerInstrument;
 
     explicit cSongRoll(cSongRollOwner* owner);
 
@@ -157,7 +157,6 @@ public:
     void OnSongToolsCommand(int32_t command);
     void OnSongToolsClosed();
     void OnSongToolsZoom() { ZoomOut(); }
-    void OnPartPropertiesClosed();
 
     // Widget.
     void OnLayout() override;
@@ -172,25 +171,18 @@ public:
     cView GetTargetView() const { return ViewOf(true); }
     int32_t GetTouchMode() const { return mGesture; }
     bool IsPanelExpanded() const { return mPanelExpanded; }
-    bool IsFollowing() const;
-    float GetHighestRow() const { return mTimeline.Axis(kDown).upper; }
-    float GetMaximumRows() const { return mTimeline.Axis(kDown).maximumSpan; }
     const cRect& GetRollArea() const { return mRollArea; }
     const cRect& GetRuler() const { return mRuler; }
     const cRect& GetHeaderColumn() const { return mHeaderColumn; }
-    const cRect& GetHeaderWithPanel() const { return mHeaderWithPanel; }
-    const cRect& GetToolbarRect() const { return mToolbar; }
     const cHandle& GetHandle(int32_t handle) const { return mHandles[handle]; }
     cSongToolsUI* GetSongTools() const { return mSongTools; }
     cPartPropertiesUI* GetPartProperties() const { return mPartProperties; }
     cWidgetButton* GetPanelToggle() const { return mPanelToggle; }
-    cWidgetButton* GetFollowToggle() const { return mFollowToggle; }
     // Pixels of the header panel's column for a row, for the page and tests.
     cRect GetPanelCell(int32_t column, float row) const;
     float TickToX(float tick) const;
     float RowToY(float row) const;
     float XToTick(float x) const { return mTimeline.ToUnits(kAcross, x); }
-    float YToRow(float y) const { return mTimeline.ToUnits(kDown, y); }
 
 protected:
     ~cSongRoll() override;
@@ -205,14 +197,11 @@ private:
     void UpdateLimits(int32_t axis) override;
     void OnViewMoved() override { UpdateScrollRanges(); }
     void GetPinchLimits(float limits[2]) const override;
-    void SetLeft(float left, bool animate);
-    void SetTop(float top, bool animate);
-    void RecomputeRowLimits();
+    void SetStart(int32_t axis, float start, bool animate);
     void UpdateScrollRanges();
     void BringRowIntoView(float row);
     void ScrollToSelection();
     void ZoomOut();
-    float SongLength() const;
 
     // The per-frame update.
     void Update();
@@ -254,36 +243,19 @@ private:
     void Delete();
     void Copy();
     void Edit();
-    void FillZoomMenu();
-    void PickZoom(int32_t index);
-    void FillSelectMenu();
-    void PickSelect(int32_t index);
-    void FillMoreMenu();
-    void PickMore(int32_t index);
+    // -1 as the menu opens, then the entry picked.
+    void ZoomMenu(int32_t item);
+    void SelectMenu(int32_t item);
+    void MoreMenu(int32_t item);
     void LoopToSelection();
     void ZoomButtonPressed(bool vertical, bool in);
     void BuildDialogues();
     void ToggleSongTools();
     void OnClearRequest(int32_t kind);
 
-    // Drawing.
-    void DrawBackground(cDrawList& list);
-    void DrawBarLines(cDrawList& list);
-    void DrawHeaders(cDrawList& list);
-    void DrawHeaderPanel(cDrawList& list, int32_t row);
-    void DrawPartLabels(cDrawList& list);
-    void DrawRubberBandFill(cDrawList& list);
-    void DrawRuler(cDrawList& list);
-    void DrawLoopRegion(cDrawList& list);
-    void DrawSongPosition(cDrawList& list);
-    void DrawHandles(cDrawList& list);
-    void DrawToolbarBackground(cDrawList& list);
-    void UpdateStatusText();
-    int32_t GetGuideMode() const;
-    bool IsRowOnTrack(int32_t row) const;
-    int32_t TrackCount() const;
-    bool CanAddTrackAfter(int32_t row) const;
-    bool CanDeleteTrack(int32_t row) const;
+    // Drawing and the status text (SongRollDraw.cpp).
+    class cPainter;
+
 
     cSongRollOwner* mOwner;
     cSongToolsUI* mSongTools = nullptr;

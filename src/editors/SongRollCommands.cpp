@@ -39,24 +39,6 @@ void ShowPartCountStatus(int32_t count, const char* word)
 }
 } // namespace
 
-bool cSongRoll::CanDeleteTrack(int32_t row) const
-{
-    const cTrack* track = IsRowOnTrack(row) ? mTracks->GetTrack(row) : nullptr;
-    if (!track)
-        return false;
-    const cTrackList::cGroup& group = mTracks->GetGroup(track->GetChannel());
-    return group.end - group.first > 1;
-}
-
-bool cSongRoll::CanAddTrackAfter(int32_t row) const
-{
-    const cTrack* track = IsRowOnTrack(row) ? mTracks->GetTrack(row) : nullptr;
-    if (!track || TrackCount() >= kMaxTracks)
-        return false;
-    const cTrackList::cGroup& group = mTracks->GetGroup(track->GetChannel());
-    return group.end - group.first < kMaxTracksPerInstrument && row == group.end - 1;
-}
-
 // --- The toolbar ---
 
 void cSongRoll::AfterCommand()
@@ -123,58 +105,49 @@ void cSongRoll::Edit()
         mOwner->EditPart(node->view->part);
 }
 
+// A menu reports -1 as it opens, then the entry picked.
 intptr_t cSongRoll::OnMenu(intptr_t value, cWidgetButton* button)
 {
-    const int32_t tool = button->GetTag();
-    if (value < 0)
+    const int32_t item = int32_t(value);
+    if (item < 0)
     {
         // An open menu hangs over the roll's other controls and takes their touches.
         RaiseChild(button);
         CloseToolbarMenus(button);
-        switch (tool)
-        {
-        case kToolHistory:
-        {
-            const char* names[cSongEditModel::kHistorySteps] = {};
-            for (int32_t step = 0; step < mModel.GetStepCount(); ++step)
-                names[step] = mModel.GetStep(step)->GetName();
-            FillHistoryMenu(mModel.GetStepCount(), mModel.GetCurrentStep(), names);
-            break;
-        }
-        case kToolZoom: FillZoomMenu(); break;
-        case kToolSelect: FillSelectMenu(); break;
-        case kToolMore: FillMoreMenu(); break;
-        default: break;
-        }
-        return 0;
     }
-    switch (tool)
+    switch (button->GetTag())
     {
     case kToolHistory:
-        mModel.GoToHistoryStep(mModel.GetStepCount() - 1 - int32_t(value));
-        RecomputeRowLimits();
+        if (item < 0)
+            FillHistoryMenu(mModel);
+        else
+        {
+            mModel.GoToHistoryStep(mModel.GetStepCount() - 1 - item);
+            UpdateLimits(kDown);
+        }
         break;
-    case kToolZoom: PickZoom(int32_t(value)); break;
-    case kToolSelect: PickSelect(int32_t(value)); break;
-    case kToolMore: PickMore(int32_t(value)); break;
+    case kToolZoom: ZoomMenu(item); break;
+    case kToolSelect: SelectMenu(item); break;
+    case kToolMore: MoreMenu(item); break;
     default: break;
     }
-    AfterCommand();
+    if (item >= 0)
+        AfterCommand();
     return 0;
 }
 
-void cSongRoll::FillZoomMenu()
+void cSongRoll::ZoomMenu(int32_t item)
 {
-    cWidgetComboBox* menu = GetMenu(kToolZoom);
-    menu->SetSelectedItem(-1);
-    menu->GetItem(kZoomSelection)->enabled = mModel.GetSelectedCount() > 0;
-    menu->GetItem(kZoomAll)->enabled = mModel.GetPartRectCount() > 0;
-}
-
-void cSongRoll::PickZoom(int32_t index)
-{
-    switch (index)
+    switch (item)
     {
+    case -1:
+    {
+        cWidgetComboBox* menu = GetMenu(kToolZoom);
+        menu->SetSelectedItem(-1);
+        menu->GetItem(kZoomSelection)->enabled = mModel.GetSelectedCount() > 0;
+        menu->GetItem(kZoomAll)->enabled = mModel.GetPartRectCount() > 0;
+        break;
+    }
     case kZoomLoop:
     {
         const float begin = float(gTransport.loopStart.load());
@@ -198,7 +171,7 @@ void cSongRoll::PickZoom(int32_t index)
         const cSongEditModel::cExtent extent = mModel.GetExtent();
         ZoomToRange(extent.earliestStart, extent.latestEnd - extent.earliestStart, kZoomMargin, true);
         ZoomRows(extent.lowestRow, extent.highestRow - extent.lowestRow, 0.0f, true);
-        ShowStatus(index == kZoomAll ? "Zoom all parts" : "No parts selected");
+        ShowStatus(item == kZoomAll ? "Zoom all parts" : "No parts selected");
         break;
     }
     case kZoomMin: ZoomOut(); break;
@@ -208,29 +181,29 @@ void cSongRoll::PickZoom(int32_t index)
 
 void cSongRoll::ZoomOut()
 {
-    ZoomToRange(0.0f, std::max(kMinimumWidth, SongLength()), kZoomMargin, true);
-    ZoomRows(mLowestRow, GetMaximumRows(), 0.0f, true);
+    ZoomToRange(0.0f, std::max(kMinimumWidth, mModel.GetSongLength()), kZoomMargin, true);
+    ZoomRows(mLowestRow, mTimeline.Axis(kDown).maximumSpan, 0.0f, true);
     ShowStatus("Zoom out");
 }
 
-void cSongRoll::FillSelectMenu()
+void cSongRoll::SelectMenu(int32_t item)
 {
-    cWidgetComboBox* menu = GetMenu(kToolSelect);
-    const bool parts = mModel.GetViewCount() > 0;
     const bool selected = mModel.GetSelectedCount() > 0;
-    menu->GetItem(kSelectAll)->enabled = parts;
-    menu->GetItem(kSelectInverse)->enabled = parts;
-    menu->GetItem(kSelectTrack)->enabled = selected;
-    menu->GetItem(kSelectToEnd)->enabled = selected;
-    menu->GetItem(kSelectToStart)->enabled = selected;
-    menu->SetSelectedItem(mAddToSelection ? kSelectAddTo : -1);
-}
-
-void cSongRoll::PickSelect(int32_t index)
-{
     bool any = false;
-    switch (index)
+    switch (item)
     {
+    case -1:
+    {
+        cWidgetComboBox* menu = GetMenu(kToolSelect);
+        const bool parts = mModel.GetViewCount() > 0;
+        menu->GetItem(kSelectAll)->enabled = parts;
+        menu->GetItem(kSelectInverse)->enabled = parts;
+        menu->GetItem(kSelectTrack)->enabled = selected;
+        menu->GetItem(kSelectToEnd)->enabled = selected;
+        menu->GetItem(kSelectToStart)->enabled = selected;
+        menu->SetSelectedItem(mAddToSelection ? kSelectAddTo : -1);
+        return;
+    }
     case kSelectAll: any = mModel.SelectAll(); break;
     case kSelectInverse: any = mModel.InvertSelection(); break;
     case kSelectTrack: any = mModel.SelectTracksOfSelection(); break;
@@ -246,21 +219,21 @@ void cSongRoll::PickSelect(int32_t index)
         ShowPartCountStatus(mModel.GetSelectedCount(), "selected");
 }
 
-void cSongRoll::FillMoreMenu()
+void cSongRoll::MoreMenu(int32_t item)
 {
-    cWidgetComboBox* menu = GetMenu(kToolMore);
-    const int32_t selected = mModel.GetSelectedCount();
-    menu->SetSelectedItem(-1);
-    menu->GetItem(kMoreProperties)->enabled = selected == 1;
-    menu->GetItem(kMoreJoin)->enabled = selected > 1;
-    menu->GetItem(kMoreSplit)->enabled = selected > 0;
-    menu->GetItem(kMoreLoopToSelection)->enabled = selected > 0;
-}
-
-void cSongRoll::PickMore(int32_t index)
-{
-    switch (index)
+    switch (item)
     {
+    case -1:
+    {
+        cWidgetComboBox* menu = GetMenu(kToolMore);
+        const int32_t selected = mModel.GetSelectedCount();
+        menu->SetSelectedItem(-1);
+        menu->GetItem(kMoreProperties)->enabled = selected == 1;
+        menu->GetItem(kMoreJoin)->enabled = selected > 1;
+        menu->GetItem(kMoreSplit)->enabled = selected > 0;
+        menu->GetItem(kMoreLoopToSelection)->enabled = selected > 0;
+        break;
+    }
     case kMoreJoin:
         if (mModel.MergeParts())
             ShowStatus("Parts joined");

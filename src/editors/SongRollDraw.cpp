@@ -174,38 +174,71 @@ cRect cSongRoll::GetPanelCell(int32_t column, float row) const
 
 // --- The frame ---
 
+// What the song roll draws each frame, in order, clipped where it belongs,
+// and the status text it writes: a pass over the roll's state of its own.
+class cSongRoll::cPainter
+{
+public:
+    explicit cPainter(cSongRoll& roll) : mRoll(roll) {}
+    void Draw(cDrawList& list);
+
+private:
+    int32_t GetGuideMode() const;
+    void DrawBackground(cDrawList& list);
+    void DrawBarLines(cDrawList& list);
+    void DrawHeaders(cDrawList& list);
+    void DrawHeaderPanel(cDrawList& list, int32_t row);
+    void DrawPartLabels(cDrawList& list);
+    void DrawRubberBandFill(cDrawList& list);
+    void DrawRuler(cDrawList& list);
+    void DrawLoopRegion(cDrawList& list);
+    void DrawSongPosition(cDrawList& list);
+    void DrawHandles(cDrawList& list);
+    void DrawToolbarBackground(cDrawList& list);
+    void UpdateStatusText();
+
+    cSongRoll& mRoll;
+};
+
 bool cSongRoll::Draw(cDrawList& list)
 {
     Update();
     if (!mTracks)
         return true;
+    cPainter(*this).Draw(list);
+    return false;
+}
+
+void cSongRoll::cPainter::Draw(cDrawList& list)
+{
+    cSongEditModel& model = mRoll.mModel;
+    const cTimeline& timeline = mRoll.mTimeline;
     {
-        cScopedClipRect clip(list, mRollArea);
+        cScopedClipRect clip(list, mRoll.mRollArea);
         DrawBackground(list);
         DrawBarLines(list);
-        mModel.Draw(list, GetGuideMode(), GetViewInfo());
-        if (mGesture == kRubberBand)
-            mModel.DrawRubberBand(mTimeline.DownUnits(kAcross), mTimeline.DownUnits(kDown), list,
-                                  mTimeline.PointUnits(kAcross), mTimeline.PointUnits(kDown), GetViewInfo());
-        else if (mGesture == kDrawing)
-            mModel.DrawInsertPreview(list);
+        model.Draw(list, GetGuideMode(), mRoll.GetViewInfo());
+        if (mRoll.mGesture == kRubberBand)
+            model.DrawRubberBand(timeline.DownUnits(kAcross), timeline.DownUnits(kDown), list,
+                                 timeline.PointUnits(kAcross), timeline.PointUnits(kDown), mRoll.GetViewInfo());
+        else if (mRoll.mGesture == kDrawing)
+            model.DrawInsertPreview(list);
         DrawPartLabels(list);
         DrawRubberBandFill(list);
     }
     {
-        cScopedClipRect clip(list, mHeaderWithPanel);
+        cScopedClipRect clip(list, mRoll.mHeaderWithPanel);
         DrawHeaders(list);
     }
     DrawRuler(list);
     DrawHandles(list);
     DrawToolbarBackground(list);
     UpdateStatusText();
-    return false;
 }
 
-int32_t cSongRoll::GetGuideMode() const
+int32_t cSongRoll::cPainter::GetGuideMode() const
 {
-    switch (mGesture)
+    switch (mRoll.mGesture)
     {
     case kMoving: return cSongEditModel::kGuideStart;
     case kResizing: return cSongEditModel::kGuideEnd;
@@ -214,24 +247,24 @@ int32_t cSongRoll::GetGuideMode() const
     }
 }
 
-void cSongRoll::DrawBackground(cDrawList& list)
+void cSongRoll::cPainter::DrawBackground(cDrawList& list)
 {
-    const float right = std::min(mRollArea.xMax, TickToX(kSongEnd));
-    if (right <= mRollArea.xMin)
+    const float right = std::min(mRoll.mRollArea.xMax, mRoll.TickToX(kSongEnd));
+    if (right <= mRoll.mRollArea.xMin)
         return;
     // One repeat of the texture covers two rows, so rows alternate in shade.
-    const cView view = GetView();
+    const cView view = mRoll.GetView();
     const float bottomRow = view.top + view.rows;
-    cScopedMaterial material(list, mBackground);
-    list.DrawQuad({mRollArea.xMin, mRollArea.yMin, right, mRollArea.yMax}, {0.0f, 0.5f * view.top},
+    cScopedMaterial material(list, mRoll.mBackground);
+    list.DrawQuad({mRoll.mRollArea.xMin, mRoll.mRollArea.yMin, right, mRoll.mRollArea.yMax}, {0.0f, 0.5f * view.top},
                   {1.0f, 0.5f * bottomRow}, 0xffffffff, 0);
 }
 
-void cSongRoll::DrawBarLines(cDrawList& list)
+void cSongRoll::cPainter::DrawBarLines(cDrawList& list)
 {
     const float bar = BarTicks();
-    const cView view = GetView();
-    const float barPixels = view.width > 0.0f ? bar * (mRollArea.xMax - mRollArea.xMin) / view.width : 0.0f;
+    const cView view = mRoll.GetView();
+    const float barPixels = view.width > 0.0f ? bar * (mRoll.mRollArea.xMax - mRoll.mRollArea.xMin) / view.width : 0.0f;
     if (!(barPixels > 0.0f))
         return;
     int32_t every = 1;
@@ -243,40 +276,40 @@ void cSongRoll::DrawBarLines(cDrawList& list)
     index -= index % every;
     for (int32_t lines = 0; index <= lastBar && lines < kMaxBarLines; index += every, ++lines)
     {
-        const float x = std::floor(TickToX(float(index) * bar));
+        const float x = std::floor(mRoll.TickToX(float(index) * bar));
         const bool strong = every == 1 && beats > 0 && index % beats == 0;
-        list.FillRect({x, mRollArea.yMin, x + 1.0f, mRollArea.yMax}, strong ? kBarLineColour : kFaintBarLineColour);
+        list.FillRect({x, mRoll.mRollArea.yMin, x + 1.0f, mRoll.mRollArea.yMax}, strong ? kBarLineColour : kFaintBarLineColour);
     }
 }
 
-void cSongRoll::DrawHeaders(cDrawList& list)
+void cSongRoll::cPainter::DrawHeaders(cDrawList& list)
 {
     const cInstrumentSlotTable* slots = cInstrumentSlotTable::GetInstance();
-    const cView view = GetView();
+    const cView view = mRoll.GetView();
     const int32_t first = std::max(0, int32_t(std::floor(view.top)));
-    const int32_t last = std::min(TrackCount(), int32_t(std::ceil(view.top + view.rows)));
+    const int32_t last = std::min(mRoll.mModel.GetTrackCount(), int32_t(std::ceil(view.top + view.rows)));
     for (int32_t row = first; row < last; ++row)
     {
-        const cTrack* track = mTracks->GetTrack(row);
-        const float top = RowToY(float(row));
-        const float bottom = RowToY(float(row + 1));
-        const cTrackList::cGroup& group = mTracks->GetGroup(track->GetChannel());
+        const cTrack* track = mRoll.mTracks->GetTrack(row);
+        const float top = mRoll.RowToY(float(row));
+        const float bottom = mRoll.RowToY(float(row + 1));
+        const cTrackList::cGroup& group = mRoll.mTracks->GetGroup(track->GetChannel());
         const cInstrument* instrument = slots ? slots->GetInstrument(track->GetChannel()) : nullptr;
         if (track->GetIndexInGroup() == 0)
         {
-            DrawGradient(list, {mHeaderColumn.xMin, top, mHeaderColumn.xMax, bottom - 1.0f}, kFirstTrackTop,
+            DrawGradient(list, {mRoll.mHeaderColumn.xMin, top, mRoll.mHeaderColumn.xMax, bottom - 1.0f}, kFirstTrackTop,
                          kFirstTrackBottom);
-            list.DrawTextF(mHeaderColumn.xMin + 4.0f, 0.5f * (top + bottom), kHeaderTextSize, kTrackNameColour,
+            list.DrawTextF(mRoll.mHeaderColumn.xMin + 4.0f, 0.5f * (top + bottom), kHeaderTextSize, kTrackNameColour,
                            kLeftMiddle, "%s", instrument ? instrument->GetName() : "");
             if (group.end - group.first > 1)
-                DrawSprite(list, Sprite(kSongRollGroupMarker), mHeaderColumn.xMax - 8.0f, bottom - 6.0f,
+                DrawSprite(list, Sprite(kSongRollGroupMarker), mRoll.mHeaderColumn.xMax - 8.0f, bottom - 6.0f,
                            HouseColour::kWhite);
         }
         else
-            DrawGradient(list, {mHeaderColumn.xMin + 8.0f, top, mHeaderColumn.xMax, bottom - 1.0f}, kOtherTrackTop,
+            DrawGradient(list, {mRoll.mHeaderColumn.xMin + 8.0f, top, mRoll.mHeaderColumn.xMax, bottom - 1.0f}, kOtherTrackTop,
                          kOtherTrackBottom);
         const float iconY = 0.5f * (top + bottom);
-        float iconX = mHeaderColumn.xMax - 24.0f;
+        float iconX = mRoll.mHeaderColumn.xMax - 24.0f;
         const auto icon = [&](int32_t sprite) {
             DrawSprite(list, Sprite(sprite), iconX, iconY, HouseColour::kWhite);
             iconX -= Sprite(sprite)->width + 2.0f;
@@ -287,23 +320,23 @@ void cSongRoll::DrawHeaders(cDrawList& list)
             icon(kSongRollSoloIcon);
         if (track->IsSelected())
             icon(kSongRollInputIcon);
-        if (mPanelExpanded)
+        if (mRoll.mPanelExpanded)
             DrawHeaderPanel(list, row);
     }
 }
 
-void cSongRoll::DrawHeaderPanel(cDrawList& list, int32_t row)
+void cSongRoll::cPainter::DrawHeaderPanel(cDrawList& list, int32_t row)
 {
-    const cTrack* track = mTracks->GetTrack(row);
+    const cTrack* track = mRoll.mTracks->GetTrack(row);
     const bool lit[kColumnCount] = {track->GetMuteSolo() == cTrack::kMute, track->GetMuteSolo() == cTrack::kSolo,
                                     track->IsSelected(), false, false};
-    const bool shown[kColumnCount] = {true, true, true, CanDeleteTrack(row), CanAddTrackAfter(row)};
+    const bool shown[kColumnCount] = {true, true, true, mRoll.mModel.CanDeleteTrack(row), mRoll.mModel.CanAddTrackAfter(row)};
     const int32_t icons[3] = {kSongRollMuteIcon, kSongRollSoloIcon, kSongRollInputIcon};
     for (int32_t column = 0; column < kColumnCount; ++column)
     {
         if (!shown[column])
             continue;
-        const cRect cell = GetPanelCell(column, float(row));
+        const cRect cell = mRoll.GetPanelCell(column, float(row));
         list.FillRect(cell, lit[column] ? HouseColour::kLit : kPanelCell);
         const float x = 0.5f * (cell.xMin + cell.xMax), y = 0.5f * (cell.yMin + cell.yMax);
         if (column < 3)
@@ -314,21 +347,21 @@ void cSongRoll::DrawHeaderPanel(cDrawList& list, int32_t row)
     }
 }
 
-void cSongRoll::DrawPartLabels(cDrawList& list)
+void cSongRoll::cPainter::DrawPartLabels(cDrawList& list)
 {
-    const float rows = GetView().rows;
-    const float rowHeight = rows > 0.0f ? (mRollArea.yMax - mRollArea.yMin) / rows : 0.0f;
+    const float rows = mRoll.GetView().rows;
+    const float rowHeight = rows > 0.0f ? (mRoll.mRollArea.yMax - mRoll.mRollArea.yMin) / rows : 0.0f;
     if (rowHeight < kLabelledRowHeight)
         return;
     const cInstrumentSlotTable* slots = cInstrumentSlotTable::GetInstance();
     const cFontHandle font = cFontHandle::CopyWithSize(list.fontHandle, kLabelSize);
     cGenStringFixed<96> text;
-    for (const cSongEditModel::cPartView* view = mModel.GetViews().GetFirst(); view; view = view->GetNext())
+    for (const cSongEditModel::cPartView* view = mRoll.mModel.GetViews().GetFirst(); view; view = view->GetNext())
     {
-        const float x0 = TickToX(view->start), x1 = TickToX(view->end);
-        const float y = RowToY(view->top);
+        const float x0 = mRoll.TickToX(view->start), x1 = mRoll.TickToX(view->end);
+        const float y = mRoll.RowToY(view->top);
         const float width = x1 - x0;
-        if (x1 < mRollArea.xMin || x0 > mRollArea.xMax || y < mRollArea.yMin - rowHeight || y > mRollArea.yMax)
+        if (x1 < mRoll.mRollArea.xMin || x0 > mRoll.mRollArea.xMax || y < mRoll.mRollArea.yMin - rowHeight || y > mRoll.mRollArea.yMax)
             continue;
         const cPatternInstance* part = view->part;
         cInstrument* instrument =
@@ -348,35 +381,35 @@ void cSongRoll::DrawPartLabels(cDrawList& list)
             text.AssignCStr(name);
         FitText(text, font, width - 6.0f);
         if (text.Length() > 0)
-            list.DrawTextF(x0 + 3.0f, y + 3.0f, kLabelSize, LabelColourOn(mModel.GetShownFill(*view)), kLeftTop, "%s",
+            list.DrawTextF(x0 + 3.0f, y + 3.0f, kLabelSize, LabelColourOn(mRoll.mModel.GetShownFill(*view)), kLeftTop, "%s",
                            text.CStr());
     }
 }
 
-void cSongRoll::DrawRubberBandFill(cDrawList& list)
+void cSongRoll::cPainter::DrawRubberBandFill(cDrawList& list)
 {
-    if (mGesture != kRubberBand)
+    if (mRoll.mGesture != kRubberBand)
         return;
-    const float downX = TickToX(mTimeline.DownUnits(kAcross)), downY = RowToY(mTimeline.DownUnits(kDown));
-    const cVector2& finger = mTimeline.Point();
-    const float x0 = std::clamp(std::min(downX, finger.X), mRollArea.xMin, mRollArea.xMax);
-    const float x1 = std::clamp(std::max(downX, finger.X), mRollArea.xMin, mRollArea.xMax);
-    const float y0 = std::clamp(std::min(downY, finger.Y), mRollArea.yMin, mRollArea.yMax);
-    const float y1 = std::clamp(std::max(downY, finger.Y), mRollArea.yMin, mRollArea.yMax);
+    const float downX = mRoll.TickToX(mRoll.mTimeline.DownUnits(kAcross)), downY = mRoll.RowToY(mRoll.mTimeline.DownUnits(kDown));
+    const cVector2& finger = mRoll.mTimeline.Point();
+    const float x0 = std::clamp(std::min(downX, finger.X), mRoll.mRollArea.xMin, mRoll.mRollArea.xMax);
+    const float x1 = std::clamp(std::max(downX, finger.X), mRoll.mRollArea.xMin, mRoll.mRollArea.xMax);
+    const float y0 = std::clamp(std::min(downY, finger.Y), mRoll.mRollArea.yMin, mRoll.mRollArea.yMax);
+    const float y1 = std::clamp(std::max(downY, finger.Y), mRoll.mRollArea.yMin, mRoll.mRollArea.yMax);
     list.FillRect({x0, y0, x1, y1}, kRubberBandFill);
 }
 
-void cSongRoll::DrawRuler(cDrawList& list)
+void cSongRoll::cPainter::DrawRuler(cDrawList& list)
 {
-    list.DrawThreePatchH(mRuler, Sprite(kSongRollRuler), nullptr, HouseColour::kWhite);
+    list.DrawThreePatchH(mRoll.mRuler, Sprite(kSongRollRuler), nullptr, HouseColour::kWhite);
     {
-        const cRect area = {mRollArea.xMin, mRuler.yMin, mRollArea.xMax, mRuler.yMax};
+        const cRect area = {mRoll.mRollArea.xMin, mRoll.mRuler.yMin, mRoll.mRollArea.xMax, mRoll.mRuler.yMax};
         cScopedClipRect clip(list, area);
         DrawLoopRegion(list);
         const int32_t beatsPerBar = std::max(1, gTransport.beatsPerBar.load());
         const float beat = BarTicks() / float(beatsPerBar);
-        const cView view = GetView();
-        const float beatPixels = view.width > 0.0f ? beat * (mRollArea.xMax - mRollArea.xMin) / view.width : 0.0f;
+        const cView view = mRoll.GetView();
+        const float beatPixels = view.width > 0.0f ? beat * (mRoll.mRollArea.xMax - mRoll.mRollArea.xMin) / view.width : 0.0f;
         if (beatPixels > 0.0f)
         {
             int32_t step = 1;
@@ -387,8 +420,8 @@ void cSongRoll::DrawRuler(cDrawList& list)
             const float end = std::min(view.left + view.width, kSongEnd);
             for (int32_t lines = 0; float(index) * beat <= end && lines < kMaxBarLines; index += step, ++lines)
             {
-                const float x = TickToX(float(index) * beat) + 2.0f;
-                const float y = 0.5f * (mRuler.yMin + mRuler.yMax);
+                const float x = mRoll.TickToX(float(index) * beat) + 2.0f;
+                const float y = 0.5f * (mRoll.mRuler.yMin + mRoll.mRuler.yMax);
                 if (index % beatsPerBar == 0)
                     list.DrawTextF(x, y, kHeaderTextSize, HouseColour::kLightLabel, kLeftMiddle, "%d",
                                    int(index / beatsPerBar + 1));
@@ -399,126 +432,126 @@ void cSongRoll::DrawRuler(cDrawList& list)
         }
     }
     DrawSongPosition(list);
-    if (mPanelExpanded)
+    if (mRoll.mPanelExpanded)
         for (int32_t column = 0; column < kColumnCount; ++column)
-            list.DrawTextF(mHeaderColumn.xMax + (float(column) + 0.5f) * mPanelColumnWidth,
-                           0.5f * (mRuler.yMin + mRuler.yMax), kHeaderTextSize, kColumnTitleColour, kCentred, "%s",
+            list.DrawTextF(mRoll.mHeaderColumn.xMax + (float(column) + 0.5f) * mRoll.mPanelColumnWidth,
+                           0.5f * (mRoll.mRuler.yMin + mRoll.mRuler.yMax), kHeaderTextSize, kColumnTitleColour, kCentred, "%s",
                            kColumnTitles[column]);
 }
 
-void cSongRoll::DrawLoopRegion(cDrawList& list)
+void cSongRoll::cPainter::DrawLoopRegion(cDrawList& list)
 {
-    const bool dragging = mGesture == kLoopMarker;
-    const float begin = dragging ? std::min(mLoopBegin, mLoopEnd) : float(gTransport.loopStart.load());
-    const float end = dragging ? std::max(mLoopBegin, mLoopEnd) : float(gTransport.loopEnd.load());
+    const bool dragging = mRoll.mGesture == kLoopMarker;
+    const float begin = dragging ? std::min(mRoll.mLoopBegin, mRoll.mLoopEnd) : float(gTransport.loopStart.load());
+    const float end = dragging ? std::max(mRoll.mLoopBegin, mRoll.mLoopEnd) : float(gTransport.loopEnd.load());
     const cAtlasSprite* sprite = Sprite(kSongRollLoopRegion);
-    const float x0 = TickToX(begin), x1 = TickToX(end);
-    const float y = mRuler.yMax - sprite->height;
+    const float x0 = mRoll.TickToX(begin), x1 = mRoll.TickToX(end);
+    const float y = mRoll.mRuler.yMax - sprite->height;
     const uint32_t colour = gTransport.loopOn.load() ? HouseColour::kWhite : 0x80ffffff;
     if (x1 - x0 >= sprite->width)
-        list.DrawThreePatchH({x0, y, x1, mRuler.yMax}, sprite, nullptr, colour);
+        list.DrawThreePatchH({x0, y, x1, mRoll.mRuler.yMax}, sprite, nullptr, colour);
     else
-        list.DrawQuad({x0, y, x0 + sprite->width, mRuler.yMax}, {sprite->u0, sprite->v0}, {sprite->u1, sprite->v1},
+        list.DrawQuad({x0, y, x0 + sprite->width, mRoll.mRuler.yMax}, {sprite->u0, sprite->v0}, {sprite->u1, sprite->v1},
                       colour, 0);
 }
 
-void cSongRoll::DrawSongPosition(cDrawList& list)
+void cSongRoll::cPainter::DrawSongPosition(cDrawList& list)
 {
-    const float x = std::floor(TickToX(float(gTransport.position.load())));
-    if (x > mRollArea.xMax)
+    const float x = std::floor(mRoll.TickToX(float(gTransport.position.load())));
+    if (x > mRoll.mRollArea.xMax)
         return;
-    const float top = mRollArea.yMin - kPositionOverhang;
+    const float top = mRoll.mRollArea.yMin - kPositionOverhang;
     // Left of the roll only the stub above it shows, at the roll's edge.
-    if (x < mRollArea.xMin)
-        list.FillRect({mRollArea.xMin, top, mRollArea.xMin + 1.0f, mRollArea.yMin}, kSongPositionColour);
+    if (x < mRoll.mRollArea.xMin)
+        list.FillRect({mRoll.mRollArea.xMin, top, mRoll.mRollArea.xMin + 1.0f, mRoll.mRollArea.yMin}, kSongPositionColour);
     else
-        list.FillRect({x, top, x + 1.0f, mRollArea.yMax}, kSongPositionColour);
-    if (mGesture == kLoopMarker && mLoopMarkerMoved)
+        list.FillRect({x, top, x + 1.0f, mRoll.mRollArea.yMax}, kSongPositionColour);
+    if (mRoll.mGesture == kLoopMarker && mRoll.mLoopMarkerMoved)
     {
-        const float marker = std::floor(TickToX(mLoopMarker == 0 ? mLoopBegin : mLoopEnd));
-        list.FillRect({marker, mRuler.yMin, marker + 1.0f, mRollArea.yMax}, HouseColour::kLit);
+        const float marker = std::floor(mRoll.TickToX(mRoll.mLoopMarker == 0 ? mRoll.mLoopBegin : mRoll.mLoopEnd));
+        list.FillRect({marker, mRoll.mRuler.yMin, marker + 1.0f, mRoll.mRollArea.yMax}, HouseColour::kLit);
     }
 }
 
-void cSongRoll::DrawHandles(cDrawList& list)
+void cSongRoll::cPainter::DrawHandles(cDrawList& list)
 {
-    for (const cHandle& handle : mHandles)
+    for (const cHandle& handle : mRoll.mHandles)
         if (handle.alpha > 0.0f)
             DrawSprite(list, handle.sprite, handle.position.X, handle.position.Y,
                        (uint32_t(handle.alpha) << 24) | 0x00ffffffu);
 }
 
-void cSongRoll::DrawToolbarBackground(cDrawList& list)
+void cSongRoll::cPainter::DrawToolbarBackground(cDrawList& list)
 {
-    list.DrawThreePatchH(mToolbar, Sprite(kSongRollToolbarBackground), nullptr, HouseColour::kWhite);
-    if (mModel.GetSelectedCount() > 0)
+    list.DrawThreePatchH(mRoll.mToolbar, Sprite(kSongRollToolbarBackground), nullptr, HouseColour::kWhite);
+    if (mRoll.mModel.GetSelectedCount() > 0)
         return;
-    const int32_t used = mModel.GetViewCount();
-    const float slotWidth = (mToolbar.xMax - mToolbar.xMin) / float(kToolCount);
-    list.DrawTextF(mToolbar.xMax - 2.5f * slotWidth, 0.5f * (mToolbar.yMin + mToolbar.yMax), kHeaderTextSize + 2.0f,
+    const int32_t used = mRoll.mModel.GetViewCount();
+    const float slotWidth = (mRoll.mToolbar.xMax - mRoll.mToolbar.xMin) / float(kToolCount);
+    list.DrawTextF(mRoll.mToolbar.xMax - 2.5f * slotWidth, 0.5f * (mRoll.mToolbar.yMin + mRoll.mToolbar.yMax), kHeaderTextSize + 2.0f,
                    used >= kPartsUsedWarning ? kPartsUsedFullColour : kPartsUsedColour, kCentred, "%d/%d parts used",
                    int(used), int(cSongEditModel::kMaxViews));
 }
 
 // --- Status texts ---
 
-void cSongRoll::UpdateStatusText()
+void cSongRoll::cPainter::UpdateStatusText()
 {
     const float bar = BarTicks();
-    const cSongEditModel::cSelectionBounds& bounds = mModel.GetBounds();
-    switch (IsScrollModeOn() ? int32_t(kScrolling) : mGesture)
+    const cSongEditModel::cSelectionBounds& bounds = mRoll.mModel.GetBounds();
+    switch (mRoll.IsScrollModeOn() ? int32_t(kScrolling) : mRoll.mGesture)
     {
-    case kScrolling: mHint.AssignCStr("Drag to scroll/Pinch to zoom"); break;
-    case kPinching: mHint.AssignCStr("Pinch to zoom"); break;
+    case kScrolling: mRoll.mHint.AssignCStr("Drag to scroll/Pinch to zoom"); break;
+    case kPinching: mRoll.mHint.AssignCStr("Pinch to zoom"); break;
     case kDrawing:
     {
         // The span the preview covers: whole bars.
-        const float down = mTimeline.DownUnits(kAcross), finger = mTimeline.PointUnits(kAcross);
+        const float down = mRoll.mTimeline.DownUnits(kAcross), finger = mRoll.mTimeline.PointUnits(kAcross);
         float start = 0.0f, stop = 0.0f;
         cSongEditModel::CoveredBars(std::max(0.0f, std::min(down, finger)), std::max(0.0f, std::max(down, finger)), bar,
                                     &start, &stop);
         const int32_t first = int32_t(start / bar);
         const int32_t end = int32_t(stop / bar);
-        const int32_t row = std::clamp(int32_t(mTimeline.PointUnits(kDown)), 0, std::max(0, TrackCount() - 1));
-        mHint.Printf("Track %d %03d - %03d (length %d)", int(row + 1), int(first + 1), int(end), int(end - first));
+        const int32_t row = std::clamp(int32_t(mRoll.mTimeline.PointUnits(kDown)), 0, std::max(0, mRoll.mModel.GetTrackCount() - 1));
+        mRoll.mHint.Printf("Track %d %03d - %03d (length %d)", int(row + 1), int(first + 1), int(end), int(end - first));
         break;
     }
     case kLoopMarker:
-        if (!mLoopMarkerMoved)
-            mHint.AssignCStr(mLoopMarker == 0 ? "Drag loop begin" : "Drag loop end");
-        else if (mLoopMarker == 0)
-            mHint.Printf("Loop begin = %03d (length %d)", int(mLoopBegin / bar) + 1,
-                         int(std::fabs(mLoopEnd - mLoopBegin) / bar));
+        if (!mRoll.mLoopMarkerMoved)
+            mRoll.mHint.AssignCStr(mRoll.mLoopMarker == 0 ? "Drag loop begin" : "Drag loop end");
+        else if (mRoll.mLoopMarker == 0)
+            mRoll.mHint.Printf("Loop begin = %03d (length %d)", int(mRoll.mLoopBegin / bar) + 1,
+                         int(std::fabs(mRoll.mLoopEnd - mRoll.mLoopBegin) / bar));
         else
-            mHint.Printf("Loop end = %03d (length %d)", int(mLoopEnd / bar), int(std::fabs(mLoopEnd - mLoopBegin) / bar));
+            mRoll.mHint.Printf("Loop end = %03d (length %d)", int(mRoll.mLoopEnd / bar), int(std::fabs(mRoll.mLoopEnd - mRoll.mLoopBegin) / bar));
         break;
     case kMoving:
-        mHint.Printf("Move to bar %03d (%+d)", int(std::round(bounds.earliestStart / bar)) + 1,
+        mRoll.mHint.Printf("Move to bar %03d (%+d)", int(std::round(bounds.earliestStart / bar)) + 1,
                      int(std::round(bounds.timeOffset / bar)));
         break;
     case kResizing:
-        mHint.Printf("Length %d (%+d)", int(std::round((bounds.latestEnd - bounds.earliestStart) / bar)),
+        mRoll.mHint.Printf("Length %d (%+d)", int(std::round((bounds.latestEnd - bounds.earliestStart) / bar)),
                      int(std::round(bounds.lengthDelta / bar)));
         break;
-    case kTrackMoving: mHint.Printf("Track move %+d", int(std::round(bounds.rowOffset))); break;
-    case kHeaderDrag: mHint.AssignCStr("Drag to scroll/Dbl tap to jump"); break;
-    case kMuteDrag: mHint.AssignCStr("Drag to mute"); break;
-    case kSoloDrag: mHint.AssignCStr("Drag to solo"); break;
-    case kRubberBand: mHint.AssignCStr("Drag to select"); break;
+    case kTrackMoving: mRoll.mHint.Printf("Track move %+d", int(std::round(bounds.rowOffset))); break;
+    case kHeaderDrag: mRoll.mHint.AssignCStr("Drag to scroll/Dbl tap to jump"); break;
+    case kMuteDrag: mRoll.mHint.AssignCStr("Drag to mute"); break;
+    case kSoloDrag: mRoll.mHint.AssignCStr("Drag to solo"); break;
+    case kRubberBand: mRoll.mHint.AssignCStr("Drag to select"); break;
     default:
-        if (IsDrawToolOn())
-            mHint.AssignCStr("Tap/drag to add/remove parts");
-        else if (mModel.GetSelectedCount() > 0)
-            FormatSelectionText(mHint, mModel);
+        if (mRoll.IsDrawToolOn())
+            mRoll.mHint.AssignCStr("Tap/drag to add/remove parts");
+        else if (mRoll.mModel.GetSelectedCount() > 0)
+            FormatSelectionText(mRoll.mHint, mRoll.mModel);
         else
         {
             const cProjectList* projects = cProjectList::GetInstance();
             const cProject* project = projects ? projects->GetCurrentProject() : nullptr;
-            mHint.Printf("Song '%s'", project ? project->GetName().CStr() : "");
+            mRoll.mHint.Printf("Song '%s'", project ? project->GetName().CStr() : "");
         }
         break;
     }
-    GetEditorHost().SetStatusHint(mHint.CStr());
-    if (mGesture >= kDrawing && mGesture <= kTrackMoving && !IsScrollModeOn())
-        GetEditorHost().ShowStatusMessage(mHint.CStr(), cEditorHost::kMessageSeconds);
+    GetEditorHost().SetStatusHint(mRoll.mHint.CStr());
+    if (mRoll.mGesture >= kDrawing && mRoll.mGesture <= kTrackMoving && !mRoll.IsScrollModeOn())
+        GetEditorHost().ShowStatusMessage(mRoll.mHint.CStr(), cEditorHost::kMessageSeconds);
 }

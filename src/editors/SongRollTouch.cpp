@@ -36,8 +36,6 @@ float NearestBar(float ticks)
 cTrack* TrackAt(cTrackList* tracks, int32_t row) { return tracks ? tracks->GetTrack(row) : nullptr; }
 } // namespace
 
-bool cSongRoll::IsRowOnTrack(int32_t row) const { return row >= 0 && row < TrackCount(); }
-
 bool cSongRoll::FirstFingerDown(cTouch* touch)
 {
     mTimeline.TouchDown(*touch);
@@ -73,7 +71,7 @@ bool cSongRoll::TouchDownInParts(cTouch* touch)
     if (IsDrawToolOn())
     {
         // Below the last track there is nothing to draw on.
-        if (IsRowOnTrack(int32_t(row)))
+        if (mModel.IsTrackRow(int32_t(row)))
             StartDrawing();
         return true;
     }
@@ -122,7 +120,7 @@ bool cSongRoll::TouchDownInHeader(cTouch* touch)
             mGesture = kHeaderDrag;
             return true;
         }
-        cTrack* track = IsRowOnTrack(row) ? TrackAt(mTracks, row) : nullptr;
+        cTrack* track = mModel.IsTrackRow(row) ? TrackAt(mTracks, row) : nullptr;
         const cInstrumentSlotTable* slots = cInstrumentSlotTable::GetInstance();
         if (track && slots && slots->GetInstrument(track->GetChannel()))
             GetProjectHost().SelectPage(cProject::kPageInstrument, track->GetChannel());
@@ -137,7 +135,7 @@ bool cSongRoll::TouchDownInHeader(cTouch* touch)
 void cSongRoll::PanelTap(int32_t column, int32_t row)
 {
     // Rows below the last track stand for no track: nothing to change.
-    cTrack* track = IsRowOnTrack(row) ? TrackAt(mTracks, row) : nullptr;
+    cTrack* track = mModel.IsTrackRow(row) ? TrackAt(mTracks, row) : nullptr;
     if (!track)
         return;
     switch (column)
@@ -161,18 +159,18 @@ void cSongRoll::PanelTap(int32_t column, int32_t row)
         MarkProjectModified();
         break;
     case kColumnDelete:
-        if (CanDeleteTrack(row))
+        if (mModel.CanDeleteTrack(row))
         {
             mModel.DeleteTrack(row);
-            RecomputeRowLimits();
+            UpdateLimits(kDown);
             AfterCommand();
         }
         break;
     case kColumnAdd:
-        if (CanAddTrackAfter(row))
+        if (mModel.CanAddTrackAfter(row))
         {
             mModel.AddTrack(track->GetChannel());
-            RecomputeRowLimits();
+            UpdateLimits(kDown);
             BringRowIntoView(float(row + 1));
             AfterCommand();
         }
@@ -183,7 +181,7 @@ void cSongRoll::PanelTap(int32_t column, int32_t row)
 
 void cSongRoll::ToggleMuteSolo(int32_t row, int32_t state)
 {
-    cTrack* track = IsRowOnTrack(row) ? TrackAt(mTracks, row) : nullptr;
+    cTrack* track = mModel.IsTrackRow(row) ? TrackAt(mTracks, row) : nullptr;
     cSequencer* sequencer = cSequencer::GetInstance();
     if (!track || !sequencer)
         return;
@@ -256,7 +254,7 @@ void cSongRoll::StartDrawing()
     mTimeline.StopEasing();
     mModel.ClearSelection();
     mGesture = kDrawing;
-    const float row = std::clamp(mTimeline.PointUnits(kDown), 0.0f, float(std::max(0, TrackCount() - 1)));
+    const float row = std::clamp(mTimeline.PointUnits(kDown), 0.0f, float(std::max(0, mModel.GetTrackCount() - 1)));
     mModel.SetInsertPreview(row, GetViewInfo(), mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross));
 }
 
@@ -275,7 +273,7 @@ void cSongRoll::FingerMoved()
     {
     case kScrolling: mTimeline.Scroll(3u); break;
     case kDrawing:
-        mModel.SetInsertPreview(std::clamp(mTimeline.PointUnits(kDown), 0.0f, float(std::max(0, TrackCount() - 1))),
+        mModel.SetInsertPreview(std::clamp(mTimeline.PointUnits(kDown), 0.0f, float(std::max(0, mModel.GetTrackCount() - 1))),
                                 GetViewInfo(), mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross));
         break;
     case kLoopMarker: DragLoopMarker(); break;
@@ -304,7 +302,7 @@ void cSongRoll::Drag()
     else if (mGesture == kResizing)
         refused = mModel.ConstrainResize(ticks + mDragAccumulator);
     else if (mGesture == kTrackMoving)
-        refused = mModel.ConstrainTrackMove(rows + mDragAccumulator, 0.0f, float(TrackCount()));
+        refused = mModel.ConstrainTrackMove(rows + mDragAccumulator, 0.0f, float(mModel.GetTrackCount()));
     mDragAccumulator -= refused;
 }
 
@@ -315,7 +313,7 @@ void cSongRoll::ReapplyDrag()
     if (mGesture == kMoving || mGesture == kResizing || mGesture == kTrackMoving)
         Drag();
     else if (mGesture == kDrawing)
-        mModel.SetInsertPreview(std::clamp(mTimeline.PointUnits(kDown), 0.0f, float(std::max(0, TrackCount() - 1))),
+        mModel.SetInsertPreview(std::clamp(mTimeline.PointUnits(kDown), 0.0f, float(std::max(0, mModel.GetTrackCount() - 1))),
                                 GetViewInfo(), mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross));
 }
 
@@ -375,7 +373,7 @@ void cSongRoll::FingerUp()
     {
     case kDrawing:
     {
-        const int32_t row = std::clamp(int32_t(mTimeline.PointUnits(kDown)), 0, std::max(0, TrackCount() - 1));
+        const int32_t row = std::clamp(int32_t(mTimeline.PointUnits(kDown)), 0, std::max(0, mModel.GetTrackCount() - 1));
         mModel.HideInsertPreview();
         mModel.DrawPart(row, mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross));
         AfterCommand();

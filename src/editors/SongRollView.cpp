@@ -45,18 +45,11 @@ cSongViewInfo cSongRoll::GetViewInfo() const
 
 // --- The view ---
 
-void cSongRoll::SetLeft(float left, bool animate)
+void cSongRoll::SetStart(int32_t axis, float start, bool animate)
 {
-    mTimeline.SetTargetStart(kAcross, left);
+    mTimeline.SetTargetStart(axis, start);
     if (!animate)
-        mTimeline.ShowStart(kAcross);
-}
-
-void cSongRoll::SetTop(float top, bool animate)
-{
-    mTimeline.SetTargetStart(kDown, top);
-    if (!animate)
-        mTimeline.ShowStart(kDown);
+        mTimeline.ShowStart(axis);
 }
 
 void cSongRoll::ZoomToRange(float start, float length, float margin, bool animate)
@@ -71,35 +64,29 @@ void cSongRoll::ZoomRows(float top, float rows, float margin, bool animate)
     UpdateScrollRanges();
 }
 
+// The rows reach a fifth of what is shown past the last track.
 void cSongRoll::UpdateLimits(int32_t axis)
 {
-    if (axis == kDown)
-        RecomputeRowLimits();
-}
-
-// The rows reach a fifth of what is shown past the last track.
-void cSongRoll::RecomputeRowLimits()
-{
-    const float tracks = float(TrackCount());
+    if (axis != kDown)
+        return;
+    const float tracks = float(mModel.GetTrackCount());
     cTimeline::cAxis& rows = mTimeline.Axis(kDown);
     mTimeline.SetSpanLimits(kDown, kMinimumRows, std::max(kMinimumRows, tracks));
     mTimeline.SetLimits(kDown, mLowestRow, std::round(tracks + kRowsMargin * rows.targetSpan));
-    SetTop(rows.targetStart, false);
+    SetStart(kDown, rows.targetStart, false);
     UpdateScrollRanges();
 }
 
-float cSongRoll::SongLength() const { return mTracks ? float(mTracks->GetSongLength()) : 0.0f; }
-
 void cSongRoll::GetPinchLimits(float limits[2]) const
 {
-    limits[kAcross] = kPinchWidthLimit * std::max({kMinimumWidth, SongLength(), float(gTransport.loopEnd.load())});
+    limits[kAcross] = kPinchWidthLimit * std::max({kMinimumWidth, mModel.GetSongLength(), float(gTransport.loopEnd.load())});
     limits[kDown] = mTimeline.Axis(kDown).maximumSpan;
 }
 
 void cSongRoll::UpdateScrollRanges()
 {
     const cView view = GetView();
-    const float end = std::max({kMinimumWidth, SongLength(), view.left + view.width, float(gTransport.loopEnd.load()),
+    const float end = std::max({kMinimumWidth, mModel.GetSongLength(), view.left + view.width, float(gTransport.loopEnd.load()),
                                 mModel.GetSelectedCount() ? mModel.GetBounds().latestEnd : 0.0f});
     const cTimeline::cAxis& rows = mTimeline.Axis(kDown);
     mTimeline.ShowRangeOnBar(kAcross, 0.0f, end);
@@ -112,9 +99,9 @@ void cSongRoll::BringRowIntoView(float row)
 {
     const cView target = GetTargetView();
     if (row < target.top)
-        SetTop(row, true);
+        SetStart(kDown, row, true);
     else if (row + 1.0f > target.top + target.rows)
-        SetTop(row + 1.0f - target.rows, true);
+        SetStart(kDown, row + 1.0f - target.rows, true);
 }
 
 void cSongRoll::ScrollToSelection()
@@ -123,7 +110,7 @@ void cSongRoll::ScrollToSelection()
     const cView view = GetView();
     if (centre >= view.left && centre <= view.left + view.width)
         return;
-    SetLeft(centre - 0.5f * GetTargetView().width, true);
+    SetStart(kAcross, centre - 0.5f * GetTargetView().width, true);
 }
 
 // --- The frame ---
@@ -136,7 +123,7 @@ void cSongRoll::Update()
     mTimeline.StepPinchCooldown(mGesture == kPinching);
     if (mGesture == kIdle)
     {
-        if (IsFollowing())
+        if (mFollowToggle->value != 0)
             FollowPlayback();
         else
             mTimeline.Fling();
@@ -155,9 +142,9 @@ void cSongRoll::FollowPlayback()
     const float position = float(gTransport.position.load());
     const cView target = GetTargetView();
     if (position < target.left + 0.25f * target.width)
-        SetLeft(position - 0.25f * target.width, false);
+        SetStart(kAcross, position - 0.25f * target.width, false);
     else if (position > target.left + 0.75f * target.width)
-        SetLeft(target.left + 0.5f * target.width, false);
+        SetStart(kAcross, target.left + 0.5f * target.width, false);
 }
 
 void cSongRoll::AutoScroll()
