@@ -45,30 +45,20 @@ bool IsPhone() { return GetDisplayMetrics().deviceClass == kDeviceClassPhone; }
 
 float RoundHalfAway(float value) { return std::round(value); }
 
-void WaitForSequencerEvents()
-{
-    if (cSequencer* sequencer = cSequencer::GetInstance())
-        sequencer->WaitForEvents();
-}
-
 // Ticks across, lane values up the screen; a glide covers 60 % of the way
 // a frame and lands within a tick or a fifth of a value; a fling moves,
 // then slows.
-cTimelineView<float>::cSettings TickTimelineSettings()
-{
-    using cSettings = cTimelineView<float>::cSettings;
-    cSettings settings;
-    settings.ease = cSettings::kEaseThenSnap;
-    settings.snap[cTimelineView<float>::kDown] = 0.2f;
-    settings.fling = cSettings::kStepThenDecay;
-    settings.pinch = cSettings::kUnderFingers;
-    settings.upward[cTimelineView<float>::kDown] = true;
-    return settings;
-}
+constexpr cTimelineView<float>::cSettings kTickTimeline = {
+    .ease = cTimelineView<float>::cSettings::kEaseThenSnap,
+    .snap = {1.0f, 0.2f},
+    .fling = cTimelineView<float>::cSettings::kStepThenDecay,
+    .pinch = cTimelineView<float>::cSettings::kUnderFingers,
+    .upward = {false, true},
+};
 } // namespace
 
 cPianoRoll::cPianoRoll(cPianoRollOwner* owner)
-    : cRollWidget(TickTimelineSettings()), mOwner(owner), mSelectionMaterial(new cMaterial(kBlendAlpha))
+    : cRollWidget(kTickTimeline), mOwner(owner), mSelectionMaterial(new cMaterial(kBlendAlpha))
 {
     SetName("PianoRoll");
     // Its buttons answer their shortcut keys.
@@ -84,8 +74,9 @@ cPianoRoll::cPianoRoll(cPianoRollOwner* owner)
         {"Qtz", kButtonCycle, 'Q', true, PianoRollSprite::kQuantizeIcon},
         {"Done", kButtonPush, kKeyEnter, false, kToolbarDoneIcon},
     };
-    const cControls controls = {PianoRollSprite::kScrollModeIcon, true, -1, true, false};
-    BuildToolbar(tools, cDelegate(this, &cPianoRoll::OnTool), cDelegate(this, &cPianoRoll::OnMenu));
+    const cControls controls = {PianoRollSprite::kScrollModeIcon, true, -1, true, false, "event", "events",
+                                "Add to selection ON", "Add to selection OFF"};
+    BuildToolbar(tools, cDelegate(this, &cPianoRoll::OnTool));
     BuildScrollControls(controls, cDelegate(this, &cPianoRoll::OnSideButton), cDelegate(this, &cPianoRoll::OnScrollBar));
     BuildDialogues();
     const cView view;

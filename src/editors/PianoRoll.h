@@ -30,12 +30,9 @@ struct cQuantizeSettings;
 class cPianoRoll : public cRollWidget
 {
 public:
+    // Gestures: idle, scrolling, pinching and drawing are every roll's.
     enum eState : int32_t
     {
-        kIdle = 0,
-        kScrolling = 1,
-        kPinching = 2,
-        kDrawing = 3,
         kRuler = 4,
         kMoving = 5,
         kResizing = 6,
@@ -47,27 +44,18 @@ public:
         kKeyStrip = 12,
     };
 
-    // The toolbar's controls, by column.
+    // The toolbar's own controls, by column, after those every roll has.
     enum eTool : int32_t
     {
-        kToolTools = 0,
-        kToolHistory = 1,
-        kToolZoom = 2,
-        kToolSelect = 3,
-        kToolDraw = 4,
-        kToolDelete = 5,
-        kToolCopy = 6,
         kToolQuantize = 7,
         kToolDone = 8,
-        kToolCount = 9,
     };
 
+    // The handles after the move handle.
     enum eHandle : int32_t
     {
-        kHandleMove = 0,
         kHandleLength = 1,
         kHandleValue = 2,
-        kHandleCount = 3,
     };
 
     enum eZoomItem : int32_t
@@ -76,15 +64,8 @@ public:
         kZoomAll = 1,
         kZoomMin = 2,
     };
-    enum eSelectItem : int32_t
-    {
-        kSelectAll = 0,
-        kSelectInverse = 1,
-        kSelectNote = 2,
-        kSelectToEnd = 3,
-        kSelectToStart = 4,
-        kSelectAddTo = 5,
-    };
+    // The "Select" menu's own entry.
+    static constexpr int32_t kSelectNote = 2;
 
     // The lane chooser's keys.
     static constexpr int32_t kLaneKeyNotes = -2;
@@ -217,7 +198,7 @@ private:
 
     // Commands (PianoRollCommands.cpp).
     intptr_t OnTool(intptr_t value, cWidgetButton* button);
-    intptr_t OnMenu(intptr_t value, cWidgetButton* button);
+    void OnMenuItem(int32_t tool, int32_t item) override;
     intptr_t OnSideButton(intptr_t value, cWidgetButton* button);
     void OnLaneChoice(const void* cell, cEventTypeSelectUI* chooser);
     void OnQuantizeChosen(const cQuantizeSettings* settings, void* widget);
@@ -225,8 +206,8 @@ private:
     void OnCopyRequest(int32_t patternNumber, cWidgetButton* button);
     void OnCleanRequest(int32_t kind, cWidgetButton* button);
     void OnPatternToolsClosed(int32_t page, cWidgetTabbedProperties* dialogue);
-    void CloseMenus(const cWidget* except);
-    void AfterCommand();
+    void CloseMenus(const cWidget* except) override;
+    void AfterCommand() override;
     // Buttons, handles and scroll range after the events or selection changed.
     void AfterEdit();
     void RefreshButtons();
@@ -237,7 +218,6 @@ private:
     void Done();
     // -1 as the menu opens, then the item picked.
     void ZoomMenu(int32_t item);
-    void SelectMenu(int32_t item);
 
     // Drawing and the status hint (PianoRollDraw.cpp).
     class cPainter;

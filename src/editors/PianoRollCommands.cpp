@@ -31,18 +31,13 @@ int32_t CountControllers(const cPattern* pattern)
         count += event->IsController() ? 1 : 0;
     return count;
 }
-
-void ShowCount(int32_t count, const char* verb)
-{
-    cGenStringFixed<96> text;
-    text.Printf(count == 1 ? "%d event %s" : "%d events %s", int(count), verb);
-    ShowStatus(text.CStr());
-}
 } // namespace
 
+// The dialogues close with the menus, and a fling stops.
 void cPianoRoll::CloseMenus(const cWidget* except)
 {
-    CloseToolbarMenus(except);
+    cRollWidget::CloseMenus(except);
+    mTimeline.StopFling();
     if (except != mQuantize && mQuantize->IsShown())
         mQuantize->Hide();
     if (except != mChooser && mChooser->IsOpen())
@@ -78,7 +73,6 @@ intptr_t cPianoRoll::OnTool(intptr_t, cWidgetButton* button)
 {
     const int32_t tool = button->GetTag();
     CloseMenus(tool == kToolQuantize ? mQuantize : nullptr);
-    mTimeline.StopFling();
     switch (tool)
     {
     case kToolDraw:
@@ -103,7 +97,6 @@ intptr_t cPianoRoll::OnTool(intptr_t, cWidgetButton* button)
 intptr_t cPianoRoll::OnSideButton(intptr_t, cWidgetButton* button)
 {
     CloseMenus(nullptr);
-    mTimeline.StopFling();
     const int32_t tag = button->GetTag();
     if (tag >= 0)
     {
@@ -139,7 +132,6 @@ void cPianoRoll::OnLaneChoice(const void* cell, cEventTypeSelectUI*)
     {
         // The grid opened: nothing else may stay open over it.
         CloseMenus(mChooser);
-        mTimeline.StopFling();
         StopAudition();
         return;
     }
@@ -170,15 +162,15 @@ void cPianoRoll::Delete()
         alert->Show(cDelegate(this, &cPianoRoll::OnDeleteAnswer));
         return;
     }
-    ShowCount(mModel.DeleteSelected(), "deleted");
+    ShowSelectionCount(mModel.DeleteSelected(), "deleted");
 }
 
 intptr_t cPianoRoll::OnDeleteAnswer(intptr_t button, void*)
 {
     if (button == kAlertNo)
-        ShowCount(mModel.DeleteSelected(), "deleted");
+        ShowSelectionCount(mModel.DeleteSelected(), "deleted");
     else if (button == kAlertOK)
-        ShowCount(mModel.DeleteAll(), "deleted");
+        ShowSelectionCount(mModel.DeleteAll(), "deleted");
     AfterCommand();
     return 0;
 }
@@ -188,7 +180,7 @@ void cPianoRoll::Copy()
     const int32_t copied = mModel.CopySelection(gGridQuantizeGrid);
     if (copied == 0)
         return;
-    ShowCount(copied, "copied");
+    ShowSelectionCount(copied, "copied");
     const cPatternEditModel::cSelectionBounds& b = mModel.GetSelectionBounds();
     const float centre = (b.earliestStart + b.latestEnd) * 0.5f;
     const cTimeline::cAxis& ticks = mTimeline.Axis(kAcross);
@@ -237,7 +229,7 @@ void cPianoRoll::QuantizeSelection(const cQuantizeSettings& settings)
     QuantizeSettingsToText(gridText, settings, true);
     cGenStringFixed<64> verb;
     verb.Printf("quantized to %s", gridText.CStr());
-    ShowCount(count, verb.CStr());
+    ShowSelectionCount(count, verb.CStr());
     AfterCommand();
 }
 
@@ -266,7 +258,7 @@ void cPianoRoll::OnGridRequest(const cQuantizeSettings* settings, cPatternToolsP
 void cPianoRoll::OnCopyRequest(int32_t patternNumber, cWidgetButton*)
 {
     mPatternTools->Close();
-    ShowCount(mModel.CopyPattern(patternNumber), "copied");
+    ShowSelectionCount(mModel.CopyPattern(patternNumber), "copied");
     AfterCommand();
 }
 
@@ -286,7 +278,7 @@ void cPianoRoll::CleanPattern(int32_t kind)
 {
     static const char* const kNames[] = {"Identical Events", "Redundant Ctrl", "All Controller"};
     const int32_t removed = mModel.Clean(kind);
-    ShowCount(removed, "cleaned");
+    ShowSelectionCount(removed, "cleaned");
     AfterCommand();
     cWidgetAlert* alert = GetEditorHost().GetAlert();
     if (!alert)
@@ -308,32 +300,26 @@ void cPianoRoll::CleanPattern(int32_t kind)
 
 // --- Menus ---
 
-// A menu reports -1 as it opens, then the item picked.
-intptr_t cPianoRoll::OnMenu(intptr_t value, cWidgetButton* button)
+void cPianoRoll::OnMenuItem(int32_t tool, int32_t item)
 {
-    const int32_t item = int32_t(value);
-    if (item < 0)
+    switch (tool)
     {
-        // An open menu hangs over the roll's other controls and takes their touches.
-        RaiseChild(button);
-        CloseMenus(button);
-        mTimeline.StopFling();
-    }
-    switch (button->GetTag())
-    {
-    case kToolHistory:
-        if (item < 0)
-            FillHistoryMenu(mModel);
-        else
-            mModel.GoToHistoryStep(mModel.GetStepCount() - 1 - item);
-        break;
+    case kToolHistory: HistoryMenu(mModel, item); break;
     case kToolZoom: ZoomMenu(item); break;
-    case kToolSelect: SelectMenu(item); break;
+    case kToolSelect:
+    {
+        static const cSelectCommands<cPatternEditModel> commands = {
+            {&cPatternEditModel::SelectAll, &cPatternEditModel::SelectInverse, &cPatternEditModel::SelectSameNotes,
+             &cPatternEditModel::SelectToEnd, &cPatternEditModel::SelectToStart},
+            &cPatternEditModel::GetSelectionCount};
+        const bool selected = mModel.GetSelectionCount() > 0;
+        const bool enabled[kSelectCommands] = {
+            true, true, selected && mModel.GetLane() != cPatternEditModel::kLaneController, selected, selected};
+        SelectMenu(mModel, commands, enabled, item);
+        break;
+    }
     default: break;
     }
-    if (item >= 0)
-        AfterCommand();
-    return 0;
 }
 
 void cPianoRoll::ZoomMenu(int32_t item)
@@ -375,36 +361,4 @@ void cPianoRoll::ZoomMenu(int32_t item)
         break;
     default: break;
     }
-}
-
-void cPianoRoll::SelectMenu(int32_t item)
-{
-    const bool selected = mModel.GetSelectionCount() > 0;
-    bool any = false;
-    switch (item)
-    {
-    case -1:
-    {
-        cWidgetComboBox* menu = GetMenu(kToolSelect);
-        menu->GetItem(kSelectAll)->enabled = true;
-        menu->GetItem(kSelectInverse)->enabled = true;
-        menu->GetItem(kSelectNote)->enabled = selected && mModel.GetLane() != cPatternEditModel::kLaneController;
-        menu->GetItem(kSelectToEnd)->enabled = selected;
-        menu->GetItem(kSelectToStart)->enabled = selected;
-        menu->SetSelectedItem(mAddToSelection ? kSelectAddTo : -1);
-        return;
-    }
-    case kSelectAll: any = mModel.SelectAll(); break;
-    case kSelectInverse: any = mModel.SelectInverse(); break;
-    case kSelectNote: any = mModel.SelectSameNotes(); break;
-    case kSelectToEnd: any = mModel.SelectToEnd(); break;
-    case kSelectToStart: any = mModel.SelectToStart(); break;
-    case kSelectAddTo:
-        mAddToSelection = !mAddToSelection;
-        ShowStatus(mAddToSelection ? "Add to selection ON" : "Add to selection OFF");
-        return;
-    default: return;
-    }
-    if (any)
-        ShowCount(mModel.GetSelectionCount(), "selected");
 }

@@ -50,7 +50,6 @@ void cPianoRoll::SetState(int32_t state)
 bool cPianoRoll::FirstFingerDown(cTouch* touch)
 {
     mTimeline.TouchDown(*touch);
-    mTimeline.StopFling();
     mRepeatDrag = false;
     CloseMenus(nullptr);
     const cVector2& point = mTimeline.Point();

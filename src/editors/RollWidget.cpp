@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "base/Delegate.h"
+#include "editors/EditorHost.h"
 #include "editors/RollButton.h"
 #include "render/AtlasProfiles.h"
 #include "render/AtlasSprite.h"
+#include "sequencer/Sequencer.h"
 #include "ui/InputManager.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetComboBox.h"
@@ -20,13 +22,14 @@ cWidgetComboBox* cRollWidget::GetMenu(int32_t slot) const
 }
 
 bool cRollWidget::IsScrollModeOn() const { return mScrollModeToggle->value != 0; }
-bool cRollWidget::IsDrawToolOn() const { return mTools[kSlotDraw]->value != 0; }
+bool cRollWidget::IsDrawToolOn() const { return mTools[kToolDraw]->value != 0; }
 
 // --- Controls ---
 
-void cRollWidget::BuildToolbar(const cTool (&tools)[kSlotCount], const cDelegate& click, const cDelegate& menu)
+void cRollWidget::BuildToolbar(const cTool (&tools)[kToolCount], const cDelegate& click)
 {
-    for (int32_t slot = 0; slot < kSlotCount; ++slot)
+    const cDelegate menu(this, &cRollWidget::OnMenu);
+    for (int32_t slot = 0; slot < kToolCount; ++slot)
     {
         const cTool& tool = tools[slot];
         if (tool.menu)
@@ -41,7 +44,7 @@ void cRollWidget::BuildToolbar(const cTool (&tools)[kSlotCount], const cDelegate
         button->Release();
         mTools[slot] = button;
     }
-    for (int32_t slot = 0; slot < kSlotCount; ++slot)
+    for (int32_t slot = 0; slot < kToolCount; ++slot)
     {
         const cTool& tool = tools[slot];
         if (!tool.menu)
@@ -96,27 +99,27 @@ void cRollWidget::BuildScrollControls(const cControls& controls, const cDelegate
 void cRollWidget::LayoutToolbar(const cRect& toolbar)
 {
     mToolbar = toolbar;
-    const float slotWidth = (toolbar.xMax - toolbar.xMin) / float(kSlotCount);
+    const float slotWidth = (toolbar.xMax - toolbar.xMin) / float(kToolCount);
     const float height = toolbar.yMax - toolbar.yMin;
     const auto place = [&](cWidget* control, int32_t slot)
     {
         control->SetAnchors(kAnchorsAbsoluteRect, std::floor(toolbar.xMin + float(slot) * slotWidth), toolbar.yMin,
                             std::floor(slotWidth) + 1.0f, height);
     };
-    int32_t next = kSlotDraw;
-    for (int32_t slot = 0; slot < kSlotCount - 1; ++slot)
+    int32_t next = kToolDraw;
+    for (int32_t slot = 0; slot < kToolCount - 1; ++slot)
     {
-        if (slot < kSlotDraw || slot > kSlotDraw + 2)
+        if (slot < kToolDraw || slot > kToolDraw + 2)
             place(mTools[slot], slot);
         else if (mTools[slot]->IsVisible())
             place(mTools[slot], next++);
     }
-    cWidgetButton* last = mTools[kSlotCount - 1];
+    cWidgetButton* last = mTools[kToolCount - 1];
     if (mControls.lastFlushRight)
         last->SetAnchors(kAnchorsAbsoluteRect, std::floor(toolbar.xMax - slotWidth), toolbar.yMin, std::floor(slotWidth),
                          height);
     else
-        place(last, kSlotCount - 1);
+        place(last, kToolCount - 1);
 }
 
 void cRollWidget::PlaceScrollBars(const cRect& area, float size)
@@ -139,16 +142,31 @@ void cRollWidget::PlaceScrollBars(const cRect& area, float size)
     }
 }
 
-void cRollWidget::CloseToolbarMenus(const cWidget* except)
+void cRollWidget::CloseMenus(const cWidget* except)
 {
-    for (int32_t slot = 0; slot < kSlotCount; ++slot)
+    for (int32_t slot = 0; slot < kToolCount; ++slot)
         if (cWidgetComboBox* menu = GetMenu(slot); menu && menu != except && menu->IsMenuOpen())
             menu->CancelInput();
 }
 
+intptr_t cRollWidget::OnMenu(intptr_t value, cWidgetButton* menu)
+{
+    const int32_t item = int32_t(value);
+    if (item < 0)
+    {
+        // An open menu hangs over the roll's other controls and takes their touches.
+        RaiseChild(menu);
+        CloseMenus(menu);
+    }
+    OnMenuItem(menu->GetTag(), item);
+    if (item >= 0)
+        AfterCommand();
+    return 0;
+}
+
 void cRollWidget::FillHistoryMenu(int32_t count, int32_t current, const char* const* names)
 {
-    cWidgetComboBox* menu = GetMenu(kSlotHistory);
+    cWidgetComboBox* menu = GetMenu(kToolHistory);
     menu->ClearItems();
     for (int32_t step = count - 1; step >= 0; --step)
     {
@@ -160,10 +178,42 @@ void cRollWidget::FillHistoryMenu(int32_t count, int32_t current, const char* co
     menu->SetSelectedItem(count - 1 - current);
 }
 
+void cRollWidget::WaitForSequencerEvents()
+{
+    if (cSequencer* sequencer = cSequencer::GetInstance())
+        sequencer->WaitForEvents();
+}
+
 void cRollWidget::ZoomAround(int32_t axis, float centre, bool in)
 {
     const float span = mTimeline.Axis(axis).targetSpan * (in ? 0.5f : 2.0f);
     mTimeline.ZoomTo(axis, centre - span * 0.5f, span, 0.0f, true);
+}
+
+// "Add To" shows its mode as the menu opens and says so when toggled.
+bool cRollWidget::OpenSelectMenuOrToggleAddTo(int32_t item, const bool (&enabled)[kSelectCommands])
+{
+    cWidgetComboBox* menu = GetMenu(kToolSelect);
+    if (item < 0)
+    {
+        for (int32_t entry = 0; entry < kSelectCommands; ++entry)
+            menu->GetItem(entry)->enabled = enabled[entry];
+        menu->SetSelectedItem(mAddToSelection ? kSelectAddTo : -1);
+        return true;
+    }
+    if (item != kSelectAddTo)
+        return false;
+    mAddToSelection = !mAddToSelection;
+    GetEditorHost().ShowStatusMessage(mAddToSelection ? mControls.addToOn : mControls.addToOff,
+                                      cEditorHost::kMessageSeconds);
+    return true;
+}
+
+void cRollWidget::ShowSelectionCount(int32_t count, const char* verb) const
+{
+    cGenStringFixed<96> text;
+    text.Printf("%d %s %s", int(count), count == 1 ? mControls.thing : mControls.things, verb);
+    GetEditorHost().ShowStatusMessage(text.CStr(), cEditorHost::kMessageSeconds);
 }
 
 // --- Fingers ---
@@ -180,17 +230,17 @@ bool cRollWidget::HandleTouch(int32_t type, cTouch* touch, cWidget* captor)
     switch (type)
     {
     case kTouchDown:
-        if (mGesture == kGestureIdle)
+        if (mGesture == kIdle)
             return FirstFingerDown(touch);
         return !mine && SecondFingerDown(touch);
     case kTouchMove:
-        if (!mine || mGesture == kGestureIdle)
+        if (!mine || mGesture == kIdle)
             return mine;
         if (touch->id == mTimeline.SecondTouch())
             mTimeline.MoveSecond(touch->position);
         else
             mTimeline.Remember(touch->position);
-        if (mGesture == kGesturePinch)
+        if (mGesture == kPinching)
         {
             float limits[2];
             GetPinchLimits(limits);
@@ -203,7 +253,7 @@ bool cRollWidget::HandleTouch(int32_t type, cTouch* touch, cWidget* captor)
     case kTouchUp:
         if (!mine)
             return false;
-        if (mGesture == kGesturePinch)
+        if (mGesture == kPinching)
         {
             // The other finger goes on scrolling.
             mTimeline.LiftPinchFinger(touch->id);

@@ -22,23 +22,43 @@ class cWidgetScrollBar;
 class cRollWidget : public cWidget, protected cTimelineView<float>::cOwner
 {
 public:
-    // The slots both toolbars share.
+    // The toolbar's slots both rolls fill alike; each fills the last two.
     enum eSharedTool : int32_t
     {
-        kSlotTools = 0,
-        kSlotHistory = 1,
-        kSlotZoom = 2,
-        kSlotSelect = 3,
-        kSlotDraw = 4,
-        kSlotCount = 9,
+        kToolTools = 0,
+        kToolHistory = 1,
+        kToolZoom = 2,
+        kToolSelect = 3,
+        kToolDraw = 4,
+        kToolDelete = 5,
+        kToolCopy = 6,
+        kToolCount = 9,
     };
 
-    // The gestures every roll has; each roll numbers its others from 3.
+    // The gestures every roll has; each numbers its others from 4.
     enum eSharedGesture : int32_t
     {
-        kGestureIdle = 0,
-        kGestureScroll = 1,
-        kGesturePinch = 2,
+        kIdle = 0,
+        kScrolling = 1,
+        kPinching = 2,
+        kDrawing = 3,
+    };
+
+    // The "Select" menu's entries; the third is each roll's own.
+    enum eSharedSelectItem : int32_t
+    {
+        kSelectAll = 0,
+        kSelectInverse = 1,
+        kSelectToEnd = 3,
+        kSelectToStart = 4,
+        kSelectAddTo = 5,
+    };
+
+    // The three drag handles of a selection: the first moves it in time.
+    enum eSharedHandle : int32_t
+    {
+        kHandleMove = 0,
+        kHandleCount = 3,
     };
 
     cWidgetButton* GetTool(int32_t slot) const { return mTools[slot]; }
@@ -73,6 +93,15 @@ protected:
         int32_t itemCount = 0;
     };
 
+    // The "Select" menu's five commands on the roll's model.
+    static constexpr int32_t kSelectCommands = 5;
+    template <class tModel>
+    struct cSelectCommands
+    {
+        bool (tModel::*run[kSelectCommands])();
+        int32_t (tModel::*count)() const;
+    };
+
     // Where the roll's own controls go and what its menus say.
     struct cControls
     {
@@ -83,12 +112,17 @@ protected:
         bool plusFirst;
         // The last slot's control ends flush with the roll's right edge.
         bool lastFlushRight;
+        // What is selected, one and more; what "Add To" says on and off.
+        const char* thing;
+        const char* things;
+        const char* addToOn;
+        const char* addToOff;
     };
 
     explicit cRollWidget(const cTimeline::cSettings& settings);
 
     // The toolbar's buttons in slot order, then its menus.
-    void BuildToolbar(const cTool (&tools)[kSlotCount], const cDelegate& click, const cDelegate& menu);
+    void BuildToolbar(const cTool (&tools)[kToolCount], const cDelegate& click);
     // Then, over any controls of the roll's own: the scroll-mode toggle, the
     // bars and the zoom buttons, which report to the side delegate (the bars
     // to the scroll delegate).
@@ -99,20 +133,48 @@ protected:
     // The bars along the area's bottom and right edges, each with its pair
     // of zoom buttons at its end where the area has room for them.
     void PlaceScrollBars(const cRect& area, float size);
-    void CloseToolbarMenus(const cWidget* except);
+    // The toolbar's menus close, all but the one given.
+    virtual void CloseMenus(const cWidget* except);
     // Newest first, then "..." for what was before every step; the current
     // step lit.
     void FillHistoryMenu(int32_t count, int32_t current, const char* const* names);
+    // The "History" menu on the roll's model: -1 as it opens, then the
+    // entry picked, which goes to that step ("..." undoes them all).
     template <class tModel>
-    void FillHistoryMenu(const tModel& model)
+    void HistoryMenu(tModel& model, int32_t item)
     {
+        if (item >= 0)
+        {
+            model.GoToHistoryStep(model.GetStepCount() - 1 - item);
+            return;
+        }
         const char* names[kHistoryItems] = {};
         for (int32_t step = 0; step < model.GetStepCount() && step < kHistoryItems; ++step)
             names[step] = model.GetStep(step)->GetName();
         FillHistoryMenu(model.GetStepCount(), model.GetCurrentStep(), names);
     }
+    // Until the sequencer has taken every event posted to it.
+    static void WaitForSequencerEvents();
     // "+" halves the span about the centre, "-" doubles it, easing there.
     void ZoomAround(int32_t axis, float centre, bool in);
+    // The "Select" menu: -1 as it opens, with the entries the model can
+    // run now; then the entry picked, which says how many it selected.
+    template <class tModel>
+    void SelectMenu(tModel& model, const cSelectCommands<tModel>& commands, const bool (&enabled)[kSelectCommands],
+                    int32_t item)
+    {
+        if (OpenSelectMenuOrToggleAddTo(item, enabled))
+            return;
+        if (item < kSelectCommands && (model.*commands.run[item])())
+            ShowSelectionCount((model.*commands.count)(), "selected");
+    }
+    // "%d event %s", "%d events %s" (or parts) as the status message.
+    void ShowSelectionCount(int32_t count, const char* verb) const;
+
+    // A menu of the toolbar reports -1 as it opens, then the item picked,
+    // after which the roll's state catches up.
+    virtual void OnMenuItem(int32_t tool, int32_t item) = 0;
+    virtual void AfterCommand() = 0;
 
     // What the router asks of the roll.
     virtual bool IsBound() const = 0;
@@ -127,10 +189,10 @@ protected:
     virtual void OnViewMoved() = 0;
 
     cTimeline mTimeline;
-    int32_t mGesture = kGestureIdle;
+    int32_t mGesture = kIdle;
     bool mAddToSelection = false;
     cRect mToolbar = {0.0f, 0.0f, 0.0f, 0.0f};
-    cWidgetButton* mTools[kSlotCount] = {};
+    cWidgetButton* mTools[kToolCount] = {};
     cWidgetButton* mScrollModeToggle = nullptr;
     cWidgetButton* mZoomButtons[2][2] = {}; // [vertical][in, out]
     cWidgetScrollBar* mBars[2] = {nullptr, nullptr};
@@ -139,7 +201,10 @@ protected:
 private:
     static constexpr int32_t kHistoryItems = 5;
 
+    intptr_t OnMenu(intptr_t value, cWidgetButton* menu);
+    bool OpenSelectMenuOrToggleAddTo(int32_t item, const bool (&enabled)[kSelectCommands]);
+
     cControls mControls = {};
-    bool mIsMenu[kSlotCount] = {};
+    bool mIsMenu[kToolCount] = {};
     cGenStringFixed<48> mHistoryTexts[kHistoryItems];
 };

@@ -33,27 +33,17 @@ const char* const kMoreItems[] = {"Properties", "Join", "Split", "Loop to Sel"};
 
 const cAtlasSprite* Sprite(int32_t index) { return &gTex8888AtlasTable[index]; }
 
-void WaitForSequencerEvents()
-{
-    if (cSequencer* sequencer = cSequencer::GetInstance())
-        sequencer->WaitForEvents();
-}
-
 // Ticks across, track rows down; easing lands within a tick or a tenth of
 // a row, else covers 60 % of the way a frame; a fling slows, then moves.
-cTimelineView<float>::cSettings RowTimelineSettings()
-{
-    using cSettings = cTimelineView<float>::cSettings;
-    cSettings settings;
-    settings.ease = cSettings::kSnapOrEase;
-    settings.fling = cSettings::kDecayThenStep;
-    settings.pinch = cSettings::kEngagedPoint;
-    return settings;
-}
+constexpr cTimelineView<float>::cSettings kRowTimeline = {
+    .ease = cTimelineView<float>::cSettings::kSnapOrEase,
+    .fling = cTimelineView<float>::cSettings::kDecayThenStep,
+    .pinch = cTimelineView<float>::cSettings::kEngagedPoint,
+};
 } // namespace
 
 cSongRoll::cSongRoll(cSongRollOwner* owner)
-    : cRollWidget(RowTimelineSettings()), mOwner(owner), mModel(owner ? owner->GetEditGeometryBatch() : nullptr),
+    : cRollWidget(kRowTimeline), mOwner(owner), mModel(owner ? owner->GetEditGeometryBatch() : nullptr),
       mBackground(new cMaterial(kBlendOff))
 {
     SetName("SongRoll");
@@ -78,8 +68,9 @@ cSongRoll::cSongRoll(cSongRollOwner* owner)
         {"More", 0, 'M', true, kRollMoreIcon, true, kMoreItems, 4},
         {"Edit", kButtonPush, kKeyEnter, false, kRollEditIcon},
     };
-    const cControls controls = {kSongRollScrollModeIcon, false, 0, false, true};
-    BuildToolbar(tools, cDelegate(this, &cSongRoll::OnTool), cDelegate(this, &cSongRoll::OnMenu));
+    const cControls controls = {kSongRollScrollModeIcon, false, 0, false, true, "part", "parts",
+                                "Add to selection = ON", "Add to selection = OFF"};
+    BuildToolbar(tools, cDelegate(this, &cSongRoll::OnTool));
     BuildSideControls();
     BuildScrollControls(controls, cDelegate(this, &cSongRoll::OnSideButton), cDelegate(this, &cSongRoll::OnScrollBar));
     BuildDialogues();
@@ -206,7 +197,7 @@ void cSongRoll::OnSongToolsClosed() { AfterCommand(); }
 void cSongRoll::OnStateChange()
 {
     WaitForSequencerEvents();
-    CloseToolbarMenus(nullptr);
+    CloseMenus(nullptr);
     mTools[kToolDraw]->value = 0;
     mModel.HideInsertPreview();
     mModel.MarkPartsDirty();

@@ -28,12 +28,9 @@ struct cAtlasSprite;
 class cSongRoll : public cRollWidget, public cInstrumentTrackCommands
 {
 public:
+    // Gestures: idle, scrolling, pinching and drawing are every roll's.
     enum eTouchMode : int32_t
     {
-        kIdle = 0,
-        kScrolling = 1,
-        kPinching = 2,
-        kDrawing = 3,
         kLoopMarker = 4,
         kMoving = 5,
         kResizing = 6,
@@ -45,19 +42,11 @@ public:
         kRubberBand = 12,
     };
 
-    // The toolbar's controls, by slot.
+    // The toolbar's own controls, by slot, after those every roll has.
     enum eTool : int32_t
     {
-        kToolTools = 0,
-        kToolHistory = 1,
-        kToolZoom = 2,
-        kToolSelect = 3,
-        kToolDraw = 4,
-        kToolDelete = 5,
-        kToolCopy = 6,
         kToolMore = 7,
         kToolEdit = 8,
-        kToolCount = 9,
     };
 
     // The header panel's columns.
@@ -71,12 +60,11 @@ public:
         kColumnCount = 5,
     };
 
+    // The handles after the move handle.
     enum eHandle : int32_t
     {
-        kHandleMove = 0,
         kHandleResize = 1,
         kHandleTrackMove = 2,
-        kHandleCount = 3,
     };
 
     // The entries of the menus.
@@ -87,15 +75,8 @@ public:
         kZoomAll = 2,
         kZoomMin = 3,
     };
-    enum eSelectItem : int32_t
-    {
-        kSelectAll = 0,
-        kSelectInverse = 1,
-        kSelectTrack = 2,
-        kSelectToEnd = 3,
-        kSelectToStart = 4,
-        kSelectAddTo = 5,
-    };
+    // The "Select" menu's own entry.
+    static constexpr int32_t kSelectTrack = 2;
     enum eMoreItem : int32_t
     {
         kMoreProperties = 0,
@@ -235,17 +216,16 @@ private:
 
     // Commands (the toolbar and menus).
     intptr_t OnTool(intptr_t value, cWidgetButton* button);
-    intptr_t OnMenu(intptr_t value, cWidgetButton* button);
+    void OnMenuItem(int32_t tool, int32_t item) override;
     intptr_t OnSideButton(intptr_t value, cWidgetButton* button);
     intptr_t OnScrollBar(float start, cWidgetScrollBar* bar);
-    void AfterCommand();
+    void AfterCommand() override;
     void RefreshToolbar();
     void Delete();
     void Copy();
     void Edit();
     // -1 as the menu opens, then the entry picked.
     void ZoomMenu(int32_t item);
-    void SelectMenu(int32_t item);
     void MoreMenu(int32_t item);
     void LoopToSelection();
     void ZoomButtonPressed(bool vertical, bool in);

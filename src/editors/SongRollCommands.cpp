@@ -30,20 +30,13 @@ float NearestBar(float ticks)
 }
 
 void ShowStatus(const char* text) { GetEditorHost().ShowStatusMessage(text, cEditorHost::kMessageSeconds); }
-
-void ShowPartCountStatus(int32_t count, const char* word)
-{
-    cGenStringFixed<64> text;
-    text.Printf(count == 1 ? "%d part %s" : "%d parts %s", int(count), word);
-    ShowStatus(text.CStr());
-}
 } // namespace
 
 // --- The toolbar ---
 
 void cSongRoll::AfterCommand()
 {
-    CloseToolbarMenus(nullptr);
+    CloseMenus(nullptr);
     mTimeline.StopFling();
     RefreshToolbar();
     UpdateScrollRanges();
@@ -84,7 +77,7 @@ void cSongRoll::Delete()
 {
     if (const int32_t deleted = mModel.DeleteSelected())
     {
-        ShowPartCountStatus(deleted, "deleted");
+        ShowSelectionCount(deleted, "deleted");
         UpdateScrollRanges();
     }
 }
@@ -93,7 +86,7 @@ void cSongRoll::Copy()
 {
     if (mModel.DuplicateSelected() == 0)
         return;
-    ShowPartCountStatus(mModel.GetSelectedCount(), "copied");
+    ShowSelectionCount(mModel.GetSelectedCount(), "copied");
     UpdateScrollRanges();
     ScrollToSelection();
 }
@@ -105,35 +98,30 @@ void cSongRoll::Edit()
         mOwner->EditPart(node->view->part);
 }
 
-// A menu reports -1 as it opens, then the entry picked.
-intptr_t cSongRoll::OnMenu(intptr_t value, cWidgetButton* button)
+void cSongRoll::OnMenuItem(int32_t tool, int32_t item)
 {
-    const int32_t item = int32_t(value);
-    if (item < 0)
-    {
-        // An open menu hangs over the roll's other controls and takes their touches.
-        RaiseChild(button);
-        CloseToolbarMenus(button);
-    }
-    switch (button->GetTag())
+    switch (tool)
     {
     case kToolHistory:
-        if (item < 0)
-            FillHistoryMenu(mModel);
-        else
-        {
-            mModel.GoToHistoryStep(mModel.GetStepCount() - 1 - item);
+        HistoryMenu(mModel, item);
+        if (item >= 0)
             UpdateLimits(kDown);
-        }
         break;
     case kToolZoom: ZoomMenu(item); break;
-    case kToolSelect: SelectMenu(item); break;
+    case kToolSelect:
+    {
+        static const cSelectCommands<cSongEditModel> commands = {
+            {&cSongEditModel::SelectAll, &cSongEditModel::InvertSelection, &cSongEditModel::SelectTracksOfSelection,
+             &cSongEditModel::SelectToEnd, &cSongEditModel::SelectToStart},
+            &cSongEditModel::GetSelectedCount};
+        const bool parts = mModel.GetViewCount() > 0, selected = mModel.GetSelectedCount() > 0;
+        const bool enabled[kSelectCommands] = {parts, parts, selected, selected, selected};
+        SelectMenu(mModel, commands, enabled, item);
+        break;
+    }
     case kToolMore: MoreMenu(item); break;
     default: break;
     }
-    if (item >= 0)
-        AfterCommand();
-    return 0;
 }
 
 void cSongRoll::ZoomMenu(int32_t item)
@@ -184,39 +172,6 @@ void cSongRoll::ZoomOut()
     ZoomToRange(0.0f, std::max(kMinimumWidth, mModel.GetSongLength()), kZoomMargin, true);
     ZoomRows(mLowestRow, mTimeline.Axis(kDown).maximumSpan, 0.0f, true);
     ShowStatus("Zoom out");
-}
-
-void cSongRoll::SelectMenu(int32_t item)
-{
-    const bool selected = mModel.GetSelectedCount() > 0;
-    bool any = false;
-    switch (item)
-    {
-    case -1:
-    {
-        cWidgetComboBox* menu = GetMenu(kToolSelect);
-        const bool parts = mModel.GetViewCount() > 0;
-        menu->GetItem(kSelectAll)->enabled = parts;
-        menu->GetItem(kSelectInverse)->enabled = parts;
-        menu->GetItem(kSelectTrack)->enabled = selected;
-        menu->GetItem(kSelectToEnd)->enabled = selected;
-        menu->GetItem(kSelectToStart)->enabled = selected;
-        menu->SetSelectedItem(mAddToSelection ? kSelectAddTo : -1);
-        return;
-    }
-    case kSelectAll: any = mModel.SelectAll(); break;
-    case kSelectInverse: any = mModel.InvertSelection(); break;
-    case kSelectTrack: any = mModel.SelectTracksOfSelection(); break;
-    case kSelectToEnd: any = mModel.SelectToEnd(); break;
-    case kSelectToStart: any = mModel.SelectToStart(); break;
-    case kSelectAddTo:
-        mAddToSelection = !mAddToSelection;
-        ShowStatus(mAddToSelection ? "Add to selection = ON" : "Add to selection = OFF");
-        return;
-    default: return;
-    }
-    if (any)
-        ShowPartCountStatus(mModel.GetSelectedCount(), "selected");
 }
 
 void cSongRoll::MoreMenu(int32_t item)

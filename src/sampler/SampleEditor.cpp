@@ -91,20 +91,16 @@ void Skin(cImage& image, const cAtlasSprite* sprite)
 
 // Whole frames that halve towards their targets; flings and edge scrolls
 // move from what is shown, by up to 5 % of it a frame at an edge.
-cTimelineView<double>::cSettings FrameTimelineSettings()
-{
-    using cSettings = cTimelineView<double>::cSettings;
-    cSettings settings;
-    settings.ease = cSettings::kHalveWhole;
-    settings.fling = cSettings::kDecayThenStep;
-    settings.pinch = cSettings::kEngagedStretch;
-    settings.edgeRate[cTimelineView<double>::kAcross] = 0.05f;
-    settings.wholeUnits = true;
-    settings.fromShown = true;
-    settings.scrollCarries = true;
-    settings.lastUnit[cTimelineView<double>::kDown] = false;
-    return settings;
-}
+constexpr cTimelineView<double>::cSettings kFrameTimeline = {
+    .ease = cTimelineView<double>::cSettings::kHalveWhole,
+    .fling = cTimelineView<double>::cSettings::kDecayThenStep,
+    .pinch = cTimelineView<double>::cSettings::kEngagedStretch,
+    .edgeRate = {cSampleEditor::kEdgeRate, 0.0f},
+    .wholeUnits = true,
+    .fromShown = true,
+    .scrollCarries = true,
+    .lastUnit = {false, false},
+};
 
 void AddItems(cWidgetComboBox* menu, const char* const* items, int32_t count)
 {
@@ -126,7 +122,7 @@ cWidgetButton* CreateSampleEditorButton(const char* label, int32_t mode, int32_t
     return button;
 }
 
-cSampleEditor::cSampleEditor(cSampleEditorHost* host) : mHost(host), mTimeline(FrameTimelineSettings(), this)
+cSampleEditor::cSampleEditor(cSampleEditorHost* host) : mHost(host), mTimeline(kFrameTimeline, this)
 {
     SetName("SampleEditor");
     for (int i = 0; i < 2; ++i)

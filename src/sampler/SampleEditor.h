@@ -53,6 +53,8 @@ public:
         kRulerFrames = 2,
     };
     static constexpr int32_t kMinimumLength = 16;
+    // Of the view's length a frame, at most, that a drag at an end scrolls.
+    static constexpr float kEdgeRate = 0.05f;
     static constexpr int32_t kHistoryItems = cSampleEditHistory::Capacity + 1;
     static constexpr int32_t kMaxGridLines = 63;
     static constexpr int32_t kNameCapacity = 260;

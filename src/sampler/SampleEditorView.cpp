@@ -134,7 +134,7 @@ void cSampleEditor::ScrollAtEdge()
         return;
     if (step.moved != step.wanted && (mMode == kModeStartHandle || mMode == kModeEndHandle))
     {
-        const float limit = cFrames::kEdgeFollow * step.fullPace;
+        const float limit = cFrames::kEdgeFollow * float(GetViewLength()) * kEdgeRate;
         mReferenceFrame =
             std::clamp(mReferenceFrame + int32_t(std::clamp(step.pace, -limit, limit)), 0, mModel.GetFrames());
     }
