@@ -208,6 +208,19 @@ void cWidgetSpinButton::StepRepeat()
     if (--mRepeatCountdown > 0)
         return;
     mRepeatCountdown = gFrameMultiple;
+    mPressStepWaiting = false;
+    TakeWaitingSteps();
+    const int64_t range = RangeWidth(minimum, maximum);
+    const bool small = range < kSmallRange;
+    const int64_t limit = small ? kSmallRangeLimit : std::min(4 * range - 224, kRateCeiling);
+    const int64_t growth = small ? kSmallRangeGrowth : kLargeRangeGrowth;
+    mRepeatRate = uint32_t(std::min(limit, int64_t(mRepeatRate) + int64_t(mRepeatRate) * growth / 256 + 1));
+    mRepeatAccumulator += mRepeatRate;
+}
+
+// The whole steps in the accumulator, in the held zone's direction.
+void cWidgetSpinButton::TakeWaitingSteps()
+{
     const uint32_t steps = mRepeatAccumulator / kStepUnit;
     if (steps > 0)
     {
@@ -217,12 +230,6 @@ void cWidgetSpinButton::StepRepeat()
             ChangeValue(std::max(int64_t(mValue) - steps, int64_t(minimum)));
     }
     mRepeatAccumulator &= kStepUnit - 1;
-    const int64_t range = RangeWidth(minimum, maximum);
-    const bool small = range < kSmallRange;
-    const int64_t limit = small ? kSmallRangeLimit : std::min(4 * range - 224, kRateCeiling);
-    const int64_t growth = small ? kSmallRangeGrowth : kLargeRangeGrowth;
-    mRepeatRate = uint32_t(std::min(limit, int64_t(mRepeatRate) + int64_t(mRepeatRate) * growth / 256 + 1));
-    mRepeatAccumulator += mRepeatRate;
 }
 
 void cWidgetSpinButton::ChangeValue(int64_t value)
@@ -240,6 +247,7 @@ void cWidgetSpinButton::RestartRepeat(int32_t zone, uint32_t accumulator)
     mRepeatAccumulator = accumulator;
     mRepeatRate = kStartRate;
     mRepeatCountdown = 0;
+    mPressStepWaiting = accumulator >= kStepUnit;
 }
 
 void cWidgetSpinButton::CancelInput()
@@ -278,6 +286,10 @@ bool cWidgetSpinButton::HandleTouch(int32_t type, cTouch* touch, cWidget* captor
             return false;
         if (type == kTouchUp)
         {
+            // A press and release read before any frame (a busy machine
+            // holds frames off) still take the press's step.
+            if (mPressStepWaiting)
+                TakeWaitingSteps();
             mState = kIdle;
             mZone = 0;
         }

@@ -89,6 +89,7 @@ private:
     int32_t ZoneAt(const cVector2& point) const;
     void RestartRepeat(int32_t zone, uint32_t accumulator);
     void StepRepeat();
+    void TakeWaitingSteps();
     void DragBy(const cTouch* touch);
     void ChangeValue(int64_t value);
 
@@ -106,6 +107,7 @@ private:
     uint32_t mRepeatAccumulator = 0;
     uint32_t mRepeatRate = 0;
     int32_t mRepeatCountdown = 0;
+    bool mPressStepWaiting = false; // a press's first step, until a frame takes it
     int32_t mValue = 0;
     cGenString mValueText;
 };

@@ -81,6 +81,33 @@ TEST_F(WidgetSpinButtonTest, TheDownButtonStepsDownToTheMinimum)
     EXPECT_EQ(spin->GetPressedZone(), 0);
 }
 
+// A busy machine may hold off the frame until a quick tap's press and release
+// have both been read: the tap still steps, once, and not again after.
+TEST_F(WidgetSpinButtonTest, ATapReadWithinOneFrameStepsOnce)
+{
+    cWidgetSpinButton* spin = MakeSpin(0, 127, 50);
+    const cVector2 up = UpCentre(spin), down = DownCentre(spin);
+    Down(1, up.X, up.Y);
+    Up(1, up.X, up.Y);
+    EXPECT_THAT(recorder.Values(), ElementsAre(51));
+    StepFrames(30);
+    EXPECT_THAT(recorder.Values(), ElementsAre(51));
+
+    recorder.calls.clear();
+    Down(1, down.X, down.Y);
+    Frame();
+    Up(1, down.X, down.Y);
+    StepFrames(30);
+    EXPECT_THAT(recorder.Values(), ElementsAre(50)) << "a tap over a frame steps at that frame only";
+
+    recorder.calls.clear();
+    Down(1, up.X, up.Y);
+    Move(1, down.X, down.Y);
+    Up(1, down.X, down.Y);
+    StepFrames(30);
+    EXPECT_THAT(recorder.Values(), IsEmpty()) << "a slide to the other button builds its repeat up again";
+}
+
 TEST_F(WidgetSpinButtonTest, SlidingToTheOtherButtonRestartsTheRepeatWithoutAStep)
 {
     cWidgetSpinButton* spin = MakeSpin(0, 127, 50);
