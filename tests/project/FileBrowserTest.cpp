@@ -465,5 +465,24 @@ TEST_F(FileBrowserTest, AuditionPlaysWavRows)
     EXPECT_FALSE(player.IsActive());
     EXPECT_STREQ(browser->GetCurrentFolder(), "User/Samples/Drums");
 }
+
+// A folder tapped open lists fewer rows than the one tapped stood at: the
+// list's shrinking is no tap, so none of its files plays or is selected.
+TEST_F(FileBrowserTest, EnteringAFolderAuditionsNothing)
+{
+    cAuditionPlayer player;
+    Folder("User/Samples/Bass");
+    Folder("User/Samples/Drums");
+    WriteWav(Native("User/Samples/Drums/Kick.wav"), 0, 4096);
+    Request("Load Sample", "User", "User/Samples", {"wav"}, {}, 0x19);
+    const cRect row = browser->GetScroller().GetRowRect(RowOf("Drums"));
+    const float x = (row.xMin + row.xMax) * 0.5f, y = (row.yMin + row.yMax) * 0.5f;
+    Tap(1, x, y);
+    Tap(1, x, y);
+    ASSERT_STREQ(browser->GetCurrentFolder(), "User/Samples/Drums");
+    ASSERT_EQ(Rows(), std::vector<std::string>{"Kick.wav"});
+    EXPECT_FALSE(player.IsActive()) << "Kick.wav was never tapped";
+    EXPECT_EQ(browser->GetSelection(), -1);
+}
 } // namespace
 } // namespace ProjectTest

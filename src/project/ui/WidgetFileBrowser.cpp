@@ -368,7 +368,11 @@ void cWidgetFileBrowser::Refresh()
     mEntries.clear();
     if (mFiles)
         ListFolder(mFiles);
+    // A scroller whose tapped row falls outside the new list reports the
+    // last row as selected: no one tapped it, so nothing plays or is chosen.
+    mListing = true;
     mScroller.SetRowCount(int32_t(mEntries.size()));
+    mListing = false;
     mScrollBar->SetRange(0.0f, float(mEntries.size()));
     mScrollBar->ClampWindow();
     if (mSelection >= int32_t(mEntries.size()))
@@ -582,7 +586,11 @@ void cWidgetFileBrowser::UpdateButtons()
     }
 }
 
-void cWidgetFileBrowser::OnRowSelected(cScrollHelper*, int32_t row) { OnRowTapped(row); }
+void cWidgetFileBrowser::OnRowSelected(cScrollHelper*, int32_t row)
+{
+    if (!mListing)
+        OnRowTapped(row);
+}
 
 void cWidgetFileBrowser::OnRowTapped(int32_t row)
 {

@@ -270,6 +270,7 @@ private:
     cWidgetButton* mButtons[kButtonCount] = {};
     cWidgetScrollBar* mScrollBar = nullptr;
     cScrollHelper mScroller;
+    bool mListing = false; // while the scroller takes a new row count
     cFontHandle mNameFont;
     cFontHandle mInfoFont;
     cRect mListRect = {0.0f, 0.0f, 0.0f, 0.0f};
