@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "DiskCapture.h"
 #include "SdlEvents.h"
 #include "app/MainUI.h"
 #include "app/WidgetKeyboard.h"
@@ -144,30 +145,10 @@ cVector2 ButtonCentre(int32_t tag)
     return {(rect.xMin + rect.xMax) * 0.5f, (rect.yMin + rect.yMax) * 0.5f};
 }
 
-std::vector<int16_t> ReadLeft(const std::string& path)
-{
-    std::vector<int16_t> left;
-    if (FILE* file = std::fopen(path.c_str(), "rb"))
-    {
-        int16_t frame[2];
-        while (std::fread(frame, sizeof(int16_t), 2, file) == 2)
-            left.push_back(frame[0]);
-        std::fclose(file);
-    }
-    return left;
-}
-
-size_t FileFrames(const std::string& path)
-{
-    std::error_code error;
-    const auto bytes = std::filesystem::file_size(path, error);
-    return error ? 0 : size_t(bytes / 4);
-}
-
 TEST(MainScreenProgramTest, PlaySoundsTheSongAndSpaceStopsIt)
 {
     const std::string audio = TestScratchFolder() + "/main-screen-" + std::to_string(getpid()) + ".raw";
-    std::remove(audio.c_str());
+    RemoveDiskCapture(audio);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
     EmptyInProcessDocumentsOfAReturningUser();
@@ -183,13 +164,13 @@ TEST(MainScreenProgramTest, PlaySoundsTheSongAndSpaceStopsIt)
             else if (frame == kStartupCoverFrames + 30)
             {
                 const cVector2 play = ButtonCentre(cWidgetStatusBar::kPlay);
-                playAt = FileFrames(audio);
+                playAt = DiskCaptureFrames(audio);
                 PushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, int(play.X), int(play.Y));
                 PushMouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, int(play.X), int(play.Y));
             }
             else if (frame == kStartupCoverFrames + 90)
             {
-                spaceAt = FileFrames(audio);
+                spaceAt = DiskCaptureFrames(audio);
                 PushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE);
                 PushKey(SDL_KEYUP, SDL_SCANCODE_SPACE, SDLK_SPACE);
             }
@@ -198,8 +179,12 @@ TEST(MainScreenProgramTest, PlaySoundsTheSongAndSpaceStopsIt)
     unsetenv("SDL_DISKAUDIOFILE");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
-    const std::vector<int16_t> left = ReadLeft(audio);
-    std::remove(audio.c_str());
+    const cDiskCapture capture = ReadDiskCapture(audio);
+    RemoveDiskCapture(audio);
+    ASSERT_TRUE(capture.Whole()) << capture.Fault();
+    const std::vector<int16_t> left = capture.Left();
+    playAt = capture.FromFile(playAt);
+    spaceAt = capture.FromFile(spaceAt);
     ASSERT_GT(spaceAt, playAt);
     ASSERT_GT(left.size(), spaceAt + size_t(2 * kSampleRate)) << "less than two seconds after Space";
     // The tone, measured over the half second after the click was heard.

@@ -109,12 +109,14 @@ TEST_F(MainScreenTrialTest, ClickPlayStopAndPickInstrumentsFromTheMenu)
 
     // The clicks: a beat apart at 120 BPM, the downbeat an octave up, and
     // silence once stopped.
-    const std::vector<int16_t> left = ReadLeftChannel();
+    const cDiskCapture capture = Capture();
+    const std::vector<int16_t> left = capture.Left();
     const std::vector<size_t> clicks = Onsets(left);
     ASSERT_GE(clicks.size(), 4u) << "the song played for two seconds";
     // A click each half second from the play click to Space, give or take
     // the events' way there.
-    EXPECT_LE(double(clicks.size()), double(stoppedAt - played) / kSampleRate * 2.0 + 2.0);
+    EXPECT_LE(double(clicks.size()),
+              double(capture.FromFile(stoppedAt) - capture.FromFile(played)) / kSampleRate * 2.0 + 2.0);
     for (size_t i = 0; i < clicks.size(); ++i)
     {
         if (i > 0)

@@ -403,19 +403,23 @@ TEST_F(MixingDeskAudioTrialTest, TheEQLeavesTheLevelAndTheReverbsTailFollowsItsS
     ASSERT_TRUE(TapUntil(reverbSwitchX, reverbSwitchY, [&] { return !lit(reverbSwitchX, reverbSwitchY); }));
     Shot("audio-2-eq-on");
 
-    const cPlayed eqOn = PlayFromStart();
+    cPlayed eqOn = PlayFromStart();
     ASSERT_TRUE(TapUntil(eqSwitchX, eqSwitchY, [&] { return !lit(eqSwitchX, eqSwitchY); })) << "EQ-3B off";
-    const cPlayed reverbOff = PlayFromStart();
+    cPlayed reverbOff = PlayFromStart();
     ASSERT_TRUE(TapUntil(reverbSwitchX, reverbSwitchY, [&] { return lit(reverbSwitchX, reverbSwitchY); }));
     Shot("audio-3-reverb-on");
-    const cPlayed reverbOn = PlayFromStart();
+    cPlayed reverbOn = PlayFromStart();
     ASSERT_TRUE(TapUntil(reverbSwitchX, reverbSwitchY, [&] { return !lit(reverbSwitchX, reverbSwitchY); }));
-    const cPlayed reverbOffAgain = PlayFromStart();
-    const size_t end = Frames();
+    cPlayed reverbOffAgain = PlayFromStart();
+    size_t end = Frames();
 
     Close(*program);
 
-    const std::vector<int16_t> left = ReadLeftChannel();
+    const cDiskCapture capture = Capture();
+    const std::vector<int16_t> left = capture.Left();
+    for (size_t* frame : {&eqOn.play, &eqOn.stop, &reverbOff.play, &reverbOff.stop, &reverbOn.play, &reverbOn.stop,
+                          &reverbOffAgain.play, &reverbOffAgain.stop, &end})
+        *frame = capture.FromFile(*frame);
     const size_t window = size_t(kRate * 3.0);
     const size_t eqOnStart = FirstSound(left, eqOn.play), eqOffStart = FirstSound(left, reverbOff.play);
     const double on = RMS(left, eqOnStart, window), off = RMS(left, eqOffStart, window);
@@ -517,12 +521,12 @@ TEST_F(MixingDeskAudioTrialTest, AStripIsFadedPannedMutedAndSoloedAndTheMastersM
     mMovingScreen = true;
     Tap(kPlayX, kBarY);
     ASSERT_TRUE(WaitForFrames(Frames() + size_t(kRate * 3.0)));
-    const size_t tapped = Frames();
+    size_t tapped = Frames();
     ASSERT_TRUE(TapUntil(kOutX, kMuteY, [&] { return button(kOutX, kMuteY) != outMute; })) << "the master muted";
-    const size_t seen = Frames();
+    size_t seen = Frames();
     Shot("strips-9-master-muted");
     ASSERT_TRUE(WaitForFrames(seen + size_t(kRate * 1.0)));
-    const size_t heldUntil = Frames();
+    size_t heldUntil = Frames();
     ASSERT_TRUE(TapUntil(kOutX, kMuteY, [&] { return button(kOutX, kMuteY) == outMute; })) << "the master unmuted";
 
     // A double tap on Kest 1's name while the song plays shows its page,
@@ -537,7 +541,10 @@ TEST_F(MixingDeskAudioTrialTest, AStripIsFadedPannedMutedAndSoloedAndTheMastersM
 
     Close(*program);
 
-    const std::vector<int16_t> left = ReadLeftChannel();
+    const cDiskCapture capture = Capture();
+    const std::vector<int16_t> left = capture.Left();
+    for (size_t* frame : {&tapped, &seen, &heldUntil})
+        *frame = capture.FromFile(*frame);
     ASSERT_GT(left.size(), heldUntil);
     ASSERT_GT(RMS(left, tapped - size_t(kRate), size_t(kRate)), 100.0) << "the song sounds before the mute";
     // The last sound before the held silence: the mute took effect there.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "DiskCapture.h"
 #include "SdlEvents.h"
 #include "app/MainUI.h"
 #include "app/WidgetStatusBar.h"
@@ -34,26 +35,6 @@ namespace
 constexpr double kSampleRate = 44100.0;
 // A hit: a twentieth of a second of sound, then silence.
 constexpr int32_t kHitFrames = 2205;
-
-std::vector<int16_t> ReadLeft(const std::string& path)
-{
-    std::vector<int16_t> left;
-    if (FILE* file = std::fopen(path.c_str(), "rb"))
-    {
-        int16_t frame[2];
-        while (std::fread(frame, sizeof(int16_t), 2, file) == 2)
-            left.push_back(frame[0]);
-        std::fclose(file);
-    }
-    return left;
-}
-
-size_t FileFrames(const std::string& path)
-{
-    std::error_code error;
-    const auto bytes = std::filesystem::file_size(path, error);
-    return error ? 0 : size_t(bytes / 4);
-}
 
 // Where each sound begins after at least 20 ms of silence.
 std::vector<size_t> Onsets(const std::vector<int16_t>& samples)
@@ -113,7 +94,7 @@ void Tap(SDL_Scancode scanCode, SDL_Keycode key)
 TEST(PadPageProgramTest, KeysAndPadsSoundWhenPlayed)
 {
     const std::string audio = TestScratchFolder() + "/pad-page-" + std::to_string(getpid()) + ".raw";
-    std::remove(audio.c_str());
+    RemoveDiskCapture(audio);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
     EmptyInProcessDocumentsOfAReturningUser();
@@ -153,11 +134,11 @@ TEST(PadPageProgramTest, KeysAndPadsSoundWhenPlayed)
                 opened = PadPage()->IsVisible();
                 title = cMainUI::GetInstance()->GetStatusBar()->GetTitleText().CStr();
                 break;
-            case 30: moments[0].at = FileFrames(audio), Tap(SDL_SCANCODE_Z, SDLK_z); break;
-            case 50: moments[1].at = FileFrames(audio), Tap(SDL_SCANCODE_X, SDLK_x); break;
-            case 70: moments[2].at = FileFrames(audio), Tap(SDL_SCANCODE_1, SDLK_1); break;
-            case 90: moments[3].at = FileFrames(audio), Click(PadCentre(2)); break;
-            case 110: moments[4].at = FileFrames(audio), Click(PadCentre(3)); break;
+            case 30: moments[0].at = DiskCaptureFrames(audio), Tap(SDL_SCANCODE_Z, SDLK_z); break;
+            case 50: moments[1].at = DiskCaptureFrames(audio), Tap(SDL_SCANCODE_X, SDLK_x); break;
+            case 70: moments[2].at = DiskCaptureFrames(audio), Tap(SDL_SCANCODE_1, SDLK_1); break;
+            case 90: moments[3].at = DiskCaptureFrames(audio), Click(PadCentre(2)); break;
+            case 110: moments[4].at = DiskCaptureFrames(audio), Click(PadCentre(3)); break;
             case 130:
             {
                 auto* home = static_cast<cTriggerPadPageHome*>(
@@ -166,11 +147,11 @@ TEST(PadPageProgramTest, KeysAndPadsSoundWhenPlayed)
                 break;
             }
             case 150:
-                holdAt = FileFrames(audio);
+                holdAt = DiskCaptureFrames(audio);
                 PushKey(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);
                 break;
             case 200:
-                releaseAt = FileFrames(audio);
+                releaseAt = DiskCaptureFrames(audio);
                 PushKey(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a);
                 break;
             default: break;
@@ -182,8 +163,14 @@ TEST(PadPageProgramTest, KeysAndPadsSoundWhenPlayed)
 
     EXPECT_TRUE(opened) << "a new project opens on the pad page";
     EXPECT_EQ(title, "VRX - Home");
-    const std::vector<int16_t> left = ReadLeft(audio);
-    std::remove(audio.c_str());
+    const cDiskCapture capture = ReadDiskCapture(audio);
+    RemoveDiskCapture(audio);
+    ASSERT_TRUE(capture.Whole()) << capture.Fault();
+    const std::vector<int16_t> left = capture.Left();
+    for (cMoment& moment : moments)
+        moment.at = capture.FromFile(moment.at);
+    holdAt = capture.FromFile(holdAt);
+    releaseAt = capture.FromFile(releaseAt);
     const std::vector<size_t> onsets = Onsets(left);
     ASSERT_GT(releaseAt, holdAt);
     ASSERT_GT(left.size(), releaseAt);

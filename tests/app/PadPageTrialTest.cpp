@@ -350,10 +350,11 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     // The closing save keeps the part, with the hits in it.
     EXPECT_EQ(RecordedHits(), 8u) << "every hit recorded on the pads' track of the kept song";
 
-    const std::vector<int16_t> left = ReadLeftChannel();
+    const cDiskCapture capture = Capture();
+    const std::vector<int16_t> left = capture.Left();
     for (const cHeard& moment : heard)
     {
-        const int peak = Peak(left, moment.at, size_t(kRate * 0.4));
+        const int peak = Peak(left, capture.FromFile(moment.at), size_t(kRate * 0.4));
         if (moment.sounds)
             EXPECT_GT(peak, 1000) << moment.what;
         else
@@ -365,7 +366,7 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     std::vector<size_t> repeats;
     // Bus 2's send leaves a faint tail between the hits.
     for (size_t onset : Onsets(left, kRepeatQuietLevel))
-        if (onset >= holdAt && onset < releaseAt + size_t(kRate / 8))
+        if (onset >= capture.FromFile(holdAt) && onset < capture.FromFile(releaseAt) + size_t(kRate / 8))
             repeats.push_back(onset);
     ASSERT_GE(repeats.size(), 5u);
     for (size_t i = 1; i < repeats.size(); ++i)
@@ -373,9 +374,10 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     const size_t firstRepeat = repeats.front();
     EXPECT_NEAR(TonePitch(left.data() + firstRepeat + 100, 1200, kRate), kHitHz, kHitHz * 0.02) << "the loaded sample";
 
-    const double open = HighEnergy(left, snareOpen, size_t(kRate * 0.4));
-    EXPECT_LT(HighEnergy(left, snareFiltered, size_t(kRate * 0.4)), open * 0.05) << "bus 1 low-passed";
-    EXPECT_GT(Peak(left, hitOnBus2, size_t(kRate * 0.4)), 1000) << "bus 2 untouched";
+    const double open = HighEnergy(left, capture.FromFile(snareOpen), size_t(kRate * 0.4));
+    EXPECT_LT(HighEnergy(left, capture.FromFile(snareFiltered), size_t(kRate * 0.4)), open * 0.05)
+        << "bus 1 low-passed";
+    EXPECT_GT(Peak(left, capture.FromFile(hitOnBus2), size_t(kRate * 0.4)), 1000) << "bus 2 untouched";
 }
 } // namespace
 

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "DiskCapture.h"
 #include "ProgramProcess.h"
 #include "Screenshot.h"
 #include "VirtualDisplay.h"
@@ -54,7 +55,7 @@ protected:
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                "<Root FileVersion=\"1.000000\" RecentProject=\"\" AutoSaved=\"false\" InstallerVersion=\"9\" "
                "IntroHelp=\"5\"/>\n";
-        std::remove(mAudio.c_str());
+        RemoveDiskCapture(mAudio);
     }
     // The tools a trial drives the program with are part of the test set-up
     // (scripts/setup-deps installs them): one missing fails the trial.
@@ -73,12 +74,7 @@ protected:
                "<Root FileVersion=\"1.000000\" RecentProject=\"\" AutoSaved=\"false\" IntroHelp=\"5\"/>\n";
     }
     // The stereo frames the disk device has written so far.
-    size_t Frames() const
-    {
-        std::error_code error;
-        const auto bytes = std::filesystem::file_size(mAudio, error);
-        return error ? 0 : size_t(bytes / 4);
-    }
+    size_t Frames() const { return DiskCaptureFrames(mAudio); }
     // Until the disk device has written the frames: the program's own clock.
     bool WaitForFrames(size_t frames, double seconds = 60.0) const
     {
@@ -88,7 +84,7 @@ protected:
     {
         std::filesystem::remove_all(mData);
         std::filesystem::remove(mData + "-leaks.supp");
-        std::remove(mAudio.c_str());
+        RemoveDiskCapture(mAudio);
     }
 
     static bool WaitUntil(const std::function<bool()>& condition, double seconds = 30.0,
@@ -334,18 +330,14 @@ protected:
                 return false;
         return true;
     }
-    // The left channel the disk device wrote.
-    std::vector<int16_t> ReadLeftChannel() const
+    // What the program played into the disk device, read once it has closed:
+    // its dropouts taken out, and a frame counted by Frames() found again
+    // with FromFile.
+    cDiskCapture Capture() const
     {
-        std::vector<int16_t> left;
-        if (FILE* file = std::fopen(mAudio.c_str(), "rb"))
-        {
-            int16_t frame[2];
-            while (std::fread(frame, sizeof(int16_t), 2, file) == 2)
-                left.push_back(frame[0]);
-            std::fclose(file);
-        }
-        return left;
+        cDiskCapture capture = ReadDiskCapture(mAudio);
+        EXPECT_TRUE(capture.Whole()) << "the capture is not what the program played: " << capture.Fault();
+        return capture;
     }
     // Onsets of sound after at least 50 ms at or below the quiet level.
     static std::vector<size_t> Onsets(const std::vector<int16_t>& samples, int quietLevel = 0)

@@ -134,9 +134,11 @@ protected:
             ++items;
         return items;
     }
+    // The loudest of the frames played from a frame of the audio file on,
+    // read while the program runs: a dropout may move a sound, not its peak.
     int Peak(size_t from, size_t frames) const
     {
-        const std::vector<int16_t> left = ReadLeftChannel();
+        const std::vector<int16_t> left = cDiskCapture(mAudio).Left();
         int peak = 0;
         for (size_t i = from; i < std::min(left.size(), from + frames); ++i)
             peak = std::max(peak, std::abs(int(left[i])));

@@ -294,7 +294,10 @@ TEST_F(SequencerTrialTest, APartIsDrawnEditedInThePianoRollCopiedAndPlayed)
         Close(*program);
     }
 
-    const std::vector<int16_t> left = ReadLeftChannel();
+    const cDiskCapture capture = Capture();
+    const std::vector<int16_t> left = capture.Left();
+    for (size_t* frame : {&audition[0], &audition[1], &played[0], &played[1]})
+        *frame = capture.FromFile(*frame);
     ASSERT_GE(left.size(), played[1]);
     // The audition: sound between the press and a little after the release.
     const std::vector<size_t> heard =
@@ -422,7 +425,10 @@ TEST_F(SequencerTrialTest, AMIDIFileIsImportedExportedAndClearedAndTheTempoDoubl
         Close(*program);
     }
 
-    const std::vector<int16_t> left = ReadLeftChannel();
+    const cDiskCapture capture = Capture();
+    const std::vector<int16_t> left = capture.Left();
+    for (size_t& frame : played)
+        frame = capture.FromFile(frame);
     ASSERT_GE(left.size(), played[1]);
     const std::vector<size_t> clicks = Onsets(std::vector<int16_t>(left.begin() + played[0], left.begin() + played[1]));
     ASSERT_GE(clicks.size(), 6u);

@@ -73,7 +73,7 @@ TEST_F(SynthEditorTrialTest, KeysPlayTheKeyboardsOctavesAndScale)
 
     Close(*program, 10.0);
 
-    const std::vector<int16_t> left = ReadLeftChannel();
+    const std::vector<int16_t> left = Capture().Left();
     const std::vector<size_t> onsets = Onsets(left, kQuietLevel);
     ASSERT_EQ(onsets.size(), 6u) << "one onset for each held key";
     std::vector<double> pitches;

@@ -99,19 +99,14 @@ protected:
         return Region(a, kTitleX, kTitleY, kTitleWidth, kTitleHeight) ==
                Region(b, kTitleX, kTitleY, kTitleWidth, kTitleHeight);
     }
-    // The frames of audio written so far: the notes played from here on are
-    // the trial's own, whatever a stray tap played before.
-    size_t AudioFrames() const
-    {
-        std::error_code error;
-        const auto bytes = std::filesystem::file_size(mAudio, error);
-        return error ? 0 : size_t(bytes / (2 * sizeof(int16_t)));
-    }
-    // The spectrum of each note the program played after that frame, in order.
+    // The spectrum of each note the program played after a frame of its
+    // audio file (its Frames() then): the notes played from there on are the
+    // trial's own, whatever a stray tap played before.
     std::vector<std::vector<double>> NoteSpectra(size_t fromFrame) const
     {
-        std::vector<int16_t> left = ReadLeftChannel();
-        left.erase(left.begin(), left.begin() + std::min(fromFrame, left.size()));
+        const cDiskCapture capture = Capture();
+        std::vector<int16_t> left = capture.Left();
+        left.erase(left.begin(), left.begin() + std::min(capture.FromFile(fromFrame), left.size()));
         std::vector<std::vector<double>> spectra;
         for (size_t onset : Onsets(left, kQuietLevel))
         {
@@ -135,7 +130,7 @@ TEST_F(SynthPresetTrialTest, AnEditedPresetWrittenToBankBPlaysTheSameAfterAResta
         ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
         OpenInstrument(kKestCellX);
         const cScreenshot opened = StillShot("1-kest-4");
-        notesFrom = AudioFrames();
+        notesFrom = Frames();
         ASSERT_NO_FATAL_FAILURE(HoldNote());
 
         Press(kPresetUpX, kBandY);
@@ -192,7 +187,7 @@ TEST_F(SynthPresetTrialTest, AnEditedPresetWrittenToBankBPlaysTheSameAfterAResta
         EXPECT_STREQ(bank->singles[2].Name, "Test Lead");
     }
 
-    std::filesystem::remove(mAudio);
+    RemoveDiskCapture(mAudio);
     {
         // The restart meets a question before the main screen.
         const std::unique_ptr<cProgram> program = LaunchProgram();
@@ -212,7 +207,7 @@ TEST_F(SynthPresetTrialTest, AnEditedPresetWrittenToBankBPlaysTheSameAfterAResta
         Press(kPresetUpX, kBandY);
         const cScreenshot chosen = StillShot("11-test-lead-chosen");
         EXPECT_TRUE(SameTitle(chosen, written)) << "the title names \"Test Lead\" in bank B as when it was written";
-        notesFrom = AudioFrames();
+        notesFrom = Frames();
         ASSERT_NO_FATAL_FAILURE(HoldNote());
         Close(*program, 10.0);
     }

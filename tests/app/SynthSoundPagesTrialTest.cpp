@@ -78,17 +78,18 @@ TEST_F(SynthSoundPagesTrialTest, DraggingAmpAmountDownLowersAHeldNote)
     ASSERT_NO_FATAL_FAILURE(KeyFor("keyup", 0.8));
     Close(*program, 10.0);
 
-    const std::vector<int16_t> left = ReadLeftChannel();
+    const cDiskCapture capture = Capture();
+    const std::vector<int16_t> left = capture.Left();
     const std::vector<size_t> onsets = Onsets(left, 30);
     ASSERT_EQ(onsets.size(), 1u) << "one held note";
     const size_t start = onsets[0];
-    ASSERT_GE(start, pressed);
+    ASSERT_GE(start, capture.FromFile(pressed));
     // Before the drag and after it, clear of the note's attack and of the
     // drag's own moves.
-    const size_t heldFrom = start + size_t(0.5 * kTrialSampleRate);
-    ASSERT_LT(heldFrom + size_t(0.3 * kTrialSampleRate), dragFrom) << "the note sounded before the drag";
-    const double held = Rms(left, heldFrom, std::min(dragFrom, start + size_t(1.2 * kTrialSampleRate)));
-    const size_t loweredFrom = dragged + size_t(0.2 * kTrialSampleRate);
+    const size_t heldFrom = start + size_t(0.5 * kTrialSampleRate), heldTo = capture.FromFile(dragFrom);
+    ASSERT_LT(heldFrom + size_t(0.3 * kTrialSampleRate), heldTo) << "the note sounded before the drag";
+    const double held = Rms(left, heldFrom, std::min(heldTo, start + size_t(1.2 * kTrialSampleRate)));
+    const size_t loweredFrom = capture.FromFile(dragged) + size_t(0.2 * kTrialSampleRate);
     ASSERT_LT(loweredFrom + size_t(0.6 * kTrialSampleRate), left.size());
     const double lowered = Rms(left, loweredFrom, loweredFrom + size_t(0.6 * kTrialSampleRate));
     ASSERT_GT(held, 100.0);
@@ -130,7 +131,7 @@ TEST_F(SynthSoundPagesTrialTest, QPlaysALoadedToneInSampleMode)
     ASSERT_NO_FATAL_FAILURE(KeyFor("keyup", 0.8));
     Close(*program, 10.0);
 
-    const std::vector<int16_t> left = ReadLeftChannel();
+    const std::vector<int16_t> left = Capture().Left();
     // Selecting the file in the browser auditions it first; Q's note is last.
     const std::vector<size_t> onsets = Onsets(left, 30);
     ASSERT_GE(onsets.size(), 1u);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "DiskCapture.h"
 #include "ScopedEnv.h"
 #include "WaitUntil.h"
 #include "BuildPaths.h"
@@ -355,8 +356,7 @@ TEST_F(cAudioManagerTest, WaitForEventsGivesUpAfterTwentyFiveMilliseconds)
 TEST_F(cAudioManagerTest, PauseDoesNotHangOnAStalledDevice)
 {
     const std::string path = TestScratchFolder() + "/audio-stalled-" + std::to_string(getpid()) + ".raw";
-    cScopedEnv driver("SDL_AUDIODRIVER", "disk");
-    cScopedEnv file("SDL_DISKAUDIOFILE", path.c_str());
+    cScopedDiskDevice device(path);
     cScopedEnv delay("SDL_DISKAUDIODELAY", "2500");
     cAudioManager manager;
     ASSERT_TRUE(manager.Init(StartupSettings())) << manager.GetErrorText();
@@ -369,7 +369,7 @@ TEST_F(cAudioManagerTest, PauseDoesNotHangOnAStalledDevice)
     manager.SetPaused(true);
     EXPECT_EQ(manager.GetBuffersRendered(), rendered) << "the pause waited for the stalled device";
     manager.Shutdown();
-    std::remove(path.c_str());
+    RemoveDiskCapture(path);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -443,18 +443,17 @@ TEST_F(cAudioManagerTest, SteadyStateRenderingAllocatesNothing)
 }
 
 // The real manager, thread and port play one second of a 1 kHz sine into the
-// disk device; the file must hold that sine sample for sample.
+// disk device; the file, its dropouts taken out, must hold that sine sample
+// for sample.
 TEST_F(cAudioManagerTest, DiskDeviceReceivesAGaplessSine)
 {
     const std::string path = TestScratchFolder() + "/audio-sine-" + std::to_string(getpid()) + ".raw";
-    std::remove(path.c_str());
     constexpr uint32_t kRate = 44100;
     constexpr float kLevel = 0.5f;
     constexpr double kPhase = M_PI / 4; // no zero first sample, so the start is visible
     cSineModule sine(1000.0, kLevel, kPhase);
     {
-        cScopedEnv driver("SDL_AUDIODRIVER", "disk");
-        cScopedEnv file("SDL_DISKAUDIOFILE", path.c_str());
+        cScopedDiskDevice device(path);
         cAudioManager manager;
         manager.GetOutputPort()->AddListener(&sine);
         // The deepest queue, so a busy test machine cannot starve the device.
@@ -467,15 +466,10 @@ TEST_F(cAudioManagerTest, DiskDeviceReceivesAGaplessSine)
         manager.Shutdown();
     }
 
-    FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    std::vector<int16_t> samples;
-    int16_t block[4096];
-    size_t n;
-    while ((n = std::fread(block, sizeof(int16_t), 4096, f)) > 0)
-        samples.insert(samples.end(), block, block + n);
-    std::fclose(f);
-    std::remove(path.c_str());
+    const cDiskCapture capture = ReadDiskCapture(path);
+    RemoveDiskCapture(path);
+    ASSERT_TRUE(capture.Whole()) << capture.Fault();
+    const std::vector<int16_t>& samples = capture.Samples();
 
     // Leading silence is the device playing before the first buffer arrived.
     const auto first = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; });

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "DiskCapture.h"
 #include "SampleFiles.h"
 #include "audio/AudioDevicePort.h"
 #include "audio/AudioManager.h"
@@ -49,8 +50,6 @@ private:
     cSamplePlayer mPlayer;
     float mScratch[cAudioManager::kBlockFrames * 2] = {};
 };
-
-void SetEnv(const char* name, const char* value) { setenv(name, value, 1); }
 } // namespace
 
 // The real manager, thread and port play a loaded WAV at ratio 1.0 into the
@@ -70,11 +69,8 @@ TEST(SamplePlaybackTest, ALoadedSamplePlaysThroughTheDeviceUnchanged)
     ASSERT_NE(sample, nullptr) << cSample::GetErrorText();
 
     const std::string raw = folder.Doc("out.raw");
-    const char* oldDriver = std::getenv("SDL_AUDIODRIVER");
-    const std::string driver = oldDriver ? oldDriver : "";
-    SetEnv("SDL_AUDIODRIVER", "disk");
-    SetEnv("SDL_DISKAUDIOFILE", raw.c_str());
     {
+        cScopedDiskDevice device(raw);
         cSampleModule module(sample);
         cAudioManager manager;
         manager.GetOutputPort()->AddListener(&module);
@@ -88,16 +84,11 @@ TEST(SamplePlaybackTest, ALoadedSamplePlaysThroughTheDeviceUnchanged)
         std::this_thread::sleep_for(100ms);
         manager.Shutdown();
     }
-    unsetenv("SDL_DISKAUDIOFILE");
-    if (oldDriver)
-        SetEnv("SDL_AUDIODRIVER", driver.c_str());
-    else
-        unsetenv("SDL_AUDIODRIVER");
     sample->Release();
 
-    const std::string bytes = folder.Read("out.raw");
-    std::vector<int16_t> played(bytes.size() / 2);
-    std::copy_n(bytes.data(), played.size() * 2, reinterpret_cast<char*>(played.data()));
+    const cDiskCapture capture = ReadDiskCapture(raw);
+    ASSERT_TRUE(capture.Whole()) << capture.Fault();
+    const std::vector<int16_t>& played = capture.Samples();
     // Leading silence is the device playing before the first buffer arrived.
     const auto first = std::find_if(played.begin(), played.end(), [](int16_t s) { return s != 0; });
     ASSERT_NE(first, played.end());

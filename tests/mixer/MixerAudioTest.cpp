@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "BuildPaths.h"
+#include "DiskCapture.h"
 #include "MixerTestUtil.h"
-#include "ScopedEnv.h"
 #include "UnitsFixture.h"
 #include "audio/AllocationCounter.h"
 #include "audio/AudioDevicePort.h"
@@ -194,8 +194,7 @@ TEST_F(MixerAudio, TheDeskIsHeardThroughTheDevice)
     cSineModule& module = sine.Module();
     uint64_t stopFrame = 0, previewFrame = 0, previewEndFrame = 0;
     {
-        cScopedEnv driver("SDL_AUDIODRIVER", "disk");
-        cScopedEnv file("SDL_DISKAUDIOFILE", raw.c_str());
+        cScopedDiskDevice device(raw);
         cAudioManager manager;
         cAuditionPlayer audition;
         cMixingDeskInstrument desk(nullptr);
@@ -232,9 +231,9 @@ TEST_F(MixerAudio, TheDeskIsHeardThroughTheDevice)
         mixer.RemoveChannels(&sine);
     }
 
-    const std::string bytes = folder.Read("capture.raw");
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::copy_n(bytes.data(), samples.size() * 2, reinterpret_cast<char*>(samples.data()));
+    const cDiskCapture capture = ReadDiskCapture(raw);
+    ASSERT_TRUE(capture.Whole()) << capture.Fault();
+    const std::vector<int16_t>& samples = capture.Samples();
     {
         const std::string kept = BuildFile("test-output/mixer-heard.wav");
         std::filesystem::create_directories(std::filesystem::path(kept).parent_path());

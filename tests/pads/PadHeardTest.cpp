@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "BuildPaths.h"
+#include "DiskCapture.h"
 #include "PadTestSupport.h"
 #include "audio/AudioDevicePort.h"
 #include "audio/AudioManager.h"
 #include "audio/InstrumentSlotTable.h"
-#include "ScopedEnv.h"
 #include "audio/ScopedTransport.h"
 #include "audio/Transport.h"
 #include "audio/WaitUntil.h"
@@ -131,13 +131,7 @@ TEST_F(PadHeard, ThePadsAreHeardThroughTheDevice)
     const std::string raw = folder.Doc("capture.raw");
     int32_t pressTick = 0, releaseTick = 0, plainTick = 0, filteredTick = 0;
     {
-        cScopedEnv driver("SDL_AUDIODRIVER", "disk");
-        cScopedEnv file("SDL_DISKAUDIOFILE", raw.c_str());
-        // The disk device takes its 256 frames every 12 ms, about half the
-        // real rate: a render thread held off by a busy machine still has a
-        // buffer queued when the device asks, so no silence for want of one
-        // slips into the capture and shifts the song's frames.
-        cScopedEnv pace("SDL_DISKAUDIODELAY", "12");
+        cScopedDiskDevice device(raw);
         cAudioManager manager;
         cMixingDeskInstrument desk(nullptr);
         cMixer& mixer = *desk.GetMixer();
@@ -181,10 +175,13 @@ TEST_F(PadHeard, ThePadsAreHeardThroughTheDevice)
         mixer.RemoveChannels(instrument);
     }
 
+    // A render thread held off by a busy machine leaves the device without
+    // a buffer; the silence it plays then is taken out, so the song's frames
+    // stay where the engine rendered them.
+    const cDiskCapture played = ReadDiskCapture(raw);
+    ASSERT_TRUE(played.Whole()) << played.Fault();
     cCapture capture;
-    const std::string bytes = folder.Read("capture.raw");
-    capture.samples.resize(bytes.size() / 2);
-    std::copy_n(bytes.data(), capture.samples.size() * 2, reinterpret_cast<char*>(capture.samples.data()));
+    capture.samples = played.Samples();
     {
         const std::string kept = BuildFile("test-output/pads-heard.wav");
         std::filesystem::create_directories(std::filesystem::path(kept).parent_path());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DiskCapture.h"
 #include "MixdownFixture.h"
 
 #include <chrono>
@@ -145,8 +146,7 @@ protected:
         audio->Shutdown();
         audio->GetOutputPort()->RemoveListener(GetMixer());
         audio.reset();
-        std::error_code ignored;
-        std::filesystem::remove(audioFile, ignored);
+        RemoveDiskCapture(audioFile);
         FreeWaveTables();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "BuildPaths.h"
+#include "DiskCapture.h"
 #include "SequencerFixture.h"
 #include "TestBlockDriver.h"
 #include "audio/AllocationCounter.h"
 #include "audio/AudioDevicePort.h"
 #include "audio/AudioManager.h"
-#include "ScopedEnv.h"
 #include "audio/ScopedWaveBank.h"
 #include "audio/TonePitch.h"
 #include "audio/WaitUntil.h"
@@ -27,19 +27,6 @@ using namespace std::chrono_literals;
 
 constexpr double kFramesPerTick = 44100.0 * 60.0 / (120.0 * 256.0); // at 120 BPM
 constexpr int32_t kBlockFrames = 128;
-
-std::vector<int16_t> ReadLeftChannel(const std::string& path)
-{
-    std::vector<int16_t> left;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return left;
-    int16_t frame[2];
-    while (std::fread(frame, sizeof(int16_t), 2, file) == 2)
-        left.push_back(frame[0]);
-    std::fclose(file);
-    return left;
-}
 
 size_t FirstSound(const std::vector<int16_t>& samples, size_t from, size_t to)
 {
@@ -106,10 +93,8 @@ TEST_F(cPlaybackTest, ASongPlaysThroughTheAudioManagerOnTime)
     gTransport.metronomeMode = 2;
     sequencer.SetLoopEnabled(false);
     const std::string path = TestScratchFolder() + "/sequencer-song-" + std::to_string(getpid()) + ".raw";
-    std::remove(path.c_str());
     {
-        cScopedEnv driver("SDL_AUDIODRIVER", "disk");
-        cScopedEnv file("SDL_DISKAUDIOFILE", path.c_str());
+        cScopedDiskDevice device(path);
         cAudioManager manager;
         cTestBlockDriver mixer(sequencer, slots);
         manager.GetOutputPort()->AddListener(&mixer);
@@ -122,8 +107,10 @@ TEST_F(cPlaybackTest, ASongPlaysThroughTheAudioManagerOnTime)
         manager.Shutdown();
         manager.GetOutputPort()->RemoveListener(&mixer);
     }
-    const std::vector<int16_t> left = ReadLeftChannel(path);
-    std::remove(path.c_str());
+    const cDiskCapture capture = ReadDiskCapture(path);
+    RemoveDiskCapture(path);
+    ASSERT_TRUE(capture.Whole()) << capture.Fault();
+    const std::vector<int16_t> left = capture.Left();
 
     // The square starts at zero, so the first click is heard one frame into its block.
     const size_t heard = FirstSound(left, 0, left.size());

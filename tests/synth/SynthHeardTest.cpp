@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "BuildPaths.h"
-#include "ScopedEnv.h"
+#include "DiskCapture.h"
 #include "audio/AudioBufferPool.h"
 #include "audio/AudioDevicePort.h"
 #include "audio/AudioManager.h"
@@ -192,8 +192,7 @@ TEST_F(SynthHeard, NotesAndGlidesAreHeardAtTheirPitchLevelAndTime)
     script.cues.push_back({Frame(legatoOff), NoteEvent(kAudioEventNoteOff, 57, 10)});
     script.cues.push_back({Frame(6.5), cAudioEvent()});
     {
-        cScopedEnv driver("SDL_AUDIODRIVER", "disk");
-        cScopedEnv file("SDL_DISKAUDIOFILE", raw.c_str());
+        cScopedDiskDevice device(raw);
         cAudioManager manager;
         manager.GetOutputPort()->AddListener(&script);
         manager.GetOutputPort()->AddListener(&mixer);
@@ -211,9 +210,9 @@ TEST_F(SynthHeard, NotesAndGlidesAreHeardAtTheirPitchLevelAndTime)
         mixer.RemoveChannels(kest);
     }
 
-    const std::string bytes = folder.Read("capture.raw");
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::copy_n(bytes.data(), samples.size() * 2, reinterpret_cast<char*>(samples.data()));
+    const cDiskCapture capture = ReadDiskCapture(raw);
+    ASSERT_TRUE(capture.Whole()) << capture.Fault();
+    const std::vector<int16_t>& samples = capture.Samples();
     {
         const std::string kept = BuildFile("test-output/synth-heard.wav");
         std::filesystem::create_directories(std::filesystem::path(kept).parent_path());

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "ScopedEnv.h"
+#include "DiskCapture.h"
 #include "SynthEditorFixture.h"
 #include "audio/AudioDevicePort.h"
 #include "audio/InstrumentSlotTable.h"
@@ -113,8 +113,7 @@ protected:
     {
         cWatch marker(&Synth(), true);
         {
-            cScopedEnv driver("SDL_AUDIODRIVER", "disk");
-            cScopedEnv file("SDL_DISKAUDIOFILE", raw.c_str());
+            cScopedDiskDevice device(raw);
             cAudioManager audio;
             audio.GetOutputPort()->AddListener(&watch);
             audio.GetOutputPort()->AddListener(mixer);
@@ -129,9 +128,9 @@ protected:
             audio.GetOutputPort()->RemoveListener(mixer);
             audio.GetOutputPort()->RemoveListener(&watch);
         }
-        const std::string bytes = folder->Read("capture.raw");
-        std::vector<int16_t> samples(bytes.size() / 2);
-        std::copy_n(bytes.data(), samples.size() * 2, reinterpret_cast<char*>(samples.data()));
+        const cDiskCapture capture = ReadDiskCapture(raw);
+        EXPECT_TRUE(capture.Whole()) << capture.Fault();
+        const std::vector<int16_t>& samples = capture.Samples();
         const auto mark = std::find(samples.begin(), samples.end(), cWatch::kMark);
         EXPECT_NE(mark, samples.end());
         const size_t start = size_t(mark - samples.begin()) / 2;

@@ -27,6 +27,29 @@ SDL_AudioFormat ToSDLFormat(int bitsPerSample, bool isFloat)
 }
 } // namespace
 
+// Holds off the device's fill: SDL's lock, or the null output's.
+class cAudioVoice::cFillLock
+{
+public:
+    explicit cFillLock(cAudioVoice& voice) : mVoice(voice)
+    {
+        if (mVoice.mDevice != 0)
+            SDL_LockAudioDevice(mVoice.mDevice);
+        mVoice.mNullLock.lock();
+    }
+    ~cFillLock()
+    {
+        mVoice.mNullLock.unlock();
+        if (mVoice.mDevice != 0)
+            SDL_UnlockAudioDevice(mVoice.mDevice);
+    }
+    cFillLock(const cFillLock&) = delete;
+    cFillLock& operator=(const cFillLock&) = delete;
+
+private:
+    cAudioVoice& mVoice;
+};
+
 cAudioVoice::~cAudioVoice() { Release(); }
 
 void cAudioVoice::SetError(const char* format, const char* reason)
@@ -72,7 +95,29 @@ bool cAudioVoice::Init(int sampleRate, int channels, int bitsPerSample, bool isF
     mRead.store(0);
     mWrite.store(0);
     mPlayedBytes = 0;
+    StartAccount(channels, bitsPerSample, obtained.samples);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && std::strcmp(driver, "disk") == 0)
+    {
+        // Where SDL's disk device writes, and its own default.
+        const char* file = SDL_getenv("SDL_DISKAUDIOFILE");
+        mDropoutsPath = std::string(file ? file : "sdlaudio.raw") + ".dropouts";
+        std::remove(mDropoutsPath.c_str());
+    }
+    // The device runs from now on, playing silence while the voice is
+    // stopped, so every frame it takes passes through the fill and is counted.
+    SDL_PauseAudioDevice(mDevice, 0);
     return true;
+}
+
+void cAudioVoice::StartAccount(int channels, int bitsPerSample, uint32_t requestFrames)
+{
+    mBytesPerFrame = uint32_t(std::max(channels, 1) * std::max(bitsPerSample / 8, 1));
+    mRequestFrames = requestFrames;
+    mDeviceFrames = 0;
+    mStreamBegun = false;
+    mSilenceRun = {};
+    mDropoutCount = 0;
 }
 
 void cAudioVoice::InitNull(int sampleRate, int channels, int bitsPerSample)
@@ -85,6 +130,7 @@ void cAudioVoice::InitNull(int sampleRate, int channels, int bitsPerSample)
     mRead.store(0);
     mWrite.store(0);
     mPlayedBytes = 0;
+    StartAccount(channels, bitsPerSample, kDeviceFrames);
 }
 
 void cAudioVoice::StartNullPump()
@@ -129,7 +175,9 @@ void cAudioVoice::Release()
     {
         SDL_CloseAudioDevice(mDevice);
         mDevice = 0;
+        WriteDropouts();
     }
+    mStarted.store(false);
     if (mSubsystemStarted)
     {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -168,32 +216,34 @@ bool cAudioVoice::IsQueued(const void* data) const
 
 void cAudioVoice::Flush()
 {
-    if (mDevice != 0)
-        SDL_LockAudioDevice(mDevice);
     {
-        std::lock_guard<std::mutex> lock(mNullLock);
+        cFillLock lock(*this);
         mRead.store(mWrite.load(std::memory_order_acquire), std::memory_order_release);
         mPlayedBytes = 0;
+        // What the device plays next begins a new stream.
+        ForgetSilence();
     }
-    if (mDevice != 0)
-        SDL_UnlockAudioDevice(mDevice);
     SignalBufferEnd();
 }
 
 void cAudioVoice::Start()
 {
-    if (mDevice != 0)
-        SDL_PauseAudioDevice(mDevice, 0);
-    else if (mNullOpen)
+    {
+        cFillLock lock(*this);
+        mStarted.store(true);
+        ForgetSilence();
+    }
+    if (mDevice == 0 && mNullOpen)
         StartNullPump();
 }
 
 void cAudioVoice::Stop()
 {
-    if (mDevice != 0)
-        SDL_PauseAudioDevice(mDevice, 1);
-    else
+    if (mDevice == 0)
         StopNullPump();
+    cFillLock lock(*this);
+    mStarted.store(false);
+    ForgetSilence();
 }
 
 bool cAudioVoice::WaitForBufferEnd(uint32_t timeoutMs) { return mBufferEnd.Wait(timeoutMs); }
@@ -207,20 +257,31 @@ void cAudioVoice::FillCallback(void* user, uint8_t* stream, int length)
 
 void cAudioVoice::Fill(uint8_t* stream, uint32_t length)
 {
-    while (length > 0)
+    const uint64_t at = mDeviceFrames;
+    mDeviceFrames += length / mBytesPerFrame;
+    if (!mStarted.load(std::memory_order_acquire))
+    {
+        std::memset(stream, mSilence, length);
+        return;
+    }
+    uint32_t filled = 0;
+    while (filled < length)
     {
         const uint32_t read = mRead.load(std::memory_order_relaxed);
         if (read == mWrite.load(std::memory_order_acquire))
         {
             // Underrun: play silence until the next buffer arrives.
-            std::memset(stream, mSilence, length);
+            std::memset(stream + filled, mSilence, length - filled);
+            if (mStreamBegun)
+                CountSilence(at + filled / mBytesPerFrame, (length - filled) / mBytesPerFrame);
             return;
         }
+        EndSilence();
+        mStreamBegun = true;
         const cQueued& buffer = mQueue[read % kMaxQueued];
-        const uint32_t count = std::min(length, buffer.bytes - mPlayedBytes);
-        std::memcpy(stream, buffer.data + mPlayedBytes, count);
-        stream += count;
-        length -= count;
+        const uint32_t count = std::min(length - filled, buffer.bytes - mPlayedBytes);
+        std::memcpy(stream + filled, buffer.data + mPlayedBytes, count);
+        filled += count;
         mPlayedBytes += count;
         if (mPlayedBytes >= buffer.bytes)
         {
@@ -229,4 +290,47 @@ void cAudioVoice::Fill(uint8_t* stream, uint32_t length)
             SignalBufferEnd();
         }
     }
+}
+
+// Silence runs on until a buffer plays again; only then is it a dropout.
+void cAudioVoice::CountSilence(uint64_t at, uint64_t frames)
+{
+    if (mSilenceRun.frames == 0)
+        mSilenceRun.at = at;
+    mSilenceRun.frames += frames;
+}
+
+void cAudioVoice::EndSilence()
+{
+    if (mSilenceRun.frames == 0)
+        return;
+    if (mDropoutCount < kPlacedDropouts)
+        mDropouts[mDropoutCount] = mSilenceRun;
+    ++mDropoutCount;
+    mSilenceRun = {};
+}
+
+void cAudioVoice::ForgetSilence()
+{
+    mSilenceRun = {};
+    mStreamBegun = false;
+}
+
+// Once per open device, after its thread has ended. A list that cannot be
+// written is missing, which a reader takes as unknown, never as clean.
+void cAudioVoice::WriteDropouts()
+{
+    if (mDropoutsPath.empty())
+        return;
+    if (FILE* file = std::fopen(mDropoutsPath.c_str(), "w"))
+    {
+        std::fprintf(file, "frames %llu\nrequest %u\ndropouts %u\n", static_cast<unsigned long long>(mDeviceFrames),
+                     mRequestFrames, mDropoutCount);
+        for (uint32_t i = 0; i < std::min(mDropoutCount, kPlacedDropouts); ++i)
+            std::fprintf(file, "%llu %llu\n", static_cast<unsigned long long>(mDropouts[i].at),
+                         static_cast<unsigned long long>(mDropouts[i].frames));
+        if (std::fclose(file) != 0)
+            std::remove(mDropoutsPath.c_str());
+    }
+    mDropoutsPath.clear();
 }

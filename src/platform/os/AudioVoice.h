@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,10 +14,19 @@
 // untouched until the buffer-end event reports it played. The device pulls
 // from the queue on its own thread, plays silence when the queue runs dry,
 // and signals the buffer-end event after each buffer.
+//
+// Silence played for want of a buffer between two buffers of the stream is a
+// dropout (the render thread was late). Playing into a file (SDL's disk
+// device), the voice lists its dropouts beside the file when it closes, as
+// "<file>.dropouts": the frames the device took, then where each dropout
+// began and how long it lasted, in those frames. With it the file can be read
+// as the engine rendered it.
 class cAudioVoice
 {
 public:
     static constexpr uint32_t kMaxQueued = 16;
+    // The dropouts listed by place; more are only counted.
+    static constexpr uint32_t kPlacedDropouts = 256;
 
     cAudioVoice() = default;
     ~cAudioVoice();
@@ -54,11 +64,18 @@ private:
         uint32_t bytes = 0;
     };
 
+    class cFillLock;
+
     static void FillCallback(void* user, uint8_t* stream, int length);
     void StartNullPump();
     void StopNullPump();
     void RunNullPump();
     void Fill(uint8_t* stream, uint32_t length);
+    void CountSilence(uint64_t at, uint64_t frames);
+    void EndSilence();
+    void ForgetSilence();
+    void StartAccount(int channels, int bitsPerSample, uint32_t requestFrames);
+    void WriteDropouts();
     void SignalBufferEnd();
     void SetError(const char* format, const char* reason);
 
@@ -72,6 +89,23 @@ private:
     std::mutex mNullLock; // held around each request, as the device lock is
     bool mSubsystemStarted = false;
     uint8_t mSilence = 0;
+    // The device runs from the open on; stopped, it plays silence.
+    std::atomic<bool> mStarted{false};
+
+    // Written by the device thread; read once it has ended.
+    struct cDropout
+    {
+        uint64_t at = 0;
+        uint64_t frames = 0;
+    };
+    uint32_t mBytesPerFrame = 1;
+    uint32_t mRequestFrames = 0;
+    uint64_t mDeviceFrames = 0; // every frame the device took since the open
+    bool mStreamBegun = false;  // a buffer has played since the start or the last flush
+    cDropout mSilenceRun;       // silence after the last buffer, a dropout once another plays
+    uint32_t mDropoutCount = 0;
+    cDropout mDropouts[kPlacedDropouts];
+    std::string mDropoutsPath; // beside the disk device's file; empty for any other device
 
     // Written by Submit; read by the device thread.
     std::atomic<uint32_t> mWrite{0};
