@@ -2,8 +2,9 @@
 // 1 ms of the 60 Hz grid (median over 600 frames), presented or not; the
 // idle program on the main screen under Xvfb (a first start with an empty
 // project, and the default first start with the demo open) at most 2 % of
-// one core, with each thread's share beside it. Each run takes about 10 s;
-// run by hand.
+// one core, with each thread's share beside it. Each run takes about 10 s
+// (QUIL_IDLE_SECONDS sets the idle program's); run by hand. A benchmark that
+// cannot run says why and makes the program end with status 1.
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,16 @@ extern char** environ;
 
 namespace
 {
+bool gFailed = false; // a benchmark could not run
+
 double Seconds() { return double(GetTicks()) / double(GetTicksPerSecond()); }
+
+double IdleSeconds()
+{
+    const char* seconds = std::getenv("QUIL_IDLE_SECONDS");
+    const double value = seconds ? std::atof(seconds) : 0.0;
+    return value > 0.0 ? value : 10.0;
+}
 
 double ThreadCpuSeconds()
 {
@@ -174,6 +184,7 @@ void BM_IdleProgram(benchmark::State& state)
     if (!HasTool("Xvfb"))
     {
         state.SkipWithError("Xvfb is not installed (scripts/setup-deps installs it)");
+        gFailed = true;
         return;
     }
     char self[4096];
@@ -187,6 +198,7 @@ void BM_IdleProgram(benchmark::State& state)
     {
         std::filesystem::remove_all(data);
         state.SkipWithError(message);
+        gFailed = true;
     };
     for (auto _ : state)
     {
@@ -201,8 +213,10 @@ void BM_IdleProgram(benchmark::State& state)
             std::ofstream(documents / "GlobalSettings.dat")
                 << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                    "<Root FileVersion=\"1.000000\" RecentProject=\"\" AutoSaved=\"false\" IntroHelp=\"5\"/>\n";
-        std::vector<std::string> environment = {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                                                "DISPLAY=" + display.Name(), "XDG_DATA_HOME=" + data.string()};
+        // The display takes clients with its cookie only, as the trials' do.
+        std::vector<std::string> environment = display.ClientEnvironment();
+        environment.insert(environment.end(),
+                           {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + data.string()});
         if (const char* home = std::getenv("HOME"))
             environment.push_back(std::string("HOME=") + home);
         std::vector<char*> envp;
@@ -218,15 +232,20 @@ void BM_IdleProgram(benchmark::State& state)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!HasSettled(which, pid, documents, load))
         {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            return fail("the program did not reach the main screen");
+            const bool ended = waitpid(pid, nullptr, WNOHANG) == pid;
+            if (!ended)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+            return fail(ended ? "the program ended before it reached the main screen"
+                              : "the program did not reach the main screen within 120 s");
         }
         // The start-up cover fades out in under half a second.
         std::this_thread::sleep_for(std::chrono::seconds(2));
         const std::map<std::string, double> before = CpuSecondsByThread(pid);
         const double start = Seconds();
-        std::this_thread::sleep_for(std::chrono::seconds(10));
+        std::this_thread::sleep_for(std::chrono::duration<double>(IdleSeconds()));
         const std::map<std::string, double> after = CpuSecondsByThread(pid);
         const double wall = Seconds() - start;
         kill(pid, SIGTERM);
@@ -257,4 +276,13 @@ BENCHMARK(BM_IdleProgram)
     ->Arg(kDemoProject)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return gFailed ? 1 : 0;
+}
