@@ -199,6 +199,17 @@ inline void RemoveDiskCapture(const std::string& path)
     std::remove((path + ".dropouts").c_str());
 }
 
+// A copy of the capture and its list kept at another path, for a failure
+// to point at.
+inline void KeepDiskCapture(const std::string& path, const std::string& kept)
+{
+    RemoveDiskCapture(kept);
+    std::error_code ignored;
+    for (const char* suffix : {"", ".dropouts"})
+        std::filesystem::copy_file(path + suffix, kept + suffix, std::filesystem::copy_options::overwrite_existing,
+                                   ignored);
+}
+
 // SDL's disk device for the scope: the audio plays into the file at the path
 // (an earlier capture there removed first); the environment is restored after.
 class cScopedDiskDevice

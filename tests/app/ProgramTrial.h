@@ -82,6 +82,9 @@ protected:
     }
     void TearDown() override
     {
+        // A failed trial keeps what the program played beside its screenshots.
+        if (HasFailure())
+            KeepDiskCapture(mAudio, BuildFile("test-output/" + mShotPrefix + "-capture.raw"));
         std::filesystem::remove_all(mData);
         std::filesystem::remove(mData + "-leaks.supp");
         RemoveDiskCapture(mAudio);
