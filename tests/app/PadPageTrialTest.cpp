@@ -126,15 +126,28 @@ protected:
     }
 
     void WaitForAudio(size_t frames) { ASSERT_TRUE(WaitForFrames(frames)) << "the program's audio stalled"; }
-    // The frame the device had written when the action began; the audio
-    // runs on until the sound has had time to end.
+    // An action heard (or not): the frames the device had written when it
+    // began and once the program had taken it. A busy machine may take the
+    // input late, so its sound is looked for from the first to a little
+    // after the second. The audio runs on until the sound has had time to end.
+    struct cMoment
+    {
+        size_t at, taken;
+    };
     template <class F>
-    size_t Moment(F&& action)
+    cMoment Moment(F&& action)
     {
         const size_t at = Frames();
         action();
-        WaitForAudio(at + size_t(kRate * 1.5));
-        return at;
+        const size_t taken = Frames();
+        WaitForAudio(taken + size_t(kRate * 1.5));
+        return {at, taken};
+    }
+    // Where the capture holds a moment's sound: its start and length.
+    static std::pair<size_t, size_t> Heard(const cDiskCapture& capture, const cMoment& moment)
+    {
+        const size_t from = capture.FromFile(moment.at);
+        return {from, capture.FromFile(moment.taken) + size_t(kRate * 0.4) - from};
     }
     // A key struck: down and up in different frames, as a finger's.
     void Press(const char* key)
@@ -214,7 +227,7 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     struct cHeard
     {
         const char* what;
-        size_t at;
+        cMoment moment;
         bool sounds;
     };
     std::vector<cHeard> heard;
@@ -266,12 +279,12 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     // hit on bus 2 keeps its own.
     ASSERT_TRUE(TapUntil(kOutputsTabX, kTabY, kOutputsTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) { return c.IsLitBlue(); }));
     Shot("9-outputs");
-    const size_t snareOpen = Moment([&] { Press("x"); });
+    const cMoment snareOpen = Moment([&] { Press("x"); });
     ASSERT_TRUE(TapUntilChanged(kFilterX, kFilterY, kFilterX - 15, kFilterY - 15, 30, 30)) << "FILTER on";
     Input(MoveTo(kCutoffX, kCutoffY) + " mousedown 1 " + MoveTo(kCutoffX, kCutoffY + 300) + " mouseup 1");
     Shot("10-outputs-low-pass");
-    const size_t snareFiltered = Moment([&] { Press("x"); });
-    const size_t hitOnBus2 = Moment([&] { Press("3"); });
+    const cMoment snareFiltered = Moment([&] { Press("x"); });
+    const cMoment hitOnBus2 = Moment([&] { Press("3"); });
     ASSERT_TRUE(TapUntilChanged(kFilterX, kFilterY, kFilterX - 15, kFilterY - 15, 30, 30)) << "FILTER off";
 
     // HOME: EXPORT to "Test".
@@ -354,7 +367,8 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     const std::vector<int16_t> left = capture.Left();
     for (const cHeard& moment : heard)
     {
-        const int peak = Peak(left, capture.FromFile(moment.at), size_t(kRate * 0.4));
+        const auto [from, frames] = Heard(capture, moment.moment);
+        const int peak = Peak(left, from, frames);
         if (moment.sounds)
             EXPECT_GT(peak, 1000) << moment.what;
         else
@@ -374,10 +388,12 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     const size_t firstRepeat = repeats.front();
     EXPECT_NEAR(TonePitch(left.data() + firstRepeat + 100, 1200, kRate), kHitHz, kHitHz * 0.02) << "the loaded sample";
 
-    const double open = HighEnergy(left, capture.FromFile(snareOpen), size_t(kRate * 0.4));
-    EXPECT_LT(HighEnergy(left, capture.FromFile(snareFiltered), size_t(kRate * 0.4)), open * 0.05)
-        << "bus 1 low-passed";
-    EXPECT_GT(Peak(left, capture.FromFile(hitOnBus2), size_t(kRate * 0.4)), 1000) << "bus 2 untouched";
+    const auto [openFrom, openFrames] = Heard(capture, snareOpen);
+    const auto [filteredFrom, filteredFrames] = Heard(capture, snareFiltered);
+    const auto [bus2From, bus2Frames] = Heard(capture, hitOnBus2);
+    const double open = HighEnergy(left, openFrom, openFrames);
+    EXPECT_LT(HighEnergy(left, filteredFrom, filteredFrames), open * 0.05) << "bus 1 low-passed";
+    EXPECT_GT(Peak(left, bus2From, bus2Frames), 1000) << "bus 2 untouched";
 }
 } // namespace
 

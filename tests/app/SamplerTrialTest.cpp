@@ -292,12 +292,16 @@ TEST_F(SamplerTrialTest, EditingAnInstalledKickKeepsItAndSavesACopy)
     Tap(kMonitorUpX, kResampleRecY);
     StillShot("21-sample-click");
     // Two seconds of the program's audio after the frame that took REC.
+    const size_t recorded = Frames();
     Tap(kResampleRecX, kResampleRecY);
     ASSERT_TRUE(WaitForFrames(Frames() + size_t(2.0 * kTrialSampleRate)));
     Shot("22-capturing");
     ASSERT_TRUE(TapUntil(kCaptureStopX, kCaptureStopY, kSamplerEditTabX, kSamplerTabY,
                          [](const cRGB& c) { return c.IsLitBlue(); }))
         << "the take ends on the Edit tab";
+    // A busy machine may take the stop late; the take holds no more than
+    // was played from REC until the program had taken it.
+    const size_t stopped = Frames();
     Shot("23-captured");
     ASSERT_TRUE(TapUntil(kDoneX, kBottomBarY, 330, 150, IsAlertGrey)) << "Keep changes to 'Sample-01'?";
     Tap(kAlertOKX, kAlertY);
@@ -308,6 +312,6 @@ TEST_F(SamplerTrialTest, EditingAnInstalledKickKeepsItAndSavesACopy)
     // About two seconds of the click, after its count-in.
     const size_t takeFrames = (ReadFile(take).size() - 44) / 4;
     EXPECT_GT(takeFrames, size_t(kTrialSampleRate * 1.0));
-    EXPECT_LT(takeFrames, size_t(kTrialSampleRate * 4.0));
+    EXPECT_LT(takeFrames, stopped - recorded);
 }
 } // namespace
