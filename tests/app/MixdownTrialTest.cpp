@@ -23,7 +23,7 @@ namespace
 // the bar, the project page's "Mixdown"; the dialogue's Format up arrow and
 // its "Mixdown" button; the keyboard's return key; the overlay's "Cancel";
 // the report's "Show File" and "OK".
-constexpr int kBarMiddle = 15, kManageX = 185, kMixdownPageX = 136, kMixdownPageY = 428;
+constexpr int kBarMiddle = 15, kManageX = 185, kClickX = 732, kMixdownPageX = 136, kMixdownPageY = 428;
 constexpr int kFormatUpX = 465, kFormatUpY = 170, kMixdownX = 613, kMixdownY = 212;
 constexpr int kReturnX = 862, kReturnY = 269;
 constexpr int kCancelX = 722, kCancelY = 194, kShowFileX = 540, kShowFileY = 190, kOkX = 668, kOkY = 194;
@@ -120,14 +120,15 @@ TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing
         GTEST_FAIL() << "no reference song at " << reference;
     ASSERT_NO_FATAL_FAILURE(RequireTools({"oggdec"}));
 
-    // The project saved once: played and stopped, a change kept on closing.
+    // The project saved once: the metronome cycled round to where it was, a
+    // change kept on closing (playing alone changes nothing).
     const std::string project = Documents("User/Projects/Untitled-01.prj");
     {
         const std::unique_ptr<cProgram> program = StartProgram();
         ASSERT_TRUE(program->Started());
         ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
-        Key("space");
-        Key("space");
+        for (int mode = 0; mode < 3; ++mode)
+            Click(kClickX, kBarMiddle);
         Close(*program, 30.0);
     }
     ASSERT_TRUE(std::filesystem::remove(project + "/Package.sng")) << "the closing save wrote no song";

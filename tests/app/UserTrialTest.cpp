@@ -19,6 +19,8 @@ namespace
 {
 // The status bar's text area, where messages replace the page's name.
 constexpr int kTextX = 216, kTextY = 6, kTextWidth = 300, kTextHeight = 20;
+// CLICK on the status bar.
+constexpr int kClickX = 732, kBarMiddle = 15;
 
 class cUserTrialTest : public cProgramTrial
 {
@@ -207,11 +209,13 @@ TEST_F(cUserTrialTest, TheClosedProjectComesBackAndAMovedOneUnderItsName)
     };
     const std::string untitled = Documents("User/Projects/Untitled-01.prj");
 
+    // A first project, changed (the metronome cycled round to where it was:
+    // playing alone changes nothing), is kept on closing.
     writeSettings("");
     run(nullptr, "", [&] {
         EXPECT_TRUE(WaitUntil([&] { return std::filesystem::is_directory(untitled); })) << untitled;
-        Key("space");
-        Key("space");
+        for (int mode = 0; mode < 3; ++mode)
+            Click(kClickX, kBarMiddle);
     });
     for (const char* file : {"Package.prj", "Package.sng", "Kest.bnk"})
         EXPECT_TRUE(std::filesystem::exists(untitled + "/" + file)) << file;
