@@ -1,15 +1,14 @@
 #include "audio/ChorusDelay.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "audio/AudioBuffer.h"
 #include "audio/AudioManager.h"
+#include "audio/ParamTable.h"
 #include "audio/SafeValues.h"
-#include "audio/SectionVersion.h"
 #include "audio/StereoLanes.h"
 #include "audio/Transport.h"
 #include "audio/WideVectors.h"
@@ -48,6 +47,42 @@ float Pow(float x, float e)
 {
     return std::pow(std::fmax(x, 0.0f), e);
 }
+
+// The knobs' curves: rate v^5, delay and depth v^4, time v^2, echo feedback
+// 0.9 v, and the amount's gentle start below the half-way point.
+float Fifth(float v) { return Pow(v, 5.0f); }
+float FifthRoot(float s) { return Pow(s, 0.2f); }
+float Fourth(float v) { return Pow(v, 4.0f); }
+float FourthRoot(float s) { return Pow(s, 0.25f); }
+float Square(float v) { return v * v; }
+float SquareRoot(float s) { return Pow(s, 0.5f); }
+float EchoFeedback(float v) { return kMaxDelayFeedback * v; }
+float EchoFeedbackKnob(float s) { return s / kMaxDelayFeedback; }
+float Amount(float v) { return v < 0.5f ? 0.5f * Pow(2.0f * v, 2.5f) : v; }
+float AmountKnob(float s) { return s < 0.5f ? 0.5f * Pow(2.0f * s, 0.4f) : s; }
+const cParamKnob kRateKnob = {Fifth, FifthRoot};
+const cParamKnob kFourthKnob = {Fourth, FourthRoot};
+const cParamKnob kTimeKnob = {Square, SquareRoot};
+const cParamKnob kFeedbackKnob = {EchoFeedback, EchoFeedbackKnob};
+const cParamKnob kAmountKnob = {Amount, AmountKnob};
+
+using tParams = cChorusDelayParams;
+const tParams kDefaults;
+const cParamField kFields[] = {
+    ParamFields::Enum("Type", &tParams::Type, kDefaults, tParams::kFieldType, kTypeTable),
+    ParamFields::Int("Enable", &tParams::Enable, kDefaults, tParams::kFieldEnable, 0, 1),
+    ParamFields::Int("Sync", &tParams::Sync, kDefaults, tParams::kFieldSync, 0, 1),
+    ParamFields::Float("CRate", &tParams::CRate, kDefaults, tParams::kFieldCRate, 0.0f, 1.0f, &kRateKnob),
+    ParamFields::Float("CDelay", &tParams::CDelay, kDefaults, tParams::kFieldCDelay, 0.0f, 1.0f, &kFourthKnob),
+    ParamFields::Float("CDepth", &tParams::CDepth, kDefaults, tParams::kFieldCDepth, 0.0f, 1.0f, &kFourthKnob),
+    ParamFields::Float("CFeedback", &tParams::CFeedback, kDefaults, tParams::kFieldCFeedback, 0.0f, 1.0f),
+    ParamFields::Float("DTime", &tParams::DTime, kDefaults, tParams::kFieldDTime, 0.0f, 1.0f, &kTimeKnob),
+    ParamFields::Enum("DBeatTime", &tParams::DBeatTime, kDefaults, tParams::kFieldDBeatTime, kBeatTimeTable),
+    ParamFields::Float("DFeedback", &tParams::DFeedback, kDefaults, tParams::kFieldDFeedback, 0.0f, kMaxDelayFeedback,
+                       &kFeedbackKnob),
+    ParamFields::Float("DAmount", &tParams::DAmount, kDefaults, tParams::kFieldDAmount, 0.0f, 1.0f, &kAmountKnob),
+};
+const cParamTable kTable = {kFields, int32_t(std::size(kFields)), tParams::kVersion, &kDefaults};
 
 int32_t LineFramesFor(float sampleRate, float seconds)
 {
@@ -202,35 +237,12 @@ struct cEcho
 const cEnumTable& cChorusDelayParams::GetTypeNames() { return kTypeTable; }
 const cEnumTable& cChorusDelayParams::GetBeatTimeNames() { return kBeatTimeTable; }
 
-bool cChorusDelayParams::Serialise(Base::cSerialise& s)
-{
-    int32_t version = kVersion;
-    s.SerialiseInt32("Version", &version, INT_MIN, INT_MAX);
-    bool ok = s.SerialiseEnum("Type", &Type, &kTypeTable);
-    ok &= s.SerialiseInt32("Enable", &Enable, INT_MIN, INT_MAX);
-    ok &= s.SerialiseInt32("Sync", &Sync, INT_MIN, INT_MAX);
-    ok &= s.SerialiseFloat("CRate", &CRate, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseFloat("CDelay", &CDelay, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseFloat("CDepth", &CDepth, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseFloat("CFeedback", &CFeedback, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseFloat("DTime", &DTime, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseEnum("DBeatTime", &DBeatTime, &kBeatTimeTable);
-    ok &= s.SerialiseFloat("DFeedback", &DFeedback, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseFloat("DAmount", &DAmount, -FLT_MAX, FLT_MAX);
-    return ok;
-}
+bool cChorusDelayParams::Serialise(Base::cSerialise& s) { return SerialiseParams(s, this, kTable); }
 
 bool cChorusDelayParams::SerialiseBinary(File::cFile& stream)
 {
     cChorusDelayParams r = *this;
-    uint32_t version = 0;
-    const bool ok = SerialiseSectionVersion(stream, kVersion, &version) && stream.SerialiseInt32(&r.Type) == 4 &&
-                    stream.SerialiseInt32(&r.Enable) == 4 && stream.SerialiseInt32(&r.Sync) == 4 &&
-                    stream.SerialiseFloat(&r.CRate) == 4 && stream.SerialiseFloat(&r.CDelay) == 4 &&
-                    stream.SerialiseFloat(&r.CDepth) == 4 && stream.SerialiseFloat(&r.CFeedback) == 4 &&
-                    stream.SerialiseFloat(&r.DTime) == 4 && stream.SerialiseInt32(&r.DBeatTime) == 4 &&
-                    stream.SerialiseFloat(&r.DFeedback) == 4 && stream.SerialiseFloat(&r.DAmount) == 4;
-    if (!ok)
+    if (!SerialiseParamsBinary(stream, &r, kTable))
         return false;
     if (stream.IsReading() && stream.GetLegacyPatchVersion() == 1)
     {
@@ -241,96 +253,10 @@ bool cChorusDelayParams::SerialiseBinary(File::cFile& stream)
     return true;
 }
 
-float cChorusDelayParams::GetParamFloat(int32_t field) const
-{
-    switch (field)
-    {
-    case kFieldCRate:
-        return Pow(CRate, 0.2f);
-    case kFieldCDelay:
-        return Pow(CDelay, 0.25f);
-    case kFieldCDepth:
-        return Pow(CDepth, 0.25f);
-    case kFieldCFeedback:
-        return CFeedback;
-    case kFieldDTime:
-        return Pow(DTime, 0.5f);
-    case kFieldDFeedback:
-        return DFeedback / 0.9f;
-    case kFieldDAmount:
-        return DAmount < 0.5f ? 0.5f * Pow(2.0f * DAmount, 0.4f) : DAmount;
-    default:
-        return 0.0f;
-    }
-}
-
-void cChorusDelayParams::SetParamFloat(int32_t field, float v)
-{
-    switch (field)
-    {
-    case kFieldCRate:
-        CRate = Pow(v, 5.0f);
-        break;
-    case kFieldCDelay:
-        CDelay = Pow(v, 4.0f);
-        break;
-    case kFieldCDepth:
-        CDepth = Pow(v, 4.0f);
-        break;
-    case kFieldCFeedback:
-        CFeedback = v;
-        break;
-    case kFieldDTime:
-        DTime = v * v;
-        break;
-    case kFieldDFeedback:
-        DFeedback = 0.9f * v;
-        break;
-    case kFieldDAmount:
-        DAmount = v < 0.5f ? 0.5f * Pow(2.0f * v, 2.5f) : v;
-        break;
-    default:
-        break;
-    }
-}
-
-int32_t cChorusDelayParams::GetParamInt(int32_t field) const
-{
-    switch (field)
-    {
-    case kFieldType:
-        return Type;
-    case kFieldEnable:
-        return Enable;
-    case kFieldSync:
-        return Sync;
-    case kFieldDBeatTime:
-        return DBeatTime;
-    default:
-        return 0;
-    }
-}
-
-void cChorusDelayParams::SetParamInt(int32_t field, int32_t value)
-{
-    switch (field)
-    {
-    case kFieldType:
-        Type = value;
-        break;
-    case kFieldEnable:
-        Enable = value;
-        break;
-    case kFieldSync:
-        Sync = value;
-        break;
-    case kFieldDBeatTime:
-        DBeatTime = value;
-        break;
-    default:
-        break;
-    }
-}
+float cChorusDelayParams::GetParamFloat(int32_t field) const { return ::GetParamFloat(this, kTable, field); }
+void cChorusDelayParams::SetParamFloat(int32_t field, float v) { ::SetParamFloat(this, kTable, field, v); }
+int32_t cChorusDelayParams::GetParamInt(int32_t field) const { return ::GetParamInt(this, kTable, field); }
+void cChorusDelayParams::SetParamInt(int32_t field, int32_t value) { ::SetParamInt(this, kTable, field, value); }
 
 cChorusDelay::cChorusDelay(float lineSeconds)
     : mSampleRate(cAudioManager::Get() ? cAudioManager::Get()->GetSettings().sampleRate : 44100.0f),
@@ -430,10 +356,10 @@ float cChorusDelay::ProcessChorus(const cAudioProcessInfo& info, const cAudioBuf
     const float rateMod = sums ? FiniteOr0(sums[1]) : 0.0f;
     const float depthMod = sums ? FiniteOr0(sums[2]) : 0.0f;
     const float feedbackMod = sums ? FiniteOr0(sums[3]) : 0.0f;
-    const float rate = FiniteOr0(FiniteOr0(params->CRate) + rateMod * rateMod * rateMod);
-    const float depth = FiniteOr0(FiniteOr0(params->CDepth) + depthMod * depthMod * depthMod * depthMod);
-    const float feedback = FiniteOr0(params->CFeedback) + feedbackMod;
-    const float base = FiniteOr0(params->CDelay) + delayMod;
+    const float rate = FiniteOr0(params->CRate + rateMod * rateMod * rateMod);
+    const float depth = FiniteOr0(params->CDepth + depthMod * depthMod * depthMod * depthMod);
+    const float feedback = params->CFeedback + feedbackMod;
+    const float base = params->CDelay + delayMod;
 
     const float r = ClampFloat(rate, 0.0f, 1.0f);
     const float depthEff = ClampFloat((1.0f - 0.01f * r) * depth * 0.5f, 0.0f, 0.5f);
@@ -493,7 +419,7 @@ int32_t cChorusDelay::DelayFrames(const float* sums) const
     if (params->Sync == 0)
     {
         // The offset is squared, so it always lengthens.
-        const float t = FiniteOr0(params->DTime) + timeMod * timeMod;
+        const float t = params->DTime + timeMod * timeMod;
         return TruncClamped(len * t + 0.5f, 0.0f, len);
     }
     const float beatsPerSecond = FiniteOr0(gTransport.tempo.load(std::memory_order_relaxed)) / 60.0f;
@@ -517,8 +443,8 @@ void cChorusDelay::ProcessDelay(const cAudioBuffer& buffer, const float* sums)
     const float feedbackMod = sums ? FiniteOr0(sums[1]) : 0.0f;
     const float amountMod = sums ? FiniteOr0(sums[2]) : 0.0f;
     // The knob ranges: feedback above 1 would grow the lines without bound.
-    const float fb = ClampFloat(FiniteOr0(params->DFeedback) + 0.9f * feedbackMod, 0.0f, kMaxDelayFeedback);
-    const float amount = ClampFloat(FiniteOr0(params->DAmount) + amountMod, 0.0f, 1.0f);
+    const float fb = ClampFloat(params->DFeedback + 0.9f * feedbackMod, 0.0f, kMaxDelayFeedback);
+    const float amount = ClampFloat(params->DAmount + amountMod, 0.0f, 1.0f);
     const float straight = cross ? 0.0f : fb;
     const float crossed = cross ? fb : 0.0f;
     const float wet = amount <= 0.5f ? 2.0f * amount : 1.0f;

@@ -1,12 +1,11 @@
 #include "audio/LFO.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <climits>
 #include <cmath>
+#include <iterator>
 
+#include "audio/ParamTable.h"
 #include "audio/SafeValues.h"
-#include "audio/SectionVersion.h"
 #include "audio/Transport.h"
 #include "base/Clock.h"
 #include "base/FastMath.h"
@@ -64,34 +63,41 @@ float Fraction(float x)
     // A tiny negative x rounds up to a whole cycle.
     return f < 1.0f ? f : 0.0f;
 }
+
+float RateFromKnob(float v) { return kMaxRateHz * v * v * v; }
+float KnobFromRate(float rate) { return std::cbrt(rate / kMaxRateHz); }
+float DelayFromKnob(float v) { return kMaxDelaySeconds * v * v; }
+float KnobFromDelay(float delay) { return std::sqrt(std::fmax(delay / kMaxDelaySeconds, 0.0f)); }
+const cParamKnob kRateKnob = {RateFromKnob, KnobFromRate};
+const cParamKnob kDelayKnob = {DelayFromKnob, KnobFromDelay};
+
+// The depth is the knob's value; the modulation matrix scales and offsets it.
+constexpr float kMaxAmount = 1.0f;
+
+const cLFOParams kDefaults;
+const cParamField kFields[] = {
+    ParamFields::Enum("Shape", &cLFOParams::Shape, kDefaults, cLFOParams::kFieldShape, kShapeTable),
+    ParamFields::Float("Rate", &cLFOParams::Rate, kDefaults, cLFOParams::kFieldRate, 0.0f, kMaxRateHz, &kRateKnob),
+    ParamFields::Enum("BeatRate", &cLFOParams::BeatRate, kDefaults, cLFOParams::kFieldBeatRate, kBeatRateTable),
+    ParamFields::Float("Amount", &cLFOParams::Amount, kDefaults, cLFOParams::kFieldAmount, 0.0f, kMaxAmount),
+    ParamFields::Float("Delay", &cLFOParams::Delay, kDefaults, cLFOParams::kFieldDelay, 0.0f, kMaxDelaySeconds,
+                       &kDelayKnob),
+    ParamFields::Enum("Sync", &cLFOParams::Sync, kDefaults, cLFOParams::kFieldSync, kSyncTable),
+};
+const cParamTable kTable = {kFields, int32_t(std::size(kFields)), cLFOParams::kVersion, &kDefaults};
 } // namespace
 
 const cEnumTable& cLFOParams::GetShapeNames() { return kShapeTable; }
 const cEnumTable& cLFOParams::GetBeatRateNames() { return kBeatRateTable; }
 const cEnumTable& cLFOParams::GetSyncNames() { return kSyncTable; }
 
-bool cLFOParams::Serialise(Base::cSerialise& s)
-{
-    int32_t version = kVersion;
-    s.SerialiseInt32("Version", &version, INT_MIN, INT_MAX);
-    bool ok = s.SerialiseEnum("Shape", &Shape, &kShapeTable);
-    ok &= s.SerialiseFloat("Rate", &Rate, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseEnum("BeatRate", &BeatRate, &kBeatRateTable);
-    ok &= s.SerialiseFloat("Amount", &Amount, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseFloat("Delay", &Delay, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseEnum("Sync", &Sync, &kSyncTable);
-    return ok;
-}
+bool cLFOParams::Serialise(Base::cSerialise& s) { return SerialiseParams(s, this, kTable); }
 
 bool cLFOParams::SerialiseBinary(File::cFile& stream)
 {
     cLFOParams record = *this;
     uint32_t version = 0;
-    const bool ok = SerialiseSectionVersion(stream, kVersion, &version) && stream.SerialiseInt32(&record.Shape) == 4 &&
-                    stream.SerialiseFloat(&record.Rate) == 4 && stream.SerialiseInt32(&record.BeatRate) == 4 &&
-                    stream.SerialiseFloat(&record.Amount) == 4 && stream.SerialiseFloat(&record.Delay) == 4 &&
-                    stream.SerialiseInt32(&record.Sync) == 4;
-    if (!ok)
+    if (!SerialiseParamsBinary(stream, &record, kTable, &version))
         return false;
     if (stream.IsReading() && version == 1 && record.BeatRate >= 0 && record.BeatRate < 6)
         record.BeatRate = kVersion1BeatRates[record.BeatRate];
@@ -99,51 +105,10 @@ bool cLFOParams::SerialiseBinary(File::cFile& stream)
     return true;
 }
 
-float cLFOParams::GetParamFloat(int32_t field) const
-{
-    switch (field)
-    {
-    case kFieldRate:
-        return std::cbrt(Rate / kMaxRateHz);
-    case kFieldAmount:
-        return Amount;
-    case kFieldDelay:
-        return std::sqrt(std::fmax(Delay / kMaxDelaySeconds, 0.0f));
-    default:
-        return 0.0f;
-    }
-}
-
-void cLFOParams::SetParamFloat(int32_t field, float value)
-{
-    if (field == kFieldRate)
-        Rate = kMaxRateHz * value * value * value;
-    else if (field == kFieldAmount)
-        Amount = value;
-    else if (field == kFieldDelay)
-        Delay = kMaxDelaySeconds * value * value;
-}
-
-int32_t cLFOParams::GetParamInt(int32_t field) const
-{
-    if (field == kFieldShape)
-        return Shape;
-    if (field == kFieldBeatRate)
-        return BeatRate;
-    if (field == kFieldSync)
-        return Sync;
-    return 0;
-}
-
-void cLFOParams::SetParamInt(int32_t field, int32_t value)
-{
-    if (field == kFieldShape)
-        Shape = value;
-    else if (field == kFieldBeatRate)
-        BeatRate = value;
-    else if (field == kFieldSync)
-        Sync = value;
-}
+float cLFOParams::GetParamFloat(int32_t field) const { return ::GetParamFloat(this, kTable, field); }
+void cLFOParams::SetParamFloat(int32_t field, float value) { ::SetParamFloat(this, kTable, field, value); }
+int32_t cLFOParams::GetParamInt(int32_t field) const { return ::GetParamInt(this, kTable, field); }
+void cLFOParams::SetParamInt(int32_t field, int32_t value) { ::SetParamInt(this, kTable, field, value); }
 
 void cLFO::Trigger()
 {
@@ -154,7 +119,7 @@ void cLFO::Trigger()
     if (params->Sync == cLFOParams::kSyncOff)
     {
         const double now = double(GetTicks()) * GetMillisecondsPerTick() * 0.001;
-        const double cycles = double(mPhase) + (now - mReferenceTime) * double(FiniteOr0(params->Rate));
+        const double cycles = double(mPhase) + (now - mReferenceTime) * double(params->Rate);
         const double fraction = cycles - std::floor(cycles);
         mPhase = std::isfinite(fraction) && fraction < 1.0 ? float(fraction) : 0.0f;
     }
@@ -183,7 +148,7 @@ float cLFO::Process(const float* modulation, float elapsed)
     }
     else
     {
-        const float rate = FiniteOr0(params->Rate) + kMaxRateHz * rateOffset * rateOffset * rateOffset;
+        const float rate = params->Rate + kMaxRateHz * rateOffset * rateOffset * rateOffset;
         if (!(rate >= kMinRate) || !std::isfinite(rate))
         {
             mValue = 0.0f;
@@ -225,9 +190,9 @@ float cLFO::Process(const float* modulation, float elapsed)
     }
 
     mElapsed += dt;
-    const float delay = FiniteOr0(params->Delay);
+    const float delay = params->Delay;
     mFade = (delay > mElapsed && delay > kMinRate) ? mElapsed / delay : 1.0f;
-    mDepth = FiniteOr0((FiniteOr0(params->Amount) + amountOffset) * mFade);
+    mDepth = (params->Amount + amountOffset) * mFade;
     return mValue;
 }
 

@@ -2,8 +2,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 
 #include "audio/AudioBuffer.h"
+#include "audio/ParamTable.h"
 #include "audio/WaveList.h"
 #include "base/File.h"
 #include "base/Serialise.h"
@@ -22,6 +24,28 @@ const Base::cEnumTable kWaveTable = []
         entries[i] = {i, kWaveNames[i]};
     return Base::cEnumTable{entries, kWaveCount};
 }();
+
+float TuneFromKnob(float v) { return 2.0f * v - 1.0f; }
+float KnobFromTune(float tune) { return tune * 0.5f + 0.5f; }
+const cParamKnob kTuneKnob = {TuneFromKnob, KnobFromTune};
+
+// The fields' indexes as the synthesizer's parameter ids give them.
+enum : int32_t
+{
+    kFieldWave = 0,
+    kFieldTune = 2,
+};
+
+// Both forms' version word is written by the record itself: the binary one
+// is left out by the caller's legacy flag, not by the stream.
+const cOscillatorParams kDefaults;
+const cParamField kFields[] = {
+    ParamFields::Enum("Wave", &cOscillatorParams::Wave, kDefaults, kFieldWave, kWaveTable),
+    // Whole semitones from the editor; any finite value from a file.
+    ParamFields::Float("Trans", &cOscillatorParams::Trans, kDefaults, cParamField::kNoIndex, -FLT_MAX, FLT_MAX),
+    ParamFields::Float("Tune", &cOscillatorParams::Tune, kDefaults, kFieldTune, -1.0f, 1.0f, &kTuneKnob),
+};
+const cParamTable kTable = {kFields, int32_t(std::size(kFields)), 0, &kDefaults};
 
 bool IsSmoothWave(int32_t wave)
 {
@@ -52,26 +76,22 @@ float NoteToFrequency(float note)
 bool cOscillatorParams::Serialise(Base::cSerialise& serialise)
 {
     int32_t version = static_cast<int32_t>(kParamsVersion);
-    bool ok = serialise.SerialiseInt32("Version", &version, 0, INT32_MAX);
-    ok &= serialise.SerialiseEnum("Wave", &Wave, &kWaveTable);
-    ok &= serialise.SerialiseFloat("Trans", &Trans, -FLT_MAX, FLT_MAX);
-    ok &= serialise.SerialiseFloat("Tune", &Tune, -FLT_MAX, FLT_MAX);
-    return ok;
+    const bool ok = serialise.SerialiseInt32("Version", &version, 0, INT32_MAX);
+    return SerialiseParams(serialise, this, kTable) && ok;
 }
 
 bool cOscillatorParams::SerialiseBinary(File::cFile& stream, bool legacy)
 {
-    bool ok = true;
-    if (!legacy)
-    {
-        uint32_t version = kParamsVersion;
-        ok &= stream.SerialiseUInt32(&version) == 4;
-    }
-    ok &= stream.SerialiseInt32(&Wave) == 4;
-    ok &= stream.SerialiseBytes(&Trans, 4) == 4;
-    ok &= stream.SerialiseBytes(&Tune, 4) == 4;
-    return ok;
+    uint32_t version = kParamsVersion;
+    if (!legacy && stream.SerialiseUInt32(&version) != 4)
+        return false;
+    return SerialiseParamsBinary(stream, this, kTable);
 }
+
+float cOscillatorParams::GetParamFloat(int32_t field) const { return ::GetParamFloat(this, kTable, field); }
+void cOscillatorParams::SetParamFloat(int32_t field, float value) { ::SetParamFloat(this, kTable, field, value); }
+int32_t cOscillatorParams::GetParamInt(int32_t field) const { return ::GetParamInt(this, kTable, field); }
+void cOscillatorParams::SetParamInt(int32_t field, int32_t value) { ::SetParamInt(this, kTable, field, value); }
 
 // The same note gives the same frequency, so only a change is worked out.
 float cOscillator::cPitchMemo::Frequency(float wanted)

@@ -35,6 +35,13 @@ struct cOscillatorParams
     // Version word (absent in legacy patch data, where it counts as 1), then
     // Wave, Trans and Tune; one routine for both directions.
     bool SerialiseBinary(File::cFile& stream, bool legacy);
+
+    // Wave (int 0) and Tune (float 2, stored 2v - 1); Trans has no field of
+    // its own: its owner sets it from whole semitones.
+    float GetParamFloat(int32_t field) const;
+    void SetParamFloat(int32_t field, float value);
+    int32_t GetParamInt(int32_t field) const;
+    void SetParamInt(int32_t field, int32_t value);
 };
 
 // Renders one wave of the list into one channel of a float block at a note.

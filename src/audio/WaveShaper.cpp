@@ -1,13 +1,12 @@
 #include "audio/WaveShaper.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <climits>
 #include <cmath>
+#include <iterator>
 
 #include "audio/AudioBuffer.h"
+#include "audio/ParamTable.h"
 #include "audio/SafeValues.h"
-#include "audio/SectionVersion.h"
 #include "base/FastMath.h"
 #include "base/File.h"
 #include "base/Serialise.h"
@@ -139,6 +138,17 @@ struct cGainRamp
     float At(float position) const { return start + step * position; }
 };
 
+using tParams = cWaveShapeParams;
+const tParams kDefaults;
+const cParamField kFields[] = {
+    ParamFields::Int("Enable", &tParams::Enable, kDefaults, tParams::kFieldEnable, 0, 1),
+    ParamFields::Enum("Shape", &tParams::Shape, kDefaults, tParams::kFieldShape, kShapeTable),
+    ParamFields::Float("Drive", &tParams::Drive, kDefaults, tParams::kFieldDrive, 0.0f, 1.0f),
+    ParamFields::Float("Bright", &tParams::Bright, kDefaults, tParams::kFieldBright, 0.0f, 1.0f),
+    ParamFields::Float("Out", &tParams::Out, kDefaults, tParams::kFieldOut, 0.0f, 1.0f),
+};
+const cParamTable kTable = {kFields, int32_t(std::size(kFields)), tParams::kVersion, &kDefaults};
+
 bool IsShaped(int32_t shape)
 {
     return shape >= cWaveShapeParams::kShapeSoft && shape <= cWaveShapeParams::kShapeSpiky;
@@ -178,69 +188,21 @@ const float* GetShapeTable(int32_t index)
 
 const cEnumTable& cWaveShapeParams::GetShapeNames() { return kShapeTable; }
 
-bool cWaveShapeParams::Serialise(Base::cSerialise& s)
-{
-    int32_t version = kVersion;
-    s.SerialiseInt32("Version", &version, INT_MIN, INT_MAX);
-    bool ok = s.SerialiseInt32("Enable", &Enable, INT_MIN, INT_MAX);
-    ok &= s.SerialiseEnum("Shape", &Shape, &kShapeTable);
-    ok &= s.SerialiseFloat("Drive", &Drive, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseFloat("Bright", &Bright, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseFloat("Out", &Out, -FLT_MAX, FLT_MAX);
-    return ok;
-}
+bool cWaveShapeParams::Serialise(Base::cSerialise& s) { return SerialiseParams(s, this, kTable); }
 
 bool cWaveShapeParams::SerialiseBinary(File::cFile& stream)
 {
     cWaveShapeParams record = *this;
-    uint32_t version = 0;
-    const bool ok = SerialiseSectionVersion(stream, kVersion, &version) && stream.SerialiseInt32(&record.Enable) == 4 &&
-                    stream.SerialiseInt32(&record.Shape) == 4 && stream.SerialiseFloat(&record.Drive) == 4 &&
-                    stream.SerialiseFloat(&record.Bright) == 4 && stream.SerialiseFloat(&record.Out) == 4;
-    if (ok)
-        *this = record;
-    return ok;
+    if (!SerialiseParamsBinary(stream, &record, kTable))
+        return false;
+    *this = record;
+    return true;
 }
 
-float cWaveShapeParams::GetParamFloat(int32_t field) const
-{
-    switch (field)
-    {
-    case kFieldDrive:
-        return Drive;
-    case kFieldBright:
-        return Bright;
-    case kFieldOut:
-        return Out;
-    default:
-        return 0.0f;
-    }
-}
-
-void cWaveShapeParams::SetParamFloat(int32_t field, float value)
-{
-    if (field == kFieldDrive)
-        Drive = value;
-    else if (field == kFieldBright)
-        Bright = value;
-    else if (field == kFieldOut)
-        Out = value;
-}
-
-int32_t cWaveShapeParams::GetParamInt(int32_t field) const
-{
-    if (field == kFieldEnable)
-        return Enable;
-    return field == kFieldShape ? Shape : 0;
-}
-
-void cWaveShapeParams::SetParamInt(int32_t field, int32_t value)
-{
-    if (field == kFieldEnable)
-        Enable = value;
-    else if (field == kFieldShape)
-        Shape = value;
-}
+float cWaveShapeParams::GetParamFloat(int32_t field) const { return ::GetParamFloat(this, kTable, field); }
+void cWaveShapeParams::SetParamFloat(int32_t field, float value) { ::SetParamFloat(this, kTable, field, value); }
+int32_t cWaveShapeParams::GetParamInt(int32_t field) const { return ::GetParamInt(this, kTable, field); }
+void cWaveShapeParams::SetParamInt(int32_t field, int32_t value) { ::SetParamInt(this, kTable, field, value); }
 
 cWaveShaper::cWaveShaper()
 {
@@ -264,18 +226,16 @@ void cWaveShaper::Process(const cAudioProcessInfo& info, const cAudioBuffer& buf
     const float driveOffset = modulation ? FiniteOr0(modulation[0]) : 0.0f;
     const float brightOffset = modulation ? FiniteOr0(modulation[1]) : 0.0f;
     const float outOffset = modulation ? FiniteOr0(modulation[2]) : 0.0f;
-    const float drive = ClampFloat(FiniteOr0(params->Drive) + driveOffset, 0.0f, 1.0f);
-    const float bright = ClampFloat(FiniteOr0(params->Bright) + brightOffset, 0.0f, 1.0f);
+    const float drive = ClampFloat(params->Drive + driveOffset, 0.0f, 1.0f);
+    const float bright = ClampFloat(params->Bright + brightOffset, 0.0f, 1.0f);
     DesignTone(info, bright);
 
-    // A shape outside the list acts as "EQ Only".
     const int32_t shape = params->Shape;
     const float* table = IsShaped(shape) ? GetShapeTable(shape) : nullptr;
     if (table)
     {
         const float d = std::max(drive, kMinDrive);
-        // Out beyond its knob range would only overflow the tone filter.
-        const float out = ClampFloat(FiniteOr0(params->Out), 0.0f, 1.0f);
+        const float out = params->Out;
         const float gainIn = inputLevel * d * float(kRampSteps - 1);
         const float gainOut =
             (out * 0.6f + 0.4f) * outputLevel * (1.0f - 0.3f * d) * (1.0f - 0.8f * std::fabs(0.5f - bright));
@@ -283,7 +243,7 @@ void cWaveShaper::Process(const cAudioProcessInfo& info, const cAudioBuffer& buf
         return;
     }
     if (shape == cWaveShapeParams::kShapeLoFi)
-        Crush(buffer, drive, FiniteOr0(params->Out) + outOffset);
+        Crush(buffer, drive, params->Out + outOffset);
     RunTone(buffer);
 }
 

@@ -1,40 +1,29 @@
 #include "mixer/EffectWaveShape.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "base/Serialise.h"
 
 namespace
 {
-bool IsFloatField(uint32_t id) { return id >= cWaveShapeParams::kFieldDrive && id <= cWaveShapeParams::kFieldOut; }
-
-bool IsIntField(uint32_t id) { return id <= cWaveShapeParams::kFieldShape; }
-
 // The shapes run from "Soft" to "Lo-Fi"; there is no shape 0.
 int32_t ClampShape(int32_t shape) { return std::clamp(shape, int32_t(cWaveShapeParams::kShapeSoft), int32_t(cWaveShapeParams::kShapeLoFi)); }
-
-float StoredOr(float value, float old) { return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : old; }
 } // namespace
 
 cEffectWaveShape::cEffectWaveShape(cEffectPackage* package) : cEffect(package) { block.params = &params; }
 
-float cEffectWaveShape::GetParamFloat(uint32_t id)
-{
-    return IsFloatField(id) ? params.GetParamFloat(int32_t(id)) : 0.0f;
-}
+float cEffectWaveShape::GetParamFloat(uint32_t id) { return params.GetParamFloat(int32_t(id)); }
 
-int32_t cEffectWaveShape::GetParamInt(uint32_t id) { return IsIntField(id) ? params.GetParamInt(int32_t(id)) : 0; }
+int32_t cEffectWaveShape::GetParamInt(uint32_t id) { return params.GetParamInt(int32_t(id)); }
 
 int32_t cEffectWaveShape::HandleEvent(const cAudioEvent& event)
 {
     const uint32_t id = event.wordA;
-    if (event.type == kAudioEventSetFloatParam && IsFloatField(id))
-        params.SetParamFloat(int32_t(id), StoredOr(event.GetFloatValue(), params.GetParamFloat(int32_t(id))));
-    else if (event.type == kAudioEventSetIntParam && id == cWaveShapeParams::kFieldEnable)
-        params.Enable = event.GetIntValue();
-    else if (event.type == kAudioEventSetIntParam && id == cWaveShapeParams::kFieldShape)
-        params.Shape = ClampShape(event.GetIntValue());
+    if (event.type == kAudioEventSetFloatParam)
+        params.SetParamFloat(int32_t(id), event.GetFloatValue());
+    else if (event.type == kAudioEventSetIntParam)
+        params.SetParamInt(int32_t(id), id == cWaveShapeParams::kFieldShape ? ClampShape(event.GetIntValue())
+                                                                               : event.GetIntValue());
     return 0;
 }
 
@@ -51,16 +40,10 @@ int32_t cEffectWaveShape::ProcessModulated(const cAudioProcessInfo& info, cAudio
     return 0;
 }
 
+// The settings check what they read.
 bool cEffectWaveShape::Serialise(Base::cSerialise& serialise)
 {
-    const cWaveShapeParams old = params;
     params.Serialise(serialise);
-    if (serialise.IsSaving())
-        return true;
-    params.Shape = ClampShape(params.Shape);
-    params.Drive = StoredOr(params.Drive, old.Drive);
-    params.Bright = StoredOr(params.Bright, old.Bright);
-    params.Out = StoredOr(params.Out, old.Out);
     return true;
 }
 

@@ -259,12 +259,23 @@ TEST_F(ChorusDelayTest, KnobMappingsAndTheirInverses)
         }
         EXPECT_NEAR(stored, c.stored, 1e-6f) << c.field;
     }
-    cChorusDelayParams p;
-    for (int32_t field : {cChorusDelayParams::kFieldType, cChorusDelayParams::kFieldEnable,
-                          cChorusDelayParams::kFieldSync, cChorusDelayParams::kFieldDBeatTime})
+    // Integers inside their lists are stored as set; a number no entry has
+    // takes the default, a switch beyond 0 or 1 clamps.
+    struct cIntCase
     {
-        p.SetParamInt(field, 5 + field);
-        EXPECT_EQ(p.GetParamInt(field), 5 + field);
+        int32_t field, set, stored;
+    };
+    const cIntCase ints[] = {
+        {cChorusDelayParams::kFieldType, 3, 3},      {cChorusDelayParams::kFieldType, 5, 0},
+        {cChorusDelayParams::kFieldEnable, 1, 1},    {cChorusDelayParams::kFieldEnable, 6, 1},
+        {cChorusDelayParams::kFieldSync, -7, 0},     {cChorusDelayParams::kFieldDBeatTime, 5, 5},
+        {cChorusDelayParams::kFieldDBeatTime, 13, 3},
+    };
+    cChorusDelayParams p;
+    for (const cIntCase& c : ints)
+    {
+        p.SetParamInt(c.field, c.set);
+        EXPECT_EQ(p.GetParamInt(c.field), c.stored) << c.field << " set " << c.set;
     }
     EXPECT_EQ(p.GetParamInt(3), 0);
     EXPECT_EQ(p.GetParamFloat(0), 0.0f);

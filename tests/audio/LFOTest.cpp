@@ -212,7 +212,8 @@ TEST_F(LFOTest, FormsRoundTripAndVersionOneBeatRatesTranslate)
         int32_t stored;
         int32_t read;
     };
-    const cCase version1[] = {{0, 0}, {1, 2}, {2, 4}, {3, 6}, {4, 7}, {5, 8}, {6, 6}, {-1, -1}};
+    // A number no entry has reads as the default.
+    const cCase version1[] = {{0, 0}, {1, 2}, {2, 4}, {3, 6}, {4, 7}, {5, 8}, {6, 6}, {-1, 0}};
     for (const cCase& c : version1)
     {
         const uint32_t words[7] = {1, 0, 0, uint32_t(c.stored), 0, 0, 0};

@@ -227,8 +227,6 @@ TEST_F(WaveShaperTest, FormsRoundTrip)
     ASSERT_TRUE(LoadRecordXml(xml, fromXml));
     EXPECT_EQ(std::memcmp(&fromXml, &written, sizeof written), 0);
 
-    // The word of a shape outside the list is kept, so the file round-trips.
-    written.Shape = 42;
     for (int legacy : {0, 2})
     {
         const std::vector<uint8_t> bytes = SaveRecordBinary(written, legacy);
@@ -237,6 +235,11 @@ TEST_F(WaveShaperTest, FormsRoundTrip)
         ASSERT_TRUE(LoadRecordBinary(bytes, read, legacy));
         EXPECT_EQ(std::memcmp(&read, &written, sizeof written), 0);
     }
+    // A shape outside the list reads as the default one.
+    written.Shape = 42;
+    cWaveShapeParams read{};
+    ASSERT_TRUE(LoadRecordBinary(SaveRecordBinary(written), read));
+    EXPECT_EQ(read.Shape, cWaveShapeParams::kShapeSoft);
 
     struct cField
     {

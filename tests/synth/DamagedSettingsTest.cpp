@@ -24,6 +24,7 @@
 #include "audio/WaveList.h"
 #include "audio/WaveShaper.h"
 #include "base/FastMath.h"
+#include "base/File.h"
 #include "instruments/synth/Envelope.h"
 #include "instruments/synth/FilterSection.h"
 #include "instruments/synth/ModMatrix.h"
@@ -113,6 +114,20 @@ std::string RunDamaged(const std::function<void()>& damage, const std::function<
     return "";
 }
 
+// Damage as a file brings it: the record's binary form, damaged, read back
+// as a bank or a project reads it. (A stray event sets the field through
+// its index.) Either way the record checks what it takes.
+template <class T, class tDamage>
+void LoadDamaged(T& params, tDamage damage)
+{
+    T damaged = params;
+    damage(damaged);
+    File::cFileMemoryWrite out;
+    damaged.SerialiseBinary(out);
+    File::cFileMemoryRead in(out.GetData(), int(out.GetLength()));
+    EXPECT_TRUE(params.SerialiseBinary(in));
+}
+
 class DamagedSettingsTest : public ::testing::Test
 {
 protected:
@@ -156,40 +171,44 @@ TEST_F(DamagedSettingsTest, BiquadDesigns)
 
 TEST_F(DamagedSettingsTest, DriveInEveryShape)
 {
+    float cWaveShapeParams::*const fields[] = {&cWaveShapeParams::Drive, &cWaveShapeParams::Bright,
+                                                &cWaveShapeParams::Out};
+    const int32_t indexes[] = {cWaveShapeParams::kFieldDrive, cWaveShapeParams::kFieldBright,
+                               cWaveShapeParams::kFieldOut};
     for (int32_t shape = 1; shape <= 7; ++shape)
         for (int field = 0; field < 6; ++field)
             for (float bad : kDamagedFloats)
-            {
-                cWaveShapeParams params;
-                params.Enable = 1;
-                params.Shape = shape;
-                cWaveShaper shaper;
-                shaper.params = &params;
-                float sums[3] = {0.1f, -0.1f, 0.05f};
-                const cWaveShapeParams sound = params;
-                const std::string fault = RunDamaged(
-                    [&] {
-                        if (field == 0)
-                            params.Drive = bad;
-                        else if (field == 1)
-                            params.Bright = bad;
-                        else if (field == 2)
-                            params.Out = bad;
-                        else
-                            sums[field - 3] = bad;
-                    },
-                    [&] { params = sound, sums[0] = sums[1] = sums[2] = 0.0f; },
-                    [&](cGuardedBlock& block) { shaper.Process(info, block.view, sums); });
-                EXPECT_EQ(fault, "") << "shape " << shape << " field " << field << " = " << Describe(bad);
-            }
+                for (bool fromFile : {true, false})
+                {
+                    cWaveShapeParams params;
+                    params.Enable = 1;
+                    params.Shape = shape;
+                    cWaveShaper shaper;
+                    shaper.params = &params;
+                    float sums[3] = {0.1f, -0.1f, 0.05f};
+                    const cWaveShapeParams sound = params;
+                    const std::string fault = RunDamaged(
+                        [&] {
+                            if (field >= 3)
+                                sums[field - 3] = bad;
+                            else if (fromFile)
+                                LoadDamaged(params, [&](cWaveShapeParams& p) { p.*fields[field] = bad; });
+                            else
+                                params.SetParamFloat(indexes[field], bad);
+                        },
+                        [&] { params = sound, sums[0] = sums[1] = sums[2] = 0.0f; },
+                        [&](cGuardedBlock& block) { shaper.Process(info, block.view, sums); });
+                    EXPECT_EQ(fault, "") << "shape " << shape << " field " << field << " = " << Describe(bad);
+                }
     for (int32_t shape : kDamagedInts)
     {
         cWaveShapeParams params;
         params.Enable = 1;
         cWaveShaper shaper;
         shaper.params = &params;
-        const std::string fault = RunDamaged([&] { params.Shape = shape; }, [&] { params.Shape = 1; },
-                                             [&](cGuardedBlock& block) { shaper.Process(info, block.view, nullptr); });
+        const std::string fault = RunDamaged(
+            [&] { LoadDamaged(params, [&](cWaveShapeParams& p) { p.Shape = shape; }); }, [&] { params.Shape = 1; },
+            [&](cGuardedBlock& block) { shaper.Process(info, block.view, nullptr); });
         EXPECT_EQ(fault, "") << "shape " << shape;
     }
 }
@@ -280,12 +299,9 @@ TEST_F(DamagedSettingsTest, ControlRateGenerators)
                 {
                     cLFOParams params{shape, 2.0f, 4, 0.5f, 0.5f, sync};
                     float modulation[2] = {0.1f, 0.1f};
-                    if (field == 0)
-                        params.Rate = bad;
-                    else if (field == 1)
-                        params.Amount = bad;
-                    else if (field == 2)
-                        params.Delay = bad;
+                    float cLFOParams::*const fields[3] = {&cLFOParams::Rate, &cLFOParams::Amount, &cLFOParams::Delay};
+                    if (field < 3)
+                        LoadDamaged(params, [&](cLFOParams& p) { p.*fields[field] = bad; });
                     else
                         modulation[field - 3] = bad;
                     cLFO lfo;
@@ -304,9 +320,10 @@ TEST_F(DamagedSettingsTest, ControlRateGenerators)
         {
             cEnvelopeParams params{3, 0.2f, 0.3f, 0.5f, 0.4f, 1.0f, 0};
             float modulation[5] = {0.1f, 0.1f, 0.1f, 0.1f, 0.1f};
-            float* fields[6] = {&params.A, &params.D, &params.S, &params.R, &params.Amount};
+            float cEnvelopeParams::*const fields[5] = {&cEnvelopeParams::A, &cEnvelopeParams::D, &cEnvelopeParams::S,
+                                                       &cEnvelopeParams::R, &cEnvelopeParams::Amount};
             if (field < 5)
-                *fields[field] = bad;
+                LoadDamaged(params, [&](cEnvelopeParams& p) { p.*fields[field] = bad; });
             else if (field < 10)
                 modulation[field - 5] = bad;
             cEnvelope envelope;
@@ -325,7 +342,8 @@ TEST_F(DamagedSettingsTest, ControlRateGenerators)
     }
     for (int32_t bad : kDamagedInts)
     {
-        cLFOParams params{bad, 2.0f, bad, 0.5f, 0.0f, bad};
+        cLFOParams params;
+        LoadDamaged(params, [&](cLFOParams& p) { p = {bad, 2.0f, bad, 0.5f, 0.0f, bad}; });
         cLFO lfo;
         lfo.params = &params;
         lfo.Trigger();

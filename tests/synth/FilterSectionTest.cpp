@@ -184,12 +184,14 @@ TEST_F(FilterSectionTest, OffPassesAndAChangeOfTypeOrSlopeClearsTheHistories)
     EXPECT_EQ(section.Update(info, 0.0f, 60, nullptr), 1.0f);
     EXPECT_EQ(section.GetStageCount(), 0);
     EXPECT_EQ(section.Update(info, 0.0f, 60, nullptr), 0.875f);
-    // A type outside the list acts as "OFF".
+    // A type outside the list never reaches the section: the settings take
+    // their default, "LP".
     for (int32_t type : {4, -1, 1000})
     {
-        params.Type = type;
+        params.Type = cFilterParams::kTypeOff;
+        params.SetParamInt(cFilterParams::kFieldType, type);
         section.Update(info, 0.0f, 60, nullptr);
-        EXPECT_EQ(section.GetStageCount(), 0) << type;
+        EXPECT_EQ(section.GetStageCount(), 2) << type;
     }
 }
 

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "PresetFixtures.h"
 #include "instruments/synth/AnalogueSynthMulti.h"
 #include "instruments/synth/AnalogueSynthSingle.h"
+#include "instruments/synth/SynthParamId.h"
 
 namespace
 {
@@ -284,4 +286,37 @@ TEST(PatchRecordTest, NamesEndInsideTheirField)
     ASSERT_TRUE(ReadRecord(paddedBytes, back).ok);
     EXPECT_EQ(WriteRecord(back), paddedBytes);
     EXPECT_STREQ(back.Name, "Pad");
+}
+
+// The single's own fields and its sample layer check what they take, as
+// every section does: by group and field as the editor sets them, and as a
+// bank reads them.
+TEST(PatchRecordTest, OwnFieldsAreCheckedWhenSetAndRead)
+{
+    cAnalogueSynthSingle s;
+    s.SetParamFloat(kSingleGroupGlideTime, 0, 0, 1.0f);
+    EXPECT_EQ(s.GlideTime, 5.0f);
+    s.SetParamFloat(kSingleGroupGlideTime, 0, 0, std::nanf(""));
+    EXPECT_EQ(s.GlideTime, 0.1f);
+    s.SetParamFloat(kSingleGroupSend1, 0, 0, 3.0f);
+    EXPECT_EQ(s.Send1, 1.0f);
+    s.SetParamFloat(kSingleGroupSample, cSampleLayerParams::kFieldLevel, 0, -2.0f);
+    EXPECT_EQ(s.Sample.Level, 0.0f);
+    s.SetParamInt(kSingleGroupSample, cSampleLayerParams::kFieldDir, 0, 9);
+    EXPECT_EQ(s.Sample.Dir, 3);
+    // Integers without a stated range are the editor's to keep.
+    s.SetParamInt(kSingleGroupBendRange, 0, 0, -40);
+    EXPECT_EQ(s.BendRange, -40);
+
+    cAnalogueSynthSingle damaged = DistinctSingle();
+    damaged.GlideTime = std::numeric_limits<float>::infinity();
+    damaged.Send2 = -1.0f;
+    damaged.Sample.Level = std::nanf("");
+    cAnalogueSynthSingle read;
+    cNamedMemoryRead stream(WriteRecord(damaged), "Instruments/Kest/GlobalA.bnk", 4);
+    ASSERT_TRUE(read.SerialiseBinary(stream));
+    EXPECT_EQ(read.GlideTime, 0.1f);
+    EXPECT_EQ(read.Send2, 0.0f);
+    EXPECT_EQ(read.Sample.Level, 0.5f);
+    EXPECT_EQ(read.BendRange, damaged.BendRange);
 }

@@ -196,6 +196,15 @@ public:
         Line(name + " xml", OneLine(xml));
     }
 
+    // A record whose fields lie outside their ranges reads back checked:
+    // only its writing is kept.
+    template <class T>
+    void Written(const std::string& name, T record)
+    {
+        Line(name + " binary", Hex(SaveRecordBinary(record)));
+        Line(name + " xml", OneLine(SaveRecordXml(record)));
+    }
+
     template <class T>
     void Binary(const std::string& name, T record)
     {
@@ -262,7 +271,8 @@ void WaveShapes(cEdgeTable& table)
 
 void BitCrushers(cEdgeTable& table)
 {
-    table.Record("BitCrusher init", cBitCrusherParams());
+    // Bits defaults to 8, beyond its 0..1 knob.
+    table.Written("BitCrusher init", cBitCrusherParams());
     table.Record("BitCrusher low", cBitCrusherParams{0, 0.0f, 0.0f});
     table.Record("BitCrusher high", cBitCrusherParams{1, 1.0f, 1.0f});
 }

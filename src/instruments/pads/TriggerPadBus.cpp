@@ -56,9 +56,9 @@ void cTriggerPadBus::UpdateFilter(const cAudioProcessInfo& info, float cutoffMod
         mCurrentType = mSettings.type;
         rebuild = true;
     }
-    const float control = FiniteOr0(mSettings.cutoff) + FiniteOr0(cutoffModulation);
+    const float control = mSettings.cutoff + FiniteOr0(cutoffModulation);
     float frequency = std::pow(10.0f, control * kDecadesPerUnit + kDecadesAt0);
-    float q = FiniteOr0(mSettings.q);
+    float q = mSettings.q;
     if (mSettings.type == cTriggerPadFilterSettings::kTypeHighPass)
     {
         frequency -= kHighPassShift;

@@ -145,10 +145,16 @@ void cAnalogueSynth::SetParamFloat(uint32_t id, float value)
         CurrentCD().SetParamFloat(group, value);
         break;
     case kSynthParamSend1:
-        (multi ? mEditMulti.Send1 : mEditSingle.Send1) = value;
+        if (multi)
+            mEditMulti.SetParamFloat(kMultiGroupSend1, 0, value);
+        else
+            mEditSingle.SetParamFloat(kSingleGroupSend1, 0, 0, value);
         break;
     case kSynthParamSend2:
-        (multi ? mEditMulti.Send2 : mEditSingle.Send2) = value;
+        if (multi)
+            mEditMulti.SetParamFloat(kMultiGroupSend2, 0, value);
+        else
+            mEditSingle.SetParamFloat(kSingleGroupSend2, 0, 0, value);
         break;
     case kSynthParamWaveShaper:
         CurrentWS().SetParamFloat(group, value);

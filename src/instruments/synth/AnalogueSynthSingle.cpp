@@ -1,8 +1,11 @@
 #include "instruments/synth/AnalogueSynthSingle.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
+#include "audio/ParamTable.h"
 #include "audio/SectionVersion.h"
 #include "base/File.h"
 #include "instruments/synth/SynthParamId.h"
@@ -36,8 +39,6 @@ bool SerialisePatchVersion(File::cFile& stream)
     return int32_t(word) <= int32_t(cAnalogueSynthSingle::kPatchVersion);
 }
 
-bool SerialiseInt(File::cFile& stream, int32_t& field) { return stream.SerialiseInt32(&field) == 4; }
-bool SerialiseFloat(File::cFile& stream, float& field) { return stream.SerialiseFloat(&field) == 4; }
 
 cEnvelopeParams InitEnvelope(float release, float amount)
 {
@@ -55,72 +56,54 @@ cLFOParams InitLFO()
     lfo.Rate = 4.41f;
     return lfo;
 }
+
+float GlideFromKnob(float v) { return kMaxGlideSeconds * v * v * v * v; }
+float KnobFromGlide(float seconds) { return std::pow(std::fmax(seconds / kMaxGlideSeconds, 0.0f), 0.25f); }
+const cParamKnob kGlideKnob = {GlideFromKnob, KnobFromGlide};
+
+// Stored with Loop before Dir; NoteSlice from the section's version 2 on.
+using tLayer = cSampleLayerParams;
+const tLayer kLayerDefaults;
+const cParamField kLayerFields[] = {
+    ParamFields::Int("Transpose", &tLayer::Transpose, kLayerDefaults, tLayer::kFieldTranspose, INT_MIN, INT_MAX),
+    ParamFields::Int("Pitch", &tLayer::Pitch, kLayerDefaults, tLayer::kFieldPitch, INT_MIN, INT_MAX),
+    ParamFields::Float("Level", &tLayer::Level, kLayerDefaults, tLayer::kFieldLevel, 0.0f, 1.0f),
+    ParamFields::Int("Loop", &tLayer::Loop, kLayerDefaults, tLayer::kFieldLoop, INT_MIN, INT_MAX),
+    ParamFields::Int("Dir", &tLayer::Dir, kLayerDefaults, tLayer::kFieldDir, 0, 3),
+    ParamFields::Int("NoteSlice", &tLayer::NoteSlice, kLayerDefaults, tLayer::kFieldNoteSlice, INT_MIN, INT_MAX, 2),
+};
+const cParamTable kLayerTable = {kLayerFields, int32_t(std::size(kLayerFields)), tLayer::kVersion, &kLayerDefaults};
+
+// The single's own fields, after its version word and name; the editor
+// reaches them by group, and Octave and Accel by the module's sections.
+using tSingle = cAnalogueSynthSingle;
+const tSingle kSingleDefaults;
+const cParamField kSingleFields[] = {
+    ParamFields::Int("Polyphony", &tSingle::Polyphony, kSingleDefaults, kSingleGroupPolyphony, INT_MIN, INT_MAX),
+    ParamFields::Int("Octave", &tSingle::Octave, kSingleDefaults, cParamField::kNoIndex, INT_MIN, INT_MAX),
+    ParamFields::Float("GlideTime", &tSingle::GlideTime, kSingleDefaults, kSingleGroupGlideTime, 0.0f,
+                       kMaxGlideSeconds, &kGlideKnob),
+    ParamFields::Int("BendRange", &tSingle::BendRange, kSingleDefaults, kSingleGroupBendRange, INT_MIN, INT_MAX),
+    ParamFields::Float("Send1", &tSingle::Send1, kSingleDefaults, kSingleGroupSend1, 0.0f, 1.0f),
+    ParamFields::Float("Send2", &tSingle::Send2, kSingleDefaults, kSingleGroupSend2, 0.0f, 1.0f),
+    ParamFields::Int("Accel", &tSingle::Accel, kSingleDefaults, cParamField::kNoIndex, INT_MIN, INT_MAX),
+};
+const cParamTable kSingleTable = {kSingleFields, int32_t(std::size(kSingleFields)), 0, &kSingleDefaults};
 } // namespace
 
 bool cSampleLayerParams::SerialiseBinary(File::cFile& stream)
 {
-    cSampleLayerParams r = *this;
-    uint32_t version = 0;
-    bool ok = SerialiseSectionVersion(stream, kVersion, &version) && SerialiseInt(stream, r.Transpose) &&
-              SerialiseInt(stream, r.Pitch) && SerialiseFloat(stream, r.Level) && SerialiseInt(stream, r.Loop) &&
-              SerialiseInt(stream, r.Dir);
-    if (ok && version > 1)
-        ok = SerialiseInt(stream, r.NoteSlice);
-    if (ok)
-        *this = r;
-    return ok;
+    cSampleLayerParams record = *this;
+    if (!SerialiseParamsBinary(stream, &record, kLayerTable))
+        return false;
+    *this = record;
+    return true;
 }
 
-float cSampleLayerParams::GetParamFloat(int32_t field) const { return field == kFieldLevel ? Level : 0.0f; }
-
-void cSampleLayerParams::SetParamFloat(int32_t field, float value)
-{
-    if (field == kFieldLevel)
-        Level = value;
-}
-
-int32_t cSampleLayerParams::GetParamInt(int32_t field) const
-{
-    switch (field)
-    {
-    case kFieldTranspose:
-        return Transpose;
-    case kFieldPitch:
-        return Pitch;
-    case kFieldDir:
-        return Dir;
-    case kFieldLoop:
-        return Loop;
-    case kFieldNoteSlice:
-        return NoteSlice;
-    default:
-        return 0;
-    }
-}
-
-void cSampleLayerParams::SetParamInt(int32_t field, int32_t value)
-{
-    switch (field)
-    {
-    case kFieldTranspose:
-        Transpose = value;
-        break;
-    case kFieldPitch:
-        Pitch = value;
-        break;
-    case kFieldDir:
-        Dir = value;
-        break;
-    case kFieldLoop:
-        Loop = value;
-        break;
-    case kFieldNoteSlice:
-        NoteSlice = value;
-        break;
-    default:
-        break;
-    }
-}
+float cSampleLayerParams::GetParamFloat(int32_t field) const { return ::GetParamFloat(this, kLayerTable, field); }
+void cSampleLayerParams::SetParamFloat(int32_t field, float value) { ::SetParamFloat(this, kLayerTable, field, value); }
+int32_t cSampleLayerParams::GetParamInt(int32_t field) const { return ::GetParamInt(this, kLayerTable, field); }
+void cSampleLayerParams::SetParamInt(int32_t field, int32_t value) { ::SetParamInt(this, kLayerTable, field, value); }
 
 cAnalogueSynthSingle::cAnalogueSynthSingle()
     : FilterEnv(InitEnvelope(0.25f, 1.0f)), AmpEnv(InitEnvelope(0.0f, 1.0f)), LFO1(InitLFO()), LFO2(InitLFO()),
@@ -162,10 +145,8 @@ bool cAnalogueSynthSingle::SerialiseBinary(File::cFile& stream)
 
 bool cAnalogueSynthSingle::SerialiseFields(File::cFile& stream)
 {
-    return SerialisePatchVersion(stream) && SerialisePresetName(stream, Name) && SerialiseInt(stream, Polyphony) &&
-           SerialiseInt(stream, Octave) && SerialiseFloat(stream, GlideTime) && SerialiseInt(stream, BendRange) &&
-           SerialiseFloat(stream, Send1) && SerialiseFloat(stream, Send2) && SerialiseInt(stream, Accel) &&
-           Osc.SerialiseBinary(stream) && Sample.SerialiseBinary(stream) && Filter.SerialiseBinary(stream) &&
+    return SerialisePatchVersion(stream) && SerialisePresetName(stream, Name) &&
+           SerialiseParamsBinary(stream, this, kSingleTable) && Osc.SerialiseBinary(stream) && Sample.SerialiseBinary(stream) && Filter.SerialiseBinary(stream) &&
            FilterEnv.SerialiseBinary(stream) && AmpEnv.SerialiseBinary(stream) && LFO1.SerialiseBinary(stream) &&
            LFO2.SerialiseBinary(stream) && LFO3.SerialiseBinary(stream) && LFO4.SerialiseBinary(stream) &&
            AuxEnv.SerialiseBinary(stream) && Mod.SerialiseBinary(stream) && WS.SerialiseBinary(stream) &&
@@ -193,20 +174,14 @@ float cAnalogueSynthSingle::GetParamFloat(int32_t group, int32_t index, int32_t 
         return GetLFO(group - kSingleGroupLFO1).GetParamFloat(index);
     case kSingleGroupAuxEnv:
         return AuxEnv.GetParamFloat(index);
-    case kSingleGroupSend1:
-        return Send1;
-    case kSingleGroupSend2:
-        return Send2;
     case kSingleGroupWS:
         return WS.GetParamFloat(index);
     case kSingleGroupCD:
         return CD.GetParamFloat(index);
-    case kSingleGroupGlideTime:
-        return std::pow(std::fmax(GlideTime / kMaxGlideSeconds, 0.0f), 0.25f);
     case kSingleGroupCtrl:
         return Ctrl.GetParamFloat(index);
     default:
-        return 0.0f;
+        return ::GetParamFloat(this, kSingleTable, group);
     }
 }
 
@@ -238,25 +213,17 @@ void cAnalogueSynthSingle::SetParamFloat(int32_t group, int32_t index, int32_t f
     case kSingleGroupAuxEnv:
         AuxEnv.SetParamFloat(index, value);
         break;
-    case kSingleGroupSend1:
-        Send1 = value;
-        break;
-    case kSingleGroupSend2:
-        Send2 = value;
-        break;
     case kSingleGroupWS:
         WS.SetParamFloat(index, value);
         break;
     case kSingleGroupCD:
         CD.SetParamFloat(index, value);
         break;
-    case kSingleGroupGlideTime:
-        GlideTime = kMaxGlideSeconds * value * value * value * value;
-        break;
     case kSingleGroupCtrl:
         Ctrl.SetParamFloat(index, value);
         break;
     default:
+        ::SetParamFloat(this, kSingleTable, group, value);
         break;
     }
 }
@@ -288,12 +255,8 @@ int32_t cAnalogueSynthSingle::GetParamInt(int32_t group, int32_t index, int32_t 
         return WS.GetParamInt(index);
     case kSingleGroupCD:
         return CD.GetParamInt(index);
-    case kSingleGroupPolyphony:
-        return Polyphony;
-    case kSingleGroupBendRange:
-        return BendRange;
     default:
-        return 0;
+        return ::GetParamInt(this, kSingleTable, group);
     }
 }
 
@@ -334,13 +297,8 @@ void cAnalogueSynthSingle::SetParamInt(int32_t group, int32_t index, int32_t fie
     case kSingleGroupCD:
         CD.SetParamInt(index, value);
         break;
-    case kSingleGroupPolyphony:
-        Polyphony = value;
-        break;
-    case kSingleGroupBendRange:
-        BendRange = value;
-        break;
     default:
+        ::SetParamInt(this, kSingleTable, group, value);
         break;
     }
 }

@@ -150,7 +150,7 @@ void cAnalogueSynthVoice::Glide(float elapsed)
     }
     if (currentPitch == targetPitch)
         return;
-    const float glideTime = FiniteOr0(patch->GlideTime);
+    const float glideTime = patch->GlideTime;
     if (glideTime < kMinGlideSeconds)
     {
         currentPitch = targetPitch;
@@ -171,7 +171,7 @@ float cAnalogueSynthVoice::Amplitude(float elapsed, float gain)
     const float level = mAmpEnv.Process(mMatrix.sums.ampEnv, elapsed);
     float amplitude = velocity * (level * amount + mMatrix.sums.ampAmount) * gain;
     if (sampleVoice)
-        amplitude *= FiniteOr0(patch->Sample.Level) * kSampleLevelScale;
+        amplitude *= patch->Sample.Level * kSampleLevelScale;
     return amplitude * KeyScale(pitchOffset);
 }
 

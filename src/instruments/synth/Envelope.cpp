@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
-#include <climits>
 #include <cmath>
+#include <iterator>
 
+#include "audio/ParamTable.h"
 #include "audio/SafeValues.h"
-#include "audio/SectionVersion.h"
 #include "base/File.h"
 #include "base/Serialise.h"
 
@@ -77,93 +77,42 @@ private:
 thread_local cPowerMemo sDecayPowers(10.0f);
 thread_local cPowerMemo sReleasePowers(2.4f);
 
-// A setting plus its offset; anything not finite counts as 0.
+// A setting plus its offset; an offset that is not finite counts as 0.
 float Knob(float setting, const float* offsets, int32_t field)
 {
-    return FiniteOr0(FiniteOr0(setting) + (offsets ? FiniteOr0(offsets[field]) : 0.0f));
+    return FiniteOr0(setting + (offsets ? FiniteOr0(offsets[field]) : 0.0f));
 }
+
+const cEnvelopeParams kDefaults;
+const cParamField kFields[] = {
+    ParamFields::Bits("Flags", &cEnvelopeParams::Flags, kDefaults),
+    ParamFields::Float("A", &cEnvelopeParams::A, kDefaults, cEnvelopeParams::kFieldA, 0.0f, 1.0f),
+    ParamFields::Float("D", &cEnvelopeParams::D, kDefaults, cEnvelopeParams::kFieldD, 0.0f, 1.0f),
+    ParamFields::Float("S", &cEnvelopeParams::S, kDefaults, cEnvelopeParams::kFieldS, 0.0f, 1.0f),
+    ParamFields::Float("R", &cEnvelopeParams::R, kDefaults, cEnvelopeParams::kFieldR, 0.0f, 1.0f),
+    // The depth is the owner's to interpret: any finite value.
+    ParamFields::Float("Amount", &cEnvelopeParams::Amount, kDefaults, cEnvelopeParams::kFieldAmount, -FLT_MAX,
+                       FLT_MAX),
+    ParamFields::Int("Invert", &cEnvelopeParams::Invert, kDefaults, cEnvelopeParams::kFieldInvert, 0, 1),
+};
+const cParamTable kTable = {kFields, int32_t(std::size(kFields)), cEnvelopeParams::kVersion, &kDefaults};
 } // namespace
 
-bool cEnvelopeParams::Serialise(Base::cSerialise& s)
-{
-    int32_t version = kVersion;
-    s.SerialiseInt32("Version", &version, INT_MIN, INT_MAX);
-    bool ok = s.SerialiseUInt32("Flags", &Flags, 0, UINT_MAX);
-    ok &= s.SerialiseFloat("A", &A, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseFloat("D", &D, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseFloat("S", &S, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseFloat("R", &R, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseFloat("Amount", &Amount, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseInt32("Invert", &Invert, INT_MIN, INT_MAX);
-    return ok;
-}
+bool cEnvelopeParams::Serialise(Base::cSerialise& s) { return SerialiseParams(s, this, kTable); }
 
 bool cEnvelopeParams::SerialiseBinary(File::cFile& stream)
 {
-    cEnvelopeParams r = *this;
-    uint32_t version = 0;
-    const bool ok = SerialiseSectionVersion(stream, kVersion, &version) && stream.SerialiseUInt32(&r.Flags) == 4 &&
-                    stream.SerialiseFloat(&r.A) == 4 && stream.SerialiseFloat(&r.D) == 4 &&
-                    stream.SerialiseFloat(&r.S) == 4 && stream.SerialiseFloat(&r.R) == 4 &&
-                    stream.SerialiseFloat(&r.Amount) == 4 && stream.SerialiseInt32(&r.Invert) == 4;
-    if (ok)
-        *this = r;
-    return ok;
+    cEnvelopeParams record = *this;
+    if (!SerialiseParamsBinary(stream, &record, kTable))
+        return false;
+    *this = record;
+    return true;
 }
 
-float cEnvelopeParams::GetParamFloat(int32_t field) const
-{
-    switch (field)
-    {
-    case kFieldA:
-        return A;
-    case kFieldD:
-        return D;
-    case kFieldS:
-        return S;
-    case kFieldR:
-        return R;
-    case kFieldAmount:
-        return Amount;
-    default:
-        return 0.0f;
-    }
-}
-
-void cEnvelopeParams::SetParamFloat(int32_t field, float value)
-{
-    switch (field)
-    {
-    case kFieldA:
-        A = value;
-        break;
-    case kFieldD:
-        D = value;
-        break;
-    case kFieldS:
-        S = value;
-        break;
-    case kFieldR:
-        R = value;
-        break;
-    case kFieldAmount:
-        Amount = value;
-        break;
-    default:
-        break;
-    }
-}
-
-int32_t cEnvelopeParams::GetParamInt(int32_t field) const
-{
-    return field == kFieldInvert ? Invert : 0;
-}
-
-void cEnvelopeParams::SetParamInt(int32_t field, int32_t value)
-{
-    if (field == kFieldInvert)
-        Invert = value;
-}
+float cEnvelopeParams::GetParamFloat(int32_t field) const { return ::GetParamFloat(this, kTable, field); }
+void cEnvelopeParams::SetParamFloat(int32_t field, float value) { ::SetParamFloat(this, kTable, field, value); }
+int32_t cEnvelopeParams::GetParamInt(int32_t field) const { return ::GetParamInt(this, kTable, field); }
+void cEnvelopeParams::SetParamInt(int32_t field, int32_t value) { ::SetParamInt(this, kTable, field, value); }
 
 void cEnvelope::Trigger()
 {

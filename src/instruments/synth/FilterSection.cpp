@@ -4,12 +4,12 @@
 #include <array>
 #include <bit>
 #include <cfloat>
-#include <climits>
 #include <cmath>
+#include <iterator>
 
 #include "audio/AudioBuffer.h"
+#include "audio/ParamTable.h"
 #include "audio/SafeValues.h"
-#include "audio/SectionVersion.h"
 #include "base/File.h"
 #include "base/Serialise.h"
 
@@ -53,12 +53,6 @@ float FastSqrt(float q)
     return std::bit_cast<float>((std::bit_cast<uint32_t>(q) >> 1) + 0x1FC00000u);
 }
 
-int32_t EffectiveType(int32_t type)
-{
-    // A type outside the list acts as "OFF".
-    return type >= cFilterParams::kTypeOff && type <= cFilterParams::kTypeHighPass ? type : cFilterParams::kTypeOff;
-}
-
 void DesignStage(cBiquad& stage, int32_t type, float cutoff, float q)
 {
     if (type == cFilterParams::kTypeLowPass)
@@ -68,84 +62,39 @@ void DesignStage(cBiquad& stage, int32_t type, float cutoff, float q)
     else
         stage.SetHighPass(cutoff, q, 1.0f);
 }
+
+const cFilterParams kDefaults;
+const cParamField kFields[] = {
+    ParamFields::Enum("Type", &cFilterParams::Type, kDefaults, cFilterParams::kFieldType, kTypeTable),
+    ParamFields::Enum("Slope", &cFilterParams::Slope, kDefaults, cFilterParams::kFieldSlope, kSlopeTable),
+    ParamFields::Float("Cutoff", &cFilterParams::Cutoff, kDefaults, cFilterParams::kFieldCutoff, 0.0f, 1.0f),
+    ParamFields::Float("Q", &cFilterParams::Q, kDefaults, cFilterParams::kFieldQ, 0.0f, 1.0f),
+    // Only forces a redesign: any finite value.
+    ParamFields::Unstored(ParamFields::Float("fifth", &cFilterParams::fifth, kDefaults, cFilterParams::kFieldFifth,
+                                             -FLT_MAX, FLT_MAX)),
+    ParamFields::Int("Track", &cFilterParams::Track, kDefaults, cFilterParams::kFieldTrack, 0, 1),
+};
+const cParamTable kTable = {kFields, int32_t(std::size(kFields)), cFilterParams::kVersion, &kDefaults};
 } // namespace
 
 const cEnumTable& cFilterParams::GetTypeNames() { return kTypeTable; }
 const cEnumTable& cFilterParams::GetSlopeNames() { return kSlopeTable; }
 
-bool cFilterParams::Serialise(Base::cSerialise& s)
-{
-    int32_t version = kVersion;
-    s.SerialiseInt32("Version", &version, INT_MIN, INT_MAX);
-    bool ok = s.SerialiseEnum("Type", &Type, &kTypeTable);
-    ok &= s.SerialiseEnum("Slope", &Slope, &kSlopeTable);
-    ok &= s.SerialiseFloat("Cutoff", &Cutoff, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseFloat("Q", &Q, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseInt32("Track", &Track, INT_MIN, INT_MAX);
-    return ok;
-}
+bool cFilterParams::Serialise(Base::cSerialise& s) { return SerialiseParams(s, this, kTable); }
 
 bool cFilterParams::SerialiseBinary(File::cFile& stream)
 {
-    cFilterParams r = *this;
-    uint32_t version = 0;
-    const bool ok = SerialiseSectionVersion(stream, kVersion, &version) && stream.SerialiseInt32(&r.Type) == 4 &&
-                    stream.SerialiseInt32(&r.Slope) == 4 && stream.SerialiseFloat(&r.Cutoff) == 4 &&
-                    stream.SerialiseFloat(&r.Q) == 4 && stream.SerialiseInt32(&r.Track) == 4;
-    if (ok)
-        *this = r;
-    return ok;
+    cFilterParams record = *this;
+    if (!SerialiseParamsBinary(stream, &record, kTable))
+        return false;
+    *this = record;
+    return true;
 }
 
-float cFilterParams::GetParamFloat(int32_t field) const
-{
-    switch (field)
-    {
-    case kFieldCutoff:
-        return Cutoff;
-    case kFieldQ:
-        return Q;
-    case kFieldFifth:
-        return fifth;
-    default:
-        return 0.0f;
-    }
-}
-
-void cFilterParams::SetParamFloat(int32_t field, float value)
-{
-    if (field == kFieldCutoff)
-        Cutoff = value;
-    else if (field == kFieldQ)
-        Q = value;
-    else if (field == kFieldFifth)
-        fifth = value;
-}
-
-int32_t cFilterParams::GetParamInt(int32_t field) const
-{
-    switch (field)
-    {
-    case kFieldType:
-        return Type;
-    case kFieldSlope:
-        return Slope;
-    case kFieldTrack:
-        return Track;
-    default:
-        return 0;
-    }
-}
-
-void cFilterParams::SetParamInt(int32_t field, int32_t value)
-{
-    if (field == kFieldType)
-        Type = value;
-    else if (field == kFieldSlope)
-        Slope = value;
-    else if (field == kFieldTrack)
-        Track = value;
-}
+float cFilterParams::GetParamFloat(int32_t field) const { return ::GetParamFloat(this, kTable, field); }
+void cFilterParams::SetParamFloat(int32_t field, float value) { ::SetParamFloat(this, kTable, field, value); }
+int32_t cFilterParams::GetParamInt(int32_t field) const { return ::GetParamInt(this, kTable, field); }
+void cFilterParams::SetParamInt(int32_t field, int32_t value) { ::SetParamInt(this, kTable, field, value); }
 
 cFilterSection::cFilterSection() = default;
 
@@ -187,7 +136,7 @@ float cFilterSection::Update(const cAudioProcessInfo& info, float cutoffOffset, 
 
 float cFilterSection::Design(const cAudioProcessInfo& info, float cutoffOffset, int32_t key, const float* modulation)
 {
-    const int32_t type = EffectiveType(params->Type);
+    const int32_t type = params->Type;
     bool redesign = false;
     if (type != mCachedType || params->Slope != mCachedSlope)
     {
@@ -208,9 +157,8 @@ float cFilterSection::Design(const cAudioProcessInfo& info, float cutoffOffset, 
 
     const float cutoffMod = modulation ? FiniteOr0(modulation[0]) : 0.0f;
     const float qMod = modulation ? FiniteOr0(modulation[1]) : 0.0f;
-    const float c =
-        ClampFloat(FiniteOr0(FiniteOr0(params->Cutoff) + FiniteOr0(cutoffOffset) + cutoffMod), 0.0f, 1.0f);
-    const float q = ClampFloat(FiniteOr0(FiniteOr0(params->Q) + qMod), 0.0f, 1.0f);
+    const float c = ClampFloat(FiniteOr0(params->Cutoff + FiniteOr0(cutoffOffset) + cutoffMod), 0.0f, 1.0f);
+    const float q = ClampFloat(FiniteOr0(params->Q + qMod), 0.0f, 1.0f);
     mKnob = c;
     float level = 1.0f - 0.25f * q;
     if (type == cFilterParams::kTypeLowPass)
@@ -250,7 +198,7 @@ float cFilterSection::Design(const cAudioProcessInfo& info, float cutoffOffset, 
         cutoff = std::max(cutoff, kMinTrackedHz * secondsPerSample);
     }
 
-    const float fifth = FiniteOr0(params->fifth);
+    const float fifth = params->fifth;
     if (!redesign && cutoff == mCutoff && designQ == mQ && fifth == mFifth)
         return level;
     mCutoff = cutoff;

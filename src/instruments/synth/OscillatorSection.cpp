@@ -1,12 +1,12 @@
 #include "instruments/synth/OscillatorSection.h"
 
-#include <cfloat>
-#include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "audio/AudioBufferPool.h"
 #include "audio/AudioManager.h"
+#include "audio/ParamTable.h"
 #include "audio/SafeValues.h"
 #include "audio/SectionVersion.h"
 #include "base/File.h"
@@ -25,6 +25,20 @@ constexpr float kPitchRange = 24.0f; // semitones of a modulation sum of 1
 constexpr float kFixedRingNote = 60.0f;
 // Trans is set and read as whole semitones; wider values read clamped.
 constexpr float kTransLimit = 1.0e6f;
+
+float DetuneFromKnob(float v) { return v * 0.5f; }
+float KnobFromDetune(float detune) { return detune * 2.0f; }
+const cParamKnob kDetuneKnob = {DetuneFromKnob, KnobFromDetune};
+
+// After the two oscillators' own forms; no version key in the XML form.
+using tParams = cOscSectionParams;
+const tParams kDefaults;
+const cParamField kFields[] = {
+    ParamFields::Enum("Mod", &tParams::Mod, kDefaults, tParams::kIndexMod, kModeTable),
+    ParamFields::Float("Detune", &tParams::Detune, kDefaults, tParams::kIndexDetune, 0.0f, 0.5f, &kDetuneKnob),
+    ParamFields::Float("Mix", &tParams::Mix, kDefaults, tParams::kIndexMix, 0.0f, 1.0f),
+};
+const cParamTable kTable = {kFields, int32_t(std::size(kFields)), 0, &kDefaults};
 
 // A (in the output, stride apart) and B (contiguous) into the output:
 // ring-modulated or mixed. The scratch and the output never overlap; saying
@@ -67,10 +81,7 @@ bool cOscSectionParams::Serialise(Base::cSerialise& s)
         ok &= Osc2.Serialise(s);
         s.EndNode("Osc2");
     }
-    ok &= s.SerialiseEnum("Mod", &Mod, &kModeTable);
-    ok &= s.SerialiseFloat("Detune", &Detune, -FLT_MAX, FLT_MAX);
-    ok &= s.SerialiseFloat("Mix", &Mix, -FLT_MAX, FLT_MAX);
-    return ok;
+    return SerialiseParams(s, this, kTable) && ok;
 }
 
 bool cOscSectionParams::SerialiseBinary(File::cFile& stream)
@@ -79,60 +90,45 @@ bool cOscSectionParams::SerialiseBinary(File::cFile& stream)
     uint32_t version = 0;
     const bool legacy = IsLegacyPatchData(stream);
     const bool ok = SerialiseSectionVersion(stream, kVersion, &version) && r.Osc1.SerialiseBinary(stream, legacy) &&
-                    r.Osc2.SerialiseBinary(stream, legacy) && stream.SerialiseInt32(&r.Mod) == 4 &&
-                    stream.SerialiseFloat(&r.Detune) == 4 && stream.SerialiseFloat(&r.Mix) == 4;
+                    r.Osc2.SerialiseBinary(stream, legacy) && SerialiseParamsBinary(stream, &r, kTable);
     if (ok)
         *this = r;
     return ok;
 }
 
+// Indexes 0 and 1 name an oscillator and byte 3 its field; Trans is held
+// as a float but set and read as whole semitones.
 float cOscSectionParams::GetParamFloat(int32_t index, int32_t field) const
 {
-    if ((index == kIndexOsc1 || index == kIndexOsc2) && field == kFieldTune)
-        return (index == kIndexOsc1 ? Osc1 : Osc2).Tune * 0.5f + 0.5f;
-    if (index == kIndexDetune)
-        return Detune * 2.0f;
-    if (index == kIndexMix)
-        return Mix;
-    return 0.0f;
+    if (index == kIndexOsc1 || index == kIndexOsc2)
+        return (index == kIndexOsc1 ? Osc1 : Osc2).GetParamFloat(field);
+    return ::GetParamFloat(this, kTable, index);
 }
 
 void cOscSectionParams::SetParamFloat(int32_t index, int32_t field, float value)
 {
-    if ((index == kIndexOsc1 || index == kIndexOsc2) && field == kFieldTune)
-        (index == kIndexOsc1 ? Osc1 : Osc2).Tune = 2.0f * value - 1.0f;
-    else if (index == kIndexDetune)
-        Detune = value * 0.5f;
-    else if (index == kIndexMix)
-        Mix = value;
+    if (index == kIndexOsc1 || index == kIndexOsc2)
+        (index == kIndexOsc1 ? Osc1 : Osc2).SetParamFloat(field, value);
+    else
+        ::SetParamFloat(this, kTable, index, value);
 }
 
 int32_t cOscSectionParams::GetParamInt(int32_t index, int32_t field) const
 {
-    if (index == kIndexOsc1 || index == kIndexOsc2)
-    {
-        const cOscillatorParams& osc = index == kIndexOsc1 ? Osc1 : Osc2;
-        if (field == kFieldWave)
-            return osc.Wave;
-        if (field == kFieldTrans)
-            return TruncClamped(osc.Trans, -kTransLimit, kTransLimit);
-        return 0;
-    }
-    return index == kIndexMod ? Mod : 0;
+    if (index != kIndexOsc1 && index != kIndexOsc2)
+        return ::GetParamInt(this, kTable, index);
+    const cOscillatorParams& osc = index == kIndexOsc1 ? Osc1 : Osc2;
+    return field == kFieldTrans ? TruncClamped(osc.Trans, -kTransLimit, kTransLimit) : osc.GetParamInt(field);
 }
 
 void cOscSectionParams::SetParamInt(int32_t index, int32_t field, int32_t value)
 {
-    if (index == kIndexOsc1 || index == kIndexOsc2)
-    {
-        cOscillatorParams& osc = index == kIndexOsc1 ? Osc1 : Osc2;
-        if (field == kFieldWave)
-            osc.Wave = value;
-        else if (field == kFieldTrans)
-            osc.Trans = float(value);
-    }
-    else if (index == kIndexMod)
-        Mod = value;
+    if (index != kIndexOsc1 && index != kIndexOsc2)
+        ::SetParamInt(this, kTable, index, value);
+    else if (field == kFieldTrans)
+        (index == kIndexOsc1 ? Osc1 : Osc2).Trans = float(value);
+    else
+        (index == kIndexOsc1 ? Osc1 : Osc2).SetParamInt(field, value);
 }
 
 void cOscSection::Reset()
@@ -170,7 +166,7 @@ void cOscSection::ComputeControl(const cControlInputs& in)
     const float mixMod = FiniteOr0(in.oscMix);
     const float modA = FiniteOr0(in.pitchModA) * kPitchRange;
     const float modB = FiniteOr0(in.pitchModB) * kPitchRange;
-    const float mix = FiniteOr0(in.mix);
+    const float mix = in.mix;
     const float note = FiniteOr0(in.note);
     float pitchA, pitchB;
     if (in.mod == cOscSectionParams::kModeSync)
@@ -189,7 +185,7 @@ void cOscSection::ComputeControl(const cControlInputs& in)
     {
         mMix = ClampFloat(mix + mixMod, 0.0f, 1.0f);
         // The spread is full at an even mix and vanishes at either end.
-        const float spread = (1.0f - 2.0f * std::fabs(mMix - 0.5f)) * FiniteOr0(in.detune);
+        const float spread = (1.0f - 2.0f * std::fabs(mMix - 0.5f)) * in.detune;
         const float noteB = in.mod == cOscSectionParams::kModeRingFixed ? kFixedRingNote : note;
         pitchA = note + modA - spread;
         pitchB = noteB + modB + spread;
