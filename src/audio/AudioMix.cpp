@@ -1,6 +1,7 @@
 #include "audio/AudioMix.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "audio/AudioBuffer.h"
 
@@ -31,30 +32,27 @@ void MixStereoCrossfade(cAudioBuffer& destination, float startWeight, float endW
     const uint32_t n = std::min(destination.frames, source.frames);
     if (n == 0 || !HasStereoFrames(destination) || !HasStereoFrames(source))
         return;
-    const float step = (endWeight - startWeight) / static_cast<float>(n);
-    float w = startWeight;
+    const auto ramp = cGainRamp<float>::Across(startWeight, endWeight, n);
     float* out = destination.Floats();
     const float* in = source.Floats();
     for (uint32_t i = 0; i < n; ++i)
     {
+        const float w = ramp.At(float(i));
         out[0] = in[0] * w + out[0] * (1.0f - w);
         out[1] = in[1] * w + out[1] * (1.0f - w);
         out += destination.channels;
         in += source.channels;
-        w += step;
     }
 }
 
-void ApplyGainRamp4(cGainRamp4& ramp)
+void ApplyGainRamp4(float* data, uint32_t groups, cGainRamp<tGains4>& ramp)
 {
-    float* x = ramp.data;
-    for (uint32_t group = 0; group < ramp.groups; ++group)
+    for (uint32_t group = 0; group < groups; ++group, data += 4)
     {
-        for (int k = 0; k < 4; ++k)
-        {
-            x[k] *= ramp.gain[k];
-            ramp.gain[k] += ramp.step[k];
-        }
-        x += 4;
+        tGains4 x;
+        std::memcpy(&x, data, sizeof(x));
+        x *= ramp.At(float(group));
+        std::memcpy(data, &x, sizeof(x));
     }
+    ramp.start = ramp.At(float(groups));
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/GainRamp.h"
+
 struct cAudioBuffer;
 
 // Copies channels 0 and 1 of min(frames, both buffers' frames) float frames,
@@ -12,13 +14,7 @@ bool CopyStereo(cAudioBuffer& destination, const cAudioBuffer& source, uint32_t 
 // moving from startWeight toward endWeight by (end - start) / n per frame.
 void MixStereoCrossfade(cAudioBuffer& destination, float startWeight, float endWeight, const cAudioBuffer& source);
 
-// Four gains applied to groups of four floats, each gain stepping once per group.
-struct cGainRamp4
-{
-    float* data = nullptr;
-    uint32_t groups = 0;
-    float gain[4] = {};
-    float step[4] = {};
-};
-
-void ApplyGainRamp4(cGainRamp4& ramp);
+// Four lanes of gains over groups of four floats, group n scaled by the
+// ramp at n; the ramp then starts where it ended.
+using tGains4 = float __attribute__((vector_size(16)));
+void ApplyGainRamp4(float* data, uint32_t groups, cGainRamp<tGains4>& ramp);

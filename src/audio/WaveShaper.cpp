@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "audio/AudioBuffer.h"
+#include "audio/GainRamp.h"
 #include "audio/ParamTable.h"
 #include "audio/SafeValues.h"
 #include "base/FastMath.h"
@@ -127,17 +128,6 @@ float ShapeSample(const float* table, float x)
     return table[index] + (table[index + 1] - table[index]) * f;
 }
 
-// A gain moving linearly across a block: frame 0 takes the previous value.
-// Kept in locals, as the frame stores could otherwise alias the members
-// they come from, which would then be read again every frame.
-struct cGainRamp
-{
-    float start, step;
-
-    cGainRamp(float previous, float next, uint32_t frames) : start(previous), step((next - previous) / float(frames)) {}
-    float At(float position) const { return start + step * position; }
-};
-
 using tParams = cWaveShapeParams;
 const tParams kDefaults;
 const cParamField kFields[] = {
@@ -258,8 +248,10 @@ void cWaveShaper::Crush(const cAudioBuffer& buffer, float drive, float out)
 // chain then overlaps the table reads of the next frame.
 void cWaveShaper::ShapeAndToneStereo(const cAudioBuffer& buffer, const float* table, float gainIn, float gainOut)
 {
-    const cGainRamp rampIn(mPreviousGainIn, gainIn, buffer.frames);
-    const cGainRamp rampOut(mPreviousGainOut, gainOut, buffer.frames);
+    // Kept in locals, as the frame stores could otherwise alias the members
+    // they come from, which would then be read again every frame.
+    const auto rampIn = cGainRamp<float>::Across(mPreviousGainIn, gainIn, buffer.frames);
+    const auto rampOut = cGainRamp<float>::Across(mPreviousGainOut, gainOut, buffer.frames);
     const uint32_t stride = buffer.channels;
     // The frame index as a float, exact far beyond any block length.
     float position = 0.0f;
@@ -282,8 +274,8 @@ void cWaveShaper::ShapeAndToneStereo(const cAudioBuffer& buffer, const float* ta
 
 void cWaveShaper::ShapeAndToneMono(const cAudioBuffer& buffer, const float* table, float gainIn, float gainOut)
 {
-    const cGainRamp rampIn(mPreviousGainIn, gainIn, buffer.frames);
-    const cGainRamp rampOut(mPreviousGainOut, gainOut, buffer.frames);
+    const auto rampIn = cGainRamp<float>::Across(mPreviousGainIn, gainIn, buffer.frames);
+    const auto rampOut = cGainRamp<float>::Across(mPreviousGainOut, gainOut, buffer.frames);
     cBiquad* section = &mTone[0];
     cBiquadLanes left(&section, 1);
     float* frame = buffer.Floats();

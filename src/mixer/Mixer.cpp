@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/AudioLock.h"
+#include "audio/GainRamp.h"
 #include "audio/Instrument.h"
 #include "audio/SampleConvert.h"
 #include "audio/WideVectors.h"
@@ -85,36 +86,33 @@ __attribute__((target("avx2"), always_inline)) inline void AddFrames4(float* at,
     std::memcpy(at, &sum, sizeof(sum));
 }
 
-// The gain of frame f, start + f x step, for left and right and for two
-// frames at once; the frame number is held as a float, exact at any block
-// length.
-struct cStereoRamp
+// A strip's left and right gains across a block, for two frames at once;
+// frame numbers are held as floats, exact at any block length.
+using tStereoRamp = cGainRamp<tFrames2>;
+
+tStereoRamp StereoRamp(float fromLeft, float fromRight, float toLeft, float toRight, uint32_t count)
 {
-    tFrames2 start, step, position{0.0f, 0.0f, 1.0f, 1.0f};
+    return tStereoRamp::Across(tFrames2{fromLeft, fromRight, fromLeft, fromRight},
+                               tFrames2{toLeft, toRight, toLeft, toRight}, count);
+}
 
-    cStereoRamp(float startLeft, float startRight, float stepLeft, float stepRight)
-        : start{startLeft, startRight, startLeft, startRight}, step{stepLeft, stepRight, stepLeft, stepRight}
-    {
-    }
-    tFrames2 Next()
-    {
-        const tFrames2 gain = start + position * step;
-        position += 2.0f;
-        return gain;
-    }
-};
+// The gains of frames f and f + 1.
+tFrames2 GainsOfTwo(const tStereoRamp& ramp, uint32_t f)
+{
+    return ramp.At(tFrames2{0.0f, 0.0f, 1.0f, 1.0f} + float(f));
+}
 
-void ScaleInPlace(float* samples, uint32_t frames, cStereoRamp ramp)
+void ScaleInPlace(float* samples, uint32_t frames, const tStereoRamp& ramp)
 {
     uint32_t f = 0;
     for (; f + 2 <= frames; f += 2)
     {
-        const tFrames2 x = LoadFrames(samples + f * 2) * ramp.Next();
+        const tFrames2 x = LoadFrames(samples + f * 2) * GainsOfTwo(ramp, f);
         std::memcpy(samples + f * 2, &x, sizeof(x));
     }
     if (f < frames)
     {
-        const tFrames2 gain = ramp.Next();
+        const tFrames2 gain = GainsOfTwo(ramp, f);
         samples[f * 2] *= gain[0];
         samples[f * 2 + 1] *= gain[1];
     }
@@ -179,18 +177,17 @@ void FindClipRuns(const float* samples, uint32_t frames, const float* gain, bool
 }
 
 // A return's frames scaled into the master, the gain stepping once per
-// group of four frames: the ramp's frame number counts groups here.
-void AddGrouped(const float* __restrict bus, float* __restrict master, uint32_t frames, cStereoRamp ramp)
+// group of four frames: the ramp's numbers count groups here.
+void AddGrouped(const float* __restrict bus, float* __restrict master, uint32_t frames, const tStereoRamp& ramp)
 {
-    ramp.position = tFrames2{};
     uint32_t f = 0;
-    for (; f + 4 <= frames; f += 4, ramp.position += 1.0f)
+    for (; f + 4 <= frames; f += 4)
     {
-        const tFrames2 gain = ramp.start + ramp.position * ramp.step;
+        const tFrames2 gain = ramp.At(float(f / 4));
         AddFrames(master + f * 2, LoadFrames(bus + f * 2) * gain);
         AddFrames(master + f * 2 + 4, LoadFrames(bus + f * 2 + 4) * gain);
     }
-    const tFrames2 gain = ramp.start + ramp.position * ramp.step;
+    const tFrames2 gain = ramp.At(float(f / 4));
     for (; f < frames; ++f)
         for (int c = 0; c < 2; ++c)
             master[f * 2 + c] += bus[f * 2 + c] * gain[c];
@@ -202,11 +199,11 @@ void AddGrouped(const float* __restrict bus, float* __restrict master, uint32_t 
 template <bool kSend1, bool kSend2>
 __attribute__((target("avx2"))) uint32_t MixScaledWide(const float* __restrict in, float* __restrict master,
                                                        float* __restrict bus1, float* __restrict bus2,
-                                                       uint32_t frames, const cStereoRamp& ramp, float send1,
+                                                       uint32_t frames, const tStereoRamp& ramp, float send1,
                                                        float send2)
 {
-    const tFrames4 start = __builtin_shufflevector(ramp.start, ramp.start, 0, 1, 2, 3, 4, 5, 6, 7);
-    const tFrames4 step = __builtin_shufflevector(ramp.step, ramp.step, 0, 1, 2, 3, 4, 5, 6, 7);
+    const cGainRamp<tFrames4> wide = {__builtin_shufflevector(ramp.start, ramp.start, 0, 1, 2, 3, 4, 5, 6, 7),
+                                      __builtin_shufflevector(ramp.step, ramp.step, 0, 1, 2, 3, 4, 5, 6, 7)};
     const tFrames4 offsets{0.0f, 0.0f, 1.0f, 1.0f, 2.0f, 2.0f, 3.0f, 3.0f};
     uint32_t f = 0;
     // The frame numbers come from the count, not from a running sum, so no
@@ -215,7 +212,7 @@ __attribute__((target("avx2"))) uint32_t MixScaledWide(const float* __restrict i
     {
         tFrames4 x;
         std::memcpy(&x, in + f * 2, sizeof(x));
-        x *= start + (offsets + float(f)) * step;
+        x *= wide.At(offsets + float(f));
         AddFrames4(master + f * 2, x);
         if constexpr (kSend1)
             AddFrames4(bus1 + f * 2, send1 * x);
@@ -229,13 +226,12 @@ __attribute__((target("avx2"))) uint32_t MixScaledWide(const float* __restrict i
 // is not 0, into the send buses. The buffers never overlap.
 template <bool kSend1, bool kSend2>
 void MixScaled(const float* __restrict in, float* __restrict master, float* __restrict bus1, float* __restrict bus2,
-               uint32_t frames, cStereoRamp ramp, float send1, float send2, bool wide)
+               uint32_t frames, const tStereoRamp& ramp, float send1, float send2, bool wide)
 {
     uint32_t f = wide ? MixScaledWide<kSend1, kSend2>(in, master, bus1, bus2, frames, ramp, send1, send2) : 0;
-    ramp.position += float(f);
     for (; f + 2 <= frames; f += 2)
     {
-        const tFrames2 x = LoadFrames(in + f * 2) * ramp.Next();
+        const tFrames2 x = LoadFrames(in + f * 2) * GainsOfTwo(ramp, f);
         AddFrames(master + f * 2, x);
         if constexpr (kSend1)
             AddFrames(bus1 + f * 2, send1 * x);
@@ -244,7 +240,7 @@ void MixScaled(const float* __restrict in, float* __restrict master, float* __re
     }
     if (f == frames)
         return;
-    const tFrames2 gain = ramp.Next();
+    const tFrames2 gain = GainsOfTwo(ramp, f);
     for (int c = 0; c < 2; ++c)
     {
         const float x = in[f * 2 + c] * gain[c];
@@ -772,9 +768,7 @@ void cMixer::MixChannel(cMixerChannel& channel, float gainLeft, float gainRight,
         std::fabs(gainLeft) < kSilentGain && std::fabs(gainRight) < kSilentGain)
         return;
     const uint32_t frames = mScratch.frames;
-    const float stepLeft = (gainLeft - channel.currentGainLeft) / float(frames);
-    const float stepRight = (gainRight - channel.currentGainRight) / float(frames);
-    const cStereoRamp ramp(channel.currentGainLeft, channel.currentGainRight, stepLeft, stepRight);
+    const tStereoRamp ramp = StereoRamp(channel.currentGainLeft, channel.currentGainRight, gainLeft, gainRight, frames);
     const float* in = mScratchData.get();
     float* master = GetMaster()->buffer.Floats();
     float* bus1 = mReturns[0]->buffer.Floats();
@@ -823,10 +817,9 @@ void cMixer::MixReturns(cEffectRackNode*)
         cMixerChannel& channel = *mReturns[j];
         if (mReturnAudible[j] && groups > 0)
         {
-            const float stepLeft = (channel.targetGainLeft - channel.currentGainLeft) / float(groups);
-            const float stepRight = (channel.targetGainRight - channel.currentGainRight) / float(groups);
             AddGrouped(channel.buffer.Floats(), master, frames,
-                       cStereoRamp(channel.currentGainLeft, channel.currentGainRight, stepLeft, stepRight));
+                       StereoRamp(channel.currentGainLeft, channel.currentGainRight, channel.targetGainLeft,
+                                  channel.targetGainRight, groups));
         }
         channel.currentGainLeft = channel.targetGainLeft;
         channel.currentGainRight = channel.targetGainRight;
@@ -868,9 +861,9 @@ void cMixer::WriteOutput(cAudioBuffer& output)
     cMixerChannel& master = *GetMaster();
     float* samples = master.buffer.Floats();
     const uint32_t frames = output.frames;
-    const float stepLeft = (master.targetGainLeft - master.currentGainLeft) / float(frames);
-    const float stepRight = (master.targetGainRight - master.currentGainRight) / float(frames);
-    ScaleInPlace(samples, frames, cStereoRamp(master.currentGainLeft, master.currentGainRight, stepLeft, stepRight));
+    ScaleInPlace(samples, frames,
+                 StereoRamp(master.currentGainLeft, master.currentGainRight, master.targetGainLeft,
+                            master.targetGainRight, frames));
     if (!output.data || output.channels != 2)
         return;
     const uint32_t count = frames * 2;

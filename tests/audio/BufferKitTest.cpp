@@ -136,18 +136,11 @@ TEST(AudioMixTest, CopyStereoStepsByEachBuffersChannels)
 TEST(AudioMixTest, GainRampStepsPerGroup)
 {
     float data[8] = {1, 1, 1, 1, 1, 1, 1, 1};
-    cGainRamp4 ramp;
-    ramp.data = data;
-    ramp.groups = 2;
-    for (int k = 0; k < 4; ++k)
-    {
-        ramp.gain[k] = 0.5f;
-        ramp.step[k] = 0.25f;
-    }
-    ApplyGainRamp4(ramp);
+    cGainRamp<tGains4> ramp = {tGains4{} + 0.5f, tGains4{} + 0.25f};
+    ApplyGainRamp4(data, 2, ramp);
     EXPECT_FLOAT_EQ(data[0], 0.5f);
     EXPECT_FLOAT_EQ(data[4], 0.75f);
-    EXPECT_FLOAT_EQ(ramp.gain[3], 1.0f);
+    EXPECT_FLOAT_EQ(ramp.start[3], 1.0f);
 }
 
 TEST(AudioBufferPoolTest, ExhaustionAndReuse)

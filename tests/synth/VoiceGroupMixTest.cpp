@@ -55,8 +55,8 @@ TEST(VoiceGroupMixTest, VoiceAloneSoundsAsBesideSilentVoices)
             cBiquadLanes alone[2] = {cBiquadLanes(voice[0], 1), cBiquadLanes(voice[1], 1)};
             cBiquadLanes group[2] = {alone[0], alone[1]};
             cVoiceGroupGains gains;
-            gains.left[0] = 0.7f, gains.right[0] = 0.2f;
-            gains.stepLeft[0] = -0.0011f, gains.stepRight[0] = 0.0007f;
+            gains.left.start[0] = 0.7f, gains.right.start[0] = 0.2f;
+            gains.left.step[0] = -0.0011f, gains.right.step[0] = 0.0007f;
             std::vector<float> byAlone = block, byGroup = block;
             MixVoiceGroup(planes.data(), 1, stages, alone, gains, byAlone.data(), frames);
             MixVoiceGroup(planes.data(), 4, stages, group, gains, byGroup.data(), frames);
@@ -123,10 +123,10 @@ TEST(VoiceGroupMixTest, PairedGroupsMixAsOneAfterTheOther)
             groups[g].lanes = lanes[g];
             for (int32_t v = 0; v < counts[g]; ++v)
             {
-                groups[g].gains.left[v] = 0.2f + 0.1f * float(v + g);
-                groups[g].gains.right[v] = 0.9f - 0.1f * float(v + g);
-                groups[g].gains.stepLeft[v] = 0.0013f * float(v - g);
-                groups[g].gains.stepRight[v] = -0.0009f * float(v + 1);
+                groups[g].gains.left.start[v] = 0.2f + 0.1f * float(v + g);
+                groups[g].gains.right.start[v] = 0.9f - 0.1f * float(v + g);
+                groups[g].gains.left.step[v] = 0.0013f * float(v - g);
+                groups[g].gains.right.step[v] = -0.0009f * float(v + 1);
             }
         }
         std::vector<float> results[2];

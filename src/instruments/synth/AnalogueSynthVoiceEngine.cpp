@@ -63,16 +63,16 @@ void GenerateVoices(const cAudioProcessInfo& info, float* samples, uint32_t fram
 // one's; unused lanes have no gain.
 cVoiceGroupGains RampGains(cAnalogueSynthVoice* const* voices, int32_t count, uint32_t frames)
 {
-    cVoiceGroupGains gains;
-    const float inverse = 1.0f / float(frames);
+    cBiquadLanes::tLanes fromLeft{}, fromRight{}, toLeft{}, toRight{};
     for (int32_t i = 0; i < count; ++i)
     {
-        gains.left[i] = voices[i]->previousLeft;
-        gains.right[i] = voices[i]->previousRight;
-        gains.stepLeft[i] = (voices[i]->currentLeft - gains.left[i]) * inverse;
-        gains.stepRight[i] = (voices[i]->currentRight - gains.right[i]) * inverse;
+        fromLeft[i] = voices[i]->previousLeft;
+        fromRight[i] = voices[i]->previousRight;
+        toLeft[i] = voices[i]->currentLeft;
+        toRight[i] = voices[i]->currentRight;
     }
-    return gains;
+    using tRamp = cGainRamp<cBiquadLanes::tLanes>;
+    return {tRamp::Across(fromLeft, toLeft, frames), tRamp::Across(fromRight, toRight, frames)};
 }
 
 // The voices' filter stages; unused lanes keep null, silent sections.

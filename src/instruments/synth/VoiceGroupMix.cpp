@@ -38,13 +38,9 @@ __attribute__((always_inline)) inline void MixTwoFrames(tFloat4 in0, tFloat4 in1
                                                         cBiquadLanes& second, cVoiceGroupGains& gains)
 {
     in0 = FilterFrame<kStages>(in0, first, second);
-    gains.left += gains.stepLeft;
-    gains.right += gains.stepRight;
-    const tFloat4 l0 = gains.left * in0, r0 = gains.right * in0;
+    const tFloat4 l0 = gains.left.Next() * in0, r0 = gains.right.Next() * in0;
     in1 = FilterFrame<kStages>(in1, first, second);
-    gains.left += gains.stepLeft;
-    gains.right += gains.stepRight;
-    const tFloat4 l1 = gains.left * in1, r1 = gains.right * in1;
+    const tFloat4 l1 = gains.left.Next() * in1, r1 = gains.right.Next() * in1;
     tFloat4 mix;
     std::memcpy(&mix, out, sizeof(mix));
     mix += SumTwoFrames(l0, r0, l1, r1);
@@ -86,9 +82,7 @@ void FilterAndMix(const float* samples, float* out, uint32_t frames, cBiquadLane
     {
         tFloat4 in = {planes[0][f], planes[1][f], planes[2][f], planes[3][f]};
         in = FilterFrame<kStages>(in, first, second);
-        gains.left += gains.stepLeft;
-        gains.right += gains.stepRight;
-        const tFloat4 l = gains.left * in, r = gains.right * in;
+        const tFloat4 l = gains.left.Next() * in, r = gains.right.Next() * in;
         out[f * 2] += (l[0] + l[1]) + (l[2] + l[3]);
         out[f * 2 + 1] += (r[0] + r[1]) + (r[2] + r[3]);
     }
@@ -104,14 +98,13 @@ void FilterAndMixAlone(const float* samples, float* out, uint32_t frames, cBiqua
                        const cVoiceGroupGains& gains)
 {
     cBiquadLanes first = stages[0], second = stages[1];
-    tFloat4 gain = {gains.left[0], gains.right[0], 0.0f, 0.0f};
-    const tFloat4 step = {gains.stepLeft[0], gains.stepRight[0], 0.0f, 0.0f};
+    cGainRamp<tFloat4> ramp = {{gains.left.start[0], gains.right.start[0], 0.0f, 0.0f},
+                               {gains.left.step[0], gains.right.step[0], 0.0f, 0.0f}};
     constexpr cLaneOrder<0, 0, 0, 0> broadcast{};
     for (uint32_t f = 0; f < frames; ++f)
     {
         const tFloat4 in = FilterFrame<kStages>(tFloat4{samples[f], 0.0f, 0.0f, 0.0f}, first, second);
-        gain += step;
-        const tFloat4 both = gain * Shuffle(in, in, broadcast) + 0.0f;
+        const tFloat4 both = ramp.Next() * Shuffle(in, in, broadcast) + 0.0f;
         __m64* pair = reinterpret_cast<__m64*>(out + f * 2);
         _mm_storel_pi(pair, _mm_add_ps(_mm_loadl_pi(_mm_setzero_ps(), pair), both));
     }
@@ -129,11 +122,6 @@ using tFloat8 = float __attribute__((vector_size(32)));
 struct cWideLanes
 {
     tFloat8 b0, b1, b2, a1, a2, x1, x2, y1, y2;
-};
-
-struct cWideGains
-{
-    tFloat8 left, right, stepLeft, stepRight;
 };
 
 __attribute__((target("avx2"), always_inline)) inline tFloat8 Join(tFloat4 low, tFloat4 high)
@@ -203,6 +191,11 @@ __attribute__((target("avx2"), always_inline)) inline tFloat8 SumTwoFramesWide(t
 }
 
 // Two frames through the stages and ramped, summed per group.
+struct cWideGains
+{
+    cGainRamp<tFloat8> left, right;
+};
+
 template <int kStages>
 __attribute__((target("avx2"), always_inline)) inline tFloat8 FilterTwoFramesWide(tFloat8 in0, tFloat8 in1,
                                                                                  cWideLanes& first,
@@ -210,13 +203,9 @@ __attribute__((target("avx2"), always_inline)) inline tFloat8 FilterTwoFramesWid
                                                                                  cWideGains& gains)
 {
     in0 = FilterFrameWide<kStages>(in0, first, second);
-    gains.left += gains.stepLeft;
-    gains.right += gains.stepRight;
-    const tFloat8 l0 = gains.left * in0, r0 = gains.right * in0;
+    const tFloat8 l0 = gains.left.Next() * in0, r0 = gains.right.Next() * in0;
     in1 = FilterFrameWide<kStages>(in1, first, second);
-    gains.left += gains.stepLeft;
-    gains.right += gains.stepRight;
-    const tFloat8 l1 = gains.left * in1, r1 = gains.right * in1;
+    const tFloat8 l1 = gains.left.Next() * in1, r1 = gains.right.Next() * in1;
     return SumTwoFramesWide(l0, r0, l1, r1);
 }
 
@@ -236,9 +225,10 @@ __attribute__((target("avx2"))) void FilterAndMixPair(const cVoiceGroup& group0,
     // Locals, which the stores into the block cannot alias.
     cWideLanes first = JoinLanes(group0.lanes[0], group1.lanes[0]);
     cWideLanes second = JoinLanes(group0.lanes[1], group1.lanes[1]);
-    cWideGains gains = {Join(group0.gains.left, group1.gains.left), Join(group0.gains.right, group1.gains.right),
-                        Join(group0.gains.stepLeft, group1.gains.stepLeft),
-                        Join(group0.gains.stepRight, group1.gains.stepRight)};
+    cWideGains gains = {
+        {Join(group0.gains.left.start, group1.gains.left.start), Join(group0.gains.left.step, group1.gains.left.step)},
+        {Join(group0.gains.right.start, group1.gains.right.start),
+         Join(group0.gains.right.step, group1.gains.right.step)}};
     const float* planes[8];
     for (uint32_t i = 0; i < 4; ++i)
     {
@@ -275,9 +265,7 @@ __attribute__((target("avx2"))) void FilterAndMixPair(const cVoiceGroup& group0,
         tFloat8 in = {planes[0][f], planes[1][f], planes[2][f], planes[3][f],
                       planes[4][f], planes[5][f], planes[6][f], planes[7][f]};
         in = FilterFrameWide<kStages>(in, first, second);
-        gains.left += gains.stepLeft;
-        gains.right += gains.stepRight;
-        const tFloat8 l = gains.left * in, r = gains.right * in;
+        const tFloat8 l = gains.left.Next() * in, r = gains.right.Next() * in;
         out[f * 2] = (out[f * 2] + ((l[0] + l[1]) + (l[2] + l[3]))) + ((l[4] + l[5]) + (l[6] + l[7]));
         out[f * 2 + 1] = (out[f * 2 + 1] + ((r[0] + r[1]) + (r[2] + r[3]))) + ((r[4] + r[5]) + (r[6] + r[7]));
     }

@@ -2,12 +2,13 @@
 #include <cstdint>
 
 #include "audio/Biquad.h"
+#include "audio/GainRamp.h"
 
-// A voice group's ramped gains, one lane per voice. Each frame steps its
-// gains before use, so the last frame uses this block's gains.
+// A voice group's ramped gains, one lane per voice, walked with Next: each
+// frame steps its gains before use, so the last frame has this block's.
 struct cVoiceGroupGains
 {
-    cBiquadLanes::tLanes left{}, right{}, stepLeft{}, stepRight{};
+    cGainRamp<cBiquadLanes::tLanes> left, right;
 };
 
 // Runs a group of up to four voices through their filter stages, one lane
