@@ -57,8 +57,7 @@ private:
 // direct-form-I frame in every lane, Store puts the history back. The four
 // feedback chains cost the time of one. Lanes without a section stay
 // silent: zero coefficients and history, so a zero input gives zeros.
-// Audio renders on threads that flush denormals to zero (audio/
-// FlushDenormals.h), so the step needs no guard against them.
+// Denormal tails are the render thread's to flush (audio/FlushDenormals.h).
 struct cBiquadLanes
 {
     using tLanes = float __attribute__((vector_size(16)));

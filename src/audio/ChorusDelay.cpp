@@ -20,6 +20,8 @@
 // block's: x in 0..1 maps to 0.36 ms .. 46 ms. The LFOs sweep x around the
 // base delay by the depth. The output is the delayed signal alone; owners mix
 // it. The delay types echo at whole samples within the one-second line.
+// Feedback tails into the denormals are the render thread's to flush
+// (audio/FlushDenormals.h).
 
 namespace
 {
@@ -108,7 +110,7 @@ struct cGlide
         const float a = line[read & kRingMask];
         const float b = line[(read - 1) & kRingMask];
         const float y = a + (b - a) * float(current & 0xFFFF) * kFractionScale;
-        line[write] = FlushDenormal(y * feedback + in);
+        line[write] = y * feedback + in;
         return y;
     }
 
@@ -141,7 +143,7 @@ struct cGlide
         std::memcpy(&a, line + from + 1, sizeof(a));
         const tLanes fraction = __builtin_convertvector(delay & 0xFFFF, tLanes);
         y = a + (b - a) * fraction * kFractionScale;
-        const tLanes fed = ((y * feedback + x) + 1e-18f) - 1e-18f;
+        const tLanes fed = y * feedback + x;
         std::memcpy(line + to, &fed, sizeof(fed));
         current = delay[kLanes - 1];
         write = to + (kLanes - 1);
@@ -194,10 +196,10 @@ struct cEcho
     {
         const float yL = lineL[readL], yR = lineR[readR];
         const float inL = frame[0], inR = frame[1];
-        lineL[writeL] = FlushDenormal(yL * straight + inL + yR * crossed);
-        lineR[writeR] = FlushDenormal(yR * straight + inR + yL * crossed);
-        frame[0] = FlushDenormal(yL * wet + inL * dry);
-        frame[1] = FlushDenormal(yR * wet + inR * dry);
+        lineL[writeL] = yL * straight + inL + yR * crossed;
+        lineR[writeR] = yR * straight + inR + yL * crossed;
+        frame[0] = yL * wet + inL * dry;
+        frame[1] = yR * wet + inR * dry;
         for (int32_t* index : {&writeL, &writeR, &readL, &readR})
             if (++*index == length)
                 *index = 0;
@@ -220,10 +222,10 @@ struct cEcho
         std::memcpy(&yL, lineL + readL, sizeof(yL));
         std::memcpy(&yR, lineR + readR, sizeof(yR));
         cFourFrames::Split(front, back, inL, inR);
-        const tFloat4 fedL = ((yL * straight + inL + yR * crossed) + 1e-18f) - 1e-18f;
-        const tFloat4 fedR = ((yR * straight + inR + yL * crossed) + 1e-18f) - 1e-18f;
-        const tFloat4 outL = ((yL * wet + inL * dry) + 1e-18f) - 1e-18f;
-        const tFloat4 outR = ((yR * wet + inR * dry) + 1e-18f) - 1e-18f;
+        const tFloat4 fedL = yL * straight + inL + yR * crossed;
+        const tFloat4 fedR = yR * straight + inR + yL * crossed;
+        const tFloat4 outL = yL * wet + inL * dry;
+        const tFloat4 outR = yR * wet + inR * dry;
         std::memcpy(lineL + writeL, &fedL, sizeof(fedL));
         std::memcpy(lineR + writeR, &fedR, sizeof(fedR));
         cFourFrames::Join(outL, outR, front, back);

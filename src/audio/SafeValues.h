@@ -25,9 +25,3 @@ inline int32_t TruncClamped(float x, float lo, float hi)
 {
     return int32_t(ClampFloat(x, lo, hi));
 }
-
-// Flushes a denormal result of a feedback or filter loop to zero.
-inline float FlushDenormal(float x)
-{
-    return (x + 1e-18f) - 1e-18f;
-}

@@ -17,7 +17,6 @@ constexpr float kMeterFall = 0.02f;
 constexpr uint32_t kMeterStride = 32;
 constexpr uint32_t kGroupFrames = 4;
 constexpr float kPeakFloor = 1.0e-6f;
-constexpr float kDenormalGuard = 1.0e-18f;
 
 float Coefficient(float sampleRate, float seconds) { return std::pow(kTimeConstantBase, 1.0f / (sampleRate * seconds)); }
 
@@ -128,9 +127,9 @@ void cCompressor::ApplyGain(float* samples, uint32_t frames, float over)
     const float makeUp = mParams->outputGain;
     for (uint32_t f = 0; f < frames; ++f)
     {
+        // A tail into the denormals is the render thread's to flush
+        // (audio/FlushDenormals.h).
         mEnvelope = (mEnvelope - over) * coefficient + over;
-        mEnvelope += kDenormalGuard;
-        mEnvelope -= kDenormalGuard;
         const float gain = FastDbToGain(makeUp + mSlope * mEnvelope);
         samples[f * 2] *= gain;
         samples[f * 2 + 1] *= gain;

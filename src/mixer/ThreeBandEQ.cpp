@@ -9,7 +9,6 @@ namespace
 {
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.2831853f;
-constexpr float kDenormalGuard = 1.0e-18f;
 // A band at half the sample rate has no sine left to divide by.
 constexpr float kHighestFraction = 0.45f;
 const float kHalfLn2 = 0.5f * std::log(2.0f);
@@ -24,8 +23,6 @@ float ParabolicSin(float x)
     float s = (4.0f / kPi) * x - (4.0f / (kPi * kPi)) * x * std::fabs(x);
     return s + 0.225f * (s * std::fabs(s) - s);
 }
-
-inline float Flush(float x) { return (x + kDenormalGuard) - kDenormalGuard; }
 } // namespace
 
 cThreeBandEQ::cThreeBandEQ()
@@ -111,10 +108,10 @@ void cThreeBandEQ::ProcessChannel(float* samples, uint32_t frames, cChannelState
     for (uint32_t f = 0; f < frames; ++f)
     {
         const float x = samples[f * 2];
-        const float low = Flush(x + mLowZero * s.input - mLowPole * s.low);
-        const float high = Flush(mHighZero * s.low - low - mHighPole * s.high1);
-        const float out =
-            Flush(mOutB0 * high + mOutB1 * s.high1 + mOutB2 * s.high2 - mA1 * s.out1 - mA2 * s.out2);
+        // Denormal tails are the render thread's to flush (audio/FlushDenormals.h).
+        const float low = x + mLowZero * s.input - mLowPole * s.low;
+        const float high = mHighZero * s.low - low - mHighPole * s.high1;
+        const float out = mOutB0 * high + mOutB1 * s.high1 + mOutB2 * s.high2 - mA1 * s.out1 - mA2 * s.out2;
         s.input = x;
         s.low = low;
         s.high2 = s.high1;

@@ -354,7 +354,7 @@ struct cChorusModel
                 const float a = lines[c][read & 0x3FFF];
                 const float b = lines[c][(read - 1) & 0x3FFF];
                 const float y = a + (b - a) * float(current[c] & 0xFFFF) * 1.5259022e-05f;
-                lines[c][write[c]] = (y * fb + frames[i * 2 + c] + 1e-18f) - 1e-18f;
+                lines[c][write[c]] = y * fb + frames[i * 2 + c];
                 frames[i * 2 + c] = y;
             }
         }

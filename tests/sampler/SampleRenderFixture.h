@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/AudioBuffer.h"
+#include "audio/FlushDenormals.h"
 #include "audio/Sample.h"
 #include "audio/WavFile.h"
 #include "mixer/Effect.h"
@@ -72,6 +73,7 @@ public:
     using cTestEffect::cTestEffect;
     int32_t Process(const cAudioProcessInfo&, cAudioBuffer& buffer) override
     {
+        flushed.push_back(AreDenormalsFlushed());
         for (uint32_t i = 0; i < buffer.frames * buffer.channels; ++i)
             if (buffer.Floats()[i] != 0.0f)
             {
@@ -81,6 +83,8 @@ public:
         return 0;
     }
     std::vector<int32_t> blocks;
+    // Whether each block ran with denormals flushed.
+    std::vector<bool> flushed;
 };
 
 // Holds the render on its first block until the test opens the gate.

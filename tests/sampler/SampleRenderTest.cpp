@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -140,6 +141,18 @@ TEST_F(SampleRender, PreRollPlaysTheLoopOnceUnwritten)
         EXPECT_EQ(counter->blocks, c.blocks);
         ExpectWithinOneStep(ReadWav(Output()).samples, SampleValues(settings.sample));
     }
+}
+
+// An effect render runs on a job thread: its blocks run with denormals
+// flushed, as every render does, and the thread keeps its own mode after.
+TEST_F(SampleRender, BlocksRunWithDenormalsFlushed)
+{
+    const bool before = AreDenormalsFlushed();
+    auto* counter = Install<cCountingEffect>(rack, "TEST-COUNT");
+    EXPECT_EQ(Render(Settings(MakeSample(2, 300, Ramp))), 0);
+    ASSERT_FALSE(counter->flushed.empty());
+    EXPECT_EQ(std::count(counter->flushed.begin(), counter->flushed.end(), false), 0);
+    EXPECT_EQ(AreDenormalsFlushed(), before);
 }
 
 // Without a tail the file ends with the range; with one it runs on while the
