@@ -81,7 +81,10 @@ TEST_F(AlertTrialTest, DocumentsBesideTheProgramAreToldAtStart)
 
     ASSERT_TRUE(WaitUntil([&] { return AlertShown(); })) << "nothing said of the data folder";
     Shot("data-folder-1-told");
-    EXPECT_NE(program->ErrorOutput().find("using " + folder + "/Documents for the Documents folder"),
+    // The program names its folder by the path the system resolved for it,
+    // the one name that folder has however the checkout was reached.
+    const std::string resolved = std::filesystem::canonical(folder).string();
+    EXPECT_NE(program->ErrorOutput().find("using " + resolved + "/Documents for the Documents folder"),
               std::string::npos)
         << program->ErrorOutput();
     ASSERT_TRUE(CloseAlert()) << "OK left the alert up";
