@@ -143,10 +143,14 @@ bool cPlatformShell::RenderAndPresent()
     return true;
 }
 
+// The window leaves the screen first: what the application keeps before it
+// ends (its auto-save, a job it waits for) takes a moment on a busy machine,
+// and a close must never look ignored meanwhile.
 void cPlatformShell::Close()
 {
     if (!mApplication)
         return;
+    mWindow.Hide();
     mApplication->HandleTerminate();
     mApplication->Shutdown();
     delete mApplication;

@@ -18,6 +18,7 @@ namespace
 std::vector<std::string> sLog;
 std::string sWindowTitle;
 bool sRendererReady = true;
+bool sShownAtTerminate = false;
 
 bool CreateFakeRenderer()
 {
@@ -44,6 +45,7 @@ public:
     {
         sLog.push_back("window created");
         sWindowTitle = SDL_GetWindowTitle(window->GetSdlWindow());
+        mWindow = window;
     }
     bool Initialise() override
     {
@@ -83,6 +85,7 @@ public:
     bool HandleTerminate() override
     {
         sLog.push_back("terminate");
+        sShownAtTerminate = (SDL_GetWindowFlags(mWindow->GetSdlWindow()) & SDL_WINDOW_SHOWN) != 0;
         return true;
     }
     bool Shutdown() override
@@ -93,6 +96,7 @@ public:
 
 private:
     int mFrames = 0;
+    cOsWindow* mWindow = nullptr;
 };
 
 class PlatformShellTest : public ::testing::Test
@@ -122,6 +126,8 @@ TEST_F(PlatformShellTest, StartsRunsFramesAndClosesInOrder)
     };
     EXPECT_EQ(sLog, expected);
     EXPECT_EQ(sWindowTitle, "Shell Test");
+    // The close shows at once, however long the terminate takes.
+    EXPECT_FALSE(sShownAtTerminate) << "the window stayed on screen through the terminate";
 }
 
 TEST_F(PlatformShellTest, ARendererThatIsNotReadyEndsTheProgramBeforeStartUp)

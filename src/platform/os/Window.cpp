@@ -130,6 +130,12 @@ void cOsWindow::Show()
     SDL_StartTextInput();
 }
 
+void cOsWindow::Hide()
+{
+    if (mWindow)
+        SDL_HideWindow(mWindow);
+}
+
 bool cOsWindow::SetIcon(const uint8_t* rgba, int width, int height)
 {
     if (!mWindow || !rgba || width <= 0 || height <= 0)

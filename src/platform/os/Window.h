@@ -24,6 +24,8 @@ public:
     void Destroy();
 
     void Show();
+    // Takes the window off the screen; it stays until destroyed.
+    void Hide();
     // Sets the icon the window system shows for the window, from straight-alpha
     // RGBA bytes, top row first; one image serves every size it is shown at.
     bool SetIcon(const uint8_t* rgba, int width, int height);
