@@ -75,6 +75,24 @@ protected:
         RunJob();
     }
     std::string Title() const { return host.alert->GetName(); }
+    // "Song.prj" loaded from the page: it loads, stays the recent project,
+    // and the alert says, under the title, what was left out.
+    void ExpectLoadedWithAWarning(const char* title, const std::vector<std::string>& said)
+    {
+        TapPage(Page::kButtonLoad);
+        SelectRow("Song.prj");
+        browser->Accept();
+        RunJob();
+        EXPECT_EQ(LastMessage(), "Loaded Project 'Song'");
+        ASSERT_TRUE(host.alert->IsShown());
+        EXPECT_EQ(Title(), title);
+        const std::string lines = AlertLines();
+        for (const std::string& part : said)
+            EXPECT_NE(lines.find(part), std::string::npos) << lines;
+        EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
+        EXPECT_EQ(host.recentProjects.back(), "User/Projects/Song.prj");
+        EXPECT_TRUE(project->IsActive());
+    }
     cStandInPackage* kest = nullptr;
     std::string LastMessage() const { return host.messages.empty() ? "" : host.messages.back(); }
     std::string ProjectPath() const { return project->GetPath().CStr(); }
@@ -367,19 +385,8 @@ TEST_F(ProjectPageTest, AProjectWhoseBankDoesNotLoadLoadsAndSaysWhy)
 {
     SaveSong();
     kest->loadError = "Couldn't load the sound bank 'Kest.bnk': Kest bank file is not the expected size.";
-    TapPage(Page::kButtonLoad);
-    SelectRow("Song.prj");
-    browser->Accept();
-    RunJob();
-    EXPECT_EQ(LastMessage(), "Loaded Project 'Song'");
-    ASSERT_TRUE(host.alert->IsShown());
-    EXPECT_EQ(Title(), "Sound Bank Not Loaded");
-    const std::string lines = AlertLines();
-    EXPECT_NE(lines.find("Couldn't load the sound bank 'Kest.bnk':"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("Kest bank file is not the expected size."), std::string::npos) << lines;
-    EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
-    EXPECT_EQ(host.recentProjects.back(), "User/Projects/Song.prj");
-    EXPECT_TRUE(project->IsActive());
+    ExpectLoadedWithAWarning("Sound Bank Not Loaded",
+                             {"Couldn't load the sound bank 'Kest.bnk':", "Kest bank file is not the expected size."});
     kest->loadError = nullptr;
 }
 
@@ -392,17 +399,8 @@ TEST_F(ProjectPageTest, AProjectWhoseMIDISongDoesNotFitLoadsAndSaysWhatWasLeftOu
     std::filesystem::remove(Native("User/Projects/Song.prj/Package.sng"));
     const std::vector<uint8_t> bytes = MIDIFileOfShortNotes(836, 1);
     WriteText(Native("User/Projects/Song.prj/Package.mid"), std::string(bytes.begin(), bytes.end()));
-    TapPage(Page::kButtonLoad);
-    SelectRow("Song.prj");
-    browser->Accept();
-    RunJob();
-    EXPECT_EQ(LastMessage(), "Loaded Project 'Song'");
-    ASSERT_TRUE(host.alert->IsShown());
-    EXPECT_EQ(Title(), "Part of the MIDI File Left Out");
-    const std::string lines = AlertLines();
-    EXPECT_NE(lines.find("Imported bars 1-500 of 836:"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("a song holds at most 500 bars at this metre."), std::string::npos) << lines;
-    EXPECT_TRUE(project->IsActive());
+    ExpectLoadedWithAWarning("Part of the MIDI File Left Out",
+                             {"Imported bars 1-500 of 836:", "a song holds at most 500 bars at this metre."});
 }
 } // namespace
 } // namespace ProjectTest
