@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <chrono>
 #include <string>
@@ -19,6 +20,14 @@ struct cCommandTimes
     double wall = -1.0;
     double cpu = -1.0;
 };
+
+// The processor seconds the calling thread has used.
+inline double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 inline cCommandTimes TimeCommand(const std::vector<std::string>& arguments)
 {

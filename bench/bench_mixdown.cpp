@@ -7,23 +7,27 @@
 // with the tail on, written to bench-output/mixdown-reference-<case>.wav.
 // Two arrangements: "family presets" (a factory preset of each melodic
 // channel's family, the drums on the kit's matching pads) and "mono" (the
-// synthesizer's first preset everywhere, the drums an octave up). In the
-// same run a general software synthesizer renders the original file with a
-// General MIDI sound font:
+// synthesizer's first preset everywhere, the drums an octave up). A third
+// case, "imported", is the 15-channel song `reference-song.py --wide`
+// writes, taken into a new project by the song tools' import as a user
+// takes it: every channel in its own slot on the synthesizer's first preset
+// (a mono sub-bass), but channel 2, which meets the new project's pad
+// instrument in slot 1. Each repetition renders once and, in the same run,
+// a general software synthesizer renders the original file with a General
+// MIDI sound font:
 //   fluidsynth -ni -F out.wav -r 44100 -o synth.cpu-cores=1 <font> <song>
 // Counters: "x_realtime" is the audio written over the wall time (goal: at
 // least 100); "peer_x_realtime" the same for the peer; "x_peer" their ratio
-// (goal: about 9); the "cpu_" counters the same over processor time. The
-// mix's level: "result" (0 written, 1 clipping detected), "clipped" (the
-// samples at full scale), "peak_dBFS" and "rms_dBFS" (the louder side);
-// the peer's render for comparison peaks at -3.7 and holds -20.5 dB RMS.
+// (goal: about 9); the "cpu_" counters the same over processor time, the
+// figures to quote as the medians of the repetitions. The mix's level:
+// "result" (0 written, 1 clipping detected), "clipped" (the samples at full
+// scale), "peak_dBFS" and "rms_dBFS" (the louder side); the peer's render
+// of the reference song peaks at -3.7 and holds -20.5 dB RMS.
 // A second benchmark renders each arrangement without and with a reverb
 // ("Q-HALLS") in the first insert slot of every instrument channel:
 // "cpu_ms_per_s_per_reverb" is the processor time the reverbs add, per
 // second of audio and per reverb (goal: at most 0.5).
 #include <benchmark/benchmark.h>
-
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,12 +48,19 @@
 #include "mixer/MixerChannel.h"
 #include "project/ProjectSlots.h"
 #include "sampler/Mixdown.h"
+#include "sequencer/MIDIFileImportReport.h"
+#include "sequencer/MIDIFileOperations.h"
+#include "sequencer/MIDIFileSong.h"
 
 namespace
 {
 constexpr double kRate = 44100.0;
 const char* const kSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 const char* const kOutput = "User/Mixdowns/Reference.wav";
+const char* const kWideSong = "reference-song-wide.mid";
+const char* const kImportFolder = "User/MIDI Files";
+// The case after the two arrangements: the wide song through the import.
+constexpr int kImported = int(BenchReferenceSong::eArrangement::Mono) + 1;
 
 std::filesystem::path BinFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
@@ -66,42 +77,25 @@ BenchReferenceSong::cSongRig& Rig()
     return rig;
 }
 
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // The audio seconds of a 16-bit stereo WAV file.
 double WavSeconds(const std::filesystem::path& path)
 {
     return double(MixdownLevels::ReadSamples(path).size()) / 2.0 / kRate;
 }
 
-// The peer's speed in audio seconds per wall and per processor second: the
-// best of three runs.
-cCommandTimes PeerSpeed()
+// The peer's speed on a song in audio seconds per wall and per processor
+// second, from one run; negative when it could not run.
+cCommandTimes PeerSpeed(const std::string& song)
 {
-    static const cCommandTimes speed = [] {
-        cCommandTimes best;
-        if (!std::filesystem::exists(kSoundFont))
-            return best;
-        const std::filesystem::path out = OutputFolder() / "mixdown-peer.wav";
-        for (int i = 0; i < 3; ++i)
-        {
-            const cCommandTimes t = TimeCommand({"fluidsynth", "-ni", "-F", out.string(), "-r", "44100", "-o",
-                                          "synth.cpu-cores=1", kSoundFont, ReferenceSong::Path()});
-            if (t.wall > 0.0 && t.cpu > 0.0)
-            {
-                const double seconds = WavSeconds(out);
-                best.wall = std::max(best.wall, seconds / t.wall);
-                best.cpu = std::max(best.cpu, seconds / t.cpu);
-            }
-        }
-        return best;
-    }();
-    return speed;
+    if (!std::filesystem::exists(kSoundFont))
+        return {};
+    const std::filesystem::path out = OutputFolder() / "mixdown-peer.wav";
+    const cCommandTimes t = TimeCommand(
+        {"fluidsynth", "-ni", "-F", out.string(), "-r", "44100", "-o", "synth.cpu-cores=1", kSoundFont, song});
+    if (t.wall <= 0.0 || t.cpu <= 0.0)
+        return {};
+    const double seconds = WavSeconds(out);
+    return {seconds / t.wall, seconds / t.cpu};
 }
 
 // The fastest of three renders of the whole song, by processor time.
@@ -135,13 +129,40 @@ int32_t InsertReverbs()
     return count;
 }
 
-// The song in the arrangement state.range(0) names; false, the benchmark
-// skipped, when it cannot be placed.
+// The wide song through the song tools' import into a new project, at the
+// file's tempo, as the import takes a file into an empty song.
+bool Import(BenchReferenceSong::cSongRig& rig)
+{
+    rig.NewProject(0);
+    const std::filesystem::path folder = rig.documents / kImportFolder;
+    std::filesystem::create_directories(folder);
+    std::error_code failed;
+    std::filesystem::copy_file(std::filesystem::path(QUIL_BENCH_DATA_DIR) / kWideSong, folder / kWideSong,
+                               std::filesystem::copy_options::overwrite_existing, failed);
+    cGenString error;
+    cMIDIFileSong* song = failed ? nullptr : LoadMIDIFile((std::string(kImportFolder) + "/" + kWideSong).c_str(), error);
+    if (!song)
+        return false;
+    ApplyMIDIFileTempo(*song);
+    cMIDIFileImportReport report;
+    return ImportMIDIFileSong(song, false, &report) && report.notesImported == report.notesInFile;
+}
+
+// The song in the case state.range(0) names; false, the benchmark skipped,
+// when it cannot be placed.
 bool Arrange(benchmark::State& state)
 {
+    BenchReferenceSong::cSongRig& rig = Rig();
+    if (state.range(0) == kImported)
+    {
+        state.SetLabel("imported");
+        if (Import(rig))
+            return true;
+        state.SkipWithError("the wide reference song could not be imported");
+        return false;
+    }
     const auto arrangement = BenchReferenceSong::eArrangement(state.range(0));
     state.SetLabel(BenchReferenceSong::ArrangementName(arrangement));
-    BenchReferenceSong::cSongRig& rig = Rig();
     if (rig.ready && rig.Arrange(arrangement))
         return true;
     state.SkipWithError("no reference song, or a factory preset is missing");
@@ -174,14 +195,22 @@ void BM_MixdownInsertReverbs(benchmark::State& state)
     state.counters["cpu_ms_per_s_per_reverb"] = (wet - dry) * 1000.0 / seconds / double(reverbs);
 }
 
+const char* CaseName(int64_t which)
+{
+    if (which == kImported)
+        return "imported";
+    return which == int(BenchReferenceSong::eArrangement::Mono) ? "mono" : "family";
+}
+
+// Each repetition: one render of ours, then one of the peer on the same
+// song, so that their ratio holds while the machine's load drifts.
 void BM_MixdownReferenceSong(benchmark::State& state)
 {
     if (!Arrange(state))
         return;
     BenchReferenceSong::cSongRig& rig = Rig();
-    const auto arrangement = BenchReferenceSong::eArrangement(state.range(0));
     int32_t result = -1;
-    cCommandTimes best;
+    cCommandTimes ours;
     for (auto _ : state)
     {
         cMixdown mixdown(0.0f, 1.0f, cDelegate());
@@ -190,11 +219,9 @@ void BM_MixdownReferenceSong(benchmark::State& state)
         const double cpuStart = ThreadCpuSeconds();
         result = mixdown.Render(cGenString(kOutput), cMixdown::kRegionEntireSong, cMixdown::kOutputFinalMix, true,
                                 &files);
-        const double cpu = ThreadCpuSeconds() - cpuStart;
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(wall);
-        best.wall = best.wall < 0.0 ? wall : std::min(best.wall, wall);
-        best.cpu = best.cpu < 0.0 ? cpu : std::min(best.cpu, cpu);
+        ours.cpu = ThreadCpuSeconds() - cpuStart;
+        ours.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(ours.wall);
     }
     const std::filesystem::path written = rig.documents / kOutput;
     if (result > cMixdown::kResultClipping || !std::filesystem::exists(written))
@@ -203,8 +230,7 @@ void BM_MixdownReferenceSong(benchmark::State& state)
         return;
     }
     const double seconds = WavSeconds(written);
-    const std::string copy = std::string("mixdown-reference-") +
-                             (arrangement == BenchReferenceSong::eArrangement::Mono ? "mono" : "family") + ".wav";
+    const std::string copy = std::string("mixdown-reference-") + CaseName(state.range(0)) + ".wav";
     std::filesystem::copy_file(written, OutputFolder() / copy, std::filesystem::copy_options::overwrite_existing);
     const MixdownLevels::cLevels levels = MixdownLevels::MeasureFile(written);
     state.counters["result"] = result;
@@ -212,9 +238,12 @@ void BM_MixdownReferenceSong(benchmark::State& state)
     state.counters["peak_dBFS"] = levels.PeakDb();
     state.counters["rms_dBFS"] = levels.RmsDb();
     state.counters["audio_s"] = seconds;
-    state.counters["x_realtime"] = seconds / best.wall;
-    state.counters["cpu_x_realtime"] = seconds / best.cpu;
-    const cCommandTimes peer = PeerSpeed();
+    state.counters["x_realtime"] = seconds / ours.wall;
+    state.counters["cpu_x_realtime"] = seconds / ours.cpu;
+    const std::string peerSong = state.range(0) == kImported
+                                     ? (std::filesystem::path(QUIL_BENCH_DATA_DIR) / kWideSong).string()
+                                     : ReferenceSong::Path();
+    const cCommandTimes peer = PeerSpeed(peerSong);
     if (peer.wall < 0.0)
     {
         std::fprintf(stderr, "fluidsynth or %s is missing: scripts/setup-deps --bench installs them\n", kSoundFont);
@@ -222,8 +251,8 @@ void BM_MixdownReferenceSong(benchmark::State& state)
     }
     state.counters["peer_x_realtime"] = peer.wall;
     state.counters["peer_cpu_x_realtime"] = peer.cpu;
-    state.counters["x_peer"] = seconds / best.wall / peer.wall;
-    state.counters["cpu_x_peer"] = seconds / best.cpu / peer.cpu;
+    state.counters["x_peer"] = seconds / ours.wall / peer.wall;
+    state.counters["cpu_x_peer"] = seconds / ours.cpu / peer.cpu;
 }
 } // namespace
 
@@ -231,9 +260,10 @@ BENCHMARK(BM_MixdownReferenceSong)
     ->ArgName("arrangement")
     ->Arg(int(BenchReferenceSong::eArrangement::FamilyPresets))
     ->Arg(int(BenchReferenceSong::eArrangement::Mono))
+    ->Arg(kImported)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixdownInsertReverbs)
     ->ArgName("arrangement")

@@ -1,6 +1,7 @@
 // The mixer's hot paths: each effect unit on a stereo block (goals per
 // stereo frame: reverb and chorus/delay 40 ns, waveshaper and lo-fi 20 ns,
-// EQ and compressor 12 ns), and a whole device buffer of a busy mix through
+// EQ and compressor 12 ns; "cpu_ms_per_s" is the unit's processor time per
+// second of audio, for the EQ at most 0.1), and a whole device buffer of a busy mix through
 // cMixer::RenderGraph as a share of the 4.99 ms period (goal under 2 %).
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchCommand.h"
 #include "audio/AudioBuffer.h"
 #include "audio/Instrument.h"
 #include "audio/WaveShaper.h"
@@ -73,6 +75,7 @@ void RunUnit(benchmark::State& state, const char* shortName, std::vector<cSettin
     buffer.Describe(kAudioFormatFloat, kBlockFrames, 2, block.data());
     const cAudioProcessInfo info = MakeInfo(kBlockFrames);
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuSeconds();
     for (auto _ : state)
     {
         block = source;
@@ -80,9 +83,13 @@ void RunUnit(benchmark::State& state, const char* shortName, std::vector<cSettin
         effect->Process(info, buffer);
         benchmark::DoNotOptimize(block.data());
     }
+    const double cpu = ThreadCpuSeconds() - cpuStart;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (state.iterations() > 0)
-        state.counters["ns_per_frame"] = seconds / double(state.iterations()) / kBlockFrames * 1e9;
+    if (state.iterations() == 0)
+        return;
+    const double frames = double(state.iterations()) * kBlockFrames;
+    state.counters["ns_per_frame"] = seconds / frames * 1e9;
+    state.counters["cpu_ms_per_s"] = cpu * 1000.0 / (frames / double(info.sampleRate));
 }
 
 void BM_Reverb(benchmark::State& state) { RunUnit(state, "Q-HALLS", {}); }

@@ -14,8 +14,6 @@
 // voices and with 3 (a partial group). Goal: at most 4.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchCommand.h"
 #include "audio/AudioBuffer.h"
 #include "audio/AudioBufferPool.h"
 #include "audio/AudioEvent.h"
@@ -298,13 +297,6 @@ void BM_VoiceControlBlock(benchmark::State& state)
     });
 }
 BENCHMARK(BM_VoiceControlBlock);
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // The audio manager whose buffer pool the voices borrow from, paused, and
 // the effect units the module takes its drive and chorus from.
 bool PrepareEngine()
