@@ -251,11 +251,13 @@ TEST_F(MixingDeskTrialTest, EachUnitIsInsertedTurnedAndSwitchedOffAndKeptWithThe
         ASSERT_TRUE(WaitUntil(switchLit)) << "a new unit is on";
         Shot(prefix + "-inserted");
 
-        // The knob turned down: its value on the status bar.
+        // The knob turned down: its value on the status bar, for a moment.
         const std::string status = Status();
-        Drag(cellX + unit.knobX, cellY + unit.knobY, 0, 60);
-        ASSERT_TRUE(WaitUntil([&] { return Status() != status; })) << "the knob's value on the status bar";
-        Shot(prefix + "-knob");
+        {
+            const auto held = InputAndHold(DragActions(cellX + unit.knobX, cellY + unit.knobY, 0, 60));
+            ASSERT_NE(Status(), status) << "the knob's value on the status bar";
+            Shot(prefix + "-knob");
+        }
 
         ASSERT_TRUE(TapUntil(switchX, switchY, [&] { return !switchLit(); })) << "switched off";
         Shot(prefix + "-off");
@@ -464,13 +466,17 @@ TEST_F(MixingDeskAudioTrialTest, AStripIsFadedPannedMutedAndSoloedAndTheMastersM
     const auto button = [&](int x, int y) { return Region(x - kButtonHalf, y - 8, 2 * kButtonHalf, 16); };
     const auto strip = [&] { return Region(kKest1X - 45, 30, 90, 215); };
     std::string before = strip(), status = Status();
-    Drag(kKest1FaderX, kFaderY, 0, 50);
-    ASSERT_TRUE(WaitUntil([&] { return Status() != status && strip() != before; })) << "faded";
-    Shot("strips-2-faded");
+    {
+        const auto held = InputAndHold(DragActions(kKest1FaderX, kFaderY, 0, 50));
+        ASSERT_TRUE(Status() != status && strip() != before) << "faded";
+        Shot("strips-2-faded");
+    }
     before = strip(), status = Status();
-    Drag(kKest1X, kPanY, 0, -40);
-    ASSERT_TRUE(WaitUntil([&] { return Status() != status && strip() != before; })) << "panned";
-    Shot("strips-3-panned");
+    {
+        const auto held = InputAndHold(DragActions(kKest1X, kPanY, 0, -40));
+        ASSERT_TRUE(Status() != status && strip() != before) << "panned";
+        Shot("strips-3-panned");
+    }
 
     // Mute and solo light up and go out again.
     const std::string mute = button(kKest1X, kMuteY), solo = button(kKest1X, kSoloY);

@@ -138,13 +138,14 @@ protected:
     }
     // A finger dragged from the spot by the distance, in steps a frame apart;
     // with the right button, two fingers mirrored about the spot.
-    void Drag(int x, int y, int dx, int dy, int button = 1)
+    void Drag(int x, int y, int dx, int dy, int button = 1) { Input(DragActions(x, y, dx, dy, button)); }
+    std::string DragActions(int x, int y, int dx, int dy, int button = 1) const
     {
         const std::string held = std::to_string(button);
         std::string actions = MoveTo(x, y) + " sleep 0.1 mousedown " + held;
         for (int step = 1; step <= 6; ++step)
             actions += " sleep 0.05 " + MoveTo(x + dx * step / 6, y + dy * step / 6);
-        Input(actions + " sleep 0.1 mouseup " + held);
+        return actions + " sleep 0.1 mouseup " + held;
     }
     void Click(int x, int y) { Input(MoveTo(x, y) + " click 1"); }
     void Key(const char* name) { Input("key --clearmodifiers " + std::string(name)); }
@@ -165,6 +166,45 @@ protected:
             mDisplay.Run("xdotool set_window --role quil-trial-mark-" + std::to_string(++mMarks) + " " + mWindow);
             EXPECT_TRUE(WaitUntil(read, 30.0, std::chrono::milliseconds(2))) << "the program never read its input";
         }
+    }
+
+    // The program stopped while the hold lives: it draws nothing, so what it
+    // shows for a moment stays on screen for the shots.
+    class cHold
+    {
+    public:
+        explicit cHold(cProgram& program) : mProgram(program) { mProgram.Signal(SIGSTOP); }
+        ~cHold() { mProgram.Signal(SIGCONT); }
+        cHold(const cHold&) = delete;
+        cHold& operator=(const cHold&) = delete;
+        // Lets the program run until the condition holds, then stops it again.
+        bool RunUntil(const std::function<bool()>& condition)
+        {
+            mProgram.Signal(SIGCONT);
+            const bool met = WaitUntil(condition, 30.0, std::chrono::milliseconds(2));
+            mProgram.Signal(SIGSTOP);
+            return met;
+        }
+
+    private:
+        cProgram& mProgram;
+    };
+    // Input as Input gives it, with the program held from the end of the input
+    // on and let run only until it has taken it and drawn after it (as Settle
+    // waits). A status message lasts 45 of the program's frames, which a busy
+    // machine's shots may outlast; held, it stays until the hold goes.
+    std::unique_ptr<cHold> InputAndHold(const std::string& actions)
+    {
+        mDisplay.Run("xdotool " + actions);
+        auto hold = std::make_unique<cHold>(*mProgram);
+        const auto read = [&] { return mProgram->HasReadItsWindowEvents(); };
+        EXPECT_TRUE(hold->RunUntil(read)) << "the program never read its input";
+        for (int mark = 0; mark < 2; ++mark)
+        {
+            mDisplay.Run("xdotool set_window --role quil-trial-mark-" + std::to_string(++mMarks) + " " + mWindow);
+            EXPECT_TRUE(hold->RunUntil(read)) << "the program never read its input";
+        }
+        return hold;
     }
 
     // A screenshot of the window; a named one is kept under test-output as
