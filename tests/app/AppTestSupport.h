@@ -12,6 +12,7 @@
 
 #include "BuildPaths.h"
 #include "SdlEvents.h"
+#include "TestDataHome.h"
 #include "app/ProgramRenderer.h"
 #include "app/QuilwrightApplication.h"
 #include "base/SettingsFile.h"
@@ -19,36 +20,25 @@
 #include "platform/PlatformShell.h"
 #include "ui/Widget.h"
 
-// The program decides its data folders once per process, so every test that
-// runs the application in-process shares one data home, emptied before each
-// run and removed when the test program ends.
-inline const std::string& InProcessDataHome()
+// Every test that runs the application in-process shares one data home.
+inline cTestDataHome& InProcessData()
 {
-    static const std::string folder = TestScratchFolder() + "/app-data-" + std::to_string(getpid());
-    return folder;
+    static cTestDataHome* const home =
+        static_cast<cTestDataHome*>(::testing::AddGlobalTestEnvironment(new cTestDataHome("app-data")));
+    return *home;
 }
+inline cTestDataHome& gInProcessData = InProcessData();
 
-inline std::string InProcessDocuments() { return InProcessDataHome() + "/Quilwright/Documents"; }
+inline const std::string& InProcessDataHome() { return InProcessData().GetFolder(); }
 
-class cInProcessDataCleanup : public ::testing::Environment
-{
-public:
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(InProcessDataHome(), ignored);
-    }
-};
-
-inline ::testing::Environment* const gInProcessDataCleanup =
-    ::testing::AddGlobalTestEnvironment(new cInProcessDataCleanup());
+inline std::string InProcessDocuments() { return InProcessData().GetDocuments(); }
 
 // Headless drivers and the shared data home; the user's own folders stay untouched.
 inline void SetInProcessEnvironment()
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("XDG_DATA_HOME", InProcessDataHome().c_str(), 1);
+    InProcessData().Use();
 }
 
 // A finger's tap in the middle of the widget, as the window's events.

@@ -1,4 +1,5 @@
 #include "FileTestFolder.h"
+#include "ScopedEnv.h"
 
 #include "base/DeletableRoots.h"
 #include "base/File.h"
@@ -144,9 +145,7 @@ TEST(ProgramFileSystems, StartUpMountsSixAndMakesOnlyTheDataFolders)
     // every run of this test.
     static const cFileTestFolder folder;
     const std::string dataHome = folder / "data";
-    const char* previous = std::getenv("XDG_DATA_HOME");
-    const std::string saved = previous ? previous : "";
-    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    const cScopedEnv home("XDG_DATA_HOME", dataHome.c_str());
     ClearDeletableRoots();
 
     MountProgramFileSystems();
@@ -172,8 +171,4 @@ TEST(ProgramFileSystems, StartUpMountsSixAndMakesOnlyTheDataFolders)
     ShutdownProgramFileSystems();
     EXPECT_EQ(gFileSystemRegistry, nullptr);
     EXPECT_FALSE(DeleteFileOrDirectory((dataHome + "/Quilwright/Temp/none").c_str())) << "the roots go at shutdown";
-    if (previous)
-        setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
 }

@@ -10,6 +10,7 @@
 
 #include "BuildPaths.h"
 #include "StandInPackages.h"
+#include "TestDataHome.h"
 #include "audio/Instrument.h"
 #include "audio/InstrumentPackageRegistry.h"
 #include "audio/InstrumentSlotTable.h"
@@ -24,33 +25,28 @@
 
 namespace ProjectTest
 {
-// The program decides its data folders once per process: every test of this
-// program shares one fresh data home, whose documents folder each test
-// empties, removed when the program ends.
-inline const std::string& DataHome()
-{
-    static const std::string folder = TestScratchFolder() + "/project-data-" + std::to_string(getpid());
-    return folder;
-}
-
-class cDataHomeEnvironment : public ::testing::Environment
+// Every test of this program shares one fresh data home, whose documents
+// folder each test empties; the program's file systems are mounted on it.
+class cProjectDataHome : public cTestDataHome
 {
 public:
+    cProjectDataHome() : cTestDataHome("project-data") {}
     void SetUp() override
     {
-        std::filesystem::remove_all(DataHome());
-        setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
+        cTestDataHome::SetUp();
         MountProgramFileSystems();
     }
     void TearDown() override
     {
         ShutdownProgramFileSystems();
-        std::error_code ignored;
-        std::filesystem::remove_all(DataHome(), ignored);
+        cTestDataHome::TearDown();
     }
 };
 
-inline ::testing::Environment* const gDataHome = ::testing::AddGlobalTestEnvironment(new cDataHomeEnvironment());
+inline cTestDataHome* const gDataHome =
+    static_cast<cTestDataHome*>(::testing::AddGlobalTestEnvironment(new cProjectDataHome()));
+
+inline const std::string& DataHome() { return gDataHome->GetFolder(); }
 
 inline std::string Documents() { return GetDocumentsFolderPath(); }
 // A "Doc" path as a native one.

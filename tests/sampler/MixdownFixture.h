@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BuildPaths.h"
+#include "TestDataHome.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioModule.h"
 #include "audio/Instrument.h"
@@ -54,30 +55,12 @@
 
 namespace MixdownTest
 {
-// The documents folder is decided once per process: every test of the
-// program shares one data home, whose documents each mixdown test empties.
-inline const std::string& DataHome()
-{
-    static const std::string folder = TestScratchFolder() + "/mixdown-data-" + std::to_string(getpid());
-    return folder;
-}
+// Every test of the program shares one data home, whose documents each
+// mixdown test empties.
+inline cTestDataHome* const gDataHome =
+    static_cast<cTestDataHome*>(::testing::AddGlobalTestEnvironment(new cTestDataHome("mixdown-data")));
 
-class cDataHomeEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        std::filesystem::remove_all(DataHome());
-        setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(DataHome(), ignored);
-    }
-};
-
-inline ::testing::Environment* const gDataHome = ::testing::AddGlobalTestEnvironment(new cDataHomeEnvironment());
+inline const std::string& DataHome() { return gDataHome->GetFolder(); }
 
 inline std::string Documents() { return GetDocumentsFolderPath(); }
 inline std::string Native(const std::string& docPath) { return Documents() + "/" + docPath; }
