@@ -70,6 +70,10 @@ TEST_F(PianoRollDrawTest, HintsFollowTheGestureAndTheLane)
     TouchPoint((strip.xMin + strip.xMax) * 0.5f, 200.0f);
     EXPECT_EQ(host.hint, "Drag to scroll/Dbl tap to zoom");
     Up(1, last.X, last.Y);
+    roll->GetScrollModeToggle()->value = 1;
+    Frame();
+    EXPECT_EQ(host.hint, "Drag to scroll/Pinch to zoom") << "scroll mode on";
+    roll->GetScrollModeToggle()->value = 0;
     Frame();
     TouchAt(900.0f, 50.0f);
     DragTo(1000.0f, 52.0f);

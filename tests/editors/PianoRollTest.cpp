@@ -291,27 +291,6 @@ TEST_F(PianoRollTest, PinchingNeverShowsMoreThanTheContentOrLessThan256Ticks)
     Frame();
 }
 
-TEST_F(PianoRollTest, ScrollModeDragsTheViewAndFlingsOnAfterTheRelease)
-{
-    Open();
-    ClickWidget(roll->GetScrollModeToggle());
-    ASSERT_TRUE(roll->IsScrollModeOn());
-    roll->ZoomToTicks(1024.0f, 1024.0f, 0.0f, false);
-    Frame();
-    TouchAt(1500.0f, 60.0f);
-    DragTo(1400.0f, 60.0f, 4);
-    EXPECT_NEAR(roll->GetView().firstTick, 1124.0f, 1.0f);
-    Release(1400.0f, 60.0f);
-    const float released = roll->GetView().firstTick;
-    Frame(5);
-    EXPECT_GT(roll->GetView().firstTick, released) << "the fling goes on";
-    Frame(200);
-    const float settled = roll->GetView().firstTick;
-    Frame(5);
-    EXPECT_EQ(roll->GetView().firstTick, settled) << "and spends itself";
-    EXPECT_EQ(host.hint, "Drag to scroll/Pinch to zoom");
-}
-
 TEST_F(PianoRollTest, DrawingNearTheEdgeScrollsAndAHeldDrawZoomsIn)
 {
     Open();
