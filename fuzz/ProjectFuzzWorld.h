@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "audio/InstrumentPackageRegistry.h"
 #include "audio/InstrumentSlotTable.h"
 #include "audio/WaveShaper.h"
@@ -29,11 +30,7 @@ struct cWorld
 {
     cWorld()
     {
-        // In memory where the machine offers it: every input is written to disk.
-        const std::filesystem::path parent =
-            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string pattern = (parent / "project-fuzz-XXXXXX").string();
-        scratch = mkdtemp(pattern.data()) ? pattern : std::string("project-fuzz");
+        scratch = folder.Path();
         documents = scratch + "/Documents";
         std::filesystem::create_directories(documents + "/User/Projects");
         new cFileSystemRegistry();
@@ -49,6 +46,8 @@ struct cWorld
         packages->AddPackage(new cTriggerPadPackage());
     }
 
+    // In memory: every input is written to disk.
+    cFuzzScratch folder{"project-fuzz", true};
     std::string scratch;
     std::string documents;
 };

@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "FuzzScratch.h"
 #include "base/DeletableRoots.h"
 #include "base/FileSystemDisk.h"
 #include "base/FileSystemRegistry.h"
@@ -37,10 +38,7 @@ struct cWorld
 {
     cWorld()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "browser-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        top = pattern;
+        top = scratch.Path();
         doc = top + "/Doc";
         fonts.Add(MakeTestFont());
         AddDeletableRoot(doc.c_str());
@@ -48,6 +46,7 @@ struct cWorld
         browser = new cWidgetFileBrowser(&host);
     }
 
+    cFuzzScratch scratch{"browser-fuzz"};
     std::string top;
     std::string doc;
     cFontRegistry fonts;
@@ -101,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size & 2)
         browser->AddPackageType(entry.substr(entry.rfind('.') == std::string::npos ? 0 : entry.rfind('.') + 1, 7).c_str(),
                                 nullptr);
-    browser->Show(size & 4 ? cWidgetFileBrowser::kFlagShowBackups : 0, cDelegate());
+    browser->Show(size & 4 ? uint32_t(cWidgetFileBrowser::kFlagShowBackups) : 0u, cDelegate());
     browser->PassesFileFilter(typed.c_str());
     browser->FindPackageType(typed.c_str());
     std::string shown;

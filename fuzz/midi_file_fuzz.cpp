@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
+#include "FuzzScratch.h"
 #include "audio/InstrumentSlotTable.h"
 #include "base/FileSystemDisk.h"
 #include "base/FileSystemRegistry.h"
@@ -67,12 +67,10 @@ struct cWorld
 {
     cWorld()
     {
-        char pattern[] = "/tmp/midi-file-fuzz-XXXXXX";
-        folder = mkdtemp(pattern) ? pattern : "/tmp";
-        mounts.Mount(new File::cFileSystemDisk("Doc", folder.c_str()));
-        path = folder + "/input.mid";
+        mounts.Mount(new File::cFileSystemDisk("Doc", scratch.Path().c_str()));
+        path = scratch.Path() + "/input.mid";
     }
-    std::string folder;
+    cFuzzScratch scratch{"midi-file-fuzz"};
     std::string path;
     cFileSystemRegistry mounts;
     cInstrumentSlotTable slots;

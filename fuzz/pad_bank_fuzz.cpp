@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "FuzzScratch.h"
 #include "audio/AudioBuffer.h"
 #include "audio/AudioEvent.h"
 #include "base/DeletableRoots.h"
@@ -62,7 +62,7 @@ struct cScratch
 {
     cScratch()
     {
-        folder = (std::filesystem::temp_directory_path() / ("pad-bank-fuzz-" + std::to_string(getpid()))).string();
+        folder = scratch.Path();
         std::filesystem::create_directories(folder + "/" + kPackage);
         const std::string kick = KickWav();
         WriteFile(folder + "/" + kPackage + "/Kick.wav", kick.data(), kick.size());
@@ -71,6 +71,7 @@ struct cScratch
         AddDeletableRoot(folder.c_str());
     }
 
+    cFuzzScratch scratch{"pad-bank-fuzz"};
     std::string folder;
     cFileSystemRegistry registry;
 };

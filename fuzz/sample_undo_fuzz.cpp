@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "FuzzScratch.h"
 #include "audio/Sample.h"
 #include "base/DeletableRoots.h"
 #include "base/FileSystemDisk.h"
@@ -35,16 +35,14 @@ struct cScratch
 {
     cScratch()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sample-undo-fuzz-XXXXXX").string();
-        root = mkdtemp(pattern.data()) ? pattern : std::string();
+        root = scratch.Path();
         std::filesystem::create_directories(root + "/Sampler");
         // A replaced sample reads its file through "Native".
         registry.Mount(new File::cFileSystemDisk("Native", ""));
         registry.Mount(new File::cFileSystemDisk("Tmp", root.c_str()));
         AddDeletableRoot(root.c_str());
     }
-    ~cScratch() { std::filesystem::remove_all(root); }
-
+    cFuzzScratch scratch{"sample-undo-fuzz"};
     std::string root;
     cFileSystemRegistry registry;
 };

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FuzzScratch.h"
 #include "app/GlobalSettings.h"
 #include "app/MIDISettings.h"
 #include "audio/InstrumentPackageRegistry.h"
@@ -42,10 +43,8 @@ struct cWorld
 {
     cWorld()
     {
-        char pattern[] = "/tmp/settings-fuzz-XXXXXX";
-        folder = mkdtemp(pattern);
         new cFileSystemRegistry();
-        gFileSystemRegistry->Mount(new File::cFileSystemDisk("Doc", folder.c_str()));
+        gFileSystemRegistry->Mount(new File::cFileSystemDisk("Doc", scratch.Path().c_str()));
         new cInputManager();
         new cWidgetManager();
         new cInstrumentPackageRegistry();
@@ -62,12 +61,13 @@ struct cWorld
 
     void Write(const char* name, const uint8_t* data, size_t size) const
     {
+        const std::string& folder = scratch.Path();
         for (const char* suffix : {"", ".bak"})
             unlink((folder + "/" + name + suffix).c_str());
         std::ofstream(folder + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(data), long(size));
     }
 
-    std::string folder;
+    cFuzzScratch scratch{"settings-fuzz"};
 };
 
 struct cGlobalSnapshot

@@ -8,26 +8,25 @@
 #include <filesystem>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "PresetFuzzChecks.h"
 #include "base/FileSystemDisk.h"
 #include "base/FileSystemRegistry.h"
 
 namespace
 {
-// A scratch folder mounted as "Doc" for the whole run; in memory where the
-// machine offers it, as every accepted input is saved (and flushed) again.
+// A scratch folder mounted as "Doc" for the whole run; in memory, as every
+// accepted input is saved (and flushed) again.
 const std::string& Folder()
 {
-    static const std::string folder = [] {
-        const std::filesystem::path parent =
-            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string pattern = (parent / "synth-bank-fuzz-XXXXXX").string();
-        const std::string made = mkdtemp(pattern.data()) ? pattern : std::string(".");
+    static const cFuzzScratch scratch("synth-bank-fuzz", true);
+    static const bool mounted = [] {
         new cFileSystemRegistry();
-        gFileSystemRegistry->Mount(new File::cFileSystemDisk("Doc", made.c_str()));
-        return made;
+        gFileSystemRegistry->Mount(new File::cFileSystemDisk("Doc", scratch.Path().c_str()));
+        return true;
     }();
-    return folder;
+    (void)mounted;
+    return scratch.Path();
 }
 } // namespace
 

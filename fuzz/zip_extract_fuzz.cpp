@@ -12,20 +12,16 @@
 #include <string>
 #include <system_error>
 
+#include "FuzzScratch.h"
 #include "base/Zip.h"
 
 namespace
 {
 // A scratch folder of this run: "in.zip" and "out" live in it.
-const std::filesystem::path& Root()
+std::filesystem::path Root()
 {
-    static const std::filesystem::path root = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zip-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return std::filesystem::path(pattern);
-    }();
-    return root;
+    static const cFuzzScratch scratch("zip-fuzz");
+    return scratch.Path();
 }
 
 void WriteArchive(const std::filesystem::path& path, const uint8_t* data, size_t size)
