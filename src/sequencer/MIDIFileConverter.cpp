@@ -118,9 +118,30 @@ int cMIDIFileConverter::Read()
     mPendingNames = std::make_unique<sPendingNames[]>(size_t(mPendingTrackCount) + 1);
     mSong->report.eventsInFile = int32_t(std::min<int64_t>(extent.events, INT32_MAX));
     mSong->report.fileSeconds = SecondsAtFileTime(smf, extent.lastTime);
+    ReadFirstTempo(smf);
     ReadEvents(smf);
     smf_delete(smf);
     return 0;
+}
+
+// The song plays at the file's first tempo, and every time converts at it,
+// those before its tempo event too: converted at 120 instead, a later event
+// could come out before an earlier one, and a note's end before its start.
+void cMIDIFileConverter::ReadFirstTempo(smf_t* smf)
+{
+    smf_rewind(smf);
+    for (int taken = 0; taken < kEventLimit && !mTempoSeen; ++taken)
+    {
+        const smf_event_t* event = smf_get_next_event(smf);
+        if (!event)
+            break;
+        const uint8_t* bytes = event->midi_buffer;
+        const int size = event->midi_buffer_length;
+        const uint8_t* data;
+        uint32_t length;
+        if (size >= 3 && bytes[0] == kMetaStatus && bytes[1] == kMetaTempo && GetMetaData(bytes, size, data, length))
+            ReadTempo(data, length);
+    }
 }
 
 void cMIDIFileConverter::ReadEvents(smf_t* smf)

@@ -67,6 +67,7 @@ private:
         int32_t counts[kChannelCount][kKeyCount];
     };
 
+    void ReadFirstTempo(smf_struct* smf);
     void ReadEvents(smf_struct* smf);
     void ReadChannelMessage(const smf_event_struct* event);
     void ReadMetaEvent(const smf_event_struct* event, int format);

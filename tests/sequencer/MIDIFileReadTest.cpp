@@ -104,6 +104,35 @@ TEST(MIDIFileRead, OnlyTheFirstTempoConvertsTimes)
     EXPECT_DOUBLE_EQ(Events(song, 0)[0].seconds, 3.0);
 }
 
+// A file whose first tempo comes late runs at 120 BPM until then. Its times
+// all convert at that first tempo, also those before it: at 120, a note that
+// starts before the tempo event and ends after it ended before it started.
+TEST(MIDIFileRead, TimesBeforeTheFirstTempoConvertAtItToo)
+{
+    // A note from beat 3 (1.5 s) past the change to 60 BPM at beat 4 (2 s),
+    // to 80 pulses later (2 s + 1/6 s).
+    const auto bytes = cMIDIFileBytes(1, 480)
+                           .Track()
+                           .Tempo(4 * 480, 1000000)
+                           .End()
+                           .Track()
+                           .Event(0, {0xB0, 7, 100})
+                           .Event(3 * 480, {0x90, 60, 100})
+                           .Event(480 + 80, {0x80, 60, 0})
+                           .Event(0, {0xB0, 7, 90})
+                           .End()
+                           .Bytes();
+    cMIDIFileSong song;
+    ASSERT_EQ(ReadMIDISong(bytes, song), 0);
+    EXPECT_FLOAT_EQ(song.tempo, 60.0f);
+    ASSERT_EQ(Events(song, 0).size(), 3u);
+    EXPECT_EQ(Events(song, 0)[0].time, 0);
+    EXPECT_EQ(Events(song, 0)[1].kind, eKind::Note);
+    EXPECT_EQ(Events(song, 0)[1].time, 384);
+    EXPECT_EQ(Events(song, 0)[1].length, 554 - 384);
+    EXPECT_EQ(Events(song, 0)[2].time, 554);
+}
+
 TEST(MIDIFileRead, ATempoOfZeroIsIgnoredWithTheFileLibrarysWarningInTheTrace)
 {
     const auto bytes =
