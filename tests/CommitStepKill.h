@@ -1,11 +1,30 @@
 #pragma once
 
+// The program's renames, links and file locks go through stand-ins in
+// CommitStepKill.cpp, linked into a test program, which count them and can
+// make them behave as other machines and file systems would.
+
 // The process kills itself (SIGKILL) on entering its step-th rename or link
 // from now on, as a power cut or a crash would stop it between two steps of
-// a commit; 0 disarms. CommitStepKill.cpp, linked into a test program, stands
-// in for those calls and counts them.
+// a commit; 0 disarms.
 void KillAtCommitStep(int step);
 
 // While set, a rename that would swap two names in one step fails as on a
 // file system that cannot, so the commits take their two-step way.
 void RefuseRenameSwaps(bool refuse);
+
+// While set, every rename and link fails with this error, as on a folder
+// that became read-only (EROFS); 0 lets them through again.
+void FailRenamesWith(int error);
+
+enum class eFileLocks
+{
+    kReal,
+    // Every lock is granted, as when the holder is on another machine whose
+    // locks this one does not see.
+    kUnseen,
+    // Every lock fails with ENOLCK, as on a network mount whose lock service
+    // cannot be reached.
+    kUnavailable,
+};
+void SetFileLocks(eFileLocks locks);

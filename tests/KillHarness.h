@@ -127,11 +127,12 @@ inline std::chrono::microseconds Duration(const std::function<void()>& save)
     return longest;
 }
 
-// What a start does before it reads anything: this run begins now, and the
-// folders are swept of what the killed save left.
+// What a start does before it reads anything: this run begins, past the
+// quiet time in which a writer's temporaries are left to it, and the folders
+// are swept of what the killed save left.
 inline void NextStart(const std::vector<std::string>& folders)
 {
-    MarkProgramStart();
+    MarkProgramStart(kTemporaryQuietSeconds + 1);
     for (const std::string& folder : folders)
         SweepStaleTemporaries(folder.c_str());
 }

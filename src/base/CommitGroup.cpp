@@ -20,8 +20,19 @@ namespace
 constexpr const char* kJournalHeader = "commit journal 1";
 // A journal lists a handful of files; a bigger one is not ours.
 constexpr off_t kMaxJournalBytes = 65536;
+// The longest name a folder entry can have.
+constexpr size_t kMaxNameBytes = 255;
+// The letters after the dot of an earlier version's temporaries.
+constexpr size_t kEarlierLetterCount = 8;
 
-thread_local cCommitGroup* sCurrent = nullptr;
+// The commit group of this thread's save. A save gathers writes made far
+// below it (the packages' banks, the song, the project file), each through
+// a file stream that knows nothing of saves; rather than handing the group
+// through every package's save, the group announces itself to its own
+// thread while it lives, groups nesting, and the streams and deletes of that
+// thread look here when they close. Thread-local, so a save on the job
+// thread never gathers what the main thread writes meanwhile.
+thread_local cCommitGroup* tGatheringGroup = nullptr;
 
 // One step of a journal: a temporary made its file, or a delete.
 struct cStep
@@ -34,10 +45,42 @@ struct cStep
 
 std::string JournalPath(const std::string& folder) { return folder + "/" + kCommitJournalName; }
 
-// A name the journal may hold: one entry of the folder itself.
+// A name the journal may hold: exactly one entry of the folder itself. Every
+// byte counts, since the name becomes a C string: a NUL would cut it short
+// to the folder itself.
 bool IsPlainName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\t\n") == std::string::npos;
+    if (name.empty() || name.size() > kMaxNameBytes || name == "." || name == "..")
+        return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '/')
+            return false;
+    return true;
+}
+
+bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// "<target>.<8 letters or digits>.tmp", as an earlier version named its
+// temporaries: a journal it left still names them.
+bool IsEarlierTemporaryName(const std::string& name, std::string& target)
+{
+    constexpr size_t kTail = 1 + kEarlierLetterCount + 4;
+    if (name.size() <= kTail || name.compare(name.size() - 4, 4, ".tmp") != 0 || name[name.size() - kTail] != '.')
+        return false;
+    for (size_t i = name.size() - kTail + 1; i < name.size() - 4; ++i)
+        if (!IsLetterOrDigit(name[i]))
+            return false;
+    target = name.substr(0, name.size() - kTail);
+    return true;
+}
+
+// A temporary the journal may make its target: one written for exactly it.
+bool IsTemporaryFor(const std::string& temp, const std::string& target)
+{
+    std::string written;
+    if (!IsPlainName(temp))
+        return false;
+    return (IsTemporaryName(temp.c_str(), &written) || IsEarlierTemporaryName(temp, written)) && written == target;
 }
 
 void SyncFolder(const std::string& folder)
@@ -71,13 +114,12 @@ bool ParseStep(const std::string& line, cStep& step)
         step.target = fields[1];
         return IsPlainName(step.target);
     }
-    std::string written;
     if (fields.size() != 4 || fields[0] != "C" || (fields[1] != "0" && fields[1] != "1"))
         return false;
     step.dropBackup = fields[1] == "1";
     step.temp = fields[2];
     step.target = fields[3];
-    return IsPlainName(step.target) && IsTemporaryName(step.temp.c_str(), &written) && written == step.target;
+    return IsPlainName(step.target) && IsTemporaryFor(step.temp, step.target);
 }
 
 bool ParseJournal(const std::string& text, std::vector<cStep>& steps)
@@ -110,26 +152,6 @@ std::string FormatJournal(const std::vector<cStep>& steps)
     return text;
 }
 
-// Every step in order; a temporary already gone was put in place before.
-bool ApplySteps(const std::string& folder, const std::vector<cStep>& steps)
-{
-    for (const cStep& step : steps)
-    {
-        const std::string target = folder + "/" + step.target;
-        if (step.remove)
-        {
-            DeleteFileOrDirectory(target.c_str());
-            continue;
-        }
-        const std::string temp = folder + "/" + step.temp;
-        struct stat status;
-        if (::lstat(temp.c_str(), &status) == 0 && !CommitSafeWriteFrom(temp.c_str(), target.c_str(), step.dropBackup))
-            return false;
-    }
-    SyncFolder(folder);
-    return true;
-}
-
 bool IsFolder(const std::string& path)
 {
     struct stat status;
@@ -143,19 +165,48 @@ bool CanReplace(const std::string& target, bool dropBackup)
     return !IsFolder(target) && (dropBackup || !IsFolder(target + ".bak"));
 }
 
-bool WriteAll(int fd, const std::string& text)
+// What a commit of ours can have left: a delete names a file, never a
+// folder; a temporary still there is a file, and what it replaces is not a
+// folder. Anything else was not written by a commit of ours.
+bool StepsFitTheFolder(const std::string& folder, const std::vector<cStep>& steps)
 {
-    size_t done = 0;
-    while (done < text.size())
+    for (const cStep& step : steps)
     {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR)
+        const std::string target = folder + "/" + step.target;
+        if (step.remove)
+        {
+            if (IsFolder(target))
+                return false;
             continue;
-        if (written <= 0)
+        }
+        struct stat status;
+        if (::lstat((folder + "/" + step.temp).c_str(), &status) == 0 &&
+            (!S_ISREG(status.st_mode) || !CanReplace(target, step.dropBackup)))
             return false;
-        done += size_t(written);
     }
     return true;
+}
+
+// Every step in order; a temporary already gone was put in place before.
+// The system's error of a step that fails, else 0.
+int ApplySteps(const std::string& folder, const std::vector<cStep>& steps)
+{
+    for (const cStep& step : steps)
+    {
+        const std::string target = folder + "/" + step.target;
+        if (step.remove)
+        {
+            DeleteFileSafe(target.c_str());
+            continue;
+        }
+        const std::string temp = folder + "/" + step.temp;
+        struct stat status;
+        errno = 0;
+        if (::lstat(temp.c_str(), &status) == 0 && !CommitSafeWriteFrom(temp.c_str(), target.c_str(), step.dropBackup))
+            return errno ? errno : EIO;
+    }
+    SyncFolder(folder);
+    return 0;
 }
 
 // The journal in place, whole and on the disk; its descriptor, still held,
@@ -163,10 +214,11 @@ bool WriteAll(int fd, const std::string& text)
 int WriteJournal(const std::string& folder, const std::string& text)
 {
     std::string temp;
-    const int fd = CreateUniqueFile(AT_FDCWD, JournalPath(folder) + ".", ".tmp", temp);
+    const int fd = CreateTemporaryFile(JournalPath(folder), temp);
     if (fd < 0)
         return -1;
-    if (WriteAll(fd, text) && ::fsync(fd) == 0 && std::rename(temp.c_str(), JournalPath(folder).c_str()) == 0)
+    if (WriteWhole(fd, text.data(), text.size()) && ::fsync(fd) == 0 &&
+        std::rename(temp.c_str(), JournalPath(folder).c_str()) == 0)
     {
         SyncFolder(folder);
         return fd;
@@ -176,30 +228,76 @@ int WriteJournal(const std::string& folder, const std::string& text)
     return -1;
 }
 
-bool ReadJournal(int fd, std::string& text)
+bool ReadJournal(int fd, off_t size, std::string& text)
 {
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kMaxJournalBytes)
-        return false;
-    text.resize(size_t(status.st_size));
+    text.resize(size_t(size));
     return ::pread(fd, text.data(), text.size(), 0) == ssize_t(text.size());
+}
+
+// The journal opened without waiting (a pipe of that name would wait for a
+// writer forever) and without following a link; -1 with errno set, ELOOP
+// for a link.
+int OpenJournal(const std::string& path, struct stat& status)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && ::fstat(fd, &status) != 0)
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the journal's writer may still be at work: it holds the lock, or
+// the file system has no locks to tell and the journal is recent, or the
+// caller leaves recent ones alone. The lock taken stays with the descriptor.
+sInterruptedCommit CheckWriterGone(int fd, const struct stat& status, bool leaveRecent)
+{
+    bool lockless = false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        if (errno == EWOULDBLOCK)
+            return {eInterruptedCommit::kPending, EWOULDBLOCK};
+        lockless = true;
+    }
+    if ((lockless || leaveRecent) && !IsBeforeQuietTime(status.st_mtim, leaveRecent))
+        return {eInterruptedCommit::kPending, lockless ? ENOLCK : 0};
+    return {eInterruptedCommit::kNone, 0};
+}
+
+sInterruptedCommit Replay(const std::string& folder, int fd, const struct stat& status, bool leaveRecent)
+{
+    if (!S_ISREG(status.st_mode) || status.st_size > kMaxJournalBytes)
+        return {eInterruptedCommit::kForeign, 0};
+    const sInterruptedCommit writer = CheckWriterGone(fd, status, leaveRecent);
+    if (writer.state != eInterruptedCommit::kNone)
+        return writer;
+    std::string text;
+    std::vector<cStep> steps;
+    if (!ReadJournal(fd, status.st_size, text) || !ParseJournal(text, steps) || !StepsFitTheFolder(folder, steps))
+        return {eInterruptedCommit::kForeign, 0};
+    if (const int error = ApplySteps(folder, steps))
+        return {eInterruptedCommit::kFailed, error};
+    ::unlink(JournalPath(folder).c_str());
+    SyncFolder(folder);
+    return {eInterruptedCommit::kFinished, 0};
 }
 } // namespace
 
-cCommitGroup::cCommitGroup(const char* folder) : mFolder(folder), mOuter(sCurrent)
+cCommitGroup::cCommitGroup(const char* folder) : mFolder(folder), mOuter(tGatheringGroup)
 {
     while (mFolder.size() > 1 && mFolder.back() == '/')
         mFolder.pop_back();
-    sCurrent = this;
+    tGatheringGroup = this;
 }
 
 cCommitGroup::~cCommitGroup()
 {
     Release(!mCommitted);
-    sCurrent = mOuter;
+    tGatheringGroup = mOuter;
 }
 
-cCommitGroup* cCommitGroup::Current() { return sCurrent; }
+cCommitGroup* cCommitGroup::Gathering() { return tGatheringGroup; }
 
 std::string cCommitGroup::NameInFolder(const std::string& path) const
 {
@@ -214,9 +312,8 @@ bool cCommitGroup::Adopt(FILE* handle, const std::string& temp, const std::strin
 {
     const std::string name = NameInFolder(target);
     std::string written;
-    const size_t slash = temp.find_last_of('/');
-    const std::string tempName = slash == std::string::npos ? temp : temp.substr(slash + 1);
-    if (mCommitted || name.empty() || NameInFolder(temp).empty() || !IsTemporaryName(tempName.c_str(), &written) ||
+    const std::string tempName = NameInFolder(temp);
+    if (mCommitted || name.empty() || tempName.empty() || !IsTemporaryName(tempName.c_str(), &written) ||
         written != name || !CanReplace(target, dropBackup))
         return false;
     // A second save of one file in the group supersedes the first.
@@ -236,7 +333,7 @@ bool cCommitGroup::Adopt(FILE* handle, const std::string& temp, const std::strin
 bool cCommitGroup::AdoptDelete(const char* path)
 {
     const std::string name = NameInFolder(path);
-    if (mCommitted || name.empty())
+    if (mCommitted || name.empty() || IsFolder(path))
         return false;
     mDeletes.push_back(name);
     return true;
@@ -259,7 +356,7 @@ bool cCommitGroup::Commit()
         return false;
     }
     // The journal stays held until it is gone, so no one else finishes it.
-    const bool ok = ApplySteps(mFolder, steps);
+    const bool ok = ApplySteps(mFolder, steps) == 0;
     if (ok)
     {
         ::unlink(JournalPath(mFolder).c_str());
@@ -282,32 +379,21 @@ void cCommitGroup::Release(bool removeTemporaries)
     mDeletes.clear();
 }
 
-bool FinishInterruptedCommit(const char* folder, bool* finished)
+sInterruptedCommit FinishInterruptedCommit(const char* folder, bool leaveRecent)
 {
-    if (finished)
-        *finished = false;
-    const std::string path = JournalPath(folder);
-    // No journal, or none that could be read (a link is never followed).
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    std::string root(folder);
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    struct stat status;
+    const int fd = OpenJournal(JournalPath(root), status);
     if (fd < 0)
-        return true;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
-        ::close(fd);
-        return false;
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {eInterruptedCommit::kNone, 0};
+        // A link of the journal's name is never followed, nor replayed.
+        return {errno == ELOOP ? eInterruptedCommit::kForeign : eInterruptedCommit::kFailed, errno};
     }
-    std::string text;
-    std::vector<cStep> steps;
-    // A file of that name that is not a journal of ours is left alone.
-    const bool ours = ReadJournal(fd, text) && ParseJournal(text, steps);
-    const bool done = !ours || ApplySteps(folder, steps);
-    if (ours && done)
-    {
-        ::unlink(path.c_str());
-        SyncFolder(folder);
-    }
+    const sInterruptedCommit found = Replay(root, fd, status, leaveRecent);
     ::close(fd);
-    if (finished)
-        *finished = ours && done;
-    return done;
+    return found;
 }

@@ -25,13 +25,15 @@ public:
     // for the next load to finish.
     bool Commit();
 
-    // The group this thread gathers into, or null.
-    static cCommitGroup* Current();
+    // The group that gathers what this thread writes now, or null: the
+    // writers (file streams, deletes) find it here, as the innermost group
+    // still alive on their thread.
+    static cCommitGroup* Gathering();
     // Takes over a finished safe write (its temporary still open) whose
     // target lies directly in the folder; false leaves it to the caller.
     bool Adopt(FILE* handle, const std::string& temp, const std::string& target, bool dropBackup);
-    // Takes a delete of a path directly in the folder; false leaves it to
-    // the caller.
+    // Takes a delete of a file directly in the folder (never a folder);
+    // false leaves it to the caller.
     bool AdoptDelete(const char* path);
 
 private:
@@ -57,8 +59,29 @@ private:
 // The journal's name in the folder of a group.
 extern const char* const kCommitJournalName;
 
-// Finishes a commit that was cut short in the folder (native path). True
-// when none is pending afterwards; false while another live writer commits
-// there or when a file cannot be put in place. finished, when given, tells
-// whether there was one to finish.
-bool FinishInterruptedCommit(const char* folder, bool* finished = nullptr);
+// What became of a folder's interrupted commit.
+enum class eInterruptedCommit
+{
+    kNone,     // there was none
+    kFinished, // it was finished now
+    kForeign,  // a file of the journal's name that no commit of ours wrote: left alone
+    kPending,  // a live writer may still be at it: left alone
+    kFailed,   // a file could not be put in place (a read-only folder): the journal stays
+};
+
+struct sInterruptedCommit
+{
+    eInterruptedCommit state = eInterruptedCommit::kNone;
+    // Why one stays pending or failed: EWOULDBLOCK while another writer
+    // holds the journal, ENOLCK where the file system has no locks and the
+    // journal is recent, 0 for a recent one left to a later start, or the
+    // system's error of the step that failed.
+    int error = 0;
+};
+
+// Finishes a commit that was cut short in the folder (native path).
+// leaveRecent leaves a journal written within the quiet time
+// (StaleTemporaries.h) to its writer even when no lock holds it, as the
+// start-up sweep does; a load takes an unlocked journal at once, unless the
+// file system has no locks at all.
+sInterruptedCommit FinishInterruptedCommit(const char* folder, bool leaveRecent = false);

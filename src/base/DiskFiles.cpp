@@ -4,6 +4,7 @@
 #include "base/Delegate.h"
 #include "base/FolderFinder.h"
 #include "base/PathUtils.h"
+#include "base/StaleTemporaries.h"
 
 #include <cerrno>
 #include <cstring>
@@ -75,6 +76,22 @@ std::string RandomLetters()
     return letters;
 }
 
+// The folders a file at the path needs; true when they all exist.
+bool CreateParentFolders(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || slash == 0 || CreateFolderTree(path.substr(0, slash).c_str());
+}
+
+// The marker goes in before anything else: from its first moment the folder
+// is provably ours.
+bool MarkTemporaryFolder(int folder)
+{
+    const int marker =
+        ::openat(folder, kTemporaryFolderMarker, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return marker >= 0 && ::close(marker) == 0;
+}
+
 bool IsFolderNamedSvn(const char* name) { return cGenString::EqualsNoCase(name, ".svn"); }
 } // namespace
 
@@ -124,26 +141,49 @@ int CreateUniqueFile(int folder, const std::string& prefix, const char* suffix, 
     return -1;
 }
 
-int CreateUniqueFolder(const std::string& prefix, const char* suffix, std::string& name)
+int CreateTemporaryFile(const std::string& target, std::string& temp)
 {
+    return CreateUniqueFile(AT_FDCWD, TemporaryPrefix(target), kTemporarySuffix, temp);
+}
+
+int CreateTemporaryFolder(const std::string& target, std::string& temp)
+{
+    if (!CreateParentFolders(target))
+        return -1;
     for (int attempt = 0; attempt < kUniqueAttempts; ++attempt)
     {
-        name = prefix + RandomLetters() + suffix;
-        if (::mkdir(name.c_str(), 0777) != 0)
+        temp = TemporaryPrefix(target) + RandomLetters() + kTemporarySuffix;
+        if (::mkdir(temp.c_str(), 0777) != 0)
         {
             if (errno != EEXIST)
                 return -1;
             continue;
         }
-        const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        const int fd = ::open(temp.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && MarkTemporaryFolder(fd))
             return fd;
         if (fd >= 0)
             ::close(fd);
-        ::rmdir(name.c_str());
+        ::rmdir(temp.c_str());
         return -1;
     }
     return -1;
+}
+
+bool WriteWhole(int fd, const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= size_t(written);
+    }
+    return true;
 }
 
 bool ResolveLinks(const char* path, std::string& resolved)
@@ -226,7 +266,7 @@ bool CopyDiskFile(const char* source, const char* target, bool overwrite)
             return false;
     }
     std::string temp;
-    const int fd = CreateUniqueFile(AT_FDCWD, std::string(target) + ".", ".tmp", temp);
+    const int fd = CreateTemporaryFile(target, temp);
     FILE* to = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!to)
     {

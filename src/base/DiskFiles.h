@@ -20,9 +20,19 @@ FILE* OpenFileUTF8(const char* path, const char* mode);
 // while the descriptor is open: a sweep for stale temporaries leaves it be
 // while its writer lives.
 int CreateUniqueFile(int folder, const std::string& prefix, const char* suffix, std::string& name);
-// The same for a folder (prefix and suffix as above, paths only); its open
-// descriptor holds the lock.
-int CreateUniqueFolder(const std::string& prefix, const char* suffix, std::string& name);
+// A temporary of ours beside the target (StaleTemporaries.h), made as
+// CreateUniqueFile makes a file. A file goes only where its folder is: a
+// missing one is the write's failure, as it always was.
+int CreateTemporaryFile(const std::string& target, std::string& temp);
+// The same as a folder, which holds the temporary marker from its first
+// moment; its open descriptor holds the lock. A package saved as a folder
+// makes the folders it goes into first, as it did when it was written
+// under a fixed name.
+int CreateTemporaryFolder(const std::string& target, std::string& temp);
+
+// Writes every byte to the descriptor, going on after an interruption;
+// false on any error.
+bool WriteWhole(int fd, const void* data, size_t size);
 
 // The file a path names, symbolic links followed (relative ones from the
 // link's folder); the path itself when it is no link. False when the links

@@ -90,7 +90,7 @@ bool cFileDisk::Close(bool discard)
         return discard && GetErrorFlag() == 0;
     }
     const bool dropBackup = (GetFlags() & kFlagDropBackup) != 0;
-    cCommitGroup* group = cCommitGroup::Current();
+    cCommitGroup* group = cCommitGroup::Gathering();
     if (group && group->Adopt(handle, mTempPath, mTargetPath, dropBackup))
         return true;
     // Committed while still open: a temporary is never left unheld while

@@ -78,7 +78,7 @@ cFile* cFileSystemDisk::Open(const cGenString& path, int mode, uint32_t flags)
 cFile* cFileSystemDisk::OpenSafeWrite(const cGenString& path, const char* full, uint32_t flags)
 {
     std::string target, temp;
-    const int fd = ResolveLinks(full, target) ? CreateUniqueFile(AT_FDCWD, target + ".", ".tmp", temp) : -1;
+    const int fd = ResolveLinks(full, target) ? CreateTemporaryFile(target, temp) : -1;
     FILE* handle = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!handle)
     {
@@ -131,7 +131,7 @@ bool cFileSystemDisk::Delete(const cGenString& path)
 {
     tPath full;
     // Inside a folder being saved as one, the delete waits for its commit.
-    cCommitGroup* group = cCommitGroup::Current();
+    cCommitGroup* group = cCommitGroup::Gathering();
     const bool ok = JoinPath(path, full) &&
                     ((group && IsUnderDeletableRoot(full.CStr()) && group->AdoptDelete(full.CStr())) ||
                      DeleteFileOrDirectory(full.CStr()));

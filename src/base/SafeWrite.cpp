@@ -67,6 +67,33 @@ std::vector<std::string> FolderCandidates(const std::string& path)
     return candidates;
 }
 
+void MarkFolder(const std::string& folder)
+{
+    const int marker = ::open((folder + "/" + kTemporaryFolderMarker).c_str(),
+                              O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (marker >= 0)
+        ::close(marker);
+}
+
+// A folder under its own name again is no temporary; true in any case.
+bool UnmarkFolder(const std::string& folder)
+{
+    ::unlink((folder + "/" + kTemporaryFolderMarker).c_str());
+    return true;
+}
+
+// Where folders cannot change places in one step: the old one becomes the
+// backup, then the new one takes the name; a failure puts the old one back.
+bool MoveAsideAndIn(const char* temp, const char* path, const std::string& backup)
+{
+    if (!DeleteFileOrDirectory(backup.c_str()) || std::rename(path, backup.c_str()) != 0)
+        return false;
+    if (std::rename(temp, path) == 0)
+        return true;
+    std::rename(backup.c_str(), path);
+    return false;
+}
+
 // The file as it is now becomes the backup while staying in place: a second
 // name for the same data, or a copy where the file system has no links.
 bool KeepBackup(const char* path, const char* backup)
@@ -120,27 +147,30 @@ bool CommitSafeFolderFrom(const char* temp, const char* path, bool dropBackup)
     if (lstat(temp, &status) != 0 || !S_ISDIR(status.st_mode))
         return false;
     if (lstat(path, &status) != 0)
-        return RenameNoReplace(temp, path);
+        return RenameNoReplace(temp, path) && UnmarkFolder(path);
     if (!S_ISDIR(status.st_mode))
         return false;
+    // The old folder takes the temporary's name for a moment: marked first,
+    // so a kill meanwhile leaves it to the start-up sweep.
+    MarkFolder(path);
     if (::renameat2(AT_FDCWD, temp, AT_FDCWD, path, RENAME_EXCHANGE) == 0)
     {
+        UnmarkFolder(path);
         // The old folder now has the temporary's name.
         if (dropBackup || !DeleteFileOrDirectory(backup.c_str()) || std::rename(temp, backup.c_str()) != 0)
             DeleteFileOrDirectory(temp);
+        else
+            UnmarkFolder(backup);
         return true;
     }
-    if (errno != EINVAL && errno != ENOSYS)
+    const bool moved = (errno == EINVAL || errno == ENOSYS) && MoveAsideAndIn(temp, path, backup);
+    UnmarkFolder(path);
+    if (!moved)
         return false;
-    if (!DeleteFileOrDirectory(backup.c_str()) || std::rename(path, backup.c_str()) != 0)
-        return false;
-    if (std::rename(temp, path) != 0)
-    {
-        std::rename(backup.c_str(), path);
-        return false;
-    }
     if (dropBackup)
         DeleteFileOrDirectory(backup.c_str());
+    else
+        UnmarkFolder(backup);
     return true;
 }
 
@@ -165,6 +195,7 @@ bool RecoverMissingFolder(const char* path, const char* mainFile, std::string* f
     }
     if (best.empty() || !RenameNoReplace(best.c_str(), path))
         return false;
+    UnmarkFolder(path);
     if (from)
         *from = best;
     return true;

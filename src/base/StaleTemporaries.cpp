@@ -3,6 +3,7 @@
 #include "base/CommitGroup.h"
 #include "base/DeletableRoots.h"
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -15,9 +16,10 @@
 
 namespace
 {
-constexpr const char* kSuffix = ".tmp";
-constexpr size_t kSuffixLength = 4;
+constexpr const char* kMark = ".quil-";
+constexpr size_t kMarkLength = 6;
 constexpr size_t kLetterCount = 8;
+constexpr size_t kSuffixLength = 4;
 // Deeper trees are not the program's; a loop of bind mounts cannot trap the walk.
 constexpr int kMaxDepth = 32;
 
@@ -32,34 +34,58 @@ timespec sProgramStart = Now();
 
 bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
-bool WrittenBeforeStart(const struct stat& status)
+bool IsEarlier(const timespec& a, const timespec& b)
 {
-    const timespec& written = status.st_mtim;
-    return written.tv_sec != sProgramStart.tv_sec ? written.tv_sec < sProgramStart.tv_sec
-                                                   : written.tv_nsec < sProgramStart.tv_nsec;
+    return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
 }
 
 // Open and unlocked: no writer holds it. The lock taken stays until the
-// descriptor closes, so no writer can take it up meanwhile.
+// descriptor closes, so no writer can take it up meanwhile. Where the file
+// system has no locks the quiet time alone tells. Opened without waiting, as
+// a pipe put there meanwhile would wait for a writer.
 int HoldIfUnheld(const std::string& path, bool folder)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    const int fd =
+        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
         return fd;
-    if (fd >= 0)
-        ::close(fd);
+    ::close(fd);
     return -1;
+}
+
+bool IsEmptyFolder(const std::string& path)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(path.c_str()), &::closedir);
+    while (const dirent* entry = listing ? ::readdir(listing.get()) : nullptr)
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            return false;
+    return listing != nullptr;
+}
+
+// A folder is ours to remove when it holds the marker we write first; an
+// empty one holds nothing to lose. Any other is left: it may be the user's.
+bool IsOurFolder(int fd, const std::string& path)
+{
+    struct stat marker;
+    return (::fstatat(fd, kTemporaryFolderMarker, &marker, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(marker.st_mode)) ||
+           IsEmptyFolder(path);
 }
 
 bool RemoveIfStale(const std::string& path, const struct stat& status)
 {
     const bool folder = S_ISDIR(status.st_mode);
-    if ((!folder && !S_ISREG(status.st_mode)) || !WrittenBeforeStart(status))
+    if ((!folder && !S_ISREG(status.st_mode)) || !IsBeforeQuietTime(status.st_mtim, true))
         return false;
     const int held = HoldIfUnheld(path, folder);
     if (held < 0)
         return false;
-    const bool removed = folder ? DeleteFileOrDirectory(path.c_str()) : ::unlink(path.c_str()) == 0;
+    bool removed = false;
+    if (!folder)
+        removed = ::unlink(path.c_str()) == 0;
+    else if (IsOurFolder(held, path))
+        removed = DeleteFileOrDirectory(path.c_str());
     ::close(held);
     return removed;
 }
@@ -82,13 +108,26 @@ std::vector<cEntry> ListFolder(const std::string& folder)
     return entries;
 }
 
-int Sweep(const std::string& folder, int depth)
+// The folder's interrupted commit, finished when its writer is gone; true
+// while one stays pending, whose temporaries it still needs.
+bool FinishCommitIn(const std::string& folder, sSweepReport& report)
+{
+    const sInterruptedCommit found = FinishInterruptedCommit(folder.c_str(), true);
+    switch (found.state)
+    {
+    case eInterruptedCommit::kFinished: report.completed.push_back(folder); return false;
+    case eInterruptedCommit::kForeign: report.foreign.push_back(folder + "/" + kCommitJournalName); return false;
+    case eInterruptedCommit::kPending:
+    case eInterruptedCommit::kFailed: return true;
+    default: return false;
+    }
+}
+
+void Sweep(const std::string& folder, int depth, sSweepReport& report)
 {
     if (depth > kMaxDepth)
-        return 0;
-    // A pending commit still needs the temporaries it lists.
-    const bool pending = !FinishInterruptedCommit(folder.c_str());
-    int removed = 0;
+        return;
+    const bool pending = FinishCommitIn(folder, report);
     for (const cEntry& entry : ListFolder(folder))
     {
         const bool temporary = IsTemporaryName(entry.name.c_str());
@@ -101,37 +140,59 @@ int Sweep(const std::string& folder, int depth)
         if (::lstat(path.c_str(), &status) != 0)
             continue;
         if (temporary)
-            removed += !pending && RemoveIfStale(path, status) ? 1 : 0;
+            report.removed += !pending && RemoveIfStale(path, status) ? 1 : 0;
         else if (S_ISDIR(status.st_mode))
-            removed += Sweep(path, depth + 1);
+            Sweep(path, depth + 1, report);
     }
-    return removed;
 }
 } // namespace
 
-void MarkProgramStart() { sProgramStart = Now(); }
+const char* const kTemporarySuffix = ".tmp";
+const char* const kTemporaryFolderMarker = ".quil-temporary";
+
+void MarkProgramStart(int laterBySeconds)
+{
+    sProgramStart = Now();
+    sProgramStart.tv_sec += laterBySeconds;
+}
+
+bool IsBeforeQuietTime(const struct timespec& written, bool ofProgramStart)
+{
+    timespec quiet = ofProgramStart ? sProgramStart : Now();
+    quiet.tv_sec -= kTemporaryQuietSeconds;
+    return IsEarlier(written, quiet);
+}
+
+std::string TemporaryPrefix(const std::string& target)
+{
+    const size_t slash = target.find_last_of('/');
+    const size_t leaf = slash == std::string::npos ? 0 : slash + 1;
+    return target.substr(0, leaf) + "." + target.substr(leaf) + kMark;
+}
 
 bool IsTemporaryName(const char* name, std::string* target)
 {
     const size_t length = std::strlen(name);
-    // At least one character of target, the dot, the letters and the suffix.
-    if (length < 1 + 1 + kLetterCount + kSuffixLength || std::strcmp(name + length - kSuffixLength, kSuffix) != 0)
+    // The dot, at least one character of target, the mark, the letters and the suffix.
+    constexpr size_t kTail = kMarkLength + kLetterCount + kSuffixLength;
+    if (length < 2 + kTail || name[0] != '.' || std::strcmp(name + length - kSuffixLength, kTemporarySuffix) != 0 ||
+        std::strncmp(name + length - kTail, kMark, kMarkLength) != 0)
         return false;
-    const size_t dot = length - kSuffixLength - kLetterCount - 1;
-    if (name[dot] != '.')
-        return false;
-    for (size_t i = dot + 1; i < dot + 1 + kLetterCount; ++i)
+    for (size_t i = length - kLetterCount - kSuffixLength; i < length - kSuffixLength; ++i)
         if (!IsLetterOrDigit(name[i]))
             return false;
     if (target)
-        target->assign(name, dot);
+        target->assign(name + 1, length - 1 - kTail);
     return true;
 }
 
-int SweepStaleTemporaries(const char* folder)
+sSweepReport SweepStaleTemporaries(const char* folder)
 {
+    sSweepReport report;
     std::string root(folder);
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
-    return root.empty() ? 0 : Sweep(root, 0);
+    if (!root.empty())
+        Sweep(root, 0, report);
+    return report;
 }

@@ -159,7 +159,7 @@ bool cZipCompressor::OpenArchive(const char* archive)
     cGenStringFixed<260> path(*documents->GetRootPath());
     if (!PathAppend(path, archive))
         return false;
-    mHeld = CreateUniqueFile(AT_FDCWD, std::string(path.CStr()) + ".", ".tmp", mTempPath);
+    mHeld = CreateTemporaryFile(path.CStr(), mTempPath);
     if (mHeld < 0)
         return false;
     // The writer works on a second descriptor of the same file, so closing

@@ -1,5 +1,7 @@
+#include "base/CommitGroup.h"
 #include "base/DiskFiles.h"
 #include "base/PathUtils.h"
+#include "base/StaleTemporaries.h"
 #include "base/Zip.h"
 #include "base/ZipFileLayer.h"
 
@@ -89,21 +91,6 @@ bool ExistsIn(int folder, const char* leaf)
 {
     struct stat status;
     return ::fstatat(folder, leaf, &status, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t wrote = ::write(fd, data, size);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        data += wrote;
-        size -= size_t(wrote);
-    }
-    return true;
 }
 
 void SetDateIn(int folder, const char* leaf, const tm_unz& date)
@@ -256,6 +243,13 @@ int32_t cZipExtractor::ExtractCurrent(void* handle, const char* folder, bool ove
 
     const std::vector<std::string> parts = SplitEntryName(name);
     const bool isFolder = IsSeparator(name[std::strlen(name) - 1]) || parts.empty();
+    // What an archive holds is no save of this machine cut short: a commit
+    // journal in it is never written out, so no load or start replays it.
+    if (!isFolder && parts.back() == kCommitJournalName)
+    {
+        ++done;
+        return kResultOk;
+    }
     cFolderHandle entryFolder;
     if (!OpenEntryFolder(folder, parts, isFolder ? parts.size() : parts.size() - 1, entryFolder))
         return kResultFailed;
@@ -276,15 +270,14 @@ int32_t cZipExtractor::ExtractCurrent(void* handle, const char* folder, bool ove
 
 int32_t cZipExtractor::CopyEntryData(void* handle, const char* name, int folder, const char* leaf, uint64_t size)
 {
-    // The data go to a temporary file of a name no other file has: a failed
-    // entry leaves no partial file and keeps a file that was there before,
-    // and a file named like the temporary (the user's, a link, another entry)
-    // is never touched. The name is kept short enough for any system.
-    std::string prefix(1, '.');
-    prefix.append(leaf, std::min<size_t>(std::strlen(leaf), 200));
-    prefix.push_back('.');
+    // The data go to a temporary of ours, of a name no other file has: a
+    // failed entry leaves no partial file and keeps a file that was there
+    // before, a file named like the temporary (the user's, a link, another
+    // entry) is never touched, and one a killed extraction left is swept. The
+    // name is kept short enough for any system.
+    const std::string prefix = TemporaryPrefix(std::string(leaf, std::min<size_t>(std::strlen(leaf), 200)));
     std::string temp;
-    const int file = CreateUniqueFile(folder, prefix, "", temp);
+    const int file = CreateUniqueFile(folder, prefix, kTemporarySuffix, temp);
     std::unique_ptr<uint8_t[]> buffer(file >= 0 ? new (std::nothrow) uint8_t[kCopyBufferSize] : nullptr);
     bool ok = file >= 0 && buffer;
     uint64_t written = 0;
@@ -299,7 +292,7 @@ int32_t cZipExtractor::CopyEntryData(void* handle, const char* name, int folder,
         }
         // An entry that inflates past its declared size is not what it says.
         written += uint64_t(got);
-        ok = written <= size && WriteAll(file, buffer.get(), size_t(got));
+        ok = written <= size && WriteWhole(file, buffer.get(), size_t(got));
     }
     // Closing the entry checks its checksum once all of it has been read.
     const bool entryClosed = unzCloseCurrentFile(handle) == UNZ_OK;

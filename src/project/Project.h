@@ -141,7 +141,7 @@ private:
     void SetLoadWarning(const char* title, const cGenString& warning);
     bool LoadSong(cSequencer& sequencer, File::cFileSystem& documents, int32_t mode);
     void LoadProjectData(int32_t mode, cSampleRelocator& relocator);
-    void FinishInterruptedSave();
+    bool FinishInterruptedSave(const cGenString& folder);
     File::cFileSystem* BeginWriting(const cGenString& folder);
     bool WriteSong(const cGenString& folder, bool autoSave, const char* failure, bool& ok);
     bool CopySample(File::cFileSystem& documents, const cGenString& from, const cGenString& to, bool& ok);

@@ -1,5 +1,6 @@
 #include "project/Project.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -102,7 +103,8 @@ bool cProject::Load(const cGenString& path)
     mLoadWarningTitle.AssignCStr("");
     cSampleRelocator relocator(mPath, false);
     cProjectHost& host = GetProjectHost();
-    FinishInterruptedSave();
+    if (!FinishInterruptedSave(mPath))
+        return false;
 
     host.SetStatusText("Loading sound banks");
     LoadProjectData(mode, relocator);
@@ -127,18 +129,41 @@ bool cProject::Load(const cGenString& path)
 }
 
 // A save cut short after its journal was written is completed, so the
-// folder holds the save whole before anything is read.
-void cProject::FinishInterruptedSave()
+// folder holds the save whole before anything is read or written. One that
+// cannot be completed leaves the folder part old, part new: false, with the
+// error text naming that save, rather than a mixture loaded or saved over.
+bool cProject::FinishInterruptedSave(const cGenString& folder)
 {
     File::cFileSystem* documents = Documents();
     tPath native;
-    bool finished = false;
-    if (!documents || !NativePath(*documents, mPath, native) || !FinishInterruptedCommit(native.CStr(), &finished) ||
-        !finished)
-        return;
-    cGenStringFixed<260> name(mPath);
+    if (!documents || !NativePath(*documents, folder, native))
+        return true;
+    const sInterruptedCommit found = FinishInterruptedCommit(native.CStr());
+    cGenStringFixed<260> name(folder);
     GetProjectDisplayName(name);
-    PostStatusNotice("Completed the interrupted save of '%s'", name.CStr());
+    switch (found.state)
+    {
+    case eInterruptedCommit::kFinished:
+        PostStatusNotice("Completed the interrupted save of '%s'", name.CStr());
+        return true;
+    case eInterruptedCommit::kForeign:
+        PostStatusNotice("Left alone a save journal in '%s' that Quilwright did not write", name.CStr());
+        return true;
+    case eInterruptedCommit::kPending:
+        if (found.error == EWOULDBLOCK)
+            mErrorText.Printf("Another Quilwright is saving '%s' at this moment: try again once that save has ended.",
+                              name.CStr());
+        else
+            mErrorText.Printf("The interrupted save of '%s' may still be at work on another computer: try again in "
+                              "a few minutes.",
+                              name.CStr());
+        return false;
+    case eInterruptedCommit::kFailed:
+        mErrorText.Printf("The interrupted save of '%s' couldn't be completed: %s.", name.CStr(),
+                          std::strerror(found.error));
+        return false;
+    default: return true;
+    }
 }
 
 // A bank that does not load leaves its package with an empty project bank;
@@ -278,8 +303,10 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
     tPath native;
     if (!documents || !NativePath(*documents, folder, native))
         return false;
-    // An earlier save cut short is completed before this one begins.
-    FinishInterruptedCommit(native.CStr());
+    // An earlier save cut short is completed before this one begins; one
+    // that cannot be is not saved over, file by file, into a mixture.
+    if (!FinishInterruptedSave(folder))
+        return false;
     cProjectHost& host = GetProjectHost();
     bool ok = true;
     cCommitGroup group(native.CStr());

@@ -1,3 +1,4 @@
+#include "CommitStepKill.h"
 #include "FileTestFolder.h"
 
 #include "base/CommitGroup.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -18,12 +21,14 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 class StaleTemporariesTest : public ::testing::Test
 {
@@ -41,6 +46,34 @@ protected:
     std::string Read(const std::string& name) const { return mFolder.Read("Documents/" + name); }
     void Write(const std::string& name, const std::string& text) const { mFolder.Write("Documents/" + name, text); }
     bool Exists(const std::string& name) const { return fs::exists(fs::symlink_status(Doc(name))); }
+    // Last written an hour ago: well before any start's quiet time.
+    void Age(const std::string& name) const
+    {
+        fs::last_write_time(Doc(name), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    void WriteOld(const std::string& name, const std::string& text) const
+    {
+        Write(name, text);
+        Age(name);
+    }
+    // Every entry below the folder with its bytes ("/" for a folder, "->"
+    // and the target for a link).
+    std::vector<std::string> Listing(const std::string& folder) const
+    {
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+        {
+            const std::string name = entry.path().string().substr(folder.size());
+            if (entry.is_symlink())
+                entries.push_back(name + " -> " + fs::read_symlink(entry.path()).string());
+            else if (entry.is_directory())
+                entries.push_back(name + "/");
+            else
+                entries.push_back(name + " = " + mFolder.Read(entry.path().string().substr(mFolder.Path().size() + 1)));
+        }
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    }
 
     // An open safe write of the file, as a save that is still at work.
     File::cFile* StartSave(const char* name, const std::string& text)
@@ -62,16 +95,22 @@ TEST_F(StaleTemporariesTest, OnlyTemporaryNamesOfTheWritersAreRecognised)
         const char* name;
         const char* target; // null: not a temporary
     } cases[] = {
-        {"Kick.wav.ab12cd34.tmp", "Kick.wav"},
-        {"Live.vrx.00000000.tmp", "Live.vrx"},
-        {"a.zzzzzzzz.tmp", "a"},
+        {".Kick.wav.quil-ab12cd34.tmp", "Kick.wav"},
+        {".Live.vrx.quil-00000000.tmp", "Live.vrx"},
+        {".a.quil-zzzzzzzz.tmp", "a"},
+        {"..quil-ab12cd34.tmp", nullptr},
+        {".quil-ab12cd34.tmp", nullptr},
+        {"Kick.wav.quil-ab12cd34.tmp", nullptr},
+        {".Kick.wav.quil-AB12CD34.tmp", nullptr},
+        {".Kick.wav.quil-ab12cd3.tmp", nullptr},
+        {".Kick.wav.quil-ab12cd345.tmp", nullptr},
+        {".Kick.wav-quil-ab12cd34.tmp", nullptr},
+        {".Kick.wav.quil-ab12cd34.TMP", nullptr},
+        // What an earlier version made, and what users name their files.
+        {"Kick.wav.ab12cd34.tmp", nullptr},
+        {"Loops.20240611.tmp", nullptr},
+        {"Drums.backup01.tmp", nullptr},
         {"Kick.wav.tmp", nullptr},
-        {"Kick.wav.AB12CD34.tmp", nullptr},
-        {"Kick.wav.ab12cd3.tmp", nullptr},
-        {"Kick.wav.ab12cd345.tmp", nullptr},
-        {"Kick.wav-ab12cd34.tmp", nullptr},
-        {".ab12cd34.tmp", nullptr},
-        {"Kick.wav.ab12cd34.TMP", nullptr},
     };
     for (const auto& c : cases)
     {
@@ -84,47 +123,87 @@ TEST_F(StaleTemporariesTest, OnlyTemporaryNamesOfTheWritersAreRecognised)
     }
 }
 
-// A start removes what dead writers left, at any depth: a temporary file or
-// folder not held and written before the start. What a live writer holds,
-// what was written since the start, files of other names, links named like
-// temporaries and what they point at all stay.
+// A start removes what dead writers left, at any depth: a temporary file, or
+// a temporary folder holding its marker, not held and last written before
+// the quiet time of the start. What a live writer holds, what was written
+// since, files of other names, links named like temporaries and what they
+// point at all stay.
 TEST_F(StaleTemporariesTest, AStartSweepsOnlyWhatDeadWritersLeft)
 {
-    Write("Settings.dat.ab12cd34.tmp", "dead writer");
-    Write("User/Samples/Kick.wav.0a1b2c3d.tmp", "dead writer, deeper");
-    Write("User/VRX Banks/Live.vrx.zz99yy88.tmp/Package.vrx", "dead package writer");
-    Write("User/Samples/Kick.wav.tmp", "the user's own");
+    WriteOld(".Settings.dat.quil-ab12cd34.tmp", "dead writer");
+    WriteOld("User/Samples/.Kick.wav.quil-0a1b2c3d.tmp", "dead writer, deeper");
+    WriteOld("User/VRX Banks/.Live.vrx.quil-zz99yy88.tmp/Package.vrx", "dead package writer");
+    WriteOld(std::string("User/VRX Banks/.Live.vrx.quil-zz99yy88.tmp/") + kTemporaryFolderMarker, "");
+    Age("User/VRX Banks/.Live.vrx.quil-zz99yy88.tmp");
+    fs::create_directories(Doc("User/VRX Banks/.Dry.vrx.quil-aa00bb11.tmp"));
+    Age("User/VRX Banks/.Dry.vrx.quil-aa00bb11.tmp");
     Write("User/Samples/Notes.txt", "the user's own");
     mFolder.Write("Outside/Precious.wav", "outside");
-    ASSERT_EQ(symlink((mFolder / "Outside/Precious.wav").c_str(), Doc("Link.wav.ab12cd34.tmp").c_str()), 0);
+    ASSERT_EQ(symlink((mFolder / "Outside/Precious.wav").c_str(), Doc(".Link.wav.quil-ab12cd34.tmp").c_str()), 0);
     ASSERT_EQ(symlink((mFolder / "Outside").c_str(), Doc("User/Linked").c_str()), 0);
-    mFolder.Write("Outside/Far.wav.ab12cd34.tmp", "reached only through a link");
+    mFolder.Write("Outside/.Far.wav.quil-ab12cd34.tmp", "reached only through a link");
+    fs::last_write_time(mFolder / "Outside/.Far.wav.quil-ab12cd34.tmp",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
 
     File::cFile* live = StartSave("Live.dat", "a save at work");
     ASSERT_NE(live, nullptr);
+    for (const auto& entry : fs::directory_iterator(Doc("")))
+        if (IsTemporaryName(entry.path().filename().c_str()) && !entry.is_symlink())
+            fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
     MarkProgramStart();
     File::cFile* later = StartSave("Later.dat", "begun after the start");
     ASSERT_NE(later, nullptr);
     later->Close(true);
     delete later;
-    Write("Fresh.dat.ab12cd34.tmp", "written after the start");
-    // File times are coarse: this one is set plainly after the start.
-    fs::last_write_time(Doc("Fresh.dat.ab12cd34.tmp"), fs::file_time_type::clock::now() + std::chrono::minutes(1));
+    Write(".Fresh.dat.quil-ab12cd34.tmp", "written within the quiet time");
+    fs::last_write_time(Doc(".Fresh.dat.quil-ab12cd34.tmp"),
+                        fs::file_time_type::clock::now() - std::chrono::minutes(2));
 
-    EXPECT_EQ(SweepStaleTemporaries(Doc("").c_str()), 3);
-    for (const char* gone : {"Settings.dat.ab12cd34.tmp", "User/Samples/Kick.wav.0a1b2c3d.tmp",
-                             "User/VRX Banks/Live.vrx.zz99yy88.tmp"})
+    EXPECT_EQ(SweepStaleTemporaries(Doc("").c_str()).removed, 4);
+    for (const char* gone : {".Settings.dat.quil-ab12cd34.tmp", "User/Samples/.Kick.wav.quil-0a1b2c3d.tmp",
+                             "User/VRX Banks/.Live.vrx.quil-zz99yy88.tmp", "User/VRX Banks/.Dry.vrx.quil-aa00bb11.tmp"})
         EXPECT_FALSE(Exists(gone)) << gone;
-    for (const char* kept : {"User/Samples/Kick.wav.tmp", "User/Samples/Notes.txt", "Link.wav.ab12cd34.tmp",
-                             "Fresh.dat.ab12cd34.tmp"})
+    for (const char* kept : {"User/Samples/Notes.txt", ".Link.wav.quil-ab12cd34.tmp", ".Fresh.dat.quil-ab12cd34.tmp"})
         EXPECT_TRUE(Exists(kept)) << kept;
     EXPECT_EQ(mFolder.Read("Outside/Precious.wav"), "outside");
-    EXPECT_TRUE(fs::exists(mFolder / "Outside/Far.wav.ab12cd34.tmp"));
+    EXPECT_TRUE(fs::exists(mFolder / "Outside/.Far.wav.quil-ab12cd34.tmp"));
 
     // The save still at work is untouched and commits.
     EXPECT_TRUE(live->Close(false));
     delete live;
     EXPECT_EQ(Read("Live.dat"), "a save at work");
+}
+
+// The user's own files and folders named the way temporaries once were, or
+// a folder named like ours that we did not fill, are never the sweep's, at
+// any age.
+TEST_F(StaleTemporariesTest, TheUsersFilesNamedLikeTemporariesSurviveTheSweep)
+{
+    for (const char* name : {"User/Samples/Loops.20240611.tmp/Kick.wav", "User/Samples/Loops.20240611.tmp/Snare.wav",
+                             "User/Samples/Loops.20240611.tmp/Hat.wav", "User/Samples/Drums.backup01.tmp",
+                             "User/Mixdowns/Final.20240611.tmp", "User/Samples/.Mine.wav.quil-ab12cd34.tmp/Take.wav"})
+        WriteOld(name, std::string("the user's ") + name);
+    for (const char* folder : {"User/Samples/Loops.20240611.tmp", "User/Samples/.Mine.wav.quil-ab12cd34.tmp"})
+        Age(folder);
+    const std::vector<std::string> before = Listing(Doc(""));
+    MarkProgramStart();
+    SweepStaleTemporaries(Doc("").c_str());
+    EXPECT_EQ(Listing(Doc("")), before);
+}
+
+// On a file system whose locks another machine does not see, a save at work
+// there looks unlocked: what it has written within the quiet time is left to
+// it, and it commits.
+TEST_F(StaleTemporariesTest, ARecentTemporaryIsLeftToAWriterWhoseLockIsNotSeen)
+{
+    std::unique_ptr<File::cFile> live(StartSave("Live.dat", "a save on another machine"));
+    ASSERT_NE(live, nullptr);
+    SetFileLocks(eFileLocks::kUnseen);
+    MarkProgramStart();
+    SweepStaleTemporaries(Doc("").c_str());
+    SetFileLocks(eFileLocks::kReal);
+    EXPECT_TRUE(live->Close(false));
+    EXPECT_EQ(Read("Live.dat"), "a save on another machine");
 }
 
 // Several files saved as one: nothing changes until the commit, then every
@@ -169,52 +248,105 @@ TEST_F(StaleTemporariesTest, ACommitGroupReplacesItsFilesTogetherOrNotAtAll)
 }
 
 // A commit cut short after its journal is finished by the next load or
-// start; a journal that names anything but its own temporaries in its own
-// folder, or is not a journal at all, moves nothing.
-TEST_F(StaleTemporariesTest, AnInterruptedCommitIsFinishedAndAForgedJournalMovesNothing)
+// start, whether an earlier version or this one named its temporaries.
+TEST_F(StaleTemporariesTest, AnInterruptedCommitIsFinished)
 {
     const std::string header = "commit journal 1\n";
-    Write("Song.prj/Package.prj", "old project");
-    Write("Song.prj/Package.sng", "new song, already in place");
-    Write("Song.prj/Package.prj.ab12cd34.tmp", "new project");
-    Write("Song.prj/Package.prj.as", "old auto-save");
-    Write("Song.prj/Commit.journal", header + "C\t0\tPackage.prj.ab12cd34.tmp\tPackage.prj\n"
-                                              "C\t0\tPackage.sng.zz00zz00.tmp\tPackage.sng\nD\tPackage.prj.as\n");
-    bool finished = false;
-    EXPECT_TRUE(FinishInterruptedCommit(Doc("Song.prj").c_str(), &finished));
-    EXPECT_TRUE(finished);
-    EXPECT_EQ(Read("Song.prj/Package.prj"), "new project");
-    EXPECT_EQ(Read("Song.prj/Package.prj.bak"), "old project");
-    EXPECT_EQ(Read("Song.prj/Package.sng"), "new song, already in place");
-    EXPECT_FALSE(Exists("Song.prj/Package.prj.as"));
-    EXPECT_FALSE(Exists("Song.prj/Commit.journal"));
+    for (const char* temp : {".Package.prj.quil-ab12cd34.tmp", "Package.prj.ab12cd34.tmp"})
+    {
+        SCOPED_TRACE(temp);
+        Write("Song.prj/Package.prj", "old project");
+        Write("Song.prj/Package.sng", "new song, already in place");
+        Write(std::string("Song.prj/") + temp, "new project");
+        Write("Song.prj/Package.prj.as", "old auto-save");
+        Write("Song.prj/Commit.journal", header + "C\t0\t" + temp +
+                                             "\tPackage.prj\nC\t0\t.Package.sng.quil-zz00zz00.tmp\tPackage.sng\n"
+                                             "D\tPackage.prj.as\n");
+        EXPECT_EQ(FinishInterruptedCommit(Doc("Song.prj").c_str()).state, eInterruptedCommit::kFinished);
+        EXPECT_EQ(Read("Song.prj/Package.prj"), "new project");
+        EXPECT_EQ(Read("Song.prj/Package.prj.bak"), "old project");
+        EXPECT_EQ(Read("Song.prj/Package.sng"), "new song, already in place");
+        EXPECT_FALSE(Exists("Song.prj/Package.prj.as"));
+        EXPECT_FALSE(Exists("Song.prj/Commit.journal"));
+        EXPECT_FALSE(Exists(std::string("Song.prj/") + temp));
+    }
+}
 
+// A journal that names anything but its own temporaries and plain files of
+// its own folder, or is not a journal at all, moves nothing and is left
+// where it is.
+TEST_F(StaleTemporariesTest, AForgedJournalMovesNothing)
+{
+    const std::string header = "commit journal 1\n";
+    Write("Song.prj/Package.prj", "project");
+    Write("Song.prj/Package.sng", "song");
+    Write("Song.prj/Kit/Kick.wav", "kick");
+    Write("Song.prj/.Package.sng.quil-ab12cd34.tmp", "planted");
+    Write("Song.prj/.Victim.txt.quil-ab12cd34.tmp", "planted");
+    fs::create_directories(Doc("Song.prj/.Package.prj.quil-ab12cd34.tmp"));
     mFolder.Write("Outside/Victim.txt", "outside");
-    Write("Song.prj/Victim.txt.ab12cd34.tmp", "forged");
-    Write("Song.prj/Package.sng.ab12cd34.tmp", "forged");
     const struct
     {
         const char* what;
         std::string journal;
     } forged[] = {
-        {"a path out of the folder", header + "C\t0\tVictim.txt.ab12cd34.tmp\t../../Outside/Victim.txt\n"},
-        {"another file's temporary", header + "C\t0\tPackage.sng.ab12cd34.tmp\tPackage.prj\n"},
+        {"a path out of the folder", header + "C\t0\t.Victim.txt.quil-ab12cd34.tmp\t../../Outside/Victim.txt\n"},
+        {"another file's temporary", header + "C\t0\t.Package.sng.quil-ab12cd34.tmp\tPackage.prj\n"},
         {"a name that is no temporary", header + "C\t0\tPackage.sng\tPackage.prj\n"},
+        {"a temporary that is a folder", header + "C\t0\t.Package.prj.quil-ab12cd34.tmp\tPackage.prj\n"},
         {"a delete out of the folder", header + "D\t..\n"},
-        {"no header", "C\t0\tPackage.sng.ab12cd34.tmp\tPackage.sng\n"},
-        {"cut short", header + "C\t0\tPackage.sng.ab12cd34.tmp\tPackage.sng"},
+        {"a delete of the folder itself", header + "D\t.\n"},
+        {"a delete cut short by a NUL", header + "D\t\0\n"s},
+        {"a NUL inside a name", header + "D\tPackage.sng\0x\n"s},
+        {"a control byte", header + "D\tPackage\x01.sng\n"},
+        {"a delete of a folder", header + "D\tKit\n"},
+        {"a name too long for a folder", header + "D\t" + std::string(256, 'a') + "\n"},
+        {"no header", "C\t0\t.Package.sng.quil-ab12cd34.tmp\tPackage.sng\n"},
+        {"cut short", header + "C\t0\t.Package.sng.quil-ab12cd34.tmp\tPackage.sng"},
     };
     for (const auto& f : forged)
     {
         SCOPED_TRACE(f.what);
         Write("Song.prj/Commit.journal", f.journal);
-        EXPECT_TRUE(FinishInterruptedCommit(Doc("Song.prj").c_str(), &finished));
-        EXPECT_FALSE(finished);
-        EXPECT_EQ(Read("Song.prj/Package.prj"), "new project");
-        EXPECT_EQ(Read("Song.prj/Package.sng"), "new song, already in place");
+        const std::vector<std::string> before = Listing(Doc(""));
+        EXPECT_EQ(FinishInterruptedCommit(Doc("Song.prj").c_str()).state, eInterruptedCommit::kForeign);
+        EXPECT_EQ(Listing(Doc("")), before);
         EXPECT_EQ(mFolder.Read("Outside/Victim.txt"), "outside");
-        EXPECT_TRUE(Exists("Song.prj"));
     }
+}
+
+// A journal of one NUL step where a start looks: the start leaves the folder
+// and every file in it, and reports the journal.
+TEST_F(StaleTemporariesTest, AJournalWithANulStepLeavesItsFolderWhole)
+{
+    for (const char* sample : {"Kick.wav", "Snare.wav", "Hat.wav"})
+        Write(std::string("User/Samples/") + sample, sample);
+    WriteOld("User/Samples/Commit.journal", "commit journal 1\nD\t\0\n"s);
+    const std::vector<std::string> before = Listing(Doc(""));
+    MarkProgramStart();
+    SweepStaleTemporaries(Doc("").c_str());
+    EXPECT_EQ(Listing(Doc("")), before);
+}
+
+// A pipe named like a journal would hold a start forever, waiting for a
+// writer: it is no journal, and the start goes on.
+TEST_F(StaleTemporariesTest, APipeNamedLikeAJournalDoesNotHoldTheStart)
+{
+    Write("User/Samples/Kick.wav", "kick");
+    ASSERT_EQ(mkfifo(Doc("User/Samples/Commit.journal").c_str(), 0666), 0);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        // A sweep still waiting then is taken as hung.
+        alarm(60);
+        MarkProgramStart();
+        SweepStaleTemporaries(Doc("").c_str());
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the sweep waited on the pipe";
+    EXPECT_EQ(Read("User/Samples/Kick.wav"), "kick");
 }
 
 // A package folder that a save cut short left missing comes back from the
@@ -239,10 +371,10 @@ TEST_F(StaleTemporariesTest, AMissingPackageFolderComesBackFromItsNewestWholeVer
          [&] {
              make("Live.vrx.bak", "backup", 30);
              make("Live.vrx.tmp", "old temporary", 20);
-             make("Live.vrx.ab12cd34.tmp", "new temporary", 10);
+             make(".Live.vrx.quil-ab12cd34.tmp", "new temporary", 10);
          },
          "new temporary"},
-        {"an unfinished one only", [&] { Write("Live.vrx.ab12cd34.tmp/Kick.wav", "a sample"); }, nullptr},
+        {"an unfinished one only", [&] { Write(".Live.vrx.quil-ab12cd34.tmp/Kick.wav", "a sample"); }, nullptr},
         {"a link only",
          [&] {
              make("../Outside.vrx", "outside", 5);
@@ -270,8 +402,8 @@ TEST_F(StaleTemporariesTest, AMissingPackageFolderComesBackFromItsNewestWholeVer
     EXPECT_FALSE(RecoverMissingFolder(Doc("Live.vrx").c_str(), "Package.vrx"));
     EXPECT_EQ(Read("Live.vrx/Package.vrx"), "current");
     fs::remove_all(Doc("Live.vrx"));
-    make("Live.vrx.ab12cd34.tmp", "at work", 0);
-    const int held = ::open(Doc("Live.vrx.ab12cd34.tmp").c_str(), O_RDONLY | O_DIRECTORY);
+    make(".Live.vrx.quil-ab12cd34.tmp", "at work", 0);
+    const int held = ::open(Doc(".Live.vrx.quil-ab12cd34.tmp").c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     EXPECT_FALSE(RecoverMissingFolder(Doc("Live.vrx").c_str(), "Package.vrx"));

@@ -229,6 +229,30 @@ TEST(TriggerPadBank, ALeftoverTemporaryFolderAnywhereIsLeftAloneAndNeverMixesIn)
     EXPECT_TRUE(std::filesystem::is_empty(rig.folder.Doc("../Outside")));
 }
 
+// A bank exported where its folders do not exist yet (a user removed
+// "User/VRX Banks"; a data home copied by hand) makes them, as a package
+// written under its fixed name always did. The package and its backup hold
+// only what a bank holds: no sign of the temporary they once were.
+TEST(TriggerPadBank, ABankExportedWhereItsFoldersAreMissingMakesThem)
+{
+    cBankRig rig;
+    std::filesystem::remove_all(rig.folder.Doc("User/VRX Banks"));
+    for (const char* bank : {"User/VRX Banks/Live.vrx", "User/VRX Banks/Gigs/2027/Live.vrx"})
+    {
+        SCOPED_TRACE(bank);
+        for (int save = 0; save < 2; ++save)
+            ASSERT_TRUE(rig.pads.SaveBank(cGenString(bank)));
+        const std::string folder = rig.folder.Doc(bank);
+        const std::string backup = folder.substr(0, folder.size() - 4) + ".bak.vrx";
+        for (const std::string& package : {folder, backup})
+        {
+            EXPECT_TRUE(std::filesystem::exists(package + "/Package.vrx")) << package;
+            for (const auto& entry : std::filesystem::directory_iterator(package))
+                EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+        }
+    }
+}
+
 // A sample that cannot be copied fails the save: nothing is committed, the
 // temporary folder goes and the previous package stays whole.
 TEST(TriggerPadBank, ASaveWhoseSampleCannotBeCopiedFailsAndKeepsThePreviousPackage)

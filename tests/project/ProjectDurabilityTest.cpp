@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "CommitStepKill.h"
 #include "KillHarness.h"
 #include "ProjectFixture.h"
 #include "audio/Transport.h"
@@ -62,6 +65,11 @@ protected:
             ADD_FAILURE() << loaded.GetErrorText().CStr();
             return -1;
         }
+        return VersionOf(loaded);
+    }
+
+    int VersionOf(const cProject& loaded)
+    {
         for (int version = 0; version < 2; ++version)
         {
             if (loaded.GetTranspose() == kVersions[version].transpose &&
@@ -124,6 +132,58 @@ TEST_F(cProjectDurabilityTest, ASaveKilledAfterItsJournalIsCompletedByTheNextLoa
     EXPECT_FALSE(fs::exists(Native(std::string(kProject) + "/Commit.journal")));
     ASSERT_TRUE(TakeStatusNotice(notice));
     EXPECT_STREQ(notice.CStr(), "Completed the interrupted save of 'Kill'");
+}
+
+// A save cut short at any step of its commit, which the next load cannot
+// complete (the folder became read-only; a network mount whose lock service
+// is out of reach, moments after), would leave the project part old, part
+// new: the load refuses it with a message naming that save, and loads it
+// whole once the save can be completed.
+TEST_F(cProjectDurabilityTest, ASaveThatCannotBeCompletedIsNeverLoadedAsAMixture)
+{
+    ASSERT_TRUE(Save(0, false));
+    const std::string journal = Native(std::string(kProject) + "/Commit.journal");
+    const struct
+    {
+        const char* what;
+        std::function<void(bool)> block;
+    } blocks[] = {
+        {"a read-only folder", [](bool on) { FailRenamesWith(on ? EROFS : 0); }},
+        {"no file locks", [](bool on) { SetFileLocks(on ? eFileLocks::kUnavailable : eFileLocks::kReal); }},
+    };
+    int cutShort = 0;
+    for (int step = 2;; ++step)
+    {
+        SCOPED_TRACE(testing::Message() << "killed at step " << step);
+        if (KillHarness::RunKilledAtStep(step, [&] { return Save(1, false); }) != KillHarness::eEnd::kKilled)
+            break;
+        ASSERT_TRUE(fs::exists(journal));
+        ++cutShort;
+        for (const auto& b : blocks)
+        {
+            SCOPED_TRACE(b.what);
+            b.block(true);
+            cProject loaded;
+            const bool opened = loaded.Load(cGenString(kProject));
+            b.block(false);
+            if (opened)
+                EXPECT_NE(VersionOf(loaded), -1);
+            else
+                EXPECT_NE(std::string(loaded.GetErrorText().CStr()).find("interrupted save of 'Kill'"),
+                          std::string::npos)
+                    << loaded.GetErrorText().CStr();
+            EXPECT_TRUE(fs::exists(journal));
+        }
+        // Where locks are out of reach for good, a journal older than a
+        // writer's quiet time is taken as left by a writer long gone.
+        fs::last_write_time(journal, fs::file_time_type::clock::now() - std::chrono::minutes(10));
+        SetFileLocks(eFileLocks::kUnavailable);
+        EXPECT_EQ(Start(false), 1);
+        SetFileLocks(eFileLocks::kReal);
+        EXPECT_FALSE(fs::exists(journal));
+        ASSERT_TRUE(Save(0, false));
+    }
+    EXPECT_GE(cutShort, 8);
 }
 
 // A disk that fills while the bank is written fails the save, and no file of

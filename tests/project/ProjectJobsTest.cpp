@@ -154,6 +154,33 @@ TEST_F(cProjectJobsTest, AnArchiveMadeByAnotherToolLoads)
     EXPECT_FLOAT_EQ(gTransport.tempo.load(), 111.0f);
 }
 
+// What an archive carries is no save of this machine cut short: a commit
+// journal in it, however it reads, is never unpacked nor replayed, and the
+// project it came with loads whole.
+TEST_F(cProjectJobsTest, AJournalInAnArchiveIsNeverReplayed)
+{
+    SavedSong();
+    const std::string staged = Documents() + "/../Staged";
+    fs::copy(Native("User/Projects/Song.prj"), staged, fs::copy_options::recursive);
+    for (const std::string& journal : {std::string("commit journal 1\nD\t\0\n", 20),
+                                       std::string("commit journal 1\nD\tPackage.sng\n")})
+    {
+        SCOPED_TRACE(journal.size());
+        WriteText(staged + "/Commit.journal", journal);
+        fs::remove(Native("User/Projects/Carried.qpk"));
+        fs::remove_all(Native("User/Projects/Carried.prj"));
+        const std::string command =
+            "cd '" + staged + "' && zip -q -r '" + Native("User/Projects/Carried.qpk") + "' . >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        auto job = LoadJob("User/Projects/Carried.qpk");
+        ASSERT_TRUE(job->result) << job->errorText.CStr();
+        EXPECT_FLOAT_EQ(gTransport.tempo.load(), 111.0f);
+        EXPECT_TRUE(Exists("User/Projects/Carried.prj/Package.sng"));
+        EXPECT_TRUE(Exists("User/Projects/Carried.prj/Loop.wav"));
+        EXPECT_FALSE(Exists("User/Projects/Carried.prj/Commit.journal"));
+    }
+}
+
 TEST_F(cProjectJobsTest, ACancelledExportLeavesNoArchive)
 {
     SavedSong();

@@ -124,8 +124,8 @@ bool cTriggerPad::CopyPackageSamples(const cGenString& destinationFolder)
     return ok;
 }
 
-// The package is written whole in a folder of its own beside the path, its
-// samples first and "Package.vrx" last, and only then changes places with
+// The package is written whole in a folder of its own beside the path (its
+// missing folders made first), its samples first and "Package.vrx" last, and only then changes places with
 // the earlier package in one step; any failure removes the temporary folder
 // and leaves the earlier package as it was. A folder or link already named
 // like a temporary is never touched.
@@ -140,9 +140,10 @@ bool cTriggerPad::SaveBank(const cGenString& packagePath)
     if (!PathAppend(native, packagePath) || !WithSuffix(base, ".bak.vrx", kept))
         return false;
     std::string tempFolder;
-    const int held = CreateUniqueFolder(std::string(native.CStr()) + ".", ".tmp", tempFolder);
-    tPath temp;
-    if (held < 0 || !WithSuffix(packagePath, tempFolder.c_str() + native.Length(), temp))
+    const int held = CreateTemporaryFolder(native.CStr(), tempFolder);
+    tPath temp(packagePath);
+    PathStripToDirectory(temp);
+    if (held < 0 || !PathAppend(temp, tempFolder.c_str() + tempFolder.find_last_of('/') + 1))
     {
         if (held >= 0)
             ::close(held);
