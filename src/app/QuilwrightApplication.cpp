@@ -61,7 +61,6 @@
 #include "platform/GlobalSettingValues.h"
 #include "platform/PlaybackStateService.h"
 #include "platform/WebViewService.h"
-#include "platform/os/MessageBox.h"
 #include "platform/os/Window.h"
 #include "project/Pasteboard.h"
 #include "project/Project.h"
@@ -134,13 +133,37 @@ void CreateJobQueue() { new JobQueue::cJobQueue(); }
 
 void MountFileSystems()
 {
+    // A data folder that cannot be used is told on the start-up page, in
+    // the program's own window.
     MountProgramFileSystems();
-    // The studio runs on without a writable data folder, but says so: what
-    // it would save could not be kept.
-    if (const char* problem = GetDataFolderProblem(); problem[0] != 0)
-        ShowMessageBox("Quilwright", problem, eMessageBoxIcon::kWarning);
     // New sample names must not shadow a loaded sample.
     SetSampleLoadedLookup(&cSampleRegistry::IsLoaded);
+}
+
+// A path below the root as the user knows it, from the root's own folder on.
+std::string ShownPath(const char* root, const std::string& path)
+{
+    const std::string base(root);
+    const size_t slash = base.find_last_of('/');
+    return path.compare(0, base.size(), base) == 0 && slash != std::string::npos ? path.substr(slash + 1) : path;
+}
+
+// The user learns which saves cut short were completed, and of any journal
+// left alone that a save of ours did not write.
+void ReportSweep(const char* root, const sSweepReport& report)
+{
+    for (const std::string& folder : report.completed)
+    {
+        cGenStringFixed<260> name(folder.substr(folder.find_last_of('/') + 1).c_str());
+        GetProjectDisplayName(name);
+        PostStatusNotice("Completed the interrupted save of '%s'", name.CStr());
+    }
+    for (const std::string& journal : report.foreign)
+    {
+        const std::string shown = ShownPath(root, journal);
+        std::fprintf(stderr, "Quilwright: left %s alone: no save of Quilwright wrote it\n", journal.c_str());
+        PostStatusNotice("Left alone '%s': no save of Quilwright wrote it", shown.c_str());
+    }
 }
 
 // What saves killed in an earlier run left: their interrupted commits are
@@ -149,8 +172,8 @@ void MountFileSystems()
 void SweepDataFolders()
 {
     MarkProgramStart();
-    SweepStaleTemporaries(GetDocumentsFolderPath());
-    SweepStaleTemporaries(GetTempFolderPath());
+    for (const char* root : {GetDocumentsFolderPath(), GetTempFolderPath()})
+        ReportSweep(root, SweepStaleTemporaries(root));
 }
 
 void CreateInputManager()
@@ -926,11 +949,13 @@ bool cQuilwrightApplication::Update()
 }
 
 // Notices of the engines' own (a bank put back, a save completed) reach the
-// bar one at a time, each once the one before has had its time.
+// bar one at a time, each once the one before has had its time, and none
+// under the start-up cover, where no one would read it.
 void cQuilwrightApplication::ShowStatusNotices(cMainUI* ui)
 {
     cGenStringFixed<512> notice;
-    if (ui && ui->GetStatusBar()->GetMessageTimer() <= 0.0f && TakeStatusNotice(notice))
+    if (ui && ui->GetStartup()->GetState() == cWidgetStartup::kFinished &&
+        ui->GetStatusBar()->GetMessageTimer() <= 0.0f && TakeStatusNotice(notice))
         ui->ShowStatusMessage(notice.CStr());
 }
 

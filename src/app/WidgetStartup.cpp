@@ -5,11 +5,11 @@
 #include <strings.h>
 
 #include "app/MainUI.h"
+#include "app/OpeningMark.h"
 #include "app/WidgetIntroHelp.h"
 #include "app/WidgetStatusBarScreen.h"
 #include "app/WidgetStatusBar.h"
 #include "audio/AudioManager.h"
-#include "base/File.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/JobQueue.h"
@@ -37,6 +37,7 @@ constexpr const char* kAudioFailedTitle = "Audio Failed to Initialize";
 constexpr const char* kAudioFailedText = "Quilwright couldn't start the audio system.";
 constexpr const char* kDataFolderTitle = "Can't Use the Data Folder";
 constexpr const char* kSavingTo = "Saving to ";
+constexpr const char* kSavingForNowTo = "Saving for now to ";
 
 cProject* CurrentProject()
 {
@@ -51,46 +52,6 @@ bool ImportRunning() { return cMainUI::GetInstance()->GetOpenURL()->GetState() =
 
 void RememberRecent(const char* path) { cMainUI::GetInstance()->SetRecentProject(path); }
 
-// A load at start is marked on the "Tmp" mount until it has ended, so a start
-// that a load crashed or that was killed meanwhile is known to the next one.
-constexpr const char* kOpeningMark = "Opening Project.txt";
-
-File::cFileSystem* TempMount() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Tmp") : nullptr; }
-
-void MarkOpening(const cGenString& path)
-{
-    File::cFileSystem* temp = TempMount();
-    File::cFile* mark =
-        temp ? temp->Open(cGenString(kOpeningMark), File::kModeWrite, File::kFlagSafeWrite | File::kFlagDropBackup)
-             : nullptr;
-    if (!mark)
-        return;
-    const bool written = mark->Write(path.CStr(), path.Length()) == path.Length();
-    mark->Close(!written);
-    delete mark;
-}
-
-// The path of a load the last start began and never ended; empty when none.
-void ReadOpeningMark(cGenString& path)
-{
-    path.AssignCStr("");
-    File::cFileSystem* temp = TempMount();
-    File::cFile* mark = temp ? temp->Open(cGenString(kOpeningMark), File::kModeRead, 0) : nullptr;
-    if (!mark)
-        return;
-    char text[264] = {};
-    const int length = mark->Read(text, int(sizeof(text)) - 1);
-    mark->Close(false);
-    delete mark;
-    path.AssignChars(text, length > 0 ? length : 0);
-}
-
-void ClearOpeningMark()
-{
-    if (File::cFileSystem* temp = TempMount())
-        temp->Delete(cGenString(kOpeningMark));
-}
-
 // The folder of a project path, without an auto-save or backup suffix.
 bool ProjectFolderExists(const cGenString& path)
 {
@@ -103,14 +64,22 @@ bool ProjectFolderExists(const cGenString& path)
 } // namespace
 
 void DescribeDataFolderFallback(const char* wanted, const char* reason, const char* used, const cFontHandle& font,
-                                float width, cGenString& first, cGenString& second)
+                                float width, cGenString& first, cGenString& second, bool forNow)
 {
     first.AssignCStr(wanted[0] ? wanted : reason);
     font.TruncateMiddle(first, width);
+    const char* lead = forNow ? kSavingForNowTo : kSavingTo;
     cGenStringFixed<260> folder(used);
-    font.TruncateMiddle(folder, width - font.GetTextWidth(kSavingTo));
-    second.AssignCStr(kSavingTo);
+    font.TruncateMiddle(folder, width - font.GetTextWidth(lead));
+    second.AssignCStr(lead);
     second.Append(folder);
+}
+
+const char* DescribeDataFolderLoss(const char* leaf)
+{
+    if (std::strcmp(leaf, "Documents") == 0)
+        return "Projects and settings can't be saved.";
+    return "Sample edits can't be undone, nor effects rendered or MIDI files exported.";
 }
 
 cWidgetStartup::cJobLoadProject::cJobLoadProject(cProject* project, const cGenString& path)
@@ -173,7 +142,7 @@ void cWidgetStartup::Decide()
     }
     mState = kLoading;
     const cGenStringFixed<260> recent(gSettings.recentProject);
-    ReadOpeningMark(mInterruptedLoad);
+    cOpeningMark::ReadInterrupted(mInterruptedLoad);
     if (!mInterruptedLoad.IsEmpty())
         OfferInterruptedLoad(mInterruptedLoad);
     else if (recent.IsEmpty())
@@ -184,20 +153,32 @@ void cWidgetStartup::Decide()
         StartLoad(CurrentProject(), recent, false);
 }
 
-// Told once, before anything else: new saves go elsewhere than the user's
-// earlier ones, and the screens may look like a first start.
+// Told once each, before anything else: new saves go elsewhere than the
+// user's earlier ones, and the screens may look like a first start; or no
+// folder at all could hold a data folder, and what cannot be done.
 bool cWidgetStartup::ShowDataFolderFallback()
 {
-    std::string wanted, reason;
-    if (mDataFolderTold || !GetDocumentsFolderFallback(wanted, reason))
-        return false;
-    mDataFolderTold = true;
-    mState = kDataFolderAlert;
     cWidgetAlert* alert = Alert();
     alert->Reset(kAlertIconOnOK);
     alert->SetName(kDataFolderTitle);
-    DescribeDataFolderFallback(wanted.c_str(), reason.c_str(), GetDocumentsFolderPath(), alert->textFont,
-                               cWidgetAlert::GetLineWidth(), alert->firstLine, alert->secondLine);
+    std::string wanted, reason;
+    bool forNow = false;
+    if (!mDataFolderTold && GetDocumentsFolderFallback(wanted, reason, forNow))
+    {
+        mDataFolderTold = true;
+        DescribeDataFolderFallback(wanted.c_str(), reason.c_str(), GetDocumentsFolderPath(), alert->textFont,
+                                   cWidgetAlert::GetLineWidth(), alert->firstLine, alert->secondLine, forNow);
+    }
+    else if (std::string leaf; !mDataProblemTold && GetUnusableDataFolder(wanted, leaf))
+    {
+        mDataProblemTold = true;
+        alert->firstLine.AssignCStr(wanted.c_str());
+        alert->textFont.TruncateMiddle(alert->firstLine, cWidgetAlert::GetLineWidth());
+        alert->secondLine.AssignCStr(DescribeDataFolderLoss(leaf.c_str()));
+    }
+    else
+        return false;
+    mState = kDataFolderAlert;
     alert->SetButton(kAlertOK, "OK");
     alert->Show(cDelegate(this, &cWidgetStartup::OnAlert));
     return true;
@@ -263,11 +244,17 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
         {
             const cGenStringFixed<264> interrupted(mInterruptedLoad);
             mInterruptedLoad.AssignCStr("");
-            ClearOpeningMark();
+            cOpeningMark::ClearInterrupted();
             if (index == kAlertOK)
+            {
                 StartLoad(project, interrupted, true);
-            else
-                IntroHelpOrFade();
+                break;
+            }
+            // Declined, it is not loaded unasked at the next start either:
+            // the new project is the recent one, and the project page still
+            // lists the one that did not open.
+            RememberRecent(project->GetPath().CStr());
+            IntroHelpOrFade();
             break;
         }
         cGenStringFixed<264> path(gSettings.recentProject);
@@ -287,8 +274,9 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
 }
 
 // The recent project stays as it is while its load runs; the mark of the
-// load tells the next start when this one never ended, so a load that
-// crashes the program is offered again rather than retried unasked.
+// load, held while it runs, tells the next start when this one never ended,
+// so a load that crashes the program is offered again rather than retried
+// unasked.
 void cWidgetStartup::StartLoad(cProject* project, const cGenString& path, bool visible)
 {
     cGenStringFixed<260> name(path);
@@ -302,7 +290,7 @@ void cWidgetStartup::StartLoad(cProject* project, const cGenString& path, bool v
     overlay->SetName(title.CStr());
     mPendingLoad = new cJobLoadProject(project, path);
     overlay->SetJob(mPendingLoad);
-    MarkOpening(path);
+    mOpeningMark.Begin(path);
     overlay->Start(cDelegate(this, &cWidgetStartup::OnLoadDone));
 }
 
@@ -310,7 +298,7 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
 {
     auto* load = static_cast<cJobLoadProject*>(job);
     mPendingLoad = nullptr;
-    ClearOpeningMark();
+    mOpeningMark.End();
     cGenStringFixed<260> name(load->path);
     GetProjectDisplayName(name);
     bool failureShown = false;

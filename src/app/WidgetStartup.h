@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/OpeningMark.h"
 #include "base/GenString.h"
 #include "ui/Widget.h"
 #include "ui/WidgetProgress.h"
@@ -11,13 +12,13 @@ class cProject;
 class cWidgetIntroHelp;
 
 // The dark cover over the main screens at start. On its first state change
-// it decides what the user meets first: documents kept beside the program
-// because the data home cannot hold them, a failed audio start, the offer of
-// an auto-saved version of the recent project, the offer of a project whose
-// load the last start never finished, or the recent project loading unseen;
-// then the intro help on the first three starts, after the import of a file
-// handed to the program. Then it fades out and leaves the root. Main thread
-// only, but for its job's Run.
+// it decides what the user meets first: documents kept elsewhere because the
+// data home cannot hold them, or a data folder no folder at all can hold; a
+// failed audio start, the offer of an auto-saved version of the recent
+// project, the offer of a project whose load the last start never finished,
+// or the recent project loading unseen; then the intro help on the first
+// three starts, after the import of a file handed to the program. Then it
+// fades out and leaves the root. Main thread only, but for its job's Run.
 class cWidgetStartup : public cWidget
 {
 public:
@@ -87,16 +88,22 @@ private:
     int32_t mAlpha = 255;
     int32_t mState = kUndecided;
     bool mDataFolderTold = false;
+    bool mDataProblemTold = false;
     bool mIntroHelpAfterImport = false;
     cWidgetIntroHelp* mIntroHelp = nullptr;
     // The load behind the overlay, until its completion takes it.
     cJobLoadProject* mPendingLoad = nullptr;
     // A load the last start never finished, offered again; empty otherwise.
     cGenStringFixed<264> mInterruptedLoad;
+    // This start's own load, marked while it runs.
+    cOpeningMark mOpeningMark;
 };
 
-// The alert's lines for documents kept beside the program: the folder that
-// could not be used (or why, when there is none) and the one used instead,
-// each shortened in the middle to the width.
+// The alert's lines for documents kept elsewhere than the data home: the
+// folder that could not be used (or why, when there is none) and the one
+// used instead, each shortened in the middle to the width; forNow tells a
+// folder of this session.
 void DescribeDataFolderFallback(const char* wanted, const char* reason, const char* used, const cFontHandle& font,
-                                float width, cGenString& first, cGenString& second);
+                                float width, cGenString& first, cGenString& second, bool forNow = false);
+// What cannot be done while no folder can hold the data folder named.
+const char* DescribeDataFolderLoss(const char* leaf);

@@ -49,37 +49,79 @@ std::string DataHome()
     return "";
 }
 
-std::string sDataFolderProblem;
+// The first root no folder could hold, and where it belongs.
+std::string sUnusableLeaf, sUnusableWanted;
 // Where the documents folder should have been and why it is not, while it is
-// beside the program instead.
+// elsewhere instead.
 std::string sDocumentsWanted, sDocumentsFallbackReason;
 bool sDocumentsFellBack = false;
+bool sDocumentsInSession = false;
 
-// The root of a data mount; a fallback is said on standard error, and no
-// writable folder at all is kept for the program to show.
+bool IsDocuments(const char* leaf) { return std::strcmp(leaf, "Documents") == 0; }
+
+// What the user cannot do without the root.
+const char* LossWithout(const char* leaf)
+{
+    return IsDocuments(leaf) ? "projects and settings cannot be saved"
+                             : "sample edits cannot be undone, effects cannot be rendered into samples and songs "
+                               "cannot be exported as MIDI files";
+}
+
+// The system's folder for this user's session files, "" when none is set.
+const char* RuntimeFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && runtime[0] == '/' ? runtime : "";
+}
+
+const char* SharedTempFolder()
+{
+    const char* temp = std::getenv("TMPDIR");
+    return temp && temp[0] == '/' ? temp : "/tmp";
+}
+
+void NoteDocumentsFallback(const std::string& home, const std::string& reason, bool session)
+{
+    sDocumentsFellBack = true;
+    sDocumentsInSession = session;
+    sDocumentsWanted = home.empty() ? "" : home + "/Quilwright/Documents";
+    sDocumentsFallbackReason = reason;
+}
+
+// The root of a data mount; a fallback is said on standard error, and what
+// cannot be done without a writable folder at all is kept for the program to
+// show.
 tRoot DataRoot(const char* leaf)
 {
     tRoot path;
     std::string reason;
     const std::string home = DataHome();
-    switch (BuildDataFolderPath(home.c_str(), GetProgramFolderPath(), leaf, path, reason))
+    eDataFolder where = BuildDataFolderPath(home.c_str(), GetProgramFolderPath(), leaf, path, reason);
+    if (where == eDataFolder::kNone)
+    {
+        tRoot session;
+        where = BuildSessionDataFolder(RuntimeFolder(), SharedTempFolder(), leaf, session, reason);
+        if (where == eDataFolder::kSession)
+            path.Assign(session);
+    }
+    switch (where)
     {
     case eDataFolder::kDataHome:
         break;
     case eDataFolder::kBesideProgram:
+    case eDataFolder::kSession:
         std::fprintf(stderr, "Quilwright: using %s for the %s folder: %s\n", path.CStr(), leaf, reason.c_str());
-        if (std::strcmp(leaf, "Documents") == 0)
-        {
-            sDocumentsFellBack = true;
-            sDocumentsWanted = home.empty() ? "" : home + "/Quilwright/" + leaf;
-            sDocumentsFallbackReason = reason;
-        }
+        if (IsDocuments(leaf))
+            NoteDocumentsFallback(home, reason, where == eDataFolder::kSession);
         break;
     case eDataFolder::kNone:
-        std::fprintf(stderr, "Quilwright: no folder can hold the %s folder: %s\n", leaf, reason.c_str());
-        if (sDataFolderProblem.empty())
-            sDataFolderProblem = "Quilwright cannot store its " + std::string(leaf) + " folder anywhere, so " +
-                                 "projects and settings cannot be saved: " + reason + ".";
+        std::fprintf(stderr, "Quilwright: no folder can hold the %s folder, so %s: %s\n", leaf, LossWithout(leaf),
+                     reason.c_str());
+        if (sUnusableLeaf.empty() || IsDocuments(leaf))
+        {
+            sUnusableLeaf = leaf;
+            sUnusableWanted = home.empty() ? reason : home + "/Quilwright/" + leaf;
+        }
         break;
     }
     return path;
@@ -93,6 +135,26 @@ bool EnsureWritableFolder(const char* path, std::string& why)
         return true;
     why = std::strerror(errno);
     return false;
+}
+
+// A folder of this user's alone in a folder every user writes into: made
+// so, or found so (a real folder, not a link, owned by this user, closed to
+// others); one another user could have placed is refused.
+bool EnsurePrivateFolder(const char* path, std::string& why)
+{
+    if (::mkdir(path, 0700) != 0 && errno != EEXIST)
+    {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat status;
+    if (::lstat(path, &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid() ||
+        (status.st_mode & 0077) != 0)
+    {
+        why = "not a folder of this user's alone";
+        return false;
+    }
+    return EnsureWritableFolder(path, why);
 }
 
 // The data home's root for the leaf; why it cannot be used when it cannot.
@@ -150,18 +212,51 @@ eDataFolder BuildDataFolderPath(const char* dataHome, const char* programFolder,
     return where;
 }
 
-const char* GetDataFolderProblem()
+eDataFolder BuildSessionDataFolder(const char* runtimeFolder, const char* sharedTemp, const char* leaf,
+                                   cGenString& out, std::string& reason)
+{
+    tRoot path;
+    std::string why;
+    if (runtimeFolder[0] == '/')
+    {
+        path.AssignCStr(runtimeFolder);
+        if (PathAppend(path, "Quilwright") && EnsureWritableFolder(path.CStr(), why) && PathAppend(path, leaf) &&
+            EnsureWritableFolder(path.CStr(), why))
+        {
+            out.Assign(path);
+            return eDataFolder::kSession;
+        }
+        reason += ", nor " + std::string(path.CStr()) + " (" + why + ")";
+    }
+    path.AssignCStr(sharedTemp);
+    cGenStringFixed<32> own;
+    own.Printf("Quilwright-%u", unsigned(::getuid()));
+    if (PathAppend(path, own.CStr()) && EnsurePrivateFolder(path.CStr(), why) && PathAppend(path, leaf) &&
+        EnsureWritableFolder(path.CStr(), why))
+    {
+        out.Assign(path);
+        return eDataFolder::kSession;
+    }
+    reason += ", nor " + std::string(path.CStr()) + " (" + why + ")";
+    out.Assign(path);
+    return eDataFolder::kNone;
+}
+
+bool GetUnusableDataFolder(std::string& wanted, std::string& leaf)
 {
     GetDocumentsFolderPath();
     GetTempFolderPath();
-    return sDataFolderProblem.c_str();
+    wanted = sUnusableWanted;
+    leaf = sUnusableLeaf;
+    return !leaf.empty();
 }
 
-bool GetDocumentsFolderFallback(std::string& wanted, std::string& reason)
+bool GetDocumentsFolderFallback(std::string& wanted, std::string& reason, bool& temporary)
 {
     GetDocumentsFolderPath();
     wanted = sDocumentsWanted;
     reason = sDocumentsFallbackReason;
+    temporary = sDocumentsInSession;
     return sDocumentsFellBack;
 }
 

@@ -11,10 +11,11 @@
 // <program folder>/Resource
 const char* GetResourceFolderPath();
 // <data home>/Quilwright/Documents, or "Documents" beside the program when
-// the data home cannot be used (said on standard error, with the reason, and
-// on screen at start).
+// the data home cannot be used, or a folder of this session when neither can
+// (said on standard error, with the reason, and on screen at start).
 const char* GetDocumentsFolderPath();
-// <data home>/Quilwright/Temp, or "Temp" beside the program.
+// <data home>/Quilwright/Temp, or "Temp" beside the program, or a folder of
+// this session.
 const char* GetTempFolderPath();
 // <program folder>/Resource/Assets
 const char* GetAssetsFolderPath();
@@ -24,15 +25,18 @@ const char* GetCodeFolderPath();
 // The folder that holds the running program.
 const char* GetProgramFolderPath();
 
-// Why neither place could hold a data root, for the user; empty while the
-// roots are writable. Computes the roots when they were not yet.
-const char* GetDataFolderProblem();
+// A data root that no folder at all could hold, for the user: the folder it
+// belongs in (why it cannot be used, when no data home is known) and the
+// root's name ("Documents" first, then "Temp"); false while every root is
+// writable. Computes the roots when they were not yet.
+bool GetUnusableDataFolder(std::string& wanted, std::string& leaf);
 
-// True while the documents folder is beside the program because the data
+// True while the documents folder is not where it belongs because the data
 // home could not hold it: wanted is where it belongs (empty when no data home
-// is known) and reason says why that could not be used. Computes the roots
-// when they were not yet.
-bool GetDocumentsFolderFallback(std::string& wanted, std::string& reason);
+// is known), reason says why that could not be used, and temporary tells a
+// folder of this session, gone at the latest when the computer restarts,
+// from one beside the program. Computes the roots when they were not yet.
+bool GetDocumentsFolderFallback(std::string& wanted, std::string& reason, bool& temporary);
 
 // Creates the folder; an existing one counts as success.
 bool EnsureFolderExists(const char* path);
@@ -41,7 +45,8 @@ enum class eDataFolder
 {
     kDataHome,
     kBesideProgram,
-    kNone, // out names the folder beside the program, which cannot be written
+    kSession, // a folder of this session: see BuildSessionDataFolder
+    kNone,    // out names the folder beside the program, which cannot be written
 };
 
 // Builds a data root: dataHome/Quilwright/leaf, each level ensured and
@@ -50,3 +55,11 @@ enum class eDataFolder
 // Returns where the root is; reason gets why each place that failed did.
 eDataFolder BuildDataFolderPath(const char* dataHome, const char* programFolder, const char* leaf, cGenString& out,
                                 std::string& reason);
+
+// The last resort, a data root for this session: runtimeFolder/Quilwright/
+// leaf (the user's own runtime folder, XDG_RUNTIME_DIR), or else
+// sharedTemp/Quilwright-<user id>/leaf, made for this user alone and refused
+// when another user could have placed it. kSession, or kNone with the reason
+// added to reason.
+eDataFolder BuildSessionDataFolder(const char* runtimeFolder, const char* sharedTemp, const char* leaf,
+                                   cGenString& out, std::string& reason);

@@ -12,7 +12,9 @@
 
 // What the program tells on its alert, tried as a user meets it: documents
 // kept beside the program because the data home cannot hold them (here a
-// file where the folder should be), said at start before the main screens;
+// file where the folder should be), or in a folder of the session when the
+// program's folder cannot either, and a Temp folder nothing can hold, said
+// at start before the main screens;
 // the manual asked for by holding the status bar's screen where the
 // desktop's opener fails at once. OK closes the alert and the program goes on.
 namespace
@@ -94,6 +96,64 @@ TEST_F(AlertTrialTest, DocumentsBesideTheProgramAreToldAtStart)
     Close(*program, 10.0);
     EXPECT_TRUE(std::filesystem::exists(folder + "/Documents/GlobalSettings.dat")) << "the settings kept beside it";
 }
+// An installed program's folder is read-only, like the data home here: the
+// documents go to a folder of the session, which the program's own alert
+// names with the folder that could not be used, and the program works on.
+TEST_F(AlertTrialTest, WithNoDataFolderAtAllTheSessionsFolderIsToldInTheWindow)
+{
+    const std::string folder = PlaceProgram();
+    for (const char* blocked : {"/Documents", "/Temp"})
+        std::ofstream(folder + blocked) << "a file where the folder should be";
+    std::filesystem::remove_all(mData);
+    std::ofstream(mData) << "a file where the data home should be";
+    const std::string session = mData + "-run";
+    std::filesystem::create_directories(session);
+    const std::unique_ptr<cProgram> program =
+        LaunchProgram("-desktop", {"XDG_RUNTIME_DIR=" + session}, {}, folder + "/quilwright");
+    ASSERT_TRUE(program->Started());
+    ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
+
+    ASSERT_TRUE(WaitUntil([&] { return AlertShown(); })) << "nothing said of the data folder in the window";
+    Shot("session-folder-1-told");
+    EXPECT_NE(program->ErrorOutput().find("using " + session + "/Quilwright/Documents for the Documents folder"),
+              std::string::npos)
+        << program->ErrorOutput();
+    ASSERT_TRUE(CloseAlert()) << "OK left the alert up";
+    EXPECT_TRUE(WaitUntilUncovered()) << "the main screen never showed";
+
+    Close(*program, 10.0);
+    EXPECT_TRUE(std::filesystem::exists(session + "/Quilwright/Documents/GlobalSettings.dat")) << "the settings kept";
+    std::filesystem::remove_all(session);
+}
+
+// Only the Temp folder can be kept nowhere: the window says so, and what is
+// said is what cannot be done; projects and settings are saved as ever.
+TEST_F(AlertTrialTest, WithNoTempFolderTheWindowSaysWhatCannotBeDone)
+{
+    const std::string folder = PlaceProgram();
+    std::ofstream(folder + "/Temp") << "a file where the folder should be";
+    std::ofstream(mData + "/Quilwright/Temp") << "a file where the folder should be";
+    const std::string blocked = mData + "/blocked";
+    std::ofstream(blocked) << "a file where a folder should be";
+    const std::unique_ptr<cProgram> program =
+        LaunchProgram("-desktop", {"XDG_RUNTIME_DIR=" + blocked, "TMPDIR=" + blocked}, {}, folder + "/quilwright");
+    ASSERT_TRUE(program->Started());
+    ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
+
+    ASSERT_TRUE(WaitUntil([&] { return AlertShown(); })) << "nothing said of the Temp folder in the window";
+    Shot("temp-folder-1-told");
+    const std::string said = program->ErrorOutput();
+    EXPECT_NE(said.find("no folder can hold the Temp folder, so sample edits cannot be undone"), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("projects and settings cannot be saved"), std::string::npos) << said;
+    ASSERT_TRUE(CloseAlert()) << "OK left the alert up";
+    EXPECT_TRUE(WaitUntilUncovered()) << "the main screen never showed";
+
+    std::filesystem::remove(Documents("GlobalSettings.dat"));
+    Close(*program, 10.0);
+    EXPECT_TRUE(std::filesystem::exists(Documents("GlobalSettings.dat"))) << "the settings saved";
+}
+
 TEST_F(AlertTrialTest, AFailedOpenerIsToldOnTheAlert)
 {
     const std::unique_ptr<cProgram> program = StartProgram("-desktop", {"PATH=" + InstallFailingOpener()});

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "AppTestSupport.h"
 #include "SdlEvents.h"
@@ -161,8 +164,9 @@ TEST(StartupPageTest, TheInstalledDemoProjectLoadsAtTheFirstStart)
 }
 
 // A load the last start began and never ended (the program crashed or was
-// killed meanwhile) is offered, not retried unasked: "Open" loads it, "New
-// Project" keeps the new one, and either way it stays the recent project.
+// killed meanwhile) is offered, not retried unasked: "Open" loads it; "New
+// Project" keeps the new one, which becomes the recent project, so the next
+// start does not load the declined one unasked either.
 TEST(StartupPageTest, ALoadTheLastStartNeverEndedIsOfferedAgain)
 {
     const std::string mark = InProcessDocuments() + "/../Temp/Opening Project.txt";
@@ -176,17 +180,42 @@ TEST(StartupPageTest, ALoadTheLastStartNeverEndedIsOfferedAgain)
         const cSeen seen = RunProgram(150, answer);
         EXPECT_EQ(seen.alertTitle, "Project 'Song' Did Not Open");
         EXPECT_EQ(seen.alertFirst, "Quilwright closed while opening it at the last start.");
-        EXPECT_EQ(seen.recent, "User/Projects/Song.prj");
+        EXPECT_EQ(seen.finalState, cWidgetStartup::kFinished);
+        EXPECT_FALSE(std::filesystem::exists(mark));
         if (answer == kAlertOK)
         {
             EXPECT_EQ(seen.projectPath, "User/Projects/Song.prj");
+            EXPECT_EQ(seen.recent, "User/Projects/Song.prj");
             EXPECT_EQ(seen.message, "Loaded Project 'Song'");
+            continue;
         }
-        else
-            EXPECT_NE(seen.projectPath, "User/Projects/Song.prj");
-        EXPECT_EQ(seen.finalState, cWidgetStartup::kFinished);
-        EXPECT_FALSE(std::filesystem::exists(mark));
+        EXPECT_NE(seen.projectPath, "User/Projects/Song.prj");
+        EXPECT_EQ(seen.recent, seen.projectPath);
+        const cSeen next = RunProgram(90);
+        EXPECT_TRUE(next.alertTitle.empty()) << next.alertTitle;
+        EXPECT_NE(next.projectPath, "User/Projects/Song.prj");
+        EXPECT_TRUE(std::filesystem::exists(InProcessDocuments() + "/User/Projects/Song.prj/Package.prj"));
     }
+}
+
+// A start that finds the mark of a load still at work (another Quilwright
+// opening the project, holding its mark) does not take that load for one
+// that ended: it says nothing of it and loads the recent project as usual.
+TEST(StartupPageTest, ALoadStillAtWorkInAnotherStartIsNotTakenForOneThatEnded)
+{
+    SaveSong();
+    WriteSettings("IntroHelp=\"3\" RecentProject=\"User/Projects/Song.prj\" AutoSaved=\"false\"");
+    const std::string mark = InProcessDocuments() + "/../Temp/Opening Project.txt";
+    std::filesystem::create_directories(std::filesystem::path(mark).parent_path());
+    std::ofstream(mark) << "User/Projects/Song.prj";
+    const int held = ::open(mark.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const cSeen seen = RunProgram(90);
+    ::close(held);
+    EXPECT_TRUE(seen.alertTitle.empty()) << seen.alertTitle;
+    EXPECT_EQ(seen.projectPath, "User/Projects/Song.prj");
+    EXPECT_EQ(seen.message, "Loaded Project 'Song'");
 }
 
 // With nothing to load and the help seen, the cover fades by 10 a frame at
@@ -385,16 +414,20 @@ TEST(StartupPageTest, ADataFolderBesideTheProgramIsToldWithBothFolders)
         const struct
         {
             std::string wanted, reason, used, first, second;
+            bool forNow;
         } cases[] = {
             {"/home/u/.local/share/Quilwright/Documents", "/home/u/.local/share cannot be used (Permission denied)",
-             "/opt/q/Documents", "/home/u/.local/share/Quilwright/Documents", "Saving to /opt/q/Documents"},
+             "/opt/q/Documents", "/home/u/.local/share/Quilwright/Documents", "Saving to /opt/q/Documents", false},
             {"", "the data home cannot be used (no data home is known)", "/opt/q/Documents",
-             "the data home cannot be used (no data home is known)", "Saving to /opt/q/Documents"},
+             "the data home cannot be used (no data home is known)", "Saving to /opt/q/Documents", false},
+            {"/home/u/.local/share/Quilwright/Documents", "", "/run/user/7/Quilwright/Documents",
+             "/home/u/.local/share/Quilwright/Documents", "Saving for now to /run/user/7/Quilwright/Documents", true},
         };
         for (const auto& c : cases)
         {
             cGenStringFixed<260> first, second;
-            DescribeDataFolderFallback(c.wanted.c_str(), c.reason.c_str(), c.used.c_str(), font, width, first, second);
+            DescribeDataFolderFallback(c.wanted.c_str(), c.reason.c_str(), c.used.c_str(), font, width, first, second,
+                                       c.forNow);
             EXPECT_EQ(first.CStr(), c.first);
             EXPECT_EQ(second.CStr(), c.second);
         }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 TEST(FileSystemRegistry, FindsMountsByTheNameBeforeTheBar)
@@ -104,6 +105,56 @@ TEST(RootPaths, DataFoldersLiveUnderTheDataHomeOrBesideTheProgram)
               eDataFolder::kNone);
     EXPECT_NE(reason.find("/proc cannot be used"), std::string::npos) << reason;
     EXPECT_NE(reason.find(folder / "blocked/Documents"), std::string::npos) << reason;
+}
+
+// Where neither the data home nor the program's folder can hold a root (an
+// installed program's folder is read-only), a folder of this session does:
+// the user's runtime folder, else a folder of this user's alone in the
+// shared temporary folder. One there that another user could have placed (a
+// link, a folder open to others) is refused.
+TEST(RootPaths, AFolderOfTheSessionHoldsWhatNothingElseCan)
+{
+    cFileTestFolder folder;
+    folder.Write("blocked", "a file where a folder should be");
+    folder.Write("run/.keep", "");
+    folder.Write("tmp/.keep", "");
+    const std::string own = "Quilwright-" + std::to_string(getuid());
+    const struct
+    {
+        const char* what;
+        std::string runtime, shared, expected;
+    } cases[] = {
+        {"the runtime folder", folder / "run", folder / "tmp", folder / "run/Quilwright/Documents"},
+        {"no runtime folder", "", folder / "tmp", folder / ("tmp/" + own + "/Documents")},
+        {"an unusable runtime folder", folder / "blocked", folder / "tmp", folder / ("tmp/" + own + "/Documents")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cGenStringFixed<260> path;
+        std::string reason;
+        EXPECT_EQ(BuildSessionDataFolder(c.runtime.c_str(), c.shared.c_str(), "Documents", path, reason),
+                  eDataFolder::kSession);
+        EXPECT_EQ(std::string(path.CStr()), c.expected);
+        EXPECT_TRUE(std::filesystem::is_directory(c.expected));
+    }
+    EXPECT_EQ(std::filesystem::status(folder / ("tmp/" + own)).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+
+    std::filesystem::create_directories(folder / "planted/elsewhere");
+    std::filesystem::create_directory_symlink(folder / "planted/elsewhere", folder / ("planted/" + own));
+    std::filesystem::create_directories(folder / ("open/" + own));
+    std::filesystem::permissions(folder / ("open/" + own), std::filesystem::perms::all);
+    for (const char* shared : {"planted", "open"})
+    {
+        SCOPED_TRACE(shared);
+        cGenStringFixed<260> path;
+        std::string reason;
+        EXPECT_EQ(BuildSessionDataFolder("", (folder / shared).c_str(), "Documents", path, reason),
+                  eDataFolder::kNone);
+        EXPECT_NE(reason.find("not a folder of this user's alone"), std::string::npos) << reason;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "planted/elsewhere"));
 }
 
 TEST(RootPaths, ProgramRootsAreBesideTheRunningProgramAndComputedOnce)
