@@ -4,9 +4,12 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <strings.h>
+#include <unistd.h>
 
 #include "audio/Transport.h"
+#include "base/DiskFiles.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/JobQueue.h"
@@ -113,7 +116,7 @@ cWidgetMixdown::cWidgetMixdown(cHost& host) : mHost(host)
     mMixdownButton->Release();
 }
 
-cWidgetMixdown::~cWidgetMixdown() = default;
+cWidgetMixdown::~cWidgetMixdown() { EndIntermediate(false); }
 
 cWidgetSpinButton* cWidgetMixdown::AddSpinButton(const char* label, int32_t maximum,
                                                  intptr_t (cWidgetMixdown::*changed)(intptr_t, cWidgetSpinButton*))
@@ -315,20 +318,89 @@ intptr_t cWidgetMixdown::StartMixdown(intptr_t result, const char* path)
 }
 
 // The render's output: the stem folder, or the WAV file. Only "Wav" renders
-// into the chosen file itself; otherwise an existing WAV of the name stays
+// into the chosen file itself; an Ogg or zipped final mix renders into a
+// temporary folder of its own, and an existing WAV of the name stays
 // untouched. False when no free name is left.
 bool cWidgetMixdown::MakeRenderPath()
 {
+    const bool finalMix = mOutput->GetValue() == cMixdown::kOutputFinalMix;
+    if (finalMix && mFormat->GetValue() != kFormatWav)
+        return MakeIntermediatePath();
     mRenderPath.Assign(mChosenPath);
     PathRemoveExtension(mRenderPath);
-    if (mOutput->GetValue() == cMixdown::kOutputFinalMix)
+    if (finalMix)
     {
         mRenderPath.AppendCString(".wav");
-        if (mFormat->GetValue() == kFormatWav)
-            return true;
+        return true;
     }
     MakeUniqueFileName(mRenderPath, true);
     return !ExistsInDocuments(mRenderPath);
+}
+
+// The WAV an Ogg or an archive is made from lies in a temporary folder of
+// ours beside the chosen file, held until the mixdown has ended: a program
+// killed meanwhile leaves no WAV under a name of the user's, and a later
+// start's sweep takes the folder. The WAV keeps the chosen file's name, which
+// an archive's entry takes.
+bool cWidgetMixdown::MakeIntermediatePath()
+{
+    mRenderPath.Assign(mChosenPath);
+    File::cFileSystem* documents = Documents();
+    cGenStringFixed<kNativePathCapacity> native;
+    if (!documents)
+        return false;
+    native.Assign(*documents->GetRootPath());
+    std::string folder;
+    if (PathAppend(native, mChosenPath))
+        mIntermediateHold = CreateTemporaryFolder(native.CStr(), folder);
+    if (mIntermediateHold < 0)
+        return false;
+    cGenStringFixed<260> name(PathGetFileName(mChosenPath));
+    PathRemoveExtension(name);
+    name.AppendCString(".wav");
+    mIntermediateFolder.Assign(mChosenPath);
+    PathStripToDirectory(mIntermediateFolder);
+    if (PathAppend(mIntermediateFolder, cGenString(folder.c_str() + folder.find_last_of('/') + 1)))
+    {
+        mRenderPath.Assign(mIntermediateFolder);
+        if (PathAppend(mRenderPath, name))
+            return true;
+    }
+    EndIntermediate(false);
+    mRenderPath.Assign(mChosenPath);
+    return false;
+}
+
+// The temporary folder goes with what is left in it. A WAV the conversion
+// could not use is kept first, under a free name of its own beside the
+// chosen file, which the render path then names; true when it was.
+bool cWidgetMixdown::EndIntermediate(bool keepWav)
+{
+    if (mIntermediateHold < 0)
+        return false;
+    File::cFileSystem* documents = Documents();
+    bool kept = false;
+    if (keepWav && documents)
+    {
+        cGenStringFixed<260> visible(mChosenPath);
+        PathRemoveExtension(visible);
+        visible.AppendCString(".wav");
+        MakeUniqueFileName(visible, true);
+        kept = !ExistsInDocuments(visible) && documents->Rename(mRenderPath, visible);
+        if (kept)
+            mRenderPath.Assign(visible);
+    }
+    if (documents)
+        documents->Delete(mIntermediateFolder);
+    ::close(mIntermediateHold);
+    mIntermediateHold = -1;
+    return kept;
+}
+
+// The render's file or folder as the user chose it.
+const char* cWidgetMixdown::GetShownRenderPath() const
+{
+    return mIntermediateHold >= 0 ? mChosenPath.CStr() : mRenderPath.CStr();
 }
 
 intptr_t cWidgetMixdown::OnMixdownDone(cWidgetProgress::cJob* job, cWidgetProgress*)
@@ -376,16 +448,19 @@ void cWidgetMixdown::OnRenderDone(int32_t result)
         return;
     case cMixdown::kResultCancelled:
         mState = kStateIdle;
+        EndIntermediate(false);
         ShowAlert("Mixdown Cancelled", "No mixdown files were saved.", "");
         return;
     case cMixdown::kResultFailed:
         mState = kStateIdle;
-        line.Printf("Couldn't open '%s'", mRenderPath.CStr());
+        line.Printf("Couldn't open '%s'", GetShownRenderPath());
+        EndIntermediate(false);
         ShowAlert("Mixdown Failed", line.CStr(), "Is the file open in another application?");
         return;
     default:
         mState = kStateIdle;
-        line.Printf("Couldn't save to '%s'", mRenderPath.CStr());
+        line.Printf("Couldn't save to '%s'", GetShownRenderPath());
+        EndIntermediate(false);
         ShowAlert("Mixdown Failed", line.CStr(), "");
         return;
     }
@@ -393,6 +468,8 @@ void cWidgetMixdown::OnRenderDone(int32_t result)
 
 void cWidgetMixdown::OnConversionDone(int32_t result)
 {
+    const bool intermediate = mIntermediateHold >= 0;
+    const bool kept = EndIntermediate(result == cJobConvertFormat::kResultFailed);
     if (result == cJobConvertFormat::kResultDone)
     {
         ReportResult();
@@ -407,7 +484,8 @@ void cWidgetMixdown::OnConversionDone(int32_t result)
     // The WAVs are kept, so the user learns where they are.
     cGenStringFixed<300> first, second;
     first.Printf("Couldn't save to '%s'", mChosenPath.CStr());
-    second.Printf("The WAV mixdown was kept: '%s'.", mRenderPath.CStr());
+    if (kept || !intermediate)
+        second.Printf("The WAV mixdown was kept: '%s'.", mRenderPath.CStr());
     ShowAlert("Format Conversion Failed", first.CStr(), second.CStr());
 }
 
@@ -547,7 +625,9 @@ intptr_t cWidgetMixdown::OnAlertButton(intptr_t index, cWidgetAlert*)
 
 void cWidgetMixdown::DeleteRenderOutput()
 {
-    if (File::cFileSystem* documents = Documents())
+    if (mIntermediateHold >= 0)
+        EndIntermediate(false);
+    else if (File::cFileSystem* documents = Documents())
         documents->Delete(mRenderPath);
 }
 

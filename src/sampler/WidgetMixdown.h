@@ -156,6 +156,9 @@ private:
     void ChooseOutput(int32_t output, int32_t format);
     intptr_t StartMixdown(intptr_t result, const char* path);
     bool MakeRenderPath();
+    bool MakeIntermediatePath();
+    bool EndIntermediate(bool keepWav);
+    const char* GetShownRenderPath() const;
     void OnRenderDone(int32_t result);
     void OnConversionDone(int32_t result);
     void CopyToPasteboard();
@@ -179,6 +182,10 @@ private:
     int32_t mState = kStateIdle;
     cGenStringFixed<260> mRenderPath;
     cGenStringFixed<260> mChosenPath;
+    // The temporary folder an Ogg or zipped final mix renders into, and the
+    // descriptor that holds it while the mixdown runs (-1 for none).
+    cGenStringFixed<260> mIntermediateFolder;
+    int mIntermediateHold = -1;
     int32_t mFileCount = 0;
     cGenStringFixed<260> mTitle;
 };

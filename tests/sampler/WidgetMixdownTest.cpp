@@ -6,6 +6,7 @@
 
 #include "audio/WaitUntil.h"
 #include "base/JobQueue.h"
+#include "base/StaleTemporaries.h"
 #include "platform/MouseTouchTranslator.h"
 #include "project/Pasteboard.h"
 #include "render/AtlasSprite.h"
@@ -164,6 +165,16 @@ private:
 };
 } // namespace
 
+// A WAV rendered for a conversion: named as given, in a temporary folder of
+// ours beside the chosen file.
+void ExpectIntermediate(const std::string& path, const char* name)
+{
+    const std::filesystem::path render(path);
+    EXPECT_EQ(render.filename(), name) << path;
+    EXPECT_TRUE(IsTemporaryName(render.parent_path().filename().c_str())) << path;
+    EXPECT_EQ(render.parent_path().parent_path(), "User/Mixdowns") << path;
+}
+
 TEST_F(MixdownDialogue, TheChoicesShowTheirTextsAndSetTheTail)
 {
     EXPECT_EQ(statusBar.title, "Mixdown 'Untitled-01'");
@@ -284,16 +295,16 @@ TEST_F(MixdownDialogue, EachFormatRendersConvertsAndReports)
     {
         int32_t output, format;
         const char* chosen;
+        // The render's path; a bare name lies in a temporary folder of ours.
         const char* render;
         const char* line;
         const char* button;
         std::vector<std::string> left; // in User/Mixdowns besides Song.wav and Stems
         const char* opened;
     } const cases[] = {
-        {cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatOgg128, "User/Mixdowns/Song.ogg",
-         "User/Mixdowns/Song-02.wav", "File saved as '/Mixdowns/Song.ogg'.", "Show File", {"Song.ogg"},
-         "User/Mixdowns/"},
-        {cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatZippedWav, "User/Mixdowns/Mix.zip", "User/Mixdowns/Mix.wav",
+        {cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatOgg128, "User/Mixdowns/Song.ogg", "Song.wav",
+         "File saved as '/Mixdowns/Song.ogg'.", "Show File", {"Song.ogg"}, "User/Mixdowns/"},
+        {cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatZippedWav, "User/Mixdowns/Mix.zip", "Mix.wav",
          "File saved as '/Mixdowns/Mix.zip'.", "Show File", {"Mix.zip"}, "User/Mixdowns/"},
         {cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatWav, "User/Mixdowns/Plain.wav",
          "User/Mixdowns/Plain.wav", "File saved as '/Mixdowns/Plain.wav'.", "Show File", {"Plain.wav"},
@@ -310,7 +321,10 @@ TEST_F(MixdownDialogue, EachFormatRendersConvertsAndReports)
         SCOPED_TRACE(c.chosen);
         Choose(cMixdown::kRegionEntireSong, c.output, c.format);
         Run(c.chosen);
-        EXPECT_STREQ(dialogue->GetRenderPath(), c.render);
+        if (std::strchr(c.render, '/'))
+            EXPECT_STREQ(dialogue->GetRenderPath(), c.render);
+        else
+            ExpectIntermediate(dialogue->GetRenderPath(), c.render);
         EXPECT_EQ(dialogue->GetState(), cWidgetMixdown::kStateReport);
         ASSERT_TRUE(AlertShown());
         EXPECT_EQ(Title(), "Mixdown Completed");
@@ -389,7 +403,8 @@ TEST_F(MixdownDialogue, ClippingWarnsAndAsks)
         EXPECT_EQ(Line2(), "Do you want to continue?");
         EXPECT_EQ(ButtonLabel(kAlertCancel), "Cancel");
         EXPECT_EQ(ButtonLabel(kAlertOK), "Continue");
-        EXPECT_TRUE(std::filesystem::exists(Native("User/Mixdowns/Loud-02.wav")));
+        ExpectIntermediate(dialogue->GetRenderPath(), "Loud.wav");
+        EXPECT_TRUE(std::filesystem::exists(Native(dialogue->GetRenderPath())));
         PressAlert(pressed);
         Settle();
         if (pressed == kAlertCancel)
@@ -462,9 +477,9 @@ TEST_F(MixdownDialogue, AnOfferToThePasteboardGoesOnToTheConversionOnce)
     EXPECT_EQ(FolderNames(Native("User/Mixdowns")), std::vector<std::string>{"Offered.ogg"});
 }
 
-// With every numbered name taken, an Ogg's intermediate WAV would have
-// overwritten and then deleted the user's file: nothing renders.
-TEST_F(MixdownDialogue, NoFreeNameRendersNothing)
+// With every numbered name taken, an Ogg's WAV still has a folder of its
+// own to be rendered in: the user's files stay as they were.
+TEST_F(MixdownDialogue, TheUsersNumberedFilesStayAsTheyWere)
 {
     AddPart(2, 0, kBar, 69, kBar);
     WriteBytes(Native("User/Mixdowns/Song.wav"), "the user's own");
@@ -476,12 +491,11 @@ TEST_F(MixdownDialogue, NoFreeNameRendersNothing)
     }
     Choose(cMixdown::kRegionEntireSong, cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatOgg128);
     Run("User/Mixdowns/Song.ogg");
-    EXPECT_EQ(Title(), "Mixdown Failed");
-    EXPECT_EQ(Line1(), "Couldn't save to 'User/Mixdowns/Song.wav'");
-    EXPECT_EQ(dialogue->GetState(), cWidgetMixdown::kStateIdle);
+    EXPECT_EQ(Title(), "Mixdown Completed");
     EXPECT_EQ(ReadBytes(Native("User/Mixdowns/Song.wav")), "the user's own");
-    EXPECT_EQ(FolderNames(Native("User/Mixdowns")).size(), 99u);
-    EXPECT_FALSE(std::filesystem::exists(Native("User/Mixdowns/Song.ogg")));
+    EXPECT_EQ(ReadBytes(Native("User/Mixdowns/Song-99.wav")), "taken");
+    EXPECT_EQ(FolderNames(Native("User/Mixdowns")).size(), 100u);
+    EXPECT_TRUE(std::filesystem::exists(Native("User/Mixdowns/Song.ogg")));
 }
 
 // Cancel on the overlay, during the render and during the conversion, with
@@ -524,6 +538,11 @@ TEST_F(MixdownDialogue, CancelOnTheOverlayLeavesNothing)
             },
             120s))
             << "the overlay's line: '" << status.CStr() << "'";
+        // What a program killed now would leave: the chosen file's own
+        // temporaries and our folder for the WAV, swept at a later start,
+        // and nothing under a name of the user's.
+        for (const std::string& name : FolderNames(Native("User/Mixdowns")))
+            EXPECT_TRUE(IsTemporaryName(name.c_str())) << name;
         // The overlay's picture is read before the press and saved after it,
         // since saving takes longer than a short render on a busy machine.
         std::vector<uint8_t> overlay;
