@@ -138,6 +138,8 @@ void Lay(const std::string& journal)
 }
 
 // ------------------------------------------------------------- the model
+// The journal's rules written again, apart from the reader's: a check that
+// called the reader's own would share its faults.
 
 bool IsPlainName(const std::string& name)
 {

@@ -125,10 +125,10 @@ bool cTriggerPad::CopyPackageSamples(const cGenString& destinationFolder)
 }
 
 // The package is written whole in a folder of its own beside the path (its
-// missing folders made first), its samples first and "Package.vrx" last, and only then changes places with
-// the earlier package in one step; any failure removes the temporary folder
-// and leaves the earlier package as it was. A folder or link already named
-// like a temporary is never touched.
+// missing folders made first), its samples first and "Package.vrx" last,
+// and only then changes places with the earlier package in one step; any
+// failure removes the temporary folder and leaves the earlier package as it
+// was. A folder or link already named like a temporary is never touched.
 bool cTriggerPad::SaveBank(const cGenString& packagePath)
 {
     File::cFileSystem* documents = Documents();
