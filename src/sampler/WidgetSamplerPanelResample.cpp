@@ -236,7 +236,7 @@ cWidgetSamplerPanelResample::cWidgetSamplerPanelResample(cSamplerPage& page) : m
     mAutoNormalize->Release();
     mRec = CreateButton("REC", kButtonPush, 0);
     mRec->SetTag(kRecTag);
-    SetButtonIcon(mRec, &gTex8888AtlasTable[SamplerPanelSprite::kRecordIcon]);
+    SetButtonIconBeside(mRec, &gTex8888AtlasTable[SamplerPanelSprite::kRecordIcon]);
     mRec->clickDelegate = cDelegate(this, &cWidgetSamplerPanelResample::StartResample);
     AddChild(mRec);
     mRec->Release();

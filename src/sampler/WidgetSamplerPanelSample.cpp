@@ -365,7 +365,7 @@ cWidgetSamplerPanelSample::cWidgetSamplerPanelSample(cSamplerPage& page) : mPage
     mLoopRecord->value = 1;
     mRec = CreateButton("REC", kButtonPush, 0);
     mRec->SetTag(kRecTag);
-    SetButtonIcon(mRec, Sprite(SamplerPanelSprite::kRecordIcon));
+    SetButtonIconBeside(mRec, Sprite(SamplerPanelSprite::kRecordIcon));
     mRec->clickDelegate = cDelegate(this, &cWidgetSamplerPanelSample::OnRec);
     AddChild(mRec);
     mRec->Release();

@@ -44,7 +44,7 @@ void cTriggerPadPanelEdit::BuildLayout()
                                  Gap(0.5f), Item(mActions[kActionPaste]), Gap(0.1f), Item(mBusButton, 0.5f),
                                  Gap(0.5f)});
     cLayoutLinear* sampleRow = row({Gap(0.5f), Item(mActions[kActionLoad]), Gap(0.5f), Item(mActions[kActionEdit]),
-                                    Gap(0.5f), Item(mActions[kActionRecord]), Gap(0.1f),
+                                    Gap(0.5f), Item(mActions[kActionRecord]), Gap(0.5f),
                                     Item(mActions[kActionAutoBpm]), Gap(0.5f)});
     cLayoutLinear* modeRow = row({Gap(0.5f), Item(GetKeyModeButton()), Gap(0.5f), Item(GetDirectionButton()),
                                   Gap(0.5f), Item(GetGroupButton()), Gap(0.5f)});

@@ -38,11 +38,10 @@ constexpr uint32_t kAxisColour = 0xff5f5500;
 constexpr float kColumnWidth = 160.0f;
 constexpr float kColumnTop = 28.0f;
 constexpr float kTitleGap = 5.0f;
-// Captions sit inside the pad's corner marker.
-constexpr float kXCaptionLeft = 8.0f;
-constexpr float kXCaptionDown = 3.0f;
-constexpr float kYCaptionRise = 4.0f;
-constexpr float kYCaptionLeft = 7.0f;
+// The axis captions stand outside the pad, where its frame cannot cover
+// them, and clear of the corner marker's arms: the X caption along the
+// bottom edge right of the marker, the Y caption up the left edge above it.
+constexpr float kCaptionGap = 2.0f;
 constexpr float kLogoBelowAccel = 10.0f;
 constexpr float kLogoAboveKnob = 20.0f;
 // The routing rows of the performance controllers.
@@ -146,8 +145,8 @@ void cAnalogueSynthPanelMod::BuildLayout()
     const float lineHeight = mLabelFont.sizeEntry ? mLabelFont.sizeEntry->size : kLabelSize;
     AddGapItem(column, 0.1f, std::max(MillimetresToPixels(2.5f), lineHeight + kTitleGap + 2.0f));
     auto* row = AddLayoutItem(column, new cLayoutLinear(kAxisX, 8), kPolicyExpand, kPolicyExpand);
-    // The same room below, for the X captions under the pads' corners.
-    AddGapItem(column, 0.1f, std::max(MillimetresToPixels(2.5f), lineHeight + kXCaptionDown));
+    // The same room below, for the X captions under the pads' edges.
+    AddGapItem(column, 0.1f, std::max(MillimetresToPixels(2.5f), lineHeight + kCaptionGap + 1.0f));
 
     // A hidden wheel (the Perform page shows its own) takes no room.
     AddWidgetItem(row, mPitchBend, kPolicyFixed, kPolicyPref)->itemFlags = cLayoutItem::kItemVisibleOnly;
@@ -158,7 +157,8 @@ void cAnalogueSynthPanelMod::BuildLayout()
     controls->margins[1] = {kColumnTop, kUnitPixels};
     AddGapItem(row, 0.2f, MillimetresToPixels(2.5f));
     AddWidgetItem(row, mPads[0], kPolicyExpand, kPolicyPref);
-    AddGapItem(row, 0.08f, 12.0f);
+    // Between the pads, room for the second pad's Y caption.
+    AddGapItem(row, 0.08f, lineHeight + 3.0f * kCaptionGap + 1.0f);
     AddWidgetItem(row, mPads[1], kPolicyExpand, kPolicyPref);
     AddGapItem(row, 0.08f, MillimetresToPixels(2.0f));
 
@@ -301,15 +301,17 @@ void cAnalogueSynthPanelMod::DrawAxisCaptions(cDrawList& list, int32_t index)
     const cWidgetXYPad* pad = mPads[index];
     DrawSprite(list, mMarker, marker, SynthColour::kWhite);
     cTextBatch& text = list.GetTextBatch();
+    const cRect& edges = mPads[index]->GetRect();
+    const float lineHeight = mLabelFont.sizeEntry ? mLabelFont.sizeEntry->size : kLabelSize;
     if (!pad->xCaption.IsEmpty())
-        text.DrawText(marker.xMin + kXCaptionLeft, marker.yMin + kXCaptionDown, list.depth, mLabelFont, kAxisColour,
+        text.DrawText(marker.xMax + kCaptionGap, edges.yMax + 1.0f, list.depth, mLabelFont, kAxisColour,
                       pad->xCaption.CStr());
     if (pad->yCaption.IsEmpty())
         return;
     // A quarter turn counter-clockwise about the caption's start: it reads
     // upward along the pad's left edge, its top edge toward the left.
-    const float x = marker.xMin - kYCaptionLeft;
-    const float y = marker.yMin - kYCaptionRise;
+    const float x = edges.xMin - 1.0f - lineHeight;
+    const float y = marker.yMin - kCaptionGap;
     list.PushTransform({{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {x, y, 0, 1}});
     text.DrawText(0.0f, 0.0f, list.depth, mLabelFont, kAxisColour, pad->yCaption.CStr());
     list.PopMatrix();

@@ -1,9 +1,13 @@
 #include "instruments/synth/ui/AnalogueSynthPanelOsc.h"
 
+#include <algorithm>
+
 #include "instruments/synth/SynthParamId.h"
 #include "instruments/synth/ui/AnalogueSynthFactories.h"
 #include "instruments/synth/ui/AnalogueSynthPanelSampler.h"
 #include "instruments/synth/ui/AnalogueSynthStripOsc.h"
+#include "render/FontHandle.h"
+#include "render/TextBatch.h"
 #include "ui/LayoutBuilders.h"
 #include "ui/LayoutItem.h"
 #include "ui/LayoutLinear.h"
@@ -19,6 +23,8 @@ constexpr uint32_t kMixId = MakeSynthParamId(kSynthParamSingle, kSingleGroupOsc,
 constexpr uint32_t kSecondWaveId = MakeSynthParamId(kSynthParamSingle, kSingleGroupOsc, 1);
 constexpr uint32_t kModeFlags = 0x10022;
 constexpr uint32_t kMixStyle = 9;
+// Between an LED, or the body, and the name beside it.
+constexpr float kModeNameGap = 3.0f;
 
 struct cModeItem
 {
@@ -54,6 +60,14 @@ cAnalogueSynthPanelOsc::cAnalogueSynthPanelOsc(cAnalogueSynthUI* owner) : cAnalo
     mMode->SetLEDCount(int32_t(std::size(kModeItems)));
     for (int32_t i = 0; i < int32_t(std::size(kModeItems)); ++i)
         mMode->SetLED(i, kModeItems[i].value, kModeItems[i].text);
+    // The names stand right of their LEDs and of the body: above them they
+    // would sit on the column's line and its LEDs.
+    for (cTextStyle* style : {&mMode->GetLEDTextStyle(), &mMode->labelStyle})
+    {
+        style->alignment = kTextAlignOutsideRight | kTextAlignCentreY;
+        style->offsetX = kModeNameGap;
+        style->offsetY = 0.0f;
+    }
     mMode->clickDelegate.Bind(this, &cAnalogueSynthPanelOsc::OnModeChanged);
     mDetune = CreateSynthKnob("DETUNE", 0);
     mDetune->SetTag(int32_t(kDetuneId));
@@ -105,9 +119,18 @@ void cAnalogueSynthPanelOsc::BuildLayout()
     row->margins[2].value = MillimetresToPixels(3.0f);
     row->margins[3].value = MillimetresToPixels(1.0f);
     AddLayoutItem(row, modeColumn, kPolicyPref, kPolicyExpand);
-    AddGapItem(row, 0.3f);
+    AddGapItem(row, 0.3f, WidestModeName() + kModeNameGap);
     row->AddItem(source);
     SetLayout(row);
+}
+
+float cAnalogueSynthPanelOsc::WidestModeName() const
+{
+    const cFontHandle& font = mMode->GetLEDTextStyle().font;
+    float widest = font.GetTextWidth(mMode->GetName());
+    for (const cModeItem& item : kModeItems)
+        widest = std::max(widest, font.GetTextWidth(item.text));
+    return widest;
 }
 
 void cAnalogueSynthPanelOsc::OnModeChanged(int32_t value, cWidget* sender)

@@ -41,6 +41,8 @@ protected:
 
 private:
     void BuildLayout();
+    // The widest of the names beside the mode column.
+    float WidestModeName() const;
 
     cAnalogueSynthStripOsc* mStrips[2] = {};
     int32_t mShownMode = -1;

@@ -15,6 +15,9 @@ const char* const kKnobLabels[cAnalogueSynthStripEnvelope::kKnobCount] = {"ATTAC
                                                                            "AMOUNT"};
 constexpr uint32_t kInvertFlags = 0x40000;
 constexpr float kSideMargin = 17.0f;
+// A caption box is three pixels taller than its line and may sit three
+// pixels down; one more keeps the display off it.
+constexpr float kCaptionBoxRoom = 7.0f;
 } // namespace
 
 cAnalogueSynthStripEnvelope::cAnalogueSynthStripEnvelope(cAnalogueSynthUI* owner, int32_t group)
@@ -48,7 +51,9 @@ void cAnalogueSynthStripEnvelope::BuildLayout()
 {
     auto* row = new cLayoutLinear(kAxisX, 14);
     row->margins[0].value = kSideMargin;
-    row->margins[1].value = CaptionHeight() + 2.0f;
+    // Clear of the caption's box, which sits at the strip's top or, on the
+    // page's first strip, a few pixels below it.
+    row->margins[1].value = CaptionHeight() + kCaptionBoxRoom;
     row->margins[2].value = kSideMargin;
     auto* column = new cLayoutLinear(kAxisY, 3);
     column->stretch = {3.0f, 0.75f};

@@ -5,6 +5,7 @@
 #include "audio/AudioEvent.h"
 #include "instruments/synth/SynthParamId.h"
 #include "instruments/synth/ui/AnalogueSynthFactories.h"
+#include "render/FontHandle.h"
 #include "ui/LayoutBuilders.h"
 #include "ui/LayoutItem.h"
 #include "ui/LayoutLinear.h"
@@ -72,7 +73,11 @@ void cAnalogueSynthStripFilter::BuildLayout()
     auto* row = new cLayoutLinear(kAxisX, 9);
     row->margins[0].value = kSideMargin;
     row->margins[1].value = CaptionHeight() + 5.0f;
-    row->margins[2].value = kSideMargin;
+    // The last lamp's name is wider than the lamp: it keeps the margin too.
+    const float nameOverhang =
+        std::max(0.0f, 0.5f * (mTrackKeys->labelStyle.font.GetTextWidth(mTrackKeys->GetName()) -
+                               PreferredSizeOf(mTrackKeys).X));
+    row->margins[2].value = kSideMargin + nameOverhang;
     AddWidgetItem(row, mType, kPolicyPref, kPolicyPref);
     AddGapItem(row, 1.0f);
     AddWidgetItem(row, mSlope, kPolicyFixed, kPolicyPref);

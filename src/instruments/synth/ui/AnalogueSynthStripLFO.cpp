@@ -31,6 +31,7 @@ constexpr uint32_t kSpinStyle = 17;
 constexpr uint32_t kSelectorFlags = 0x10041;
 constexpr uint32_t kSyncFlags = 0x60002;
 constexpr float kSelectorNumberGap = 2.0f;
+constexpr float kSyncNameGap = 2.0f;
 constexpr float kSideMargin = 17.0f;
 constexpr float kTitleTop = 3.0f;
 
@@ -84,6 +85,10 @@ cAnalogueSynthStripLFO::cAnalogueSynthStripLFO(cAnalogueSynthUI* owner, int32_t)
     mSync->SetLEDCount(2);
     mSync->SetLED(0, kSyncBeat, "BEAT");
     mSync->SetLED(1, 1, "KEY");
+    // The name stands under the body: above it, the line up to the LEDs
+    // would run through it.
+    mSync->labelStyle.alignment = kTextAlignBelow | kTextAlignCentreX;
+    mSync->labelStyle.offsetY = kSyncNameGap;
     mSync->clickDelegate.Bind(this, &cAnalogueSynthStripLFO::OnSyncChanged);
     for (cWidget* child : {static_cast<cWidget*>(mSelector), static_cast<cWidget*>(mShape),
                            static_cast<cWidget*>(mFreeRate), static_cast<cWidget*>(mBeatRate),
