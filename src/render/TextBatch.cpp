@@ -119,7 +119,9 @@ void cTextBatch::DrawText(float x, float y, float depth, const cFontHandle& hand
 {
     if (!text || !handle.IsValid())
         return;
-    if (sObserver && !sObserver->OnText(ScreenBox(x, y, handle, text), colour, handle.sizeEntry->size, text))
+    if (sObserver &&
+        !sObserver->OnText({ScreenBox(x, y, handle, text), {x, y}, mOwner->GetRenderer()->viewStack.Top(), handle,
+                            colour, text}))
         return;
     const cFont& font = *handle.font;
     SetMaterial(font.GetMaterial());

@@ -30,13 +30,25 @@ enum eTextAlign : uint32_t
     kTextShortenEnd = 0x300,
 };
 
-// Told of each text as it is laid out, with its glyph box in screen pixels,
-// its colour and its font's size; tests read the screens through it. Returning
-// false leaves the text undrawn, which shows the ground under it.
+// A text as the batch lays it out: drawn from the origin with the font
+// through the view matrix, its glyphs covering the box in screen pixels.
+struct cObservedText
+{
+    cRect screenBox;
+    cVector2 origin;
+    const cMatrix44& view;
+    const cFontHandle& font;
+    uint32_t colour;
+    const char* text;
+};
+
+// Told of each text as it is laid out; tests read the screens through it,
+// and can draw a text again alone. Returning false leaves the text undrawn,
+// which shows the ground under it.
 class cTextObserver
 {
 public:
-    virtual bool OnText(const cRect& screenBox, uint32_t colour, float size, const char* text) = 0;
+    virtual bool OnText(const cObservedText& text) = 0;
 
 protected:
     ~cTextObserver() = default;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,16 +13,24 @@
 #include "app/WidgetInstrumentGrid.h"
 #include "app/WidgetMainMenu.h"
 #include "app/WidgetStatusBar.h"
+#include "audio/InstrumentSlotTable.h"
+#include "instruments/pads/TriggerPad.h"
+#include "instruments/pads/TriggerPadInstrument.h"
+#include "instruments/synth/ui/AnalogueSynthPanelCheek.h"
 #include "instruments/synth/ui/AnalogueSynthUI.h"
+#include "pads/PadTestSupport.h"
 #include "render/DrawList.h"
+#include "sampler/WidgetSampler.h"
 #include "render/Renderer.h"
 #include "support/ControlOverlaps.h"
 #include "support/LegibilityProbe.h"
 #include "support/OffscreenGL.h"
 #include "ui/InputManager.h"
+#include "ui/WidgetAlert.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetManager.h"
 #include "ui/WidgetModalContainer.h"
+#include "ui/WidgetTabView.h"
 
 namespace
 {
@@ -61,11 +71,22 @@ private:
         cWidgetMainMenu& menu = *ui.GetMainMenu();
         menu.SelectPage(cWidgetMainMenu::kPageInstrument, 1);
         Look("pads-home");
-        for (const char* tab : {"EDIT", "OUTPUTS"})
+        TapNamed("EDIT");
+        Look("pads-EDIT");
+        // The sampler, as a pad's RECORD opens it.
+        TapNamed("RECORD");
+        Settle();
+        auto* sampler = FindShown<cWidgetSampler>(Root());
+        ASSERT_NE(sampler, nullptr);
+        for (const int32_t tab : {cWidgetSampler::kTabSample, cWidgetSampler::kTabResample})
         {
-            TapNamed(tab);
-            Look((std::string("pads-") + tab).c_str());
+            cWidgetButton* button = sampler->GetTabView()->GetTab(tab);
+            TapAt(button->GetRect());
+            Look((std::string("sampler-") + button->GetName()).c_str());
         }
+        TapButton(*ui.GetStatusBar(), cWidgetStatusBar::kBack);
+        TapNamed("OUTPUTS");
+        Look("pads-OUTPUTS");
         TapNamed("HOME");
         TapButton(*ui.GetStatusBar(), cWidgetStatusBar::kMenu);
         Look("menu-open", &menu);
@@ -80,10 +101,14 @@ private:
         menu.SelectPage(cWidgetMainMenu::kPageInstrument, 2);
         auto* synth = FindShown<cAnalogueSynthUI>(Root());
         ASSERT_NE(synth, nullptr);
+        // Every page and panel the down arrow steps to, which at the smaller
+        // size are more.
         synth->JumpPage(1);
-        for (int page = 1; page <= 4; ++page)
+        for (int page = 1;; ++page)
         {
             Look(("synth-page-" + std::to_string(page)).c_str());
+            if (!synth->GetPageCheek()->IsArrowEnabled(cAnalogueSynthPanelCheek::kDown))
+                break;
             synth->StepPage(0);
         }
         menu.SelectPage(cWidgetMainMenu::kPageInstrument, 0);
@@ -97,8 +122,11 @@ private:
             Look((std::string("manage-") + tab).c_str());
         }
         TapNamed("Project");
-        // The file browser a new user meets first, over the project page.
+        // The file browser a new user meets first, over the project page,
+        // once the question about the pad's new sample is answered.
         TapNamed("Load");
+        Look("save-changes", FindShown<cWidgetAlert>(Root()));
+        TapNamed("No");
         Look("file-browser");
         TapButton(*ui.GetStatusBar(), cWidgetStatusBar::kBack);
         Settle();
@@ -130,6 +158,10 @@ private:
         for (cWidget* child = widget->GetFirstChild(); child; child = child->GetNext())
             if (cWidget* found = FindNamed(child, name))
                 return found;
+        if (auto* container = dynamic_cast<cWidgetModalContainer*>(widget))
+            for (int i = 0; i < container->GetLayerCount(); ++i)
+                if (cWidget* found = FindNamed(container->GetLayer(i).widget, name))
+                    return found;
         return nullptr;
     }
 
@@ -145,6 +177,11 @@ private:
         for (cWidget* child = widget->GetFirstChild(); child; child = child->GetNext())
             if (T* found = FindShown<T>(child))
                 return found;
+        // Pages pushed as layers, as the sampler is.
+        if (auto* container = dynamic_cast<cWidgetModalContainer*>(widget))
+            for (int i = 0; i < container->GetLayerCount(); ++i)
+                if (T* found = FindShown<T>(container->GetLayer(i).widget))
+                    return found;
         return nullptr;
     }
 
@@ -169,6 +206,7 @@ private:
         MarkControlsUndrawn(Root());
         DrawAlone(*Root());
         const std::string overlaps = FindOverlappingControls(Root());
+        const std::string icons = FindIconsOutsideTheirButtons(Root());
         const std::vector<cRect> disabled = FindDisabledControls(Root());
         const std::string name = std::string("tour-") + page + "-" + std::to_string(mSize.width);
         std::printf("%s\n", SaveFramePixels(name, mSize.width, mSize.height, ReadFramePixels(mSize.width, mSize.height)).c_str());
@@ -177,13 +215,21 @@ private:
             mSize.width, mSize.height, [&shown] { DrawAlone(shown); },
             [this] { return ReadFramePixels(mSize.width, mSize.height); });
         const std::string texts = probe.Faults(kReadableContrast, kSmallestText, disabled);
-        const std::string crossed = probe.OverlappingTexts();
+        const std::string overTexts = probe.OverlappingTexts();
+        const std::string crossed = probe.CrossedTexts();
+        const std::string cut = probe.CutTexts();
         if (!texts.empty())
             faults += name + " texts:\n" + texts;
+        if (!overTexts.empty())
+            faults += name + " texts over texts:\n" + overTexts;
         if (!crossed.empty())
-            faults += name + " texts over texts:\n" + crossed;
+            faults += name + " texts crossed by lines or frames:\n" + crossed;
+        if (!cut.empty())
+            faults += name + " texts cut at an edge:\n" + cut;
         if (!overlaps.empty())
             faults += name + " overlaps:\n" + overlaps;
+        if (!icons.empty())
+            faults += name + " icons past their buttons:\n" + icons;
     }
     static void DrawAlone(cWidget& widget)
     {
@@ -203,10 +249,15 @@ private:
 TEST(PageTourTest, EveryPageReadsAndNoControlsOverlap)
 {
     EmptyInProcessDocumentsOfAReturningUser();
+    std::filesystem::create_directories(InProcessDocuments() + "/User/Samples");
+    std::ofstream(InProcessDocuments() + "/User/Samples/Hit.wav", std::ios::binary) << PadTest::LevelWav(4410, 0.5f);
     std::string faults;
     auto* application = new cScriptedApplication(kStartupCoverFrames + 1, [&](cScriptedApplication& app, int frame) {
         if (frame != kStartupCoverFrames)
             return;
+        // The first pad holds a sample, so its editor shows every control.
+        auto* pads = static_cast<cTriggerPadInstrument*>(cInstrumentSlotTable::GetInstance()->GetInstrument(1));
+        pads->GetPads()->LoadPadSample(0, "User/Samples/Hit.wav", false);
         cPageTour tour(app);
         tour.Run();
         faults = tour.faults;

@@ -114,6 +114,36 @@ void Walk(cWidget& parent, const std::string& path, std::string& report)
     for (cWidget* layer : DrawnLayers(parent))
         Walk(*layer, PathOf(path, *layer), report);
 }
+bool Inside(const cRect& inner, const cRect& outer)
+{
+    return inner.xMin >= outer.xMin - kSharedEdge && inner.yMin >= outer.yMin - kSharedEdge &&
+           inner.xMax <= outer.xMax + kSharedEdge && inner.yMax <= outer.yMax + kSharedEdge;
+}
+
+void CollectIconsOutside(cWidget& parent, const std::string& path, std::string& report)
+{
+    for (cWidget* child = parent.GetFirstChild(); child; child = child->GetNext())
+    {
+        if (!WasDrawn(*child))
+            continue;
+        const std::string childPath = PathOf(path, *child);
+        auto* button = dynamic_cast<cWidgetButton*>(child);
+        const cImage* face = button && button->LooksLit() ? &button->litBackground : button ? &button->background : nullptr;
+        const cImage* icon = button && button->LooksLit() ? &button->litIcon : button ? &button->icon : nullptr;
+        if (face && face->sprite && icon->sprite && !Inside(icon->drawRect, face->drawRect))
+        {
+            char rects[160];
+            std::snprintf(rects, sizeof(rects), ": icon [%.0f,%.0f - %.0f,%.0f] past its face [%.0f,%.0f - %.0f,%.0f]\n",
+                          icon->drawRect.xMin, icon->drawRect.yMin, icon->drawRect.xMax, icon->drawRect.yMax,
+                          face->drawRect.xMin, face->drawRect.yMin, face->drawRect.xMax, face->drawRect.yMax);
+            report += childPath + rects;
+        }
+        CollectIconsOutside(*child, childPath, report);
+    }
+    for (cWidget* layer : DrawnLayers(parent))
+        CollectIconsOutside(*layer, PathOf(path, *layer), report);
+}
+
 void CollectDisabled(cWidget& parent, std::vector<cRect>& rects)
 {
     for (cWidget* child = parent.GetFirstChild(); child; child = child->GetNext())
@@ -147,6 +177,13 @@ std::string FindOverlappingControls(cWidget* root)
 {
     std::string report;
     Walk(*root, "", report);
+    return report;
+}
+
+std::string FindIconsOutsideTheirButtons(cWidget* root)
+{
+    std::string report;
+    CollectIconsOutside(*root, "", report);
     return report;
 }
 

@@ -20,6 +20,10 @@ void MarkControlsUndrawn(cWidget* root);
 // panels and pages that hold others are not.
 std::string FindOverlappingControls(cWidget* root);
 
+// One line per drawn button whose icon reaches past the face it is drawn
+// on, with the button's path and both rectangles; empty when none does.
+std::string FindIconsOutsideTheirButtons(cWidget* root);
+
 // The rectangles of the drawn controls that are disabled: their texts are
 // dimmed on purpose, to show they take no input.
 std::vector<cRect> FindDisabledControls(cWidget* root);

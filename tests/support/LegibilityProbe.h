@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "base/Math.h"
+#include "render/FontHandle.h"
 #include "render/TextBatch.h"
 
 // What a user can read of a frame: every text drawn, its colour and size, and
 // the ground under it, found by drawing the same frame again without its
-// texts. The contrast is the ratio of relative luminances used for
+// texts; and where each text's ink should lie, found by drawing the texts
+// alone. The contrast is the ratio of relative luminances used for
 // legibility, (lighter + 0.05) / (darker + 0.05), from 1 to 21; 4.5 reads.
 class cLegibilityProbe : private cTextObserver
 {
@@ -26,12 +28,21 @@ public:
         bool hidden;     // drawn over or clipped away, so none of it shows
         int groundSpread; // how far the ground's pixels under the box differ (summed red, green and blue):
                           // an icon or a line under a text shows here
+        cRect ink;        // what its ink covers when drawn alone; empty when it has none
+        int inkToShow;    // pixels of its ink that stand out from the ground enough to show
+        int inkCovered;   // of those, the ones that do not: drawn over, or clipped away
+        int crossing;     // pixels across the ink whose ground stands out from the text's: a line, a dot, a
+                          // frame or an edge under the text
+        int cutLeft, cutRight; // columns at either end of the ink where what is under or over it is
+                               // mostly not the text's ground: its panel's edge, or a clip
+        int crossingInside;    // the crossing and covered pixels between those ends
     };
     using tDraw = std::function<void()>;
     // The frame as RGBA bytes, top row first.
     using tRead = std::function<std::vector<uint8_t>()>;
 
-    // Draws and reads a width x height frame twice, with and without its texts.
+    // Draws and reads a width x height frame twice, with and without its
+    // texts, then draws the texts alone and reads that too.
     void Capture(int width, int height, const tDraw& draw, const tRead& read);
 
     const std::vector<cText>& Texts() const { return mTexts; }
@@ -42,17 +53,50 @@ public:
     std::string Faults(double minimumContrast, float minimumSize, const std::vector<cRect>& exempt = {}) const;
 
     // One line per pair of visible texts whose boxes overlap by more than a
-    // pixel both ways, as where one is written over the other; empty when none.
+    // pixel both ways, as where one is written over the other, or whose inks
+    // on one line come closer than a space; empty when none.
     std::string OverlappingTexts() const;
+
+    // One line per visible text crossed by a line, a dot or a frame: drawn
+    // under its ink, or over part of it. Empty when none is.
+    std::string CrossedTexts() const;
+
+    // One line per visible text whose start or end is cut off, or runs off
+    // its ground, at its panel's edge. Empty when none is.
+    std::string CutTexts() const;
 
     static double Contrast(uint32_t a, uint32_t b);
 
 private:
-    bool OnText(const cRect& screenBox, uint32_t colour, float size, const char* text) override;
-    void Measure(cText& text, const std::vector<uint8_t>& withText, const std::vector<uint8_t>& ground) const;
+    // What drawing a text again alone takes.
+    struct cRedraw
+    {
+        cVector2 origin;
+        cMatrix44 view;
+        cFontHandle font;
+    };
+    struct cFrames
+    {
+        std::vector<uint8_t> withText, ground, alone;
+    };
+    // Counts per column along a text's ink.
+    struct cAlong
+    {
+        std::vector<int> odd, shown, covered;
+        int thickness; // the ink's height, or width when turned
+    };
+
+    bool OnText(const cObservedText& observed) override;
+    void DrawTextsAlone() const;
+    void Measure(cText& text, const cFrames& frames) const;
+    void MeasureInk(cText& text, const cFrames& frames) const;
+    cRect InkBox(const cText& text, const std::vector<uint8_t>& alone) const;
+    cAlong CountAlong(cText& text, const cFrames& frames) const;
+    static void FindCutEnds(cText& text, const cAlong& along);
     bool IsInkOfAnother(const cText& text, int x, int y, uint32_t seen, uint32_t under) const;
 
     std::vector<cText> mTexts;
+    std::vector<cRedraw> mRedraws;
     bool mRecording = false;
     int mWidth = 0;
     int mHeight = 0;

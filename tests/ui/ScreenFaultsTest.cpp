@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "render/DrawList.h"
+#include "render/AtlasSprite.h"
 #include "render/TextBatch.h"
+#include "ui/NavButtonSprites.h"
 #include "ui/OffscreenScreenFixture.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetFactories.h"
@@ -51,6 +53,14 @@ protected:
             list.GetTextBatch().DrawText(x, y, list.depth, font, colour, text);
             list.FlushAll();
         });
+    }
+    void Clip(const cRect& rect)
+    {
+        painter->steps.push_back([=](cDrawList& list) { list.PushClipRect(rect); });
+    }
+    void Unclip()
+    {
+        painter->steps.push_back([](cDrawList& list) { list.PopClipRect(); });
     }
     const cLegibilityProbe::cText* Read(const char* text)
     {
@@ -149,5 +159,111 @@ TEST_F(ScreenFaultsTest, SiblingControlsLaidOverEachOtherAreReported)
     EXPECT_NE(overlaps.find("/SPIN ["), std::string::npos) << overlaps;
     EXPECT_EQ(overlaps.find("NEXT"), std::string::npos) << overlaps;
     EXPECT_EQ(overlaps.find("HIDDEN"), std::string::npos) << overlaps;
+}
+// A line or a dot drawn under a text, a frame drawn over part of it: each
+// crosses the text; the same shapes clear of it do not.
+TEST_F(ScreenFaultsTest, TextsCrossedByALineOrAFrameAreReported)
+{
+    const uint32_t panel = 0xffc8c8c8, line = 0xff9a8400, label = 0xff000073;
+    const struct
+    {
+        const char* what;
+        std::function<void()> paint;
+        bool crossed;
+    } cases[] = {
+        {"a line under it", [&] { Ground({60, 20, 62, 80}, line); Text(40, 40, label, "RING1"); }, true},
+        {"a dot under it", [&] { Ground({55, 42, 61, 48}, line); Text(40, 40, label, "RING1"); }, true},
+        {"a frame over its lower half", [&] { Text(40, 40, label, "Cutoff"); Ground({30, 45, 120, 60}, 0xff141414); },
+         true},
+        {"a line beside it", [&] { Ground({30, 20, 32, 80}, line); Text(40, 40, label, "RING1"); }, false},
+        {"a frame below it", [&] { Text(40, 40, label, "Cutoff"); Ground({30, 54, 120, 60}, 0xff141414); }, false},
+    };
+    for (const auto& c : cases)
+    {
+        painter->steps.clear();
+        Ground({0, 0, 320, 200}, panel);
+        c.paint();
+        probe.Capture(320, 200, [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
+        ASSERT_FALSE(probe.Texts().empty()) << c.what;
+        const std::string crossed = probe.CrossedTexts();
+        EXPECT_EQ(!crossed.empty(), c.crossed) << c.what << ": " << crossed;
+        EXPECT_EQ(probe.CutTexts(), "") << c.what;
+    }
+}
+
+// A text whose end runs past its panel onto the next, or is clipped at the
+// panel's edge, is cut there; one inside its panel is not.
+TEST_F(ScreenFaultsTest, TextsCutAtTheirPanelsEdgeAreReported)
+{
+    const uint32_t panel = 0xffc8c8c8, label = 0xff000073;
+    const struct
+    {
+        const char* what;
+        std::function<void()> paint;
+        const char* cut; // the end reported, or none
+    } cases[] = {
+        {"its end on the next panel", [&] { Ground({80, 0, 320, 200}, 0xff000000); Text(40, 40, label, "TRACK KEYS"); },
+         "end"},
+        {"its start on the panel before",
+         [&] { Ground({0, 0, 45, 200}, 0xff000000); Text(40, 40, label, "TRACK KEYS"); }, "start"},
+        {"its end clipped", [&] { Clip({0, 0, 80, 200}); Text(40, 40, label, "TRACK KEYS"); Unclip(); }, "end"},
+        {"inside its panel", [&] { Ground({150, 0, 320, 200}, 0xff000000); Text(40, 40, label, "TRACK KEYS"); },
+         nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        painter->steps.clear();
+        Ground({0, 0, 320, 200}, panel);
+        c.paint();
+        probe.Capture(320, 200, [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
+        const std::string cut = probe.CutTexts();
+        if (c.cut)
+            EXPECT_NE(cut.find(std::string("its ") + c.cut + " cut off"), std::string::npos) << c.what << ": " << cut;
+        else
+            EXPECT_EQ(cut, "") << c.what;
+        EXPECT_EQ(probe.CrossedTexts(), "") << c.what;
+    }
+}
+
+// Side by side on one line, texts closer than a space read as one word.
+TEST_F(ScreenFaultsTest, TextsThatTouchOnALineAreReported)
+{
+    Ground({0, 0, 320, 200}, 0xff202020);
+    Text(40, 40, 0xffdcdcdc, "RECORD");
+    const float recordWidth = [] {
+        cFontHandle font;
+        font.Select(9.0f);
+        return font.GetTextWidth("RECORD");
+    }();
+    Text(40 + recordWidth, 40, 0xffdcdcdc, "AUTO");
+    Text(40, 100, 0xffdcdcdc, "LOAD");
+    Text(100, 100, 0xffdcdcdc, "EDIT");
+    Text(40, 160, 0xffdcdcdc, "ABOVE");
+    Text(40, 172, 0xffdcdcdc, "BELOW");
+    ASSERT_NE(Read("RECORD"), nullptr);
+    const std::string touching = probe.OverlappingTexts();
+    EXPECT_NE(touching.find("\"RECORD\" at 40,"), std::string::npos) << touching;
+    EXPECT_NE(touching.find("runs into \"AUTO\""), std::string::npos) << touching;
+    EXPECT_EQ(touching.find("LOAD"), std::string::npos) << touching;
+    EXPECT_EQ(touching.find("ABOVE"), std::string::npos) << touching;
+}
+
+TEST_F(ScreenFaultsTest, AnIconPastItsButtonsFaceIsReported)
+{
+    auto place = [this](const char* name, float y, float iconShift) {
+        cWidgetButton* button = CreateButton(name, kButtonPush, 0);
+        button->SetAnchors(kAnchorsAbsoluteRect, 20, y, 100, 36);
+        button->icon.SetSprites(&gTex8888AtlasTable[NavButtonSprite::kUpArrow], nullptr, nullptr);
+        button->iconOffset = {0.0f, iconShift};
+        painter->AddChild(button);
+        button->Release();
+    };
+    place("OUT", 20, -20.0f);
+    place("IN", 100, 0.0f);
+    MarkControlsUndrawn(manager->GetRoot());
+    DrawFrame();
+    const std::string icons = FindIconsOutsideTheirButtons(manager->GetRoot());
+    EXPECT_NE(icons.find("/OUT: icon"), std::string::npos) << icons;
+    EXPECT_EQ(icons.find("/IN:"), std::string::npos) << icons;
 }
 } // namespace
