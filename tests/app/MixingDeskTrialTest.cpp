@@ -441,7 +441,7 @@ TEST_F(MixingDeskAudioTrialTest, TheEQLeavesTheLevelAndTheReverbsTailFollowsItsS
 // mute and solo buttons; the master's name and mute; the left cheek's
 // paging button, forward on its upper half, back on its lower; the strips'
 // names across the first page.
-constexpr int kKest1X = 374, kKest1FaderX = 356, kPanY = 58, kFaderY = 131, kNameY = 262, kMuteY = 288,
+constexpr int kKest1X = 374, kPanY = 58, kFaderY = 131, kNameY = 262, kMuteY = 288,
               kSoloY = 313;
 constexpr int kOutX = 926;
 constexpr int kPageX = 22, kPageForwardY = 50, kPageBackY = 96;
@@ -467,7 +467,7 @@ TEST_F(MixingDeskAudioTrialTest, AStripIsFadedPannedMutedAndSoloedAndTheMastersM
     const auto strip = [&] { return Region(kKest1X - 45, 30, 90, 215); };
     std::string before = strip(), status = Status();
     {
-        const auto held = InputAndHold(DragActions(kKest1FaderX, kFaderY, 0, 50));
+        const auto held = InputAndHold(DragActions(kKest1X, kFaderY, 0, 50));
         ASSERT_TRUE(Status() != status && strip() != before) << "faded";
         Shot("strips-2-faded");
     }
