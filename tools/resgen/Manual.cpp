@@ -2,98 +2,302 @@
 
 #include "TableWriter.h"
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
-std::string ManualHomePage()
+namespace
 {
-    return R"(<!DOCTYPE html>
-<html lang="en">
-<head>
-<meta charset="utf-8">
-<title>Quilwright Help</title>
-<style>
-body { font-family: sans-serif; max-width: 46em; margin: 2em auto; padding: 0 1em; color: #202020; }
-h1, h2 { color: #0084ba; }
+struct cPage
+{
+    const char* source;
+    const char* html;
+};
+
+// The home page is the one the program opens.
+constexpr cPage kPages[] = {{"index.md", "QuilWeb00-Home.html"}, {"first-song.md", "QuilWeb01-FirstSong.html"}};
+
+constexpr const char* kStyle = R"(body { font-family: sans-serif; max-width: 46em; margin: 2em auto; padding: 0 1em; color: #202020; }
+h1, h2, h3 { color: #0084ba; }
 td, th { padding: 0.2em 1em 0.2em 0; text-align: left; vertical-align: top; }
+td:first-child { font-weight: bold; }
 code { background: #eeeeee; padding: 0 0.2em; }
-</style>
-</head>
-<body>
-<h1>Quilwright Help</h1>
-<p>Quilwright is a studio for making songs: patterns placed as parts on the tracks of up to sixteen
-instruments, played and recorded from the mouse, the computer keyboard or a MIDI keyboard, mixed on a
-mixing desk and rendered to audio files.</p>
-
-<h2>The main screens</h2>
-<p>The bar across the top of the window is the status bar. Its page buttons, and the grid of instrument
-slots in the main menu that drops from it, choose what the window shows:</p>
-<table>
-<tr><th>SONG</th><td>The song: tracks, their parts and the piano roll that edits the notes of a part.</td></tr>
-<tr><th>MIXER</th><td>The mixing desk: levels, pans, insert effects and the two send effects of every instrument.</td></tr>
-<tr><th>MANAGE</th><td>The setup screen, with the tabs <em>Project</em> (new, load, save and export projects),
-<em>Settings</em> (key width, knob control, control sensitivity, buffer latency and two switches),
-<em>Help</em> (this page) and <em>MIDI</em> (MIDI inputs and controller mappings).</td></tr>
-<tr><th>An instrument slot</th><td>The editor of the instrument in that slot: the synthesizer, the pads or the desk.
-Hold a slot to choose its instrument, name, MIDI input channel and transpose.</td></tr>
-</table>
-<p>BPM, LOOP, CLICK, QUANTIZE and UNDO sit beside the transport (stop, play, record). On the SONG page,
-<em>Tools</em> holds the tempo, the MIDI file page (import and export), clearing the song and the
-preferences.</p>
-
-<h2>The mouse</h2>
-<p>The mouse stands in for a touch screen: the left button is one finger. The right button is two
-fingers mirrored about the point you press, so a right drag pinches to zoom in the song roll, the piano
-roll and the sample editor.</p>
-<p>On the <em>MIDI</em> tab, <em>Inputs</em> lists the MIDI ports: <em>ENABLE</em> opens a port,
-<em>OMNI</em> sends everything it plays to the instrument selected in the main menu, and the sixteen
-channel buttons choose the channels it listens to. <em>Mappings</em> assigns a MIDI controller to each
-controllable parameter: choose the number, or press <em>Teach</em> and move the knob.
-<em>PANIC</em> silences every instrument.</p>
-
-<h2>Keys of the status bar</h2>
-<table>
-<tr><th>Space</th><td>Play from the song position, or stop.</td></tr>
-<tr><th>Ctrl + Space</th><td>Record.</td></tr>
-<tr><th>Home</th><td>Go to the start of the song.</td></tr>
-<tr><th>End</th><td>Go to the end of the song.</td></tr>
-<tr><th>Page Up</th><td>Go to the start of the loop.</td></tr>
-<tr><th>Page Down</th><td>Go to the end of the loop.</td></tr>
-<tr><th>Escape</th><td>Close the panel that is open (the back button).</td></tr>
-</table>
-<p>Holding the song-position screen in the status bar for a second opens this page.</p>
-
-<h2>Keys of the instruments</h2>
-<table>
-<tr><th>1-4, Q-R, A-F, Z-V</th><td>Play the sixteen pads on the pads' page, Z-V the bottom row.</td></tr>
-<tr><th>Z to / and Q to ]</th><td>Play two octaves of the synthesizer's keyboard on its pages; S to ' and
-2 to = play the keys between.</td></tr>
-<tr><th>Left, Right</th><td>Move the synthesizer's keyboard an octave down or up.</td></tr>
-<tr><th>Up, Down</th><td>Move up or down through the synthesizer's pages.</td></tr>
-</table>
-
-<h2>Where your files live</h2>
-<p>Everything you make is kept in <code>Quilwright/Documents</code> inside your data folder
-(<code>$XDG_DATA_HOME</code>, usually <code>~/.local/share</code>):</p>
-<table>
-<tr><th>User/Projects</th><td>Projects, one folder ending in <code>.prj</code> each.</td></tr>
-<tr><th>User/Samples</th><td>Samples you record, render or import.</td></tr>
-<tr><th>User/Mixdowns</th><td>Songs rendered to WAV, Ogg Vorbis or zip files.</td></tr>
-<tr><th>User/MIDI Files</th><td>MIDI files you export or import.</td></tr>
-<tr><th>User/VRX Banks</th><td>Pad kits.</td></tr>
-<tr><th>User/FX Favourites</th><td>Saved effect chains.</td></tr>
-<tr><th>GlobalSettings.dat</th><td>The settings of the <em>Settings</em> tab and where you left off.</td></tr>
-<tr><th>MIDISettings.dat</th><td>The MIDI inputs and the controller mappings.</td></tr>
-</table>
-<p>Settings are written when the program closes and when a project is saved or loaded. The file
-dialogue's <em>Open Folder...</em> button shows the folder it is in.</p>
-</body>
-</html>
+li { margin: 0.3em 0; }
 )";
+
+void AppendEscaped(std::string& out, const std::string& text)
+{
+    for (const char c : text)
+        switch (c)
+        {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c; break;
+        }
 }
 
-bool WriteManual(const std::string& resources)
+std::string Escaped(const std::string& text)
+{
+    std::string out;
+    AppendEscaped(out, text);
+    return out;
+}
+
+std::string LinkTarget(const std::string& target)
+{
+    for (const cPage& page : kPages)
+        if (target == page.source)
+            return page.html;
+    return target;
+}
+
+// `code`, **strong**, *emphasis* and [text](target) within a block.
+std::string Inline(const std::string& text)
+{
+    std::string out;
+    bool strong = false, emphasis = false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '`' && text.find('`', i + 1) != std::string::npos)
+        {
+            const size_t end = text.find('`', i + 1);
+            out.append("<code>").append(Escaped(text.substr(i + 1, end - i - 1))).append("</code>");
+            i = end;
+        }
+        else if (c == '*' && i + 1 < text.size() && text[i + 1] == '*')
+        {
+            out += strong ? "</strong>" : "<strong>";
+            strong = !strong;
+            ++i;
+        }
+        else if (c == '*')
+        {
+            out += emphasis ? "</em>" : "<em>";
+            emphasis = !emphasis;
+        }
+        else if (c == '[' && text.find("](", i) != std::string::npos &&
+                 text.find(')', text.find("](", i)) != std::string::npos)
+        {
+            const size_t middle = text.find("](", i), end = text.find(')', middle);
+            out.append("<a href=\"").append(Escaped(LinkTarget(text.substr(middle + 2, end - middle - 2))));
+            out.append("\">").append(Inline(text.substr(i + 1, middle - i - 1))).append("</a>");
+            i = end;
+        }
+        else
+            AppendEscaped(out, std::string(1, c));
+    }
+    return out;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+bool IsBlank(const std::string& line) { return Trimmed(line).empty(); }
+bool IsIndented(const std::string& line) { return line.size() > 1 && line[0] == ' ' && line[1] == ' '; }
+bool IsBullet(const std::string& line) { return line.rfind("- ", 0) == 0; }
+bool IsTableRow(const std::string& line) { return !line.empty() && line[0] == '|'; }
+
+int HeadingLevel(const std::string& line)
+{
+    int level = 0;
+    while (level < int(line.size()) && line[size_t(level)] == '#')
+        ++level;
+    return level > 0 && level < 4 && level < int(line.size()) && line[size_t(level)] == ' ' ? level : 0;
+}
+
+// The number of an item "12. text", or 0 when the line is none; text
+// gets where the item's text starts.
+int ItemNumber(const std::string& line, size_t* text)
+{
+    size_t digits = 0;
+    while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits])))
+        ++digits;
+    if (digits == 0 || line.compare(digits, 2, ". ") != 0)
+        return 0;
+    *text = digits + 2;
+    return std::stoi(line.substr(0, digits));
+}
+
+bool StartsBlock(const std::string& line)
+{
+    size_t text = 0;
+    return HeadingLevel(line) > 0 || IsTableRow(line) || IsBullet(line) || ItemNumber(line, &text) > 0;
+}
+
+std::vector<std::string> TableCells(const std::string& row)
+{
+    std::vector<std::string> cells;
+    std::string cell;
+    for (size_t i = 1; i < row.size(); ++i)
+    {
+        if (row[i] != '|')
+        {
+            cell += row[i];
+            continue;
+        }
+        cells.push_back(Trimmed(cell));
+        cell.clear();
+    }
+    return cells;
+}
+
+bool IsRule(const std::string& row) { return row.find_first_not_of("|-: ") == std::string::npos; }
+
+// Block by block: each reads its lines from the current one on.
+class cConverter
+{
+public:
+    explicit cConverter(const std::string& markdown)
+    {
+        std::istringstream stream(markdown);
+        for (std::string line; std::getline(stream, line);)
+            mLines.push_back(line);
+    }
+
+    std::string Body()
+    {
+        while (mAt < mLines.size())
+        {
+            const std::string& line = mLines[mAt];
+            size_t text = 0;
+            if (IsBlank(line))
+                ++mAt;
+            else if (const int level = HeadingLevel(line))
+                Heading(level);
+            else if (IsTableRow(line))
+                Table();
+            else if (IsBullet(line) || ItemNumber(line, &text) > 0)
+                List(!IsBullet(line));
+            else
+                Paragraph();
+        }
+        return mHtml;
+    }
+
+    std::string Title() const
+    {
+        for (const std::string& line : mLines)
+            if (HeadingLevel(line) == 1)
+                return line.substr(2);
+        return "Quilwright Help";
+    }
+
+private:
+    void Heading(int level)
+    {
+        const std::string tag = std::string("h").append(std::to_string(level));
+        mHtml.append("<").append(tag).append(">").append(Inline(mLines[mAt++].substr(size_t(level) + 1)));
+        mHtml.append("</").append(tag).append(">\n");
+    }
+
+    void Table()
+    {
+        mHtml += "<table>\n";
+        bool header = true;
+        for (; mAt < mLines.size() && IsTableRow(mLines[mAt]); ++mAt)
+        {
+            if (IsRule(mLines[mAt]))
+                continue;
+            const char* cell = header ? "th" : "td";
+            mHtml += "<tr>";
+            for (const std::string& text : TableCells(mLines[mAt]))
+                mHtml.append("<").append(cell).append(">").append(Inline(text)).append("</").append(cell).append(">");
+            mHtml += "</tr>\n";
+            header = false;
+        }
+        mHtml += "</table>\n";
+    }
+
+    // Items go on over indented lines, and over blank lines to an item of
+    // the same kind, so a numbered list may breathe and keep counting.
+    void List(bool numbered)
+    {
+        size_t text = 0;
+        const int first = numbered ? ItemNumber(mLines[mAt], &text) : 0;
+        if (!numbered)
+            mHtml.append("<ul>\n");
+        else if (first > 1)
+            mHtml.append("<ol start=\"").append(std::to_string(first)).append("\">\n");
+        else
+            mHtml.append("<ol>\n");
+        while (mAt < mLines.size() && IsItemOf(numbered, mLines[mAt]))
+        {
+            std::string item = ItemText(numbered, mLines[mAt]);
+            for (++mAt; mAt < mLines.size() && IsIndented(mLines[mAt]) && !IsBlank(mLines[mAt]); ++mAt)
+                item.append("\n").append(Trimmed(mLines[mAt]));
+            mHtml.append("<li>").append(Inline(item)).append("</li>\n");
+            size_t next = mAt;
+            while (next < mLines.size() && IsBlank(mLines[next]))
+                ++next;
+            if (next < mLines.size() && IsItemOf(numbered, mLines[next]))
+                mAt = next;
+        }
+        mHtml += numbered ? "</ol>\n" : "</ul>\n";
+    }
+
+    static bool IsItemOf(bool numbered, const std::string& line)
+    {
+        size_t text = 0;
+        return numbered ? ItemNumber(line, &text) > 0 : IsBullet(line);
+    }
+
+    static std::string ItemText(bool numbered, const std::string& line)
+    {
+        size_t text = 2;
+        if (numbered)
+            ItemNumber(line, &text);
+        return line.substr(text);
+    }
+
+    void Paragraph()
+    {
+        std::string text = mLines[mAt++];
+        for (; mAt < mLines.size() && !IsBlank(mLines[mAt]) && !StartsBlock(mLines[mAt]); ++mAt)
+            text.append("\n").append(mLines[mAt]);
+        mHtml.append("<p>").append(Inline(text)).append("</p>\n");
+    }
+
+    std::vector<std::string> mLines;
+    size_t mAt = 0;
+    std::string mHtml;
+};
+} // namespace
+
+std::string MarkdownToHtml(const std::string& markdown)
+{
+    cConverter converter(markdown);
+    const std::string body = converter.Body();
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+           Escaped(converter.Title()) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n" + body +
+           "</body>\n</html>\n";
+}
+
+bool WriteManual(const std::string& sources, const std::string& resources)
 {
     const std::filesystem::path folder = std::filesystem::path(resources) / "Manual";
     std::filesystem::create_directories(folder);
-    return WriteTextFileIfChanged((folder / "QuilWeb00-Home.html").string(), ManualHomePage());
+    bool ok = true;
+    for (const cPage& page : kPages)
+    {
+        std::ifstream source(std::filesystem::path(sources) / page.source, std::ios::binary);
+        if (!source)
+        {
+            std::fprintf(stderr, "resgen: no manual page %s in %s\n", page.source, sources.c_str());
+            ok = false;
+            continue;
+        }
+        std::ostringstream markdown;
+        markdown << source.rdbuf();
+        ok &= WriteTextFileIfChanged((folder / page.html).string(), MarkdownToHtml(markdown.str()));
+    }
+    return ok;
 }

@@ -32,6 +32,7 @@ struct cOptions
     std::string font;
     std::string picture;
     std::string icon;
+    std::string manual;
 };
 
 bool ParseOptions(int argc, char** argv, cOptions& options)
@@ -49,10 +50,13 @@ bool ParseOptions(int argc, char** argv, cOptions& options)
             options.picture = argv[i + 1];
         else if (key == "--icon")
             options.icon = argv[i + 1];
+        else if (key == "--manual")
+            options.manual = argv[i + 1];
         else
             return false;
     }
-    return argc % 2 == 1 && !options.resources.empty() && !options.tables.empty() && !options.font.empty();
+    return argc % 2 == 1 && !options.resources.empty() && !options.tables.empty() && !options.font.empty() &&
+           !options.manual.empty();
 }
 
 bool WriteTexture(const std::string& path, const cCanvas& canvas, ePvrType type)
@@ -169,7 +173,7 @@ bool Generate(const cOptions& options)
     fs::create_directories(options.resources + "/Modules/Kest/Wavetables");
     ok &= WriteWaveTables(options.resources);
     ok &= WriteFactoryBanks(options.resources);
-    ok &= WriteManual(options.resources);
+    ok &= WriteManual(options.manual, options.resources);
     ok &= WriteInstallArchive(options.resources);
     ok &= BuildDefaultFont(options.font, fonts);
     ok &= WriteTextFileIfChanged(options.tables, tables.Source());
@@ -189,7 +193,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr,
                      "usage: resgen --resources <folder> --tables <AtlasTables.cpp> --font <DejaVuSans.ttf> "
-                     "[--picture <atlas.png>] [--icon <AppIcon.cpp>]\n");
+                     "--manual <docs/manual> [--picture <atlas.png>] [--icon <AppIcon.cpp>]\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
