@@ -87,7 +87,8 @@ protected:
     // What a new user would trip over on the screen as it now draws: texts
     // under 4.5:1 against their ground or under smallestText pixels
     // (disabled controls' texts are dimmed on purpose), texts written over
-    // texts, and sibling controls that overlap. Empty when there is none.
+    // texts, texts crossed by a line or a frame or cut at their panel's
+    // edge, and sibling controls that overlap. Empty when there is none.
     std::string ScreenFaults(float smallestText = 9.0f)
     {
         MarkControlsUndrawn(manager->GetRoot());
@@ -96,7 +97,8 @@ protected:
         const std::vector<cRect> disabled = FindDisabledControls(manager->GetRoot());
         cLegibilityProbe probe;
         probe.Capture(gl->Width(), gl->Height(), [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
-        return probe.Faults(4.5, smallestText, disabled) + probe.OverlappingTexts() + overlaps;
+        return probe.Faults(4.5, smallestText, disabled) + probe.OverlappingTexts() + probe.CrossedTexts() +
+               probe.CutTexts() + overlaps;
     }
 
     std::unique_ptr<cOffscreenGL> gl;

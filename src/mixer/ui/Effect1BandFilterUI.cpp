@@ -4,6 +4,7 @@
 
 #include "mixer/Effect1BandFilter.h"
 #include "render/DrawList.h"
+#include "render/TextBatch.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetFactories.h"
 #include "ui/WidgetKnob.h"
@@ -115,7 +116,8 @@ bool cEffect1BandFilterUI::Draw(cDrawList& list)
 {
     const cRect& rect = GetRect();
     list.FillRect(rect, kPanelColour);
-    list.DrawTextSized(rect.xMin + 10.0f, rect.yMin + 5.0f, kCaptionColour, 0, mCaption, kCaptionSize);
+    list.DrawTextSized(rect.xMin + 10.0f, rect.yMin + 5.0f, kCaptionColour, kTextAlignLeft | kTextAlignTop, mCaption,
+                       kCaptionSize);
     return false;
 }
 

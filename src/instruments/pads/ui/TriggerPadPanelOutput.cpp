@@ -30,6 +30,14 @@ constexpr float kBoxMargin = 6.0f;
 // Above the knobs' labels: the bus's name, clear of the box's rim and of
 // the labels under it.
 constexpr float kCaptionRoom = 30.0f;
+// A single bus needs no name, its button below is lit: the first knobs'
+// labels alone stand above them.
+constexpr float kTallCaptionRoom = 15.0f;
+// Between the switches and the knobs under them: the switches' labels
+// below them and the knobs' labels above.
+constexpr float kTallLabelsRoom = 25.0f;
+// The knobs' rims leave room of their own at the bottom.
+constexpr float kTallBottomMargin = 1.0f;
 const char* const kBusNames[] = {"BUS 1", "BUS 2", "BUS 3"};
 
 uint32_t OutputParamId(int32_t bus, int32_t parameter)
@@ -94,11 +102,12 @@ void cTriggerPadPanelOutput::BuildLayouts()
         line->AddItem(Gap(1.0f));
         return line;
     };
-    mTallBox = Column(5);
-    SetMargins(mTallBox, kBoxMargin, kCaptionRoom, kBoxMargin, kBoxMargin);
+    mTallBox = Column(6);
+    SetMargins(mTallBox, kBoxMargin, kTallCaptionRoom, kBoxMargin, kTallBottomMargin);
     mTallBox->AddItem(pair(Row(5), Item(mKnobs[kKnobSend1]), Item(mKnobs[kKnobSend2])));
     mTallBox->AddItem(Gap(0.3f));
     mTallBox->AddItem(pair(Row(5), Item(mFilter), Item(mFilterType)));
+    mTallBox->AddItem(FixedGap(kTallLabelsRoom));
     mTallBox->AddItem(Gap(0.3f));
     mTallBox->AddItem(pair(Row(5), Item(mKnobs[kKnobCutoff]), Item(mKnobs[kKnobQ])));
     mTall = Column(1);
@@ -218,8 +227,10 @@ bool cTriggerPadPanelOutput::Draw(cDrawList& list)
     list.DrawNinePatch(box, &gTex8888AtlasTable[TriggerPadSprite::kBusPanelBackground], nullptr,
                        cTriggerPadTile::BusTextColour(mBus), true);
     // Which bus this is, where three stand one above the other.
-    list.GetTextBatch().DrawText(box.xMin + kBoxMargin, box.yMin + kBoxMargin, list.depth, mOwner->GetCaptionFont(),
-                                 cTriggerPadTile::BusCaptionColour(mBus), kBusNames[ClampTo(mBus, 0, 2)]);
+    if (mUsesShort)
+        list.GetTextBatch().DrawText(box.xMin + kBoxMargin, box.yMin + kBoxMargin, list.depth,
+                                     mOwner->GetCaptionFont(), cTriggerPadTile::BusCaptionColour(mBus),
+                                     kBusNames[ClampTo(mBus, 0, 2)]);
     for (int32_t knob = 0; knob < kModuleKnobCount; ++knob)
         RefreshKnob(knob, false);
     DrawChildren(list);
