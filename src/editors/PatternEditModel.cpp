@@ -38,14 +38,6 @@ cInstrument* InstrumentOf(const cPatternInstance* part)
 
 cInstrument* cPatternEditModel::GetInstrument() const { return InstrumentOf(mPart); }
 
-cPatternEditModel::cPatternEditModel()
-{
-    for (cEventView& view : mViews)
-        mFreeViews.PushBack(&view);
-    for (cSelectionNode& node : mNodes)
-        mFreeNodes.PushBack(&node);
-}
-
 cPatternEditModel::~cPatternEditModel()
 {
     ClearHistory();
@@ -156,30 +148,16 @@ bool cPatternEditModel::SetLane(int32_t lane, int32_t controllerIndex, bool keep
 
 cPatternEditModel::cEventView* cPatternEditModel::AddView(cPatternEvent* event, bool select)
 {
-    if (!event || mFreeViews.IsEmpty())
+    cEventView* view = event ? TakeView() : nullptr;
+    if (!view)
         return nullptr;
-    cEventView* view = mFreeViews.PopFront();
-    mUsedViews.PushBack(view);
     UpdateView(view, event);
     if (select && (view->flags & kViewSelectable))
         Select(view, false);
     return view;
 }
 
-void cPatternEditModel::FreeView(cEventView* view)
-{
-    if (view->selection)
-    {
-        mSelection.Remove(view->selection);
-        mFreeNodes.PushFront(view->selection);
-        view->selection->view = nullptr;
-        view->selection = nullptr;
-    }
-    mUsedViews.Remove(view);
-    view->event = nullptr;
-    view->flags = 0;
-    mFreeViews.PushFront(view);
-}
+void cPatternEditModel::FreeView(cEventView* view) { ReleaseView(view); }
 
 cPatternEditModel::cEventView* cPatternEditModel::FindViewOfEvent(const cPatternEvent* event) const
 {

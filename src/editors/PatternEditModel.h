@@ -4,6 +4,7 @@
 #include "audio/InstrumentPackage.h"
 #include "base/IntrusiveList.h"
 #include "editors/EditHistory.h"
+#include "editors/EditViews.h"
 #include "sequencer/Pattern.h"
 
 class cInstrument;
@@ -12,6 +13,21 @@ class cPatternInstance;
 struct cPatternEditParameters;
 struct cPatternEvent;
 struct cQuantizeGrid;
+
+// An event of the bound part as the current lane shows it.
+struct cPatternEventView : Base::cIntrusiveListItem<cPatternEventView>
+{
+    cPatternEvent* event = nullptr; // null while free
+    float start = 0.0f;             // ticks
+    float end = 0.0f;
+    float bottom = 0.0f; // lane values
+    float top = 0.0f;
+    uint32_t bottomColour = 0;
+    uint32_t topColour = 0;
+    int32_t note = 0; // 0 for controllers
+    uint32_t flags = 0;
+    cEditSelectionNode<cPatternEventView>* selection = nullptr; // its node while selected
+};
 
 // The piano roll's working view of one part's events. It copies no events:
 // each event of the bound part's pattern gets a view with the geometry of the
@@ -25,10 +41,9 @@ struct cQuantizeGrid;
 // Main thread only. Whatever reads or changes events holds the sequencer
 // lock for the whole operation (cSongEditLock); views and the selection are
 // the main thread's own and need no lock.
-class cPatternEditModel
+class cPatternEditModel : public cEditViews<cPatternEventView, 1000>
 {
 public:
-    static constexpr int32_t kMaxViews = 1000;
     static constexpr int32_t kMaxEvents = cPattern::kMaxEvents;
     static constexpr int32_t kHistorySteps = 4;
     static constexpr float kSongEnd = 512000.0f;
@@ -48,29 +63,7 @@ public:
         kViewShown = kViewDrawn | kViewSelectable,
     };
 
-    struct cSelectionNode;
-
-    struct cEventView : Base::cIntrusiveListItem<cEventView>
-    {
-        cPatternEvent* event = nullptr; // null while free
-        float start = 0.0f;             // ticks
-        float end = 0.0f;
-        float bottom = 0.0f; // lane values
-        float top = 0.0f;
-        uint32_t bottomColour = 0;
-        uint32_t topColour = 0;
-        int32_t note = 0; // 0 for controllers
-        uint32_t flags = 0;
-        cSelectionNode* selection = nullptr; // its node while selected
-    };
-
-    struct cSelectionNode : Base::cIntrusiveListItem<cSelectionNode>
-    {
-        cEventView* view = nullptr;
-    };
-
-    using cViewList = Base::cIntrusiveList<cEventView>;
-    using cSelectionList = Base::cIntrusiveList<cSelectionNode>;
+    using cEventView = cPatternEventView;
 
     // Over the selection, with the drag offsets applied.
     struct cSelectionBounds
@@ -85,10 +78,7 @@ public:
         int32_t highestNote = 0;
     };
 
-    cPatternEditModel();
     ~cPatternEditModel();
-    cPatternEditModel(const cPatternEditModel&) = delete;
-    cPatternEditModel& operator=(const cPatternEditModel&) = delete;
 
     // Binding and refresh.
     // Drops the backup and everything of the last part; the caller then
@@ -127,8 +117,8 @@ public:
     bool SelectInRect(float tickA, float valueA, float tickB, float valueB);
     // True, with the pitch, when every selected event is a note of one pitch.
     bool SelectionIsOnePitch(int32_t* note) const;
-    // Kept aside while a touch gesture may still turn out otherwise.
-    void SaveSelection();
+    // Back to the selection kept aside (SaveSelection) while a touch gesture
+    // might still have turned out otherwise.
     void RestoreSelection();
     void ForgetSelection();
     // The selectable view nearest the point within the radii: a view holding
@@ -196,10 +186,6 @@ public:
     int32_t GetLane() const { return mLane; }
     int32_t GetControllerIndex() const { return mControllerIndex; }
     float GetNoteScale() const { return mNoteScale; }
-    const cViewList& GetViews() const { return mUsedViews; }
-    int32_t GetViewCount() const { return int32_t(mUsedViews.GetCount()); }
-    int32_t GetFreeViewCount() const { return int32_t(mFreeViews.GetCount()); }
-    const cSelectionList& GetSelection() const { return mSelection; }
     int32_t GetSelectionCount() const { return int32_t(mSelection.GetCount()); }
     const cSelectionBounds& GetSelectionBounds() const { return mBounds; }
     float GetTimeOffset() const { return mTimeOffset; }
@@ -234,14 +220,6 @@ private:
     void IndexViewsByEvent();
     cEventView* FindIndexedView(const cPatternEvent* event) const;
 
-    cEventView mViews[kMaxViews];
-    cViewList mUsedViews;
-    cViewList mFreeViews;
-    cSelectionNode mNodes[kMaxViews];
-    cSelectionList mSelection;
-    cSelectionList mFreeNodes;
-    int32_t mSavedCount = 0;
-    cEventView* mSaved[kMaxViews] = {};
     struct cIndexEntry
     {
         const cPatternEvent* event;

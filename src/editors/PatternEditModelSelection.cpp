@@ -28,44 +28,22 @@ bool Meets(float a, float b, const cRange& range) { return std::max(a, b) >= ran
 
 void cPatternEditModel::Select(cEventView* view, bool updateBounds)
 {
-    if ((view->flags & kViewShown) == kViewShown && !view->selection && !mFreeNodes.IsEmpty())
-    {
-        cSelectionNode* node = mFreeNodes.PopFront();
-        node->view = view;
-        view->selection = node;
-        mSelection.PushBack(node);
-    }
+    if ((view->flags & kViewShown) == kViewShown)
+        AddToSelection(view);
     if (updateBounds)
         UpdateSelectionBounds(0.0f, 0.0f, 0.0f);
 }
 
 void cPatternEditModel::ToggleSelect(cEventView* view)
 {
-    if (cSelectionNode* node = view->selection)
-    {
-        mSelection.Remove(node);
-        mFreeNodes.PushFront(node);
-        node->view = nullptr;
-        view->selection = nullptr;
-    }
-    else if (!mFreeNodes.IsEmpty())
-    {
-        cSelectionNode* added = mFreeNodes.PopFront();
-        added->view = view;
-        view->selection = added;
-        mSelection.PushBack(added);
-    }
+    if (!Deselect(view))
+        AddToSelection(view);
     UpdateSelectionBounds(0.0f, 0.0f, 0.0f);
 }
 
 void cPatternEditModel::ClearSelection()
 {
-    while (cSelectionNode* node = mSelection.PopFront())
-    {
-        node->view->selection = nullptr;
-        node->view = nullptr;
-        mFreeNodes.PushFront(node);
-    }
+    DeselectAll();
     UpdateSelectionBounds(0.0f, 0.0f, 0.0f);
 }
 
@@ -148,13 +126,6 @@ bool cPatternEditModel::SelectInRect(float tickA, float valueA, float tickB, flo
         },
         &rectangle);
     return !mSelection.IsEmpty();
-}
-
-void cPatternEditModel::SaveSelection()
-{
-    mSavedCount = 0;
-    for (cSelectionNode* node = mSelection.GetFirst(); node; node = node->GetNext())
-        mSaved[mSavedCount++] = node->view;
 }
 
 void cPatternEditModel::RestoreSelection()

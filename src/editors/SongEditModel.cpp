@@ -51,10 +51,6 @@ cSongEditModel::cSongEditModel(cEditGeometryBatch* batch)
     : mBatch(batch), mSelectionMaterial(MakeMaterial(kSelectionColour)),
       mNoteLineMaterial(MakeMaterial(kNoteLineColour))
 {
-    for (cPartView& view : mViews)
-        mFreeViews.PushBack(&view);
-    for (cSelectionNode& node : mNodes)
-        mFreeNodes.PushBack(&node);
 }
 
 cSongEditModel::~cSongEditModel()
@@ -123,10 +119,9 @@ void cSongEditModel::SetChanged()
 
 cSongEditModel::cPartView* cSongEditModel::AddView(cPatternInstance* part, bool select)
 {
-    if (!part || mFreeViews.IsEmpty())
+    cPartView* view = part ? TakeView() : nullptr;
+    if (!view)
         return nullptr;
-    cPartView* view = mFreeViews.PopFront();
-    mUsedViews.PushBack(view);
     FillView(view, part);
     if (select)
         SelectView(view, false);
@@ -137,18 +132,9 @@ cSongEditModel::cPartView* cSongEditModel::AddView(cPatternInstance* part, bool 
 
 void cSongEditModel::FreeView(cPartView* view)
 {
-    if (cSelectionNode* node = view->selection)
-    {
-        mSelection.Remove(node);
-        node->view = nullptr;
-        mFreeNodes.PushFront(node);
-        view->selection = nullptr;
+    if (view->selection)
         mHighlightsDirty = true;
-    }
-    mUsedViews.Remove(view);
-    *view = cPartView();
-    // Last freed, first given out again: see the class comment.
-    mFreeViews.PushFront(view);
+    ReleaseView(view);
     mPartsDirty = true;
     mExtentDirty = true;
 }

@@ -4,6 +4,7 @@
 #include "base/IntrusiveList.h"
 #include "base/Math.h"
 #include "editors/EditHistory.h"
+#include "editors/EditViews.h"
 #include "render/VertexLayouts.h"
 
 class cDrawList;
@@ -31,6 +32,20 @@ struct cSongViewInfo
     float RowToY(float row) const;
 };
 
+// A part of a track as the song roll shows it.
+struct cSongPartView : Base::cIntrusiveListItem<cSongPartView>
+{
+    cPatternInstance* part = nullptr; // null while free
+    float start = 0.0f;               // ticks
+    float end = 0.0f;
+    float top = 0.0f; // the track index
+    float bottom = 0.0f;
+    uint32_t fillColour = 0;
+    uint32_t edgeColour = 0;
+    uint32_t marks = 0;                                     // marked only inside InvertSelection
+    cEditSelectionNode<cSongPartView>* selection = nullptr; // its node while selected
+};
+
 // The song roll's working view of the arrangement. It copies no song data:
 // every part of every track gets a view with the geometry the roll draws
 // and hit-tests (ticks across, track rows down), up to 1000 views. It keeps
@@ -44,10 +59,9 @@ struct cSongViewInfo
 // are given out last freed first, so an undo that gives views back in the
 // reverse order of freeing hands every part its own view again, and the
 // views older steps hold keep showing their own parts.
-class cSongEditModel
+class cSongEditModel : public cEditViews<cSongPartView, 1000>
 {
 public:
-    static constexpr int32_t kMaxViews = 1000;
     static constexpr int32_t kMaxParts = 1000;
     static constexpr int32_t kHistorySteps = 4;
     static constexpr int32_t kMaxTracks = 64;
@@ -71,28 +85,7 @@ public:
         kGuideRows = 4,
     };
 
-    struct cSelectionNode;
-
-    struct cPartView : Base::cIntrusiveListItem<cPartView>
-    {
-        cPatternInstance* part = nullptr; // null while free
-        float start = 0.0f;               // ticks
-        float end = 0.0f;
-        float top = 0.0f; // the track index
-        float bottom = 0.0f;
-        uint32_t fillColour = 0;
-        uint32_t edgeColour = 0;
-        uint32_t marks = 0;                  // kMarked only inside InvertSelection
-        cSelectionNode* selection = nullptr; // its node while selected
-    };
-
-    struct cSelectionNode : Base::cIntrusiveListItem<cSelectionNode>
-    {
-        cPartView* view = nullptr;
-    };
-
-    using cViewList = Base::cIntrusiveList<cPartView>;
-    using cSelectionList = Base::cIntrusiveList<cSelectionNode>;
+    using cPartView = cSongPartView;
 
     // Over the selection with the pending drag applied.
     struct cSelectionBounds
@@ -121,8 +114,6 @@ public:
     // The batch is the sequencer page's, lent for drawing.
     explicit cSongEditModel(cEditGeometryBatch* batch);
     ~cSongEditModel();
-    cSongEditModel(const cSongEditModel&) = delete;
-    cSongEditModel& operator=(const cSongEditModel&) = delete;
 
     // Binding and refresh.
     // Forgets everything, then a view per part in track and part order, up
@@ -156,8 +147,8 @@ public:
     bool InvertSelection();
     // Replaces the selection by the views touching the rectangle (edges count).
     bool SelectInRect(float tickA, float rowA, float tickB, float rowB);
-    // Kept aside while a gesture may still turn out otherwise.
-    void SaveSelection();
+    // Back to the selection kept aside (SaveSelection) while a gesture might
+    // still have turned out otherwise.
     void RestoreSelection();
     // The view nearest the point within an ellipse of the radii: a view
     // holding the point beats every view that does not, among those the
@@ -235,13 +226,9 @@ public:
     // after an instrument's last track, up to 4 an instrument and 64 a song.
     bool CanDeleteTrack(int32_t row) const;
     bool CanAddTrackAfter(int32_t row) const;
-    const cViewList& GetViews() const { return mUsedViews; }
     // The colour a part's face is drawn in: its pattern's, or grey on a
     // track that is not heard.
     uint32_t GetShownFill(const cPartView& view) const;
-    int32_t GetViewCount() const { return int32_t(mUsedViews.GetCount()); }
-    int32_t GetFreeViewCount() const { return int32_t(mFreeViews.GetCount()); }
-    const cSelectionList& GetSelection() const { return mSelection; }
     int32_t GetSelectedCount() const { return int32_t(mSelection.GetCount()); }
     const cSelectionBounds& GetBounds() const { return mBounds; }
     float GetSelectionWidth() const { return mBounds.latestEnd - mBounds.earliestStart; }
@@ -292,15 +279,6 @@ private:
     cEditGeometryBatch* mBatch;
     cVertexIntXY mNoteLines[kNoteLineVertices] = {};
     int32_t mNoteLineCount = 0;
-
-    cPartView mViews[kMaxViews];
-    cViewList mUsedViews;
-    cViewList mFreeViews;
-    cSelectionNode mNodes[kMaxViews];
-    cSelectionList mSelection;
-    cSelectionList mFreeNodes;
-    int32_t mSavedCount = 0;
-    cPartView* mSaved[kMaxViews] = {};
 
     cTrackList* mTracks = nullptr;
     cSelectionBounds mBounds;

@@ -24,25 +24,14 @@ float NearestBarCorrection(float ticks, float bar)
 
 void cSongEditModel::ClearSelection()
 {
-    while (cSelectionNode* node = mSelection.PopFront())
-    {
-        node->view->selection = nullptr;
-        node->view = nullptr;
-        mFreeNodes.PushFront(node);
-    }
+    DeselectAll();
     UpdateSelectionBounds(0.0f, 0.0f, 0.0f);
 }
 
 void cSongEditModel::SelectView(cPartView* view, bool update)
 {
-    if (view && view->part && !view->selection && !mFreeNodes.IsEmpty())
-    {
-        cSelectionNode* node = mFreeNodes.PopFront();
-        node->view = view;
-        view->selection = node;
-        mSelection.PushBack(node);
+    if (view && view->part && AddToSelection(view))
         mHighlightsDirty = true;
-    }
     if (update)
         UpdateSelectionBounds(0.0f, 0.0f, 0.0f);
 }
@@ -55,14 +44,7 @@ void cSongEditModel::SelectPart(const cPatternInstance* part)
 
 void cSongEditModel::ToggleSelected(cPartView* view)
 {
-    if (cSelectionNode* node = view->selection)
-    {
-        mSelection.Remove(node);
-        node->view = nullptr;
-        mFreeNodes.PushFront(node);
-        view->selection = nullptr;
-    }
-    else
+    if (!Deselect(view))
         SelectView(view, false);
     UpdateSelectionBounds(0.0f, 0.0f, 0.0f);
 }
@@ -144,13 +126,6 @@ bool cSongEditModel::SelectInRect(float tickA, float rowA, float tickB, float ro
             return view.end >= b[0] && view.start <= b[1] && view.bottom >= b[2] && view.top <= b[3];
         },
         box);
-}
-
-void cSongEditModel::SaveSelection()
-{
-    mSavedCount = 0;
-    for (const cSelectionNode* node = mSelection.GetFirst(); node; node = node->GetNext())
-        mSaved[mSavedCount++] = node->view;
 }
 
 void cSongEditModel::RestoreSelection()
