@@ -39,7 +39,6 @@ constexpr float kScrollBarSizePhone = 18.0f;
 constexpr float kChooserMargin = 4.0f;
 
 const char* const kZoomItems[] = {"Selection", "All", "Min"};
-const char* const kSelectItems[] = {"All", "Inverse", "Note", "To End", "To Start", "Add To"};
 
 bool IsPhone() { return GetDisplayMetrics().deviceClass == kDeviceClassPhone; }
 
@@ -63,17 +62,9 @@ cPianoRoll::cPianoRoll(cPianoRollOwner* owner)
     SetName("PianoRoll");
     // Its buttons answer their shortcut keys.
     ModifyFlags(kWidgetAcceptsKeys, 0, false);
-    const cTool tools[kToolCount] = {
-        {"Tools", kButtonPush, 'T', true, kRollToolsIcon},
-        {"History", 0, 'H', true, kRollHistoryIcon, true},
-        {"Zoom", 0, 'Z', true, kRollZoomIcon, true, kZoomItems, 3},
-        {"Select", 0, 'S', true, kRollSelectIcon, true, kSelectItems, 6},
-        {"Draw", kButtonCycle, 'D', true, kRollDrawIcon},
-        {"Delete", kButtonPush, kKeyDelete, false, kRollDeleteIcon},
-        {"Copy", kButtonPush, 'C', true, kRollCopyIcon},
-        {"Qtz", kButtonCycle, 'Q', true, PianoRollSprite::kQuantizeIcon},
-        {"Done", kButtonPush, kKeyEnter, false, kToolbarDoneIcon},
-    };
+    const cOwnTools tools = {kButtonPush, kZoomItems, 3, "Note",
+                             {{"Qtz", kButtonCycle, 'Q', true, PianoRollSprite::kQuantizeIcon},
+                              {"Done", kButtonPush, kKeyEnter, false, kToolbarDoneIcon}}};
     const cControls controls = {PianoRollSprite::kScrollModeIcon, true, -1, true, false, "event", "events",
                                 "Add to selection ON", "Add to selection OFF"};
     BuildToolbar(tools, cDelegate(this, &cPianoRoll::OnTool));

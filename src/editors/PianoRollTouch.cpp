@@ -121,21 +121,10 @@ bool cPianoRoll::TouchDownInEditArea(cTouch* touch)
                                                         mTimeline.HitRadius(kAcross), mTimeline.HitRadius(kDown));
     if (hit && hit->event && !hit->event->IsController())
         Audition(hit->note, hit->event->data2, kTouchAudition);
-    mModel.SaveSelection();
-    if (mAddToSelection)
+    if (!TapSelect(mModel, hit, &cPatternEditModel::ToggleSelect, &cPatternEditModel::Select))
     {
-        if (!hit)
-        {
-            SetState(kRubberBand);
-            return true;
-        }
-        mModel.ToggleSelect(hit);
-    }
-    else
-    {
-        mModel.ClearSelection();
-        if (hit)
-            mModel.Select(hit, true);
+        SetState(kRubberBand);
+        return true;
     }
     SetState(kSelectTap);
     AfterCommand();

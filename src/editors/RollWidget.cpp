@@ -5,10 +5,12 @@
 #include "base/Delegate.h"
 #include "editors/EditorHost.h"
 #include "editors/RollButton.h"
+#include "platform/os/KeyTable.h"
 #include "render/AtlasProfiles.h"
 #include "render/AtlasSprite.h"
 #include "sequencer/Sequencer.h"
 #include "ui/InputManager.h"
+#include "ui/ToolbarIcons.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetComboBox.h"
 #include "ui/WidgetFactories.h"
@@ -26,8 +28,20 @@ bool cRollWidget::IsDrawToolOn() const { return mTools[kToolDraw]->value != 0; }
 
 // --- Controls ---
 
-void cRollWidget::BuildToolbar(const cTool (&tools)[kToolCount], const cDelegate& click)
+void cRollWidget::BuildToolbar(const cOwnTools& own, const cDelegate& click)
 {
+    const char* const selectItems[] = {"All", "Inverse", own.selectItem, "To End", "To Start", "Add To"};
+    const cTool tools[kToolCount] = {
+        {"Tools", own.toolsMode, 'T', true, kRollToolsIcon},
+        {"History", 0, 'H', true, kRollHistoryIcon, true},
+        {"Zoom", 0, 'Z', true, kRollZoomIcon, true, own.zoomItems, own.zoomItemCount},
+        {"Select", 0, 'S', true, kRollSelectIcon, true, selectItems, 6},
+        {"Draw", kButtonCycle, 'D', true, kRollDrawIcon},
+        {"Delete", kButtonPush, kKeyDelete, false, kRollDeleteIcon},
+        {"Copy", kButtonPush, 'C', true, kRollCopyIcon},
+        own.last[0],
+        own.last[1],
+    };
     const cDelegate menu(this, &cRollWidget::OnMenu);
     for (int32_t slot = 0; slot < kToolCount; ++slot)
     {

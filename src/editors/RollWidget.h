@@ -121,8 +121,20 @@ protected:
 
     explicit cRollWidget(const cTimeline::cSettings& settings);
 
+    // What a roll's toolbar has of its own: how the "Tools" button acts, the
+    // "Zoom" menu's items, the "Select" menu's third item, and the controls
+    // of the last two slots.
+    struct cOwnTools
+    {
+        int32_t toolsMode;
+        const char* const* zoomItems;
+        int32_t zoomItemCount;
+        const char* selectItem;
+        cTool last[kToolCount - kToolCopy - 1];
+    };
+
     // The toolbar's buttons in slot order, then its menus.
-    void BuildToolbar(const cTool (&tools)[kToolCount], const cDelegate& click);
+    void BuildToolbar(const cOwnTools& own, const cDelegate& click);
     // Then, over any controls of the roll's own: the scroll-mode toggle, the
     // bars and the zoom buttons, which report to the side delegate (the bars
     // to the scroll delegate).
@@ -167,6 +179,26 @@ protected:
             return;
         if (item < kSelectCommands && (model.*commands.run[item])())
             ShowSelectionCount((model.*commands.count)(), "selected");
+    }
+    // A tap on a thing (or on nothing) in the roll's area: the selection is
+    // kept aside, then with "Add To" on the thing joins or leaves it, else it
+    // alone is selected. False for a tap on nothing with "Add To" on, which
+    // starts a rubber band instead.
+    template <class tModel, class tView>
+    bool TapSelect(tModel& model, tView* hit, void (tModel::*toggle)(tView*), void (tModel::*select)(tView*, bool))
+    {
+        model.SaveSelection();
+        if (mAddToSelection)
+        {
+            if (!hit)
+                return false;
+            (model.*toggle)(hit);
+            return true;
+        }
+        model.ClearSelection();
+        if (hit)
+            (model.*select)(hit, true);
+        return true;
     }
     // "%d event %s", "%d events %s" (or parts) as the status message.
     void ShowSelectionCount(int32_t count, const char* verb) const;

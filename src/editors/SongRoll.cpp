@@ -28,7 +28,6 @@
 namespace
 {
 const char* const kZoomItems[] = {"Loop", "Selection", "All", "Min"};
-const char* const kSelectItems[] = {"All", "Inverse", "Track", "To End", "To Start", "Add To"};
 const char* const kMoreItems[] = {"Properties", "Join", "Split", "Loop to Sel"};
 
 const cAtlasSprite* Sprite(int32_t index) { return &gTex8888AtlasTable[index]; }
@@ -57,17 +56,9 @@ cSongRoll::cSongRoll(cSongRollOwner* owner)
                                                  Sprite(kSongRollTrackMoveHandle)};
     for (int32_t i = 0; i < kHandleCount; ++i)
         mHandles[i].sprite = handles[i];
-    const cTool tools[kToolCount] = {
-        {"Tools", kButtonCycle, 'T', true, kRollToolsIcon},
-        {"History", 0, 'H', true, kRollHistoryIcon, true},
-        {"Zoom", 0, 'Z', true, kRollZoomIcon, true, kZoomItems, 4},
-        {"Select", 0, 'S', true, kRollSelectIcon, true, kSelectItems, 6},
-        {"Draw", kButtonCycle, 'D', true, kRollDrawIcon},
-        {"Delete", kButtonPush, kKeyDelete, false, kRollDeleteIcon},
-        {"Copy", kButtonPush, 'C', true, kRollCopyIcon},
-        {"More", 0, 'M', true, kRollMoreIcon, true, kMoreItems, 4},
-        {"Edit", kButtonPush, kKeyEnter, false, kRollEditIcon},
-    };
+    const cOwnTools tools = {kButtonCycle, kZoomItems, 4, "Track",
+                             {{"More", 0, 'M', true, kRollMoreIcon, true, kMoreItems, 4},
+                              {"Edit", kButtonPush, kKeyEnter, false, kRollEditIcon}}};
     const cControls controls = {kSongRollScrollModeIcon, false, 0, false, true, "part", "parts",
                                 "Add to selection = ON", "Add to selection = OFF"};
     BuildToolbar(tools, cDelegate(this, &cSongRoll::OnTool));

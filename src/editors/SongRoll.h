@@ -187,7 +187,7 @@ private:
     // The per-frame update.
     void Update();
     void FollowPlayback();
-    void AutoScroll();
+    void EdgeScroll();
     void ReapplyDrag();
     void UpdateHandles();
 

@@ -87,21 +87,10 @@ bool cSongRoll::TouchDownInParts(cTouch* touch)
             mOwner->EditPart(hit->part);
         return true;
     }
-    mModel.SaveSelection();
-    if (mAddToSelection)
+    if (!TapSelect(mModel, hit, &cSongEditModel::ToggleSelected, &cSongEditModel::SelectView))
     {
-        if (!hit)
-        {
-            mGesture = kRubberBand;
-            return true;
-        }
-        mModel.ToggleSelected(hit);
-    }
-    else
-    {
-        mModel.ClearSelection();
-        if (hit)
-            mModel.SelectView(hit, true);
+        mGesture = kRubberBand;
+        return true;
     }
     mSelectionChanged = true;
     mGesture = kTapped;

@@ -130,7 +130,7 @@ void cSongRoll::Update()
     }
     if (mGesture == kScrolling || mGesture == kHeaderDrag)
         mTimeline.MeasureFlingPerFrame(mGesture == kScrolling ? 3u : 1u << kDown);
-    AutoScroll();
+    EdgeScroll();
     UpdateHandles();
 }
 
@@ -147,7 +147,7 @@ void cSongRoll::FollowPlayback()
         SetStart(kAcross, target.left + 0.5f * target.width, false);
 }
 
-void cSongRoll::AutoScroll()
+void cSongRoll::EdgeScroll()
 {
     const int32_t mode = mGesture;
     const bool across =
