@@ -71,10 +71,7 @@ cPianoRoll::cPianoRoll(cPianoRollOwner* owner)
     BuildScrollControls(controls, cDelegate(this, &cPianoRoll::OnSideButton), cDelegate(this, &cPianoRoll::OnScrollBar));
     BuildDialogues();
     const cView view;
-    mTimeline.Axis(kAcross).span = mTimeline.Axis(kAcross).targetSpan = view.tickSpan;
-    mTimeline.Axis(kDown).span = mTimeline.Axis(kDown).targetSpan = view.valueSpan;
-    mTimeline.SetLimits(kAcross, 0.0f, kSongEnd);
-    mTimeline.SetSpanLimits(kAcross, kMinimumTickSpan, kSongEnd);
+    StartView(view.tickSpan, view.valueSpan, kMinimumTickSpan);
     SetLaneRange();
     RefreshButtons();
 }

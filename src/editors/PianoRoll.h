@@ -71,7 +71,6 @@ public:
     static constexpr int32_t kLaneKeyNotes = -2;
     static constexpr int32_t kLaneKeyVelocity = -1;
 
-    static constexpr float kSongEnd = 512000.0f;
     static constexpr float kMinimumTickSpan = 256.0f;
     static constexpr int32_t kEventLimit = 1000;
 

@@ -18,6 +18,14 @@
 
 cRollWidget::cRollWidget(const cTimeline::cSettings& settings) : mTimeline(settings, this) {}
 
+void cRollWidget::StartView(float across, float down, float leastAcross)
+{
+    mTimeline.Axis(kAcross).span = mTimeline.Axis(kAcross).targetSpan = across;
+    mTimeline.Axis(kDown).span = mTimeline.Axis(kDown).targetSpan = down;
+    mTimeline.SetLimits(kAcross, 0.0f, kSongEnd);
+    mTimeline.SetSpanLimits(kAcross, leastAcross, kSongEnd);
+}
+
 cWidgetComboBox* cRollWidget::GetMenu(int32_t slot) const
 {
     return mIsMenu[slot] ? static_cast<cWidgetComboBox*>(mTools[slot]) : nullptr;

@@ -61,6 +61,9 @@ public:
         kHandleCount = 3,
     };
 
+    // Where every song ends, in ticks: the views' time runs no farther.
+    static constexpr float kSongEnd = 512000.0f;
+
     cWidgetButton* GetTool(int32_t slot) const { return mTools[slot]; }
     // Null for a button.
     cWidgetComboBox* GetMenu(int32_t slot) const;
@@ -145,6 +148,9 @@ protected:
     // The bars along the area's bottom and right edges, each with its pair
     // of zoom buttons at its end where the area has room for them.
     void PlaceScrollBars(const cRect& area, float size);
+    // The view's first spans; time runs from the song's start to its end,
+    // shown no narrower than the least span across.
+    void StartView(float across, float down, float leastAcross);
     // The toolbar's menus close, all but the one given.
     virtual void CloseMenus(const cWidget* except);
     // Newest first, then "..." for what was before every step; the current

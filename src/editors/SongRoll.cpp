@@ -66,10 +66,7 @@ cSongRoll::cSongRoll(cSongRollOwner* owner)
     BuildScrollControls(controls, cDelegate(this, &cSongRoll::OnSideButton), cDelegate(this, &cSongRoll::OnScrollBar));
     BuildDialogues();
     const cView view;
-    mTimeline.Axis(kAcross).span = mTimeline.Axis(kAcross).targetSpan = view.width;
-    mTimeline.Axis(kDown).span = mTimeline.Axis(kDown).targetSpan = view.rows;
-    mTimeline.SetLimits(kAcross, 0.0f, kSongEnd);
-    mTimeline.SetSpanLimits(kAcross, kMinimumWidth, kSongEnd);
+    StartView(view.width, view.rows, kMinimumWidth);
     mTimeline.SetSpanLimits(kDown, kMinimumRows, kMinimumRows);
     mTimeline.SetLimits(kDown, 0.0f, 0.0f);
     RefreshToolbar();

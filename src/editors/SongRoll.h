@@ -109,7 +109,6 @@ public:
         float alpha = 0.0f; // 0..255
     };
 
-    static constexpr float kSongEnd = 512000.0f;
     static constexpr float kMinimumWidth = 8192.0f;
     static constexpr float kMinimumRows = 6.0f;
     static constexpr int32_t kMaxTracks = cSongEditModel::kMaxTracks;
