@@ -346,6 +346,37 @@ TEST_F(SynthKeyboard, HoldingACheekArrowStepsFasterAndFaster)
     EXPECT_LE(down.yMin - up.yMin, 21.0f * GetDisplayMetrics().pixelsPerMillimetre);
 }
 
+// A busy machine may hold off the frame until a quick tap's press and release
+// have both been read: the tap still steps, once, and not again after.
+TEST_F(SynthKeyboard, ACheekArrowTappedWithinOneFrameStepsOnce)
+{
+    cAnalogueSynthPanelCheek* cheek = editor->GetPageCheek();
+    cCheekLog log;
+    cheek->stepDelegate.Bind(&log, &cCheekLog::OnStep);
+    const cRect up = cheek->GetUpArrowRect(), down = cheek->GetDownArrowRect();
+    const float x = 0.5f * (up.xMin + up.xMax), upY = 0.5f * (up.yMin + up.yMax);
+    const float downY = 0.5f * (down.yMin + down.yMax);
+    Down(1, x, upY);
+    Up(1, x, upY);
+    Frame(30);
+    EXPECT_EQ(log.steps, std::vector<int32_t>{cAnalogueSynthPanelCheek::kUp});
+
+    log.steps.clear();
+    Down(1, x, downY);
+    Frame();
+    Up(1, x, downY);
+    Frame(30);
+    EXPECT_EQ(log.steps, std::vector<int32_t>{cAnalogueSynthPanelCheek::kDown}) << "a tap over a frame steps at that frame only";
+
+    const float middle = 0.5f * (upY + downY);
+    log.steps.clear();
+    Down(1, x, middle - 5.0f);
+    Move(1, x, middle + 5.0f);
+    Up(1, x, middle + 5.0f);
+    Frame(30);
+    EXPECT_TRUE(log.steps.empty()) << "a slide to the other arrow builds its repeat up again";
+}
+
 TEST_F(SynthKeyboard, CheekTogglesSwitchScrollingAndTheScaleChooser)
 {
     cWidgetButton* scroll = editor->GetKeyboardCheek()->GetToggle();

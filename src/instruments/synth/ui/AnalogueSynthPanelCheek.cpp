@@ -165,6 +165,7 @@ void cAnalogueSynthPanelCheek::OnToggle(int32_t value, cWidget* sender)
 void cAnalogueSynthPanelCheek::CancelInput()
 {
     mTouchState = kIdle;
+    mPressStepWaiting = false;
     mArrow = kNoArrow;
 }
 
@@ -218,11 +219,18 @@ bool cAnalogueSynthPanelCheek::HandleTouch(int32_t type, cTouch* touch, cWidget*
             mRepeatAccumulator = kRepeatStart;
             mRepeatSpeed = kRepeatFirstSpeed;
             mRepeatCountdown = 0;
+            mPressStepWaiting = true;
         }
         return true;
     case kOnArrow:
         if (type == kTouchUp)
+        {
+            // A press and release read before any frame (a busy machine
+            // holds frames off) still take the press's step.
+            if (mPressStepWaiting)
+                stepDelegate.Invoke(int32_t(mArrow == kArrowUp ? kUp : kDown));
             CancelInput();
+        }
         else if (std::fabs(point.Y - mAnchor.Y) > kSwipeStep)
         {
             SwipeCheck(point);
@@ -232,6 +240,7 @@ bool cAnalogueSynthPanelCheek::HandleTouch(int32_t type, cTouch* touch, cWidget*
         {
             // Sliding onto the other arrow starts its repeat afresh, without a step.
             mArrow = arrow;
+            mPressStepWaiting = false;
             mRepeatAccumulator = 0;
             mRepeatSpeed = kRepeatFirstSpeed;
             mRepeatCountdown = 0;
@@ -251,6 +260,7 @@ void cAnalogueSynthPanelCheek::RepeatTick()
     if (mTouchState != kOnArrow || mArrow == kNoArrow || --mRepeatCountdown > 0)
         return;
     mRepeatCountdown = gFrameMultiple;
+    mPressStepWaiting = false;
     if (mRepeatAccumulator >= kRepeatStart)
     {
         stepDelegate.Invoke(int32_t(mArrow == kArrowUp ? kUp : kDown));

@@ -95,6 +95,8 @@ private:
     int32_t mRepeatAccumulator = 0;
     int32_t mRepeatSpeed = 0;
     int32_t mRepeatCountdown = 0;
+    // A press's first step waits for the next frame's tick.
+    bool mPressStepWaiting = false;
     int32_t mTouchState = kIdle;
     eSide mSide;
     bool mUpEnabled = true;
