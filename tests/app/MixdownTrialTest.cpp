@@ -82,6 +82,17 @@ protected:
         return !IsLight(Pixel(shot, kAlertTitleX, kAlertTitleY)) && IsLight(Pixel(shot, kMiddleX, kMiddleY)) &&
                IsDark(Pixel(shot, kCancelX, kCancelY));
     }
+    // The keyboard's return tapped with the program held, and let run a frame
+    // at a time until it shows the render's overlay: a busy machine's shots
+    // are slower than the render, which would end unseen.
+    std::unique_ptr<cHold> ReturnAndCatchOverlay()
+    {
+        auto hold = std::make_unique<cHold>(*mProgram);
+        Input(*hold, MoveTo(kReturnX, kReturnY) + " mousedown 1");
+        Input(*hold, "mouseup 1");
+        StepUntil(*hold, [&] { return ShowsOverlay(Shot("probe")); });
+        return hold;
+    }
     static bool ShowsAlert(const cScreenshot& shot)
     {
         return IsLight(Pixel(shot, kAlertTitleX, kAlertTitleY)) && IsLight(Pixel(shot, kMiddleX, kMiddleY));
@@ -148,8 +159,10 @@ TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing
     Tap(kMixdownX, kMixdownY);
     ASSERT_TRUE(ShowsKeyboard(ShotWhen("4-proposed-name", ShowsKeyboard, 30.0))) << "the name asked for";
     StillShot("probe");
-    Tap(kReturnX, kReturnY);
-    EXPECT_TRUE(ShowsOverlay(ShotWhen("5-rendering", ShowsOverlay, 30.0))) << "the overlay while it renders";
+    {
+        const std::unique_ptr<cHold> hold = ReturnAndCatchOverlay();
+        EXPECT_TRUE(ShowsOverlay(Shot("5-rendering"))) << "the overlay while it renders";
+    }
     ASSERT_TRUE(ShowsAlert(ShotWhen("probe", ShowsAlert, 600.0))) << "no report within ten minutes";
     // Read once the alert has faded in.
     const cScreenshot report = StillShot("6-completed");
@@ -175,10 +188,14 @@ TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing
     Tap(kMixdownX, kMixdownY);
     ASSERT_TRUE(ShowsKeyboard(ShotWhen("8-proposed-name", ShowsKeyboard, 30.0)));
     StillShot("probe");
-    // "Cancel" is tapped as soon as the overlay shows.
-    Input(MoveTo(kReturnX, kReturnY) + " sleep 0.1 mousedown 1 sleep 0.1 mouseup 1");
-    ASSERT_TRUE(ShowsOverlay(ShotWhen("9-rendering-again", ShowsOverlay, 30.0))) << "the overlay while it renders";
-    Tap(kCancelX, kCancelY);
+    // "Cancel" is tapped as soon as the overlay shows, the render held
+    // while the trial looks and taps.
+    {
+        const std::unique_ptr<cHold> hold = ReturnAndCatchOverlay();
+        ASSERT_TRUE(ShowsOverlay(Shot("9-rendering-again"))) << "the overlay while it renders";
+        Input(*hold, MoveTo(kCancelX, kCancelY) + " mousedown 1");
+        Input(*hold, "mouseup 1");
+    }
     ASSERT_TRUE(ShowsAlert(ShotWhen("probe", ShowsAlert, 120.0))) << "no alert after the cancel";
     const cScreenshot cancelled = StillShot("10-cancelled");
     EXPECT_TRUE(IsLight(Pixel(cancelled, kShowFileX, kShowFileY))) << "\"Mixdown Cancelled\": OK alone";

@@ -159,13 +159,23 @@ protected:
     {
         if (!mProgram || mWindow.empty())
             return;
+        SettleBy([](const std::function<bool()>& read) { return WaitUntil(read, 30.0, std::chrono::milliseconds(2)); });
+    }
+    // Settle's wait, each step of it waited for by the given wait.
+    void SettleBy(const std::function<bool(const std::function<bool()>&)>& wait)
+    {
         const auto read = [&] { return mProgram->HasReadItsWindowEvents(); };
-        EXPECT_TRUE(WaitUntil(read, 30.0, std::chrono::milliseconds(2))) << "the program never read its input";
+        EXPECT_TRUE(wait(read)) << "the program never read its input";
         for (int mark = 0; mark < 2; ++mark)
         {
-            mDisplay.Run("xdotool set_window --role quil-trial-mark-" + std::to_string(++mMarks) + " " + mWindow);
-            EXPECT_TRUE(WaitUntil(read, 30.0, std::chrono::milliseconds(2))) << "the program never read its input";
+            SendMark();
+            EXPECT_TRUE(wait(read)) << "the program never read its input";
         }
+    }
+    // A property of the window set, which the program reads and ignores.
+    void SendMark()
+    {
+        mDisplay.Run("xdotool set_window --role quil-trial-mark-" + std::to_string(++mMarks) + " " + mWindow);
     }
 
     // The program stopped while the hold lives: it draws nothing, so what it
@@ -197,14 +207,34 @@ protected:
     {
         mDisplay.Run("xdotool " + actions);
         auto hold = std::make_unique<cHold>(*mProgram);
-        const auto read = [&] { return mProgram->HasReadItsWindowEvents(); };
-        EXPECT_TRUE(hold->RunUntil(read)) << "the program never read its input";
-        for (int mark = 0; mark < 2; ++mark)
-        {
-            mDisplay.Run("xdotool set_window --role quil-trial-mark-" + std::to_string(++mMarks) + " " + mWindow);
-            EXPECT_TRUE(hold->RunUntil(read)) << "the program never read its input";
-        }
+        Settle(*hold);
         return hold;
+    }
+    // Input given to the held program, taken as Input takes it: a press and
+    // its release given apart land in different frames.
+    void Input(cHold& hold, const std::string& actions)
+    {
+        mDisplay.Run("xdotool " + actions);
+        Settle(hold);
+    }
+    // Settle's wait, with the program let run only for it.
+    void Settle(cHold& hold)
+    {
+        SettleBy([&](const std::function<bool()>& read) { return hold.RunUntil(read); });
+    }
+    // The held program let run a frame at a time until the condition holds
+    // (looked at while it is held), so a state that lasts a few frames, or
+    // work that would end while a busy machine takes a screenshot, is caught.
+    bool StepUntil(cHold& hold, const std::function<bool()>& condition, double seconds = 60.0)
+    {
+        const auto read = [&] { return mProgram->HasReadItsWindowEvents(); };
+        return WaitUntil([&] {
+            if (condition())
+                return true;
+            SendMark();
+            hold.RunUntil(read);
+            return false;
+        }, seconds, std::chrono::milliseconds(0));
     }
 
     // A screenshot of the window; a named one is kept under test-output as
@@ -228,7 +258,9 @@ protected:
     // and on a busy machine every two shots in a row may straddle a fade,
     // so a return to a resting picture counts too. A program stalled by a
     // busy machine draws no frame, and the wait waits for it too. A window
-    // that never stands still is a failure.
+    // that never stands still is a failure; fades, slides and messages last
+    // a count of the program's frames, which an overloaded machine draws a
+    // few a second, so the wait allows for minutes, as a first start does.
     cScreenshot StillShot(const std::string& name)
     {
         cScreenshot now = Shot("probe");
@@ -237,7 +269,7 @@ protected:
             Settle();
             now = Shot("probe");
             return !seen.insert(now.Hash()).second;
-        })) << "the window never stood still for " << name;
+        }, kFirstStartSeconds)) << "the window never stood still for " << name;
         if (name != "probe")
         {
             EXPECT_TRUE(Keep(now, name)) << name;

@@ -144,6 +144,13 @@ protected:
             peak = std::max(peak, std::abs(int(left[i])));
         return peak;
     }
+    // Until a sound reaches the file after its frame. A render thread held
+    // off by a busy machine leaves silence in the file before the sound, so
+    // it is waited for, not looked for in a guessed span after the input.
+    bool SoundsFrom(size_t from) const
+    {
+        return WaitUntil([&] { return Peak(from, Frames() - from) > 1000; }, 60.0, std::chrono::milliseconds(500));
+    }
 };
 
 TEST_F(SamplerTrialTest, EditingAnInstalledKickKeepsItAndSavesACopy)
@@ -212,7 +219,7 @@ TEST_F(SamplerTrialTest, EditingAnInstalledKickKeepsItAndSavesACopy)
     const size_t playAt = Frames();
     Tap(kPlayX, kTransportY);
     ASSERT_TRUE(WaitForFrames(playAt + size_t(kTrialSampleRate)));
-    EXPECT_GT(Peak(playAt, size_t(kTrialSampleRate)), 1000) << "the audition sounds";
+    EXPECT_TRUE(SoundsFrom(playAt)) << "the audition sounds";
 
     // "Effects", the process button: back on "Edit" with the render as one edit.
     ASSERT_TRUE(TapUntil(kSamplerEffectsTabX, kSamplerTabY, kSamplerEffectsTabX, kSamplerTabY,
@@ -262,8 +269,7 @@ TEST_F(SamplerTrialTest, EditingAnInstalledKickKeepsItAndSavesACopy)
     // The pad plays the new file: "z" sounds it.
     const size_t at = Frames();
     Press("z");
-    ASSERT_TRUE(WaitForFrames(at + size_t(kTrialSampleRate)));
-    EXPECT_GT(Peak(at, size_t(kTrialSampleRate)), 1000) << "the pad sounds";
+    EXPECT_TRUE(SoundsFrom(at)) << "the pad sounds";
 
     // RECORD: the sampler on "Resample"; REC renders bars 1-4 onto "Edit";
     // "Done", "OK" keeps them in the project's folder for the pad.

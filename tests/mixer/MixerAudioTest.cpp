@@ -268,10 +268,22 @@ TEST_F(MixerAudio, TheDeskIsHeardThroughTheDevice)
     EXPECT_GT(tail[1], 2.0 * tail[2]);
     EXPECT_GT(tail[2], 0.0);
 
-    // The preview plays for its quarter of a second and ends by itself.
-    const size_t previewStart = start + previewFrame;
-    const double previewRms = Rms(samples, previewStart + 2048, previewStart + 9000);
+    // The preview plays for its quarter of a second and ends by itself. It is
+    // found by its sound: the audio thread starts it some blocks after the
+    // call, and a busy machine may hold the test's thread off around the call
+    // and the wait for its end.
+    const auto heard = [&](size_t f) { return samples[f * 2] != 0; };
+    const size_t previewEnd = start + previewEndFrame;
+    size_t onset = start + previewFrame;
+    while (onset < previewEnd && !heard(onset))
+        ++onset;
+    ASSERT_LT(onset, previewEnd) << "no preview heard";
+    size_t heardEnd = onset;
+    for (size_t f = onset; f < previewEnd; ++f)
+        if (heard(f))
+            heardEnd = f + 1;
+    const double previewRms = Rms(samples, onset + 2048, onset + 9000);
     EXPECT_NEAR(previewRms * std::sqrt(2.0), 0.5 * 1.2 * 0.9 * std::exp2(-0.84) * 0.75, 0.02);
-    EXPECT_EQ(Rms(samples, start + previewEndFrame + 1024, start + previewEndFrame + 11025), 0.0);
-    EXPECT_LE(previewEndFrame - previewFrame, 11025u + 4096u);
+    EXPECT_NEAR(double(heardEnd - onset), 11025.0, 64.0) << "the whole preview, once";
+    EXPECT_EQ(Rms(samples, previewEnd + 1024, previewEnd + 11025), 0.0);
 }
