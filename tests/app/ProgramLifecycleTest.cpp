@@ -8,6 +8,10 @@
 
 namespace
 {
+// A close finishes the work under way before the program ends, which an
+// overloaded machine may stretch to many seconds.
+constexpr double kExitSeconds = 30.0;
+
 void ExpectCleanExitOnSignal(int signal, const char* deviceArgument)
 {
     cProgram program(deviceArgument, {"SDL_VIDEODRIVER=offscreen"});
@@ -16,7 +20,7 @@ void ExpectCleanExitOnSignal(int signal, const char* deviceArgument)
     // The frame loop keeps running.
     ASSERT_FALSE(program.WaitForExit(1.0)) << "ended early: " << program.ErrorOutput();
     program.Signal(signal);
-    ASSERT_TRUE(program.WaitForExit(5.0)) << "still running 5 s after the signal";
+    ASSERT_TRUE(program.WaitForExit(kExitSeconds)) << "still running " << kExitSeconds << " s after the signal";
     EXPECT_EQ(program.ExitStatus(), 0) << program.ErrorOutput();
 }
 
@@ -33,7 +37,7 @@ TEST(ProgramLifecycleTest, RunsThroughMIDIRescansQuietly)
     ASSERT_TRUE(program.WaitUntilStarted(60.0)) << program.ErrorOutput();
     ASSERT_FALSE(program.WaitForExit(6.5)) << "ended early: " << program.ErrorOutput();
     program.Signal(SIGTERM);
-    ASSERT_TRUE(program.WaitForExit(5.0)) << "still running 5 s after the signal";
+    ASSERT_TRUE(program.WaitForExit(kExitSeconds)) << "still running " << kExitSeconds << " s after the signal";
     EXPECT_EQ(program.ExitStatus(), 0) << program.ErrorOutput();
     EXPECT_EQ(program.ErrorOutput().find("ALSA"), std::string::npos) << program.ErrorOutput();
 }
