@@ -89,7 +89,13 @@ bool cWidgetNavButtonUpDown::HandleTouch(int32_t type, cTouch* touch, cWidget* c
         return true;
     case kHolding:
         if (type == kTouchUp)
+        {
+            // A press and release read before any frame (a busy machine
+            // holds frames off) still take the press's step.
+            if (mPressStepWaiting)
+                repeatDelegate.Invoke(mHeldPart == kPartUp, this);
             CancelInput();
+        }
         else if (type == kTouchMove)
             HoldMove(touch);
         return true;
@@ -114,6 +120,7 @@ void cWidgetNavButtonUpDown::BeginTouch(const cTouch* touch)
     mAccumulator = kStepThreshold + 1;
     mRate = kFirstRate;
     mCountdown = 0;
+    mPressStepWaiting = true;
 }
 
 void cWidgetNavButtonUpDown::HoldMove(const cTouch* touch)
@@ -130,6 +137,7 @@ void cWidgetNavButtonUpDown::HoldMove(const cTouch* touch)
         return;
     // Sliding onto the other arrow starts its repeat afresh, without a step.
     mHeldPart = part;
+    mPressStepWaiting = false;
     mAccumulator = 0;
     mRate = kFirstRate;
     mCountdown = 0;
@@ -156,6 +164,7 @@ void cWidgetNavButtonUpDown::SwipeStep(const cTouch* touch)
 void cWidgetNavButtonUpDown::CancelInput()
 {
     mState = kIdle;
+    mPressStepWaiting = false;
     mHeldPart = kPartNone;
 }
 
@@ -172,6 +181,7 @@ void cWidgetNavButtonUpDown::StepRepeat()
     if (--mCountdown > 0)
         return;
     mCountdown = gFrameMultiple;
+    mPressStepWaiting = false;
     if (mAccumulator > kStepThreshold)
     {
         repeatDelegate.Invoke(mHeldPart == kPartUp, this);

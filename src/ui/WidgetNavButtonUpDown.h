@@ -81,6 +81,8 @@ private:
     int32_t mAccumulator = 0;
     int32_t mRate = kFirstRate;
     int32_t mCountdown = 0;
+    // A press's first step waits for the next frame's tick.
+    bool mPressStepWaiting = false;
     int32_t mState = kIdle;
     int32_t mFade = 0;
     int32_t mHeldPart = kPartNone;

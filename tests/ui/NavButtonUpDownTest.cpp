@@ -62,6 +62,32 @@ protected:
     std::vector<cStep> swipes;
 };
 
+// A busy machine may hold off the frame until a quick tap's press and release
+// have both been read: the tap still steps, once, and not again after.
+TEST_F(NavButtonUpDownTest, ATapReadWithinOneFrameStepsOnce)
+{
+    Down(1, 120.0f, 110.0f);
+    Up(1, 120.0f, 110.0f);
+    Frames(30);
+    ASSERT_EQ(repeats.size(), 1u);
+    EXPECT_TRUE(repeats[0].up);
+
+    repeats.clear();
+    Down(1, 120.0f, 170.0f);
+    Frames(1);
+    Up(1, 120.0f, 170.0f);
+    Frames(30);
+    ASSERT_EQ(repeats.size(), 1u) << "a tap over a frame steps at that frame only";
+    EXPECT_FALSE(repeats[0].up);
+
+    repeats.clear();
+    Down(1, 120.0f, 135.0f);
+    Move(1, 120.0f, 145.0f);
+    Up(1, 120.0f, 145.0f);
+    Frames(30);
+    EXPECT_TRUE(repeats.empty()) << "a slide to the other arrow builds its repeat up again";
+}
+
 TEST_F(NavButtonUpDownTest, AHeldArrowStepsAtOnceThenAfter22FramesThenEveryThreeOrFourTicks)
 {
     const int pressed = frame;
