@@ -1,7 +1,6 @@
 #include "audio/AudioMix.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "audio/AudioBuffer.h"
 
@@ -50,9 +49,9 @@ void ApplyGainRamp4(float* data, uint32_t groups, cGainRamp<tGains4>& ramp)
     for (uint32_t group = 0; group < groups; ++group, data += 4)
     {
         tGains4 x;
-        std::memcpy(&x, data, sizeof(x));
+        Load(x, data);
         x *= ramp.At(float(group));
-        std::memcpy(data, &x, sizeof(x));
+        Store(data, x);
     }
     ramp.start = ramp.At(float(groups));
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "audio/GainRamp.h"
+#include "audio/StereoLanes.h"
 
 struct cAudioBuffer;
 
@@ -16,5 +17,5 @@ void MixStereoCrossfade(cAudioBuffer& destination, float startWeight, float endW
 
 // Four lanes of gains over groups of four floats, group n scaled by the
 // ramp at n; the ramp then starts where it ended.
-using tGains4 = float __attribute__((vector_size(16)));
+using tGains4 = cFourFrames::tLanes;
 void ApplyGainRamp4(float* data, uint32_t groups, cGainRamp<tGains4>& ramp);

@@ -1,7 +1,6 @@
 #include "audio/Biquad.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "audio/AudioBuffer.h"
 #include "audio/Decibels.h"
@@ -44,7 +43,7 @@ cBiquadLanes::tLanes LoadFrame(const float* frame)
 {
     cBiquadLanes::tLanes x{};
     if constexpr (kWhole)
-        std::memcpy(&x, frame, sizeof(x));
+        Load(x, frame);
     else
         for (int c = 0; c < N; ++c)
             x[c] = frame[c];
@@ -55,7 +54,7 @@ template <int N, bool kWhole>
 void StoreFrame(float* frame, cBiquadLanes::tLanes y)
 {
     if constexpr (kWhole)
-        std::memcpy(frame, &y, sizeof(y));
+        Store(frame, y);
     else
         for (int c = 0; c < N; ++c)
             frame[c] = y[c];

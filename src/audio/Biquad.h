@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/StereoLanes.h"
+
 struct cAudioBuffer;
 
 // One second-order filter section: its design settings, coefficients
@@ -52,17 +54,35 @@ private:
     void SetResonant(int32_t newType, float cutoff, float q, float level);
 };
 
-// Up to four sections side by side, one per lane of a vector, their
-// coefficients and history in locals for a block loop: Step runs one
-// direct-form-I frame in every lane, Store puts the history back. The four
-// feedback chains cost the time of one. Lanes without a section stay
-// silent: zero coefficients and history, so a zero input gives zeros.
+// Sections side by side, one per lane of a vector (of a width's lanes, see
+// audio/StereoLanes.h), their coefficients and history in locals for a block
+// loop: Step runs one direct-form-I frame in every lane. The feedback chains
+// cost the time of one. Lanes without a section stay silent: zero
+// coefficients and history, so a zero input gives zeros.
 // Denormal tails are the render thread's to flush (audio/FlushDenormals.h).
-struct cBiquadLanes
+template <class tVector>
+struct cBiquadLanesOf
 {
-    using tLanes = float __attribute__((vector_size(16)));
+    tVector b0{}, b1{}, b2{}, a1{}, a2{}, x1{}, x2{}, y1{}, y2{};
 
-    tLanes b0{}, b1{}, b2{}, a1{}, a2{}, x1{}, x2{}, y1{}, y2{};
+    // x in, y out, by reference, so that the 256-bit lanes need no AVX2
+    // calling convention.
+    __attribute__((always_inline)) void StepInPlace(tVector& x)
+    {
+        // The last term is taken last, so that only one multiply and one
+        // subtraction wait for the previous output.
+        const tVector ahead = b0 * x + b1 * x1 + b2 * x2 - a2 * y2;
+        const tVector y = ahead - a1 * y1;
+        x2 = x1, x1 = x;
+        y2 = y1, y1 = y;
+        x = y;
+    }
+};
+
+// Up to four sections, as most loops run them.
+struct cBiquadLanes : cBiquadLanesOf<cFourFrames::tLanes>
+{
+    using tLanes = cFourFrames::tLanes;
 
     cBiquadLanes() = default;
     // Lane i from sections[i] for i < count (at most 4).
@@ -70,13 +90,8 @@ struct cBiquadLanes
 
     tLanes Step(tLanes x)
     {
-        // The last term is taken last, so that only one multiply and one
-        // subtraction wait for the previous output.
-        const tLanes ahead = b0 * x + b1 * x1 + b2 * x2 - a2 * y2;
-        const tLanes y = ahead - a1 * y1;
-        x2 = x1, x1 = x;
-        y2 = y1, y1 = y;
-        return y;
+        StepInPlace(x);
+        return x;
     }
 
     // The history of the first count lanes back into their sections.

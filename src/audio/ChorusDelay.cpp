@@ -91,8 +91,6 @@ int32_t LineFramesFor(float sampleRate, float seconds)
     return TruncClamped(sampleRate * seconds + 0.5f, 0.0f, 1.0e8f) + 4;
 }
 
-using tFloat4 = float __attribute__((vector_size(16)));
-
 // One line's gliding read and feedback write, frame by frame.
 struct cGlide
 {
@@ -139,12 +137,12 @@ struct cGlide
             return;
         }
         tLanes b, a;
-        std::memcpy(&b, line + from, sizeof(b));
-        std::memcpy(&a, line + from + 1, sizeof(a));
+        Load(b, line + from);
+        Load(a, line + from + 1);
         const tLanes fraction = __builtin_convertvector(delay & 0xFFFF, tLanes);
         y = a + (b - a) * fraction * kFractionScale;
         const tLanes fed = y * feedback + x;
-        std::memcpy(line + to, &fed, sizeof(fed));
+        Store(line + to, fed);
         current = delay[kLanes - 1];
         write = to + (kLanes - 1);
     }
@@ -164,14 +162,14 @@ __attribute__((always_inline)) inline int32_t GlideStereo(cGlide* glides, const 
     for (; i + kLanes <= frames; i += kLanes, in += 2 * kLanes, out += 2 * kLanes)
     {
         tLanes front, back, inL, inR, left, right;
-        std::memcpy(&front, in, sizeof(front));
-        std::memcpy(&back, in + kLanes, sizeof(back));
+        Load(front, in);
+        Load(back, in + kLanes);
         tWidth::Split(front, back, inL, inR);
         glides[0].Frames<tWidth>(inL, steps[0], left);
         glides[1].Frames<tWidth>(inR, steps[1], right);
         tWidth::Join(left, right, front, back);
-        std::memcpy(out, &front, sizeof(front));
-        std::memcpy(out + kLanes, &back, sizeof(back));
+        Store(out, front);
+        Store(out + kLanes, back);
     }
     return i;
 }
@@ -216,21 +214,22 @@ struct cEcho
                 Frame(frame);
             return;
         }
-        tFloat4 front, back, yL, yR, inL, inR;
-        std::memcpy(&front, frame, sizeof(front));
-        std::memcpy(&back, frame + 4, sizeof(back));
-        std::memcpy(&yL, lineL + readL, sizeof(yL));
-        std::memcpy(&yR, lineR + readR, sizeof(yR));
+        using tLanes = cFourFrames::tLanes;
+        tLanes front, back, yL, yR, inL, inR;
+        Load(front, frame);
+        Load(back, frame + 4);
+        Load(yL, lineL + readL);
+        Load(yR, lineR + readR);
         cFourFrames::Split(front, back, inL, inR);
-        const tFloat4 fedL = yL * straight + inL + yR * crossed;
-        const tFloat4 fedR = yR * straight + inR + yL * crossed;
-        const tFloat4 outL = yL * wet + inL * dry;
-        const tFloat4 outR = yR * wet + inR * dry;
-        std::memcpy(lineL + writeL, &fedL, sizeof(fedL));
-        std::memcpy(lineR + writeR, &fedR, sizeof(fedR));
+        const tLanes fedL = yL * straight + inL + yR * crossed;
+        const tLanes fedR = yR * straight + inR + yL * crossed;
+        const tLanes outL = yL * wet + inL * dry;
+        const tLanes outR = yR * wet + inR * dry;
+        Store(lineL + writeL, fedL);
+        Store(lineR + writeR, fedR);
         cFourFrames::Join(outL, outR, front, back);
-        std::memcpy(frame, &front, sizeof(front));
-        std::memcpy(frame + 4, &back, sizeof(back));
+        Store(frame, front);
+        Store(frame + 4, back);
         writeL += 4, writeR += 4, readL += 4, readR += 4;
     }
 };

@@ -44,20 +44,18 @@ struct cGainRamp
         return start;
     }
 
-    // The same for 256-bit lanes, in functions marked for AVX2 only: such a
-    // vector returned from a function that is not would change the calling
-    // convention.
+    // The same into a vector, for 256-bit lanes too: a 256-bit gain given
+    // by value would change the calling convention between builds with and
+    // without AVX, so a width's loop takes it by reference.
     template <class tNumber>
-        requires(sizeof(tGain) == 32)
-    __attribute__((target("avx2"), always_inline)) tGain At(const tNumber& n) const
+    __attribute__((always_inline)) void At(const tNumber& n, tGain& gain) const
     {
-        return start + n * step;
+        gain = start + n * step;
     }
 
-    __attribute__((target("avx2"), always_inline)) tGain Next()
-        requires(sizeof(tGain) == 32)
+    __attribute__((always_inline)) void Next(tGain& gain)
     {
         start += step;
-        return start;
+        gain = start;
     }
 };

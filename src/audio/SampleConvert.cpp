@@ -1,6 +1,6 @@
 #include "audio/SampleConvert.h"
 
-#include <emmintrin.h>
+#include "audio/StereoLanes.h"
 
 namespace
 {
@@ -18,25 +18,18 @@ inline float ClampUnit(float x)
     return x < -1.0f ? -1.0f : 0.0f;
 }
 
-// ClampUnit on four samples: whatever the minimum and maximum make of a
-// NaN, the ordered mask turns it into silence.
-inline __m128 ClampUnit4(__m128 x)
-{
-    const __m128 clamped = _mm_max_ps(_mm_set1_ps(-1.0f), _mm_min_ps(_mm_set1_ps(1.0f), x));
-    return _mm_and_ps(clamped, _mm_cmpord_ps(x, x));
-}
-
 inline uint32_t WholeGroups(uint32_t count) { return count & ~3u; }
 } // namespace
 
 void FloatToInt16(const float* source, int16_t* destination, uint32_t count)
 {
     const uint32_t n = WholeGroups(count);
-    const __m128 scale = _mm_set1_ps(kInt16Scale);
     for (uint32_t i = 0; i < n; i += 4)
     {
-        const __m128i whole = _mm_cvttps_epi32(_mm_mul_ps(ClampUnit4(_mm_loadu_ps(source + i)), scale));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + i), _mm_packs_epi32(whole, whole));
+        cFourFrames::tLanes x;
+        Load(x, source + i);
+        cFourFrames::ClampUnit(x, x);
+        cFourFrames::StoreShorts(destination + i, x * kInt16Scale);
     }
 }
 

@@ -1,12 +1,11 @@
 #include "audio/SamplePlayer.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "audio/AudioBuffer.h"
 #include "audio/Sample.h"
+#include "audio/StereoLanes.h"
 
 // Design note. The position is an integer frame and a 16-bit fraction; each
 // output frame adds the fixed-point step (sample frames per output frame ×
@@ -44,17 +43,13 @@ inline int64_t FramesWithin(int64_t distance, int32_t step)
     return step == kUnitStep ? distance >> 16 : distance / step;
 }
 
-// Eight 16-bit values from memory as two groups of four floats.
-inline void LoadEight(const int16_t* values, __m128& low, __m128& high)
-{
-    const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
-    low = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16));
-    high = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(packed, packed), 16));
-}
+using tLanes = cFourFrames::tLanes;
 
-inline void AddProduct(float* out, __m128 values, __m128 gains)
+inline void AddProduct(float* out, const tLanes& values, const tLanes& gains)
 {
-    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_mul_ps(values, gains)));
+    tLanes mix;
+    Load(mix, out);
+    Store(out, mix + values * gains);
 }
 
 // Adds count frames, read one per output frame, into a stereo block at
@@ -64,13 +59,13 @@ void AddSteadyFrames(const int16_t* frames, int32_t count, float* out, float lef
 {
     constexpr int32_t kChannels = kStereoSample ? 2 : 1;
     constexpr int32_t kWideFrames = kWideValues / kChannels;
-    const __m128 gains = _mm_setr_ps(leftGain, rightGain, leftGain, rightGain);
+    const tLanes gains = {leftGain, rightGain, leftGain, rightGain};
     int32_t i = 0;
     for (; i + kWideFrames <= count; i += kWideFrames)
     {
         float* frameOut = out + i * kStereoStride;
-        __m128 low, high;
-        LoadEight(frames + i * kChannels, low, high);
+        tLanes low, high, pair;
+        cFourFrames::LoadShorts(frames + i * kChannels, low, high);
         if constexpr (kStereoSample)
         {
             AddProduct(frameOut, low, gains);
@@ -78,10 +73,14 @@ void AddSteadyFrames(const int16_t* frames, int32_t count, float* out, float lef
         }
         else
         {
-            AddProduct(frameOut, _mm_unpacklo_ps(low, low), gains);
-            AddProduct(frameOut + 4, _mm_unpackhi_ps(low, low), gains);
-            AddProduct(frameOut + 8, _mm_unpacklo_ps(high, high), gains);
-            AddProduct(frameOut + 12, _mm_unpackhi_ps(high, high), gains);
+            cFourFrames::UnpackLow(low, low, pair);
+            AddProduct(frameOut, pair, gains);
+            cFourFrames::UnpackHigh(low, low, pair);
+            AddProduct(frameOut + 4, pair, gains);
+            cFourFrames::UnpackLow(high, high, pair);
+            AddProduct(frameOut + 8, pair, gains);
+            cFourFrames::UnpackHigh(high, high, pair);
+            AddProduct(frameOut + 12, pair, gains);
         }
     }
     for (; i < count; ++i)

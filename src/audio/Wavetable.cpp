@@ -4,12 +4,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "audio/AudioBuffer.h"
 #include "audio/WaveList.h"
-#include "audio/WavetableWide.h"
+#include "audio/StereoLanes.h"
 #include "audio/WideVectors.h"
 #include "base/File.h"
 #include "base/FileSystemRegistry.h"
@@ -70,49 +69,105 @@ uint32_t ReadFree(const cWavetable::cLevel& level, uint32_t phase, uint32_t incr
     return phase;
 }
 
-// The same into a contiguous channel, four frames at a time: frame n's
-// phase is (phase + n x increment) masked, whichever way it is summed, as
-// the mask keeps the low bits of a power of two.
-using tPhases = uint32_t __attribute__((vector_size(16)));
-using tInts = int32_t __attribute__((vector_size(16)));
-using tFloats = float __attribute__((vector_size(16)));
+// The same into a contiguous channel, a width's frames at a time: frame
+// n's phase is (phase + n x increment) masked, whichever way it is summed,
+// as the mask keeps the low bits of a power of two. Every lane computes
+// what the frame-by-frame read does, in the same single precision.
 
-// The lanes' whole sample indices, through memory: four loads cost less
-// than moving each lane out of its register.
-struct cLaneIndices
+// One oscillator's read through a wave level: its tables and mask held
+// here, where the stores into the block cannot alias them, its lanes'
+// phases and their step.
+template <class tWidth>
+struct cTableLanes
 {
-    alignas(16) uint32_t at[4];
+    using tLanes = typename tWidth::tLanes;
+    using tUints = typename tWidth::tUints;
+    static constexpr int32_t kLanes = tWidth::kLanes;
 
-    explicit cLaneIndices(tPhases p)
+    const float* steps;
+    const float* samples;
+    tUints mask, phases, step;
+
+    __attribute__((always_inline)) cTableLanes(const cWavetable::cLevel& level, uint32_t phase, uint32_t increment)
+        : steps(level.steps), samples(level.samples), mask(tUints{} + level.phaseMask),
+          phases((tUints(tWidth::kFrames) * increment + phase) & level.phaseMask), step(tUints{} + increment * kLanes)
     {
-        const tPhases whole = p >> 16;
-        std::memcpy(at, &whole, sizeof(at));
-        // Keeps the reads in memory rather than lane moves.
-        asm("" : "+m"(at));
+    }
+
+    // The lanes' whole sample indices. Four lanes go through memory, where
+    // loads cost less than moving each lane out of its register; eight are
+    // faster moved out of the register.
+    __attribute__((always_inline)) void Indices(uint32_t (&at)[kLanes]) const
+    {
+        Store(at, tUints(phases >> 16));
+        if constexpr (kLanes == 4)
+            asm("" : "+m"(at));
+    }
+
+    // Samples and their steps, one load of a pair each, the pair moved as
+    // one double so that it stays in a register. The pairs go in so that
+    // each 128-bit half splits into values and steps by itself.
+    __attribute__((always_inline)) void ReadInterpolated(tLanes& y) const
+    {
+        uint32_t at[kLanes];
+        Indices(at);
+        typename tWidth::tPairs front, back;
+        for (int32_t j = 0; j < kLanes / 2; ++j)
+        {
+            const int32_t k = (j / 2) * 4 + j % 2;
+            double pair;
+            Load(pair, steps + 2 * size_t(at[k]));
+            front[j] = pair;
+            Load(pair, steps + 2 * size_t(at[k + 2]));
+            back[j] = pair;
+        }
+        const tLanes low = (tLanes)front, high = (tLanes)back;
+        tLanes values, differences;
+        tWidth::Evens(low, high, values);
+        tWidth::Odds(low, high, differences);
+        const tLanes fraction = __builtin_convertvector(typename tWidth::tIndices(phases & 0xffff), tLanes);
+        y = values + differences * fraction;
+    }
+
+    __attribute__((always_inline)) void ReadNearest(tLanes& y) const
+    {
+        uint32_t at[kLanes];
+        Indices(at);
+        for (int32_t k = 0; k < kLanes; ++k)
+            y[k] = samples[at[k]];
+    }
+
+    template <bool kInterpolate>
+    __attribute__((always_inline)) void Next(tLanes& y)
+    {
+        if constexpr (kInterpolate)
+            ReadInterpolated(y);
+        else
+            ReadNearest(y);
+        phases = (phases + step) & mask;
     }
 };
 
-// Four samples and their steps: one load of a pair each, the pair moved as
-// one double so that it stays in a register.
-tFloats ReadInterpolated(const float* steps, tPhases p)
+// Whole groups of a width's frames into out; returns the phase after them.
+template <class tWidth, bool kInterpolate>
+__attribute__((always_inline)) inline uint32_t ReadContiguous(const cWavetable::cLevel& level, uint32_t phase,
+                                                              uint32_t increment, float* out, uint32_t frames)
 {
-    using tPairs = double __attribute__((vector_size(16)));
-    const cLaneIndices index(p);
-    double pair[4];
-    for (int k = 0; k < 4; ++k)
-        std::memcpy(&pair[k], steps + 2 * size_t(index.at[k]), sizeof(double));
-    const tFloats front = reinterpret_cast<tFloats>(tPairs{pair[0], pair[1]});
-    const tFloats back = reinterpret_cast<tFloats>(tPairs{pair[2], pair[3]});
-    const tFloats a = __builtin_shufflevector(front, back, 0, 2, 4, 6);
-    const tFloats step = __builtin_shufflevector(front, back, 1, 3, 5, 7);
-    const tFloats fraction = __builtin_convertvector(tInts(p & 0xffff), tFloats);
-    return a + step * fraction;
+    cTableLanes<tWidth> lanes(level, phase, increment);
+    for (uint32_t f = 0; f + tWidth::kLanes <= frames; f += tWidth::kLanes)
+    {
+        typename tWidth::tLanes y;
+        lanes.template Next<kInterpolate>(y);
+        Store(out + f, y);
+    }
+    return lanes.phases[0];
 }
 
-tFloats ReadNearest(const float* samples, tPhases p)
+template <bool kInterpolate>
+__attribute__((target("avx2"))) uint32_t ReadContiguousWide(const cWavetable::cLevel& level, uint32_t phase,
+                                                            uint32_t increment, float* out, uint32_t frames)
 {
-    const cLaneIndices index(p);
-    return tFloats{samples[index.at[0]], samples[index.at[1]], samples[index.at[2]], samples[index.at[3]]};
+    return ReadContiguous<cEightFrames, kInterpolate>(level, phase, increment, out, frames);
 }
 
 template <bool kInterpolate>
@@ -120,29 +175,19 @@ uint32_t ReadFreeContiguous(const cWavetable::cLevel& level, uint32_t phase, uin
                             uint32_t frames)
 {
     uint32_t f = 0;
-    if (frames >= 8 && (!kInterpolate || level.steps) && HasWideVectors())
+    if (!kInterpolate || level.steps)
     {
-        cWideTableRead read{level.steps, level.samples, level.phaseMask, phase, increment};
-        f = frames & ~7u;
-        ReadContiguousWide(read, kInterpolate, out, f);
-        phase = read.phase;
-    }
-    if (frames - f >= 4 && (!kInterpolate || level.steps))
-    {
-        // Locals, which the stores cannot alias.
-        const float* steps = level.steps;
-        const float* samples = level.samples;
-        const uint32_t mask = level.phaseMask;
-        tPhases p = tPhases{0, 1, 2, 3} * increment + phase;
-        p &= mask;
-        const uint32_t step = increment * 4;
-        for (; f + 4 <= frames; f += 4)
+        if (frames >= 8 && HasWideVectors())
         {
-            const tFloats y = kInterpolate ? ReadInterpolated(steps, p) : ReadNearest(samples, p);
-            std::memcpy(out + f, &y, sizeof(y));
-            p = (p + step) & mask;
+            f = frames & ~7u;
+            phase = ReadContiguousWide<kInterpolate>(level, phase, increment, out, f);
         }
-        phase = p[0];
+        if (frames - f >= 4)
+        {
+            const uint32_t groups = (frames - f) & ~3u;
+            phase = ReadContiguous<cFourFrames, kInterpolate>(level, phase, increment, out + f, groups);
+            f += groups;
+        }
     }
     for (; f < frames; ++f)
     {
@@ -152,53 +197,66 @@ uint32_t ReadFreeContiguous(const cWavetable::cLevel& level, uint32_t phase, uin
     return phase;
 }
 
-// One oscillator of a pair: its level's tables and mask held here, where the
-// stores into the block cannot alias them, its lanes' phases and their step.
-struct cPairLanes
-{
-    const float* steps;
-    const float* samples;
-    tPhases mask;
-    tPhases phases;
-    tPhases step;
-
-    cPairLanes(const cWavetable::cLevel& read, uint32_t phase, uint32_t increment)
-        : steps(read.steps), samples(read.samples), mask(tPhases{} + read.phaseMask),
-          phases((tPhases{0, 1, 2, 3} * increment + phase) & read.phaseMask), step(tPhases{} + increment * 4)
-    {
-    }
-
-    template <bool kInterpolate>
-    tFloats Next()
-    {
-        const tFloats y = kInterpolate ? ReadInterpolated(steps, phases) : ReadNearest(samples, phases);
-        phases = (phases + step) & mask;
-        return y;
-    }
-};
-
 // As the oscillators' separate reads and their combination compute it,
-// lane by lane in the same single precision.
-template <bool kInterpolateA, bool kInterpolateB, bool kRing>
-void ReadPair(cPairLanes& a, cPairLanes& b, float mix, float* out, uint32_t frames)
+// lane by lane in the same single precision: a x b when ring, else
+// a x (1 - mix) + b x mix. frames is a whole number of the width's.
+template <class tWidth, bool kInterpolateA, bool kInterpolateB, bool kRing>
+__attribute__((always_inline)) inline void ReadPair(cTableLanes<tWidth>& a, cTableLanes<tWidth>& b, float mix,
+                                                    float* out, uint32_t frames)
 {
     const float mixA = 1.0f - mix, mixB = mix;
-    for (uint32_t f = 0; f < frames; f += 4)
+    for (uint32_t f = 0; f < frames; f += tWidth::kLanes)
     {
-        const tFloats ya = a.Next<kInterpolateA>();
-        const tFloats yb = b.Next<kInterpolateB>();
-        const tFloats y = kRing ? ya * yb : ya * mixA + yb * mixB;
-        std::memcpy(out + f, &y, sizeof(y));
+        typename tWidth::tLanes ya, yb;
+        a.template Next<kInterpolateA>(ya);
+        b.template Next<kInterpolateB>(yb);
+        if constexpr (kRing)
+            Store(out + f, ya * yb);
+        else
+            Store(out + f, ya * mixA + yb * mixB);
     }
 }
 
-template <bool kInterpolateA, bool kInterpolateB>
-void ReadPairMode(cPairLanes& a, cPairLanes& b, bool ring, float mix, float* out, uint32_t frames)
+template <class tWidth, bool kInterpolateA, bool kInterpolateB>
+__attribute__((always_inline)) inline void ReadPairMode(cTableLanes<tWidth>& a, cTableLanes<tWidth>& b, bool ring,
+                                                        float mix, float* out, uint32_t frames)
 {
     if (ring)
-        ReadPair<kInterpolateA, kInterpolateB, true>(a, b, mix, out, frames);
+        ReadPair<tWidth, kInterpolateA, kInterpolateB, true>(a, b, mix, out, frames);
     else
-        ReadPair<kInterpolateA, kInterpolateB, false>(a, b, mix, out, frames);
+        ReadPair<tWidth, kInterpolateA, kInterpolateB, false>(a, b, mix, out, frames);
+}
+
+// The pair's reads from the phases given; the phases after them come back.
+template <class tWidth>
+__attribute__((always_inline)) inline void ReadPairOfWidth(const cWavetable::cLevel& levelA,
+                                                           const cWavetable::cLevel& levelB, uint32_t& phaseA,
+                                                           uint32_t& phaseB, uint32_t incrementA, uint32_t incrementB,
+                                                           const cWavetableOsc::cPair& pair, float* out,
+                                                           uint32_t frames)
+{
+    cTableLanes<tWidth> a(levelA, phaseA, incrementA), b(levelB, phaseB, incrementB);
+    if (pair.interpolateA)
+    {
+        if (pair.interpolateB)
+            ReadPairMode<tWidth, true, true>(a, b, pair.ring, pair.mix, out, frames);
+        else
+            ReadPairMode<tWidth, true, false>(a, b, pair.ring, pair.mix, out, frames);
+    }
+    else if (pair.interpolateB)
+        ReadPairMode<tWidth, false, true>(a, b, pair.ring, pair.mix, out, frames);
+    else
+        ReadPairMode<tWidth, false, false>(a, b, pair.ring, pair.mix, out, frames);
+    phaseA = a.phases[0];
+    phaseB = b.phases[0];
+}
+
+__attribute__((target("avx2"))) void ReadPairWide(const cWavetable::cLevel& levelA, const cWavetable::cLevel& levelB,
+                                                  uint32_t& phaseA, uint32_t& phaseB, uint32_t incrementA,
+                                                  uint32_t incrementB, const cWavetableOsc::cPair& pair, float* out,
+                                                  uint32_t frames)
+{
+    ReadPairOfWidth<cEightFrames>(levelA, levelB, phaseA, phaseB, incrementA, incrementB, pair, out, frames);
 }
 
 template <bool kInterpolate>
@@ -442,33 +500,15 @@ bool cWavetableOsc::RenderPair(cWavetableOsc& a, cWavetableOsc& b, const cPair& 
     if (!levelB || !levelA->steps || !levelB->steps)
         return false;
     const uint32_t offsetB = OffsetPhase(pair.offsetB, levelB->length);
+    uint32_t phaseA = a.mReader.phase & levelA->phaseMask;
+    uint32_t phaseB = (b.mReader.phase + offsetB) & levelB->phaseMask;
     if (frames % 8 == 0 && HasWideVectors())
-    {
-        cWideTableRead readA{levelA->steps, levelA->samples, levelA->phaseMask, a.mReader.phase & levelA->phaseMask,
-                             incrementA};
-        cWideTableRead readB{levelB->steps, levelB->samples, levelB->phaseMask,
-                             (b.mReader.phase + offsetB) & levelB->phaseMask, incrementB};
-        ReadPairWide(readA, readB, pair.interpolateA, pair.interpolateB, pair.ring, pair.mix, out, frames);
-        a.mReader.phase = readA.phase;
-        b.mReader.phase = (readB.phase - offsetB) & levelB->phaseMask;
-        return true;
-    }
-    cPairLanes lanesA(*levelA, a.mReader.phase & levelA->phaseMask, incrementA);
-    cPairLanes lanesB(*levelB, (b.mReader.phase + offsetB) & levelB->phaseMask, incrementB);
-    if (pair.interpolateA)
-    {
-        if (pair.interpolateB)
-            ReadPairMode<true, true>(lanesA, lanesB, pair.ring, pair.mix, out, frames);
-        else
-            ReadPairMode<true, false>(lanesA, lanesB, pair.ring, pair.mix, out, frames);
-    }
-    else if (pair.interpolateB)
-        ReadPairMode<false, true>(lanesA, lanesB, pair.ring, pair.mix, out, frames);
+        ReadPairWide(*levelA, *levelB, phaseA, phaseB, incrementA, incrementB, pair, out, frames);
     else
-        ReadPairMode<false, false>(lanesA, lanesB, pair.ring, pair.mix, out, frames);
-    a.mReader.phase = lanesA.phases[0];
+        ReadPairOfWidth<cFourFrames>(*levelA, *levelB, phaseA, phaseB, incrementA, incrementB, pair, out, frames);
+    a.mReader.phase = phaseA;
     // The offset belongs to this block only.
-    b.mReader.phase = (lanesB.phases[0] - offsetB) & levelB->phaseMask;
+    b.mReader.phase = (phaseB - offsetB) & levelB->phaseMask;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "audio/GainRamp.h"
 #include "audio/Instrument.h"
 #include "audio/SampleConvert.h"
+#include "audio/StereoLanes.h"
 #include "audio/WideVectors.h"
 #include "base/Delegate.h"
 #include "base/Serialise.h"
@@ -58,32 +59,23 @@ bool HasSignal(const cAudioBuffer& buffer)
 float Unit(float value) { return std::clamp(value, 0.0f, 1.0f); }
 
 // Two stereo frames of a block, left and right interleaved.
-using tFrames2 = float __attribute__((vector_size(16)));
+using tFrames2 = cFourFrames::tLanes;
 
 tFrames2 LoadFrames(const float* at)
 {
     tFrames2 x;
-    std::memcpy(&x, at, sizeof(x));
+    Load(x, at);
     return x;
 }
 
-void AddFrames(float* at, tFrames2 x)
+// x added into the frames at `at`, a width's lanes at a time.
+template <class tLanes>
+__attribute__((always_inline)) inline void AddFrames(float* at, const tLanes& x)
 {
-    tFrames2 sum = LoadFrames(at) + x;
-    std::memcpy(at, &sum, sizeof(sum));
-}
-
-// Four frames added in one 256-bit vector; by reference, as a 256-bit
-// vector by value would take an ABI that differs between builds with and
-// without AVX.
-using tFrames4 = float __attribute__((vector_size(32)));
-
-__attribute__((target("avx2"), always_inline)) inline void AddFrames4(float* at, const tFrames4& x)
-{
-    tFrames4 sum;
-    std::memcpy(&sum, at, sizeof(sum));
+    tLanes sum;
+    Load(sum, at);
     sum += x;
-    std::memcpy(at, &sum, sizeof(sum));
+    Store(at, sum);
 }
 
 // A strip's left and right gains across a block, for two frames at once;
@@ -106,10 +98,7 @@ void ScaleInPlace(float* samples, uint32_t frames, const tStereoRamp& ramp)
 {
     uint32_t f = 0;
     for (; f + 2 <= frames; f += 2)
-    {
-        const tFrames2 x = LoadFrames(samples + f * 2) * GainsOfTwo(ramp, f);
-        std::memcpy(samples + f * 2, &x, sizeof(x));
-    }
+        Store(samples + f * 2, LoadFrames(samples + f * 2) * GainsOfTwo(ramp, f));
     if (f < frames)
     {
         const tFrames2 gain = GainsOfTwo(ramp, f);
@@ -143,7 +132,7 @@ struct cLoudest
 
 cLoudest FindLoudest(const float* samples, uint32_t frames, tFrames2 gain)
 {
-    using tMask = int32_t __attribute__((vector_size(16)));
+    using tMask = cFourFrames::tIndices;
     const tFrames2 ceiling = tFrames2{} + kMeterCeiling, beyond = tFrames2{} + 2.0f * kMeterCeiling;
     const tMask sign = tMask{} + 0x7fffffff;
     tFrames2 loudest{};
@@ -193,51 +182,58 @@ void AddGrouped(const float* __restrict bus, float* __restrict master, uint32_t 
             master[f * 2 + c] += bus[f * 2 + c] * gain[c];
 }
 
-// The wide build of MixScaled's loop: four frames per 256-bit vector, each
-// lane's gain start + f x step as the ramp computes it. Returns the frames
-// done.
-template <bool kSend1, bool kSend2>
-__attribute__((target("avx2"))) uint32_t MixScaledWide(const float* __restrict in, float* __restrict master,
-                                                       float* __restrict bus1, float* __restrict bus2,
-                                                       uint32_t frames, const tStereoRamp& ramp, float send1,
-                                                       float send2)
-{
-    const cGainRamp<tFrames4> wide = {__builtin_shufflevector(ramp.start, ramp.start, 0, 1, 2, 3, 4, 5, 6, 7),
-                                      __builtin_shufflevector(ramp.step, ramp.step, 0, 1, 2, 3, 4, 5, 6, 7)};
-    const tFrames4 offsets{0.0f, 0.0f, 1.0f, 1.0f, 2.0f, 2.0f, 3.0f, 3.0f};
-    uint32_t f = 0;
-    // The frame numbers come from the count, not from a running sum, so no
-    // chain of additions holds the loop back.
-    for (; f + 4 <= frames; f += 4)
-    {
-        tFrames4 x;
-        std::memcpy(&x, in + f * 2, sizeof(x));
-        x *= wide.At(offsets + float(f));
-        AddFrames4(master + f * 2, x);
-        if constexpr (kSend1)
-            AddFrames4(bus1 + f * 2, send1 * x);
-        if constexpr (kSend2)
-            AddFrames4(bus2 + f * 2, send2 * x);
-    }
-    return f;
-}
-
 // A strip's frames scaled by its ramp into the master and, where the send
-// is not 0, into the send buses. The buffers never overlap.
-template <bool kSend1, bool kSend2>
-void MixScaled(const float* __restrict in, float* __restrict master, float* __restrict bus1, float* __restrict bus2,
-               uint32_t frames, const tStereoRamp& ramp, float send1, float send2, bool wide)
+// is not 0, into the send buses, a width's lanes (half as many frames) at a
+// time, from frame `from`; returns the frames done. Each lane's gain comes
+// from its frame's number, not from a running sum, so no chain of additions
+// holds the loop back and every width gives a frame the same gain.
+template <class tWidth, bool kSend1, bool kSend2>
+__attribute__((always_inline)) inline uint32_t MixScaledFrames(const float* __restrict in, float* __restrict master,
+                                                               float* __restrict bus1, float* __restrict bus2,
+                                                               uint32_t from, uint32_t frames,
+                                                               const tStereoRamp& ramp, float send1, float send2)
 {
-    uint32_t f = wide ? MixScaledWide<kSend1, kSend2>(in, master, bus1, bus2, frames, ramp, send1, send2) : 0;
-    for (; f + 2 <= frames; f += 2)
+    using tLanes = typename tWidth::tLanes;
+    constexpr uint32_t kFrames = tWidth::kLanes / 2;
+    typename tWidth::tGroup starts[tWidth::kGroups], steps[tWidth::kGroups];
+    for (int32_t g = 0; g < tWidth::kGroups; ++g)
+        starts[g] = ramp.start, steps[g] = ramp.step;
+    cGainRamp<tLanes> gains;
+    tWidth::FromGroups(starts, gains.start);
+    tWidth::FromGroups(steps, gains.step);
+    uint32_t f = from;
+    for (; f + kFrames <= frames; f += kFrames)
     {
-        const tFrames2 x = LoadFrames(in + f * 2) * GainsOfTwo(ramp, f);
+        tLanes x, gain;
+        Load(x, in + f * 2);
+        gains.At(tWidth::kStereoFrames + float(f), gain);
+        x *= gain;
         AddFrames(master + f * 2, x);
         if constexpr (kSend1)
             AddFrames(bus1 + f * 2, send1 * x);
         if constexpr (kSend2)
             AddFrames(bus2 + f * 2, send2 * x);
     }
+    return f;
+}
+
+template <bool kSend1, bool kSend2>
+__attribute__((target("avx2"))) uint32_t MixScaledWide(const float* __restrict in, float* __restrict master,
+                                                       float* __restrict bus1, float* __restrict bus2,
+                                                       uint32_t frames, const tStereoRamp& ramp, float send1,
+                                                       float send2)
+{
+    return MixScaledFrames<cEightFrames, kSend1, kSend2>(in, master, bus1, bus2, 0, frames, ramp, send1, send2);
+}
+
+// The strip's whole block: 256-bit vectors first where wide, then 128-bit
+// ones, then a last odd frame.
+template <bool kSend1, bool kSend2>
+void MixScaled(const float* __restrict in, float* __restrict master, float* __restrict bus1, float* __restrict bus2,
+               uint32_t frames, const tStereoRamp& ramp, float send1, float send2, bool wide)
+{
+    uint32_t f = wide ? MixScaledWide<kSend1, kSend2>(in, master, bus1, bus2, frames, ramp, send1, send2) : 0;
+    f = MixScaledFrames<cFourFrames, kSend1, kSend2>(in, master, bus1, bus2, f, frames, ramp, send1, send2);
     if (f == frames)
         return;
     const tFrames2 gain = GainsOfTwo(ramp, f);

@@ -1,7 +1,5 @@
 #include "mixer/ReverbNetwork.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -43,12 +41,27 @@ int32_t LineLength(float rate, int32_t tuning, float sizeFactor)
     return std::max(kShortestLine, int32_t(std::min(length, 1.0e9f)));
 }
 
+// The per-frame loops below go a width's frames at a time and then frame
+// by frame; the frames of a span are independent, so any width gives the
+// same bits.
+
 // The predelay over a span of its line that no frame of the span wraps:
 // each frame takes the line's old sample and leaves its own in its place.
+template <class tWidth>
 __attribute__((always_inline)) inline void DelaySpan(float* __restrict tap, float* __restrict mono, uint32_t count,
                                                      float feedback)
 {
-    for (uint32_t i = 0; i < count; ++i)
+    constexpr uint32_t kLanes = tWidth::kLanes;
+    uint32_t i = 0;
+    for (; i + kLanes <= count; i += kLanes)
+    {
+        typename tWidth::tLanes delayed, in;
+        Load(delayed, tap + i);
+        Load(in, mono + i);
+        Store(tap + i, in + delayed * feedback);
+        Store(mono + i, delayed);
+    }
+    for (; i < count; ++i)
     {
         const float delayed = tap[i];
         tap[i] = mono[i] + delayed * feedback;
@@ -57,16 +70,26 @@ __attribute__((always_inline)) inline void DelaySpan(float* __restrict tap, floa
 }
 
 // The mono sum of interleaved frames, at half level.
+template <class tWidth>
 __attribute__((always_inline)) inline void SumToMono(const float* __restrict samples, float* __restrict mono,
                                                      uint32_t count)
 {
-    for (uint32_t f = 0; f < count; ++f)
+    constexpr uint32_t kLanes = tWidth::kLanes;
+    uint32_t f = 0;
+    for (; f + kLanes <= count; f += kLanes)
+    {
+        typename tWidth::tLanes front, back, left, right;
+        Load(front, samples + f * 2);
+        Load(back, samples + f * 2 + kLanes);
+        tWidth::Split(front, back, left, right);
+        Store(mono + f, (left + right) * 0.5f);
+    }
+    for (; f < count; ++f)
         mono[f] = (samples[f * 2] + samples[f * 2 + 1]) * 0.5f;
 }
 
 // The wet signal into a span of interleaved frames: straight into the left,
 // through the spread line (a span of it that does not wrap) into the right.
-// A width's frames at a time, the same operations lane by lane.
 template <class tWidth>
 __attribute__((always_inline)) inline void MixSpan(float* __restrict samples, const float* __restrict wet,
                                                    float* __restrict spread, uint32_t count, float dryGain,
@@ -78,18 +101,18 @@ __attribute__((always_inline)) inline void MixSpan(float* __restrict samples, co
     for (; i + kLanes <= count; i += kLanes)
     {
         tLanes front, back, w, delayed, left, right;
-        std::memcpy(&front, samples + i * 2, sizeof(front));
-        std::memcpy(&back, samples + i * 2 + kLanes, sizeof(back));
-        std::memcpy(&w, wet + i, sizeof(w));
-        std::memcpy(&delayed, spread + i, sizeof(delayed));
+        Load(front, samples + i * 2);
+        Load(back, samples + i * 2 + kLanes);
+        Load(w, wet + i);
+        Load(delayed, spread + i);
         w *= wetGain;
         tWidth::Split(front, back, left, right);
         left = left * dryGain + w;
         right = right * dryGain + delayed;
-        std::memcpy(spread + i, &w, sizeof(w));
+        Store(spread + i, w);
         tWidth::Join(left, right, front, back);
-        std::memcpy(samples + i * 2, &front, sizeof(front));
-        std::memcpy(samples + i * 2 + kLanes, &back, sizeof(back));
+        Store(samples + i * 2, front);
+        Store(samples + i * 2 + kLanes, back);
     }
     for (; i < count; ++i)
     {
@@ -101,9 +124,21 @@ __attribute__((always_inline)) inline void MixSpan(float* __restrict samples, co
 }
 
 // One allpass over a span of its line that no frame of the span wraps.
+template <class tWidth>
 __attribute__((always_inline)) inline void RunAllpassSpan(float* __restrict tap, float* __restrict wet, uint32_t count)
 {
-    for (uint32_t i = 0; i < count; ++i)
+    constexpr uint32_t kLanes = tWidth::kLanes;
+    uint32_t i = 0;
+    for (; i + kLanes <= count; i += kLanes)
+    {
+        typename tWidth::tLanes b, in;
+        Load(b, tap + i);
+        Load(in, wet + i);
+        const typename tWidth::tLanes c = b * kAllpassGain + in;
+        Store(tap + i, c);
+        Store(wet + i, b - c * kAllpassGain);
+    }
+    for (; i < count; ++i)
     {
         const float b = tap[i];
         const float c = b * kAllpassGain + wet[i];
@@ -112,24 +147,78 @@ __attribute__((always_inline)) inline void RunAllpassSpan(float* __restrict tap,
     }
 }
 
-// The wide builds of the per-frame loops: the same code, compiled for
-// 256-bit vectors. The frames of a span are independent, so any width gives
-// the same bits.
+// The combs over a run, groups of a width's frames at a time, with the
+// eight combs in one 256-bit vector or two 128-bit ones: each group reads
+// its taps as one vector per comb, turns them into one vector of combs per
+// frame for the feedback, and turns them back for the writes and the sum,
+// which adds the combs in their order. gains and states hold the eight
+// combs' values. From frame `from`; returns the frames done.
+template <class tWidth, bool kFiltered>
+__attribute__((always_inline)) inline uint32_t RunCombGroups(float* const* taps, uint32_t from, uint32_t run,
+                                                             const float* mono, float* wet, cBiquadLanes& lane,
+                                                             const float* gains, float* states, float damping)
+{
+    using tLanes = typename tWidth::tLanes;
+    constexpr int32_t kLanes = tWidth::kLanes;
+    constexpr int32_t kVectors = cReverbNetwork::kCombCount / kLanes;
+    tLanes gain[kVectors], state[kVectors];
+    for (int32_t h = 0; h < kVectors; ++h)
+    {
+        Load(gain[h], gains + h * kLanes);
+        Load(state[h], states + h * kLanes);
+    }
+    uint32_t i = from;
+    for (; i + kLanes <= run; i += kLanes)
+    {
+        tLanes combs[cReverbNetwork::kCombCount];
+        for (int32_t c = 0; c < cReverbNetwork::kCombCount; ++c)
+            Load(combs[c], taps[c] + i);
+        for (int32_t h = 0; h < kVectors; ++h)
+        {
+            tLanes* block = combs + h * kLanes;
+            tWidth::Transpose(block);
+            for (int32_t k = 0; k < kLanes; ++k)
+                block[k] = state[h] = state[h] * damping + block[k] * gain[h];
+            tWidth::Transpose(block);
+        }
+        float filtered[kLanes];
+        for (int32_t k = 0; k < kLanes; ++k)
+        {
+            if constexpr (kFiltered)
+                filtered[k] = lane.Step(cBiquadLanes::tLanes{mono[i + k]})[0];
+            else
+                filtered[k] = mono[i + k];
+        }
+        tLanes in, sum{};
+        Load(in, filtered);
+        for (int32_t c = 0; c < cReverbNetwork::kCombCount; ++c)
+        {
+            Store(taps[c] + i, in + combs[c]);
+            sum += combs[c];
+        }
+        Store(wet + i, sum);
+    }
+    for (int32_t h = 0; h < kVectors; ++h)
+        Store(states + h * kLanes, state[h]);
+    return i;
+}
+
+// The 256-bit builds.
 __attribute__((target("avx2"))) void DelaySpanWide(float* __restrict tap, float* __restrict mono, uint32_t count,
                                                    float feedback)
 {
-    DelaySpan(tap, mono, count, feedback);
+    DelaySpan<cEightFrames>(tap, mono, count, feedback);
 }
 
 __attribute__((target("avx2"))) void SumToMonoWide(const float* __restrict samples, float* __restrict mono,
                                                    uint32_t count)
 {
-    SumToMono(samples, mono, count);
+    SumToMono<cEightFrames>(samples, mono, count);
 }
 
 __attribute__((target("avx2"))) void RunAllpassSpanWide(float* __restrict tap, float* __restrict wet, uint32_t count)
 {
-    RunAllpassSpan(tap, wet, count);
+    RunAllpassSpan<cEightFrames>(tap, wet, count);
 }
 
 __attribute__((target("avx2"))) void MixSpanWide(float* __restrict samples, const float* __restrict wet,
@@ -139,73 +228,12 @@ __attribute__((target("avx2"))) void MixSpanWide(float* __restrict samples, cons
     MixSpan<cEightFrames>(samples, wet, spread, count, dryGain, wetGain);
 }
 
-using tCombLanes = float __attribute__((vector_size(16)));
-using tWideCombLanes = float __attribute__((vector_size(32)));
-
-// Eight rows of eight floats turned so that row r holds what was column r.
-__attribute__((target("avx2"), always_inline)) inline void Transpose8(__m256* r)
-{
-    __m256 t[8], s[8];
-    for (int k = 0; k < 8; k += 2)
-    {
-        t[k] = _mm256_unpacklo_ps(r[k], r[k + 1]);
-        t[k + 1] = _mm256_unpackhi_ps(r[k], r[k + 1]);
-    }
-    for (int k = 0; k < 8; k += 4)
-    {
-        s[k] = _mm256_shuffle_ps(t[k], t[k + 2], 0x44);
-        s[k + 1] = _mm256_shuffle_ps(t[k], t[k + 2], 0xEE);
-        s[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0x44);
-        s[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0xEE);
-    }
-    for (int k = 0; k < 4; ++k)
-    {
-        r[k] = _mm256_permute2f128_ps(s[k], s[k + 4], 0x20);
-        r[k + 4] = _mm256_permute2f128_ps(s[k], s[k + 4], 0x31);
-    }
-}
-
-// The combs' groups of eight frames over a run, as RunCombs's groups of four
-// compute them, with all eight combs in one 256-bit vector: per comb state
-// and gain halves come in as two 128-bit vectors and go back the same way.
-// Returns the frames done.
 template <bool kFiltered>
 __attribute__((target("avx2"))) uint32_t RunCombGroupsWide(float* const* taps, uint32_t run, const float* mono,
-                                                           float* wet, cBiquadLanes& lane, const tCombLanes* gains,
-                                                           tCombLanes* states, float damping)
+                                                           float* wet, cBiquadLanes& lane, const float* gains,
+                                                           float* states, float damping)
 {
-    const tWideCombLanes gain = tWideCombLanes(_mm256_set_m128(__m128(gains[1]), __m128(gains[0])));
-    tWideCombLanes state = tWideCombLanes(_mm256_set_m128(__m128(states[1]), __m128(states[0])));
-    uint32_t i = 0;
-    for (; i + 8 <= run; i += 8)
-    {
-        __m256 combs[cReverbNetwork::kCombCount];
-        for (int32_t c = 0; c < cReverbNetwork::kCombCount; ++c)
-            combs[c] = _mm256_loadu_ps(taps[c] + i);
-        Transpose8(combs);
-        for (int k = 0; k < 8; ++k)
-            combs[k] = __m256(state = state * damping + tWideCombLanes(combs[k]) * gain);
-        Transpose8(combs);
-        alignas(32) float filtered[8];
-        for (uint32_t k = 0; k < 8; ++k)
-        {
-            if constexpr (kFiltered)
-                filtered[k] = lane.Step(cBiquadLanes::tLanes{mono[i + k]})[0];
-            else
-                filtered[k] = mono[i + k];
-        }
-        const __m256 in = _mm256_load_ps(filtered);
-        __m256 sum = _mm256_setzero_ps();
-        for (int32_t c = 0; c < cReverbNetwork::kCombCount; ++c)
-        {
-            _mm256_storeu_ps(taps[c] + i, _mm256_add_ps(in, combs[c]));
-            sum = _mm256_add_ps(sum, combs[c]);
-        }
-        _mm256_storeu_ps(wet + i, sum);
-    }
-    states[0] = tCombLanes(_mm256_castps256_ps128(__m256(state)));
-    states[1] = tCombLanes(_mm256_extractf128_ps(__m256(state), 1));
-    return i;
+    return RunCombGroups<cEightFrames, kFiltered>(taps, 0, run, mono, wet, lane, gains, states, damping);
 }
 
 float FilterHz(uint8_t x, float offset) { return std::pow(10000.0f, std::sqrt(float(x) / 127.0f)) + offset; }
@@ -368,7 +396,7 @@ void cReverbNetwork::MakeMono(const float* samples, uint32_t frames)
     if (wide)
         SumToMonoWide(samples, mMono, frames);
     else
-        SumToMono(samples, mMono, frames);
+        SumToMono<cFourFrames>(samples, mMono, frames);
     if (mPredelayLength <= 0)
         return;
     for (uint32_t f = 0; f < frames;)
@@ -377,7 +405,7 @@ void cReverbNetwork::MakeMono(const float* samples, uint32_t frames)
         if (wide)
             DelaySpanWide(mPredelayLine.get() + mPredelayIndex, mMono + f, run, mPredelayFeedback);
         else
-            DelaySpan(mPredelayLine.get() + mPredelayIndex, mMono + f, run, mPredelayFeedback);
+            DelaySpan<cFourFrames>(mPredelayLine.get() + mPredelayIndex, mMono + f, run, mPredelayFeedback);
         f += run;
         mPredelayIndex += int32_t(run);
         if (mPredelayIndex >= mPredelayLength)
@@ -385,37 +413,30 @@ void cReverbNetwork::MakeMono(const float* samples, uint32_t frames)
     }
 }
 
-// The eight combs run side by side, one per lane of two vectors, so their
-// feedback chains overlap; each lane computes what its comb alone would.
-// The lines are walked in runs up to the nearest wrap, so the inner loop
-// tests no index. Within a run each position of a line is read and written
-// once, so groups of four frames read their taps first as one vector per
-// comb, turned into one vector per frame for the feedback, and turned back
-// for the writes and the sum, which adds the combs in the same order. With
-// 256-bit vectors, groups of eight frames go first.
+// The eight combs run side by side, one per lane, so their feedback chains
+// overlap; each lane computes what its comb alone would. The lines are
+// walked in runs up to the nearest wrap, so the inner loop tests no index.
+// Within a run each position of a line is read and written once, so the
+// frames go in groups of four, or eight with 256-bit vectors, and then
+// frame by frame.
 template <bool kFiltered>
 void cReverbNetwork::RunCombs(uint32_t frames, cBiquad* filter)
 {
-    using tLanes = tCombLanes;
+    using tLanes = cFourFrames::tLanes;
     const bool wide = HasWideVectors();
     constexpr int kHalf = kCombCount / 2;
     const float damping = mDampingAmount;
-    tLanes gain[2], state[2];
+    float gains[kCombCount], states[kCombCount];
     for (int32_t c = 0; c < kCombCount; ++c)
     {
-        gain[c / kHalf][c % kHalf] = mCombs[c].feedback * (1.0f - damping);
-        state[c / kHalf][c % kHalf] = mCombs[c].state;
+        gains[c] = mCombs[c].feedback * (1.0f - damping);
+        states[c] = mCombs[c].state;
     }
     const float* __restrict mono = mMono;
     float* __restrict wet = mWet;
     cBiquadLanes lane;
     if constexpr (kFiltered)
         lane = cBiquadLanes(&filter, 1);
-    const auto input = [&](uint32_t at) {
-        if constexpr (kFiltered)
-            return lane.Step(cBiquadLanes::tLanes{mono[at]})[0];
-        return mono[at];
-    };
     for (uint32_t f = 0; f < frames;)
     {
         uint32_t run = frames - f;
@@ -425,35 +446,20 @@ void cReverbNetwork::RunCombs(uint32_t frames, cBiquad* filter)
             run = std::min(run, uint32_t(mCombs[c].length - mCombs[c].index));
             taps[c] = mCombs[c].line.get() + mCombs[c].index;
         }
-        uint32_t i = wide ? RunCombGroupsWide<kFiltered>(taps, run, mono + f, wet + f, lane, gain, state, damping) : 0;
-        for (; i + 4 <= run; i += 4)
+        uint32_t i = wide ? RunCombGroupsWide<kFiltered>(taps, run, mono + f, wet + f, lane, gains, states, damping)
+                          : 0;
+        i = RunCombGroups<cFourFrames, kFiltered>(taps, i, run, mono + f, wet + f, lane, gains, states, damping);
+        tLanes gain[2], state[2];
+        for (int h = 0; h < 2; ++h)
         {
-            __m128 combs[kCombCount];
-            for (int32_t c = 0; c < kCombCount; ++c)
-                combs[c] = _mm_loadu_ps(taps[c] + i);
-            for (int h = 0; h < 2; ++h)
-            {
-                __m128* half = combs + h * kHalf;
-                _MM_TRANSPOSE4_PS(half[0], half[1], half[2], half[3]);
-                for (int k = 0; k < 4; ++k)
-                    half[k] = state[h] = state[h] * damping + tLanes(half[k]) * gain[h];
-                _MM_TRANSPOSE4_PS(half[0], half[1], half[2], half[3]);
-            }
-            alignas(16) float filtered[4];
-            for (uint32_t k = 0; k < 4; ++k)
-                filtered[k] = input(f + i + k);
-            const __m128 in = _mm_load_ps(filtered);
-            __m128 sum = _mm_setzero_ps();
-            for (int32_t c = 0; c < kCombCount; ++c)
-            {
-                _mm_storeu_ps(taps[c] + i, _mm_add_ps(in, combs[c]));
-                sum = _mm_add_ps(sum, combs[c]);
-            }
-            _mm_storeu_ps(wet + f + i, sum);
+            Load(gain[h], gains + h * kHalf);
+            Load(state[h], states + h * kHalf);
         }
         for (; i < run; ++i)
         {
-            const float in = input(f + i);
+            float in = mono[f + i];
+            if constexpr (kFiltered)
+                in = lane.Step(cBiquadLanes::tLanes{in})[0];
             float sum = 0.0f;
             for (int h = 0; h < 2; ++h)
             {
@@ -469,6 +475,8 @@ void cReverbNetwork::RunCombs(uint32_t frames, cBiquad* filter)
             }
             wet[f + i] = sum;
         }
+        for (int h = 0; h < 2; ++h)
+            Store(states + h * kHalf, state[h]);
         f += run;
         for (cComb& comb : mCombs)
         {
@@ -478,7 +486,7 @@ void cReverbNetwork::RunCombs(uint32_t frames, cBiquad* filter)
         }
     }
     for (int32_t c = 0; c < kCombCount; ++c)
-        mCombs[c].state = state[c / kHalf][c % kHalf];
+        mCombs[c].state = states[c];
     if constexpr (kFiltered)
         lane.Store(&filter, 1);
 }
@@ -497,7 +505,7 @@ void cReverbNetwork::RunAllpasses(uint32_t frames)
             if (wide)
                 RunAllpassSpanWide(line + allpass.index, mWet + f, run);
             else
-                RunAllpassSpan(line + allpass.index, mWet + f, run);
+                RunAllpassSpan<cFourFrames>(line + allpass.index, mWet + f, run);
             f += run;
             allpass.index += int32_t(run);
             if (allpass.index >= allpass.length)

@@ -2,9 +2,9 @@
 
 #include <cfloat>
 #include <cstring>
-#include <emmintrin.h>
 
 #include "audio/SafeValues.h"
+#include "audio/StereoLanes.h"
 
 namespace
 {
@@ -78,15 +78,15 @@ static_assert(sizeof(cModulationSums) == 33 * sizeof(float), "the sums are 33 fo
 void ClearSums(cModulationSums& sums)
 {
     float* lanes = reinterpret_cast<float*>(&sums);
-    const __m128 zero = _mm_setzero_ps();
-    _mm_storeu_ps(lanes, zero);
-    _mm_storeu_ps(lanes + 4, zero);
-    _mm_storeu_ps(lanes + 8, zero);
-    _mm_storeu_ps(lanes + 12, zero);
-    _mm_storeu_ps(lanes + 16, zero);
-    _mm_storeu_ps(lanes + 20, zero);
-    _mm_storeu_ps(lanes + 24, zero);
-    _mm_storeu_ps(lanes + 28, zero);
+    const cFourFrames::tLanes zero{};
+    Store(lanes, zero);
+    Store(lanes + 4, zero);
+    Store(lanes + 8, zero);
+    Store(lanes + 12, zero);
+    Store(lanes + 16, zero);
+    Store(lanes + 20, zero);
+    Store(lanes + 24, zero);
+    Store(lanes + 28, zero);
     sums.auxEnv[4] = 0.0f;
 }
 
@@ -94,14 +94,14 @@ void ClearSums(cModulationSums& sums)
 // number as a float, passes unchanged.
 void ZeroNonFinite(cModulationSums& sums)
 {
+    using tBits = cFourFrames::tIndices;
     char* at = reinterpret_cast<char*>(&sums);
-    const __m128 largest = _mm_set1_ps(FLT_MAX);
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     for (size_t i = 0; i + 16 <= sizeof(sums); i += 16)
     {
-        float* lanes = reinterpret_cast<float*>(at + i);
-        const __m128 x = _mm_loadu_ps(lanes);
-        _mm_storeu_ps(lanes, _mm_and_ps(x, _mm_cmple_ps(_mm_and_ps(x, magnitude), largest)));
+        tBits x;
+        Load(x, at + i);
+        const cFourFrames::tLanes magnitude = cFourFrames::tLanes(x & 0x7fffffff);
+        Store(at + i, x & tBits(magnitude <= FLT_MAX));
     }
     sums.auxEnv[4] = FiniteOr0(sums.auxEnv[4]);
 }
@@ -112,15 +112,20 @@ bool SameRows(const cModMatrixRow* a, const cModMatrixRow* b)
     constexpr size_t kBytes = sizeof(cModMatrixRow) * cModMatrix::kRowCount;
     const char* x = reinterpret_cast<const char*>(a);
     const char* y = reinterpret_cast<const char*>(b);
-    __m128i differ = _mm_setzero_si128();
+    using tBits = cFourFrames::tIndices;
+    tBits differ{};
     size_t at = 0;
     for (; at + 16 <= kBytes; at += 16)
-        differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + at)),
-                                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + at))));
+    {
+        tBits a, b;
+        Load(a, x + at);
+        Load(b, y + at);
+        differ |= a ^ b;
+    }
     uint32_t tailA = 0, tailB = 0;
     std::memcpy(&tailA, x + kBytes - sizeof(tailA), sizeof(tailA));
     std::memcpy(&tailB, y + kBytes - sizeof(tailB), sizeof(tailB));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xffff && tailA == tailB;
+    return (differ[0] | differ[1] | differ[2] | differ[3]) == 0 && tailA == tailB;
 }
 } // namespace
 

@@ -1,93 +1,205 @@
 #include "instruments/synth/VoiceGroupMix.h"
 
-#include <cstring>
-#include <xmmintrin.h>
-
 #include "audio/StereoLanes.h"
 #include "audio/WideVectors.h"
 
+// A width's lanes hold its groups of four voices side by side: one group in
+// the 128-bit build, two in the 256-bit one. Every lane runs the same
+// operations in the same order at either width, the shuffles stay within
+// each group's four lanes, and each group's sums go into the block after
+// the group before, so two groups side by side give the bits of one group
+// mixed and then the other.
+
 namespace
 {
-using tFloat4 = cBiquadLanes::tLanes;
+using tGroupLanes = cBiquadLanes::tLanes;
 
-// The voices' left and right sums of two frames, each added in the order
-// (v0 + v1) + (v2 + v3), laid out as the block holds them: L, R, L, R.
-tFloat4 SumTwoFrames(tFloat4 l0, tFloat4 r0, tFloat4 l1, tFloat4 r1)
+// The groups' stages and gains joined into a width's lanes.
+template <class tWidth>
+struct cJoinedGroups
 {
-    constexpr cLaneOrder<0, 2, 4, 6> evens{};
-    constexpr cLaneOrder<1, 3, 5, 7> odds{};
-    const tFloat4 pairs0 = Shuffle(l0, r0, evens) + Shuffle(l0, r0, odds);
-    const tFloat4 pairs1 = Shuffle(l1, r1, evens) + Shuffle(l1, r1, odds);
-    return Shuffle(pairs0, pairs1, evens) + Shuffle(pairs0, pairs1, odds);
-}
+    using tLanes = typename tWidth::tLanes;
+    using tGroup = typename tWidth::tGroup;
+    static constexpr int32_t kGroups = tWidth::kGroups;
 
-template <int kStages>
-tFloat4 FilterFrame(tFloat4 in, cBiquadLanes& first, cBiquadLanes& second)
+    cBiquadLanesOf<tLanes> stages[2];
+    cGainRamp<tLanes> left, right;
+    const float* planes[kGroups][4];
+
+    // One of the stages' vectors from each group's.
+    __attribute__((always_inline)) static void JoinStage(tLanes& to, const cVoiceGroup* groups, int32_t stage,
+                                                         tGroupLanes cBiquadLanesOf<tGroupLanes>::*member)
+    {
+        tGroup parts[kGroups];
+        for (int32_t g = 0; g < kGroups; ++g)
+            parts[g] = groups[g].lanes[stage].*member;
+        tWidth::FromGroups(parts, to);
+    }
+
+    __attribute__((always_inline)) static void SplitStage(const tLanes& from, cVoiceGroup* groups, int32_t stage,
+                                                          tGroupLanes cBiquadLanesOf<tGroupLanes>::*member)
+    {
+        tGroup parts[kGroups];
+        tWidth::ToGroups(from, parts);
+        for (int32_t g = 0; g < kGroups; ++g)
+            groups[g].lanes[stage].*member = parts[g];
+    }
+
+    __attribute__((always_inline)) static void JoinRamp(cGainRamp<tLanes>& to, const cVoiceGroup* groups,
+                                                        cGainRamp<tGroup> cVoiceGroupGains::*ramp)
+    {
+        tGroup starts[kGroups], steps[kGroups];
+        for (int32_t g = 0; g < kGroups; ++g)
+            starts[g] = (groups[g].gains.*ramp).start, steps[g] = (groups[g].gains.*ramp).step;
+        tWidth::FromGroups(starts, to.start);
+        tWidth::FromGroups(steps, to.step);
+    }
+
+    // A stage's coefficients and then its history, in each of its forms.
+    using tGroupStage = cBiquadLanesOf<tGroupLanes>;
+    using tStage = cBiquadLanesOf<tLanes>;
+    static constexpr int32_t kMembers = 9, kFirstHistory = 5;
+    static constexpr tGroupLanes tGroupStage::*kGroupMembers[kMembers] = {
+        &tGroupStage::b0, &tGroupStage::b1, &tGroupStage::b2, &tGroupStage::a1, &tGroupStage::a2,
+        &tGroupStage::x1, &tGroupStage::x2, &tGroupStage::y1, &tGroupStage::y2};
+    static constexpr tLanes tStage::*kStageMembers[kMembers] = {&tStage::b0, &tStage::b1, &tStage::b2,
+                                                                &tStage::a1, &tStage::a2, &tStage::x1,
+                                                                &tStage::x2, &tStage::y1, &tStage::y2};
+
+    __attribute__((always_inline)) cJoinedGroups(const cVoiceGroup* groups, uint32_t frames)
+    {
+        for (int32_t stage = 0; stage < 2; ++stage)
+            for (int32_t m = 0; m < kMembers; ++m)
+                JoinStage(stages[stage].*kStageMembers[m], groups, stage, kGroupMembers[m]);
+        JoinRamp(left, groups, &cVoiceGroupGains::left);
+        JoinRamp(right, groups, &cVoiceGroupGains::right);
+        for (int32_t g = 0; g < kGroups; ++g)
+            for (uint32_t i = 0; i < 4; ++i)
+                planes[g][i] = groups[g].samples + i * frames;
+    }
+
+    // Only the history changes in a block.
+    __attribute__((always_inline)) void StoreHistory(cVoiceGroup* groups) const
+    {
+        for (int32_t stage = 0; stage < 2; ++stage)
+            for (int32_t m = kFirstHistory; m < kMembers; ++m)
+                SplitStage(stages[stage].*kStageMembers[m], groups, stage, kGroupMembers[m]);
+    }
+
+    // Four frames of plane i of every group, side by side.
+    __attribute__((always_inline)) void LoadPlanes(int32_t i, uint32_t f, tLanes& to) const
+    {
+        tGroup parts[kGroups];
+        for (int32_t g = 0; g < kGroups; ++g)
+            Load(parts[g], planes[g][i] + f);
+        tWidth::FromGroups(parts, to);
+    }
+};
+
+template <int kStages, class tStages, class tLanes>
+__attribute__((always_inline)) inline void FilterFrame(tLanes& in, tStages* stages)
 {
     if constexpr (kStages >= 1)
-        in = first.Step(in);
+        stages[0].StepInPlace(in);
     if constexpr (kStages >= 2)
-        in = second.Step(in);
-    return in;
+        stages[1].StepInPlace(in);
 }
 
-// Two frames through the stages, ramped and added into the block. Inlined,
-// so the stages' lanes stay in registers across the block.
-template <int kStages>
-__attribute__((always_inline)) inline void MixTwoFrames(tFloat4 in0, tFloat4 in1, float* out, cBiquadLanes& first,
-                                                        cBiquadLanes& second, cVoiceGroupGains& gains)
+// Two frames of every lane through the stages and ramped; the voices' left
+// and right sums of each group, each added in the order (v0 + v1) +
+// (v2 + v3), laid out as the block holds them: L, R, L, R.
+template <class tWidth, int kStages>
+__attribute__((always_inline)) inline void FilterTwoFrames(typename tWidth::tLanes& in0,
+                                                           typename tWidth::tLanes& in1,
+                                                           cJoinedGroups<tWidth>& joined,
+                                                           typename tWidth::tLanes& sums)
 {
-    in0 = FilterFrame<kStages>(in0, first, second);
-    const tFloat4 l0 = gains.left.Next() * in0, r0 = gains.right.Next() * in0;
-    in1 = FilterFrame<kStages>(in1, first, second);
-    const tFloat4 l1 = gains.left.Next() * in1, r1 = gains.right.Next() * in1;
-    tFloat4 mix;
-    std::memcpy(&mix, out, sizeof(mix));
-    mix += SumTwoFrames(l0, r0, l1, r1);
-    std::memcpy(out, &mix, sizeof(mix));
+    using tLanes = typename tWidth::tLanes;
+    tLanes gainLeft, gainRight, pairs0, pairs1, odd;
+    FilterFrame<kStages>(in0, joined.stages);
+    joined.left.Next(gainLeft);
+    joined.right.Next(gainRight);
+    const tLanes l0 = gainLeft * in0, r0 = gainRight * in0;
+    FilterFrame<kStages>(in1, joined.stages);
+    joined.left.Next(gainLeft);
+    joined.right.Next(gainRight);
+    const tLanes l1 = gainLeft * in1, r1 = gainRight * in1;
+    tWidth::Evens(l0, r0, pairs0);
+    tWidth::Odds(l0, r0, odd);
+    pairs0 += odd;
+    tWidth::Evens(l1, r1, pairs1);
+    tWidth::Odds(l1, r1, odd);
+    pairs1 += odd;
+    tWidth::Evens(pairs0, pairs1, sums);
+    tWidth::Odds(pairs0, pairs1, odd);
+    sums += odd;
 }
 
-tFloat4 LoadPlane(const float* plane)
-{
-    tFloat4 x;
-    std::memcpy(&x, plane, sizeof(x));
-    return x;
-}
-
-// The group's filter stages and its mix into the stereo block, one frame
+// The groups' filter stages and their mix into the stereo block, one frame
 // at a time: the stages' feedback chains and the gain ramps then overlap
-// instead of waiting for one another. Four frames of the four planes turn
-// into four frames of one lane per voice.
-template <int kStages>
-void FilterAndMix(const float* samples, float* out, uint32_t frames, cBiquadLanes* stages, cVoiceGroupGains gains)
+// instead of waiting for one another. Four frames of each group's four
+// planes turn into four frames of one lane per voice. The joined lanes are
+// locals, which the stores into the block cannot alias.
+template <class tWidth, int kStages>
+__attribute__((always_inline)) inline void FilterAndMix(cVoiceGroup* groups, float* out, uint32_t frames)
 {
-    // Locals, which the stores into the block cannot alias.
-    cBiquadLanes first = stages[0], second = stages[1];
-    const float* planes[4] = {samples, samples + frames, samples + 2 * frames, samples + 3 * frames};
-    constexpr cLaneOrder<0, 4, 1, 5> low{};
-    constexpr cLaneOrder<2, 6, 3, 7> high{};
-    constexpr cLaneOrder<0, 1, 4, 5> front{};
-    constexpr cLaneOrder<2, 3, 6, 7> back{};
+    using tLanes = typename tWidth::tLanes;
+    using tGroup = typename tWidth::tGroup;
+    constexpr int32_t kGroups = tWidth::kGroups;
+    cJoinedGroups<tWidth> joined(groups, frames);
     uint32_t f = 0;
     for (; f + 4 <= frames; f += 4)
     {
-        const tFloat4 p0 = LoadPlane(planes[0] + f), p1 = LoadPlane(planes[1] + f);
-        const tFloat4 p2 = LoadPlane(planes[2] + f), p3 = LoadPlane(planes[3] + f);
-        const tFloat4 t0 = Shuffle(p0, p1, low), t1 = Shuffle(p2, p3, low);
-        const tFloat4 t2 = Shuffle(p0, p1, high), t3 = Shuffle(p2, p3, high);
-        MixTwoFrames<kStages>(Shuffle(t0, t1, front), Shuffle(t0, t1, back), out + f * 2, first, second, gains);
-        MixTwoFrames<kStages>(Shuffle(t2, t3, front), Shuffle(t2, t3, back), out + f * 2 + 4, first, second, gains);
+        tLanes p[4], t[4], in[4], sums01, sums23;
+        for (int32_t i = 0; i < 4; ++i)
+            joined.LoadPlanes(i, f, p[i]);
+        tWidth::UnpackLow(p[0], p[1], t[0]);
+        tWidth::UnpackLow(p[2], p[3], t[1]);
+        tWidth::UnpackHigh(p[0], p[1], t[2]);
+        tWidth::UnpackHigh(p[2], p[3], t[3]);
+        tWidth::PairLow(t[0], t[1], in[0]);
+        tWidth::PairHigh(t[0], t[1], in[1]);
+        tWidth::PairLow(t[2], t[3], in[2]);
+        tWidth::PairHigh(t[2], t[3], in[3]);
+        FilterTwoFrames<tWidth, kStages>(in[0], in[1], joined, sums01);
+        FilterTwoFrames<tWidth, kStages>(in[2], in[3], joined, sums23);
+        tGroup first[kGroups], second[kGroups], mix01, mix23;
+        tWidth::ToGroups(sums01, first);
+        tWidth::ToGroups(sums23, second);
+        Load(mix01, out + f * 2);
+        Load(mix23, out + f * 2 + 4);
+        for (int32_t g = 0; g < kGroups; ++g)
+        {
+            mix01 += first[g];
+            mix23 += second[g];
+        }
+        Store(out + f * 2, mix01);
+        Store(out + f * 2 + 4, mix23);
     }
     for (; f < frames; ++f)
     {
-        tFloat4 in = {planes[0][f], planes[1][f], planes[2][f], planes[3][f]};
-        in = FilterFrame<kStages>(in, first, second);
-        const tFloat4 l = gains.left.Next() * in, r = gains.right.Next() * in;
-        out[f * 2] += (l[0] + l[1]) + (l[2] + l[3]);
-        out[f * 2 + 1] += (r[0] + r[1]) + (r[2] + r[3]);
+        tLanes in, gainLeft, gainRight;
+        for (int32_t g = 0; g < kGroups; ++g)
+            for (int32_t i = 0; i < 4; ++i)
+                in[4 * g + i] = joined.planes[g][i][f];
+        FilterFrame<kStages>(in, joined.stages);
+        joined.left.Next(gainLeft);
+        joined.right.Next(gainRight);
+        const tLanes l = gainLeft * in, r = gainRight * in;
+        for (int32_t g = 0; g < kGroups; ++g)
+        {
+            const int32_t v = 4 * g;
+            out[f * 2] += (l[v] + l[v + 1]) + (l[v + 2] + l[v + 3]);
+            out[f * 2 + 1] += (r[v] + r[v + 1]) + (r[v + 2] + r[v + 3]);
+        }
     }
-    stages[0] = first;
-    stages[1] = second;
+    joined.StoreHistory(groups);
+}
+
+template <int kStages>
+__attribute__((target("avx2"))) void FilterAndMixWide(cVoiceGroup* groups, float* out, uint32_t frames)
+{
+    FilterAndMix<cEightFrames, kStages>(groups, out, frames);
 }
 
 // A voice alone: its lane through the stages, its left and right gains
@@ -97,201 +209,44 @@ template <int kStages>
 void FilterAndMixAlone(const float* samples, float* out, uint32_t frames, cBiquadLanes* stages,
                        const cVoiceGroupGains& gains)
 {
-    cBiquadLanes first = stages[0], second = stages[1];
-    cGainRamp<tFloat4> ramp = {{gains.left.start[0], gains.right.start[0], 0.0f, 0.0f},
-                               {gains.left.step[0], gains.right.step[0], 0.0f, 0.0f}};
-    constexpr cLaneOrder<0, 0, 0, 0> broadcast{};
+    cBiquadLanes local[2] = {stages[0], stages[1]};
+    cGainRamp<tGroupLanes> ramp = {{gains.left.start[0], gains.right.start[0], 0.0f, 0.0f},
+                                   {gains.left.step[0], gains.right.step[0], 0.0f, 0.0f}};
     for (uint32_t f = 0; f < frames; ++f)
     {
-        const tFloat4 in = FilterFrame<kStages>(tFloat4{samples[f], 0.0f, 0.0f, 0.0f}, first, second);
-        const tFloat4 both = ramp.Next() * Shuffle(in, in, broadcast) + 0.0f;
-        __m64* pair = reinterpret_cast<__m64*>(out + f * 2);
-        _mm_storel_pi(pair, _mm_add_ps(_mm_loadl_pi(_mm_setzero_ps(), pair), both));
+        tGroupLanes in = {samples[f], 0.0f, 0.0f, 0.0f};
+        FilterFrame<kStages>(in, local);
+        tGroupLanes mix;
+        cFourFrames::LoadLow(out + f * 2, mix);
+        cFourFrames::StoreLow(out + f * 2, mix + (ramp.Next() * in[0] + 0.0f));
     }
-    stages[0] = first;
-    stages[1] = second;
-}
-
-// The wide build of FilterAndMix, two groups in one pass: lanes 0-3 hold
-// the first group's voices, lanes 4-7 the second's. Every lane runs the
-// same operations in the same order as in the 128-bit build, and the
-// shuffles stay within each 128-bit half, so each half does what
-// FilterAndMix does for its group.
-using tFloat8 = float __attribute__((vector_size(32)));
-
-struct cWideLanes
-{
-    tFloat8 b0, b1, b2, a1, a2, x1, x2, y1, y2;
-};
-
-__attribute__((target("avx2"), always_inline)) inline tFloat8 Join(tFloat4 low, tFloat4 high)
-{
-    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
-}
-
-__attribute__((target("avx2"), always_inline)) inline tFloat4 LowHalf(tFloat8 x)
-{
-    return __builtin_shufflevector(x, x, 0, 1, 2, 3);
-}
-
-__attribute__((target("avx2"), always_inline)) inline tFloat4 HighHalf(tFloat8 x)
-{
-    return __builtin_shufflevector(x, x, 4, 5, 6, 7);
-}
-
-__attribute__((target("avx2"), always_inline)) inline cWideLanes JoinLanes(const cBiquadLanes& low,
-                                                                         const cBiquadLanes& high)
-{
-    return {Join(low.b0, high.b0), Join(low.b1, high.b1), Join(low.b2, high.b2),
-            Join(low.a1, high.a1), Join(low.a2, high.a2), Join(low.x1, high.x1),
-            Join(low.x2, high.x2), Join(low.y1, high.y1), Join(low.y2, high.y2)};
-}
-
-// Only the history changes in a block.
-__attribute__((target("avx2"), always_inline)) inline void SplitHistory(const cWideLanes& wide, cBiquadLanes& low,
-                                                                      cBiquadLanes& high)
-{
-    low.x1 = LowHalf(wide.x1), high.x1 = HighHalf(wide.x1);
-    low.x2 = LowHalf(wide.x2), high.x2 = HighHalf(wide.x2);
-    low.y1 = LowHalf(wide.y1), high.y1 = HighHalf(wide.y1);
-    low.y2 = LowHalf(wide.y2), high.y2 = HighHalf(wide.y2);
-}
-
-// cBiquadLanes::Step, term for term.
-__attribute__((target("avx2"), always_inline)) inline tFloat8 StepWide(cWideLanes& s, tFloat8 x)
-{
-    const tFloat8 ahead = s.b0 * x + s.b1 * s.x1 + s.b2 * s.x2 - s.a2 * s.y2;
-    const tFloat8 y = ahead - s.a1 * s.y1;
-    s.x2 = s.x1, s.x1 = x;
-    s.y2 = s.y1, s.y1 = y;
-    return y;
+    stages[0] = local[0];
+    stages[1] = local[1];
 }
 
 template <int kStages>
-__attribute__((target("avx2"), always_inline)) inline tFloat8 FilterFrameWide(tFloat8 in, cWideLanes& first,
-                                                                             cWideLanes& second)
+void MixGroup(const float* samples, int32_t count, cBiquadLanes* lanes, const cVoiceGroupGains& gains, float* out,
+              uint32_t frames)
 {
-    if constexpr (kStages >= 1)
-        in = StepWide(first, in);
-    if constexpr (kStages >= 2)
-        in = StepWide(second, in);
-    return in;
-}
-
-// SumTwoFrames in each half: the first group's L, R, L, R in the low half,
-// the second's in the high half.
-__attribute__((target("avx2"), always_inline)) inline tFloat8 SumTwoFramesWide(tFloat8 l0, tFloat8 r0, tFloat8 l1,
-                                                                              tFloat8 r1)
-{
-    constexpr cLaneOrder<0, 2, 8, 10, 4, 6, 12, 14> evens{};
-    constexpr cLaneOrder<1, 3, 9, 11, 5, 7, 13, 15> odds{};
-    const tFloat8 pairs0 = Shuffle(l0, r0, evens) + Shuffle(l0, r0, odds);
-    const tFloat8 pairs1 = Shuffle(l1, r1, evens) + Shuffle(l1, r1, odds);
-    return Shuffle(pairs0, pairs1, evens) + Shuffle(pairs0, pairs1, odds);
-}
-
-// Two frames through the stages and ramped, summed per group.
-struct cWideGains
-{
-    cGainRamp<tFloat8> left, right;
-};
-
-template <int kStages>
-__attribute__((target("avx2"), always_inline)) inline tFloat8 FilterTwoFramesWide(tFloat8 in0, tFloat8 in1,
-                                                                                 cWideLanes& first,
-                                                                                 cWideLanes& second,
-                                                                                 cWideGains& gains)
-{
-    in0 = FilterFrameWide<kStages>(in0, first, second);
-    const tFloat8 l0 = gains.left.Next() * in0, r0 = gains.right.Next() * in0;
-    in1 = FilterFrameWide<kStages>(in1, first, second);
-    const tFloat8 l1 = gains.left.Next() * in1, r1 = gains.right.Next() * in1;
-    return SumTwoFramesWide(l0, r0, l1, r1);
-}
-
-// Four frames of a plane from each group, side by side.
-__attribute__((target("avx2"), always_inline)) inline tFloat8 LoadPlanePair(const float* low, const float* high)
-{
-    tFloat4 x, y;
-    std::memcpy(&x, low, sizeof(x));
-    std::memcpy(&y, high, sizeof(y));
-    return Join(x, y);
-}
-
-template <int kStages>
-__attribute__((target("avx2"))) void FilterAndMixPair(const cVoiceGroup& group0, const cVoiceGroup& group1,
-                                                      float* out, uint32_t frames)
-{
-    // Locals, which the stores into the block cannot alias.
-    cWideLanes first = JoinLanes(group0.lanes[0], group1.lanes[0]);
-    cWideLanes second = JoinLanes(group0.lanes[1], group1.lanes[1]);
-    cWideGains gains = {
-        {Join(group0.gains.left.start, group1.gains.left.start), Join(group0.gains.left.step, group1.gains.left.step)},
-        {Join(group0.gains.right.start, group1.gains.right.start),
-         Join(group0.gains.right.step, group1.gains.right.step)}};
-    const float* planes[8];
-    for (uint32_t i = 0; i < 4; ++i)
+    if (count == 1)
+        FilterAndMixAlone<kStages>(samples, out, frames, lanes, gains);
+    else
     {
-        planes[i] = group0.samples + i * frames;
-        planes[i + 4] = group1.samples + i * frames;
+        cVoiceGroup group = {samples, count, lanes, gains};
+        FilterAndMix<cFourFrames, kStages>(&group, out, frames);
     }
-    constexpr cLaneOrder<0, 8, 1, 9, 4, 12, 5, 13> low{};
-    constexpr cLaneOrder<2, 10, 3, 11, 6, 14, 7, 15> high{};
-    constexpr cLaneOrder<0, 1, 8, 9, 4, 5, 12, 13> front{};
-    constexpr cLaneOrder<2, 3, 10, 11, 6, 7, 14, 15> back{};
-    constexpr cLaneOrder<0, 1, 2, 3, 8, 9, 10, 11> lowHalves{};
-    constexpr cLaneOrder<4, 5, 6, 7, 12, 13, 14, 15> highHalves{};
-    uint32_t f = 0;
-    for (; f + 4 <= frames; f += 4)
-    {
-        const tFloat8 p0 = LoadPlanePair(planes[0] + f, planes[4] + f);
-        const tFloat8 p1 = LoadPlanePair(planes[1] + f, planes[5] + f);
-        const tFloat8 p2 = LoadPlanePair(planes[2] + f, planes[6] + f);
-        const tFloat8 p3 = LoadPlanePair(planes[3] + f, planes[7] + f);
-        const tFloat8 t0 = Shuffle(p0, p1, low), t1 = Shuffle(p2, p3, low);
-        const tFloat8 t2 = Shuffle(p0, p1, high), t3 = Shuffle(p2, p3, high);
-        const tFloat8 sums01 =
-            FilterTwoFramesWide<kStages>(Shuffle(t0, t1, front), Shuffle(t0, t1, back), first, second, gains);
-        const tFloat8 sums23 =
-            FilterTwoFramesWide<kStages>(Shuffle(t2, t3, front), Shuffle(t2, t3, back), first, second, gains);
-        // The first group's four frames go in before the second's.
-        tFloat8 mix;
-        std::memcpy(&mix, out + f * 2, sizeof(mix));
-        mix = (mix + Shuffle(sums01, sums23, lowHalves)) + Shuffle(sums01, sums23, highHalves);
-        std::memcpy(out + f * 2, &mix, sizeof(mix));
-    }
-    for (; f < frames; ++f)
-    {
-        tFloat8 in = {planes[0][f], planes[1][f], planes[2][f], planes[3][f],
-                      planes[4][f], planes[5][f], planes[6][f], planes[7][f]};
-        in = FilterFrameWide<kStages>(in, first, second);
-        const tFloat8 l = gains.left.Next() * in, r = gains.right.Next() * in;
-        out[f * 2] = (out[f * 2] + ((l[0] + l[1]) + (l[2] + l[3]))) + ((l[4] + l[5]) + (l[6] + l[7]));
-        out[f * 2 + 1] = (out[f * 2 + 1] + ((r[0] + r[1]) + (r[2] + r[3]))) + ((r[4] + r[5]) + (r[6] + r[7]));
-    }
-    SplitHistory(first, group0.lanes[0], group1.lanes[0]);
-    SplitHistory(second, group0.lanes[1], group1.lanes[1]);
 }
 } // namespace
 
 void MixVoiceGroup(const float* samples, int32_t count, int32_t stages, cBiquadLanes* lanes,
                    const cVoiceGroupGains& gains, float* out, uint32_t frames)
 {
-    if (count == 1)
-    {
-        if (stages == 0)
-            FilterAndMixAlone<0>(samples, out, frames, lanes, gains);
-        else if (stages == 1)
-            FilterAndMixAlone<1>(samples, out, frames, lanes, gains);
-        else
-            FilterAndMixAlone<2>(samples, out, frames, lanes, gains);
-    }
-    else if (stages == 0)
-        FilterAndMix<0>(samples, out, frames, lanes, gains);
+    if (stages == 0)
+        MixGroup<0>(samples, count, lanes, gains, out, frames);
     else if (stages == 1)
-        FilterAndMix<1>(samples, out, frames, lanes, gains);
+        MixGroup<1>(samples, count, lanes, gains, out, frames);
     else
-        FilterAndMix<2>(samples, out, frames, lanes, gains);
+        MixGroup<2>(samples, count, lanes, gains, out, frames);
 }
 
 void MixVoiceGroupPair(const cVoiceGroup& first, const cVoiceGroup& second, int32_t stages, float* out,
@@ -301,11 +256,13 @@ void MixVoiceGroupPair(const cVoiceGroup& first, const cVoiceGroup& second, int3
     {
         MixVoiceGroup(first.samples, first.count, stages, first.lanes, first.gains, out, frames);
         MixVoiceGroup(second.samples, second.count, stages, second.lanes, second.gains, out, frames);
+        return;
     }
-    else if (stages == 0)
-        FilterAndMixPair<0>(first, second, out, frames);
+    cVoiceGroup groups[2] = {first, second};
+    if (stages == 0)
+        FilterAndMixWide<0>(groups, out, frames);
     else if (stages == 1)
-        FilterAndMixPair<1>(first, second, out, frames);
+        FilterAndMixWide<1>(groups, out, frames);
     else
-        FilterAndMixPair<2>(first, second, out, frames);
+        FilterAndMixWide<2>(groups, out, frames);
 }
