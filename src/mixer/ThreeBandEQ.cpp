@@ -17,6 +17,10 @@ float Clamp(float x, float low, float high) { return std::min(std::max(x, low), 
 
 float WrapPi(float w) { return w > kPi ? w - kTwoPi : (w < -kPi ? w + kTwoPi : w); }
 
+using tLanes = cFourFrames::tLanes;
+
+tLanes Spread(float value) { return tLanes{value, value, value, value}; }
+
 // Parabolic sine for -pi..pi, refined once.
 float ParabolicSin(float x)
 {
@@ -90,35 +94,46 @@ void cThreeBandEQ::UpdateOutputGains()
     mOutB2 = mB2 * mOutputGain;
 }
 
-void cThreeBandEQ::ClearState()
-{
-    mState[0] = cChannelState();
-    mState[1] = cChannelState();
-}
+void cThreeBandEQ::ClearState() { mState = cState(); }
 
 void cThreeBandEQ::Process(float* samples, uint32_t frames)
 {
-    ProcessChannel(samples, frames, mState[0]);
-    ProcessChannel(samples + 1, frames, mState[1]);
-}
-
-void cThreeBandEQ::ProcessChannel(float* samples, uint32_t frames, cChannelState& state) const
-{
-    cChannelState s = state;
-    for (uint32_t f = 0; f < frames; ++f)
+    const tLanes lowZero = Spread(mLowZero), lowPole = Spread(mLowPole);
+    const tLanes highZero = Spread(mHighZero), highPole = Spread(mHighPole);
+    const tLanes b0 = Spread(mOutB0), b1 = Spread(mOutB1), b2 = Spread(mOutB2);
+    const tLanes a1 = Spread(mA1), a2 = Spread(mA2);
+    cState s = mState;
+    // One stereo frame in lanes 0 and 1 (and again in 2 and 3).
+    // Denormal tails are the render thread's to flush (audio/FlushDenormals.h).
+    const auto step = [&](tLanes x)
     {
-        const float x = samples[f * 2];
-        // Denormal tails are the render thread's to flush (audio/FlushDenormals.h).
-        const float low = x + mLowZero * s.input - mLowPole * s.low;
-        const float high = mHighZero * s.low - low - mHighPole * s.high1;
-        const float out = mOutB0 * high + mOutB1 * s.high1 + mOutB2 * s.high2 - mA1 * s.out1 - mA2 * s.out2;
+        const tLanes low = x + lowZero * s.input - lowPole * s.low;
+        const tLanes high = highZero * s.low - low - highPole * s.high1;
+        const tLanes out = b0 * high + b1 * s.high1 + b2 * s.high2 - a1 * s.out1 - a2 * s.out2;
         s.input = x;
         s.low = low;
         s.high2 = s.high1;
         s.high1 = high;
         s.out2 = s.out1;
         s.out1 = out;
-        samples[f * 2] = out;
+        return out;
+    };
+    // Two frames a load and a store.
+    uint32_t f = 0;
+    for (; f + 2 <= frames; f += 2)
+    {
+        tLanes pair;
+        Load(pair, samples + f * 2);
+        const tLanes first = step(__builtin_shufflevector(pair, pair, 0, 1, 0, 1));
+        const tLanes second = step(__builtin_shufflevector(pair, pair, 2, 3, 2, 3));
+        pair = __builtin_shufflevector(first, second, 0, 1, 4, 5);
+        Store(samples + f * 2, pair);
     }
-    state = s;
+    if (f < frames)
+    {
+        const tLanes out = step(tLanes{samples[f * 2], samples[f * 2 + 1], samples[f * 2], samples[f * 2 + 1]});
+        samples[f * 2] = out[0];
+        samples[f * 2 + 1] = out[1];
+    }
+    mState = s;
 }

@@ -1,11 +1,18 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/StereoLanes.h"
+
 // Three cascaded stages per channel: a first-order low shelf, a first-order
 // high shelf and a peaking biquad for the mid band. Each shelf puts a pole
 // and a zero a gain apart; the high shelf's gain at DC is normalised to 1,
 // and that normalisation (and the optional gain compensation) is folded into
 // the mid band's numerator, so the three stages cost one pass.
+//
+// Left and right run side by side in the lanes of one vector, each lane
+// computing what a channel's own loop would, in the same order: the output
+// is the same to the bit, and the two channels' feedback chains, which
+// bound the loop, cost the time of one.
 class cThreeBandEQ
 {
 public:
@@ -26,23 +33,24 @@ public:
     void UpdateOutputGains();
     // Interleaved stereo, in place.
     void Process(float* samples, uint32_t frames);
-    // Clears the twelve state values.
+    // Clears the state of both channels.
     void ClearState();
 
     float GetOutputGain() const { return mOutputGain; }
 
 private:
-    struct cChannelState
-    {
-        float input = 0.0f; // previous input
-        float low = 0.0f;   // previous low-shelf output
-        float high1 = 0.0f; // high-shelf outputs n-1, n-2
-        float high2 = 0.0f;
-        float out1 = 0.0f; // outputs n-1, n-2
-        float out2 = 0.0f;
-    };
+    // Lanes 0 and 1 hold left and right; lanes 2 and 3 repeat them.
+    using tLanes = cFourFrames::tLanes;
 
-    void ProcessChannel(float* samples, uint32_t frames, cChannelState& state) const;
+    struct cState
+    {
+        tLanes input{}; // previous input
+        tLanes low{};   // previous low-shelf output
+        tLanes high1{}; // high-shelf outputs n-1, n-2
+        tLanes high2{};
+        tLanes out1{}; // outputs n-1, n-2
+        tLanes out2{};
+    };
 
     int32_t mGainComp = 0;
     float mLowGain = 0.0f;
@@ -54,5 +62,5 @@ private:
     float mOutB0 = 1.0f, mOutB1 = 1.0f, mOutB2 = 1.0f;
     float mLowPole = 0.0f, mLowZero = 0.0f;   // both negated
     float mHighPole = 0.0f, mHighZero = 0.0f; // pole negated
-    cChannelState mState[2];
+    cState mState;
 };

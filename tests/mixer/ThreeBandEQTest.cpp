@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "MixerTestUtil.h"
 #include "mixer/Effect3BandEQ.h"
+#include "mixer/ThreeBandEQ.h"
 
 using namespace MixerTest;
 
@@ -153,6 +156,39 @@ TEST_F(ThreeBandEQ, SwitchingCrossfadesOverOneBlock)
             const float share = on ? w : 1.0f - w;
             ASSERT_NEAR(block.L(f), dry.L(f) * (1.0f - share) + wet[256 - skipped + f] * share, 1e-5f) << f;
         }
+    }
+}
+
+// The channels run side by side, two frames at a time: neither may reach
+// the other, and how a stream is cut into blocks (odd lengths included)
+// must not change a sample.
+TEST(ThreeBandEQCore, ChannelsStayApartWhateverTheBlocks)
+{
+    constexpr uint32_t kFrames = 1000;
+    std::vector<float> both(kFrames * 2), leftOnly(kFrames * 2, 0.0f);
+    for (uint32_t f = 0; f < kFrames; ++f)
+    {
+        both[f * 2] = leftOnly[f * 2] = 0.5f * std::sin(0.031f * float(f)) + (f == 3 ? 0.4f : 0.0f);
+        both[f * 2 + 1] = 0.3f * std::sin(0.17f * float(f) + 1.0f);
+    }
+    const auto run = [](std::vector<float> samples, uint32_t blockFrames)
+    {
+        cThreeBandEQ eq;
+        eq.SetLowShelf(120.0f / 44100.0f, 9.0f);
+        eq.SetMidPeak(900.0f / 44100.0f, -6.0f, 1.5f);
+        eq.SetHighShelf(5000.0f / 44100.0f, 4.0f);
+        for (uint32_t f = 0; f < kFrames; f += blockFrames)
+            eq.Process(samples.data() + f * 2, std::min(blockFrames, kFrames - f));
+        return samples;
+    };
+    const std::vector<float> whole = run(both, kFrames);
+    for (uint32_t blockFrames : {1u, 3u, 128u, 999u})
+        EXPECT_EQ(run(both, blockFrames), whole) << blockFrames;
+    const std::vector<float> alone = run(leftOnly, 7);
+    for (uint32_t f = 0; f < kFrames; ++f)
+    {
+        ASSERT_EQ(alone[f * 2], whole[f * 2]) << f;
+        ASSERT_EQ(alone[f * 2 + 1], 0.0f) << f;
     }
 }
 
