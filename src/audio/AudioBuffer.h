@@ -39,4 +39,7 @@ struct cAudioProcessInfo
     float secondsPerSample = 0.0f;
     int32_t outputIndex = 0; // which output of a module with several is rendered
     int32_t quality = 2;
+    // 1 when the caller runs the modules' output filters together
+    // (cAudioModule::DeferredOutputFilter) and then calls FinishBlock.
+    uint8_t deferOutputFilter = 0;
 };

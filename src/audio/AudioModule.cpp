@@ -110,6 +110,8 @@ cAudioModule::cAudioModule(cInstrument* owner, uint32_t capacity)
 
 cAudioModule::~cAudioModule() = default;
 
+void cAudioModule::FinishBlock(const cAudioProcessInfo&, cAudioBuffer&) {}
+
 float cAudioModule::GetOutputValue(int32_t kind, int32_t)
 {
     if (kind == 0)

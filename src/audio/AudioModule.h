@@ -6,6 +6,7 @@
 #include "audio/AudioBuffer.h"
 #include "audio/AudioEvent.h"
 
+struct cBiquad;
 class cGenString;
 class cInstrument;
 class cSampleRelocator;
@@ -83,6 +84,15 @@ public:
     virtual float GetOutputValue(int32_t kind, int32_t index);
     virtual void GetPresetText(cGenString& text);
     virtual bool Serialise(Base::cSerialise& serialise, cInstrument* owner, cSampleRelocator* relocator);
+
+    // After a Process with info.deferOutputFilter set, a module of one
+    // output may leave its last stage, a stereo pair of filter sections
+    // (left, right), for the caller to run over the block, batched with
+    // other modules' (audio/OutputFilterBatch.h). Null: nothing left.
+    virtual cBiquad* DeferredOutputFilter() { return nullptr; }
+    // The rest of such a block, once its filter has run; called after every
+    // Process with info.deferOutputFilter set.
+    virtual void FinishBlock(const cAudioProcessInfo& info, cAudioBuffer& buffer);
 
     cInstrument* GetOwner() const { return mOwner; }
 

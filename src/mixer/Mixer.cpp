@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/AudioLock.h"
+#include "audio/Biquad.h"
 #include "audio/GainRamp.h"
 #include "audio/Instrument.h"
 #include "audio/SampleConvert.h"
@@ -34,6 +35,8 @@ constexpr int32_t kClipLevel = 32768;
 // Rooms in the channel list before it would grow: 16 instruments of three
 // outputs each and the returns, so inserting never reallocates under the lock.
 constexpr size_t kListCapacity = 64;
+// Blocks for the inputs a new desk has room for before it grows.
+constexpr int32_t kFirstInputBlocks = 16;
 
 // The reverb's and the chorus/delay's parameter numbers, as their events carry them.
 constexpr uint32_t kReverbDryWet = 2;
@@ -307,8 +310,7 @@ cMixer::cMixer(cInstrument* owner) : cAudioModule(owner, kEventCapacity)
     InstallReturnEffect(0, CreateWetReverb());
     CreateReturn(1, "SEND 2", kParamSend2Volume, kParamSend2Pan);
     InstallReturnEffect(1, CreateSyncedCrossDelay());
-    mScratchData = std::make_unique<float[]>(kBlockFrames * 2);
-    mScratch.Describe(kAudioFormatFloat, kBlockFrames, 2, mScratchData.get());
+    ReserveInputBlocks(kFirstInputBlocks);
     if (cMixerChannel* master = GetMaster())
         master->name = "OUT";
     LoadParamsFromChannels();
@@ -394,6 +396,8 @@ void cMixer::InsertChannels(cInstrument* instrument, cInstrument* before)
             mChannels.insert(mChannels.begin() + position++, channel);
             ++mInputCount;
         }
+    if (mInputCount > mInputBlockCount)
+        ReserveInputBlocks(std::max(mInputCount, 2 * mInputBlockCount));
     ++mListVersion;
     UpdateChannelGroups();
 }
@@ -569,7 +573,16 @@ void cMixer::Reset()
                 std::memset(channel->buffer.data, 0, kBlockFrames * 2 * sizeof(float));
             channel->insertRack.ResetEffects();
         }
-    std::memset(mScratchData.get(), 0, kBlockFrames * 2 * sizeof(float));
+    std::memset(mScratchData.get(), 0, size_t(mInputBlockCount) * kBlockFrames * 2 * sizeof(float));
+}
+
+// Main thread, under the audio lock: the audio thread never allocates.
+void cMixer::ReserveInputBlocks(int32_t count)
+{
+    if (count <= mInputBlockCount)
+        return;
+    mScratchData = std::make_unique<float[]>(size_t(count) * kBlockFrames * 2);
+    mInputBlockCount = count;
 }
 
 int32_t cMixer::HandleEvent(const cAudioEvent& event)
@@ -656,6 +669,12 @@ void cMixer::RenderBlock(const cAudioProcessInfo& info, cAudioBuffer& output, co
     CopyParamsToChannels();
     const uint32_t frames = output.frames;
     PrepareBuffers(frames);
+    // Every input renders first, so that the modules' output filters can
+    // run side by side before the inputs are mixed in their order.
+    mOutputFilters.Clear();
+    for (int32_t i = 0; i < mInputCount; ++i)
+        ProduceInput(info, i);
+    mOutputFilters.Run(frames);
     for (int32_t i = 0; i < mInputCount; ++i)
         RenderInput(info, i, IsMasked(mask, i));
 
@@ -702,13 +721,45 @@ void cMixer::CopyParamsToChannels()
 
 void cMixer::PrepareBuffers(uint32_t frames)
 {
-    mScratch.frames = frames;
-    mScratch.bytes = frames * 2 * sizeof(float);
+    mBlockFrames = frames;
     for (cMixerChannel* channel : {GetMaster(), mReturns[0].get(), mReturns[1].get()})
     {
         channel->buffer.frames = frames;
         channel->buffer.bytes = frames * 2 * sizeof(float);
         std::memset(channel->buffer.data, 0, channel->buffer.bytes);
+    }
+}
+
+cAudioBuffer cMixer::InputBlock(int32_t position) const
+{
+    cAudioBuffer block;
+    block.Describe(kAudioFormatFloat, mBlockFrames, 2, mScratchData.get() + size_t(position) * kBlockFrames * 2);
+    return block;
+}
+
+cAudioProcessInfo cMixer::InputInfo(const cAudioProcessInfo& info, const cMixerChannel& channel)
+{
+    cAudioProcessInfo own = info;
+    own.outputIndex = channel.outputIndex;
+    own.deferOutputFilter = 1;
+    return own;
+}
+
+// The input's module renders into the input's own block; an output filter
+// it leaves joins the batch.
+void cMixer::ProduceInput(const cAudioProcessInfo& info, int32_t position)
+{
+    const cMixerChannel& channel = *mChannels[size_t(position)];
+    cAudioModule* module = channel.owner ? channel.owner->GetModule() : nullptr;
+    if (!module)
+        return;
+    cAudioBuffer block = InputBlock(position);
+    std::memset(block.data, 0, block.bytes);
+    module->Process(InputInfo(info, channel), block);
+    if (cBiquad* pair = module->DeferredOutputFilter(); pair && !mOutputFilters.Add(pair, block.Floats()))
+    {
+        cBiquad* sections[2] = {&pair[0], &pair[1]};
+        ProcessBiquadChannels(block, sections, 2);
     }
 }
 
@@ -718,10 +769,9 @@ void cMixer::RenderInput(const cAudioProcessInfo& info, int32_t position, bool m
     cAudioModule* module = channel.owner ? channel.owner->GetModule() : nullptr;
     if (!module)
         return;
-    std::memset(mScratchData.get(), 0, mScratch.bytes);
-    cAudioProcessInfo own = info;
-    own.outputIndex = channel.outputIndex;
-    module->Process(own, mScratch);
+    cAudioBuffer block = InputBlock(position);
+    const cAudioProcessInfo own = InputInfo(info, channel);
+    module->FinishBlock(own, block);
     channel.insertRack.DrainEvents();
     if (masked)
     {
@@ -730,25 +780,26 @@ void cMixer::RenderInput(const cAudioProcessInfo& info, int32_t position, bool m
     }
     bool active = module->GetOutputValue(4, channel.outputIndex) == 0.0f;
     if (channel.insertRack.PrepareBlock())
-        active = channel.insertRack.Process(own, mScratch, active, cDelegate()) || active;
+        active = channel.insertRack.Process(own, block, active, cDelegate()) || active;
     const float volume = module->GetOutputValue(0, 0);
     const float gainLeft = channel.targetGainLeft * volume;
     const float gainRight = channel.targetGainRight * volume;
     if (active)
     {
+        const float* samples = block.Floats();
         // Inputs are metered every other block, alternating by position.
         if (!info.offline && ((mMeterPhase + position) & 1) == 0)
         {
             float left = 0.0f, right = 0.0f;
-            for (uint32_t f = 0; f < mScratch.frames; f += kMeterStride)
+            for (uint32_t f = 0; f < block.frames; f += kMeterStride)
             {
-                left = std::max(left, std::fabs(mScratchData[f * 2]));
-                right = std::max(right, std::fabs(mScratchData[f * 2 + 1]));
+                left = std::max(left, std::fabs(samples[f * 2]));
+                right = std::max(right, std::fabs(samples[f * 2 + 1]));
             }
             channel.peakLeft = left * gainLeft;
             channel.peakRight = right * gainRight;
         }
-        MixChannel(channel, gainLeft, gainRight, module->GetOutputValue(2, channel.outputIndex),
+        MixChannel(channel, samples, gainLeft, gainRight, module->GetOutputValue(2, channel.outputIndex),
                    module->GetOutputValue(3, channel.outputIndex));
     }
     else
@@ -758,14 +809,14 @@ void cMixer::RenderInput(const cAudioProcessInfo& info, int32_t position, bool m
 }
 
 // Sends are taken after the channel gain.
-void cMixer::MixChannel(cMixerChannel& channel, float gainLeft, float gainRight, float send1, float send2)
+void cMixer::MixChannel(cMixerChannel& channel, const float* in, float gainLeft, float gainRight, float send1,
+                        float send2)
 {
     if (std::fabs(channel.currentGainLeft) < kSilentGain && std::fabs(channel.currentGainRight) < kSilentGain &&
         std::fabs(gainLeft) < kSilentGain && std::fabs(gainRight) < kSilentGain)
         return;
-    const uint32_t frames = mScratch.frames;
+    const uint32_t frames = mBlockFrames;
     const tStereoRamp ramp = StereoRamp(channel.currentGainLeft, channel.currentGainRight, gainLeft, gainRight, frames);
-    const float* in = mScratchData.get();
     float* master = GetMaster()->buffer.Floats();
     float* bus1 = mReturns[0]->buffer.Floats();
     float* bus2 = mReturns[1]->buffer.Floats();

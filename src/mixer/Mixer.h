@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/AudioModule.h"
+#include "audio/OutputFilterBatch.h"
 
 class cEffect;
 class cEffectRackNode;
@@ -97,12 +98,18 @@ private:
     void StoreModuleParam(const cAudioEvent& event);
     void SetMuteFromEvent(const cAudioEvent& event);
     void Reset();
+    void ReserveInputBlocks(int32_t count);
 
     void RenderBlock(const cAudioProcessInfo& info, cAudioBuffer& output, const uint32_t* mask);
     void PrepareBuffers(uint32_t frames);
     void CopyParamsToChannels();
+    // An input's block in the scratch, of this block's length.
+    cAudioBuffer InputBlock(int32_t position) const;
+    static cAudioProcessInfo InputInfo(const cAudioProcessInfo& info, const cMixerChannel& channel);
+    void ProduceInput(const cAudioProcessInfo& info, int32_t position);
     void RenderInput(const cAudioProcessInfo& info, int32_t position, bool masked);
-    void MixChannel(cMixerChannel& channel, float gainLeft, float gainRight, float send1, float send2);
+    void MixChannel(cMixerChannel& channel, const float* in, float gainLeft, float gainRight, float send1,
+                    float send2);
     bool RenderReturn(const cAudioProcessInfo& info, cMixerChannel& channel);
     void MixReturns(cEffectRackNode* node);
     void DecayMeters(const cAudioProcessInfo& info, uint32_t frames);
@@ -111,8 +118,11 @@ private:
 
     int32_t mInputCount = 0;
     uint32_t mListVersion = 0;
-    cAudioBuffer mScratch;
+    // A block for each input, which it keeps until it is mixed.
     std::unique_ptr<float[]> mScratchData;
+    int32_t mInputBlockCount = 0;
+    uint32_t mBlockFrames = 0;
+    cOutputFilterBatch mOutputFilters;
     float mClipHoldLeft = 0.0f;
     float mClipHoldRight = 0.0f;
     int32_t mSoloCount = 0;

@@ -59,8 +59,12 @@ public:
 
     float GetParamFloat(uint32_t id) override;
     int32_t GetParamInt(uint32_t id) override;
-    // Renders the voices into the block, adding, then the effects.
+    // Renders the voices into the block, adding, then the effects; the
+    // output high-pass is left to the caller when it asks to batch it.
     int32_t Process(const cAudioProcessInfo& info, cAudioBuffer& buffer) override;
+    cBiquad* DeferredOutputFilter() override { return mFilterDeferred ? mOutputFilter : nullptr; }
+    // Checks the filtered block for the sleep.
+    void FinishBlock(const cAudioProcessInfo& info, cAudioBuffer& buffer) override;
     int32_t HandleEvent(const cAudioEvent& event) override;
     // Kinds 0 to 4: the chorus/delay's level, 0.5, the two send levels, and
     // 1.0 while asleep.
@@ -187,5 +191,7 @@ private:
     float mLastSampleRate = 0.0f;
     cModuleModulation mGlobal{};
     cBiquad mOutputFilter[2];
+    // This block's output filter waits for the caller's batch.
+    uint8_t mFilterDeferred = 0;
     float mOutputValues[kOutputValueCount] = {1.0f, 0.5f, 0.0f, 0.0f, 0.0f};
 };

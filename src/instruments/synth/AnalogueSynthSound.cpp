@@ -43,11 +43,19 @@ int32_t cAnalogueSynth::Process(const cAudioProcessInfo& info, cAudioBuffer& buf
     if (mChorusDelay)
         mChorusDelay->DrainEvents();
     mSilence.CheckInput(info, buffer, mVoices->HasActiveVoices());
+    mFilterDeferred = 0;
     if (mSilence.remaining > 0.0f)
         RunEffects(info, buffer);
+    if (!info.deferOutputFilter)
+        FinishBlock(info, buffer);
+    return 0;
+}
+
+void cAnalogueSynth::FinishBlock(const cAudioProcessInfo& info, cAudioBuffer& buffer)
+{
+    mFilterDeferred = 0;
     mSilence.CheckOutput(info, buffer);
     mOutputValues[kOutputAsleep] = mSilence.remaining > 0.0f ? 0.0f : 1.0f;
-    return 0;
 }
 
 // The strip's working volume and pan follow the module parameters, which
@@ -143,6 +151,11 @@ void cAnalogueSynth::RunEffects(const cAudioProcessInfo& info, cAudioBuffer& buf
         mChorusDelay->DrainEvents();
         mOutputValues[kOutputLevel] =
             mChorusDelay->block.Process(info, buffer, buffer, mGlobal.chorus, mGlobal.delay);
+    }
+    if (info.deferOutputFilter)
+    {
+        mFilterDeferred = 1;
+        return;
     }
     cBiquad* sections[2] = {&mOutputFilter[0], &mOutputFilter[1]};
     ProcessBiquadChannels(buffer, sections, 2);
