@@ -383,8 +383,8 @@ void BM_MainScreenBusiestFrame(benchmark::State& state)
     for (auto _ : state)
         screen.Frame(frame++);
     screen.engine.sequencer->Stop();
-    state.counters["vertices per frame"] =
-        double(screen.setUp.renderer.submitted - before) / double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["vertices per frame"] = double(screen.setUp.renderer.submitted - before) /
+                                           double(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_MainScreenBusiestFrame)->Unit(benchmark::kMicrosecond);
 
@@ -403,8 +403,8 @@ void BM_KeyboardOpenFrame(benchmark::State& state)
     const uint64_t before = screen.setUp.renderer.submitted;
     for (auto _ : state)
         screen.Frame(frame++);
-    state.counters["vertices per frame"] =
-        double(screen.setUp.renderer.submitted - before) / double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["vertices per frame"] = double(screen.setUp.renderer.submitted - before) /
+                                           double(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_KeyboardOpenFrame)->Unit(benchmark::kMicrosecond);
 
@@ -436,7 +436,8 @@ void BM_ProjectPageFrame(benchmark::State& state)
         screen.manager.Draw();
     const double seconds = std::chrono::duration<double>(tClock::now() - start).count();
     char share[64];
-    std::snprintf(share, sizeof(share), "%.3f %% of a 16.7 ms frame", seconds / double(state.iterations()) * 60.0 * 100.0);
+    std::snprintf(share, sizeof(share), "%.3f %% of a 16.7 ms frame",
+                  seconds / double(state.iterations()) * 60.0 * 100.0);
     state.SetLabel(share);
 }
 BENCHMARK(BM_ProjectPageFrame)->Unit(benchmark::kMicrosecond);
@@ -541,7 +542,8 @@ void BM_SetupPageFrame(benchmark::State& state)
         setup.manager->Draw();
     const double seconds = std::chrono::duration<double>(tClock::now() - start).count();
     char share[64];
-    std::snprintf(share, sizeof(share), "%.3f %% of a 16.7 ms frame", seconds / double(state.iterations()) * 60.0 * 100.0);
+    std::snprintf(share, sizeof(share), "%.3f %% of a 16.7 ms frame",
+                  seconds / double(state.iterations()) * 60.0 * 100.0);
     state.SetLabel(share);
     state.counters["vertices/frame"] = double(setup.setUp.renderer.submitted) / double(state.iterations() + 2);
 }
@@ -555,8 +557,8 @@ void BM_DevicePageRebuildAfterAPortChange(benchmark::State& state)
 {
     cBenchSetup setup;
     cWidget* screen = setup.Show(cBenchSetup::kInputs);
-    auto* midiPage = static_cast<cSetupPanelMIDI*>(
-        static_cast<cSetupUI*>(screen)->GetTabView()->GetPage(cSetupUI::kMIDITab));
+    auto* midiPage =
+        static_cast<cSetupPanelMIDI*>(static_cast<cSetupUI*>(screen)->GetTabView()->GetPage(cSetupUI::kMIDITab));
     setup.manager->Draw();
     for (auto _ : state)
     {

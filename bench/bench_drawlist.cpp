@@ -21,8 +21,8 @@ void DrawListFrame(benchmark::State& state)
     for (int i = 0; i < 64; ++i)
     {
         const float x = float(i % 8) * 32, y = float(i / 8) * 32;
-        sprites.push_back({x / 256, y / 256, (x + 24) / 256, (y + 24) / 256, x, y, x + 24, y + 24, 24, 24,
-                           x + 12, y + 12});
+        sprites.push_back(
+            {x / 256, y / 256, (x + 24) / 256, (y + 24) / 256, x, y, x + 24, y + 24, 24, 24, x + 12, y + 12});
     }
     const char* const lines[4] = {"Master volume -6.0dB LR", "AVANT WAVE 12 Track 4(a)", "Cutoff 1.2kHz, Res 40.%",
                                   "Pattern 3 / Part 12 of 64."};

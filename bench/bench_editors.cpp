@@ -637,14 +637,12 @@ void BM_PageFrameAfterRecordingSongView(benchmark::State& state)
     cBenchPage bench;
     cPatternInstance* part = bench.FirstPart();
     const bool partAdded = state.range(0) != 0;
-    RecordedChangeFrames(state, bench,
-                         [&]
-                         {
-                             if (partAdded)
-                                 NotifyPatternInstanceChanged(kModelAdded, part);
-                             else
-                                 NotifyPatternEventChanged(kModelAdded, part->pattern, nullptr);
-                         });
+    RecordedChangeFrames(state, bench, [&] {
+        if (partAdded)
+            NotifyPatternInstanceChanged(kModelAdded, part);
+        else
+            NotifyPatternEventChanged(kModelAdded, part->pattern, nullptr);
+    });
     state.counters["parts"] = double(bench.page->GetSongRoll()->GetModel().GetViewCount());
 }
 BENCHMARK(BM_PageFrameAfterRecordingSongView)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -671,12 +669,10 @@ void BM_PageHookCall(benchmark::State& state)
 {
     cBenchPage bench;
     cPatternInstance* part = bench.FirstPart();
-    std::thread recorder(
-        [&]
-        {
-            for (auto _ : state)
-                NotifyPatternEventChanged(kModelAdded, part->pattern, nullptr);
-        });
+    std::thread recorder([&] {
+        for (auto _ : state)
+            NotifyPatternEventChanged(kModelAdded, part->pattern, nullptr);
+    });
     recorder.join();
 }
 BENCHMARK(BM_PageHookCall)->Unit(benchmark::kNanosecond);

@@ -152,7 +152,8 @@ void AnalyserEditorFrame1920(benchmark::State& state)
     analyser.SetEnabled(true);
     std::vector<float> samples(2 * kSize);
     for (int i = 0; i < kSize; ++i)
-        samples[size_t(2 * i)] = samples[size_t(2 * i + 1)] = std::sin(0.05f * float(i)) + 0.1f * std::sin(0.9f * float(i));
+        samples[size_t(2 * i)] = samples[size_t(2 * i + 1)] = std::sin(0.05f * float(i)) +
+                                                              0.1f * std::sin(0.9f * float(i));
     cAudioBuffer buffer;
     buffer.Describe(kAudioFormatFloat, kSize, 2, samples.data());
     cAudioProcessInfo info;

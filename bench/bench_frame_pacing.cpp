@@ -108,10 +108,7 @@ std::map<std::string, double> CpuSecondsByThread(pid_t pid)
     return seconds;
 }
 
-bool HasThread(pid_t pid, const std::string& wanted)
-{
-    return CpuSecondsByThread(pid).count(wanted) > 0;
-}
+bool HasThread(pid_t pid, const std::string& wanted) { return CpuSecondsByThread(pid).count(wanted) > 0; }
 
 std::string ReadText(const std::filesystem::path& path)
 {
@@ -134,8 +131,7 @@ constexpr const char* kDemoRecent = "RecentProject=\"User/Projects/Demos/Rock On
 class cLoadWatch
 {
 public:
-    explicit cLoadWatch(const std::filesystem::path& temp)
-        : mFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    explicit cLoadWatch(const std::filesystem::path& temp) : mFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         if (mFd >= 0)
             inotify_add_watch(mFd, temp.c_str(), IN_DELETE);
@@ -194,8 +190,7 @@ void BM_IdleProgram(benchmark::State& state)
     std::string program = (folder / "quilwright").string();
     const std::filesystem::path data = folder / ("bench-idle-" + std::to_string(getpid()));
     const std::filesystem::path documents = data / "Quilwright/Documents";
-    const auto fail = [&](const char* message)
-    {
+    const auto fail = [&](const char* message) {
         std::filesystem::remove_all(data);
         state.SkipWithError(message);
         gFailed = true;

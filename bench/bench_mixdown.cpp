@@ -73,7 +73,8 @@ std::filesystem::path OutputFolder()
 
 BenchReferenceSong::cSongRig& Rig()
 {
-    static BenchReferenceSong::cSongRig rig(OutputFolder() / "mixdown-home", OutputFolder() / "reference-song-pads.mid");
+    static BenchReferenceSong::cSongRig rig(OutputFolder() / "mixdown-home",
+                                            OutputFolder() / "reference-song-pads.mid");
     return rig;
 }
 
@@ -107,8 +108,8 @@ double BestRenderCpu(int32_t& result)
         cMixdown mixdown(0.0f, 1.0f, cDelegate());
         int32_t files = 0;
         const double start = ThreadCpuSeconds();
-        result = mixdown.Render(cGenString(kOutput), cMixdown::kRegionEntireSong, cMixdown::kOutputFinalMix, true,
-                                &files);
+        result =
+            mixdown.Render(cGenString(kOutput), cMixdown::kRegionEntireSong, cMixdown::kOutputFinalMix, true, &files);
         const double cpu = ThreadCpuSeconds() - start;
         best = best < 0.0 ? cpu : std::min(best, cpu);
     }
@@ -140,7 +141,8 @@ bool Import(BenchReferenceSong::cSongRig& rig)
     std::filesystem::copy_file(std::filesystem::path(QUIL_BENCH_DATA_DIR) / kWideSong, folder / kWideSong,
                                std::filesystem::copy_options::overwrite_existing, failed);
     cGenString error;
-    cMIDIFileSong* song = failed ? nullptr : LoadMIDIFile((std::string(kImportFolder) + "/" + kWideSong).c_str(), error);
+    cMIDIFileSong* song = failed ? nullptr
+                                 : LoadMIDIFile((std::string(kImportFolder) + "/" + kWideSong).c_str(), error);
     if (!song)
         return false;
     ApplyMIDIFileTempo(*song);
@@ -217,8 +219,8 @@ void BM_MixdownReferenceSong(benchmark::State& state)
         int32_t files = 0;
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = ThreadCpuSeconds();
-        result = mixdown.Render(cGenString(kOutput), cMixdown::kRegionEntireSong, cMixdown::kOutputFinalMix, true,
-                                &files);
+        result =
+            mixdown.Render(cGenString(kOutput), cMixdown::kRegionEntireSong, cMixdown::kOutputFinalMix, true, &files);
         ours.cpu = ThreadCpuSeconds() - cpuStart;
         ours.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(ours.wall);

@@ -203,7 +203,8 @@ void ChainLoadLock(benchmark::State& state)
         cEffectRack reverbs;
         reverbs.BuildInsertChain();
         for (int i = 1; i <= 4; ++i)
-            reverbs.FindNode(("SLOT" + std::to_string(i)).c_str())->SetEffect(gEffectRegistry->CreateEffect("Q-HALLS"), true);
+            reverbs.FindNode(("SLOT" + std::to_string(i)).c_str())
+                ->SetEffect(gEffectRegistry->CreateEffect("Q-HALLS"), true);
         File::cFileMemoryWrite written;
         {
             Base::cSerialiseXML serialiser(1.0f, &written, 0);
@@ -216,20 +217,18 @@ void ChainLoadLock(benchmark::State& state)
         rack.BuildInsertChain();
         std::atomic<bool> running{true};
         std::atomic<int64_t> longest{0};
-        std::thread probe(
-            [&]
+        std::thread probe([&] {
+            while (running.load())
             {
-                while (running.load())
-                {
-                    const auto start = std::chrono::steady_clock::now();
-                    audio.GetLock()->Enter();
-                    const auto waited = std::chrono::steady_clock::now() - start;
-                    audio.GetLock()->Leave();
-                    const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(waited).count();
-                    if (ns > longest.load())
-                        longest.store(ns);
-                }
-            });
+                const auto start = std::chrono::steady_clock::now();
+                audio.GetLock()->Enter();
+                const auto waited = std::chrono::steady_clock::now() - start;
+                audio.GetLock()->Leave();
+                const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(waited).count();
+                if (ns > longest.load())
+                    longest.store(ns);
+            }
+        });
         const char* const others[] = {"EQ-3B", "QDL-5", "VELTRIX", "9TH HARBOR"};
         std::vector<int64_t> waits;
         bool first = true;

@@ -62,8 +62,7 @@ private:
     {
         std::vector<int16_t> data(size_t(kSampleFrames) * 2);
         for (int32_t f = 0; f < kSampleFrames; ++f)
-            data[size_t(f) * 2] = data[size_t(f) * 2 + 1] =
-                int16_t(12000.0 * std::sin(2.0 * M_PI * hz * f / 44100.0));
+            data[size_t(f) * 2] = data[size_t(f) * 2 + 1] = int16_t(12000.0 * std::sin(2.0 * M_PI * hz * f / 44100.0));
         cWavFile wav;
         wav.SetFormat(44100, 16, 2);
         const std::string native = mFolder + "/" + path;
@@ -109,10 +108,9 @@ void BM_SixteenRepeatingPadsStealing(benchmark::State& state)
         SetPadFloat(pads, pad, cTriggerPadData::kParamRelease, 0.8f);
     }
     for (int32_t bus = 0; bus < 3; ++bus)
-        pads.HandleEvent(MakeSetIntEvent(
-            cTriggerPad::MakeSetId(cTriggerPadSet::MakeAddress(cTriggerPadSet::kKindOutput, bus,
-                                                               cTriggerPadOutput::kParamEnable)),
-            1));
+        pads.HandleEvent(MakeSetIntEvent(cTriggerPad::MakeSetId(cTriggerPadSet::MakeAddress(
+                                             cTriggerPadSet::kKindOutput, bus, cTriggerPadOutput::kParamEnable)),
+                                         1));
     mixer.InsertChannels(&instrument, nullptr);
     pads.PostEvent(MakeSetIntEvent(cTriggerPad::kClassRepeatLength, kSixteenthIndex));
     for (int32_t pad = 0; pad < 16; ++pad)

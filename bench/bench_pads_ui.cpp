@@ -82,8 +82,7 @@ void PadPageFadingFrame(benchmark::State& state)
             grid->GetTile(pad).glow = 0.9f;
         page.manager->Draw();
     }
-    state.counters["vertices/frame"] =
-        double(page.setUp.renderer.submitted) / double(state.iterations() + 2);
+    state.counters["vertices/frame"] = double(page.setUp.renderer.submitted) / double(state.iterations() + 2);
 }
 BENCHMARK(PadPageFadingFrame)->Unit(benchmark::kMicrosecond);
 

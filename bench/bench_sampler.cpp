@@ -87,7 +87,8 @@ void Fill(cSample& sample)
     for (int64_t i = 0; i < int64_t(sample.GetFrames()) * 2; ++i)
     {
         noise = noise * 1664525u + 1013904223u;
-        const double x = 0.3 * std::sin(double(i / 2) * (i % 2 ? 0.0631 : 0.0627)) + 0.01 * (int32_t(noise) / 2147483648.0);
+        const double x = 0.3 * std::sin(double(i / 2) * (i % 2 ? 0.0631 : 0.0627)) +
+                         0.01 * (int32_t(noise) / 2147483648.0);
         data[i] = int16_t(x * 32767.0);
     }
 }
@@ -450,8 +451,9 @@ void BM_SoxReverbEcho120s(benchmark::State& state)
     if (!RenderBench().sample)
         return state.SkipWithError("no memory for the sample");
     const std::string out = Workspace().folder + "/sox-render.wav";
-    const char* argv[] = {"sox", "-V1", RenderBench().wavPath.c_str(), out.c_str(), "reverb", "echo", "0.8", "0.9",
-                          "375", "0.4", nullptr};
+    const char* argv[] = {
+        "sox", "-V1",  RenderBench().wavPath.c_str(), out.c_str(), "reverb", "echo", "0.8", "0.9", "375",
+        "0.4", nullptr};
     for (auto _ : state)
     {
         pid_t pid = -1;
@@ -478,8 +480,8 @@ const char* const kMixdownOutput = "User/Mixdowns/Bars.wav";
 
 std::filesystem::path OutputFolder()
 {
-    const std::filesystem::path folder =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bench-output";
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
+                                         "bench-output";
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -515,11 +517,11 @@ void BM_Resample64BarsBesideMixdown(benchmark::State& state)
         cMixdown render(0.0f, 1.0f, cDelegate());
         int32_t files = 0;
         const auto resampleRun = [&] { return Seconds([&] { job.Run(nullptr); }); };
-        const auto mixdownRun = [&]
-        {
-            return Seconds(
-                [&] { result = render.Render(cGenString(kMixdownOutput), cMixdown::kRegionSongLoop,
-                                             cMixdown::kOutputFinalMix, false, &files); });
+        const auto mixdownRun = [&] {
+            return Seconds([&] {
+                result = render.Render(cGenString(kMixdownOutput), cMixdown::kRegionSongLoop, cMixdown::kOutputFinalMix,
+                                       false, &files);
+            });
         };
         // Each goes first in turn, so neither always meets a cold cache.
         double r = 0.0, m = 0.0;

@@ -240,16 +240,10 @@ void RunChorusDelay(benchmark::State& state, int32_t type)
     });
 }
 
-void BM_Chorus(benchmark::State& state)
-{
-    RunChorusDelay(state, cChorusDelayParams::kTypeChorus);
-}
+void BM_Chorus(benchmark::State& state) { RunChorusDelay(state, cChorusDelayParams::kTypeChorus); }
 BENCHMARK(BM_Chorus);
 
-void BM_Delay(benchmark::State& state)
-{
-    RunChorusDelay(state, cChorusDelayParams::kTypeDelay);
-}
+void BM_Delay(benchmark::State& state) { RunChorusDelay(state, cChorusDelayParams::kTypeDelay); }
 BENCHMARK(BM_Delay);
 
 // A voice's control block: the aux envelope and four LFOs, the matrix, then
@@ -385,8 +379,8 @@ void RunVoices(benchmark::State& state, bool filtered, int32_t slope = cFilterPa
     const int sounding = synth.GetVoiceEngine().GetActiveCount();
     state.counters["voices"] = sounding;
     if (state.iterations() > 0 && sounding > 0)
-        state.counters["cpu_ns_per_voice_sample"] =
-            seconds * 1e9 / (double(state.iterations()) * kBlock * double(sounding));
+        state.counters["cpu_ns_per_voice_sample"] = seconds * 1e9 /
+                                                    (double(state.iterations()) * kBlock * double(sounding));
 }
 
 void BM_VoicesInitSingle(benchmark::State& state) { RunVoices(state, false); }

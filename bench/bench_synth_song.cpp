@@ -268,8 +268,8 @@ bool WritePeerSongs(const std::filesystem::path& melodic, const std::filesystem:
 
 struct cPeer
 {
-    double seconds = -1.0;  // the whole run
-    double startup = -1.0;  // a song without notes
+    double seconds = -1.0; // the whole run
+    double startup = -1.0; // a song without notes
 };
 
 // Timed once per run: the fastest of three.

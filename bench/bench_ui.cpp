@@ -130,7 +130,6 @@ public:
             parent = next;
         }
     }
-
 };
 
 void UISteadyFrame(benchmark::State& state)
@@ -208,10 +207,7 @@ public:
         mFont.Select(10);
     }
 
-    cWidgetList::cItem* GetFirstChild(cWidgetList::cItem* parent) override
-    {
-        return parent ? nullptr : &mRows.front();
-    }
+    cWidgetList::cItem* GetFirstChild(cWidgetList::cItem* parent) override { return parent ? nullptr : &mRows.front(); }
     cWidgetList::cItem* GetNext(cWidgetList::cItem* item) override
     {
         const size_t next = size_t(static_cast<cRow*>(item) - mRows.data()) + 1;

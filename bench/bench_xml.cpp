@@ -28,7 +28,8 @@ std::string MakeDocument(size_t targetBytes)
         const std::string id = std::to_string(track++);
         text += "   <Track Index=\"" + id + "\" Name=\"Track " + id + "\" Mute=\"false\" Volume=\"0.750000\">\n";
         for (int slot = 0; slot < 4; ++slot)
-            text += "      <Slot" + std::to_string(slot) + " Effect=\"Delay\" Mix=\"0.250000\" Time=\"375\" On=\"true\"/>\n";
+            text += "      <Slot" + std::to_string(slot) +
+                    " Effect=\"Delay\" Mix=\"0.250000\" Time=\"375\" On=\"true\"/>\n";
         text += "      <Preset Data=\"" + base64 + "\"/>\n";
         text += "   </Track>\n";
     }
@@ -56,15 +57,9 @@ void Parse(benchmark::State& state, bool pooled)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-void BM_ParseOwned(benchmark::State& state)
-{
-    Parse(state, false);
-}
+void BM_ParseOwned(benchmark::State& state) { Parse(state, false); }
 
-void BM_ParsePooled(benchmark::State& state)
-{
-    Parse(state, true);
-}
+void BM_ParsePooled(benchmark::State& state) { Parse(state, true); }
 
 // A hostile file, built once per shape.
 const std::string& HostileDocument(int shape)

@@ -60,8 +60,8 @@ void FillSourceFolder(const std::string& root)
                 data.push_back(char(random()));
         }
         data.resize(size);
-        const std::filesystem::path path =
-            std::filesystem::path(root) / ("Dir" + std::to_string(index % 5)) / ("file" + std::to_string(index) + ".bin");
+        const std::filesystem::path path = std::filesystem::path(root) / ("Dir" + std::to_string(index % 5)) /
+                                           ("file" + std::to_string(index) + ".bin");
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary).write(data.data(), std::streamsize(data.size()));
         written += size;

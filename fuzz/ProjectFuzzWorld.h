@@ -75,7 +75,8 @@ inline void CheckProject(const cProject& project)
         const int32_t channel = const_cast<cProject&>(project).GetTrackMap().GetChannel(slot);
         Require(channel >= 0 && channel < cTrackMap::kChannelCount);
     }
-    Require(project.GetRestoreUIPage() >= cProject::kPageSong && project.GetRestoreUIPage() <= cProject::kPageInstrument);
+    Require(project.GetRestoreUIPage() >= cProject::kPageSong &&
+            project.GetRestoreUIPage() <= cProject::kPageInstrument);
     Require(project.GetRestoreInstrumentIndex() >= 0 && project.GetRestoreInstrumentIndex() < cProject::kSlotCount);
 }
 } // namespace ProjectFuzz

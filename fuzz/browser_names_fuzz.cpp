@@ -71,8 +71,8 @@ void CheckNothingEscaped(const cWorld& world)
 
 bool IsCreatable(const std::string& name)
 {
-    return !name.empty() && name.size() < 120 && name != "." && name != ".." &&
-           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+    return !name.empty() && name.size() < 120 && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
 }
 } // namespace
 
@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size & 1)
         browser->AddFileType(typed.substr(0, 7).c_str(), nullptr);
     if (size & 2)
-        browser->AddPackageType(entry.substr(entry.rfind('.') == std::string::npos ? 0 : entry.rfind('.') + 1, 7).c_str(),
-                                nullptr);
+        browser->AddPackageType(
+            entry.substr(entry.rfind('.') == std::string::npos ? 0 : entry.rfind('.') + 1, 7).c_str(), nullptr);
     browser->Show(size & 4 ? uint32_t(cWidgetFileBrowser::kFlagShowBackups) : 0u, cDelegate());
     browser->PassesFileFilter(typed.c_str());
     browser->FindPackageType(typed.c_str());

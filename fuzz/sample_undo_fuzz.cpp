@@ -49,15 +49,16 @@ struct cScratch
 
 void WriteFile(const std::string& path, const void* bytes, size_t size)
 {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(static_cast<const char*>(bytes), std::streamsize(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(static_cast<const char*>(bytes), std::streamsize(size));
 }
 
 // A mono 16-bit WAV file of five frames to replace the sample with.
 void WriteRender(const std::string& path)
 {
-    const uint8_t wav[] = {'R', 'I', 'F', 'F', 46, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                           1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a',
-                           10, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0};
+    const uint8_t wav[] = {'R', 'I', 'F', 'F', 46, 0, 0,    0,    'W', 'A', 'V',  'E',  'f', 'm', 't', ' ', 16, 0,
+                           0,   0,   1,   0,   1,  0, 0x22, 0x56, 0,   0,   0x44, 0xAC, 0,   0,   2,   0,   16, 0,
+                           'd', 'a', 't', 'a', 10, 0, 0,    0,    1,   0,   2,    0,    3,   0,   4,   0,   5,  0};
     WriteFile(path, wav, sizeof(wav));
 }
 

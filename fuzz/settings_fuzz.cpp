@@ -73,8 +73,9 @@ struct cWorld
 struct cGlobalSnapshot
 {
     cGlobalSnapshot()
-        : values(gSettings), knobControl(cWidgetManager::GetInstance()->knobControl),
-          sensitivity(cWidgetManager::GetInstance()->sensitivity)
+        : values(gSettings)
+        , knobControl(cWidgetManager::GetInstance()->knobControl)
+        , sensitivity(cWidgetManager::GetInstance()->sensitivity)
     {
     }
 
@@ -89,8 +90,8 @@ struct cGlobalSnapshot
                a.stopSamples == b.stopSamples && a.lockOrientation == b.lockOrientation &&
                a.startOnProjectPage == b.startOnProjectPage && a.dynamicCPUBoost == b.dynamicCPUBoost &&
                a.backgroundAudio == b.backgroundAudio && a.currentOrientation == b.currentOrientation &&
-               a.audioQuality == b.audioQuality && a.bufferLatency == b.bufferLatency &&
-               knobControl == o.knobControl && sensitivity == o.sensitivity;
+               a.audioQuality == b.audioQuality && a.bufferLatency == b.bufferLatency && knobControl == o.knobControl &&
+               sensitivity == o.sensitivity;
     }
 
     void CheckRanges() const

@@ -80,8 +80,12 @@ extern "C" int flock(int fd, int operation) noexcept
     static const auto system = System<int (*)(int, int)>("flock");
     switch (sLocks.load(std::memory_order_relaxed))
     {
-    case eFileLocks::kUnseen: return 0;
-    case eFileLocks::kUnavailable: errno = ENOLCK; return -1;
-    default: return system(fd, operation);
+    case eFileLocks::kUnseen:
+        return 0;
+    case eFileLocks::kUnavailable:
+        errno = ENOLCK;
+        return -1;
+    default:
+        return system(fd, operation);
     }
 }

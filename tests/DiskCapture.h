@@ -99,7 +99,8 @@ private:
         bool ordered = true;
         while (file >> dropout.at >> dropout.frames)
         {
-            ordered = ordered && dropout.at >= end && dropout.frames > 0 && dropout.at + dropout.frames <= mDeviceFrames;
+            ordered = ordered && dropout.at >= end && dropout.frames > 0 &&
+                      dropout.at + dropout.frames <= mDeviceFrames;
             end = dropout.at + dropout.frames;
             mListed.push_back(dropout);
         }
@@ -154,8 +155,8 @@ private:
         for (const cDropout& dropout : mListed)
         {
             const uint64_t from = 2 * (offset + dropout.at), to = from + 2 * dropout.frames;
-            if (to > mSamples.size() ||
-                std::any_of(mSamples.begin() + long(from), mSamples.begin() + long(to), [](int16_t s) { return s != 0; }))
+            if (to > mSamples.size() || std::any_of(mSamples.begin() + long(from), mSamples.begin() + long(to),
+                                                    [](int16_t s) { return s != 0; }))
                 return false;
         }
         return true;
@@ -168,7 +169,8 @@ private:
         uint64_t from = 0;
         for (const cDropout& dropout : mListed)
         {
-            kept.insert(kept.end(), mSamples.begin() + long(2 * from), mSamples.begin() + long(2 * (offset + dropout.at)));
+            kept.insert(kept.end(), mSamples.begin() + long(2 * from),
+                        mSamples.begin() + long(2 * (offset + dropout.at)));
             from = offset + dropout.at + dropout.frames;
         }
         kept.insert(kept.end(), mSamples.begin() + long(2 * from), mSamples.end());
@@ -216,7 +218,8 @@ class cScopedDiskDevice
 {
 public:
     explicit cScopedDiskDevice(const std::string& path)
-        : mDriver("SDL_AUDIODRIVER", "disk"), mFile("SDL_DISKAUDIOFILE", path.c_str())
+        : mDriver("SDL_AUDIODRIVER", "disk")
+        , mFile("SDL_DISKAUDIOFILE", path.c_str())
     {
         RemoveDiskCapture(path);
     }
@@ -233,4 +236,3 @@ inline size_t DiskCaptureFrames(const std::string& path)
     const auto bytes = std::filesystem::file_size(path, error);
     return error ? 0 : size_t(bytes / (2 * sizeof(int16_t)));
 }
-

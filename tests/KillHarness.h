@@ -121,8 +121,8 @@ inline std::chrono::microseconds Duration(const std::function<void()>& save)
     {
         const auto start = std::chrono::steady_clock::now();
         save();
-        longest = std::max(longest, std::chrono::duration_cast<std::chrono::microseconds>(
-                                        std::chrono::steady_clock::now() - start));
+        longest = std::max(
+            longest, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start));
     }
     return longest;
 }

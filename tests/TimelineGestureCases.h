@@ -138,8 +138,7 @@ inline void APinchZoomsOnlyPastItsDeadZone(cGestureEditor& editor)
 {
     const cVector2 centre = editor.Centre();
     const float span = editor.GetSpan(0), rows = editor.GetSpan(1);
-    const auto spread = [&](float apart)
-    {
+    const auto spread = [&](float apart) {
         editor.FingerMove(1, centre.X - apart * 0.5f, centre.Y);
         editor.FingerMove(2, centre.X + apart * 0.5f, centre.Y);
         editor.NextFrame();
@@ -175,8 +174,7 @@ inline void APinchZoomsOnlyPastItsDeadZone(cGestureEditor& editor)
 inline void APinchAxisThatEngagesLaterLeavesTheOtherAsItWas(cGestureEditor& editor)
 {
     const cVector2 centre = editor.Centre();
-    const auto place = [&](float across, float down)
-    {
+    const auto place = [&](float across, float down) {
         editor.FingerMove(1, centre.X - across * 0.5f, centre.Y - down * 0.5f);
         editor.FingerMove(2, centre.X + across * 0.5f, centre.Y + down * 0.5f);
         editor.NextFrame();

@@ -323,11 +323,20 @@ intptr_t cMainUI::HandleMessage(const cMessageQueue::cMessage* message)
         ShowStatusMessage(text.CStr());
         break;
     }
-    case cMessageQueue::kTypeStepTrack: StepToTrack(message->value); break;
-    case cMessageQueue::kTypeSelectInstrument: StepInstrument(message->value != 0); break;
-    case cMessageQueue::kTypeShowSequencer: menu->SelectPage(cWidgetMainMenu::kPageSong, 0); break;
-    case cMessageQueue::kTypeShowSetup: menu->SelectPage(cWidgetMainMenu::kPageManage, 0); break;
-    default: break;
+    case cMessageQueue::kTypeStepTrack:
+        StepToTrack(message->value);
+        break;
+    case cMessageQueue::kTypeSelectInstrument:
+        StepInstrument(message->value != 0);
+        break;
+    case cMessageQueue::kTypeShowSequencer:
+        menu->SelectPage(cWidgetMainMenu::kPageSong, 0);
+        break;
+    case cMessageQueue::kTypeShowSetup:
+        menu->SelectPage(cWidgetMainMenu::kPageManage, 0);
+        break;
+    default:
+        break;
     }
     return 0;
 }

@@ -95,10 +95,12 @@ bool cSetupPanelDockline::Draw(cDrawList& list)
         y += lineSpacing;
     }
     const float buttonTop = y - lineSpacing + 1.5f * lineSpacing;
-    const cRect button = {page.xMin + kButtonLeft, buttonTop, page.xMin + kButtonLeft + Sprite(kButtonWidthSprite)->width,
+    const cRect button = {page.xMin + kButtonLeft, buttonTop,
+                          page.xMin + kButtonLeft + Sprite(kButtonWidthSprite)->width,
                           buttonTop + Sprite(kButtonHeightSprite)->height};
     PlaceEnableButton(button);
-    mPicture.Layout({button.xMax + kPictureGap, button.yMin, page.xMax - kPictureRightMargin, button.yMax}, {0.0f, 0.0f});
+    mPicture.Layout({button.xMax + kPictureGap, button.yMin, page.xMax - kPictureRightMargin, button.yMax},
+                    {0.0f, 0.0f});
     mPicture.Draw(mPicture.drawRect, list, false);
     DrawStatus(list, address);
 
@@ -121,8 +123,8 @@ void cSetupPanelDockline::DrawStatus(cDrawList& list, const char* address)
     const float left = picture.xMin + SpriteInsets(mPicture.sprite, mPicture.innerSprite).xMin + kStatusIndent;
     const cFontHandle font = SmallFont();
     cGenStringFixed<128> line;
-    line.Printf("Status : %s", address[0] ? "Wi-Fi connection available"
-                                          : "Wi-Fi transfer is only available in the mobile version");
+    line.Printf("Status : %s",
+                address[0] ? "Wi-Fi connection available" : "Wi-Fi transfer is only available in the mobile version");
     cTextBatch& text = list.GetTextBatch();
     text.DrawTextAligned(left, picture.yMin + 0.25f * height, list.depth, font, kTextColour, kLeftCentred, line.CStr());
     if (!address[0])

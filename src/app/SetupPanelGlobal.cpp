@@ -28,7 +28,10 @@ constexpr float kEndStretch = 0.1f;
 
 float StandardButtonHeight() { return gTex8888AtlasTable[kStandardButtonSprite].height; }
 
-void AddSpinItem(cLayoutLinear* column, cWidgetSpinButton* spin) { AddWidgetItem(column, spin, kPolicyPref, kPolicyFixed); }
+void AddSpinItem(cLayoutLinear* column, cWidgetSpinButton* spin)
+{
+    AddWidgetItem(column, spin, kPolicyPref, kPolicyFixed);
+}
 
 void AddSwitchItem(cLayoutLinear* column, cWidgetButton* button)
 {
@@ -53,18 +56,18 @@ cSetupPanelGlobal::cSetupPanelGlobal()
     AddSwitch("Play audio when in background", kBackgroundAudio);
     BuildLayout();
     // Nothing on this platform needs them; they keep their stored values.
-    for (cWidget* hidden : {static_cast<cWidget*>(mSwitches[kLockOrientation]), static_cast<cWidget*>(mAudioQuality),
-                            static_cast<cWidget*>(mSwitches[kDynamicCPUBoost]),
-                            static_cast<cWidget*>(mSwitches[kBackgroundAudio])})
+    for (cWidget* hidden :
+         {static_cast<cWidget*>(mSwitches[kLockOrientation]), static_cast<cWidget*>(mAudioQuality),
+          static_cast<cWidget*>(mSwitches[kDynamicCPUBoost]), static_cast<cWidget*>(mSwitches[kBackgroundAudio])})
         hidden->SetVisible(false);
     ModifyFlags(kWidgetRectAndLayoutDirty, 0, false);
 }
 
 cSetupPanelGlobal::~cSetupPanelGlobal()
 {
-    for (cWidget* widget : {static_cast<cWidget*>(mKeyWidth), static_cast<cWidget*>(mKnobControl),
-                            static_cast<cWidget*>(mSensitivity), static_cast<cWidget*>(mBufferLatency),
-                            static_cast<cWidget*>(mAudioQuality)})
+    for (cWidget* widget :
+         {static_cast<cWidget*>(mKeyWidth), static_cast<cWidget*>(mKnobControl), static_cast<cWidget*>(mSensitivity),
+          static_cast<cWidget*>(mBufferLatency), static_cast<cWidget*>(mAudioQuality)})
         widget->Release();
     for (cWidgetButton* button : mSwitches)
         button->Release();

@@ -15,7 +15,8 @@ constexpr float kSideStretch = 0.25f;
 } // namespace
 
 // The button is centred in the middle half of the page, 50 pixels down.
-cSetupPanelHelp::cSetupPanelHelp() : mExternalButton(CreateButton("Show help in external browser", kButtonPush, kWideStretched))
+cSetupPanelHelp::cSetupPanelHelp()
+    : mExternalButton(CreateButton("Show help in external browser", kButtonPush, kWideStretched))
 {
     mExternalButton->clickDelegate = cDelegate(this, &cSetupPanelHelp::OnShowExternal);
     AddChild(mExternalButton);

@@ -26,10 +26,11 @@ bool HasCurrentProject()
 } // namespace
 
 cSetupPanelMIDI::cSetupPanelMIDI()
-    : mInputsButton(CreateButton("Inputs", kButtonCycle, kSelectorStyle)),
-      mMappingsButton(CreateButton("Mappings", kButtonCycle, kSelectorStyle)),
-      mPanicButton(CreateButton("PANIC", kButtonPush, kPanicStyle)), mDevicePage(new cSetupPanelMIDIDevicePage()),
-      mMappingPage(new cSetupPanelMIDIMappingPage())
+    : mInputsButton(CreateButton("Inputs", kButtonCycle, kSelectorStyle))
+    , mMappingsButton(CreateButton("Mappings", kButtonCycle, kSelectorStyle))
+    , mPanicButton(CreateButton("PANIC", kButtonPush, kPanicStyle))
+    , mDevicePage(new cSetupPanelMIDIDevicePage())
+    , mMappingPage(new cSetupPanelMIDIMappingPage())
 {
     mInputsButton->SetTag(kInputs);
     mMappingsButton->SetTag(kMappings);
@@ -48,9 +49,9 @@ cSetupPanelMIDI::cSetupPanelMIDI()
 
 cSetupPanelMIDI::~cSetupPanelMIDI()
 {
-    for (cWidget* widget : {static_cast<cWidget*>(mInputsButton), static_cast<cWidget*>(mMappingsButton),
-                            static_cast<cWidget*>(mPanicButton), static_cast<cWidget*>(mDevicePage),
-                            static_cast<cWidget*>(mMappingPage)})
+    for (cWidget* widget :
+         {static_cast<cWidget*>(mInputsButton), static_cast<cWidget*>(mMappingsButton),
+          static_cast<cWidget*>(mPanicButton), static_cast<cWidget*>(mDevicePage), static_cast<cWidget*>(mMappingPage)})
         widget->Release();
 }
 

@@ -114,8 +114,8 @@ void cSetupPanelMIDIDevicePage::cListDataSource::DrawItem(cWidgetList::cItem* it
     if (port)
     {
         DrawRowButton(list, font, GetPortRowButtonRect(row, 1), port->IsOmni(), "OMNI", imageColour, textColour);
-        DrawRowButton(list, font, GetPortRowButtonRect(row, 0), (port->GetEnableFlags() & cMIDIPortSettings::kEnableBit) != 0,
-                      "ENABLE", imageColour, textColour);
+        DrawRowButton(list, font, GetPortRowButtonRect(row, 0),
+                      (port->GetEnableFlags() & cMIDIPortSettings::kEnableBit) != 0, "ENABLE", imageColour, textColour);
     }
     list.GetTextBatch().DrawTextInRect({row.xMin + kNameIndent, row.yMin, row.xMax, row.yMax}, font, list.depth,
                                        textColour, kLeftCentredShortened, portRow->name.CStr());
@@ -124,12 +124,14 @@ void cSetupPanelMIDIDevicePage::cListDataSource::DrawItem(cWidgetList::cItem* it
 // ------------------------------------------------------------------- page
 
 cSetupPanelMIDIDevicePage::cSetupPanelMIDIDevicePage()
-    : mList(CreateList("")), mChannelGrid(CreateMultiButton("", kColumns, kRows, kGridFlags, kGridStyle))
+    : mList(CreateList(""))
+    , mChannelGrid(CreateMultiButton("", kColumns, kRows, kGridFlags, kGridStyle))
 {
     mDataSource.font.Select(GetStandardTextSize());
     mList->SetListener(this);
     mList->ModifyFlags(kWidgetStateDirty, 0, false);
-    mList->SetRowHeight(gDisplayMetrics.deviceClass == kDeviceClassTablet ? kTabletRowHeight : kRowHeight, kMinimumRows);
+    mList->SetRowHeight(gDisplayMetrics.deviceClass == kDeviceClassTablet ? kTabletRowHeight : kRowHeight,
+                        kMinimumRows);
     mList->SetDataSource(&mDataSource);
     mList->MarkForReload();
     AddChild(mList);
@@ -251,7 +253,7 @@ void cSetupPanelMIDIDevicePage::OnChannelCell(int32_t index, cWidgetMultiButton*
 // ENABLE wins the pixel column it shares with OMNI. A row whose port has
 // gone takes the touch and changes nothing.
 bool cSetupPanelMIDIDevicePage::OnItemTapped(cWidgetList*, cWidgetList::cItem* item, const cRect& row,
-                                            const cVector2& point)
+                                             const cVector2& point)
 {
     if (!item)
         return false;

@@ -47,7 +47,10 @@ uint32_t CurrentEventCount()
 
 cMappingRow* AsRow(cWidgetList::cItem* item) { return static_cast<cMappingRow*>(item); }
 
-const cMIDIControllerMap* MapOf(const cMappingRow& row) { return row.package ? row.package->GetControllerMap() : nullptr; }
+const cMIDIControllerMap* MapOf(const cMappingRow& row)
+{
+    return row.package ? row.package->GetControllerMap() : nullptr;
+}
 
 bool IsInsideMap(const cMappingRow& row)
 {
@@ -103,8 +106,7 @@ cWidgetList::cItem* cSetupPanelMIDIMappingPage::cListDataSource::GetNext(cWidget
     return item ? AsRow(item)->next : nullptr;
 }
 
-void cSetupPanelMIDIMappingPage::cListDataSource::DrawItem(cWidgetList::cItem* item, cDrawList& list,
-                                                          const cRect& row)
+void cSetupPanelMIDIMappingPage::cListDataSource::DrawItem(cWidgetList::cItem* item, cDrawList& list, const cRect& row)
 {
     const cMappingRow* mapping = AsRow(item);
     if (item->flags & cWidgetList::kItemSelected)
@@ -124,12 +126,15 @@ void cSetupPanelMIDIMappingPage::cListDataSource::DrawItem(cWidgetList::cItem* i
 // ------------------------------------------------------------------- page
 
 cSetupPanelMIDIMappingPage::cSetupPanelMIDIMappingPage()
-    : mList(CreateList("")), mControllerSpin(CreateSpinButton("")), mTeachButton(CreateButton("Teach", kButtonCycle, kTeachStyle))
+    : mList(CreateList(""))
+    , mControllerSpin(CreateSpinButton(""))
+    , mTeachButton(CreateButton("Teach", kButtonCycle, kTeachStyle))
 {
     mDataSource.font.Select(GetStandardTextSize());
     mList->SetListener(this);
     mList->ModifyFlags(kWidgetStateDirty, 0, false);
-    mList->SetRowHeight(gDisplayMetrics.deviceClass == kDeviceClassTablet ? kTabletRowHeight : kRowHeight, kMinimumRows);
+    mList->SetRowHeight(gDisplayMetrics.deviceClass == kDeviceClassTablet ? kTabletRowHeight : kRowHeight,
+                        kMinimumRows);
     mList->SetDataSource(&mDataSource);
     mList->MarkForReload();
     AddChild(mList);

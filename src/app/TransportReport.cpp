@@ -26,11 +26,16 @@ int32_t SamplerState(int32_t captureState)
 {
     switch (captureState)
     {
-    case cTransportScreen::kNoCapturePanel: return kNoCapture;
-    case 0: return kNoCapture;
-    case 1: return kCaptureArmed;
-    case 2: return kCapturing;
-    default: return kStateOther;
+    case cTransportScreen::kNoCapturePanel:
+        return kNoCapture;
+    case 0:
+        return kNoCapture;
+    case 1:
+        return kCaptureArmed;
+    case 2:
+        return kCapturing;
+    default:
+        return kStateOther;
     }
 }
 } // namespace

@@ -237,8 +237,8 @@ bool cWidgetInstrumentGrid::Draw(cDrawList& list)
     AdvanceHold();
     for (const cImage& image : mRowImages)
         image.Draw(image.drawRect, list, false);
-    const int32_t highlighted =
-        mLongPressedSlot != -1 ? mLongPressedSlot : (mPressedSlot != -1 ? mPressedSlot : mSelectedSlot);
+    const int32_t highlighted = mLongPressedSlot != -1 ? mLongPressedSlot
+                                                       : (mPressedSlot != -1 ? mPressedSlot : mSelectedSlot);
     for (const cCell& cell : mCells)
         DrawCell(list, cell, highlighted);
     if (mLastInstrumentSlot >= 1 && mLastInstrumentSlot < kSlotCount)

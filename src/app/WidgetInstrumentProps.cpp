@@ -95,9 +95,13 @@ void cWidgetInstrumentProps::cInstrumentListDataSource::DrawItem(cWidgetList::cI
 // ----------------------------------------------------------------- dialogue
 
 cWidgetInstrumentProps::cWidgetInstrumentProps(cWidgetMainMenu* menu)
-    : cWidgetDialogue(kDialogueStyle), mMenu(menu), mOKButton(CreateButton("OK", kButtonPush, 0)),
-      mRenameButton(CreateButton("Rename", kButtonPush, 0)), mChannelSpin(CreateSpinButton("MIDI Input Channel")),
-      mTransposeSpin(CreateSpinButton("MIDI Input Transpose")), mTypeList(CreateList("Instrument Type"))
+    : cWidgetDialogue(kDialogueStyle)
+    , mMenu(menu)
+    , mOKButton(CreateButton("OK", kButtonPush, 0))
+    , mRenameButton(CreateButton("Rename", kButtonPush, 0))
+    , mChannelSpin(CreateSpinButton("MIDI Input Channel"))
+    , mTransposeSpin(CreateSpinButton("MIDI Input Transpose"))
+    , mTypeList(CreateList("Instrument Type"))
 {
     SetName("Instrument");
     ModifyFlags(kWidgetAbsoluteDepth | kWidgetNoAutoLayout, 0, false);
@@ -117,9 +121,9 @@ cWidgetInstrumentProps::cWidgetInstrumentProps(cWidgetMainMenu* menu)
     mTypeList->SetRowHeight(kRowHeight, cWidgetList::kDefaultMinimumRows);
     mTypeList->SetDataSource(&mDataSource);
     mTypeList->SetListener(this);
-    for (cWidget* child : {static_cast<cWidget*>(mTypeList), static_cast<cWidget*>(mChannelSpin),
-                           static_cast<cWidget*>(mTransposeSpin), static_cast<cWidget*>(mRenameButton),
-                           static_cast<cWidget*>(mOKButton)})
+    for (cWidget* child :
+         {static_cast<cWidget*>(mTypeList), static_cast<cWidget*>(mChannelSpin), static_cast<cWidget*>(mTransposeSpin),
+          static_cast<cWidget*>(mRenameButton), static_cast<cWidget*>(mOKButton)})
         AddChild(child);
     BuildLayout();
     SetVisible(false);
@@ -128,9 +132,9 @@ cWidgetInstrumentProps::cWidgetInstrumentProps(cWidgetMainMenu* menu)
 cWidgetInstrumentProps::~cWidgetInstrumentProps()
 {
     mTypeList->SetDataSource(nullptr);
-    for (cWidget* child : {static_cast<cWidget*>(mTypeList), static_cast<cWidget*>(mChannelSpin),
-                           static_cast<cWidget*>(mTransposeSpin), static_cast<cWidget*>(mRenameButton),
-                           static_cast<cWidget*>(mOKButton)})
+    for (cWidget* child :
+         {static_cast<cWidget*>(mTypeList), static_cast<cWidget*>(mChannelSpin), static_cast<cWidget*>(mTransposeSpin),
+          static_cast<cWidget*>(mRenameButton), static_cast<cWidget*>(mOKButton)})
         child->Release();
 }
 

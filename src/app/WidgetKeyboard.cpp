@@ -200,7 +200,9 @@ intptr_t cWidgetKeyboard::OnButton(intptr_t, cWidgetButton* button)
 {
     switch (button->GetTag())
     {
-    case kShift: mShift = mSymbols ? false : !mShift; break;
+    case kShift:
+        mShift = mSymbols ? false : !mShift;
+        break;
     case kDelete:
         mEditField->EraseBackward();
         if (IsTextEmpty())
@@ -226,7 +228,8 @@ intptr_t cWidgetKeyboard::OnButton(intptr_t, cWidgetButton* button)
         if (!IsTextEmpty())
             Finish(kAccepted);
         return 0;
-    default: break;
+    default:
+        break;
     }
     RefreshFunctionKeys();
     return 0;

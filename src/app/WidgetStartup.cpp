@@ -56,7 +56,8 @@ void RememberRecent(const char* path) { cMainUI::GetInstance()->SetRecentProject
 bool ProjectFolderExists(const cGenString& path)
 {
     cGenStringFixed<260> folder(path);
-    if (strcasecmp(PathGetExtension(folder).CStr(), "as") == 0 || strcasecmp(PathGetExtension(folder).CStr(), "bak") == 0)
+    if (strcasecmp(PathGetExtension(folder).CStr(), "as") == 0 ||
+        strcasecmp(PathGetExtension(folder).CStr(), "bak") == 0)
         PathRemoveExtension(folder);
     File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
     return documents && documents->Exists(folder);
@@ -83,7 +84,8 @@ const char* DescribeDataFolderLoss(const char* leaf)
 }
 
 cWidgetStartup::cJobLoadProject::cJobLoadProject(cProject* project, const cGenString& path)
-    : project(project), path(path)
+    : project(project)
+    , path(path)
 {
 }
 
@@ -237,7 +239,9 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
         return 0;
     switch (mState)
     {
-    case kIntroHelp: mState = kFadingOut; break;
+    case kIntroHelp:
+        mState = kFadingOut;
+        break;
     case kLoading:
     {
         if (!mInterruptedLoad.IsEmpty())
@@ -267,8 +271,11 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
         mAlpha = 255;
         mState = kFadingOut;
         break;
-    case kDataFolderAlert: Decide(); break;
-    default: break;
+    case kDataFolderAlert:
+        Decide();
+        break;
+    default:
+        break;
     }
     return 0;
 }

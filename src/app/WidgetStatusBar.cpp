@@ -140,10 +140,10 @@ cWidgetStatusBar::cWidgetStatusBar()
     {
         const char* label;
         int32_t mode;
-    } buttons[kButtonCount] = {{"", kButtonPush},       {"", kButtonCycle},  {"SONG", kButtonPush},
-                               {"MIXER", kButtonPush},  {"MANAGE", kButtonPush}, {"BPM", kButtonCycle},
-                               {"LOOP", kButtonPush},   {"CLICK", kButtonCycle}, {"QUANTIZE", kButtonCycle},
-                               {"UNDO", kButtonPush},   {"", kButtonPush},   {"", kButtonPush},
+    } buttons[kButtonCount] = {{"", kButtonPush},      {"", kButtonCycle},      {"SONG", kButtonPush},
+                               {"MIXER", kButtonPush}, {"MANAGE", kButtonPush}, {"BPM", kButtonCycle},
+                               {"LOOP", kButtonPush},  {"CLICK", kButtonCycle}, {"QUANTIZE", kButtonCycle},
+                               {"UNDO", kButtonPush},  {"", kButtonPush},       {"", kButtonPush},
                                {"", kButtonPush}};
     for (int32_t tag = 0; tag < kButtonCount; ++tag)
         mButtons[tag] = MakeButton(tag, buttons[tag].label, buttons[tag].mode);
@@ -166,7 +166,7 @@ cWidgetStatusBar::cWidgetStatusBar()
     mQuantizeDialogue->GetSettingsUI()->changeDelegate = cDelegate(this, &cWidgetStatusBar::OnRecordQuantizeChanged);
     for (int32_t tag : {kStop, kPlay, kRecord})
     {
-        const int sprite = tag == kStop ? MainScreenSprite::kStop
+        const int sprite = tag == kStop   ? MainScreenSprite::kStop
                            : tag == kPlay ? MainScreenSprite::kPlay
                                           : MainScreenSprite::kRecord;
         SetImageSprite(mButtons[tag]->icon, sprite, HouseColour::kWhite);
@@ -462,10 +462,7 @@ void cWidgetStatusBar::RefreshLights()
     }
 }
 
-void cWidgetStatusBar::RefreshQuantizeLabel()
-{
-    QuantizeSettingsToText(mQuantizeLabel, mQuantizeCopy, false);
-}
+void cWidgetStatusBar::RefreshQuantizeLabel() { QuantizeSettingsToText(mQuantizeLabel, mQuantizeCopy, false); }
 
 bool cWidgetStatusBar::Draw(cDrawList& list)
 {
@@ -487,10 +484,10 @@ bool cWidgetStatusBar::Draw(cDrawList& list)
     {
         const cRect& record = mButtons[kRecord]->GetRect();
         const cAtlasSprite* indicator = Sprite(gTransport.eraseKeys.load() ? MainScreenSprite::kErasingIndicator
-                                                                            : MainScreenSprite::kRecordingIndicator);
+                                                                           : MainScreenSprite::kRecordingIndicator);
         const uint32_t alpha = uint32_t(cWidgetManager::GetInstance()->GetBlinkAlpha());
-        DrawSprite(list, indicator, SpriteRectAt(indicator, (record.xMin + record.xMax) * 0.5f,
-                                                 (record.yMin + record.yMax) * 0.5f),
+        DrawSprite(list, indicator,
+                   SpriteRectAt(indicator, (record.xMin + record.xMax) * 0.5f, (record.yMin + record.yMax) * 0.5f),
                    (alpha << 24) | 0x00ffffffu);
     }
     DrawButtonTexts(list);
@@ -512,7 +509,8 @@ void cWidgetStatusBar::DrawButtonTexts(cDrawList& list)
     cTextBatch& text = list.GetTextBatch();
     if (mButtons[kQuantize]->IsVisible())
     {
-        if (gRecordQuantizeSettings.on != mQuantizeCopy.on || gRecordQuantizeSettings.interval != mQuantizeCopy.interval ||
+        if (gRecordQuantizeSettings.on != mQuantizeCopy.on ||
+            gRecordQuantizeSettings.interval != mQuantizeCopy.interval ||
             gRecordQuantizeSettings.type != mQuantizeCopy.type || gRecordQuantizeSettings.swing != mQuantizeCopy.swing)
         {
             mQuantizeCopy = gRecordQuantizeSettings;
@@ -544,7 +542,9 @@ intptr_t cWidgetStatusBar::OnButton(intptr_t value, cWidgetButton* button)
 {
     switch (button->GetTag())
     {
-    case kBack: mHandler.Invoke(); break;
+    case kBack:
+        mHandler.Invoke();
+        break;
     case kMenu:
         mMenu->SetOpen(value != 0);
         if (value != 0)
@@ -572,22 +572,31 @@ intptr_t cWidgetStatusBar::OnButton(intptr_t value, cWidgetButton* button)
         ChangeTransport([value](cSequencer&) { gTransport.metronomeMode = int32_t(value); });
         MarkProjectModified();
         break;
-    case kUndo: ShowUndoAlert(); break;
-    case kQuantize: ToggleRecordQuantize(value != 0); break;
-    case kStop: OnStop(button->tapCount); break;
-    case kPlay: ChangeTransport([](cSequencer& sequencer) { sequencer.Play(0); }); break;
-    case kRecord:
-        ChangeTransport(
-            [](cSequencer& sequencer)
-            {
-                if (IsRecordingState(gTransport.state.load()))
-                    sequencer.SetParamInt(cSequencer::kParamEraseKeys, gTransport.eraseKeys.load() == 0);
-                else
-                    sequencer.Record();
-            });
+    case kUndo:
+        ShowUndoAlert();
         break;
-    case kTempo: ToggleTempoPopup(); break;
-    default: break;
+    case kQuantize:
+        ToggleRecordQuantize(value != 0);
+        break;
+    case kStop:
+        OnStop(button->tapCount);
+        break;
+    case kPlay:
+        ChangeTransport([](cSequencer& sequencer) { sequencer.Play(0); });
+        break;
+    case kRecord:
+        ChangeTransport([](cSequencer& sequencer) {
+            if (IsRecordingState(gTransport.state.load()))
+                sequencer.SetParamInt(cSequencer::kParamEraseKeys, gTransport.eraseKeys.load() == 0);
+            else
+                sequencer.Record();
+        });
+        break;
+    case kTempo:
+        ToggleTempoPopup();
+        break;
+    default:
+        break;
     }
     return 0;
 }
@@ -681,28 +690,27 @@ bool cWidgetStatusBar::HandleTransportKey(int32_t keyCode)
     switch (keyCode)
     {
     case kKeySpace:
-        ChangeTransport(
-            [control](cSequencer& sequencer)
+        ChangeTransport([control](cSequencer& sequencer) {
+            const int32_t state = gTransport.state.load();
+            if (control)
             {
-                const int32_t state = gTransport.state.load();
-                if (control)
-                {
-                    if (state == cTransport::kStopped || state == cTransport::kPlaying ||
-                        state == cTransport::kPlayCountIn)
-                        sequencer.Record();
-                    else
-                        sequencer.Play(0);
-                }
-                else if (state == cTransport::kStopped)
-                    sequencer.Play(0);
+                if (state == cTransport::kStopped || state == cTransport::kPlaying || state == cTransport::kPlayCountIn)
+                    sequencer.Record();
                 else
-                    sequencer.Stop();
-            });
+                    sequencer.Play(0);
+            }
+            else if (state == cTransport::kStopped)
+                sequencer.Play(0);
+            else
+                sequencer.Stop();
+        });
         return true;
-    case kKeyHome: ChangeTransport([](cSequencer& sequencer) { sequencer.SetPosition(0); }); return true;
+    case kKeyHome:
+        ChangeTransport([](cSequencer& sequencer) { sequencer.SetPosition(0); });
+        return true;
     case kKeyEnd:
-        ChangeTransport([](cSequencer& sequencer)
-                        { sequencer.SetPosition(sequencer.GetTrackList()->GetSongLength()); });
+        ChangeTransport(
+            [](cSequencer& sequencer) { sequencer.SetPosition(sequencer.GetTrackList()->GetSongLength()); });
         return true;
     case kKeyPageUp:
         ChangeTransport([](cSequencer& sequencer) { sequencer.SetPosition(gTransport.loopStart.load()); });
@@ -710,6 +718,7 @@ bool cWidgetStatusBar::HandleTransportKey(int32_t keyCode)
     case kKeyPageDown:
         ChangeTransport([](cSequencer& sequencer) { sequencer.SetPosition(gTransport.loopEnd.load()); });
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }

@@ -51,11 +51,14 @@ cRect IconRectRightOf(const cAtlasSprite* sprite, float right, float top)
 } // namespace
 
 cWidgetStatusBarScreen::cWidgetStatusBarScreen()
-    : mLoopIcon(Sprite(MainScreenSprite::kLoop)), mSecondIcon(Sprite(MainScreenSprite::kScreenSecondIcon)),
-      mLastPosition(INT_MAX), mLastTempoArgument(FLT_MAX)
+    : mLoopIcon(Sprite(MainScreenSprite::kLoop))
+    , mSecondIcon(Sprite(MainScreenSprite::kScreenSecondIcon))
+    , mLastPosition(INT_MAX)
+    , mLastTempoArgument(FLT_MAX)
 {
     SetName("Screen");
-    mBackground.SetSprites(Sprite(MainScreenSprite::kScreenFrame), nullptr, Sprite(MainScreenSprite::kScreenFrameInner));
+    mBackground.SetSprites(Sprite(MainScreenSprite::kScreenFrame), nullptr,
+                           Sprite(MainScreenSprite::kScreenFrameInner));
     mBackground.alignment = kNinePatch;
     const bool tablet = gDisplayMetrics.deviceClass == kDeviceClassTablet;
     mTextFont.Select(GetTextSize(tablet ? kTextSizeAlert : kTextSizeStandard));

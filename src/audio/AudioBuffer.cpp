@@ -4,13 +4,18 @@ uint32_t GetBytesPerSample(uint32_t format)
 {
     switch (format)
     {
-    case kAudioFormatS8: return 1;
-    case kAudioFormatS16: return 2;
-    case kAudioFormatS24: return 3;
+    case kAudioFormatS8:
+        return 1;
+    case kAudioFormatS16:
+        return 2;
+    case kAudioFormatS24:
+        return 3;
     case kAudioFormatS32:
     case kAudioFormatS32Converted:
-    case kAudioFormatFloat: return 4;
-    default: return 0;
+    case kAudioFormatFloat:
+        return 4;
+    default:
+        return 0;
     }
 }
 

@@ -4,11 +4,7 @@
 
 #include "audio/AudioModule.h"
 
-cAudioDevicePort::cAudioDevicePort(int32_t direction, const char* name)
-    : mName(name)
-    , mDirection(direction)
-{
-}
+cAudioDevicePort::cAudioDevicePort(int32_t direction, const char* name) : mName(name), mDirection(direction) {}
 
 cAudioDevicePort::~cAudioDevicePort() = default;
 
@@ -50,10 +46,7 @@ void cAudioDevicePort::RenderListeners(const cAudioProcessInfo& info, cAudioBuff
         static_cast<cAudioModuleBase*>(mListeners[i])->Process(info, block);
 }
 
-cAudioDeviceInputPort::cAudioDeviceInputPort()
-    : cAudioDevicePort(kDirectionInput, "Record")
-{
-}
+cAudioDeviceInputPort::cAudioDeviceInputPort() : cAudioDevicePort(kDirectionInput, "Record") {}
 
 void cAudioDeviceInputPort::Process(cAudioProcessInfo& info, cAudioBuffer& buffer, uint32_t)
 {
@@ -93,7 +86,4 @@ void cAudioDeviceOutputPort::Process(cAudioProcessInfo& info, cAudioBuffer& buff
         std::memset(buffer.data, 0, buffer.bytes);
 }
 
-void cAudioDeviceOutputPort::RenderBlock(cAudioProcessInfo& info, cAudioBuffer& block)
-{
-    RenderListeners(info, block);
-}
+void cAudioDeviceOutputPort::RenderBlock(cAudioProcessInfo& info, cAudioBuffer& block) { RenderListeners(info, block); }

@@ -2,8 +2,7 @@
 
 #include "audio/AudioManager.h"
 
-cScopedAudioLock::cScopedAudioLock()
-    : mSection(cAudioManager::Get() ? cAudioManager::Get()->GetLock() : nullptr)
+cScopedAudioLock::cScopedAudioLock() : mSection(cAudioManager::Get() ? cAudioManager::Get()->GetLock() : nullptr)
 {
     if (mSection)
         mSection->Enter();

@@ -25,8 +25,7 @@ int32_t ClampLatencyIndex(int32_t index) { return std::clamp(index, 0, cAudioMan
 
 int32_t cAudioManager::GetLatencyDepth(int32_t latencyIndex) { return kLatencyDepths[ClampLatencyIndex(latencyIndex)]; }
 
-cAudioManager::cAudioManager()
-    : mVoice(std::make_unique<cAudioVoice>())
+cAudioManager::cAudioManager() : mVoice(std::make_unique<cAudioVoice>())
 {
     sInstance = this;
     CreateDevicePorts();
@@ -78,7 +77,8 @@ bool cAudioManager::Init(const cAudioSettings& settings)
     mDeviceRingBytes = static_cast<uint32_t>(settings.channels) * bytesPerSample * kDeviceRingFrames;
     mDeviceRing.reset(new uint8_t[mDeviceRingBytes]());
     mRingIndex.store(0);
-    mBufferPool = std::make_unique<cAudioBufferPool>(static_cast<uint32_t>(std::max(settings.poolBufferCount, 0)), kBlockFrames);
+    mBufferPool =
+        std::make_unique<cAudioBufferPool>(static_cast<uint32_t>(std::max(settings.poolBufferCount, 0)), kBlockFrames);
 
     // Running before the thread first runs, so its first pass renders.
     mRunning.store(true);
@@ -166,8 +166,8 @@ cAudioDevicePort* cAudioManager::FindPort(const char* name) const
 
 uint8_t* cAudioManager::GetRingBuffer(uint32_t ringIndex) const
 {
-    const uint32_t bytesPerBuffer =
-        GetBytesPerSample(static_cast<uint32_t>(mSettings.sampleFormat)) * static_cast<uint32_t>(mSettings.channels) * kDeviceBufferFrames;
+    const uint32_t bytesPerBuffer = GetBytesPerSample(static_cast<uint32_t>(mSettings.sampleFormat)) *
+                                    static_cast<uint32_t>(mSettings.channels) * kDeviceBufferFrames;
     return mDeviceRing.get() + size_t(ringIndex) * bytesPerBuffer;
 }
 
@@ -186,8 +186,8 @@ bool cAudioManager::WaitForRoom()
 const cAudioBuffer& cAudioManager::RenderNextBuffer()
 {
     const uint32_t ringIndex = mRingIndex.load();
-    mBuffer.Describe(static_cast<uint32_t>(mSettings.sampleFormat), kDeviceBufferFrames, static_cast<uint32_t>(mSettings.channels),
-                     GetRingBuffer(ringIndex));
+    mBuffer.Describe(static_cast<uint32_t>(mSettings.sampleFormat), kDeviceBufferFrames,
+                     static_cast<uint32_t>(mSettings.channels), GetRingBuffer(ringIndex));
 
     cAudioProcessInfo info;
     info.offline = 0;

@@ -102,11 +102,7 @@ void cAudioModuleBase::WaitForEvents()
     }
 }
 
-cAudioModule::cAudioModule(cInstrument* owner, uint32_t capacity)
-    : cAudioModuleBase(capacity)
-    , mOwner(owner)
-{
-}
+cAudioModule::cAudioModule(cInstrument* owner, uint32_t capacity) : cAudioModuleBase(capacity), mOwner(owner) {}
 
 cAudioModule::~cAudioModule() = default;
 

@@ -86,10 +86,7 @@ void cBiquad::Reset()
     ClearHistory();
 }
 
-void cBiquad::ClearHistory()
-{
-    x1 = x2 = y1 = y2 = 0.0f;
-}
+void cBiquad::ClearHistory() { x1 = x2 = y1 = y2 = 0.0f; }
 
 void cBiquad::CopySettings(const cBiquad& other)
 {

@@ -21,10 +21,7 @@ float Fourth(float x)
     return square * square;
 }
 
-float Quantise(float x, float steps, float step)
-{
-    return std::trunc(x * steps + (x > 0.0f ? 0.5f : -0.5f)) * step;
-}
+float Quantise(float x, float steps, float step) { return std::trunc(x * steps + (x > 0.0f ? 0.5f : -0.5f)) * step; }
 
 // Bits defaults to 8, beyond its knob's range: the waveshaper sets both
 // knobs before each use, and the crusher clamps them where it reads them.

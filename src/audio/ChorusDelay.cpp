@@ -45,10 +45,7 @@ constexpr float kMaxDelayFeedback = 0.9f;
 // Rates outside this range are not audio rates; they keep the lines as they are.
 constexpr float kMaxSampleRate = 1.0e6f;
 
-float Pow(float x, float e)
-{
-    return std::pow(std::fmax(x, 0.0f), e);
-}
+float Pow(float x, float e) { return std::pow(std::fmax(x, 0.0f), e); }
 
 // The knobs' curves: rate v^5, delay and depth v^4, time v^2, echo feedback
 // 0.9 v, and the amount's gentle start below the half-way point.
@@ -120,8 +117,8 @@ struct cGlide
     // reference: by value, a 256-bit one would take an ABI that differs
     // between builds with and without AVX.
     template <class tWidth>
-    __attribute__((always_inline)) void Frames(const typename tWidth::tLanes& x,
-                                               const typename tWidth::tIndices& steps, typename tWidth::tLanes& y)
+    __attribute__((always_inline)) void Frames(const typename tWidth::tLanes& x, const typename tWidth::tIndices& steps,
+                                               typename tWidth::tLanes& y)
     {
         using tLanes = typename tWidth::tLanes;
         constexpr int32_t kLanes = tWidth::kLanes;
@@ -260,8 +257,8 @@ int32_t cChorusDelayParams::GetParamInt(int32_t field) const { return ::GetParam
 void cChorusDelayParams::SetParamInt(int32_t field, int32_t value) { ::SetParamInt(this, kTable, field, value); }
 
 cChorusDelay::cChorusDelay(float lineSeconds)
-    : mSampleRate(cAudioManager::Get() ? cAudioManager::Get()->GetSettings().sampleRate : 44100.0f),
-      mLineSeconds(lineSeconds)
+    : mSampleRate(cAudioManager::Get() ? cAudioManager::Get()->GetSettings().sampleRate : 44100.0f)
+    , mLineSeconds(lineSeconds)
 {
     for (int c = 0; c < 2; ++c)
     {
@@ -451,7 +448,8 @@ void cChorusDelay::ProcessDelay(const cAudioBuffer& buffer, const float* sums)
     const float wet = amount <= 0.5f ? 2.0f * amount : 1.0f;
     const float dry = amount <= 0.5f ? 1.0f : 2.0f * (1.0f - amount);
 
-    cEcho echo{mLines[0].get(), mLines[1].get(), len, mWrite[0] % len, mWrite[1] % len, 0, 0, straight, crossed, wet, dry};
+    cEcho echo{
+        mLines[0].get(), mLines[1].get(), len, mWrite[0] % len, mWrite[1] % len, 0, 0, straight, crossed, wet, dry};
     echo.readL = echo.writeL - left;
     echo.readR = echo.writeR - right;
     echo.readL += echo.readL < 0 ? len : 0;

@@ -51,7 +51,7 @@ struct cChorusDelayParams
     float CDelay = 0.015f;
     float CDepth = 0.065f;
     float CFeedback = 0.17f;
-    float DTime = 0.5f; // fraction of the line
+    float DTime = 0.5f;    // fraction of the line
     int32_t DBeatTime = 3; // "1/16", "1/8", "1/8D", "1/4", "1/4D", "1/2"
     float DFeedback = 0.17f;
     float DAmount = 0.12f; // wet/dry balance, 0.5 both at full

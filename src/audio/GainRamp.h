@@ -31,14 +31,12 @@ struct cGainRamp
     }
 
     template <class tNumber>
-        requires(sizeof(tGain) < 32)
-    __attribute__((always_inline)) tGain At(const tNumber& n) const
+    requires(sizeof(tGain) < 32) __attribute__((always_inline)) tGain At(const tNumber& n) const
     {
         return start + n * step;
     }
 
-    __attribute__((always_inline)) tGain Next()
-        requires(sizeof(tGain) < 32)
+    __attribute__((always_inline)) tGain Next() requires(sizeof(tGain) < 32)
     {
         start += step;
         return start;

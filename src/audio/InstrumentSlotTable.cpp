@@ -41,10 +41,7 @@ cInstrument* cInstrumentSlotTable::SetSlot(int32_t slot, cInstrument* instrument
     return previous;
 }
 
-cInstrument* cInstrumentSlotTable::GetInstrument(int32_t slot) const
-{
-    return IsSlot(slot) ? mSlots[slot] : nullptr;
-}
+cInstrument* cInstrumentSlotTable::GetInstrument(int32_t slot) const { return IsSlot(slot) ? mSlots[slot] : nullptr; }
 
 bool cInstrumentSlotTable::PostEvent(const cAudioEvent& event) const
 {

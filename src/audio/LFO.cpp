@@ -42,10 +42,7 @@ constexpr float kUnitScale = 1.0f / 1073741824.0f; // 2^-30
 // thread's RandomInt advances the shared one, and the two must not race.
 cRandom sAudioRandom;
 
-float Draw()
-{
-    return float(sAudioRandom.Step()) * kUnitScale;
-}
+float Draw() { return float(sAudioRandom.Step()) * kUnitScale; }
 
 // Positions this far out have no fraction left in a float.
 constexpr float kWholeCyclesOnly = 16777216.0f; // 2^24

@@ -47,7 +47,7 @@ struct cLFOParams
     };
 
     int32_t Shape = kShapeSine;
-    float Rate = 0.0f; // Hz, 20 v^3 from the knob
+    float Rate = 0.0f;    // Hz, 20 v^3 from the knob
     int32_t BeatRate = 0; // "1/16" .. "2"
     float Amount = 0.0f;
     float Delay = 0.0f; // fade-in seconds, 25 v^2 from the knob

@@ -17,8 +17,7 @@ namespace
 constexpr float kNoiseScale = 1.0f / 536870912.0f; // 2^-29: the 30-bit state spans -1..1
 constexpr uint32_t kParamsVersion = 1;
 
-const Base::cEnumTable kWaveTable = []
-{
+const Base::cEnumTable kWaveTable = [] {
     static Base::cEnumEntry entries[kWaveCount];
     for (int32_t i = 0; i < kWaveCount; ++i)
         entries[i] = {i, kWaveNames[i]};
@@ -49,8 +48,8 @@ const cParamTable kTable = {kFields, int32_t(std::size(kFields)), 0, &kDefaults}
 
 bool IsSmoothWave(int32_t wave)
 {
-    return wave == kWaveSine || wave == kWaveTriangle || wave == kWaveBass1 || wave == kWaveBass3 ||
-           wave == kWaveEP1 || wave == kWaveOrgan1;
+    return wave == kWaveSine || wave == kWaveTriangle || wave == kWaveBass1 || wave == kWaveBass3 || wave == kWaveEP1 ||
+           wave == kWaveOrgan1;
 }
 
 void WriteChannel(cAudioBuffer& buffer, float value)
@@ -68,10 +67,7 @@ void WriteNoise(cAudioBuffer& buffer)
 }
 } // namespace
 
-float NoteToFrequency(float note)
-{
-    return 440.0f * powf(2.0f, (note - 69.0f) * 0.083333336f);
-}
+float NoteToFrequency(float note) { return 440.0f * powf(2.0f, (note - 69.0f) * 0.083333336f); }
 
 bool cOscillatorParams::Serialise(Base::cSerialise& serialise)
 {

@@ -103,34 +103,59 @@ uint16_t OffsetOf(tValue tRecord::*member, const tRecord& defaults)
 }
 
 template <class tRecord>
-cParamField Float(const char* name, float tRecord::*member, const tRecord& defaults, int32_t index, float lo,
-                  float hi, const cParamKnob* knob = nullptr)
+cParamField Float(const char* name, float tRecord::*member, const tRecord& defaults, int32_t index, float lo, float hi,
+                  const cParamKnob* knob = nullptr)
 {
-    return {name, OffsetOf(member, defaults), eParamType::kFloat, int8_t(index), cParamField::kStored, 0, double(lo),
-            double(hi), nullptr, knob};
+    return {name,
+            OffsetOf(member, defaults),
+            eParamType::kFloat,
+            int8_t(index),
+            cParamField::kStored,
+            0,
+            double(lo),
+            double(hi),
+            nullptr,
+            knob};
 }
 
 template <class tRecord>
 cParamField Int(const char* name, int32_t tRecord::*member, const tRecord& defaults, int32_t index, int32_t lo,
                 int32_t hi, uint8_t sinceVersion = 0)
 {
-    return {name,  OffsetOf(member, defaults), eParamType::kInt, int8_t(index), cParamField::kStored, sinceVersion,
-            double(lo), double(hi), nullptr, nullptr};
+    return {name,
+            OffsetOf(member, defaults),
+            eParamType::kInt,
+            int8_t(index),
+            cParamField::kStored,
+            sinceVersion,
+            double(lo),
+            double(hi),
+            nullptr,
+            nullptr};
 }
 
 template <class tRecord>
 cParamField Enum(const char* name, int32_t tRecord::*member, const tRecord& defaults, int32_t index,
                  const Base::cEnumTable& names)
 {
-    return {name, OffsetOf(member, defaults), eParamType::kEnum, int8_t(index), cParamField::kStored, 0, 0.0, 0.0,
-            &names, nullptr};
+    return {
+        name,   OffsetOf(member, defaults), eParamType::kEnum, int8_t(index), cParamField::kStored, 0, 0.0, 0.0, &names,
+        nullptr};
 }
 
 template <class tRecord>
 cParamField Bits(const char* name, uint32_t tRecord::*member, const tRecord& defaults)
 {
-    return {name,  OffsetOf(member, defaults), eParamType::kBits, cParamField::kNoIndex, cParamField::kStored, 0,
-            0.0, 0.0, nullptr, nullptr};
+    return {name,
+            OffsetOf(member, defaults),
+            eParamType::kBits,
+            cParamField::kNoIndex,
+            cParamField::kStored,
+            0,
+            0.0,
+            0.0,
+            nullptr,
+            nullptr};
 }
 
 // A field held in memory only, in neither form.

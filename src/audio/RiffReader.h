@@ -17,10 +17,10 @@ public:
     struct cChunk
     {
         char id[5] = {};
-        uint32_t size = 0;   // without the form type; cut to what the parent holds
-        char form[5] = {};   // "RIFF" and "LIST" chunks only
+        uint32_t size = 0; // without the form type; cut to what the parent holds
+        char form[5] = {}; // "RIFF" and "LIST" chunks only
         int64_t dataStart = 0;
-        int64_t end = 0;     // past the pad byte of an odd size
+        int64_t end = 0; // past the pad byte of an odd size
     };
 
     // Takes the stream (may be null) and finds its "RIFF" chunk; without one

@@ -7,10 +7,7 @@
 // and every float-to-integer conversion is clamped in float first, where the
 // conversion of an out-of-range value would be undefined.
 
-inline float FiniteOr0(float x)
-{
-    return std::isfinite(x) ? x : 0.0f;
-}
+inline float FiniteOr0(float x) { return std::isfinite(x) ? x : 0.0f; }
 
 // Not a number gives lo: each comparison fails for it and keeps the bound.
 inline float ClampFloat(float x, float lo, float hi)
@@ -21,7 +18,4 @@ inline float ClampFloat(float x, float lo, float hi)
 
 // Truncates toward zero after clamping; the bounds must lie well inside the
 // int32 range so that their float forms convert exactly.
-inline int32_t TruncClamped(float x, float lo, float hi)
-{
-    return int32_t(ClampFloat(x, lo, hi));
-}
+inline int32_t TruncClamped(float x, float lo, float hi) { return int32_t(ClampFloat(x, lo, hi)); }

@@ -204,8 +204,8 @@ void cSamplePlayer::RenderFrames(cSamplePlayer& player, const cSegment& segment)
     player.mFraction = uint32_t(fraction);
 }
 
-cSamplePlayer::tFrameRoutine cSamplePlayer::ChooseRoutine(bool interpolate, bool stereoOutput,
-                                                          int32_t outputChannels, bool stereoSample)
+cSamplePlayer::tFrameRoutine cSamplePlayer::ChooseRoutine(bool interpolate, bool stereoOutput, int32_t outputChannels,
+                                                          bool stereoSample)
 {
     if (stereoOutput != (outputChannels == 2))
         return nullptr;
@@ -298,8 +298,8 @@ void cSamplePlayer::RenderBackAndForth(tFrameRoutine routine)
 }
 
 void cSamplePlayer::Render(const cAudioProcessInfo& info, cAudioBuffer& output, bool stereoOutput,
-                           int32_t outputChannels, bool interpolate, float pitchRatio, float leftFrom,
-                           float rightFrom, float leftTo, float rightTo)
+                           int32_t outputChannels, bool interpolate, float pitchRatio, float leftFrom, float rightFrom,
+                           float leftTo, float rightTo)
 {
     cSample* sample = mSample.Get();
     if (!sample || !sample->GetData())

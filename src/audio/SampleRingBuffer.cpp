@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-cSampleRingBuffer::cSampleRingBuffer(uint32_t capacity)
-    : mCapacity(capacity)
-    , mData(new uint8_t[capacity]())
-{
-}
+cSampleRingBuffer::cSampleRingBuffer(uint32_t capacity) : mCapacity(capacity), mData(new uint8_t[capacity]()) {}
 
 void cSampleRingBuffer::Write(const void* bytes, uint32_t n)
 {

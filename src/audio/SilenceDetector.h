@@ -11,11 +11,11 @@ struct cAudioProcessInfo;
 class cSilenceDetector
 {
 public:
-    float holdTime = 0.0f; // seconds
+    float holdTime = 0.0f;  // seconds
     float remaining = 0.0f; // seconds
-    uint8_t active = 0;    // the input had sound this block
-    uint8_t stereo = 0;    // test two channels per frame
-    uint8_t woke = 0;      // set on leaving sleep; the owner clears it
+    uint8_t active = 0;     // the input had sound this block
+    uint8_t stereo = 0;     // test two channels per frame
+    uint8_t woke = 0;       // set on leaving sleep; the owner clears it
 
     void CheckInput(const cAudioProcessInfo& info, const cAudioBuffer& buffer, bool force);
     void CheckOutput(const cAudioProcessInfo& info, const cAudioBuffer& buffer);

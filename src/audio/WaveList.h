@@ -20,11 +20,10 @@ enum : int32_t
 };
 
 inline constexpr const char* kWaveNames[kWaveCount] = {
-    "OFF",       "Sine",      "Triangle",  "Saw",       "Square",   "Pulse",     "SawSqr",  "SawTri",
-    "VintSaw 1", "VintSaw 2", "VintSqr 1", "VintSqr 2", "VintSqr 3", "Noise",    "Bass 1",  "Bass 2",
-    "Bass 3",    "Bass 4",    "EP 1",      "EP 2",      "EP 3",      "EP 4",     "FM 1",    "FM 2",
-    "FM 3",      "FM 4",      "Organ 1",   "Organ 2",   "Organ 3",   "Organ 4",  "Clarinet", "Clavi",
-    "Harps",     "Oboe",      "Sax",       "Trumpet",   "Vox Ah",    "Vox Ee",
+    "OFF",       "Sine",      "Triangle",  "Saw",   "Square", "Pulse",   "SawSqr",  "SawTri",  "VintSaw 1", "VintSaw 2",
+    "VintSqr 1", "VintSqr 2", "VintSqr 3", "Noise", "Bass 1", "Bass 2",  "Bass 3",  "Bass 4",  "EP 1",      "EP 2",
+    "EP 3",      "EP 4",      "FM 1",      "FM 2",  "FM 3",   "FM 4",    "Organ 1", "Organ 2", "Organ 3",   "Organ 4",
+    "Clarinet",  "Clavi",     "Harps",     "Oboe",  "Sax",    "Trumpet", "Vox Ah",  "Vox Ee",
 };
 
 // Silence and noise are computed; every other wave plays a table.

@@ -56,10 +56,7 @@ float HardCurve(float v)
     return v / t;
 }
 
-float FoldAmount()
-{
-    return 32.0f * kCurveAmount * kCurveAmount * kCurveAmount + 0.0001f;
-}
+float FoldAmount() { return 32.0f * kCurveAmount * kCurveAmount * kCurveAmount + 0.0001f; }
 
 float HollowCurve(float v)
 {
@@ -113,10 +110,7 @@ void Normalise(float* table)
         table[i] *= table[i] > 0.0f ? positive : negative;
 }
 
-float* TableOf(int32_t index)
-{
-    return sTables + index * kShapeTablePoints;
-}
+float* TableOf(int32_t index) { return sTables + index * kShapeTablePoints; }
 
 // The table read at x points from its centre, with linear interpolation.
 float ShapeSample(const float* table, float x)
@@ -139,10 +133,7 @@ const cParamField kFields[] = {
 };
 const cParamTable kTable = {kFields, int32_t(std::size(kFields)), tParams::kVersion, &kDefaults};
 
-bool IsShaped(int32_t shape)
-{
-    return shape >= cWaveShapeParams::kShapeSoft && shape <= cWaveShapeParams::kShapeSpiky;
-}
+bool IsShaped(int32_t shape) { return shape >= cWaveShapeParams::kShapeSoft && shape <= cWaveShapeParams::kShapeSpiky; }
 } // namespace
 
 void BuildShapeTables()
@@ -227,8 +218,8 @@ void cWaveShaper::Process(const cAudioProcessInfo& info, const cAudioBuffer& buf
         const float d = std::max(drive, kMinDrive);
         const float out = params->Out;
         const float gainIn = inputLevel * d * float(kRampSteps - 1);
-        const float gainOut =
-            (out * 0.6f + 0.4f) * outputLevel * (1.0f - 0.3f * d) * (1.0f - 0.8f * std::fabs(0.5f - bright));
+        const float gainOut = (out * 0.6f + 0.4f) * outputLevel * (1.0f - 0.3f * d) *
+                              (1.0f - 0.8f * std::fabs(0.5f - bright));
         Shape(buffer, table, gainIn, gainOut);
         return;
     }

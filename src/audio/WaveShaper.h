@@ -51,9 +51,9 @@ struct cWaveShapeParams
 
     int32_t Enable = 0; // 0 bypasses everything, the tone control too
     int32_t Shape = kShapeSoft;
-    float Drive = 0.33f;  // input gain; in "Lo-Fi" the word length
-    float Bright = 0.5f;  // below 0.5 lifts the lows, above it the highs
-    float Out = 0.82f;    // output level; in "Lo-Fi" the hold rate
+    float Drive = 0.33f; // input gain; in "Lo-Fi" the word length
+    float Bright = 0.5f; // below 0.5 lifts the lows, above it the highs
+    float Out = 0.82f;   // output level; in "Lo-Fi" the hold rate
 
     bool Serialise(Base::cSerialise& s);
     bool SerialiseBinary(File::cFile& stream);

@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr float kPhaseOne = 65536.0f;       // 1.0 in 16.16
+constexpr float kPhaseOne = 65536.0f; // 1.0 in 16.16
 constexpr float kPhaseScale = 1.0f / 65536.0f;
 
 cWavetable* gWaveBank[kWaveCount] = {};
@@ -89,8 +89,11 @@ struct cTableLanes
     tUints mask, phases, step;
 
     __attribute__((always_inline)) cTableLanes(const cWavetable::cLevel& level, uint32_t phase, uint32_t increment)
-        : steps(level.steps), samples(level.samples), mask(tUints{} + level.phaseMask),
-          phases((tUints(tWidth::kFrames) * increment + phase) & level.phaseMask), step(tUints{} + increment * kLanes)
+        : steps(level.steps)
+        , samples(level.samples)
+        , mask(tUints{} + level.phaseMask)
+        , phases((tUints(tWidth::kFrames) * increment + phase) & level.phaseMask)
+        , step(tUints{} + increment * kLanes)
     {
     }
 
@@ -229,11 +232,9 @@ __attribute__((always_inline)) inline void ReadPairMode(cTableLanes<tWidth>& a, 
 
 // The pair's reads from the phases given; the phases after them come back.
 template <class tWidth>
-__attribute__((always_inline)) inline void ReadPairOfWidth(const cWavetable::cLevel& levelA,
-                                                           const cWavetable::cLevel& levelB, uint32_t& phaseA,
-                                                           uint32_t& phaseB, uint32_t incrementA, uint32_t incrementB,
-                                                           const cWavetableOsc::cPair& pair, float* out,
-                                                           uint32_t frames)
+__attribute__((always_inline)) inline void
+ReadPairOfWidth(const cWavetable::cLevel& levelA, const cWavetable::cLevel& levelB, uint32_t& phaseA, uint32_t& phaseB,
+                uint32_t incrementA, uint32_t incrementB, const cWavetableOsc::cPair& pair, float* out, uint32_t frames)
 {
     cTableLanes<tWidth> a(levelA, phaseA, incrementA), b(levelB, phaseB, incrementB);
     if (pair.interpolateA)

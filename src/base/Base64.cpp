@@ -72,8 +72,7 @@ void Base64Decode(const char* text, int32_t length, std::vector<uint8_t>& out)
                 values[found++] = value;
         }
         const uint8_t bytes[3] = {uint8_t((values[0] << 2) | (values[1] >> 4)),
-                                  uint8_t((values[1] << 4) | (values[2] >> 2)),
-                                  uint8_t((values[2] << 6) | values[3])};
+                                  uint8_t((values[1] << 4) | (values[2] >> 2)), uint8_t((values[2] << 6) | values[3])};
         for (int i = 0; i + 1 < found; ++i)
             out.push_back(bytes[i]);
     }

@@ -16,15 +16,9 @@ int64_t GetTicks()
     return static_cast<int64_t>(now.tv_sec) * kTicksPerSecond + now.tv_nsec;
 }
 
-int64_t GetTicksPerSecond()
-{
-    return kTicksPerSecond;
-}
+int64_t GetTicksPerSecond() { return kTicksPerSecond; }
 
-double GetMillisecondsPerTick()
-{
-    return kMillisecondsPerTick;
-}
+double GetMillisecondsPerTick() { return kMillisecondsPerTick; }
 
 void SleepUntilTicks(int64_t ticks)
 {
@@ -34,7 +28,4 @@ void SleepUntilTicks(int64_t ticks)
     }
 }
 
-double GetMilliseconds()
-{
-    return static_cast<double>(GetTicks()) * kMillisecondsPerTick;
-}
+double GetMilliseconds() { return static_cast<double>(GetTicks()) * kMillisecondsPerTick; }

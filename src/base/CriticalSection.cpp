@@ -26,25 +26,13 @@ cCriticalSection::cCriticalSection()
     mLive = true;
 }
 
-cCriticalSection::~cCriticalSection()
-{
-    Destroy();
-}
+cCriticalSection::~cCriticalSection() { Destroy(); }
 
-void cCriticalSection::Enter()
-{
-    pthread_mutex_lock(&mMutex);
-}
+void cCriticalSection::Enter() { pthread_mutex_lock(&mMutex); }
 
-bool cCriticalSection::TryEnter()
-{
-    return pthread_mutex_trylock(&mMutex) == 0;
-}
+bool cCriticalSection::TryEnter() { return pthread_mutex_trylock(&mMutex) == 0; }
 
-void cCriticalSection::Leave()
-{
-    pthread_mutex_unlock(&mMutex);
-}
+void cCriticalSection::Leave() { pthread_mutex_unlock(&mMutex); }
 
 void cCriticalSection::Destroy()
 {

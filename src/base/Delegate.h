@@ -103,7 +103,6 @@ public:
     }
 
 private:
-
     template <class T, class F, class R, class... Args>
     void BindMember(T* object, F function)
     {

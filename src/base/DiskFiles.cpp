@@ -285,8 +285,7 @@ bool CopyDiskFile(const char* source, const char* target, bool overwrite)
     return ok;
 }
 
-void CopyFolderRecurse(cGenString& source, cGenString& target, bool overwrite, bool* ok,
-                       const cDelegate* progress)
+void CopyFolderRecurse(cGenString& source, cGenString& target, bool overwrite, bool* ok, const cDelegate* progress)
 {
     if (!CreateFolderTree(target.CStr()))
     {

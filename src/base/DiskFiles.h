@@ -63,8 +63,7 @@ bool CopyDiskFile(const char* source, const char* target, bool overwrite);
 // Copies a folder tree (".svn" folders skipped); a failed file clears ok and
 // the walk goes on. progress, when set, is invoked with each copied file's
 // name. Both paths are restored to their folders on return.
-void CopyFolderRecurse(cGenString& source, cGenString& target, bool overwrite, bool* ok,
-                       const cDelegate* progress);
+void CopyFolderRecurse(cGenString& source, cGenString& target, bool overwrite, bool* ok, const cDelegate* progress);
 bool CopyPath(const char* target, const char* source, bool overwrite, const cDelegate* progress);
 
 // "dd/mm/yyyy hh:mm" of the last write in local time, then ", <n>MB",

@@ -31,12 +31,6 @@ void FreeFastMathTables()
     delete[] gSineTable.exchange(nullptr);
 }
 
-float SinF(float x)
-{
-    return static_cast<float>(std::sin(static_cast<double>(x)));
-}
+float SinF(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
 
-float SplitFloat(float x, float* integerPart)
-{
-    return std::modf(x, integerPart);
-}
+float SplitFloat(float x, float* integerPart) { return std::modf(x, integerPart); }

@@ -27,7 +27,11 @@ int ResolveSeek(int offset, int origin, int position, int length, int limit)
 } // namespace
 
 cFile::cFile(cFileSystem* owner, const char* name, int length, int mode, uint32_t flags)
-    : mName(name), mOwner(owner), mLength(length), mMode(mode), mFlags(flags)
+    : mName(name)
+    , mOwner(owner)
+    , mLength(length)
+    , mMode(mode)
+    , mFlags(flags)
 {
 }
 
@@ -42,20 +46,14 @@ int cFile::ReadAll(void** out, int count)
     return Read(data, count);
 }
 
-int cFile::SerialiseBytes(void* buffer, int count)
-{
-    return IsReading() ? Read(buffer, count) : Write(buffer, count);
-}
+int cFile::SerialiseBytes(void* buffer, int count) { return IsReading() ? Read(buffer, count) : Write(buffer, count); }
 
 int cFile::SerialiseInt32(int32_t* field) { return SerialiseBytes(field, 4); }
 int cFile::SerialiseUInt32(uint32_t* field) { return SerialiseBytes(field, 4); }
 int cFile::SerialiseFloat(float* field) { return SerialiseBytes(field, 4); }
 int cFile::SerialiseByte(uint8_t* field) { return SerialiseBytes(field, 1); }
 
-bool cFile::SerialiseString(cGenString& text)
-{
-    return IsReading() ? ReadString(text) : WriteString(text);
-}
+bool cFile::SerialiseString(cGenString& text) { return IsReading() ? ReadString(text) : WriteString(text); }
 
 bool cFile::WriteString(const cGenString& text)
 {
@@ -134,7 +132,8 @@ bool cFile::SerialiseArray(uint32_t** elements, uint32_t* count)
 }
 
 cFileMemoryRead::cFileMemoryRead(const uint8_t* data, int length)
-    : cFile(nullptr, "MemoryRead", length, kModeRead, 0), mData(data)
+    : cFile(nullptr, "MemoryRead", length, kModeRead, 0)
+    , mData(data)
 {
 }
 
@@ -159,10 +158,7 @@ int cFileMemoryRead::Seek(int offset, int origin)
 
 bool cFileMemoryRead::Close(bool) { return true; }
 
-cFileMemoryWrite::cFileMemoryWrite() : cFile(nullptr, "MemoryWrite", 0, kModeWrite, 0)
-{
-    mBuffer.reserve(1024);
-}
+cFileMemoryWrite::cFileMemoryWrite() : cFile(nullptr, "MemoryWrite", 0, kModeWrite, 0) { mBuffer.reserve(1024); }
 
 void cFileMemoryWrite::Reserve(int bytes)
 {

@@ -9,8 +9,11 @@ namespace File
 {
 cFileDisk::cFileDisk(cFileSystemDisk* owner, const char* name, int length, int mode, uint32_t flags, FILE* handle,
                      std::string tempPath, std::string targetPath)
-    : cFile(owner, name, length, mode, flags), mDisk(owner), mHandle(handle), mTempPath(std::move(tempPath)),
-      mTargetPath(std::move(targetPath))
+    : cFile(owner, name, length, mode, flags)
+    , mDisk(owner)
+    , mHandle(handle)
+    , mTempPath(std::move(tempPath))
+    , mTargetPath(std::move(targetPath))
 {
     // A save streams through a large buffer: a mixdown hands over a few
     // hundred bytes a block, and a system call for each 4 KB cost more

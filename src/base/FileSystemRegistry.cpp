@@ -60,10 +60,7 @@ File::cFile* cFileSystemRegistry::OpenIn(const char* mountName, const cGenString
     return file;
 }
 
-void cFileSystemRegistry::Mount(File::cFileSystem* fileSystem)
-{
-    mMounts.PushBack(fileSystem);
-}
+void cFileSystemRegistry::Mount(File::cFileSystem* fileSystem) { mMounts.PushBack(fileSystem); }
 
 void cFileSystemRegistry::Shutdown()
 {

@@ -57,10 +57,7 @@ bool cFolderFinder::ReadEntries()
     return true;
 }
 
-bool cFolderFinder::First()
-{
-    return ReadEntries() && !mEntries.empty();
-}
+bool cFolderFinder::First() { return ReadEntries() && !mEntries.empty(); }
 
 bool cFolderFinder::Next()
 {
@@ -70,9 +67,6 @@ bool cFolderFinder::Next()
     return mIndex < mEntries.size();
 }
 
-const char* cFolderFinder::GetName() const
-{
-    return IsValid() ? mEntries[mIndex].name.c_str() : "";
-}
+const char* cFolderFinder::GetName() const { return IsValid() ? mEntries[mIndex].name.c_str() : ""; }
 
 bool cFolderFinder::IsFolder() const { return IsValid() && mEntries[mIndex].folder; }

@@ -34,8 +34,7 @@ std::unique_ptr<char[]> CopyChars(const char* text, int length)
 }
 } // namespace
 
-cGenString::cGenString(char* data, int capacity, uint32_t flags, tGrowFn grow)
-    : mData(data), mWord(flags), mGrow(grow)
+cGenString::cGenString(char* data, int capacity, uint32_t flags, tGrowFn grow) : mData(data), mWord(flags), mGrow(grow)
 {
     SetCapacity(capacity);
 }
@@ -323,8 +322,7 @@ void cGenString::Replace(int position, int count, const cGenString& text, int te
         return;
     if (sourceLength != count)
     {
-        std::memmove(mData + position + sourceLength, mData + position + count,
-                     size_t(length - position - count));
+        std::memmove(mData + position + sourceLength, mData + position + count, size_t(length - position - count));
         mData[newLength] = 0;
     }
     if (sourceLength > 0)
@@ -590,13 +588,9 @@ bool cGenString::Less(const cGenString& a, const cGenString& b)
     return std::strcmp(a.CStr(), b.CStr()) < 0;
 }
 
-cGenStringArray::cGenStringArray(uint32_t count)
-    : mCount(count), mItems(count ? new cGenString[count] : nullptr)
-{
-}
+cGenStringArray::cGenStringArray(uint32_t count) : mCount(count), mItems(count ? new cGenString[count] : nullptr) {}
 
-cGenStringArray::cGenStringArray(cGenStringArray&& other) noexcept
-    : mCount(other.mCount), mItems(other.mItems)
+cGenStringArray::cGenStringArray(cGenStringArray&& other) noexcept : mCount(other.mCount), mItems(other.mItems)
 {
     other.mCount = 0;
     other.mItems = nullptr;

@@ -76,8 +76,8 @@ void cFrustum::BuildFromQuad(const cVector3 quad[4], const cVector3& eye)
     std::fill(Distances, Distances + 6, 0.0f);
 }
 
-void cFrustum::BuildFromQuad(const cVector3 quad[4], const cVector3& eye, const cVector3& direction,
-                             float nearDistance, float farDistance)
+void cFrustum::BuildFromQuad(const cVector3 quad[4], const cVector3& eye, const cVector3& direction, float nearDistance,
+                             float farDistance)
 {
     BuildFromQuad(quad, eye);
     cVector3 forward = direction;
@@ -177,8 +177,7 @@ bool IntersectLines2D(const cVector2& p0, const cVector2& d0, const cVector2& p1
     return true;
 }
 
-bool IntersectSegments2D(const cVector2& a0, const cVector2& a1, const cVector2& b0, const cVector2& b1,
-                         cVector2& hit)
+bool IntersectSegments2D(const cVector2& a0, const cVector2& a1, const cVector2& b0, const cVector2& b1, cVector2& hit)
 {
     const cVector2 da = a1 - a0;
     const cVector2 db = b1 - b0;
@@ -194,7 +193,4 @@ bool IntersectSegments2D(const cVector2& a0, const cVector2& a1, const cVector2&
     return true;
 }
 
-bool IsLeftOfLine2D(const cVector2& a, const cVector2& b, const cVector2& p)
-{
-    return Cross(b - a, p - a) > 0.0f;
-}
+bool IsLeftOfLine2D(const cVector2& a, const cVector2& b, const cVector2& p) { return Cross(b - a, p - a) > 0.0f; }

@@ -71,9 +71,7 @@ bool SegmentsIntersect2D(const cVector2& a0, const cVector2& a1, const cVector2&
 // True when the segment crosses any edge of the rectangle.
 bool SegmentCrossesRect2D(const cVector2& a, const cVector2& b, const cRect& rect);
 // Lines through p with direction d; false when (nearly) parallel.
-bool IntersectLines2D(const cVector2& p0, const cVector2& d0, const cVector2& p1, const cVector2& d1,
-                      cVector2& hit);
-bool IntersectSegments2D(const cVector2& a0, const cVector2& a1, const cVector2& b0, const cVector2& b1,
-                         cVector2& hit);
+bool IntersectLines2D(const cVector2& p0, const cVector2& d0, const cVector2& p1, const cVector2& d1, cVector2& hit);
+bool IntersectSegments2D(const cVector2& a0, const cVector2& a1, const cVector2& b0, const cVector2& b1, cVector2& hit);
 // True when p lies left of the line from a to b (positive cross product).
 bool IsLeftOfLine2D(const cVector2& a, const cVector2& b, const cVector2& p);

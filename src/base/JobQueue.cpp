@@ -27,10 +27,7 @@ cJobQueue::~cJobQueue()
         gJobQueue = nullptr;
 }
 
-bool cJobQueue::HasWorker() const
-{
-    return mWorker->HasStarted();
-}
+bool cJobQueue::HasWorker() const { return mWorker->HasStarted(); }
 
 bool cJobQueue::AddJob(cJob* job)
 {
@@ -46,10 +43,7 @@ bool cJobQueue::AddJob(cJob* job)
     return true;
 }
 
-bool cJobQueue::IsQueued(const cJob* job) const
-{
-    return job->GetPrev() != nullptr || mQueue.GetFirst() == job;
-}
+bool cJobQueue::IsQueued(const cJob* job) const { return job->GetPrev() != nullptr || mQueue.GetFirst() == job; }
 
 uint32_t cJobQueue::GetPendingCount()
 {

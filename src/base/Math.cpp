@@ -23,8 +23,8 @@ cVector2 Normalised(const cVector2& v)
     return length > kNoDirection ? v * (1.0f / length) : cVector2{0.0f, 0.0f};
 }
 
-bool CrossLines(const cVector2& a0, const cVector2& a1, const cVector2& b0, const cVector2& b1,
-                float parallelLimit, float& ta, float& tb)
+bool CrossLines(const cVector2& a0, const cVector2& a1, const cVector2& b0, const cVector2& b1, float parallelLimit,
+                float& ta, float& tb)
 {
     const cVector2 da = a1 - a0, db = b1 - b0, d0 = b0 - a0;
     const float denominator = Cross(da, db);
@@ -150,10 +150,7 @@ bool cMatrix33::SetLookBasis(const cVector3& from, const cVector3& to)
     return true;
 }
 
-float cMatrix33::Determinant() const
-{
-    return Dot(Row0, Cross(Row1, Row2));
-}
+float cMatrix33::Determinant() const { return Dot(Row0, Cross(Row1, Row2)); }
 
 bool cMatrix33::Invert(cMatrix33& out) const
 {
@@ -196,15 +193,9 @@ bool cMatrix33::Invert(cMatrix33& out) const
     return true;
 }
 
-cVector3 cMatrix33::TransformRow(const cVector3& v) const
-{
-    return Row0 * v.X + Row1 * v.Y + Row2 * v.Z;
-}
+cVector3 cMatrix33::TransformRow(const cVector3& v) const { return Row0 * v.X + Row1 * v.Y + Row2 * v.Z; }
 
-cVector3 cMatrix33::TransformColumn(const cVector3& v) const
-{
-    return {Dot(Row0, v), Dot(Row1, v), Dot(Row2, v)};
-}
+cVector3 cMatrix33::TransformColumn(const cVector3& v) const { return {Dot(Row0, v), Dot(Row1, v), Dot(Row2, v)}; }
 
 void cMatrix33::Multiply(cMatrix33& out, const cMatrix33& a, const cMatrix33& b)
 {
@@ -212,10 +203,7 @@ void cMatrix33::Multiply(cMatrix33& out, const cMatrix33& a, const cMatrix33& b)
     out = result;
 }
 
-cVector3 cMatrix43::TransformPoint(const cVector3& v) const
-{
-    return Row0 * v.X + Row1 * v.Y + Row2 * v.Z + Row3;
-}
+cVector3 cMatrix43::TransformPoint(const cVector3& v) const { return Row0 * v.X + Row1 * v.Y + Row2 * v.Z + Row3; }
 
 cVector3 cMatrix43::TransformPointRows34(const cVector3& v) const
 {

@@ -7,10 +7,7 @@
 // Positive angles (radians) rotate counter-clockwise.
 
 // Halves round away from zero.
-inline int32_t RoundToInt(float x)
-{
-    return x > 0.0f ? int32_t(x + 0.5f) : int32_t(x - 0.5f);
-}
+inline int32_t RoundToInt(float x) { return x > 0.0f ? int32_t(x + 0.5f) : int32_t(x - 0.5f); }
 
 struct cVector2
 {
@@ -35,8 +32,8 @@ cVector2 Normalised(const cVector2& v);
 // Where the lines through a0-a1 and b0-b1 cross, as the parameter along each
 // (0 at a0 or b0, 1 at a1 or b1); false when the cross product of their
 // directions is within parallelLimit of zero.
-bool CrossLines(const cVector2& a0, const cVector2& a1, const cVector2& b0, const cVector2& b1,
-                float parallelLimit, float& ta, float& tb);
+bool CrossLines(const cVector2& a0, const cVector2& a1, const cVector2& b0, const cVector2& b1, float parallelLimit,
+                float& ta, float& tb);
 
 struct cVector3
 {

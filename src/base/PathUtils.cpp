@@ -223,15 +223,9 @@ void PathRemoveExtension(cGenString& path)
         path.Truncate(dot);
 }
 
-void PathStripToFileName(cGenString& path)
-{
-    RemoveFront(path, FindLastSeparator(path.CStr(), path.Length()) + 1);
-}
+void PathStripToFileName(cGenString& path) { RemoveFront(path, FindLastSeparator(path.CStr(), path.Length()) + 1); }
 
-void PathStripToDirectory(cGenString& path)
-{
-    path.Truncate(FindLastSeparator(path.CStr(), path.Length()) + 1);
-}
+void PathStripToDirectory(cGenString& path) { path.Truncate(FindLastSeparator(path.CStr(), path.Length()) + 1); }
 
 void PathStripFirstComponent(cGenString& path)
 {

@@ -14,10 +14,7 @@ constexpr float kLn2 = 0.6931472f;
 constexpr float kLn2Sums[8] = {0.6931472f, 0.9333737f, 0.9888778f, 0.9984959f,
                                0.9998293f, 0.9999833f, 0.9999986f, 0.9999999f};
 
-float NextUnit(cRandom* random)
-{
-    return static_cast<float>(random->Step()) * kUnitScale;
-}
+float NextUnit(cRandom* random) { return static_cast<float>(random->Step()) * kUnitScale; }
 } // namespace
 
 int32_t cRandom::Step()

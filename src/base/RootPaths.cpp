@@ -202,7 +202,7 @@ eDataFolder BuildDataFolderPath(const char* dataHome, const char* programFolder,
         reason = std::string(dataHome[0] ? dataHome : "the data home") + " cannot be used (" + why + ")";
         path.AssignCStr(programFolder);
         where = PathAppend(path, leaf) && EnsureWritableFolder(path.CStr(), why) ? eDataFolder::kBesideProgram
-                                                                                  : eDataFolder::kNone;
+                                                                                 : eDataFolder::kNone;
         if (where == eDataFolder::kNone)
             reason += ", nor " + std::string(path.CStr()) + " (" + why + ")";
     }
@@ -212,8 +212,8 @@ eDataFolder BuildDataFolderPath(const char* dataHome, const char* programFolder,
     return where;
 }
 
-eDataFolder BuildSessionDataFolder(const char* runtimeFolder, const char* sharedTemp, const char* leaf,
-                                   cGenString& out, std::string& reason)
+eDataFolder BuildSessionDataFolder(const char* runtimeFolder, const char* sharedTemp, const char* leaf, cGenString& out,
+                                   std::string& reason)
 {
     tRoot path;
     std::string why;

@@ -61,5 +61,5 @@ eDataFolder BuildDataFolderPath(const char* dataHome, const char* programFolder,
 // sharedTemp/Quilwright-<user id>/leaf, made for this user alone and refused
 // when another user could have placed it. kSession, or kNone with the reason
 // added to reason.
-eDataFolder BuildSessionDataFolder(const char* runtimeFolder, const char* sharedTemp, const char* leaf,
-                                   cGenString& out, std::string& reason);
+eDataFolder BuildSessionDataFolder(const char* runtimeFolder, const char* sharedTemp, const char* leaf, cGenString& out,
+                                   std::string& reason);

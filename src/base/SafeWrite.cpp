@@ -69,8 +69,8 @@ std::vector<std::string> FolderCandidates(const std::string& path)
 
 void MarkFolder(const std::string& folder)
 {
-    const int marker = ::open((folder + "/" + kTemporaryFolderMarker).c_str(),
-                              O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int marker =
+        ::open((folder + "/" + kTemporaryFolderMarker).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (marker >= 0)
         ::close(marker);
 }

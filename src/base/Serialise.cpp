@@ -52,7 +52,10 @@ int32_t EnumNumber(const char* text)
 } // namespace
 
 cSerialise::cSerialise(float expectedVersion, File::cFile* stream, uint32_t flags)
-    : mFlags(flags), mExpectedVersion(expectedVersion), mStreamName(stream ? stream->GetName() : ""), mStream(stream)
+    : mFlags(flags)
+    , mExpectedVersion(expectedVersion)
+    , mStreamName(stream ? stream->GetName() : "")
+    , mStream(stream)
 {
     if (mFlags & kFlagKeepErrors)
     {
@@ -61,10 +64,7 @@ cSerialise::cSerialise(float expectedVersion, File::cFile* stream, uint32_t flag
     }
 }
 
-cSerialise::~cSerialise()
-{
-    delete mErrorText;
-}
+cSerialise::~cSerialise() { delete mErrorText; }
 
 bool cSerialise::Begin()
 {
@@ -102,50 +102,23 @@ bool cSerialise::BeginNodeString(const cGenString* name, bool flag)
     return BeginNode(name ? name->CStr() : nullptr, flag);
 }
 
-bool cSerialise::BeginNode(const char*, bool)
-{
-    return false;
-}
+bool cSerialise::BeginNode(const char*, bool) { return false; }
 
-bool cSerialise::EndNodeString(const cGenString* name)
-{
-    return EndNode(name ? name->CStr() : nullptr);
-}
+bool cSerialise::EndNodeString(const cGenString* name) { return EndNode(name ? name->CStr() : nullptr); }
 
-bool cSerialise::EndNode(const char*)
-{
-    return false;
-}
+bool cSerialise::EndNode(const char*) { return false; }
 
-int32_t cSerialise::CountNodes(const char*)
-{
-    return 0;
-}
+int32_t cSerialise::CountNodes(const char*) { return 0; }
 
-bool cSerialise::FirstNode(const char*)
-{
-    return false;
-}
+bool cSerialise::FirstNode(const char*) { return false; }
 
-bool cSerialise::NextNode(const char*)
-{
-    return false;
-}
+bool cSerialise::NextNode(const char*) { return false; }
 
-const char* cSerialise::GetNodeName()
-{
-    return nullptr;
-}
+const char* cSerialise::GetNodeName() { return nullptr; }
 
-bool cSerialise::SerialiseBytes(const char*, unsigned char*, int32_t)
-{
-    return false;
-}
+bool cSerialise::SerialiseBytes(const char*, unsigned char*, int32_t) { return false; }
 
-bool cSerialise::SerialiseChars(const char*, char*, int32_t)
-{
-    return false;
-}
+bool cSerialise::SerialiseChars(const char*, char*, int32_t) { return false; }
 
 bool cSerialise::SerialiseJuceStringConst(const char* name, const juce::String* value)
 {
@@ -154,70 +127,37 @@ bool cSerialise::SerialiseJuceStringConst(const char* name, const juce::String* 
     return SerialiseJuceString(name, const_cast<juce::String*>(value));
 }
 
-bool cSerialise::SerialiseJuceString(const char*, juce::String*)
-{
-    return false;
-}
+bool cSerialise::SerialiseJuceString(const char*, juce::String*) { return false; }
 
 bool cSerialise::SerialiseGenStringConst(const char* name, const cGenString* value)
 {
     return SerialiseGenString(name, const_cast<cGenString*>(value));
 }
 
-bool cSerialise::SerialiseGenString(const char*, cGenString*)
-{
-    return false;
-}
+bool cSerialise::SerialiseGenString(const char*, cGenString*) { return false; }
 
 bool cSerialise::SerialiseTextConst(const char* name, const cGenString* value)
 {
     return SerialiseText(name, const_cast<cGenString*>(value));
 }
 
-bool cSerialise::SerialiseText(const char*, cGenString*)
-{
-    return false;
-}
+bool cSerialise::SerialiseText(const char*, cGenString*) { return false; }
 
-bool cSerialise::SerialiseBool(const char*, bool*)
-{
-    return false;
-}
+bool cSerialise::SerialiseBool(const char*, bool*) { return false; }
 
-bool cSerialise::SerialiseFloat(const char*, float*, float, float)
-{
-    return false;
-}
+bool cSerialise::SerialiseFloat(const char*, float*, float, float) { return false; }
 
-bool cSerialise::SerialiseInt32(const char*, int32_t*, int32_t, int32_t)
-{
-    return false;
-}
+bool cSerialise::SerialiseInt32(const char*, int32_t*, int32_t, int32_t) { return false; }
 
-bool cSerialise::SerialiseUInt32(const char*, uint32_t*, uint32_t, uint32_t)
-{
-    return false;
-}
+bool cSerialise::SerialiseUInt32(const char*, uint32_t*, uint32_t, uint32_t) { return false; }
 
-bool cSerialise::SerialiseInt16(const char*, int16_t*, int32_t, int32_t)
-{
-    return false;
-}
+bool cSerialise::SerialiseInt16(const char*, int16_t*, int32_t, int32_t) { return false; }
 
-bool cSerialise::SerialiseUInt16(const char*, uint16_t*, int32_t, int32_t)
-{
-    return false;
-}
+bool cSerialise::SerialiseUInt16(const char*, uint16_t*, int32_t, int32_t) { return false; }
 
-bool cSerialise::SerialiseInt8(const char*, int8_t*, int32_t, int32_t)
-{
-    return false;
-}
+bool cSerialise::SerialiseInt8(const char*, int8_t*, int32_t, int32_t) { return false; }
 
-bool cSerialise::SerialiseUInt8(const char*, uint8_t*, int32_t, int32_t)
-{
-    return false;
-}
+bool cSerialise::SerialiseUInt8(const char*, uint8_t*, int32_t, int32_t) { return false; }
 
 // ------------------------------------------------------------ compound types
 // Each opens a node, serialises every element (all are attempted even after
@@ -388,15 +328,9 @@ bool cSerialise::SerialiseEnum(const char* name, int32_t* value, const cEnumTabl
 
 // ---------------------------------------------------------------- accessors
 
-const char* cSerialise::GetStreamName() const
-{
-    return mStream ? mStream->GetName() : "";
-}
+const char* cSerialise::GetStreamName() const { return mStream ? mStream->GetName() : ""; }
 
-const char* cSerialise::GetErrorText() const
-{
-    return mErrorText ? mErrorText->CStr() : "";
-}
+const char* cSerialise::GetErrorText() const { return mErrorText ? mErrorText->CStr() : ""; }
 
 bool cSerialise::IsVersionCurrent() const
 {
@@ -421,9 +355,7 @@ int cSerialise::SanitiseNodeName(const char* name, cGenString* out)
     return out->ReplaceChars(cGenString(" :(),.<>"));
 }
 
-void cSerialise::LogMessage(int32_t, const char*, ...)
-{
-}
+void cSerialise::LogMessage(int32_t, const char*, ...) {}
 
 void cSerialise::PrintErrors()
 {

@@ -64,10 +64,7 @@ uint32_t ParseUnsigned32(const char* text)
     return negative ? uint32_t(0u - uint32_t(magnitude)) : uint32_t(magnitude);
 }
 
-bool NameIs(const cGenString& text, const char* word)
-{
-    return cGenString::EqualsNoCase(text, cGenString(word));
-}
+bool NameIs(const cGenString& text, const char* word) { return cGenString::EqualsNoCase(text, cGenString(word)); }
 } // namespace
 
 cSerialiseXML::cSerialiseXML(float expectedVersion, File::cFile* stream, uint32_t flags)
@@ -76,10 +73,7 @@ cSerialiseXML::cSerialiseXML(float expectedVersion, File::cFile* stream, uint32_
     CreateDocument();
 }
 
-cSerialiseXML::~cSerialiseXML()
-{
-    delete mDocument;
-}
+cSerialiseXML::~cSerialiseXML() { delete mDocument; }
 
 void cSerialiseXML::CreateDocument()
 {
@@ -89,15 +83,9 @@ void cSerialiseXML::CreateDocument()
     mStack[0] = mDocument;
 }
 
-bool cSerialiseXML::IsUpdating() const
-{
-    return mStream != nullptr && mStream->GetMode() == File::kModeUpdate;
-}
+bool cSerialiseXML::IsUpdating() const { return mStream != nullptr && mStream->GetMode() == File::kModeUpdate; }
 
-cXMLElement* cSerialiseXML::CurrentElement() const
-{
-    return Current()->ToElement();
-}
+cXMLElement* cSerialiseXML::CurrentElement() const { return Current()->ToElement(); }
 
 cXMLElement* cSerialiseXML::AppendElement(cXMLNode* parent, const char* sanitisedName)
 {
@@ -251,10 +239,7 @@ bool cSerialiseXML::NextNode(const char* name)
     return true;
 }
 
-const char* cSerialiseXML::GetNodeName()
-{
-    return mTop == 0 ? "" : Current()->GetValue();
-}
+const char* cSerialiseXML::GetNodeName() { return mTop == 0 ? "" : Current()->GetValue(); }
 
 const char* cSerialiseXML::BuildNodePath()
 {
@@ -342,10 +327,7 @@ bool cSerialiseXML::SerialiseBytes(const char* name, unsigned char* buffer, int3
 
 // ------------------------------------------------------------- number values
 
-bool cSerialiseXML::ReadValueText(const char* name)
-{
-    return SerialiseText(name, &mNodePath);
-}
+bool cSerialiseXML::ReadValueText(const char* name) { return SerialiseText(name, &mNodePath); }
 
 bool cSerialiseXML::WriteValueText(const char* name, const char* format, ...)
 {

@@ -87,8 +87,8 @@ eSettingsRead ReadSettingsFile(const char* name, float version, const cDelegate&
     tReason backupReason;
     if (documents->Exists(backup) && ReadGeneration(documents, backup, version, body, backupReason))
     {
-        std::fprintf(stderr, "The settings file \"%s\" is damaged (%s): using its backup \"%s\"\n", name,
-                     reason.CStr(), backup.CStr());
+        std::fprintf(stderr, "The settings file \"%s\" is damaged (%s): using its backup \"%s\"\n", name, reason.CStr(),
+                     backup.CStr());
         RaiseNotice(kNoticeBackup);
         return eSettingsRead::kBackup;
     }

@@ -11,11 +11,11 @@ class cDelegate;
 
 enum class eSettingsRead : int32_t
 {
-    kFile,     // the file was read
-    kBackup,   // the file was damaged; its ".bak" generation was read
-    kNoFile,   // there is no file yet: the values stay
-    kDamaged,  // neither the file nor its backup could be read: the values stay
-    kNoMount,  // there is no "Doc" mount
+    kFile,    // the file was read
+    kBackup,  // the file was damaged; its ".bak" generation was read
+    kNoFile,  // there is no file yet: the values stay
+    kDamaged, // neither the file nor its backup could be read: the values stay
+    kNoMount, // there is no "Doc" mount
 };
 
 // A file that exists but cannot be read (empty, cut short, not XML, no

@@ -45,8 +45,7 @@ bool IsEarlier(const timespec& a, const timespec& b)
 // a pipe put there meanwhile would wait for a writer.
 int HoldIfUnheld(const std::string& path, bool folder)
 {
-    const int fd =
-        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
     if (fd < 0)
         return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
@@ -115,11 +114,17 @@ bool FinishCommitIn(const std::string& folder, sSweepReport& report)
     const sInterruptedCommit found = FinishInterruptedCommit(folder.c_str(), true);
     switch (found.state)
     {
-    case eInterruptedCommit::kFinished: report.completed.push_back(folder); return false;
-    case eInterruptedCommit::kForeign: report.foreign.push_back(folder + "/" + kCommitJournalName); return false;
+    case eInterruptedCommit::kFinished:
+        report.completed.push_back(folder);
+        return false;
+    case eInterruptedCommit::kForeign:
+        report.foreign.push_back(folder + "/" + kCommitJournalName);
+        return false;
     case eInterruptedCommit::kPending:
-    case eInterruptedCommit::kFailed: return true;
-    default: return false;
+    case eInterruptedCommit::kFailed:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -21,10 +21,12 @@ bool TrySetFifoPriority(pthread_t handle, int priority)
 }
 } // namespace
 
-cThread::cThread(const char* name, const cDelegate& callback, int32_t priority, int32_t initialState,
-                 int32_t stackSize)
-    : mRequestedState(initialState), mReportedState(initialState),
-      mName(cGenString::ConstructGrowableFromCStr(name)), mCallback(callback), mPriority(priority)
+cThread::cThread(const char* name, const cDelegate& callback, int32_t priority, int32_t initialState, int32_t stackSize)
+    : mRequestedState(initialState)
+    , mReportedState(initialState)
+    , mName(cGenString::ConstructGrowableFromCStr(name))
+    , mCallback(callback)
+    , mPriority(priority)
 {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);

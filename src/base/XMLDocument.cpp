@@ -12,10 +12,7 @@ namespace Base
 {
 namespace
 {
-bool NamesMatch(const char* a, const char* b)
-{
-    return cGenString::EqualsNoCase(cGenString(a), cGenString(b));
-}
+bool NamesMatch(const char* a, const char* b) { return cGenString::EqualsNoCase(cGenString(a), cGenString(b)); }
 
 bool Matches(const cXMLNode* node, const char* name, bool includeComments)
 {
@@ -45,10 +42,7 @@ cXMLAttribute* cXMLAttribute::NewOwned(const char* name, size_t nameLength, cons
     return attribute;
 }
 
-const char* cXMLAttribute::GetName() const
-{
-    return mInPlaceName ? mInPlaceName : "";
-}
+const char* cXMLAttribute::GetName() const { return mInPlaceName ? mInPlaceName : ""; }
 
 const char* cXMLAttribute::GetValue() const
 {
@@ -64,15 +58,9 @@ void cXMLAttribute::SetValue(const char* value)
         mInPlaceValue = nullptr;
 }
 
-bool cXMLAttribute::IsEndMarker() const
-{
-    return GetName()[0] == 0 && GetValue()[0] == 0;
-}
+bool cXMLAttribute::IsEndMarker() const { return GetName()[0] == 0 && GetValue()[0] == 0; }
 
-cXMLAttribute* cXMLAttribute::Next() const
-{
-    return (mNext == nullptr || mNext->IsEndMarker()) ? nullptr : mNext;
-}
+cXMLAttribute* cXMLAttribute::Next() const { return (mNext == nullptr || mNext->IsEndMarker()) ? nullptr : mNext; }
 
 cXMLAttribute* cXMLAttribute::Previous() const
 {
@@ -167,15 +155,9 @@ bool cXMLNode::RecordError(int32_t id)
     return false;
 }
 
-cXMLDocument* cXMLNode::ToDocument()
-{
-    return mType == kDocument ? static_cast<cXMLDocument*>(this) : nullptr;
-}
+cXMLDocument* cXMLNode::ToDocument() { return mType == kDocument ? static_cast<cXMLDocument*>(this) : nullptr; }
 
-cXMLElement* cXMLNode::ToElement()
-{
-    return mType == kElement ? static_cast<cXMLElement*>(this) : nullptr;
-}
+cXMLElement* cXMLNode::ToElement() { return mType == kElement ? static_cast<cXMLElement*>(this) : nullptr; }
 
 cXMLNode* cXMLNode::FirstChild(const char* name, bool includeComments) const
 {
@@ -209,20 +191,11 @@ cXMLNode* cXMLNode::PreviousSibling(const char* name, bool includeComments) cons
     return nullptr;
 }
 
-cXMLNode* cXMLNode::FirstChild() const
-{
-    return FirstChild(nullptr, false);
-}
+cXMLNode* cXMLNode::FirstChild() const { return FirstChild(nullptr, false); }
 
-cXMLNode* cXMLNode::LastChild() const
-{
-    return LastChild(nullptr, false);
-}
+cXMLNode* cXMLNode::LastChild() const { return LastChild(nullptr, false); }
 
-cXMLNode* cXMLNode::NextSibling() const
-{
-    return NextSibling(nullptr, false);
-}
+cXMLNode* cXMLNode::NextSibling() const { return NextSibling(nullptr, false); }
 
 cXMLElement* cXMLNode::FirstChildElement(const char* name) const
 {
@@ -302,10 +275,7 @@ void cXMLNode::CloneChildrenInto(cXMLNode* target) const
 
 // ------------------------------------------------------------------ elements
 
-cXMLElement::cXMLElement(const char* name) : cXMLNode(kElement)
-{
-    mValue.AssignCStr(name);
-}
+cXMLElement::cXMLElement(const char* name) : cXMLNode(kElement) { mValue.AssignCStr(name); }
 
 cXMLElement* cXMLElement::NewOwned(const char* name, size_t length)
 {
@@ -364,8 +334,7 @@ bool cXMLElement::SetAttribute(const char* name, const char* value)
         return false;
     }
     const char* newName = name ? name : "";
-    cXMLAttribute* attribute =
-        cXMLAttribute::NewOwned(newName, std::strlen(newName), newValue, std::strlen(newValue));
+    cXMLAttribute* attribute = cXMLAttribute::NewOwned(newName, std::strlen(newName), newValue, std::strlen(newValue));
     if (attribute == nullptr)
     {
         RecordError(cXMLDocument::kErrorOutOfMemory);
@@ -380,10 +349,7 @@ bool cXMLElement::SetAttribute(const juce::String& name, const juce::String& val
     return SetAttribute(name.toRawUTF8(), value.toRawUTF8());
 }
 
-cXMLAttribute* cXMLElement::FindAttribute(const char* name) const
-{
-    return mAttributes.Find(name);
-}
+cXMLAttribute* cXMLElement::FindAttribute(const char* name) const { return mAttributes.Find(name); }
 
 const char* cXMLElement::Attribute(const char* name) const
 {
@@ -402,10 +368,7 @@ bool cXMLElement::RemoveAttribute(const char* name)
     return true;
 }
 
-cXMLAttribute* cXMLElement::FirstAttribute() const
-{
-    return mAttributes.IsEmpty() ? nullptr : mAttributes.First();
-}
+cXMLAttribute* cXMLElement::FirstAttribute() const { return mAttributes.IsEmpty() ? nullptr : mAttributes.First(); }
 
 // ------------------------------------------------------ the other node kinds
 
@@ -451,15 +414,9 @@ cXMLNode* cXMLDeclaration::Clone() const
 
 // ----------------------------------------------------------------- documents
 
-cXMLDocument::cXMLDocument(bool pooled) : cXMLNode(kDocument)
-{
-    mPooled = pooled;
-}
+cXMLDocument::cXMLDocument(bool pooled) : cXMLNode(kDocument) { mPooled = pooled; }
 
-cXMLDocument::~cXMLDocument()
-{
-    ReleaseLoadData();
-}
+cXMLDocument::~cXMLDocument() { ReleaseLoadData(); }
 
 void cXMLDocument::ReleaseLoadData()
 {

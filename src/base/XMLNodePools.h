@@ -65,8 +65,12 @@ class cXMLNodePools
 {
 public:
     explicit cXMLNodePools(bool pooled)
-        : mElements(pooled, this), mComments(pooled, this), mUnknowns(pooled, this), mAttributes(pooled, this),
-          mTexts(pooled, this), mDeclarations(pooled, this)
+        : mElements(pooled, this)
+        , mComments(pooled, this)
+        , mUnknowns(pooled, this)
+        , mAttributes(pooled, this)
+        , mTexts(pooled, this)
+        , mDeclarations(pooled, this)
     {
     }
 

@@ -15,10 +15,7 @@ namespace Base
 {
 namespace
 {
-bool IsNameStart(char c)
-{
-    return IsAlphaASCII(c) || c == '_';
-}
+bool IsNameStart(char c) { return IsAlphaASCII(c) || c == '_'; }
 
 bool IsNameChar(char c, bool pooled)
 {
@@ -220,10 +217,7 @@ T* NewNode(cXMLNodePool<T>* pool)
 }
 } // namespace
 
-const char* cXMLDocument::GetErrorTableText(int32_t id)
-{
-    return (id >= 0 && id < kErrorCount) ? kErrorTexts[id] : "";
-}
+const char* cXMLDocument::GetErrorTableText(int32_t id) { return (id >= 0 && id < kErrorCount) ? kErrorTexts[id] : ""; }
 
 char* cXMLBase::SkipBlanks(char* text)
 {

@@ -142,10 +142,7 @@ void cXMLUnknown::Print(File::cFile* stream, int32_t depth)
     PrintF(stream, "<%s>", GetValue());
 }
 
-void cXMLText::Print(File::cFile* stream, int32_t)
-{
-    PrintF(stream, "%s", GetValue());
-}
+void cXMLText::Print(File::cFile* stream, int32_t) { PrintF(stream, "%s", GetValue()); }
 
 void cXMLDeclaration::Print(File::cFile* stream, int32_t)
 {

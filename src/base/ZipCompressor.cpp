@@ -19,10 +19,7 @@ namespace
 constexpr int kCopyBufferSize = 131072;
 constexpr int kCompressionLevel = 9;
 
-File::cFileSystem* Documents()
-{
-    return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
-}
+File::cFileSystem* Documents() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr; }
 
 int32_t PrefixOfFile(const char* path)
 {

@@ -18,11 +18,10 @@ void cEditGeometryBatch::FillIndices()
     for (uint32_t i = 0; i < kRectangles; ++i)
     {
         const uint16_t b = static_cast<uint16_t>(i * kVerticesPerRectangle);
-        const uint16_t triangles[kTriangleIndicesPerRectangle] = {b, uint16_t(b + 1), uint16_t(b + 2),
-                                                                  uint16_t(b + 3), uint16_t(b + 1), uint16_t(b + 2)};
-        const uint16_t outline[kOutlineIndicesPerRectangle] = {b,              uint16_t(b + 1), uint16_t(b + 1),
-                                                               uint16_t(b + 3), uint16_t(b + 2), uint16_t(b + 3),
-                                                               uint16_t(b + 2), b};
+        const uint16_t triangles[kTriangleIndicesPerRectangle] = {
+            b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 3), uint16_t(b + 1), uint16_t(b + 2)};
+        const uint16_t outline[kOutlineIndicesPerRectangle] = {
+            b, uint16_t(b + 1), uint16_t(b + 1), uint16_t(b + 3), uint16_t(b + 2), uint16_t(b + 3), uint16_t(b + 2), b};
         for (uint32_t k = 0; k < kTriangleIndicesPerRectangle; ++k)
             triangleIndices[i * kTriangleIndicesPerRectangle + k] = triangles[k];
         for (uint32_t k = 0; k < kOutlineIndicesPerRectangle; ++k)

@@ -54,9 +54,11 @@ float Height(const cRect& r) { return r.yMax - r.yMin; }
 } // namespace
 
 cEventTypeSelectUI::cEventTypeSelectUI()
-    : cellLabelTextSize(GetTextSize(kTextSizeStandard)), mOutlineMaterial(PlainMaterial(kOutlineColour)),
-      mEventMaterial(PlainMaterial(kEventColour)), mClosedSprite(Sprite(kClosedSprite)),
-      mOpenSprite(Sprite(kOpenSprite))
+    : cellLabelTextSize(GetTextSize(kTextSizeStandard))
+    , mOutlineMaterial(PlainMaterial(kOutlineColour))
+    , mEventMaterial(PlainMaterial(kEventColour))
+    , mClosedSprite(Sprite(kClosedSprite))
+    , mOpenSprite(Sprite(kOpenSprite))
 {
     mLineVertices.Resize(kLineVertexCapacity);
     mButtonSize = {mClosedSprite->width, mClosedSprite->height};
@@ -188,7 +190,8 @@ void cEventTypeSelectUI::AddNoteLines(const cPatternEvent& event, float length, 
     const float note = float(event.data1);
     if (note >= mLowestNote && note <= mHighestNote)
     {
-        const int32_t y = int32_t(notes.yMax - kPreviewMargin - inner / (mHighestNote - mLowestNote) * (note - mLowestNote));
+        const int32_t y =
+            int32_t(notes.yMax - kPreviewMargin - inner / (mHighestNote - mLowestNote) * (note - mLowestNote));
         const float end = std::min(float(event.time) + float(event.length), length);
         AddLine(x, y, int32_t(end * scale + notes.xMin + kPreviewMargin) + 1, y);
     }
@@ -304,8 +307,8 @@ void cEventTypeSelectUI::DrawGrid(cDrawList& list)
         list.DrawQuad(cell.preview, uv0, uv1, kGridColour, 0);
         list.currentMaterial = saved;
         if (cell.label)
-            list.DrawTextF(cell.labelCentre.X, cell.labelCentre.Y, cellLabelTextSize, cellLabelColour, kCentred,
-                           "%s", cell.label);
+            list.DrawTextF(cell.labelCentre.X, cell.labelCentre.Y, cellLabelTextSize, cellLabelColour, kCentred, "%s",
+                           cell.label);
     }
     // Flat 2D lines carry no depth: they draw over the cells whatever lies below.
     cScopedDepthFunc lineDepth(list);

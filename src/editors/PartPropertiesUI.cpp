@@ -283,8 +283,10 @@ void cPartPropertiesPanelPreset::OnPreset(int32_t preset, cSequencerPresetPanel*
 // --- The dialogue ---
 
 cPartPropertiesUI::cPartPropertiesUI(cSongEditModel* model)
-    : cWidgetTabbedProperties(2), mModel(model), mPattern(new cPartPropertiesPanelPattern(this)),
-      mPreset(new cPartPropertiesPanelPreset(this))
+    : cWidgetTabbedProperties(2)
+    , mModel(model)
+    , mPattern(new cPartPropertiesPanelPattern(this))
+    , mPreset(new cPartPropertiesPanelPreset(this))
 {
     SetName("Part properties");
     AddTab(kTabPattern, "Pattern", mPattern);

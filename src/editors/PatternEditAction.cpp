@@ -10,8 +10,8 @@
 namespace
 {
 constexpr const char* kNames[cPatternEditAction::kKindCount] = {
-    "",         "Transpose", "Offset vel", "Offset ctrl", "Length",    "Move",     "Quantize", "Delete",
-    "Delete all", "Copy",    "Copy ptn",   "Clean",       "Draw note", "Draw vel", "Draw ctrl",
+    "",           "Transpose", "Offset vel", "Offset ctrl", "Length",    "Move",     "Quantize",  "Delete",
+    "Delete all", "Copy",      "Copy ptn",   "Clean",       "Draw note", "Draw vel", "Draw ctrl",
 };
 
 constexpr int32_t kShortestNoteEnd = 16; // "Note End" never leaves a note shorter
@@ -72,8 +72,7 @@ void cPatternEditAction::Execute()
         mPart = mModel->GetPart();
         mPattern = mModel->GetPattern();
         mItems.clear();
-        for (cPatternEditModel::cSelectionNode* node = mModel->GetSelection().GetFirst(); node;
-             node = node->GetNext())
+        for (cPatternEditModel::cSelectionNode* node = mModel->GetSelection().GetFirst(); node; node = node->GetNext())
             mItems.push_back(node->view);
     }
     else
@@ -116,16 +115,35 @@ void cPatternEditAction::Apply()
     case kOffsetController:
     case kLength:
     case kMove:
-    case kQuantize: ApplyToItems(); break;
-    case kDelete: DeleteItems(); break;
-    case kDeleteAll: DeleteAllViews(); break;
-    case kCopy: CopyItems(); break;
-    case kCopyPattern: CopyPattern(); break;
-    case kClean: Clean(); break;
-    case kDrawNote: DrawNotes(); break;
-    case kDrawVelocity: DrawVelocities(); break;
-    case kDrawController: DrawControllers(); break;
-    default: break;
+    case kQuantize:
+        ApplyToItems();
+        break;
+    case kDelete:
+        DeleteItems();
+        break;
+    case kDeleteAll:
+        DeleteAllViews();
+        break;
+    case kCopy:
+        CopyItems();
+        break;
+    case kCopyPattern:
+        CopyPattern();
+        break;
+    case kClean:
+        Clean();
+        break;
+    case kDrawNote:
+        DrawNotes();
+        break;
+    case kDrawVelocity:
+        DrawVelocities();
+        break;
+    case kDrawController:
+        DrawControllers();
+        break;
+    default:
+        break;
     }
 }
 
@@ -139,18 +157,27 @@ void cPatternEditAction::Reverse()
     case kLength:
     case kMove:
     case kQuantize:
-    case kDrawVelocity: ReverseItems(); break;
+    case kDrawVelocity:
+        ReverseItems();
+        break;
     case kDelete:
     case kDeleteAll:
-    case kClean: PutBackRemoved(); break;
-    case kCopy: UncopyItems(); break;
-    case kCopyPattern: FreeCreated(); break;
+    case kClean:
+        PutBackRemoved();
+        break;
+    case kCopy:
+        UncopyItems();
+        break;
+    case kCopyPattern:
+        FreeCreated();
+        break;
     case kDrawNote:
     case kDrawController:
         FreeCreated();
         PutBackRemoved();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -183,9 +210,14 @@ void cPatternEditAction::ApplyToItems()
             mValues[i] = event->length;
             event->AddLength(amount);
             break;
-        case kMove: mPattern->MoveEvent(event, amount, nullptr); break;
-        case kQuantize: ApplyQuantize(view, i); break;
-        default: break;
+        case kMove:
+            mPattern->MoveEvent(event, amount, nullptr);
+            break;
+        case kQuantize:
+            ApplyQuantize(view, i);
+            break;
+        default:
+            break;
         }
         mModel->UpdateView(view, event);
         if (redo)
@@ -203,14 +235,29 @@ void cPatternEditAction::ReverseItems()
         switch (Shifts(kind, *event) ? kind : kNone)
         {
         // Transposed back, so a note still sounding at the shifted pitch is stopped.
-        case kTranspose: event->Transpose(mValues[i] - event->data1); break;
-        case kOffsetVelocity: event->SetVelocityForUndo(mValues[i]); break;
-        case kOffsetController: event->SetControllerValue(mValues[i]); break;
-        case kLength: event->length = mValues[i]; break;
-        case kMove: mPattern->MoveEvent(event, -parameters.amount, nullptr); break;
-        case kDrawVelocity: event->SetVelocityForUndo(mValues[i]); break;
-        case kQuantize: ReverseQuantize(view, i); break;
-        default: break;
+        case kTranspose:
+            event->Transpose(mValues[i] - event->data1);
+            break;
+        case kOffsetVelocity:
+            event->SetVelocityForUndo(mValues[i]);
+            break;
+        case kOffsetController:
+            event->SetControllerValue(mValues[i]);
+            break;
+        case kLength:
+            event->length = mValues[i];
+            break;
+        case kMove:
+            mPattern->MoveEvent(event, -parameters.amount, nullptr);
+            break;
+        case kDrawVelocity:
+            event->SetVelocityForUndo(mValues[i]);
+            break;
+        case kQuantize:
+            ReverseQuantize(view, i);
+            break;
+        default:
+            break;
         }
         mModel->UpdateView(view, event);
         mModel->Select(view, false);

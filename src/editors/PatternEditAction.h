@@ -145,6 +145,6 @@ private:
     std::vector<cEventView*> mItems;
     std::vector<cPatternEvent*> mRemoved;
     std::vector<cEventView*> mCreated;
-    std::vector<int32_t> mValues; // per item: the value before, or a quantize delta
+    std::vector<int32_t> mValues;   // per item: the value before, or a quantize delta
     std::vector<cEventView*> mKept; // the views a clean selected
 };

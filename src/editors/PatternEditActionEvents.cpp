@@ -190,9 +190,15 @@ void cPatternEditAction::Clean()
     mModel->IndexViewsByEvent();
     switch (parameters.amount)
     {
-    case kCleanIdentical: CleanIdentical(); break;
-    case kCleanRedundantControllers: CleanRedundantControllers(); break;
-    default: CleanAllControllers(); break;
+    case kCleanIdentical:
+        CleanIdentical();
+        break;
+    case kCleanRedundantControllers:
+        CleanRedundantControllers();
+        break;
+    default:
+        CleanAllControllers();
+        break;
     }
 }
 
@@ -348,8 +354,8 @@ void cPatternEditAction::DrawVelocities()
     // A redo changes the notes the first run changed, whatever is shown now.
     if (IsFirstRun())
         for (cEventView* view = mModel->mUsedViews.GetFirst(); view; view = view->GetNext())
-            if ((view->flags & cPatternEditModel::kViewSelectable) && !view->event->IsController() &&
-                view->start < b && a < view->end)
+            if ((view->flags & cPatternEditModel::kViewSelectable) && !view->event->IsController() && view->start < b &&
+                a < view->end)
                 mItems.push_back(view);
     const float va = parameters.valueA, vb = parameters.valueB;
     const float low = std::min(va, vb), high = std::max(va, vb);
@@ -375,8 +381,7 @@ bool cPatternEditAction::ClearRow(float start, float end, tTest test)
 {
     const float press = parameters.tickA;
     bool hit = false;
-    auto take = [&](cEventView* view)
-    {
+    auto take = [&](cEventView* view) {
         hit = hit || (view->start < press && press < view->end);
         RemoveView(view);
     };

@@ -172,15 +172,18 @@ void cPatternEditModel::IndexViewsByEvent()
     mIndexCount = 0;
     for (cEventView* view = mUsedViews.GetFirst(); view; view = view->GetNext())
         mIndex[mIndexCount++] = {view->event, view};
-    std::sort(mIndex, mIndex + mIndexCount, [](const cIndexEntry& a, const cIndexEntry& b)
-              { return std::less<const cPatternEvent*>()(a.event, b.event); });
+    std::sort(mIndex, mIndex + mIndexCount, [](const cIndexEntry& a, const cIndexEntry& b) {
+        return std::less<const cPatternEvent*>()(a.event, b.event);
+    });
 }
 
 cPatternEditModel::cEventView* cPatternEditModel::FindIndexedView(const cPatternEvent* event) const
 {
     const cIndexEntry* end = mIndex + mIndexCount;
-    const cIndexEntry* found = std::lower_bound(mIndex, end, event, [](const cIndexEntry& entry, const cPatternEvent* e)
-                                                { return std::less<const cPatternEvent*>()(entry.event, e); });
+    const cIndexEntry* found =
+        std::lower_bound(mIndex, end, event, [](const cIndexEntry& entry, const cPatternEvent* e) {
+            return std::less<const cPatternEvent*>()(entry.event, e);
+        });
     return found != end && found->event == event && found->view->event == event ? found->view : nullptr;
 }
 
@@ -227,4 +230,3 @@ void cPatternEditModel::UpdateView(cEventView* view, cPatternEvent* event)
     else
         view->top = float(event->data2);
 }
-

@@ -20,8 +20,8 @@ void cPatternEditModel::UpdateSelectionBounds(float timeOffset, float valueOffse
         return;
     }
     constexpr float kFar = std::numeric_limits<float>::max();
-    cSelectionBounds b = {kFar, -kFar, kFar, -kFar, kFar, kFar, std::numeric_limits<int32_t>::max(),
-                          std::numeric_limits<int32_t>::min()};
+    cSelectionBounds b = {
+        kFar, -kFar, kFar, -kFar, kFar, kFar, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
     for (const cSelectionNode* node = mSelection.GetFirst(); node; node = node->GetNext())
     {
         const cEventView& view = *node->view;
@@ -95,8 +95,7 @@ void cPatternEditModel::ConstrainValueShift(float lowest, float highest)
     UpdateSelectionBounds(mTimeOffset, mValueOffset, mLengthOffset);
 }
 
-void cPatternEditModel::GetVisibleBounds(float* earliestStart, float* latestEnd, float* lowestBottom,
-                                         float* highestTop)
+void cPatternEditModel::GetVisibleBounds(float* earliestStart, float* latestEnd, float* lowestBottom, float* highestTop)
 {
     if (visibleBoundsDirty)
     {

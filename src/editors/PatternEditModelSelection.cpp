@@ -23,7 +23,10 @@ struct cRectangle
     cRange ticks, values;
 };
 
-bool Meets(float a, float b, const cRange& range) { return std::max(a, b) >= range.low && std::min(a, b) <= range.high; }
+bool Meets(float a, float b, const cRange& range)
+{
+    return std::max(a, b) >= range.low && std::min(a, b) <= range.high;
+}
 } // namespace
 
 void cPatternEditModel::Select(cEventView* view, bool updateBounds)
@@ -72,9 +75,11 @@ bool cPatternEditModel::SelectSameNotes()
         if (!node->view->event->IsController())
             notes.set(node->view->event->data1 & 127);
     // Controller views count as note 0.
-    SelectWhere([](const cEventView& view, const void* context)
-                { return static_cast<const std::bitset<128>*>(context)->test(size_t(view.note & 127)); },
-                &notes);
+    SelectWhere(
+        [](const cEventView& view, const void* context) {
+            return static_cast<const std::bitset<128>*>(context)->test(size_t(view.note & 127));
+        },
+        &notes);
     return !mSelection.IsEmpty();
 }
 
@@ -85,9 +90,9 @@ bool cPatternEditModel::SelectToEnd()
     float from = mSelection.GetFirst()->view->start;
     for (const cSelectionNode* node = mSelection.GetFirst(); node; node = node->GetNext())
         from = std::min(from, node->view->start);
-    SelectWhere([](const cEventView& view, const void* context)
-                { return view.start >= *static_cast<const float*>(context); },
-                &from);
+    SelectWhere(
+        [](const cEventView& view, const void* context) { return view.start >= *static_cast<const float*>(context); },
+        &from);
     return !mSelection.IsEmpty();
 }
 
@@ -98,9 +103,9 @@ bool cPatternEditModel::SelectToStart()
     float to = mSelection.GetFirst()->view->end;
     for (const cSelectionNode* node = mSelection.GetFirst(); node; node = node->GetNext())
         to = std::max(to, node->view->end);
-    SelectWhere([](const cEventView& view, const void* context)
-                { return view.end <= *static_cast<const float*>(context); },
-                &to);
+    SelectWhere(
+        [](const cEventView& view, const void* context) { return view.end <= *static_cast<const float*>(context); },
+        &to);
     return !mSelection.IsEmpty();
 }
 
@@ -119,8 +124,7 @@ bool cPatternEditModel::SelectInRect(float tickA, float valueA, float tickB, flo
     const cRectangle rectangle = {{std::min(tickA, tickB), std::max(tickA, tickB)},
                                   {std::min(valueA, valueB), std::max(valueA, valueB)}};
     SelectWhere(
-        [](const cEventView& view, const void* context)
-        {
+        [](const cEventView& view, const void* context) {
             const cRectangle& r = *static_cast<const cRectangle*>(context);
             return Meets(view.start, view.end, r.ticks) && Meets(view.bottom, view.top, r.values);
         },

@@ -85,9 +85,9 @@ void cPatternToolsPanel::DrawDescription(cDrawList& list, const char* text, cons
 // --- Grid ---
 
 cPatternToolsPanelGrid::cPatternToolsPanelGrid(cPatternToolsUI* dialogue)
-    : cPatternToolsPanel(dialogue),
-      mSettings(Adopt(this, new cQuantizeSettingsUI(cQuantizeSettingsUI::kShowOff))),
-      mSnap(Adopt(this, CreateToggleButton("Snap to Grid")))
+    : cPatternToolsPanel(dialogue)
+    , mSettings(Adopt(this, new cQuantizeSettingsUI(cQuantizeSettingsUI::kShowOff)))
+    , mSnap(Adopt(this, CreateToggleButton("Snap to Grid")))
 {
     mSettings->SetName("Grid");
     mSettings->changeDelegate = cDelegate(this, &cPatternToolsPanelGrid::OnSettings);
@@ -121,8 +121,9 @@ void cPatternToolsPanelGrid::OnSnap(int32_t value, cWidgetButton*)
 // --- Copy ---
 
 cPatternToolsPanelCopy::cPatternToolsPanelCopy(cPatternToolsUI* dialogue)
-    : cPatternToolsPanel(dialogue), mSource(Adopt(this, CreateSpinButton("Copy all events from:"))),
-      mCopy(Adopt(this, CreateButton("Copy", kButtonPush, kActionButtonStyle)))
+    : cPatternToolsPanel(dialogue)
+    , mSource(Adopt(this, CreateSpinButton("Copy all events from:")))
+    , mCopy(Adopt(this, CreateButton("Copy", kButtonPush, kActionButtonStyle)))
 {
     mSource->minimum = kLowestSource;
     mSource->maximum = kHighestSource;
@@ -160,16 +161,20 @@ bool cPatternToolsPanelCopy::Draw(cDrawList&)
     return false;
 }
 
-void cPatternToolsPanelCopy::OnCopy(int32_t, cWidgetButton* button) { requestDelegate.Invoke(mSource->GetValue(), button); }
+void cPatternToolsPanelCopy::OnCopy(int32_t, cWidgetButton* button)
+{
+    requestDelegate.Invoke(mSource->GetValue(), button);
+}
 
 // --- Clean ---
 
 const char* const cPatternToolsPanelClean::kKindNames[kKindCount] = {"Identical Events", "Redundant Ctrl",
-                                                                    "All Controller"};
+                                                                     "All Controller"};
 
 cPatternToolsPanelClean::cPatternToolsPanelClean(cPatternToolsUI* dialogue)
-    : cPatternToolsPanel(dialogue), mKind(Adopt(this, CreateSpinButton(""))),
-      mClean(Adopt(this, CreateButton("Clean", kButtonPush, kActionButtonStyle)))
+    : cPatternToolsPanel(dialogue)
+    , mKind(Adopt(this, CreateSpinButton("")))
+    , mClean(Adopt(this, CreateButton("Clean", kButtonPush, kActionButtonStyle)))
 {
     mKind->minimum = 0;
     mKind->maximum = kKindCount - 1;
@@ -195,13 +200,17 @@ bool cPatternToolsPanelClean::Draw(cDrawList& list)
     return false;
 }
 
-void cPatternToolsPanelClean::OnClean(int32_t, cWidgetButton* button) { requestDelegate.Invoke(mKind->GetValue(), button); }
+void cPatternToolsPanelClean::OnClean(int32_t, cWidgetButton* button)
+{
+    requestDelegate.Invoke(mKind->GetValue(), button);
+}
 
 // --- Preferences ---
 
 cPatternToolsPanelPreferences::cPatternToolsPanelPreferences(cPatternToolsUI* dialogue)
-    : cPatternToolsPanel(dialogue), mVolume(Adopt(this, CreateSpinButton("Audition Volume"))),
-      mAudition(Adopt(this, CreateButton("Audition Edits", kButtonCycle, kActionButtonStyle)))
+    : cPatternToolsPanel(dialogue)
+    , mVolume(Adopt(this, CreateSpinButton("Audition Volume")))
+    , mAudition(Adopt(this, CreateButton("Audition Edits", kButtonCycle, kActionButtonStyle)))
 {
     mVolume->minimum = 0;
     mVolume->maximum = 100;
@@ -246,9 +255,11 @@ bool cPatternToolsPanelPreferences::Draw(cDrawList& list)
 // --- The dialogue ---
 
 cPatternToolsUI::cPatternToolsUI()
-    : cWidgetTabbedProperties(kPageCount), mGrid(new cPatternToolsPanelGrid(this)),
-      mCopy(new cPatternToolsPanelCopy(this)), mClean(new cPatternToolsPanelClean(this)),
-      mPreferences(new cPatternToolsPanelPreferences(this))
+    : cWidgetTabbedProperties(kPageCount)
+    , mGrid(new cPatternToolsPanelGrid(this))
+    , mCopy(new cPatternToolsPanelCopy(this))
+    , mClean(new cPatternToolsPanelClean(this))
+    , mPreferences(new cPatternToolsPanelPreferences(this))
 {
     SetName("Pattern Tools");
     cWidget* pages[kPageCount] = {mGrid, mCopy, mClean, mPreferences};

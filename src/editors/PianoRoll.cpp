@@ -57,18 +57,31 @@ constexpr cTimelineView<float>::cSettings kTickTimeline = {
 } // namespace
 
 cPianoRoll::cPianoRoll(cPianoRollOwner* owner)
-    : cRollWidget(kTickTimeline), mOwner(owner), mSelectionMaterial(new cMaterial(kBlendAlpha))
+    : cRollWidget(kTickTimeline)
+    , mOwner(owner)
+    , mSelectionMaterial(new cMaterial(kBlendAlpha))
 {
     SetName("PianoRoll");
     // Its buttons answer their shortcut keys.
     ModifyFlags(kWidgetAcceptsKeys, 0, false);
-    const cOwnTools tools = {kButtonPush, kZoomItems, 3, "Note",
+    const cOwnTools tools = {kButtonPush,
+                             kZoomItems,
+                             3,
+                             "Note",
                              {{"Qtz", kButtonCycle, 'Q', true, PianoRollSprite::kQuantizeIcon},
                               {"Done", kButtonPush, kKeyEnter, false, kToolbarDoneIcon}}};
-    const cControls controls = {PianoRollSprite::kScrollModeIcon, true, -1, true, false, "event", "events",
-                                "Add to selection ON", "Add to selection OFF"};
+    const cControls controls = {PianoRollSprite::kScrollModeIcon,
+                                true,
+                                -1,
+                                true,
+                                false,
+                                "event",
+                                "events",
+                                "Add to selection ON",
+                                "Add to selection OFF"};
     BuildToolbar(tools, cDelegate(this, &cPianoRoll::OnTool));
-    BuildScrollControls(controls, cDelegate(this, &cPianoRoll::OnSideButton), cDelegate(this, &cPianoRoll::OnScrollBar));
+    BuildScrollControls(controls, cDelegate(this, &cPianoRoll::OnSideButton),
+                        cDelegate(this, &cPianoRoll::OnScrollBar));
     BuildDialogues();
     const cView view;
     StartView(view.tickSpan, view.valueSpan, kMinimumTickSpan);
@@ -161,8 +174,7 @@ void cPianoRoll::UpdateLimits(int32_t axis)
 // a controller its entry's range. Without a package every MIDI note.
 void cPianoRoll::SetLaneRange()
 {
-    const auto setRange = [this](float low, float high, float minimumSpan)
-    {
+    const auto setRange = [this](float low, float high, float minimumSpan) {
         mRangeLow = low;
         mRangeHigh = high;
         mMinimumValueSpan = std::min(minimumSpan, high - low);
@@ -172,7 +184,9 @@ void cPianoRoll::SetLaneRange()
     const cInstrumentPackage* block = mModel.GetPianoRollBlock();
     switch (mModel.GetLane())
     {
-    case cPatternEditModel::kLaneVelocity: setRange(0.0f, 128.0f, 128.0f); break;
+    case cPatternEditModel::kLaneVelocity:
+        setRange(0.0f, 128.0f, 128.0f);
+        break;
     case cPatternEditModel::kLaneController:
         if (const cInstrumentPackage::cControllerParam* entry = mModel.GetControllerEntry())
         {

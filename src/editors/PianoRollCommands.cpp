@@ -79,12 +79,23 @@ intptr_t cPianoRoll::OnTool(intptr_t, cWidgetButton* button)
         if (!IsDrawToolOn())
             StopAudition();
         break;
-    case kToolDelete: Delete(); break;
-    case kToolCopy: Copy(); break;
-    case kToolQuantize: ToggleQuantize(); break;
-    case kToolDone: Done(); return 0;
-    case kToolTools: mPatternTools->Show(GetPart() ? GetPart()->patternNumber : -1); break;
-    default: break;
+    case kToolDelete:
+        Delete();
+        break;
+    case kToolCopy:
+        Copy();
+        break;
+    case kToolQuantize:
+        ToggleQuantize();
+        break;
+    case kToolDone:
+        Done();
+        return 0;
+    case kToolTools:
+        mPatternTools->Show(GetPart() ? GetPart()->patternNumber : -1);
+        break;
+    default:
+        break;
     }
     AfterCommand();
     return 0;
@@ -209,10 +220,7 @@ void cPianoRoll::ToggleQuantize()
     mQuantize->Show();
 }
 
-void cPianoRoll::OnQuantizeChosen(const cQuantizeSettings* settings, void*)
-{
-    QuantizeSelection(*settings);
-}
+void cPianoRoll::OnQuantizeChosen(const cQuantizeSettings* settings, void*) { QuantizeSelection(*settings); }
 
 void cPianoRoll::QuantizeSelection(const cQuantizeSettings& settings)
 {
@@ -304,8 +312,12 @@ void cPianoRoll::OnMenuItem(int32_t tool, int32_t item)
 {
     switch (tool)
     {
-    case kToolHistory: HistoryMenu(mModel, item); break;
-    case kToolZoom: ZoomMenu(item); break;
+    case kToolHistory:
+        HistoryMenu(mModel, item);
+        break;
+    case kToolZoom:
+        ZoomMenu(item);
+        break;
     case kToolSelect:
     {
         static const cSelectCommands<cPatternEditModel> commands = {
@@ -318,7 +330,8 @@ void cPianoRoll::OnMenuItem(int32_t tool, int32_t item)
         SelectMenu(mModel, commands, enabled, item);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -359,6 +372,7 @@ void cPianoRoll::ZoomMenu(int32_t item)
         ZoomOut(true);
         ShowStatus("Zoom out");
         break;
-    default: break;
+    default:
+        break;
     }
 }

@@ -49,8 +49,8 @@ constexpr uint32_t kRepeatLineColour = 0xffba8400;
 constexpr uint32_t kGridTextColour = 0xffdcdcdc;
 constexpr uint32_t kCountColour = 0xffdcdcdc;
 constexpr uint32_t kCountFullColour = 0xff4040ff;
-constexpr int32_t kHandleSprites[cPianoRoll::kHandleCount] = {PianoRollSprite::kMoveHandle, PianoRollSprite::kLengthHandle,
-                                                             PianoRollSprite::kValueHandle};
+constexpr int32_t kHandleSprites[cPianoRoll::kHandleCount] = {
+    PianoRollSprite::kMoveHandle, PianoRollSprite::kLengthHandle, PianoRollSprite::kValueHandle};
 constexpr uint32_t kOpaqueWhite = 0xffffffff;
 constexpr uint32_t kToolbarColour = 0xff1e1e1e;
 
@@ -65,7 +65,8 @@ void DrawSprite(cDrawList& list, const cRect& rect, int32_t index)
     const cAtlasSprite& sprite = gTex8888AtlasTable[index];
     list.DrawQuad(rect, {sprite.u0, sprite.v0}, {sprite.u1, sprite.v1}, kOpaqueWhite, 0);
 }
-bool AddQuad(cEditGeometryBatch* batch, int32_t& count, float x0, float y0, float x1, float y1, uint32_t top, uint32_t bottom)
+bool AddQuad(cEditGeometryBatch* batch, int32_t& count, float x0, float y0, float x1, float y1, uint32_t top,
+             uint32_t bottom)
 {
     if (!batch || uint32_t(count) >= cEditGeometryBatch::kRectangles)
         return false;
@@ -250,11 +251,12 @@ void cPianoRoll::cPainter::DrawLaneBackground(cDrawList& list)
     list.PopClipRect();
     for (int32_t i = 0; i < count; ++i)
     {
-        const float y = std::clamp(std::round(mRoll.ValueToY(marks[i].value)), mRoll.mEditArea.yMin, mRoll.mEditArea.yMax - 1.0f);
+        const float y =
+            std::clamp(std::round(mRoll.ValueToY(marks[i].value)), mRoll.mEditArea.yMin, mRoll.mEditArea.yMax - 1.0f);
         list.FillRect({mRoll.mKeyStrip.xMin, y, mRoll.mEditArea.xMax, y + 1.0f}, kAxisLine);
         list.DrawTextSized((mRoll.mKeyStrip.xMin + mRoll.mKeyStrip.xMax) * 0.5f,
-                           std::clamp(y, mRoll.mKeyStrip.yMin + 2.0f * kTextSize, mRoll.mKeyStrip.yMax - kTextSize), kAxisText, kCentred,
-                           marks[i].text, kTextSize);
+                           std::clamp(y, mRoll.mKeyStrip.yMin + 2.0f * kTextSize, mRoll.mKeyStrip.yMax - kTextSize),
+                           kAxisText, kCentred, marks[i].text, kTextSize);
     }
     list.PushClipRect(mRoll.mEditArea);
 }
@@ -275,7 +277,8 @@ void cPianoRoll::cPainter::DrawEvents(cDrawList& list)
             continue;
         const float x0 = mRoll.TickToX(view->start) + 1.0f;
         const float x1 = std::max(mRoll.TickToX(view->end), x0 + 1.0f);
-        if (!AddQuad(mRoll.mOwner ? mRoll.mOwner->GetEditGeometryBatch() : nullptr, quads, x0, mRoll.ValueToY(view->top) + 1.0f, x1, mRoll.ValueToY(view->bottom), view->topColour,
+        if (!AddQuad(mRoll.mOwner ? mRoll.mOwner->GetEditGeometryBatch() : nullptr, quads, x0,
+                     mRoll.ValueToY(view->top) + 1.0f, x1, mRoll.ValueToY(view->bottom), view->topColour,
                      view->bottomColour))
             break;
     }
@@ -284,7 +287,8 @@ void cPianoRoll::cPainter::DrawEvents(cDrawList& list)
     if (const cPattern* pattern = mRoll.mModel.GetPattern())
         for (const cPatternEvent* event = pattern->head; event; event = event->next)
             ++(event->IsController() ? mRoll.mControllerCount : mRoll.mNoteCount);
-    FlushQuads(mRoll.mOwner ? mRoll.mOwner->GetEditGeometryBatch() : nullptr, list, quads, list.GetUntexturedAlphaMaterial());
+    FlushQuads(mRoll.mOwner ? mRoll.mOwner->GetEditGeometryBatch() : nullptr, list, quads,
+               list.GetUntexturedAlphaMaterial());
 }
 
 void cPianoRoll::cPainter::DrawSelection(cDrawList& list)
@@ -293,13 +297,15 @@ void cPianoRoll::cPainter::DrawSelection(cDrawList& list)
         return;
     const float startShift = mRoll.mModel.GetStartShift(), endShift = mRoll.mModel.GetEndShift();
     const float valueShift = mRoll.mModel.GetValueOffset();
-    for (const cPatternEditModel::cSelectionNode* node = mRoll.mModel.GetSelection().GetFirst(); node; node = node->GetNext())
+    for (const cPatternEditModel::cSelectionNode* node = mRoll.mModel.GetSelection().GetFirst(); node;
+         node = node->GetNext())
     {
         const cPatternEditModel::cEventView& view = *node->view;
         const float x0 = mRoll.TickToX(view.start + startShift) + 1.0f;
         const float x1 = std::max(mRoll.TickToX(view.end + endShift), x0 + 1.0f);
         const float y0 = mRoll.ValueToY(view.top + valueShift) + 1.0f, y1 = mRoll.ValueToY(view.bottom + valueShift);
-        if (x1 < mRoll.mEditArea.xMin || x0 > mRoll.mEditArea.xMax || y1 < mRoll.mEditArea.yMin || y0 > mRoll.mEditArea.yMax)
+        if (x1 < mRoll.mEditArea.xMin || x0 > mRoll.mEditArea.xMax || y1 < mRoll.mEditArea.yMin ||
+            y0 > mRoll.mEditArea.yMax)
             continue;
         list.FillRect({x0, y0, x1, y1}, kSelectionColour);
     }
@@ -307,7 +313,8 @@ void cPianoRoll::cPainter::DrawSelection(cDrawList& list)
     const cPatternEditModel::cSelectionBounds& b = mRoll.mModel.GetSelectionBounds();
     const float left = std::round(mRoll.TickToX(b.earliestStart)), right = std::round(mRoll.TickToX(b.latestEnd));
     const float top = std::round(mRoll.ValueToY(b.highestTop)), bottom = std::round(mRoll.ValueToY(b.lowestBottom));
-    const bool all = mRoll.mGesture != kMoving && mRoll.mGesture != kResizing && (mRoll.mGesture < kNoteShift || mRoll.mGesture > kControllerShift);
+    const bool all = mRoll.mGesture != kMoving && mRoll.mGesture != kResizing &&
+                     (mRoll.mGesture < kNoteShift || mRoll.mGesture > kControllerShift);
     if (all || mRoll.mGesture == kMoving || mRoll.mGesture == kResizing)
         list.FillRect({left, mRoll.mEditArea.yMin, left + 1.0f, mRoll.mEditArea.yMax}, kGuideColour);
     if (all || mRoll.mGesture == kMoving)
@@ -327,8 +334,10 @@ void cPianoRoll::cPainter::DrawPreview(cDrawList& list)
     const int32_t lane = mRoll.mModel.GetLane();
     const cView shown = mRoll.GetView();
     const float firstTick = shown.firstTick, lastTick = shown.firstTick + shown.tickSpan;
-    const float a = std::clamp(std::min(mRoll.mTimeline.DownUnits(kAcross), mRoll.mTimeline.PointUnits(kAcross)), firstTick, lastTick);
-    const float b = std::clamp(std::max(mRoll.mTimeline.DownUnits(kAcross), mRoll.mTimeline.PointUnits(kAcross)), firstTick, lastTick);
+    const float a = std::clamp(std::min(mRoll.mTimeline.DownUnits(kAcross), mRoll.mTimeline.PointUnits(kAcross)),
+                               firstTick, lastTick);
+    const float b = std::clamp(std::max(mRoll.mTimeline.DownUnits(kAcross), mRoll.mTimeline.PointUnits(kAcross)),
+                               firstTick, lastTick);
     const cQuantizeGrid& grid = gGridQuantizeGrid;
     const bool gridOn = grid.IsActive() && grid.interval > 0.0f;
     if (lane == cPatternEditModel::kLaneNotes)
@@ -339,7 +348,9 @@ void cPianoRoll::cPainter::DrawPreview(cDrawList& list)
         if (gridOn)
         {
             start = grid.Floor(a);
-            end = grid.Ceil(std::fabs(mRoll.mTimeline.DownUnits(kAcross) - mRoll.mTimeline.PointUnits(kAcross)) > kTapTicks ? b : a, true);
+            end = grid.Ceil(
+                std::fabs(mRoll.mTimeline.DownUnits(kAcross) - mRoll.mTimeline.PointUnits(kAcross)) > kTapTicks ? b : a,
+                true);
             const float last = end - 0.5f;
             int32_t cells = 0;
             for (int64_t k = int64_t(start / grid.interval); start < last && cells < kEventLimit; ++cells)
@@ -367,19 +378,25 @@ void cPianoRoll::cPainter::DrawPreview(cDrawList& list)
     }
     const float pressValue = std::clamp(mRoll.mTimeline.DownUnits(kDown), mRoll.mRangeLow, mRoll.mRangeHigh);
     const float fingerValue = std::clamp(mRoll.mTimeline.PointUnits(kDown), mRoll.mRangeLow, mRoll.mRangeHigh);
-    const float fromTick = mRoll.mTimeline.DownUnits(kAcross) <= mRoll.mTimeline.PointUnits(kAcross) ? mRoll.mTimeline.DownUnits(kAcross) : mRoll.mTimeline.PointUnits(kAcross);
-    const float toTick = mRoll.mTimeline.DownUnits(kAcross) <= mRoll.mTimeline.PointUnits(kAcross) ? mRoll.mTimeline.PointUnits(kAcross) : mRoll.mTimeline.DownUnits(kAcross);
-    const float fromValue = mRoll.mTimeline.DownUnits(kAcross) <= mRoll.mTimeline.PointUnits(kAcross) ? pressValue : fingerValue;
-    const float toValue = mRoll.mTimeline.DownUnits(kAcross) <= mRoll.mTimeline.PointUnits(kAcross) ? fingerValue : pressValue;
-    const auto valueAt = [&](float tick)
-    {
+    const float fromTick = mRoll.mTimeline.DownUnits(kAcross) <= mRoll.mTimeline.PointUnits(kAcross)
+                               ? mRoll.mTimeline.DownUnits(kAcross)
+                               : mRoll.mTimeline.PointUnits(kAcross);
+    const float toTick = mRoll.mTimeline.DownUnits(kAcross) <= mRoll.mTimeline.PointUnits(kAcross)
+                             ? mRoll.mTimeline.PointUnits(kAcross)
+                             : mRoll.mTimeline.DownUnits(kAcross);
+    const float fromValue = mRoll.mTimeline.DownUnits(kAcross) <= mRoll.mTimeline.PointUnits(kAcross) ? pressValue
+                                                                                                      : fingerValue;
+    const float toValue = mRoll.mTimeline.DownUnits(kAcross) <= mRoll.mTimeline.PointUnits(kAcross) ? fingerValue
+                                                                                                    : pressValue;
+    const auto valueAt = [&](float tick) {
         if (toTick - fromTick < 1.0f)
             return toValue;
         return fromValue + (toValue - fromValue) * std::clamp((tick - fromTick) / (toTick - fromTick), 0.0f, 1.0f);
     };
     if (lane == cPatternEditModel::kLaneVelocity)
     {
-        for (const cPatternEditModel::cEventView* view = mRoll.mModel.GetViews().GetFirst(); view; view = view->GetNext())
+        for (const cPatternEditModel::cEventView* view = mRoll.mModel.GetViews().GetFirst(); view;
+             view = view->GetNext())
         {
             if (!(view->flags & cPatternEditModel::kViewSelectable) || !view->event || view->event->IsController() ||
                 view->end < fromTick || view->start > std::max(toTick, fromTick + 1.0f))
@@ -429,7 +446,8 @@ void cPianoRoll::cPainter::DrawRubberBand(cDrawList& list)
     if (mRoll.mModel.GetSelectionCount() == 0)
         return;
     const cPatternEditModel::cSelectionBounds& b = mRoll.mModel.GetSelectionBounds();
-    list.FillRect({mRoll.TickToX(b.earliestStart), mRoll.ValueToY(b.highestTop), mRoll.TickToX(b.latestEnd), mRoll.ValueToY(b.lowestBottom)},
+    list.FillRect({mRoll.TickToX(b.earliestStart), mRoll.ValueToY(b.highestTop), mRoll.TickToX(b.latestEnd),
+                   mRoll.ValueToY(b.lowestBottom)},
                   kBandColour);
 }
 
@@ -445,7 +463,8 @@ void cPianoRoll::cPainter::DrawRuler(cDrawList& list)
         loop = mRoll.mRepeatTick;
     list.PushClipRect(mRoll.mRuler);
     if (shared && loop > 0.0f)
-        DrawSprite(list, {mRoll.mRuler.xMin, mRoll.mRuler.yMin, mRoll.TickToX(loop), mRoll.mRuler.yMax}, PianoRollSprite::kLoopRegion);
+        DrawSprite(list, {mRoll.mRuler.xMin, mRoll.mRuler.yMin, mRoll.TickToX(loop), mRoll.mRuler.yMax},
+                   PianoRollSprite::kLoopRegion);
     const int32_t beatsPerBar = std::max(gTransport.beatsPerBar.load(), 2);
     const float width = std::max(mRoll.mEditArea.xMax - mRoll.mEditArea.xMin, 1.0f);
     float step = kBeat;
@@ -465,7 +484,8 @@ void cPianoRoll::cPainter::DrawRuler(cDrawList& list)
             text.Printf("%d", int(bar + 1));
         else
             text.Printf("%d.%d", int(bar + 1), int(beat + 1));
-        const uint32_t colour = beat == 0 ? (beyond ? kBarLabelBeyond : kBarLabel) : (beyond ? kBeatLabelBeyond : kBeatLabel);
+        const uint32_t colour = beat == 0 ? (beyond ? kBarLabelBeyond : kBarLabel)
+                                          : (beyond ? kBeatLabelBeyond : kBeatLabel);
         list.FillRect({x, mRoll.mRuler.yMax - 4.0f, x + 1.0f, mRoll.mRuler.yMax}, colour);
         list.DrawTextSized(x + 2.0f, y, colour, kLeftMiddle, text.CStr(), kTextSize);
     }
@@ -549,13 +569,19 @@ void cPianoRoll::cPainter::UpdateHint()
     else
         switch (mRoll.mGesture)
         {
-        case kScrolling: mRoll.mHint.AssignCStr("Drag to scroll/Pinch to zoom"); break;
-        case kPinching: mRoll.mHint.AssignCStr("Pinch to zoom"); break;
+        case kScrolling:
+            mRoll.mHint.AssignCStr("Drag to scroll/Pinch to zoom");
+            break;
+        case kPinching:
+            mRoll.mHint.AssignCStr("Pinch to zoom");
+            break;
         case kDrawing:
             if (lane == cPatternEditModel::kLaneNotes)
             {
-                NoteName(a, int32_t(std::floor(std::clamp(mRoll.mTimeline.PointUnits(kDown), mRoll.mRangeLow, mRoll.mRangeHigh))));
-                const int32_t notes = PreviewNoteCount(mRoll.mTimeline.DownUnits(kAcross), mRoll.mTimeline.PointUnits(kAcross));
+                NoteName(a, int32_t(std::floor(
+                                std::clamp(mRoll.mTimeline.PointUnits(kDown), mRoll.mRangeLow, mRoll.mRangeHigh))));
+                const int32_t notes =
+                    PreviewNoteCount(mRoll.mTimeline.DownUnits(kAcross), mRoll.mTimeline.PointUnits(kAcross));
                 if (!gridOn)
                     mRoll.mHint.AssignCStr(a.CStr());
                 else if (notes > 1)
@@ -567,7 +593,8 @@ void cPianoRoll::cPainter::UpdateHint()
             {
                 const float press = std::clamp(mRoll.mTimeline.DownUnits(kDown), mRoll.mRangeLow, mRoll.mRangeHigh);
                 const float finger = std::clamp(mRoll.mTimeline.PointUnits(kDown), mRoll.mRangeLow, mRoll.mRangeHigh);
-                const bool one = std::fabs(mRoll.mTimeline.DownUnits(kAcross) - mRoll.mTimeline.PointUnits(kAcross)) <= kTapTicks;
+                const bool one = std::fabs(mRoll.mTimeline.DownUnits(kAcross) - mRoll.mTimeline.PointUnits(kAcross)) <=
+                                 kTapTicks;
                 if (lane == cPatternEditModel::kLaneVelocity)
                 {
                     if (one)
@@ -578,7 +605,8 @@ void cPianoRoll::cPainter::UpdateHint()
                 else if (one)
                     mRoll.mHint.Printf("Controller value %.02f", double(finger * scale));
                 else
-                    mRoll.mHint.Printf("Controller value %.02f to %.02f", double(press * scale), double(finger * scale));
+                    mRoll.mHint.Printf("Controller value %.02f to %.02f", double(press * scale),
+                                       double(finger * scale));
             }
             break;
         case kRuler:
@@ -591,16 +619,18 @@ void cPianoRoll::cPainter::UpdateHint()
                     mRoll.mHint.Printf("Repeat pattern every %d bars", int(bars));
             }
             else
-                mRoll.mHint.AssignCStr(mRoll.GetPart() && mRoll.GetPart()->IsShared() ? "Drag to set pattern repeat length" : "");
+                mRoll.mHint.AssignCStr(
+                    mRoll.GetPart() && mRoll.GetPart()->IsShared() ? "Drag to set pattern repeat length" : "");
             break;
         case kMoving:
         case kResizing:
         {
-            const float offset = mRoll.mGesture == kMoving ? mRoll.mModel.GetTimeOffset() : mRoll.mModel.GetLengthOffset();
+            const float offset = mRoll.mGesture == kMoving ? mRoll.mModel.GetTimeOffset()
+                                                           : mRoll.mModel.GetLengthOffset();
             FormatPosition(a, mRoll.mGesture == kMoving ? b.earliestStart : b.shortestLength);
             FormatPosition(c, offset);
-            mRoll.mHint.Printf(mRoll.mGesture == kMoving ? "Move %s (%s%s)" : "Length %s (%s%s)", a.CStr(), offset < 0.0f ? "-" : "+",
-                         c.CStr());
+            mRoll.mHint.Printf(mRoll.mGesture == kMoving ? "Move %s (%s%s)" : "Length %s (%s%s)", a.CStr(),
+                               offset < 0.0f ? "-" : "+", c.CStr());
             break;
         }
         case kNoteShift:
@@ -634,15 +664,21 @@ void cPianoRoll::cPainter::UpdateHint()
             else
                 mRoll.mHint.Printf("Shift controller values %+.02f", double(mRoll.mModel.GetValueOffset() * scale));
             break;
-        case kRubberBand: mRoll.mHint.AssignCStr("Drag to select"); break;
-        case kKeyStrip: mRoll.mHint.AssignCStr("Drag to scroll/Dbl tap to zoom"); break;
+        case kRubberBand:
+            mRoll.mHint.AssignCStr("Drag to select");
+            break;
+        case kKeyStrip:
+            mRoll.mHint.AssignCStr("Drag to scroll/Dbl tap to zoom");
+            break;
         default:
             if (selected == 0)
             {
                 PartName(a, mRoll.GetPart());
                 if (lane == cPatternEditModel::kLaneNotes)
-                    mRoll.mHint.Printf("%s (track %d) %s", a.CStr(),
-                                 int(mRoll.GetPart() && mRoll.GetPart()->owner ? mRoll.GetPart()->owner->GetChannel() + 1 : 1), "");
+                    mRoll.mHint.Printf(
+                        "%s (track %d) %s", a.CStr(),
+                        int(mRoll.GetPart() && mRoll.GetPart()->owner ? mRoll.GetPart()->owner->GetChannel() + 1 : 1),
+                        "");
                 else if (lane == cPatternEditModel::kLaneVelocity)
                     mRoll.mHint.Printf("%s %s", a.CStr(), " - Velocity");
                 else
@@ -666,8 +702,7 @@ void cPianoRoll::cPainter::UpdateHint()
                     a.Printf("%s-%s", c.CStr(), high.CStr());
                 }
                 const int32_t perBar = std::max(gTransport.ticksPerBar.load(), 1);
-                const auto split = [perBar](float ticks, int32_t* bar, int32_t* beat, int32_t* rest)
-                {
+                const auto split = [perBar](float ticks, int32_t* bar, int32_t* beat, int32_t* rest) {
                     const int32_t t = int32_t(ticks);
                     *bar = t / perBar + 1;
                     *beat = (t % perBar) / 256 + 1;
@@ -676,8 +711,8 @@ void cPianoRoll::cPainter::UpdateHint()
                 int32_t s[3], e[3];
                 split(b.earliestStart, &s[0], &s[1], &s[2]);
                 split(b.latestEnd, &e[0], &e[1], &e[2]);
-                mRoll.mHint.Printf("%s %03d.%02d.%02d-%03d.%02d.%02d", a.CStr(), int(s[0]), int(s[1]), int(s[2]), int(e[0]),
-                             int(e[1]), int(e[2]));
+                mRoll.mHint.Printf("%s %03d.%02d.%02d-%03d.%02d.%02d", a.CStr(), int(s[0]), int(s[1]), int(s[2]),
+                                   int(e[0]), int(e[1]), int(e[2]));
             }
             else if (lane == cPatternEditModel::kLaneVelocity)
             {
@@ -699,7 +734,8 @@ void cPianoRoll::cPainter::UpdateHint()
             else if (b.lowestTop == b.highestTop)
                 mRoll.mHint.Printf("Controller value %.02f", double(b.highestTop * scale));
             else
-                mRoll.mHint.Printf("Controller values %.02f-%.02f", double(b.lowestTop * scale), double(b.highestTop * scale));
+                mRoll.mHint.Printf("Controller values %.02f-%.02f", double(b.lowestTop * scale),
+                                   double(b.highestTop * scale));
             break;
         }
     GetEditorHost().SetStatusHint(mRoll.mHint.CStr());

@@ -71,8 +71,8 @@ struct cPianoRollRenderer::cOctaves
 };
 
 cPianoRollRenderer::cPianoRollRenderer()
-    : mKeysMaterial(TexturedMaterial("Textures/PianoRollKeys.pvr", kKeysSampling)),
-      mBackgroundMaterial(TexturedMaterial("Textures/PianoRollBG.pvr", kBackgroundSampling))
+    : mKeysMaterial(TexturedMaterial("Textures/PianoRollKeys.pvr", kKeysSampling))
+    , mBackgroundMaterial(TexturedMaterial("Textures/PianoRollBG.pvr", kBackgroundSampling))
 {
     for (cVertexXYZColour& vertex : mLines)
         vertex.z = kLineDepth;
@@ -128,8 +128,8 @@ void cPianoRollRenderer::DrawKeys(cDrawList& drawList, const cKeyStripView& view
     float y = octaves.lineY;
     for (int32_t octave = int32_t(octaves.top - 0.5f); octave >= 0 && y < strip.yMax; --octave)
     {
-        drawList.DrawQuad({strip.xMin, y, strip.xMax, y + octaves.height}, {0.0f, 0.0f}, {1.0f, kOctaveV},
-                          kOpaqueWhite, 0);
+        drawList.DrawQuad({strip.xMin, y, strip.xMax, y + octaves.height}, {0.0f, 0.0f}, {1.0f, kOctaveV}, kOpaqueWhite,
+                          0);
         label[1] = char('0' + octave % 10);
         if (font.IsValid())
             drawList.GetTextBatch().DrawText(labelX, labelCentre - fontHeight * 0.5f, drawList.depth, font,

@@ -9,8 +9,8 @@ enum : int
     kLengthHandle = 37, // drags the selection's ends
     kValueHandle = 38,  // shifts notes, velocities or controller values
     kScrollModeIcon = 39,
-    kRuler = 40,       // stretched along the ruler
-    kLoopRegion = 41,  // stretched over the shared pattern's repeat
+    kRuler = 40,        // stretched along the ruler
+    kLoopRegion = 41,   // stretched over the shared pattern's repeat
     kQuantizeIcon = 42, // the "Qtz" button's icon
 };
 } // namespace PianoRollSprite

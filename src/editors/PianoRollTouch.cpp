@@ -254,7 +254,8 @@ void cPianoRoll::FingerMoved()
             SetState(kRubberBand);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -262,7 +263,9 @@ void cPianoRoll::FingerUp()
 {
     switch (mGesture)
     {
-    case kDrawing: ReleaseDraw(); break;
+    case kDrawing:
+        ReleaseDraw();
+        break;
     case kRuler:
         if (mRepeatDrag)
             CommitRepeatLength();
@@ -273,7 +276,9 @@ void cPianoRoll::FingerUp()
     case kResizing:
     case kNoteShift:
     case kVelocityShift:
-    case kControllerShift: CommitHandleDrag(); break;
+    case kControllerShift:
+        CommitHandleDrag();
+        break;
     case kRubberBand:
     {
         mModel.SelectInRect(mTimeline.DownUnits(kAcross), mTimeline.DownUnits(kDown), mTimeline.PointUnits(kAcross),
@@ -283,7 +288,8 @@ void cPianoRoll::FingerUp()
             Audition(note, mModel.GetSelection().GetFirst()->view->event->data2, kBandAudition);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     mTimeline.EndGesture();
     mRepeatDrag = false;
@@ -303,9 +309,15 @@ void cPianoRoll::ReleaseDraw()
     const float from = mTimeline.DownUnits(kAcross), to = mTimeline.PointUnits(kAcross);
     switch (mModel.GetLane())
     {
-    case cPatternEditModel::kLaneNotes: mModel.DrawNotes(from, to, std::floor(released), gGridQuantizeGrid); break;
-    case cPatternEditModel::kLaneVelocity: mModel.DrawVelocities(from, to, pressed, released); break;
-    default: mModel.DrawControllers(from, to, pressed, released, gGridQuantizeGrid); break;
+    case cPatternEditModel::kLaneNotes:
+        mModel.DrawNotes(from, to, std::floor(released), gGridQuantizeGrid);
+        break;
+    case cPatternEditModel::kLaneVelocity:
+        mModel.DrawVelocities(from, to, pressed, released);
+        break;
+    default:
+        mModel.DrawControllers(from, to, pressed, released, gGridQuantizeGrid);
+        break;
     }
 }
 
@@ -313,11 +325,21 @@ void cPianoRoll::CommitHandleDrag()
 {
     switch (mGesture)
     {
-    case kMoving: mModel.Move(mModel.GetTimeOffset()); break;
-    case kResizing: mModel.ChangeLength(mModel.GetLengthOffset()); break;
-    case kNoteShift: mModel.Transpose(int32_t(std::round(mModel.GetValueOffset()))); break;
-    case kVelocityShift: mModel.OffsetVelocity(int32_t(mModel.GetValueOffset())); break;
-    default: mModel.OffsetController(int32_t(mModel.GetValueOffset())); break;
+    case kMoving:
+        mModel.Move(mModel.GetTimeOffset());
+        break;
+    case kResizing:
+        mModel.ChangeLength(mModel.GetLengthOffset());
+        break;
+    case kNoteShift:
+        mModel.Transpose(int32_t(std::round(mModel.GetValueOffset())));
+        break;
+    case kVelocityShift:
+        mModel.OffsetVelocity(int32_t(mModel.GetValueOffset()));
+        break;
+    default:
+        mModel.OffsetController(int32_t(mModel.GetValueOffset()));
+        break;
     }
     mModel.UpdateSelectionBounds(0.0f, 0.0f, 0.0f);
 }

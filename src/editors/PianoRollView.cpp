@@ -163,8 +163,8 @@ void cPianoRoll::StepView()
 void cPianoRoll::EdgeScroll()
 {
     const int32_t state = mGesture;
-    const bool horizontal =
-        state == kDrawing || state == kRuler || state == kMoving || state == kResizing || state == kRubberBand;
+    const bool horizontal = state == kDrawing || state == kRuler || state == kMoving || state == kResizing ||
+                            state == kRubberBand;
     const bool vertical = state == kDrawing || state == kMoving || state == kRubberBand || state == kNoteShift ||
                           state == kVelocityShift || state == kControllerShift;
     if (!horizontal && !vertical)
@@ -196,14 +196,14 @@ void cPianoRoll::UpdateHandles()
     const cPatternEditModel::cSelectionBounds& b = mModel.GetSelectionBounds();
     // Every handle image has the size of the move handle's.
     const float size = gTex8888AtlasTable[PianoRollSprite::kMoveHandle].width;
-    const auto inside = [&](float x, float y)
-    {
+    const auto inside = [&](float x, float y) {
         return cRect{std::clamp(x - size * 0.5f, mEditArea.xMin, mEditArea.xMax - size),
                      std::clamp(y - size * 0.5f, mEditArea.yMin, mEditArea.yMax - size), 0.0f, 0.0f};
     };
     const float left = TickToX(b.earliestStart), right = TickToX(b.latestEnd);
     const float top = ValueToY(b.highestTop), bottom = ValueToY(b.lowestBottom);
-    const cRect places[kHandleCount] = {inside(left, bottom + size * 0.5f), inside(right + size * 0.5f, (top + bottom) * 0.5f),
+    const cRect places[kHandleCount] = {inside(left, bottom + size * 0.5f),
+                                        inside(right + size * 0.5f, (top + bottom) * 0.5f),
                                         inside((left + right) * 0.5f, top - size * 0.5f)};
     for (int32_t i = 0; i < kHandleCount; ++i)
     {
@@ -222,8 +222,7 @@ void cPianoRoll::DragHandle()
     const cVector2& point = mTimeline.Point();
     const cVector2& down = mTimeline.DownPoint();
     const float dx = point.X - down.X, dy = point.Y - down.Y;
-    const auto shifted = [&](const cRect& r, float x, float y)
-    {
+    const auto shifted = [&](const cRect& r, float x, float y) {
         const float w = r.xMax - r.xMin, h = r.yMax - r.yMin;
         const float left = std::clamp(r.xMin + x, mEditArea.xMin, mEditArea.xMax - w);
         const float top = std::clamp(r.yMin + y, mEditArea.yMin, mEditArea.yMax - h);

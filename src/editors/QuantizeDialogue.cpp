@@ -2,13 +2,13 @@
 
 #include "editors/QuantizeSettingsUI.h"
 
-cQuantizeDialogue::cQuantizeDialogue(int32_t settingsStyle)
-    : cQuantizeDialogue(new cQuantizeSettingsUI(settingsStyle))
+cQuantizeDialogue::cQuantizeDialogue(int32_t settingsStyle) : cQuantizeDialogue(new cQuantizeSettingsUI(settingsStyle))
 {
 }
 
 cQuantizeDialogue::cQuantizeDialogue(cQuantizeSettingsUI* settingsUI)
-    : cSettingsPopup(settingsUI), mSettingsUI(settingsUI)
+    : cSettingsPopup(settingsUI)
+    , mSettingsUI(settingsUI)
 {
     mSettingsUI->Release();
 }

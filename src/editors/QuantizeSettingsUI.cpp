@@ -24,7 +24,7 @@ constexpr int32_t kFirstType = 1;
 constexpr int32_t kLastType = 3;
 constexpr int32_t kFullSwing = 100; // percent
 
-constexpr const char* kIntervalLabels[cQuantizeSettings::kIntervalCount] = {"OFF", "1/1", "1/2", "1/4",
+constexpr const char* kIntervalLabels[cQuantizeSettings::kIntervalCount] = {"OFF", "1/1",  "1/2",  "1/4",
                                                                             "1/8", "1/16", "1/32", "1/64"};
 constexpr const char* kTypeNames[] = {"None", "Event Position", "Note Length", "Note End"};
 
@@ -81,9 +81,9 @@ cQuantizeSettingsUI::cQuantizeSettingsUI(int32_t style) : mStyle(style)
     }
 
     // The parent holds the controls' references from here on.
-    for (cWidget* control : {static_cast<cWidget*>(mInterval), static_cast<cWidget*>(mFeel),
-                             static_cast<cWidget*>(mType), static_cast<cWidget*>(mSwing),
-                             static_cast<cWidget*>(mQuantize)})
+    for (cWidget* control :
+         {static_cast<cWidget*>(mInterval), static_cast<cWidget*>(mFeel), static_cast<cWidget*>(mType),
+          static_cast<cWidget*>(mSwing), static_cast<cWidget*>(mQuantize)})
         if (control)
         {
             AddChild(control);

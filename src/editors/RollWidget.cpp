@@ -56,7 +56,8 @@ void cRollWidget::BuildToolbar(const cOwnTools& own, const cDelegate& click)
         const cTool& tool = tools[slot];
         if (tool.menu)
             continue;
-        cWidgetButton* button = CreateRollButton(tool.name, tool.mode, slot, click, kRollButtonSkin, kRollButtonSkinLit);
+        cWidgetButton* button =
+            CreateRollButton(tool.name, tool.mode, slot, click, kRollButtonSkin, kRollButtonSkinLit);
         SetRollButtonIcon(button, tool.icon);
         if (tool.character)
             button->SetCharShortcut(tool.shortcut);
@@ -109,8 +110,8 @@ void cRollWidget::BuildScrollControls(const cControls& controls, const cDelegate
     for (int32_t vertical = 0; vertical < 2; ++vertical)
         for (int32_t in = 0; in < 2; ++in)
         {
-            cWidgetButton* button =
-                CreateRollButton(in == 0 ? "+" : "-", kButtonPush, vertical * 2 + in, side, kRollButtonSkin, kRollButtonSkinLit);
+            cWidgetButton* button = CreateRollButton(in == 0 ? "+" : "-", kButtonPush, vertical * 2 + in, side,
+                                                     kRollButtonSkin, kRollButtonSkinLit);
             FitRollButtonSkin(button);
             AddChild(button);
             button->Release();
@@ -123,8 +124,7 @@ void cRollWidget::LayoutToolbar(const cRect& toolbar)
     mToolbar = toolbar;
     const float slotWidth = (toolbar.xMax - toolbar.xMin) / float(kToolCount);
     const float height = toolbar.yMax - toolbar.yMin;
-    const auto place = [&](cWidget* control, int32_t slot)
-    {
+    const auto place = [&](cWidget* control, int32_t slot) {
         control->SetAnchors(kAnchorsAbsoluteRect, std::floor(toolbar.xMin + float(slot) * slotWidth), toolbar.yMin,
                             std::floor(slotWidth) + 1.0f, height);
     };
@@ -138,8 +138,8 @@ void cRollWidget::LayoutToolbar(const cRect& toolbar)
     }
     cWidgetButton* last = mTools[kToolCount - 1];
     if (mControls.lastFlushRight)
-        last->SetAnchors(kAnchorsAbsoluteRect, std::floor(toolbar.xMax - slotWidth), toolbar.yMin, std::floor(slotWidth),
-                         height);
+        last->SetAnchors(kAnchorsAbsoluteRect, std::floor(toolbar.xMax - slotWidth), toolbar.yMin,
+                         std::floor(slotWidth), height);
     else
         place(last, kToolCount - 1);
 }
@@ -287,6 +287,7 @@ bool cRollWidget::HandleTouch(int32_t type, cTouch* touch, cWidget* captor)
             FingerUp();
         }
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }

@@ -17,7 +17,7 @@
 namespace
 {
 constexpr const char* kNames[cSongEditAction::kKindCount] = {
-    "",       "Length",    "Move",      "Delete",    "Copy",      "Split",     "Join",      "Draw",
+    "",           "Length",  "Move",      "Delete",    "Copy",      "Split",     "Join",       "Draw",
     "To pattern", "To part", "Edit part", "Add track", "Del track", "Add instr", "Swap instr", "Del instr",
 };
 
@@ -167,26 +167,51 @@ void cSongEditAction::Apply()
 {
     switch (kind)
     {
-    case kLength: ChangeLengths(1); break;
-    case kMove: MoveParts(1); break;
-    case kDelete: DeleteParts(); break;
-    case kCopy: CopyParts(); break;
-    case kSplit: SplitParts(); break;
-    case kJoin: JoinParts(); break;
-    case kDraw: DrawPart(); break;
+    case kLength:
+        ChangeLengths(1);
+        break;
+    case kMove:
+        MoveParts(1);
+        break;
+    case kDelete:
+        DeleteParts();
+        break;
+    case kCopy:
+        CopyParts();
+        break;
+    case kSplit:
+        SplitParts();
+        break;
+    case kJoin:
+        JoinParts();
+        break;
+    case kDraw:
+        DrawPart();
+        break;
     case kToPattern:
-    case kToPart: ConvertParts(); break;
+    case kToPart:
+        ConvertParts();
+        break;
     case kEditPart:
         // The piano roll made the change; only a redo swaps.
         if (!IsFirstRun())
             SwapPatternEdit();
         break;
     case kAddTrack:
-    case kAddInstrument: AddTrack(); break;
-    case kDeleteTrack: DeleteTrack(); break;
-    case kSwapInstrument: mModel->RefreshAllViews(); break;
-    case kDeleteInstrument: RemoveInstrumentTracks(); break;
-    default: break;
+    case kAddInstrument:
+        AddTrack();
+        break;
+    case kDeleteTrack:
+        DeleteTrack();
+        break;
+    case kSwapInstrument:
+        mModel->RefreshAllViews();
+        break;
+    case kDeleteInstrument:
+        RemoveInstrumentTracks();
+        break;
+    default:
+        break;
     }
 }
 
@@ -194,26 +219,45 @@ void cSongEditAction::Reverse()
 {
     switch (kind)
     {
-    case kLength: ChangeLengths(-1); break;
-    case kMove: MoveParts(-1); break;
+    case kLength:
+        ChangeLengths(-1);
+        break;
+    case kMove:
+        MoveParts(-1);
+        break;
     case kDelete:
     case kSplit:
     case kJoin:
-    case kDraw: PutBackRemoved(); break;
+    case kDraw:
+        PutBackRemoved();
+        break;
     case kCopy:
         RemoveCreated();
         for (cPartView* view : mSubjects)
             mModel->SelectView(view, false);
         break;
     case kToPattern:
-    case kToPart: UnconvertParts(); break;
-    case kEditPart: SwapPatternEdit(); break;
+    case kToPart:
+        UnconvertParts();
+        break;
+    case kEditPart:
+        SwapPatternEdit();
+        break;
     case kAddTrack:
-    case kAddInstrument: RemoveAddedTrack(); break;
-    case kDeleteTrack: PutBackTrack(); break;
-    case kSwapInstrument: mModel->RefreshAllViews(); break;
-    case kDeleteInstrument: PutBackInstrumentTracks(); break;
-    default: break;
+    case kAddInstrument:
+        RemoveAddedTrack();
+        break;
+    case kDeleteTrack:
+        PutBackTrack();
+        break;
+    case kSwapInstrument:
+        mModel->RefreshAllViews();
+        break;
+    case kDeleteInstrument:
+        PutBackInstrumentTracks();
+        break;
+    default:
+        break;
     }
 }
 
@@ -390,7 +434,8 @@ void cSongEditAction::DrawPart()
         return;
     const float bar = float(gTransport.ticksPerBar.load());
     const float low = std::clamp(std::min(mParameters.tickA, mParameters.tickB), 0.0f, cSongEditModel::kSongEnd - 1.0f);
-    const float high = std::clamp(std::max(mParameters.tickA, mParameters.tickB), 0.0f, cSongEditModel::kSongEnd - 1.0f);
+    const float high =
+        std::clamp(std::max(mParameters.tickA, mParameters.tickB), 0.0f, cSongEditModel::kSongEnd - 1.0f);
     float start = 0.0f, end = 0.0f;
     cSongEditModel::CoveredBars(low, high, bar, &start, &end);
     end = std::min(end, cSongEditModel::kSongEnd);
@@ -613,8 +658,11 @@ void cSongEditAction::ApplySlot()
             mKeptInstrument = SetInstrumentSlot(instrument, slot, false);
         break;
     }
-    case kDeleteInstrument: mKeptInstrument = SetInstrumentSlot(nullptr, slot, false); break;
-    default: break;
+    case kDeleteInstrument:
+        mKeptInstrument = SetInstrumentSlot(nullptr, slot, false);
+        break;
+    default:
+        break;
     }
 }
 
@@ -623,7 +671,9 @@ void cSongEditAction::ReverseSlot()
     const int32_t slot = mParameters.slot;
     switch (kind)
     {
-    case kAddInstrument: mKeptInstrument = SetInstrumentSlot(nullptr, slot, false); break;
+    case kAddInstrument:
+        mKeptInstrument = SetInstrumentSlot(nullptr, slot, false);
+        break;
     case kSwapInstrument:
         // Keeps the newer instrument out of the slot for a redo.
         if (mKeptInstrument)
@@ -634,6 +684,7 @@ void cSongEditAction::ReverseSlot()
             SetInstrumentSlot(mKeptInstrument, slot, true);
         mKeptInstrument = nullptr;
         break;
-    default: break;
+    default:
+        break;
     }
 }

@@ -48,8 +48,9 @@ float cSongViewInfo::RowToY(float row) const
 }
 
 cSongEditModel::cSongEditModel(cEditGeometryBatch* batch)
-    : mBatch(batch), mSelectionMaterial(MakeMaterial(kSelectionColour)),
-      mNoteLineMaterial(MakeMaterial(kNoteLineColour))
+    : mBatch(batch)
+    , mSelectionMaterial(MakeMaterial(kSelectionColour))
+    , mNoteLineMaterial(MakeMaterial(kNoteLineColour))
 {
 }
 
@@ -208,15 +209,9 @@ cSongEditAction* cSongEditModel::GoToHistoryStep(int32_t step)
     return last;
 }
 
-cSongEditAction* cSongEditModel::UndoStep()
-{
-    return CanUndo() ? GoToHistoryStep(mHistory.GetCurrent() - 1) : nullptr;
-}
+cSongEditAction* cSongEditModel::UndoStep() { return CanUndo() ? GoToHistoryStep(mHistory.GetCurrent() - 1) : nullptr; }
 
-cSongEditAction* cSongEditModel::RedoStep()
-{
-    return CanRedo() ? GoToHistoryStep(mHistory.GetCurrent() + 1) : nullptr;
-}
+cSongEditAction* cSongEditModel::RedoStep() { return CanRedo() ? GoToHistoryStep(mHistory.GetCurrent() + 1) : nullptr; }
 
 void cSongEditModel::ClearHistory() { mHistory.Clear(); }
 

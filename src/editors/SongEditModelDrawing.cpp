@@ -97,13 +97,12 @@ void cSongEditModel::Draw(cDrawList& list, int32_t guide, const cSongViewInfo& i
                  uint32_t(mPartRectCount) * cEditGeometryBatch::kTriangleIndicesPerRectangle);
     DrawGuides(list, guide, info);
     if (mHighlightCount > 0 && !mPreviewVisible)
-        DrawFlat(list, mSelectionMaterial, kPrimitiveTriangles, cVertexIntXY::kFormat,
-                 mBatch->outlineVertices.GetData(), uint32_t(mHighlightCount) * cEditGeometryBatch::kVerticesPerRectangle,
-                 mBatch->triangleIndices.GetData(),
-                 uint32_t(mHighlightCount) * cEditGeometryBatch::kTriangleIndicesPerRectangle);
+        DrawFlat(
+            list, mSelectionMaterial, kPrimitiveTriangles, cVertexIntXY::kFormat, mBatch->outlineVertices.GetData(),
+            uint32_t(mHighlightCount) * cEditGeometryBatch::kVerticesPerRectangle, mBatch->triangleIndices.GetData(),
+            uint32_t(mHighlightCount) * cEditGeometryBatch::kTriangleIndicesPerRectangle);
     if (mNoteLineCount > 0)
-        DrawFlat(list, mNoteLineMaterial, kPrimitiveLines, cVertexIntXY::kFormat, mNoteLines,
-                 uint32_t(mNoteLineCount));
+        DrawFlat(list, mNoteLineMaterial, kPrimitiveLines, cVertexIntXY::kFormat, mNoteLines, uint32_t(mNoteLineCount));
 }
 
 uint32_t cSongEditModel::GetShownFill(const cPartView& view) const
@@ -127,8 +126,9 @@ void cSongEditModel::BuildPartRects(const cSongViewInfo& info)
         cVertexIntXYColour* vertices =
             mBatch->fillVertices.At(uint32_t(mPartRectCount) * cEditGeometryBatch::kVerticesPerRectangle);
         SetRectangle(info.TickToX(view->start) + 1.0f, info.RowToY(view->top), info.TickToX(view->end),
-                     info.RowToY(view->bottom) - 1.0f, [&](int corner, float x, float y)
-                     { SetVertex(vertices[corner], x, y, corner < 2 ? fill : edge); });
+                     info.RowToY(view->bottom) - 1.0f, [&](int corner, float x, float y) {
+                         SetVertex(vertices[corner], x, y, corner < 2 ? fill : edge);
+                     });
         ++mPartRectCount;
         AddNoteLines(*view, info);
     }
@@ -173,8 +173,8 @@ void cSongEditModel::AddNoteLines(const cPartView& view, const cSongViewInfo& in
     const cPattern* pattern = part->pattern;
     if (!pattern)
         return;
-    const int32_t budget = int32_t(std::min(float(kNoteLineVertices) * float(part->length) / area,
-                                            float(kNoteLineLimit - mNoteLineCount)));
+    const int32_t budget = int32_t(
+        std::min(float(kNoteLineVertices) * float(part->length) / area, float(kNoteLineLimit - mNoteLineCount)));
     if (budget < 2)
         return;
     const int32_t length = part->length;

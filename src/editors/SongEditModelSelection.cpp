@@ -71,9 +71,11 @@ bool cSongEditModel::SelectTracksOfSelection()
     uint64_t rows = 0;
     for (const cSelectionNode* node = mSelection.GetFirst(); node; node = node->GetNext())
         rows |= uint64_t(1) << (int32_t(node->view->top) & 63);
-    return SelectWhere([](const cPartView& view, const void* context)
-                       { return ((*static_cast<const uint64_t*>(context) >> (int32_t(view.top) & 63)) & 1) != 0; },
-                       &rows);
+    return SelectWhere(
+        [](const cPartView& view, const void* context) {
+            return ((*static_cast<const uint64_t*>(context) >> (int32_t(view.top) & 63)) & 1) != 0;
+        },
+        &rows);
 }
 
 bool cSongEditModel::SelectToEnd()
@@ -88,9 +90,9 @@ bool cSongEditModel::SelectToEnd()
 
 bool cSongEditModel::SelectFrom(float tick)
 {
-    return SelectWhere([](const cPartView& view, const void* context)
-                       { return view.start >= *static_cast<const float*>(context); },
-                       &tick);
+    return SelectWhere(
+        [](const cPartView& view, const void* context) { return view.start >= *static_cast<const float*>(context); },
+        &tick);
 }
 
 bool cSongEditModel::SelectToStart()
@@ -100,17 +102,17 @@ bool cSongEditModel::SelectToStart()
     float latest = std::numeric_limits<float>::lowest();
     for (const cSelectionNode* node = mSelection.GetFirst(); node; node = node->GetNext())
         latest = std::max(latest, node->view->end);
-    return SelectWhere([](const cPartView& view, const void* context)
-                       { return view.end <= *static_cast<const float*>(context); },
-                       &latest);
+    return SelectWhere(
+        [](const cPartView& view, const void* context) { return view.end <= *static_cast<const float*>(context); },
+        &latest);
 }
 
 bool cSongEditModel::InvertSelection()
 {
     for (const cSelectionNode* node = mSelection.GetFirst(); node; node = node->GetNext())
         node->view->marks |= kMarked;
-    const bool any = SelectWhere([](const cPartView& view, const void*) { return (view.marks & kMarked) == 0; },
-                                 nullptr);
+    const bool any =
+        SelectWhere([](const cPartView& view, const void*) { return (view.marks & kMarked) == 0; }, nullptr);
     for (cPartView* view = mUsedViews.GetFirst(); view; view = view->GetNext())
         view->marks &= ~uint32_t(kMarked);
     return any;
@@ -120,8 +122,7 @@ bool cSongEditModel::SelectInRect(float tickA, float rowA, float tickB, float ro
 {
     const float box[4] = {std::min(tickA, tickB), std::max(tickA, tickB), std::min(rowA, rowB), std::max(rowA, rowB)};
     return SelectWhere(
-        [](const cPartView& view, const void* context)
-        {
+        [](const cPartView& view, const void* context) {
             const float* b = static_cast<const float*>(context);
             return view.end >= b[0] && view.start <= b[1] && view.bottom >= b[2] && view.top <= b[3];
         },

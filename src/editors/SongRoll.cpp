@@ -42,8 +42,10 @@ constexpr cTimelineView<float>::cSettings kRowTimeline = {
 } // namespace
 
 cSongRoll::cSongRoll(cSongRollOwner* owner)
-    : cRollWidget(kRowTimeline), mOwner(owner), mModel(owner ? owner->GetEditGeometryBatch() : nullptr),
-      mBackground(new cMaterial(kBlendOff))
+    : cRollWidget(kRowTimeline)
+    , mOwner(owner)
+    , mModel(owner ? owner->GetEditGeometryBatch() : nullptr)
+    , mBackground(new cMaterial(kBlendOff))
 {
     SetName("SongRoll");
     mBackground->sampling = kSamplingLinearRepeat;
@@ -56,11 +58,15 @@ cSongRoll::cSongRoll(cSongRollOwner* owner)
                                                  Sprite(kSongRollTrackMoveHandle)};
     for (int32_t i = 0; i < kHandleCount; ++i)
         mHandles[i].sprite = handles[i];
-    const cOwnTools tools = {kButtonCycle, kZoomItems, 4, "Track",
+    const cOwnTools tools = {kButtonCycle,
+                             kZoomItems,
+                             4,
+                             "Track",
                              {{"More", 0, 'M', true, kRollMoreIcon, true, kMoreItems, 4},
                               {"Edit", kButtonPush, kKeyEnter, false, kRollEditIcon}}};
-    const cControls controls = {kSongRollScrollModeIcon, false, 0, false, true, "part", "parts",
-                                "Add to selection = ON", "Add to selection = OFF"};
+    const cControls controls = {
+        kSongRollScrollModeIcon, false, 0, false, true, "part", "parts", "Add to selection = ON",
+        "Add to selection = OFF"};
     BuildToolbar(tools, cDelegate(this, &cSongRoll::OnTool));
     BuildSideControls();
     BuildScrollControls(controls, cDelegate(this, &cSongRoll::OnSideButton), cDelegate(this, &cSongRoll::OnScrollBar));
@@ -74,8 +80,8 @@ cSongRoll::cSongRoll(cSongRollOwner* owner)
 
 cSongRoll::~cSongRoll()
 {
-    for (cWidgetTabbedProperties* dialogue : {static_cast<cWidgetTabbedProperties*>(mSongTools),
-                                              static_cast<cWidgetTabbedProperties*>(mPartProperties)})
+    for (cWidgetTabbedProperties* dialogue :
+         {static_cast<cWidgetTabbedProperties*>(mSongTools), static_cast<cWidgetTabbedProperties*>(mPartProperties)})
     {
         dialogue->resultDelegate.Clear();
         if (dialogue->IsShown())
@@ -152,7 +158,10 @@ void cSongRoll::Refresh()
     GetMenu(kToolHistory)->CancelInput();
 }
 
-void cSongRoll::CommitPatternEdit(cPattern* edited, const cPattern* backup) { mModel.CommitPatternEdit(edited, backup); }
+void cSongRoll::CommitPatternEdit(cPattern* edited, const cPattern* backup)
+{
+    mModel.CommitPatternEdit(edited, backup);
+}
 
 bool cSongRoll::AddInstrumentTrack(cInstrumentPackage* package, const char* name, int32_t slot)
 {

@@ -235,7 +235,6 @@ private:
     // Drawing and the status text (SongRollDraw.cpp).
     class cPainter;
 
-
     cSongRollOwner* mOwner;
     cSongToolsUI* mSongTools = nullptr;
     cPartPropertiesUI* mPartProperties = nullptr;

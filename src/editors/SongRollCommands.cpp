@@ -60,14 +60,23 @@ intptr_t cSongRoll::OnTool(intptr_t, cWidgetButton* button)
 {
     switch (button->GetTag())
     {
-    case kToolTools: ToggleSongTools(); break;
+    case kToolTools:
+        ToggleSongTools();
+        break;
     case kToolDraw:
         mModel.HideInsertPreview();
         break;
-    case kToolDelete: Delete(); break;
-    case kToolCopy: Copy(); break;
-    case kToolEdit: Edit(); break;
-    default: break;
+    case kToolDelete:
+        Delete();
+        break;
+    case kToolCopy:
+        Copy();
+        break;
+    case kToolEdit:
+        Edit();
+        break;
+    default:
+        break;
     }
     AfterCommand();
     return 0;
@@ -107,7 +116,9 @@ void cSongRoll::OnMenuItem(int32_t tool, int32_t item)
         if (item >= 0)
             UpdateLimits(kDown);
         break;
-    case kToolZoom: ZoomMenu(item); break;
+    case kToolZoom:
+        ZoomMenu(item);
+        break;
     case kToolSelect:
     {
         static const cSelectCommands<cSongEditModel> commands = {
@@ -119,8 +130,11 @@ void cSongRoll::OnMenuItem(int32_t tool, int32_t item)
         SelectMenu(mModel, commands, enabled, item);
         break;
     }
-    case kToolMore: MoreMenu(item); break;
-    default: break;
+    case kToolMore:
+        MoreMenu(item);
+        break;
+    default:
+        break;
     }
 }
 
@@ -162,8 +176,11 @@ void cSongRoll::ZoomMenu(int32_t item)
         ShowStatus(item == kZoomAll ? "Zoom all parts" : "No parts selected");
         break;
     }
-    case kZoomMin: ZoomOut(); break;
-    default: break;
+    case kZoomMin:
+        ZoomOut();
+        break;
+    default:
+        break;
     }
 }
 
@@ -200,12 +217,15 @@ void cSongRoll::MoreMenu(int32_t item)
         ShowStatus(text.CStr());
         break;
     }
-    case kMoreLoopToSelection: LoopToSelection(); break;
+    case kMoreLoopToSelection:
+        LoopToSelection();
+        break;
     case kMoreProperties:
         if (mModel.GetSelectedCount() == 1)
             mPartProperties->Open();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -73,8 +73,8 @@ float BarTicks() { return float(gTransport.ticksPerBar.load()); }
 
 void DrawSprite(cDrawList& list, const cAtlasSprite* sprite, float centreX, float centreY, uint32_t colour)
 {
-    const cRect rect = {centreX - 0.5f * sprite->width, centreY - 0.5f * sprite->height,
-                        centreX + 0.5f * sprite->width, centreY + 0.5f * sprite->height};
+    const cRect rect = {centreX - 0.5f * sprite->width, centreY - 0.5f * sprite->height, centreX + 0.5f * sprite->width,
+                        centreY + 0.5f * sprite->height};
     list.DrawQuad(rect, {sprite->u0, sprite->v0}, {sprite->u1, sprite->v1}, colour, 0);
 }
 
@@ -240,10 +240,14 @@ int32_t cSongRoll::cPainter::GetGuideMode() const
 {
     switch (mRoll.mGesture)
     {
-    case kMoving: return cSongEditModel::kGuideStart;
-    case kResizing: return cSongEditModel::kGuideEnd;
-    case kTrackMoving: return cSongEditModel::kGuideRows;
-    default: return cSongEditModel::kGuideNone;
+    case kMoving:
+        return cSongEditModel::kGuideStart;
+    case kResizing:
+        return cSongEditModel::kGuideEnd;
+    case kTrackMoving:
+        return cSongEditModel::kGuideRows;
+    default:
+        return cSongEditModel::kGuideNone;
     }
 }
 
@@ -278,7 +282,8 @@ void cSongRoll::cPainter::DrawBarLines(cDrawList& list)
     {
         const float x = std::floor(mRoll.TickToX(float(index) * bar));
         const bool strong = every == 1 && beats > 0 && index % beats == 0;
-        list.FillRect({x, mRoll.mRollArea.yMin, x + 1.0f, mRoll.mRollArea.yMax}, strong ? kBarLineColour : kFaintBarLineColour);
+        list.FillRect({x, mRoll.mRollArea.yMin, x + 1.0f, mRoll.mRollArea.yMax},
+                      strong ? kBarLineColour : kFaintBarLineColour);
     }
 }
 
@@ -306,8 +311,8 @@ void cSongRoll::cPainter::DrawHeaders(cDrawList& list)
                            HouseColour::kWhite);
         }
         else
-            DrawGradient(list, {mRoll.mHeaderColumn.xMin + 8.0f, top, mRoll.mHeaderColumn.xMax, bottom - 1.0f}, kOtherTrackTop,
-                         kOtherTrackBottom);
+            DrawGradient(list, {mRoll.mHeaderColumn.xMin + 8.0f, top, mRoll.mHeaderColumn.xMax, bottom - 1.0f},
+                         kOtherTrackTop, kOtherTrackBottom);
         const float iconY = 0.5f * (top + bottom);
         float iconX = mRoll.mHeaderColumn.xMax - 24.0f;
         const auto icon = [&](int32_t sprite) {
@@ -330,7 +335,8 @@ void cSongRoll::cPainter::DrawHeaderPanel(cDrawList& list, int32_t row)
     const cTrack* track = mRoll.mTracks->GetTrack(row);
     const bool lit[kColumnCount] = {track->GetMuteSolo() == cTrack::kMute, track->GetMuteSolo() == cTrack::kSolo,
                                     track->IsSelected(), false, false};
-    const bool shown[kColumnCount] = {true, true, true, mRoll.mModel.CanDeleteTrack(row), mRoll.mModel.CanAddTrackAfter(row)};
+    const bool shown[kColumnCount] = {true, true, true, mRoll.mModel.CanDeleteTrack(row),
+                                      mRoll.mModel.CanAddTrackAfter(row)};
     const int32_t icons[3] = {kSongRollMuteIcon, kSongRollSoloIcon, kSongRollInputIcon};
     for (int32_t column = 0; column < kColumnCount; ++column)
     {
@@ -361,11 +367,11 @@ void cSongRoll::cPainter::DrawPartLabels(cDrawList& list)
         const float x0 = mRoll.TickToX(view->start), x1 = mRoll.TickToX(view->end);
         const float y = mRoll.RowToY(view->top);
         const float width = x1 - x0;
-        if (x1 < mRoll.mRollArea.xMin || x0 > mRoll.mRollArea.xMax || y < mRoll.mRollArea.yMin - rowHeight || y > mRoll.mRollArea.yMax)
+        if (x1 < mRoll.mRollArea.xMin || x0 > mRoll.mRollArea.xMax || y < mRoll.mRollArea.yMin - rowHeight ||
+            y > mRoll.mRollArea.yMax)
             continue;
         const cPatternInstance* part = view->part;
-        cInstrument* instrument =
-            slots && part->owner ? slots->GetInstrument(part->owner->GetChannel()) : nullptr;
+        cInstrument* instrument = slots && part->owner ? slots->GetInstrument(part->owner->GetChannel()) : nullptr;
         const bool preset = part->HasProgramChange() && instrument && instrument->GetPresetWidget();
         const char* name = preset ? instrument->GetPresetName(part->GetPresetKind(), part->GetPresetId()) : "";
         text.AssignCStr("");
@@ -381,8 +387,8 @@ void cSongRoll::cPainter::DrawPartLabels(cDrawList& list)
             text.AssignCStr(name);
         FitText(text, font, width - 6.0f);
         if (text.Length() > 0)
-            list.DrawTextF(x0 + 3.0f, y + 3.0f, kLabelSize, LabelColourOn(mRoll.mModel.GetShownFill(*view)), kLeftTop, "%s",
-                           text.CStr());
+            list.DrawTextF(x0 + 3.0f, y + 3.0f, kLabelSize, LabelColourOn(mRoll.mModel.GetShownFill(*view)), kLeftTop,
+                           "%s", text.CStr());
     }
 }
 
@@ -390,7 +396,8 @@ void cSongRoll::cPainter::DrawRubberBandFill(cDrawList& list)
 {
     if (mRoll.mGesture != kRubberBand)
         return;
-    const float downX = mRoll.TickToX(mRoll.mTimeline.DownUnits(kAcross)), downY = mRoll.RowToY(mRoll.mTimeline.DownUnits(kDown));
+    const float downX = mRoll.TickToX(mRoll.mTimeline.DownUnits(kAcross)),
+                downY = mRoll.RowToY(mRoll.mTimeline.DownUnits(kDown));
     const cVector2& finger = mRoll.mTimeline.Point();
     const float x0 = std::clamp(std::min(downX, finger.X), mRoll.mRollArea.xMin, mRoll.mRollArea.xMax);
     const float x1 = std::clamp(std::max(downX, finger.X), mRoll.mRollArea.xMin, mRoll.mRollArea.xMax);
@@ -409,7 +416,8 @@ void cSongRoll::cPainter::DrawRuler(cDrawList& list)
         const int32_t beatsPerBar = std::max(1, gTransport.beatsPerBar.load());
         const float beat = BarTicks() / float(beatsPerBar);
         const cView view = mRoll.GetView();
-        const float beatPixels = view.width > 0.0f ? beat * (mRoll.mRollArea.xMax - mRoll.mRollArea.xMin) / view.width : 0.0f;
+        const float beatPixels = view.width > 0.0f ? beat * (mRoll.mRollArea.xMax - mRoll.mRollArea.xMin) / view.width
+                                                   : 0.0f;
         if (beatPixels > 0.0f)
         {
             int32_t step = 1;
@@ -435,8 +443,8 @@ void cSongRoll::cPainter::DrawRuler(cDrawList& list)
     if (mRoll.mPanelExpanded)
         for (int32_t column = 0; column < kColumnCount; ++column)
             list.DrawTextF(mRoll.mHeaderColumn.xMax + (float(column) + 0.5f) * mRoll.mPanelColumnWidth,
-                           0.5f * (mRoll.mRuler.yMin + mRoll.mRuler.yMax), kHeaderTextSize, kColumnTitleColour, kCentred, "%s",
-                           kColumnTitles[column]);
+                           0.5f * (mRoll.mRuler.yMin + mRoll.mRuler.yMax), kHeaderTextSize, kColumnTitleColour,
+                           kCentred, "%s", kColumnTitles[column]);
 }
 
 void cSongRoll::cPainter::DrawLoopRegion(cDrawList& list)
@@ -451,8 +459,8 @@ void cSongRoll::cPainter::DrawLoopRegion(cDrawList& list)
     if (x1 - x0 >= sprite->width)
         list.DrawThreePatchH({x0, y, x1, mRoll.mRuler.yMax}, sprite, nullptr, colour);
     else
-        list.DrawQuad({x0, y, x0 + sprite->width, mRoll.mRuler.yMax}, {sprite->u0, sprite->v0}, {sprite->u1, sprite->v1},
-                      colour, 0);
+        list.DrawQuad({x0, y, x0 + sprite->width, mRoll.mRuler.yMax}, {sprite->u0, sprite->v0},
+                      {sprite->u1, sprite->v1}, colour, 0);
 }
 
 void cSongRoll::cPainter::DrawSongPosition(cDrawList& list)
@@ -463,7 +471,8 @@ void cSongRoll::cPainter::DrawSongPosition(cDrawList& list)
     const float top = mRoll.mRollArea.yMin - kPositionOverhang;
     // Left of the roll only the stub above it shows, at the roll's edge.
     if (x < mRoll.mRollArea.xMin)
-        list.FillRect({mRoll.mRollArea.xMin, top, mRoll.mRollArea.xMin + 1.0f, mRoll.mRollArea.yMin}, kSongPositionColour);
+        list.FillRect({mRoll.mRollArea.xMin, top, mRoll.mRollArea.xMin + 1.0f, mRoll.mRollArea.yMin},
+                      kSongPositionColour);
     else
         list.FillRect({x, top, x + 1.0f, mRoll.mRollArea.yMax}, kSongPositionColour);
     if (mRoll.mGesture == kLoopMarker && mRoll.mLoopMarkerMoved)
@@ -488,9 +497,9 @@ void cSongRoll::cPainter::DrawToolbarBackground(cDrawList& list)
         return;
     const int32_t used = mRoll.mModel.GetViewCount();
     const float slotWidth = (mRoll.mToolbar.xMax - mRoll.mToolbar.xMin) / float(kToolCount);
-    list.DrawTextF(mRoll.mToolbar.xMax - 2.5f * slotWidth, 0.5f * (mRoll.mToolbar.yMin + mRoll.mToolbar.yMax), kHeaderTextSize + 2.0f,
-                   used >= kPartsUsedWarning ? kPartsUsedFullColour : kPartsUsedColour, kCentred, "%d/%d parts used",
-                   int(used), int(cSongEditModel::kMaxViews));
+    list.DrawTextF(mRoll.mToolbar.xMax - 2.5f * slotWidth, 0.5f * (mRoll.mToolbar.yMin + mRoll.mToolbar.yMax),
+                   kHeaderTextSize + 2.0f, used >= kPartsUsedWarning ? kPartsUsedFullColour : kPartsUsedColour,
+                   kCentred, "%d/%d parts used", int(used), int(cSongEditModel::kMaxViews));
 }
 
 // --- Status texts ---
@@ -501,8 +510,12 @@ void cSongRoll::cPainter::UpdateStatusText()
     const cSongEditModel::cSelectionBounds& bounds = mRoll.mModel.GetBounds();
     switch (mRoll.IsScrollModeOn() ? int32_t(kScrolling) : mRoll.mGesture)
     {
-    case kScrolling: mRoll.mHint.AssignCStr("Drag to scroll/Pinch to zoom"); break;
-    case kPinching: mRoll.mHint.AssignCStr("Pinch to zoom"); break;
+    case kScrolling:
+        mRoll.mHint.AssignCStr("Drag to scroll/Pinch to zoom");
+        break;
+    case kPinching:
+        mRoll.mHint.AssignCStr("Pinch to zoom");
+        break;
     case kDrawing:
     {
         // The span the preview covers: whole bars.
@@ -512,8 +525,10 @@ void cSongRoll::cPainter::UpdateStatusText()
                                     &start, &stop);
         const int32_t first = int32_t(start / bar);
         const int32_t end = int32_t(stop / bar);
-        const int32_t row = std::clamp(int32_t(mRoll.mTimeline.PointUnits(kDown)), 0, std::max(0, mRoll.mModel.GetTrackCount() - 1));
-        mRoll.mHint.Printf("Track %d %03d - %03d (length %d)", int(row + 1), int(first + 1), int(end), int(end - first));
+        const int32_t row =
+            std::clamp(int32_t(mRoll.mTimeline.PointUnits(kDown)), 0, std::max(0, mRoll.mModel.GetTrackCount() - 1));
+        mRoll.mHint.Printf("Track %d %03d - %03d (length %d)", int(row + 1), int(first + 1), int(end),
+                           int(end - first));
         break;
     }
     case kLoopMarker:
@@ -521,23 +536,34 @@ void cSongRoll::cPainter::UpdateStatusText()
             mRoll.mHint.AssignCStr(mRoll.mLoopMarker == 0 ? "Drag loop begin" : "Drag loop end");
         else if (mRoll.mLoopMarker == 0)
             mRoll.mHint.Printf("Loop begin = %03d (length %d)", int(mRoll.mLoopBegin / bar) + 1,
-                         int(std::fabs(mRoll.mLoopEnd - mRoll.mLoopBegin) / bar));
+                               int(std::fabs(mRoll.mLoopEnd - mRoll.mLoopBegin) / bar));
         else
-            mRoll.mHint.Printf("Loop end = %03d (length %d)", int(mRoll.mLoopEnd / bar), int(std::fabs(mRoll.mLoopEnd - mRoll.mLoopBegin) / bar));
+            mRoll.mHint.Printf("Loop end = %03d (length %d)", int(mRoll.mLoopEnd / bar),
+                               int(std::fabs(mRoll.mLoopEnd - mRoll.mLoopBegin) / bar));
         break;
     case kMoving:
         mRoll.mHint.Printf("Move to bar %03d (%+d)", int(std::round(bounds.earliestStart / bar)) + 1,
-                     int(std::round(bounds.timeOffset / bar)));
+                           int(std::round(bounds.timeOffset / bar)));
         break;
     case kResizing:
         mRoll.mHint.Printf("Length %d (%+d)", int(std::round((bounds.latestEnd - bounds.earliestStart) / bar)),
-                     int(std::round(bounds.lengthDelta / bar)));
+                           int(std::round(bounds.lengthDelta / bar)));
         break;
-    case kTrackMoving: mRoll.mHint.Printf("Track move %+d", int(std::round(bounds.rowOffset))); break;
-    case kHeaderDrag: mRoll.mHint.AssignCStr("Drag to scroll/Dbl tap to jump"); break;
-    case kMuteDrag: mRoll.mHint.AssignCStr("Drag to mute"); break;
-    case kSoloDrag: mRoll.mHint.AssignCStr("Drag to solo"); break;
-    case kRubberBand: mRoll.mHint.AssignCStr("Drag to select"); break;
+    case kTrackMoving:
+        mRoll.mHint.Printf("Track move %+d", int(std::round(bounds.rowOffset)));
+        break;
+    case kHeaderDrag:
+        mRoll.mHint.AssignCStr("Drag to scroll/Dbl tap to jump");
+        break;
+    case kMuteDrag:
+        mRoll.mHint.AssignCStr("Drag to mute");
+        break;
+    case kSoloDrag:
+        mRoll.mHint.AssignCStr("Drag to solo");
+        break;
+    case kRubberBand:
+        mRoll.mHint.AssignCStr("Drag to select");
+        break;
     default:
         if (mRoll.IsDrawToolOn())
             mRoll.mHint.AssignCStr("Tap/drag to add/remove parts");

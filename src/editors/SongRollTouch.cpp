@@ -66,8 +66,8 @@ bool cSongRoll::TouchDownInParts(cTouch* touch)
 {
     CaptureTouch(touch->id);
     const float row = mTimeline.PointUnits(kDown);
-    cSongEditModel::cPartView* hit = mModel.HitTest(mTimeline.PointUnits(kAcross), row, mTimeline.HitRadius(kAcross),
-                                                    mTimeline.HitRadius(kDown));
+    cSongEditModel::cPartView* hit =
+        mModel.HitTest(mTimeline.PointUnits(kAcross), row, mTimeline.HitRadius(kAcross), mTimeline.HitRadius(kDown));
     if (IsDrawToolOn())
     {
         // Below the last track there is nothing to draw on.
@@ -164,7 +164,8 @@ void cSongRoll::PanelTap(int32_t column, int32_t row)
             AfterCommand();
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -260,23 +261,35 @@ void cSongRoll::FingerMoved()
 {
     switch (mGesture)
     {
-    case kScrolling: mTimeline.Scroll(3u); break;
-    case kDrawing:
-        mModel.SetInsertPreview(std::clamp(mTimeline.PointUnits(kDown), 0.0f, float(std::max(0, mModel.GetTrackCount() - 1))),
-                                GetViewInfo(), mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross));
+    case kScrolling:
+        mTimeline.Scroll(3u);
         break;
-    case kLoopMarker: DragLoopMarker(); break;
+    case kDrawing:
+        mModel.SetInsertPreview(
+            std::clamp(mTimeline.PointUnits(kDown), 0.0f, float(std::max(0, mModel.GetTrackCount() - 1))),
+            GetViewInfo(), mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross));
+        break;
+    case kLoopMarker:
+        DragLoopMarker();
+        break;
     case kMoving:
     case kResizing:
-    case kTrackMoving: Drag(); break;
-    case kHeaderDrag: DragHeader(); break;
+    case kTrackMoving:
+        Drag();
+        break;
+    case kHeaderDrag:
+        DragHeader();
+        break;
     case kMuteDrag:
-    case kSoloDrag: DragMuteSolo(); break;
+    case kSoloDrag:
+        DragMuteSolo();
+        break;
     case kTapped:
         if (mTimeline.MovedBeyondTap())
             mGesture = kRubberBand;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -302,8 +315,9 @@ void cSongRoll::ReapplyDrag()
     if (mGesture == kMoving || mGesture == kResizing || mGesture == kTrackMoving)
         Drag();
     else if (mGesture == kDrawing)
-        mModel.SetInsertPreview(std::clamp(mTimeline.PointUnits(kDown), 0.0f, float(std::max(0, mModel.GetTrackCount() - 1))),
-                                GetViewInfo(), mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross));
+        mModel.SetInsertPreview(
+            std::clamp(mTimeline.PointUnits(kDown), 0.0f, float(std::max(0, mModel.GetTrackCount() - 1))),
+            GetViewInfo(), mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross));
 }
 
 // Over the header the rows scroll; out of it the gesture the parts would start.
@@ -362,22 +376,28 @@ void cSongRoll::FingerUp()
     {
     case kDrawing:
     {
-        const int32_t row = std::clamp(int32_t(mTimeline.PointUnits(kDown)), 0, std::max(0, mModel.GetTrackCount() - 1));
+        const int32_t row =
+            std::clamp(int32_t(mTimeline.PointUnits(kDown)), 0, std::max(0, mModel.GetTrackCount() - 1));
         mModel.HideInsertPreview();
         mModel.DrawPart(row, mTimeline.DownUnits(kAcross), mTimeline.PointUnits(kAcross));
         AfterCommand();
         break;
     }
-    case kLoopMarker: CommitLoopMarker(); break;
+    case kLoopMarker:
+        CommitLoopMarker();
+        break;
     case kMoving:
     case kResizing:
-    case kTrackMoving: CommitDrag(); break;
+    case kTrackMoving:
+        CommitDrag();
+        break;
     case kRubberBand:
         mModel.SelectInRect(mTimeline.DownUnits(kAcross), mTimeline.DownUnits(kDown), mTimeline.PointUnits(kAcross),
                             mTimeline.PointUnits(kDown));
         AfterCommand();
         break;
-    default: break;
+    default:
+        break;
     }
     EndGesture();
 }

@@ -11,8 +11,8 @@
 
 namespace
 {
-constexpr float kHandleFade = 1000.0f; // alpha a second
-constexpr float kRowsMargin = 0.2f;    // of the rows shown below the last track
+constexpr float kHandleFade = 1000.0f;   // alpha a second
+constexpr float kRowsMargin = 0.2f;      // of the rows shown below the last track
 constexpr float kPinchWidthLimit = 1.2f; // of the largest of the minimum width, song and loop
 } // namespace
 
@@ -79,15 +79,17 @@ void cSongRoll::UpdateLimits(int32_t axis)
 
 void cSongRoll::GetPinchLimits(float limits[2]) const
 {
-    limits[kAcross] = kPinchWidthLimit * std::max({kMinimumWidth, mModel.GetSongLength(), float(gTransport.loopEnd.load())});
+    limits[kAcross] = kPinchWidthLimit *
+                      std::max({kMinimumWidth, mModel.GetSongLength(), float(gTransport.loopEnd.load())});
     limits[kDown] = mTimeline.Axis(kDown).maximumSpan;
 }
 
 void cSongRoll::UpdateScrollRanges()
 {
     const cView view = GetView();
-    const float end = std::max({kMinimumWidth, mModel.GetSongLength(), view.left + view.width, float(gTransport.loopEnd.load()),
-                                mModel.GetSelectedCount() ? mModel.GetBounds().latestEnd : 0.0f});
+    const float end =
+        std::max({kMinimumWidth, mModel.GetSongLength(), view.left + view.width, float(gTransport.loopEnd.load()),
+                  mModel.GetSelectedCount() ? mModel.GetBounds().latestEnd : 0.0f});
     const cTimeline::cAxis& rows = mTimeline.Axis(kDown);
     mTimeline.ShowRangeOnBar(kAcross, 0.0f, end);
     mTimeline.ShowWindowOnBar(kAcross, false);
@@ -150,8 +152,8 @@ void cSongRoll::FollowPlayback()
 void cSongRoll::EdgeScroll()
 {
     const int32_t mode = mGesture;
-    const bool across =
-        mode == kDrawing || mode == kRubberBand || mode == kLoopMarker || mode == kMoving || mode == kResizing;
+    const bool across = mode == kDrawing || mode == kRubberBand || mode == kLoopMarker || mode == kMoving ||
+                        mode == kResizing;
     const bool down = mode == kDrawing || mode == kRubberBand || mode == kTrackMoving;
     if (!across && !down)
         return;

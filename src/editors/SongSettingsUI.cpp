@@ -33,7 +33,6 @@ constexpr double kHighestTapBPM = 240.0;
 constexpr double kSmoothingBand = 0.2;
 constexpr double kSmoothingWeight = 0.25;
 
-
 double SteadySeconds() { return double(GetTicks()) * GetMillisecondsPerTick() * 0.001; }
 
 cSongSettingsUI::tClock gClock = &SteadySeconds;
@@ -174,13 +173,18 @@ intptr_t cSongSettingsUI::OnButton(intptr_t value, cWidgetButton* button)
 {
     switch (button->GetTag())
     {
-    case kDouble: SetTempo(mTempo->GetValue() * 2); break;
-    case kHalve: SetTempo(mTempo->GetValue() / 2); break;
+    case kDouble:
+        SetTempo(mTempo->GetValue() * 2);
+        break;
+    case kHalve:
+        SetTempo(mTempo->GetValue() / 2);
+        break;
     case kTap:
         if (value != 0) // the press, not the release
             Tap();
         break;
-    default: break;
+    default:
+        break;
     }
     return 0;
 }
@@ -190,7 +194,8 @@ intptr_t cSongSettingsUI::OnButton(intptr_t value, cWidgetButton* button)
 cSongSettingsPopup::cSongSettingsPopup() : cSongSettingsPopup(new cSongSettingsUI()) {}
 
 cSongSettingsPopup::cSongSettingsPopup(cSongSettingsUI* settingsUI)
-    : cSettingsPopup(settingsUI), mSettingsUI(settingsUI)
+    : cSettingsPopup(settingsUI)
+    , mSettingsUI(settingsUI)
 {
     SetName("Tempo and Time Signature");
     mSettingsUI->Release();

@@ -251,15 +251,20 @@ intptr_t cSongToolsPanelMIDIFile::OnJobDone(cWidgetProgress::cJob* job, cWidgetP
 {
     switch (mMode)
     {
-    case kReading: FileRead(static_cast<cJobImportOpen*>(job)); break;
+    case kReading:
+        FileRead(static_cast<cJobImportOpen*>(job));
+        break;
     case kAdding:
     {
         const auto* import = static_cast<cJobImport*>(job);
         EventsAdded(import->result, import->report);
         break;
     }
-    case kExporting: FileWritten(static_cast<cJobExport*>(job)); break;
-    default: break;
+    case kExporting:
+        FileWritten(static_cast<cJobExport*>(job));
+        break;
+    default:
+        break;
     }
     delete job;
     return 0;

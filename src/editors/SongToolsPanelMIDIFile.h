@@ -58,7 +58,9 @@ public:
     {
     public:
         cJobExport(const char* path, const char* shownPath, const char* projectName)
-            : path(path), shownPath(shownPath), projectName(projectName)
+            : path(path)
+            , shownPath(shownPath)
+            , projectName(projectName)
         {
         }
         void Run(JobQueue::cJobQueue* queue) override;

@@ -70,7 +70,8 @@ void Adopt(cWidget* parent, cWidget* child)
 // --- Tempo ---
 
 cSongToolsPanelTempo::cSongToolsPanelTempo(cSongToolsUI* dialogue)
-    : cSongToolsPanel(dialogue), mSettings(new cSongSettingsUI())
+    : cSongToolsPanel(dialogue)
+    , mSettings(new cSongSettingsUI())
 {
     Adopt(this, mSettings);
     auto* column = new cLayoutLinear(kAxisY, 3);
@@ -210,9 +211,12 @@ void cSongToolsPanelPreferences::SetCountIn(int32_t bars)
 // --- The dialogue ---
 
 cSongToolsUI::cSongToolsUI(cSongRoll* roll)
-    : cWidgetTabbedProperties(4), mRoll(roll), mTempo(new cSongToolsPanelTempo(this)),
-      mPreferences(new cSongToolsPanelPreferences(this)), mClear(new cSongToolsPanelClear(this)),
-      mMIDIFile(new cSongToolsPanelMIDIFile(this))
+    : cWidgetTabbedProperties(4)
+    , mRoll(roll)
+    , mTempo(new cSongToolsPanelTempo(this))
+    , mPreferences(new cSongToolsPanelPreferences(this))
+    , mClear(new cSongToolsPanelClear(this))
+    , mMIDIFile(new cSongToolsPanelMIDIFile(this))
 {
     SetName("Song Tools");
     AddTab(kTabTempo, "Tempo", mTempo);

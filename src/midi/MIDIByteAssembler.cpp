@@ -19,7 +19,8 @@ bool IsRealTimeInSysex(uint8_t b) { return b == 0xF8 || b >= 0xFA; }
 } // namespace
 
 cMIDIByteAssembler::cMIDIByteAssembler()
-    : mPending(std::make_unique<uint8_t[]>(kInitialSysexBytes)), mPendingCapacity(kInitialSysexBytes)
+    : mPending(std::make_unique<uint8_t[]>(kInitialSysexBytes))
+    , mPendingCapacity(kInitialSysexBytes)
 {
 }
 
@@ -90,7 +91,8 @@ bool cMIDIByteAssembler::EnsurePendingRoom(int32_t bytes)
         return true;
     if (mPendingCapacity >= kMaxSysexBytes)
         return false;
-    const int32_t capacity = int32_t(std::min<int64_t>(kMaxSysexBytes, std::max<int64_t>(needed, int64_t(mPendingCapacity) * 2)));
+    const int32_t capacity =
+        int32_t(std::min<int64_t>(kMaxSysexBytes, std::max<int64_t>(needed, int64_t(mPendingCapacity) * 2)));
     auto block = std::make_unique<uint8_t[]>(size_t(capacity));
     std::memcpy(block.get(), mPending.get(), size_t(mPendingCount));
     mPending = std::move(block);

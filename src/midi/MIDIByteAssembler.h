@@ -33,8 +33,10 @@ public:
 
 private:
     // Returns the bytes consumed, or count when the rest is dropped.
-    int32_t PushShort(const uint8_t* bytes, int32_t count, double time, cMIDIInputCallback& callback, cMIDIInput* source);
-    int32_t PushSysex(const uint8_t* bytes, int32_t count, double time, cMIDIInputCallback& callback, cMIDIInput* source);
+    int32_t PushShort(const uint8_t* bytes, int32_t count, double time, cMIDIInputCallback& callback,
+                      cMIDIInput* source);
+    int32_t PushSysex(const uint8_t* bytes, int32_t count, double time, cMIDIInputCallback& callback,
+                      cMIDIInput* source);
     int32_t SkipDroppedSysex(const uint8_t* bytes, int32_t count, double time, cMIDIInputCallback& callback,
                              cMIDIInput* source);
     bool EnsurePendingRoom(int32_t bytes);

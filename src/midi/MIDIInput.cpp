@@ -39,7 +39,9 @@ std::unique_ptr<cMIDIInput> cMIDIInput::Open(cOsMIDI& system, int32_t index, con
 }
 
 cMIDIInput::cMIDIInput(const std::string& name, cMIDIInputCallback* callback)
-    : cMIDIIO(false), mName(name), mCallback(callback)
+    : cMIDIIO(false)
+    , mName(name)
+    , mCallback(callback)
 {
 }
 

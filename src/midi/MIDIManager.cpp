@@ -30,7 +30,8 @@ bool SameDelegate(const cDelegate& a, const cDelegate& b) { return std::memcmp(&
 cMIDIManager::cMIDIManager() : cMIDIManager(CreateSystemMIDI()) {}
 
 cMIDIManager::cMIDIManager(std::unique_ptr<cOsMIDI> system)
-    : Base::cSingleton<cMIDIManager>(this), mSystem(std::move(system))
+    : Base::cSingleton<cMIDIManager>(this)
+    , mSystem(std::move(system))
 {
     mCollector.Reset(kSampleRate);
     mDeliveryBuffer.Reserve(kDeliveryBufferBytes);
@@ -181,7 +182,8 @@ void cMIDIManager::HandleIncomingMessage(cMIDIInput* source, const cMIDIMessage&
         return;
     if (!EnterForDelivery(source))
         return;
-    cMIDIPortSettings* port = source && mSlots[source->GetSlot()].device == source ? mSlots[source->GetSlot()].port : nullptr;
+    cMIDIPortSettings* port = source && mSlots[source->GetSlot()].device == source ? mSlots[source->GetSlot()].port
+                                                                                   : nullptr;
     if (port && PassesFilter(*port, message))
         mCollector.addMessageToQueue(message, source->GetSlot());
     mLock.Leave();
@@ -279,7 +281,8 @@ void cMIDIManager::PostReleaseLiveNotes(cAudioModuleBase* module, bool omniOnly)
 void cMIDIManager::OnEnableFlagsChanged(cMIDIPortSettings* port, uint32_t oldFlags, uint32_t newFlags)
 {
     cScopedLock lock(&mLock);
-    const bool noteInputSwitchedOff = (oldFlags & cMIDIPortSettings::kEnableBit) && !(newFlags & cMIDIPortSettings::kEnableBit);
+    const bool noteInputSwitchedOff = (oldFlags & cMIDIPortSettings::kEnableBit) &&
+                                      !(newFlags & cMIDIPortSettings::kEnableBit);
     if (cMIDIInput* input = FindOpenInput(port->mName.CStr()))
     {
         if (oldFlags != 0 && newFlags == 0)

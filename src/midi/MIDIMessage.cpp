@@ -65,12 +65,16 @@ cMIDIMessage::cMIDIMessage(const uint8_t* bytes, int32_t size, double time) : mT
 cMIDIMessage::cMIDIMessage(uint8_t byte0, double time) : mTimeStamp(time), mSize(1), mInline{byte0, 0, 0, 0} {}
 
 cMIDIMessage::cMIDIMessage(uint8_t byte0, uint8_t byte1, double time)
-    : mTimeStamp(time), mSize(2), mInline{byte0, byte1, 0, 0}
+    : mTimeStamp(time)
+    , mSize(2)
+    , mInline{byte0, byte1, 0, 0}
 {
 }
 
 cMIDIMessage::cMIDIMessage(uint8_t byte0, uint8_t byte1, uint8_t byte2, double time)
-    : mTimeStamp(time), mSize(3), mInline{byte0, byte1, byte2, 0}
+    : mTimeStamp(time)
+    , mSize(3)
+    , mInline{byte0, byte1, byte2, 0}
 {
 }
 
@@ -208,8 +212,8 @@ cMIDIMessage cMIDIMessage::NoteOn(int32_t channel, int32_t note, float velocity)
 
 cMIDIMessage cMIDIMessage::NoteOn(int32_t channel, int32_t note, int32_t velocity)
 {
-    return cMIDIMessage(uint8_t(0x90 | ChannelNibble(channel)), uint8_t(note & 0x7F), uint8_t(std::clamp(velocity, 0, 127)),
-                        0.0);
+    return cMIDIMessage(uint8_t(0x90 | ChannelNibble(channel)), uint8_t(note & 0x7F),
+                        uint8_t(std::clamp(velocity, 0, 127)), 0.0);
 }
 
 cMIDIMessage cMIDIMessage::NoteOff(int32_t channel, int32_t note)

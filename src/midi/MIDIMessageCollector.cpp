@@ -72,7 +72,8 @@ void cMIDIMessageCollector::RemoveNextBlock(cMIDIBuffer& destination, int32_t fr
     if (mIncoming.IsEmpty() || frames <= 0)
         return;
 
-    const int64_t sourceSamples = std::max<int64_t>(1, std::llround(std::clamp(elapsed * 0.001 * mSampleRate, 0.0, 1e12)));
+    const int64_t sourceSamples =
+        std::max<int64_t>(1, std::llround(std::clamp(elapsed * 0.001 * mSampleRate, 0.0, 1e12)));
     const bool compress = sourceSamples > frames;
     const int64_t scale = compress ? (int64_t(frames) << kScaleShift) / sourceSamples : 0;
     const int64_t offset = compress ? 0 : frames - sourceSamples;

@@ -19,8 +19,10 @@ uint32_t DefaultEnableFlags(const char* name)
 } // namespace
 
 cMIDIPortSettings::cMIDIPortSettings(cMIDIManager* owner, const char* name, bool isOutput)
-    : mOwner(owner), mName(cGenString::ConstructGrowableFromCStr(name)), mIsOutput(isOutput ? 1 : 0),
-      mEnableFlags(DefaultEnableFlags(name))
+    : mOwner(owner)
+    , mName(cGenString::ConstructGrowableFromCStr(name))
+    , mIsOutput(isOutput ? 1 : 0)
+    , mEnableFlags(DefaultEnableFlags(name))
 {
 }
 

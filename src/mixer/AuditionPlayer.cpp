@@ -157,8 +157,8 @@ void cAuditionPlayer::FollowMeters(const cAudioBuffer& block)
 void cAuditionPlayer::RenderThroughRack(const cAudioProcessInfo& info, cAudioBuffer& output)
 {
     cAudioBufferPool* pool = cAudioManager::Get() ? cAudioManager::Get()->GetBufferPool() : nullptr;
-    const cAudioBufferPool::cHandle handle =
-        pool ? pool->Acquire(kAudioFormatFloat, output.frames, output.channels) : cAudioBufferPool::cHandle();
+    const cAudioBufferPool::cHandle handle = pool ? pool->Acquire(kAudioFormatFloat, output.frames, output.channels)
+                                                  : cAudioBufferPool::cHandle();
     if (!handle.node)
     {
         RenderSample(info, output);

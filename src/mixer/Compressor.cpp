@@ -18,7 +18,10 @@ constexpr uint32_t kMeterStride = 32;
 constexpr uint32_t kGroupFrames = 4;
 constexpr float kPeakFloor = 1.0e-6f;
 
-float Coefficient(float sampleRate, float seconds) { return std::pow(kTimeConstantBase, 1.0f / (sampleRate * seconds)); }
+float Coefficient(float sampleRate, float seconds)
+{
+    return std::pow(kTimeConstantBase, 1.0f / (sampleRate * seconds));
+}
 
 // The largest |sample| of both channels over every 32nd frame, in dB.
 float MeasureLevel(const cAudioBuffer& buffer)
@@ -46,7 +49,10 @@ float cCompressor::AttackSeconds(float v)
     return v <= 0.0f ? 0.0006f : (v >= 1.0f ? 0.1f : 0.0994f * v * v * v + 0.0006f);
 }
 
-float cCompressor::ReleaseSeconds(float v) { return v <= 0.0f ? 0.05f : (v >= 1.0f ? 1.0f : 0.95f * v * v * v + 0.05f); }
+float cCompressor::ReleaseSeconds(float v)
+{
+    return v <= 0.0f ? 0.05f : (v >= 1.0f ? 1.0f : 0.95f * v * v * v + 0.05f);
+}
 
 bool cCompressorParams::SetAttack(float v) { return Store(attack, v, 0.0f, 1.0f); }
 bool cCompressorParams::SetRelease(float v) { return Store(release, v, 0.0f, 1.0f); }

@@ -18,10 +18,6 @@ cEffectUI* cEffectPackage::CreateEditor() { return gEditorFactory ? gEditorFacto
 
 void SetEffectEditorFactory(tEffectEditorFactory factory) { gEditorFactory = factory; }
 
-cEffect::cEffect(cEffectPackage* package)
-    : cAudioModuleBase(kEventCapacity)
-    , mPackage(package)
-{
-}
+cEffect::cEffect(cEffectPackage* package) : cAudioModuleBase(kEventCapacity), mPackage(package) {}
 
 cEffect::~cEffect() = default;

@@ -11,8 +11,8 @@
 
 namespace
 {
-constexpr float kCutoffSpan = 2.13f;      // decades from the lowest cutoff to the highest
-constexpr float kCutoffBase = 2.079181f;  // log10 of the lowest cutoff
+constexpr float kCutoffSpan = 2.13f;     // decades from the lowest cutoff to the highest
+constexpr float kCutoffBase = 2.079181f; // log10 of the lowest cutoff
 constexpr float kPositionPerDecade = 0.46948355f;
 constexpr float kQSpan = 11.0f;
 constexpr float kPositionPerQ = 0.09090909f;
@@ -54,9 +54,12 @@ float cEffect1BandFilter::GetParamFloat(uint32_t id)
 {
     switch (ParamOf(id))
     {
-    case kParamCutoff: return PositionFromCutoff(mParams.cutoff);
-    case kParamQ: return PositionFromQ(mParams.q);
-    default: return 0.0f;
+    case kParamCutoff:
+        return PositionFromCutoff(mParams.cutoff);
+    case kParamQ:
+        return PositionFromQ(mParams.q);
+    default:
+        return 0.0f;
     }
 }
 
@@ -64,9 +67,12 @@ int32_t cEffect1BandFilter::GetParamInt(uint32_t id)
 {
     switch (ParamOf(id))
     {
-    case kParamEnable: return mParams.enable;
-    case kParamType: return mParams.type;
-    default: return 0;
+    case kParamEnable:
+        return mParams.enable;
+    case kParamType:
+        return mParams.type;
+    default:
+        return 0;
     }
 }
 
@@ -118,12 +124,17 @@ void cEffect1BandFilter::Recompute(float secondsPerSample)
     const float corner = mParams.cutoff * secondsPerSample;
     switch (mParams.type)
     {
-    case cOneBandFilterParams::kTypeLowPass: mSections[0].SetLowPass(corner, mParams.q, 1.0f); break;
-    case cOneBandFilterParams::kTypeBandPass: mSections[0].SetBandPass(corner, mParams.q, 1.0f); break;
+    case cOneBandFilterParams::kTypeLowPass:
+        mSections[0].SetLowPass(corner, mParams.q, 1.0f);
+        break;
+    case cOneBandFilterParams::kTypeBandPass:
+        mSections[0].SetBandPass(corner, mParams.q, 1.0f);
+        break;
     case cOneBandFilterParams::kTypeHighPass:
         mSections[0].SetHighPass((mParams.cutoff - kHighPassOffset) * secondsPerSample, mParams.q, 1.0f);
         break;
-    default: return;
+    default:
+        return;
     }
     mSections[1].CopySettings(mSections[0]);
 }
@@ -179,9 +190,6 @@ void cEffect1BandFilter::SetEnabled(bool enabled) { mParams.enable = enabled ? 1
 
 bool cEffect1BandFilter::IsEnabled() const { return mParams.enable != 0; }
 
-cEffect1BandFilterPackage::cEffect1BandFilterPackage()
-    : cEffectPackage("FILTER-1B", "Filter", "Single band filter")
-{
-}
+cEffect1BandFilterPackage::cEffect1BandFilterPackage() : cEffectPackage("FILTER-1B", "Filter", "Single band filter") {}
 
 cEffect* cEffect1BandFilterPackage::CreateEffect() { return new cEffect1BandFilter(this); }

@@ -13,7 +13,6 @@ namespace
 {
 constexpr float kBandRangeDb = 30.0f; // 0..1 spans -15..+15 dB
 
-
 int32_t DirtyBitOf(uint32_t id)
 {
     if (id <= cEffect3BandEQ::kParamLowGain)

@@ -40,9 +40,12 @@ int32_t cEffectAnalyser::GetParamInt(uint32_t id)
 {
     switch (ParamOf(id))
     {
-    case kParamEnable: return mEnable;
-    case kParamType: return mType;
-    default: return 0;
+    case kParamEnable:
+        return mEnable;
+    case kParamType:
+        return mType;
+    default:
+        return 0;
     }
 }
 

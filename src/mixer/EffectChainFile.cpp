@@ -29,8 +29,8 @@ bool Load(File::cFileSystem* files, const char* path, cEffectRack& rack)
 
 bool Save(File::cFileSystem* files, const char* path, cEffectRack& rack)
 {
-    File::cFile* stream =
-        files ? files->Open(cGenString::ConstructView(path), File::kModeWrite, File::kFlagSafeWrite) : nullptr;
+    File::cFile* stream = files ? files->Open(cGenString::ConstructView(path), File::kModeWrite, File::kFlagSafeWrite)
+                                : nullptr;
     if (!stream)
         return false;
     bool written = false;

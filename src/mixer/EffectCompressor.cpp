@@ -21,11 +21,7 @@ void SerialiseValue(Base::cSerialise& serialise, const char* key, float& field, 
 }
 } // namespace
 
-cEffectCompressor::cEffectCompressor(cEffectPackage* package)
-    : cEffect(package)
-    , mCore(&mParams)
-{
-}
+cEffectCompressor::cEffectCompressor(cEffectPackage* package) : cEffect(package), mCore(&mParams) {}
 
 float cEffectCompressor::GetParamFloat(uint32_t id)
 {

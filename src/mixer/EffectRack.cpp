@@ -30,11 +30,7 @@ void NoteRackChange() { gRackChanges.fetch_add(1, std::memory_order_relaxed); }
 
 // ---------------------------------------------------------------- nodes
 
-cEffectRackNode::cEffectRackNode(const char* name, int32_t kind)
-    : mName(name)
-    , mKind(kind)
-{
-}
+cEffectRackNode::cEffectRackNode(const char* name, int32_t kind) : mName(name), mKind(kind) {}
 
 cEffectRackNode::~cEffectRackNode() { RemoveEffect(); }
 

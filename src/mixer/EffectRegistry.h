@@ -34,4 +34,3 @@ private:
 };
 
 extern cEffectRegistry* gEffectRegistry;
-

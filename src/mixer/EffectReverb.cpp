@@ -11,8 +11,9 @@
 namespace
 {
 const Base::cEnumEntry kPresetNames[cReverbParams::kPresetCount] = {
-    {0, "Cathedral 1"}, {1, "Cathedral 2"}, {2, "Cathedral 3"}, {3, "Hall 1"},       {4, "Hall 2"},       {5, "Hall 3"},
-    {6, "Room 1"},      {7, "Room 2"},      {8, "Room 3"},      {9, "Basement 1"}, {10, "Basement 2"}, {11, "Basement 3"},
+    {0, "Cathedral 1"}, {1, "Cathedral 2"}, {2, "Cathedral 3"}, {3, "Hall 1"},
+    {4, "Hall 2"},      {5, "Hall 3"},      {6, "Room 1"},      {7, "Room 2"},
+    {8, "Room 3"},      {9, "Basement 1"},  {10, "Basement 2"}, {11, "Basement 3"},
 };
 const Base::cEnumTable kPresetTable = {kPresetNames, cReverbParams::kPresetCount};
 
@@ -25,11 +26,7 @@ const char* cEffectReverb::GetPresetName(int32_t preset)
     return preset >= 0 && preset < cReverbParams::kPresetCount ? kPresetNames[preset].name : "";
 }
 
-cEffectReverb::cEffectReverb(cEffectPackage* package)
-    : cEffect(package)
-    , mNetwork(&mParams, RunningRate())
-{
-}
+cEffectReverb::cEffectReverb(cEffectPackage* package) : cEffect(package), mNetwork(&mParams, RunningRate()) {}
 
 float cEffectReverb::GetParamFloat(uint32_t id) { return id == kParamDryWet ? mParams.dryWet : 0.0f; }
 

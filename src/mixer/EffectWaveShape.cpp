@@ -7,7 +7,10 @@
 namespace
 {
 // The shapes run from "Soft" to "Lo-Fi"; there is no shape 0.
-int32_t ClampShape(int32_t shape) { return std::clamp(shape, int32_t(cWaveShapeParams::kShapeSoft), int32_t(cWaveShapeParams::kShapeLoFi)); }
+int32_t ClampShape(int32_t shape)
+{
+    return std::clamp(shape, int32_t(cWaveShapeParams::kShapeSoft), int32_t(cWaveShapeParams::kShapeLoFi));
+}
 } // namespace
 
 cEffectWaveShape::cEffectWaveShape(cEffectPackage* package) : cEffect(package) { block.params = &params; }
@@ -22,8 +25,8 @@ int32_t cEffectWaveShape::HandleEvent(const cAudioEvent& event)
     if (event.type == kAudioEventSetFloatParam)
         params.SetParamFloat(int32_t(id), event.GetFloatValue());
     else if (event.type == kAudioEventSetIntParam)
-        params.SetParamInt(int32_t(id), id == cWaveShapeParams::kFieldShape ? ClampShape(event.GetIntValue())
-                                                                               : event.GetIntValue());
+        params.SetParamInt(int32_t(id),
+                           id == cWaveShapeParams::kFieldShape ? ClampShape(event.GetIntValue()) : event.GetIntValue());
     return 0;
 }
 
@@ -32,8 +35,7 @@ int32_t cEffectWaveShape::Process(const cAudioProcessInfo& info, cAudioBuffer& b
     return ProcessModulated(info, buffer, nullptr);
 }
 
-int32_t cEffectWaveShape::ProcessModulated(const cAudioProcessInfo& info, cAudioBuffer& buffer,
-                                           const float* modulation)
+int32_t cEffectWaveShape::ProcessModulated(const cAudioProcessInfo& info, cAudioBuffer& buffer, const float* modulation)
 {
     DrainEvents();
     block.Process(info, buffer, modulation);

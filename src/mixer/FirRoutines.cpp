@@ -92,8 +92,8 @@ std::string SelfTestText()
     float h2[2 * kTaps];
     for (int32_t i = 0; i < 2 * kTaps; ++i)
         h2[i] = h[i % kTaps];
-    const char* const titles[] = {"fir_basic", "fir_shuffle", "fir_circular", "fir_split", "fir_double_z",
-                                  "fir_double_h"};
+    const char* const titles[] = {"fir_basic", "fir_shuffle",  "fir_circular",
+                                  "fir_split", "fir_double_z", "fir_double_h"};
     std::string text;
     for (int32_t form = 0; form < 6; ++form)
     {
@@ -106,12 +106,24 @@ std::string SelfTestText()
             float output = 0.0f;
             switch (form)
             {
-            case 0: output = Basic(input, h, z, kTaps); break;
-            case 1: output = Shuffle6(input, h, z); break;
-            case 2: output = Circular(input, h, z, kTaps, state); break;
-            case 3: output = Split(input, h, z, kTaps, state); break;
-            case 4: output = DoubleZ(input, h, z, kTaps, state); break;
-            default: output = DoubleH(input, h2, z, kTaps, state); break;
+            case 0:
+                output = Basic(input, h, z, kTaps);
+                break;
+            case 1:
+                output = Shuffle6(input, h, z);
+                break;
+            case 2:
+                output = Circular(input, h, z, kTaps, state);
+                break;
+            case 3:
+                output = Split(input, h, z, kTaps, state);
+                break;
+            case 4:
+                output = DoubleZ(input, h, z, kTaps, state);
+                break;
+            default:
+                output = DoubleH(input, h2, z, kTaps, state);
+                break;
             }
             char number[32];
             std::snprintf(number, sizeof(number), "%3.1lf ", double(output));

@@ -114,10 +114,7 @@ void ScaleInPlace(float* samples, uint32_t frames, const tStereoRamp& ramp)
 // or not a number, reads as the largest.
 constexpr float kMeterCeiling = 2.0e9f;
 
-int32_t MeterValue(float magnitude)
-{
-    return magnitude < kMeterCeiling ? int32_t(magnitude) : INT32_MAX;
-}
+int32_t MeterValue(float magnitude) { return magnitude < kMeterCeiling ? int32_t(magnitude) : INT32_MAX; }
 
 float MeterMagnitude(float sample, float gain)
 {
@@ -191,10 +188,9 @@ void AddGrouped(const float* __restrict bus, float* __restrict master, uint32_t 
 // from its frame's number, not from a running sum, so no chain of additions
 // holds the loop back and every width gives a frame the same gain.
 template <class tWidth, bool kSend1, bool kSend2>
-__attribute__((always_inline)) inline uint32_t MixScaledFrames(const float* __restrict in, float* __restrict master,
-                                                               float* __restrict bus1, float* __restrict bus2,
-                                                               uint32_t from, uint32_t frames,
-                                                               const tStereoRamp& ramp, float send1, float send2)
+__attribute__((always_inline)) inline uint32_t
+MixScaledFrames(const float* __restrict in, float* __restrict master, float* __restrict bus1, float* __restrict bus2,
+                uint32_t from, uint32_t frames, const tStereoRamp& ramp, float send1, float send2)
 {
     using tLanes = typename tWidth::tLanes;
     constexpr uint32_t kFrames = tWidth::kLanes / 2;
@@ -222,9 +218,8 @@ __attribute__((always_inline)) inline uint32_t MixScaledFrames(const float* __re
 
 template <bool kSend1, bool kSend2>
 __attribute__((target("avx2"))) uint32_t MixScaledWide(const float* __restrict in, float* __restrict master,
-                                                       float* __restrict bus1, float* __restrict bus2,
-                                                       uint32_t frames, const tStereoRamp& ramp, float send1,
-                                                       float send2)
+                                                       float* __restrict bus1, float* __restrict bus2, uint32_t frames,
+                                                       const tStereoRamp& ramp, float send1, float send2)
 {
     return MixScaledFrames<cEightFrames, kSend1, kSend2>(in, master, bus1, bus2, 0, frames, ramp, send1, send2);
 }
@@ -533,7 +528,8 @@ void cMixer::StoreModuleParam(const cAudioEvent& event)
     const float value = level ? Unit(event.valueF) : event.valueF;
     if (event.wordA == 0 && level)
     {
-        cMixerChannel* channel = index <= kParamMasterPan ? GetMaster() : mReturns[index < kParamSend2Volume ? 0 : 1].get();
+        cMixerChannel* channel = index <= kParamMasterPan ? GetMaster()
+                                                          : mReturns[index < kParamSend2Volume ? 0 : 1].get();
         const bool pan = index == kParamMasterPan || index == kParamSend1Pan || index == kParamSend2Pan;
         if (channel)
             (pan ? channel->pan : channel->volume) = value;

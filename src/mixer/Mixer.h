@@ -108,8 +108,7 @@ private:
     static cAudioProcessInfo InputInfo(const cAudioProcessInfo& info, const cMixerChannel& channel);
     void ProduceInput(const cAudioProcessInfo& info, int32_t position);
     void RenderInput(const cAudioProcessInfo& info, int32_t position, bool masked);
-    void MixChannel(cMixerChannel& channel, const float* in, float gainLeft, float gainRight, float send1,
-                    float send2);
+    void MixChannel(cMixerChannel& channel, const float* in, float gainLeft, float gainRight, float send1, float send2);
     bool RenderReturn(const cAudioProcessInfo& info, cMixerChannel& channel);
     void MixReturns(cEffectRackNode* node);
     void DecayMeters(const cAudioProcessInfo& info, uint32_t frames);

@@ -23,7 +23,7 @@ const cInstrumentPackage::cControllerParam kControllerParams[] = {
 };
 
 const cInstrumentPackage::cControllerAssignment kDefaultAssignments[] = {
-    {cMixer::kParamMasterVolume, 7, 0}, {cMixer::kParamMasterPan, 10, 0}, {cMixer::kParamSend1Volume, 70, 0},
+    {cMixer::kParamMasterVolume, 7, 0}, {cMixer::kParamMasterPan, 10, 0},   {cMixer::kParamSend1Volume, 70, 0},
     {cMixer::kParamSend1Pan, 71, 0},    {cMixer::kParamSend2Volume, 72, 0}, {cMixer::kParamSend2Pan, 73, 0},
 };
 

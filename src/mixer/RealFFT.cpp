@@ -168,8 +168,7 @@ void cRealFFT::Inverse(float* output, const float* re, const float* im)
         return;
     const int32_t half = mHalf;
     const int32_t quarter = mSize / 4;
-    const auto store = [this](int32_t k, float r, float i)
-    {
+    const auto store = [this](int32_t k, float r, float i) {
         const size_t to = size_t(mReverse[size_t(k)]);
         mRe[to] = r;
         mIm[to] = -i;

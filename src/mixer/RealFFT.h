@@ -29,9 +29,9 @@ private:
     void Transform();
 
     int32_t mSize = 0;
-    int32_t mHalf = 0;              // complex points
-    std::vector<int32_t> mReverse;  // bit-reversed index of each point
-    std::vector<float> mTwiddles;   // per radix-4 pass of span L: w2 re, w2 im, w4 re, w4 im, L each
-    std::vector<float> mCosines;    // cos(2 pi k / n), k = 0..n / 4
-    std::vector<float> mRe, mIm;    // the work arrays, half points each
+    int32_t mHalf = 0;             // complex points
+    std::vector<int32_t> mReverse; // bit-reversed index of each point
+    std::vector<float> mTwiddles;  // per radix-4 pass of span L: w2 re, w2 im, w4 re, w4 im, L each
+    std::vector<float> mCosines;   // cos(2 pi k / n), k = 0..n / 4
+    std::vector<float> mRe, mIm;   // the work arrays, half points each
 };

@@ -17,10 +17,10 @@ struct cPreset
 };
 
 const cPreset kPresets[cReverbParams::kPresetCount] = {
-    {40, 63, 24, 0, 85, 5, 83, 64},    {40, 69, 35, 0, 127, 0, 71, 64},   {45, 60, 10, 0, 127, 21, 78, 64},
-    {50, 51, 10, 0, 127, 21, 78, 64},  {45, 45, 10, 0, 127, 0, 106, 56},  {55, 40, 5, 0, 127, 0, 106, 50},
-    {35, 33, 0, 0, 127, 0, 106, 30},   {60, 21, 15, 0, 62, 0, 77, 45},    {70, 21, 26, 0, 127, 0, 77, 45},
-    {40, 16, 0, 0, 127, 5, 71, 25},    {40, 14, 0, 0, 90, 0, 71, 25},     {40, 12, 0, 0, 60, 0, 71, 25},
+    {40, 63, 24, 0, 85, 5, 83, 64},   {40, 69, 35, 0, 127, 0, 71, 64},  {45, 60, 10, 0, 127, 21, 78, 64},
+    {50, 51, 10, 0, 127, 21, 78, 64}, {45, 45, 10, 0, 127, 0, 106, 56}, {55, 40, 5, 0, 127, 0, 106, 50},
+    {35, 33, 0, 0, 127, 0, 106, 30},  {60, 21, 15, 0, 62, 0, 77, 45},   {70, 21, 26, 0, 127, 0, 77, 45},
+    {40, 16, 0, 0, 127, 5, 71, 25},   {40, 14, 0, 0, 90, 0, 71, 25},    {40, 12, 0, 0, 60, 0, 71, 25},
 };
 
 // Delay lengths in samples at 44100 Hz and size factor 1.
@@ -222,8 +222,7 @@ __attribute__((target("avx2"))) void RunAllpassSpanWide(float* __restrict tap, f
 }
 
 __attribute__((target("avx2"))) void MixSpanWide(float* __restrict samples, const float* __restrict wet,
-                                                 float* __restrict spread, uint32_t count, float dryGain,
-                                                 float wetGain)
+                                                 float* __restrict spread, uint32_t count, float dryGain, float wetGain)
 {
     MixSpan<cEightFrames>(samples, wet, spread, count, dryGain, wetGain);
 }

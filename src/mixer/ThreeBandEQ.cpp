@@ -105,8 +105,7 @@ void cThreeBandEQ::Process(float* samples, uint32_t frames)
     cState s = mState;
     // One stereo frame in lanes 0 and 1 (and again in 2 and 3).
     // Denormal tails are the render thread's to flush (audio/FlushDenormals.h).
-    const auto step = [&](tLanes x)
-    {
+    const auto step = [&](tLanes x) {
         const tLanes low = x + lowZero * s.input - lowPole * s.low;
         const tLanes high = highZero * s.low - low - highPole * s.high1;
         const tLanes out = b0 * high + b1 * s.high1 + b2 * s.high2 - a1 * s.out1 - a2 * s.out2;

@@ -16,8 +16,7 @@ float NominalDpi(int32_t deviceClass)
 }
 } // namespace
 
-cDisplayMetrics gDisplayMetrics = {kDeviceClassPhone, 163.0f, 1.0f / 163.0f, 163.0f / 25.4f,
-                                   25.4f / 163.0f};
+cDisplayMetrics gDisplayMetrics = {kDeviceClassPhone, 163.0f, 1.0f / 163.0f, 163.0f / 25.4f, 25.4f / 163.0f};
 
 cDisplayMetrics& GetDisplayMetrics() { return gDisplayMetrics; }
 

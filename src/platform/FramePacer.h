@@ -10,7 +10,7 @@
 class cFramePacer
 {
 public:
-    using tClock = double (*)();              // seconds
+    using tClock = double (*)();               // seconds
     using tSleepUntil = void (*)(double time); // seconds on the same clock
 
     // The program's clock and sleep unless others are given (tests).

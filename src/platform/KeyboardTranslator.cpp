@@ -67,8 +67,7 @@ int cKeyboardTranslator::DecodeUtf16(const char* utf8, uint16_t* units, int maxU
     return count;
 }
 
-void cKeyboardTranslator::OnKeyDown(cInputTarget& target, int physicalKey, int32_t scanCode,
-                                    int32_t keyCode)
+void cKeyboardTranslator::OnKeyDown(cInputTarget& target, int physicalKey, int32_t scanCode, int32_t keyCode)
 {
     target.OnKey(1, scanCode, keyCode);
     if (!IsKnownKey(physicalKey))
@@ -82,8 +81,7 @@ void cKeyboardTranslator::OnKeyDown(cInputTarget& target, int physicalKey, int32
     mPendingScanCode = scanCode;
 }
 
-void cKeyboardTranslator::OnKeyUp(cInputTarget& target, int physicalKey, int32_t scanCode,
-                                  int32_t keyCode)
+void cKeyboardTranslator::OnKeyUp(cInputTarget& target, int physicalKey, int32_t scanCode, int32_t keyCode)
 {
     target.OnKey(0, scanCode, keyCode);
     if (physicalKey == mPendingKey)

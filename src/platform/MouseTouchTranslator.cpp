@@ -17,8 +17,7 @@ void cMouseTouchTranslator::EndGesture(cInputTarget& target)
 {
     cMouseEmulationState& state = target.GetMouseState();
     target.TouchEnded(kFirstFinger, state.lastX, state.lastY);
-    target.TouchEnded(kMirroredFinger, 2.0f * state.anchorX - state.lastX,
-                      2.0f * state.anchorY - state.lastY);
+    target.TouchEnded(kMirroredFinger, 2.0f * state.anchorX - state.lastX, 2.0f * state.anchorY - state.lastY);
     state.gesture = kNoGesture;
 }
 
@@ -38,8 +37,7 @@ void cMouseTouchTranslator::OnMove(cInputTarget& target, float x, float y)
     }
 }
 
-void cMouseTouchTranslator::OnButtonDown(cInputTarget& target, eButton button, bool doubleClick,
-                                         float x, float y)
+void cMouseTouchTranslator::OnButtonDown(cInputTarget& target, eButton button, bool doubleClick, float x, float y)
 {
     cMouseEmulationState& state = target.GetMouseState();
     state.lastX = x;

@@ -11,7 +11,8 @@
 #include "platform/os/MessageBox.h"
 
 cPlatformShell::cPlatformShell(cApplicationBase* application, const cRendererHooks& renderer)
-    : mApplication(application), mRenderer(renderer)
+    : mApplication(application)
+    , mRenderer(renderer)
 {
 }
 
@@ -102,9 +103,9 @@ void cPlatformShell::PlaceOnWorkArea()
     int workRight = INT_MAX;
     int workBottom = INT_MAX;
     mWindow.GetWorkAreaEdges(workRight, workBottom);
-    const cWindowFrame frame = PlaceWindowOnWorkArea(
-        clientX - borderLeft, clientY - borderTop, mApplication->GetWindowWidth(),
-        mApplication->GetWindowHeight(), mBorderWidth, mBorderHeight, workRight, workBottom);
+    const cWindowFrame frame = PlaceWindowOnWorkArea(clientX - borderLeft, clientY - borderTop,
+                                                     mApplication->GetWindowWidth(), mApplication->GetWindowHeight(),
+                                                     mBorderWidth, mBorderHeight, workRight, workBottom);
     const int clientWidth = frame.right - frame.left - mBorderWidth;
     const int clientHeight = frame.bottom - frame.top - mBorderHeight;
     mWindow.SetClientRect(frame.left + borderLeft, frame.top + borderTop, clientWidth, clientHeight);

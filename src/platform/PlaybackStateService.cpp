@@ -2,10 +2,7 @@
 
 cPlaybackStateService* gPlaybackStateService = nullptr;
 
-cPlaybackStateService::cPlaybackStateService()
-{
-    gPlaybackStateService = this;
-}
+cPlaybackStateService::cPlaybackStateService() { gPlaybackStateService = this; }
 
 cPlaybackStateService::~cPlaybackStateService()
 {
@@ -19,7 +16,4 @@ void cPlaybackStateService::SetState(int slot, int32_t value)
         mStates[slot] = value;
 }
 
-int32_t cPlaybackStateService::GetState(int slot) const
-{
-    return slot >= 0 && slot < kSlotCount ? mStates[slot] : 0;
-}
+int32_t cPlaybackStateService::GetState(int slot) const { return slot >= 0 && slot < kSlotCount ? mStates[slot] : 0; }

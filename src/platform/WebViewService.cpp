@@ -2,10 +2,7 @@
 
 cWebViewService* gWebViewService = nullptr;
 
-cWebViewService::cWebViewService()
-{
-    gWebViewService = this;
-}
+cWebViewService::cWebViewService() { gWebViewService = this; }
 
 cWebViewService::~cWebViewService()
 {

@@ -14,8 +14,8 @@ void FitSpan(int& start, int& end, int limit)
 }
 } // namespace
 
-cWindowFrame PlaceWindowOnWorkArea(int left, int top, int clientWidth, int clientHeight,
-                                   int borderWidth, int borderHeight, int workRight, int workBottom)
+cWindowFrame PlaceWindowOnWorkArea(int left, int top, int clientWidth, int clientHeight, int borderWidth,
+                                   int borderHeight, int workRight, int workBottom)
 {
     cWindowFrame frame = {left, top, left + clientWidth + borderWidth, top + clientHeight + borderHeight};
     FitSpan(frame.left, frame.right, workRight);

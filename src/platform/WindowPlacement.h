@@ -13,5 +13,5 @@ struct cWindowFrame
 // the frame keeps its top-left corner unless it would reach past the work
 // area's right or bottom edge; then it moves back (never beyond 0) and is cut
 // at that edge, so the client area ends up smaller than asked.
-cWindowFrame PlaceWindowOnWorkArea(int left, int top, int clientWidth, int clientHeight,
-                                   int borderWidth, int borderHeight, int workRight, int workBottom);
+cWindowFrame PlaceWindowOnWorkArea(int left, int top, int clientWidth, int clientHeight, int borderWidth,
+                                   int borderHeight, int workRight, int workBottom);

@@ -66,8 +66,7 @@ bool IsOldMixerType(const cGenString& type)
 void ReadReverb(Base::cSerialise& serialise, cLegacyMixerSettings& settings)
 {
     int32_t preset = settings.reverbPreset;
-    if (serialise.SerialiseEnum("Preset", &preset, &ReverbPresetTable()) && preset >= 0 &&
-        preset < kReverbPresetCount)
+    if (serialise.SerialiseEnum("Preset", &preset, &ReverbPresetTable()) && preset >= 0 && preset < kReverbPresetCount)
         settings.reverbPreset = preset;
     serialise.SerialiseInt32("Enable", &settings.reverbEnable, INT32_MIN, INT32_MAX);
     ReadFiniteFloat(serialise, "DryWet", settings.reverbDryWet);

@@ -31,7 +31,7 @@ struct cDefaultInstrument
 };
 
 constexpr cDefaultInstrument kDefaultInstruments[] = {
-    {0, "Mixer", "Mixer"},   {1, "VRX", "VRX"},       {2, "Kest", "Kest 1"},
+    {0, "Mixer", "Mixer"}, {1, "VRX", "VRX"},     {2, "Kest", "Kest 1"},
     {3, "Kest", "Kest 2"}, {4, "Kest", "Kest 3"}, {5, "Kest", "Kest 4"},
 };
 

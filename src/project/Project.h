@@ -132,8 +132,7 @@ public:
     cAudioEvent GetLastMIDIEvent() const { return mLastMIDIEvent; }
 
 private:
-    bool ReadFile(File::cFileSystem* fileSystem, const cGenString& path, cSampleRelocator* relocator,
-                  float* version);
+    bool ReadFile(File::cFileSystem* fileSystem, const cGenString& path, cSampleRelocator* relocator, float* version);
     bool WriteFile(File::cFileSystem* fileSystem, const cGenString& path, cSampleRelocator* relocator);
     bool Fail(const char* text, bool& ok);
     bool ImportSongFromMIDIFile(cGenString& error);

@@ -234,7 +234,8 @@ void cProject::PostEventToInstrument(const cAudioEvent& event, cInstrument* inst
         return;
     case kAudioEventModuleParam:
     {
-        const cMIDIControllerMap* map = instrument->GetPackage() ? instrument->GetPackage()->GetControllerMap() : nullptr;
+        const cMIDIControllerMap* map = instrument->GetPackage() ? instrument->GetPackage()->GetControllerMap()
+                                                                 : nullptr;
         if (!map)
             return;
         const cMIDIControllerMap::cSlotList& parameters = map->GetReverseList(int32_t(copy.wordB));

@@ -162,7 +162,8 @@ bool cProject::FinishInterruptedSave(const cGenString& folder)
         mErrorText.Printf("The interrupted save of '%s' couldn't be completed: %s.", name.CStr(),
                           std::strerror(found.error));
         return false;
-    default: return true;
+    default:
+        return true;
     }
 }
 

@@ -19,7 +19,9 @@ bool BeginsWithNoCase(const cGenString& text, const char* prefix)
 } // namespace
 
 cSampleRelocator::cSampleRelocator(const cGenString& baseFolder, bool keepPaths)
-    : mKeepPaths(keepPaths ? 1 : 0), mBaseFolder(baseFolder), mBaseLength(mBaseFolder.Length())
+    : mKeepPaths(keepPaths ? 1 : 0)
+    , mBaseFolder(baseFolder)
+    , mBaseLength(mBaseFolder.Length())
 {
 }
 
@@ -34,8 +36,7 @@ bool cSampleRelocator::IsBelowBase(const cGenString& path, int* prefix) const
     if (std::strncmp(path.CStr(), mBaseFolder.CStr(), size_t(mBaseLength)) != 0)
         return false;
     const char next = path.CStr()[mBaseLength];
-    if (mBaseLength > 0 && !IsPathSeparator(mBaseFolder.CharAt(mBaseLength - 1)) && next != 0 &&
-        !IsPathSeparator(next))
+    if (mBaseLength > 0 && !IsPathSeparator(mBaseFolder.CharAt(mBaseLength - 1)) && next != 0 && !IsPathSeparator(next))
         return false;
     *prefix = mBaseLength + (IsPathSeparator(next) ? 1 : 0);
     return true;

@@ -5,7 +5,8 @@
 #include "base/PathUtils.h"
 
 cSampleRelocatorSingleDir::cSampleRelocatorSingleDir(const cGenString& target, const cGenString& source)
-    : cSampleRelocator(source, false), mTarget(target)
+    : cSampleRelocator(source, false)
+    , mTarget(target)
 {
 }
 

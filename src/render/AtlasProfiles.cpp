@@ -49,32 +49,23 @@ void Select(const cProfileTable (&profiles)[N], const char* profile, const cAtla
 }
 } // namespace
 
-void SelectTex8888AtlasTable(const char* profile)
-{
-    Select(kTex8888Profiles, profile, gTex8888AtlasTable);
-}
+void SelectTex8888AtlasTable(const char* profile) { Select(kTex8888Profiles, profile, gTex8888AtlasTable); }
 
-void SelectTex8AtlasTable(const char* profile)
-{
-    Select(kTex8Profiles, profile, gTex8AtlasTable);
-}
+void SelectTex8AtlasTable(const char* profile) { Select(kTex8Profiles, profile, gTex8AtlasTable); }
 
-void SelectInstallerTable(const char* profile)
-{
-    Select(kInstallerProfiles, profile, gInstallerTable);
-}
+void SelectInstallerTable(const char* profile) { Select(kInstallerProfiles, profile, gInstallerTable); }
 
-void SelectFillAtlasTable(const char* profile)
-{
-    Select(kFillProfiles, profile, gFillAtlasTable);
-}
+void SelectFillAtlasTable(const char* profile) { Select(kFillProfiles, profile, gFillAtlasTable); }
 
 const char* GetTextureProfileName(int32_t deviceClass)
 {
     switch (deviceClass)
     {
-    case 1: return "tablet";
-    case 2: return "desktop";
-    default: return "default";
+    case 1:
+        return "tablet";
+    case 2:
+        return "desktop";
+    default:
+        return "default";
     }
 }

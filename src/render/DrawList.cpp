@@ -12,10 +12,7 @@
 
 namespace
 {
-cMaterial* FindMaterial(const char* name)
-{
-    return gMaterialRegistry ? gMaterialRegistry->Find(name) : nullptr;
-}
+cMaterial* FindMaterial(const char* name) { return gMaterialRegistry ? gMaterialRegistry->Find(name) : nullptr; }
 
 // Margins and texture coordinates of the four edges of a patch along one axis.
 struct cPatchAxis
@@ -66,13 +63,13 @@ enum ePatchKind
 } // namespace
 
 cDrawList::cDrawList(cRenderer* renderer)
-    : mFill(FindMaterial("Fill")),
-      mUntextured(FindMaterial("Untextured")),
-      mUntexturedAlpha(FindMaterial("UntexturedAlpha")),
-      mTextBuffer(new char[kTextBufferSize]),
-      mRenderer(renderer),
-      mTextBatch(new cTextBatch(this)),
-      mBatch(renderer)
+    : mFill(FindMaterial("Fill"))
+    , mUntextured(FindMaterial("Untextured"))
+    , mUntexturedAlpha(FindMaterial("UntexturedAlpha"))
+    , mTextBuffer(new char[kTextBufferSize])
+    , mRenderer(renderer)
+    , mTextBatch(new cTextBatch(this))
+    , mBatch(renderer)
 {
     mTextBuffer[0] = '\0';
     fontHandle.Select(10);
@@ -90,10 +87,7 @@ void* cDrawList::Reserve(uint32_t vertexCount, uint32_t indexCount)
     return mBatch.Reserve(vertexCount, indexCount, mReservedBase, mReservedIndices);
 }
 
-void* cDrawList::ReserveVertices(uint32_t vertexCount)
-{
-    return mBatch.ReserveVertices(vertexCount);
-}
+void* cDrawList::ReserveVertices(uint32_t vertexCount) { return mBatch.ReserveVertices(vertexCount); }
 
 void cDrawList::AppendVertices(const cVertexXYZColourTex1* vertices, uint32_t vertexCount, const uint16_t* indices,
                                uint32_t indexCount)
@@ -107,10 +101,7 @@ void cDrawList::AppendVertices(const cVertexXYZColourTex1* vertices, uint32_t ve
         mReservedIndices[i] = uint16_t(mReservedBase + indices[i]);
 }
 
-void cDrawList::FlushText()
-{
-    mTextBatch->Flush();
-}
+void cDrawList::FlushText() { mTextBatch->Flush(); }
 
 void cDrawList::FlushAll()
 {
@@ -137,8 +128,7 @@ void cDrawList::WriteQuad(const float x[4], const float y[4], const cVector2 uv[
         mReservedIndices[i] = uint16_t(mReservedBase + kQuadIndices[i]);
 }
 
-void cDrawList::DrawQuad(const cRect& rect, const cVector2& uv0, const cVector2& uv1, uint32_t colour,
-                         int orientation)
+void cDrawList::DrawQuad(const cRect& rect, const cVector2& uv0, const cVector2& uv1, uint32_t colour, int orientation)
 {
     const float x[4] = {rect.xMin, rect.xMax, rect.xMin, rect.xMax};
     const float y[4] = {rect.yMin, rect.yMin, rect.yMax, rect.yMax};
@@ -230,7 +220,7 @@ void cDrawList::DrawPatch(const cRect& rect, const cAtlasSprite* sprite, const c
                 {
                     const int column = half * 2 + c;
                     v[half * 8 + 2 * r + c] = {grid.x.position[column], grid.y.position[r], depth, colour,
-                                               grid.x.texture[column], grid.y.texture[r]};
+                                               grid.x.texture[column],  grid.y.texture[r]};
                 }
         uint16_t* out = mReservedIndices;
         const uint16_t base = uint16_t(mReservedBase);
@@ -266,10 +256,10 @@ void cDrawList::DrawPatch(const cRect& rect, const cAtlasSprite* sprite, const c
         for (int side = 0; side < 2; ++side)
         {
             if (kind == kPatchHorizontal)
-                v[2 * edge + side] = {grid.x.position[edge], side ? rect.yMax : rect.yMin, depth, colour,
-                                      grid.x.texture[edge], side ? sprite->v1 : sprite->v0};
+                v[2 * edge + side] = {grid.x.position[edge], side ? rect.yMax : rect.yMin,  depth, colour,
+                                      grid.x.texture[edge],  side ? sprite->v1 : sprite->v0};
             else
-                v[2 * edge + side] = {side ? rect.xMax : rect.xMin, grid.y.position[edge], depth, colour,
+                v[2 * edge + side] = {side ? rect.xMax : rect.xMin,   grid.y.position[edge], depth, colour,
                                       side ? sprite->u1 : sprite->u0, grid.y.texture[edge]};
         }
     for (int i = 0; i < 18; ++i)
@@ -288,8 +278,8 @@ void cDrawList::DrawThreePatchV(const cRect& rect, const cAtlasSprite* sprite, c
     DrawPatch(rect, sprite, inner, colour, kPatchVertical, true);
 }
 
-void cDrawList::DrawNinePatch(const cRect& rect, const cAtlasSprite* sprite, const cAtlasSprite* inner,
-                              uint32_t colour, bool drawCentre)
+void cDrawList::DrawNinePatch(const cRect& rect, const cAtlasSprite* sprite, const cAtlasSprite* inner, uint32_t colour,
+                              bool drawCentre)
 {
     DrawPatch(rect, sprite, inner, colour, kPatchNine, drawCentre);
 }

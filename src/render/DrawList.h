@@ -117,10 +117,10 @@ public:
 private:
     cVertexXYZColourTex1* ReserveQuads(uint32_t vertexCount, uint32_t indexCount);
     void WriteQuad(const float x[4], const float y[4], const cVector2 uv[4], const uint32_t colours[4]);
-    void DrawPatch(const cRect& rect, const cAtlasSprite* sprite, const cAtlasSprite* inner, uint32_t colour,
-                   int kind, bool drawCentre);
-    void DrawFilledBand(const cVector2* points, int count, const cRect& rect, float u0, float v0, float u1,
-                        float v1, uint32_t colour);
+    void DrawPatch(const cRect& rect, const cAtlasSprite* sprite, const cAtlasSprite* inner, uint32_t colour, int kind,
+                   bool drawCentre);
+    void DrawFilledBand(const cVector2* points, int count, const cRect& rect, float u0, float v0, float u1, float v1,
+                        uint32_t colour);
 
     cMaterial* mFill = nullptr;
     cMaterial* mUntextured = nullptr;

@@ -70,8 +70,8 @@ void JoinStripSegments(cStripSegment& prev, cStripSegment& next, const cVector2&
     bool crossedWithin = false;
     bool found = false;
     cVector2 inner = {0, 0};
-    if (CrossLines(prevInnerStart, prevInnerEnd, nextInnerStart, nextInnerEnd, kParallelEdges, ta, tb) &&
-        InUnit(ta) && InUnit(tb))
+    if (CrossLines(prevInnerStart, prevInnerEnd, nextInnerStart, nextInnerEnd, kParallelEdges, ta, tb) && InUnit(ta) &&
+        InUnit(tb))
     {
         inner = Lerp(prevInnerStart, prevInnerEnd, ta);
         found = crossedWithin = true;
@@ -213,8 +213,8 @@ void cDrawList::DrawFilledCurve(const cVector2* points, int count, const cRect& 
     currentMaterial = previous;
 }
 
-void cDrawList::DrawFilledCurveClipped(const cVector2* points, int count, const cRect& rect,
-                                       const cAtlasSprite* sprite, uint32_t colour)
+void cDrawList::DrawFilledCurveClipped(const cVector2* points, int count, const cRect& rect, const cAtlasSprite* sprite,
+                                       uint32_t colour)
 {
     if (!sprite)
     {
@@ -265,7 +265,8 @@ void cDrawList::DrawPath(const cVector2* points, int count, const cPathStyle& st
     case kPathThickLine:
         DrawThickLineStripSolid(points, count, style.join, style.sprite, style.colour, style.width);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -283,7 +284,7 @@ void cDrawList::DrawStyledRect(const cPathStyle& style, uint32_t fillColour, cRe
     if (rect.xMax - rect.xMin > rect.yMax - rect.yMin)
     {
         const float middle = (rect.xMin + rect.xMax) * 0.5f;
-        const cVector2 points[6] = {{middle, rect.yMin}, {rect.xMax, rect.yMin}, {rect.xMax, rect.yMax},
+        const cVector2 points[6] = {{middle, rect.yMin},    {rect.xMax, rect.yMin}, {rect.xMax, rect.yMax},
                                     {rect.xMin, rect.yMax}, {rect.xMin, rect.yMin}, {middle, rect.yMin}};
         std::copy(points, points + 6, outline);
         topRight = 1;
@@ -292,7 +293,7 @@ void cDrawList::DrawStyledRect(const cPathStyle& style, uint32_t fillColour, cRe
     else
     {
         const float middle = (rect.yMin + rect.yMax) * 0.5f;
-        const cVector2 points[6] = {{rect.xMin, middle}, {rect.xMin, rect.yMin}, {rect.xMax, rect.yMin},
+        const cVector2 points[6] = {{rect.xMin, middle},    {rect.xMin, rect.yMin}, {rect.xMax, rect.yMin},
                                     {rect.xMax, rect.yMax}, {rect.xMin, rect.yMax}, {rect.xMin, middle}};
         std::copy(points, points + 6, outline);
         topRight = 2;

@@ -18,10 +18,7 @@ cFontRegistry* gFontRegistry = nullptr;
 
 namespace
 {
-bool ReadU32(File::cFile& file, uint32_t& value)
-{
-    return file.SerialiseUInt32(&value) == 4;
-}
+bool ReadU32(File::cFile& file, uint32_t& value) { return file.SerialiseUInt32(&value) == 4; }
 
 // Reads count records, refusing counts the rest of the file cannot hold;
 // the check divides, so no count can wrap it. An allocation that fails is a
@@ -71,10 +68,7 @@ bool GlyphNumbersFit(const uint32_t (&numbers)[256], uint32_t defaultGlyph, cons
 
 cFont::cFont() = default;
 
-cFont::~cFont()
-{
-    delete mMaterial;
-}
+cFont::~cFont() { delete mMaterial; }
 
 bool cFont::Load(const char* name)
 {
@@ -210,10 +204,7 @@ const cFontSize* cFont::ChooseSize(float size) const
     return &mSizes[mSizeCount - 1];
 }
 
-cFontRegistry::cFontRegistry()
-{
-    gFontRegistry = this;
-}
+cFontRegistry::cFontRegistry() { gFontRegistry = this; }
 
 cFontRegistry::~cFontRegistry()
 {
@@ -234,10 +225,7 @@ bool cFontRegistry::Load(const char* name)
     return true;
 }
 
-void cFontRegistry::Add(cFont* font)
-{
-    mFonts.emplace_back(font);
-}
+void cFontRegistry::Add(cFont* font) { mFonts.emplace_back(font); }
 
 cFont* cFontRegistry::FindDefault() const
 {

@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
-namespace File { class cFile; }
+namespace File
+{
+class cFile;
+}
 class cFont;
 class cMaterial;
 

@@ -15,10 +15,7 @@ void cFontHandle::Select(float size)
     reserved = 0;
 }
 
-void cFontHandle::SetSize(float size)
-{
-    sizeEntry = font ? font->ChooseSize(size) : nullptr;
-}
+void cFontHandle::SetSize(float size) { sizeEntry = font ? font->ChooseSize(size) : nullptr; }
 
 cFontHandle cFontHandle::CopyWithSize(const cFontHandle& other, float size)
 {
@@ -32,10 +29,7 @@ float cFontHandle::Advance(uint32_t previous, uint32_t code) const
     return font->GetAdvance(*sizeEntry, previous, code);
 }
 
-float cFontHandle::DotWidth() const
-{
-    return GetTextWidth(".");
-}
+float cFontHandle::DotWidth() const { return GetTextWidth("."); }
 
 float cFontHandle::GetTextWidth(const char* text, int maxBytes) const
 {

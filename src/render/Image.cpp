@@ -24,8 +24,8 @@ void CentreSpan(float& low, float& high, float centre, float length)
 }
 
 // Fits one axis: own size, patch or scale, by its alignment nibble.
-cAxis FitAxis(float low, float high, float centre, float spriteLength, float innerLength, bool hasInner,
-              bool ownSize, bool patch, float tolerance, bool shrinkToCaps)
+cAxis FitAxis(float low, float high, float centre, float spriteLength, float innerLength, bool hasInner, bool ownSize,
+              bool patch, float tolerance, bool shrinkToCaps)
 {
     cAxis axis = {low, high, false};
     const float length = high - low;
@@ -128,10 +128,10 @@ void cImage::Layout(const cRect& rect, const cVector2& offset)
         }
         const bool shrink = (flags & kImageShrinkToCaps) != 0;
         const bool hasInner = innerSprite != nullptr;
-        const cAxis x = FitAxis(layout.xMin, layout.xMax, cx, s.width, hasInner ? innerSprite->width : 0.0f,
-                                hasInner, h == 1, h == 3, toleranceX, shrink);
-        const cAxis y = FitAxis(layout.yMin, layout.yMax, cy, s.height, hasInner ? innerSprite->height : 0.0f,
-                                hasInner, v == 0x10, v == 0x30, toleranceY, shrink);
+        const cAxis x = FitAxis(layout.xMin, layout.xMax, cx, s.width, hasInner ? innerSprite->width : 0.0f, hasInner,
+                                h == 1, h == 3, toleranceX, shrink);
+        const cAxis y = FitAxis(layout.yMin, layout.yMax, cy, s.height, hasInner ? innerSprite->height : 0.0f, hasInner,
+                                v == 0x10, v == 0x30, toleranceY, shrink);
         layout = {x.low, y.low, x.high, y.high};
 
         // A sprite without extent has no registration to scale.
@@ -180,10 +180,17 @@ void cImage::Draw(const cRect& rect, cDrawList& list, bool pressed) const
     const cAtlasSprite& d = *drawSprite;
     switch (type)
     {
-    case kImageTypeNone: break;
-    case kImageTypeThreePatchV: list.DrawThreePatchV(rect, &d, innerSprite, tint); break;
-    case kImageTypeThreePatchH: list.DrawThreePatchH(rect, &d, innerSprite, tint); break;
-    case kImageTypeNinePatch: list.DrawNinePatch(rect, &d, innerSprite, tint, true); break;
+    case kImageTypeNone:
+        break;
+    case kImageTypeThreePatchV:
+        list.DrawThreePatchV(rect, &d, innerSprite, tint);
+        break;
+    case kImageTypeThreePatchH:
+        list.DrawThreePatchH(rect, &d, innerSprite, tint);
+        break;
+    case kImageTypeNinePatch:
+        list.DrawNinePatch(rect, &d, innerSprite, tint, true);
+        break;
     default:
         list.DrawQuad(rect, {d.u0, d.v0}, {d.u1, d.v1}, tint, (flags & kImageTurnAnticlockwise) ? -1 : 0);
         break;

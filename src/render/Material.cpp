@@ -11,10 +11,7 @@ cMaterialRegistry* gMaterialRegistry = nullptr;
 
 cMaterial::cMaterial(eBlendMode blend) : colour(gDefaultMaterialColour), blendMode(blend) {}
 
-cMaterial::~cMaterial()
-{
-    SetTexture(nullptr);
-}
+cMaterial::~cMaterial() { SetTexture(nullptr); }
 
 void cMaterial::SetTexture(cTexture* texture)
 {
@@ -42,10 +39,7 @@ void cMaterial::Apply() const
         renderer.BindTexture(0, mTexture, sampling);
 }
 
-cMaterialRegistry::cMaterialRegistry()
-{
-    gMaterialRegistry = this;
-}
+cMaterialRegistry::cMaterialRegistry() { gMaterialRegistry = this; }
 
 cMaterialRegistry::~cMaterialRegistry()
 {

@@ -56,13 +56,19 @@ uint32_t PixelFormatOf(uint32_t type, uint32_t loadFlags)
 {
     switch (type)
     {
-    case kTypeRGBA8888: return kPixelFormatRGBA8;
-    case kTypeRGB888: return kPixelFormatRGB8;
-    case kTypeI8: return (loadFlags & 1u) ? kPixelFormatAlpha8 : kPixelFormatLuminance8;
-    case kTypeAI88: return kPixelFormatLuminanceAlpha8;
+    case kTypeRGBA8888:
+        return kPixelFormatRGBA8;
+    case kTypeRGB888:
+        return kPixelFormatRGB8;
+    case kTypeI8:
+        return (loadFlags & 1u) ? kPixelFormatAlpha8 : kPixelFormatLuminance8;
+    case kTypeAI88:
+        return kPixelFormatLuminanceAlpha8;
     case kTypePVRTC2:
-    case kTypePVRTC4: return kPixelFormatRGBA8;
-    default: return 0;
+    case kTypePVRTC4:
+        return kPixelFormatRGBA8;
+    default:
+        return 0;
     }
 }
 
@@ -72,13 +78,20 @@ uint32_t BitsPerPixelOf(uint32_t type)
 {
     switch (type)
     {
-    case kTypeRGBA8888: return 32;
-    case kTypeRGB888: return 24;
-    case kTypeI8: return 8;
-    case kTypeAI88: return 16;
-    case kTypePVRTC2: return 2;
-    case kTypePVRTC4: return 4;
-    default: return 0;
+    case kTypeRGBA8888:
+        return 32;
+    case kTypeRGB888:
+        return 24;
+    case kTypeI8:
+        return 8;
+    case kTypeAI88:
+        return 16;
+    case kTypePVRTC2:
+        return 2;
+    case kTypePVRTC4:
+        return 4;
+    default:
+        return 0;
     }
 }
 

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <memory>
 
-namespace File { class cFile; }
+namespace File
+{
+class cFile;
+}
 
 // Pixel formats of decoded images and device textures.
 enum ePixelFormat : uint32_t
@@ -53,5 +56,4 @@ struct cPVRImage
 std::unique_ptr<cPVRImage> ReadPVRImage(File::cFile& file, uint32_t loadFlags);
 
 // Decodes a whole file held in memory; the image takes the bytes on success.
-std::unique_ptr<cPVRImage> DecodePVRImage(std::unique_ptr<uint8_t[]> contents, size_t length,
-                                          uint32_t loadFlags);
+std::unique_ptr<cPVRImage> DecodePVRImage(std::unique_ptr<uint8_t[]> contents, size_t length, uint32_t loadFlags);

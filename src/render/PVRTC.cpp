@@ -9,8 +9,8 @@ struct cBlockGrid
 {
     const uint8_t* data;
     bool twoBpp;
-    uint32_t blocksX, blocksY;   // block grid, at least 2 x 2
-    uint32_t blockW, blockH;     // pixels per block: 8 x 4 or 4 x 4
+    uint32_t blocksX, blocksY; // block grid, at least 2 x 2
+    uint32_t blockW, blockH;   // pixels per block: 8 x 4 or 4 x 4
 
     uint32_t MortonIndex(uint32_t column, uint32_t row) const
     {
@@ -93,8 +93,14 @@ public:
             uint32_t modulation, colour;
             mGrid.Words(bx + offsets[i][0], by + offsets[i][1], modulation, colour);
             const cColour5 ca = ColourA(colour), cb = ColourB(colour);
-            a[0] += ca.r * weights[i]; a[1] += ca.g * weights[i]; a[2] += ca.b * weights[i]; a[3] += ca.a * weights[i];
-            b[0] += cb.r * weights[i]; b[1] += cb.g * weights[i]; b[2] += cb.b * weights[i]; b[3] += cb.a * weights[i];
+            a[0] += ca.r * weights[i];
+            a[1] += ca.g * weights[i];
+            a[2] += ca.b * weights[i];
+            a[3] += ca.a * weights[i];
+            b[0] += cb.r * weights[i];
+            b[1] += cb.g * weights[i];
+            b[2] += cb.b * weights[i];
+            b[3] += cb.a * weights[i];
         }
 
         bool punchThrough = false;
@@ -176,8 +182,7 @@ uint64_t PVRTCLevelSize(bool twoBitsPerPixel, uint32_t width, uint32_t height)
     return (std::max<uint64_t>(height, 8) * bpp * std::max<uint64_t>(width, minWidth) + 7) / 8;
 }
 
-void DecompressPVRTC(const uint8_t* compressed, bool twoBitsPerPixel, uint32_t width, uint32_t height,
-                     uint8_t* output)
+void DecompressPVRTC(const uint8_t* compressed, bool twoBitsPerPixel, uint32_t width, uint32_t height, uint8_t* output)
 {
     cBlockGrid grid;
     grid.data = compressed;

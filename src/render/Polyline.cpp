@@ -23,7 +23,6 @@ constexpr float kMitreLimitCosine = 0.979386f;
 constexpr float kPi = 3.14159265f;
 constexpr int kMaxArcSteps = 102;
 
-
 uint32_t Transparent(uint32_t colour) { return colour & 0x00ffffffu; }
 
 uint32_t ScaleAlpha(uint32_t colour, float factor)
@@ -53,8 +52,8 @@ float AngleOf(const cVector2& v)
 cVector2 DirectionAt(float angle) { return {ParabolicCos(angle), -ParabolicSin(angle)}; }
 
 // Crossing of the infinite lines a0-a1 and b0-b1, with the parameters along each.
-bool CrossLines(const cVector2& a0, const cVector2& a1, const cVector2& b0, const cVector2& b1, cVector2& at,
-                float& ta, float& tb)
+bool CrossLines(const cVector2& a0, const cVector2& a1, const cVector2& b0, const cVector2& b1, cVector2& at, float& ta,
+                float& tb)
 {
     if (!CrossLines(a0, a1, b0, b1, kTiny, ta, tb))
         return false;
@@ -174,10 +173,7 @@ float CapScale(const cPolylineOptions& options)
     return options.feather && !options.noFeatherAtCap ? options.feathering : 1.0f;
 }
 
-uint32_t ColourForWidth(uint32_t colour, float width)
-{
-    return width < 1.0f ? ScaleAlpha(colour, width) : colour;
-}
+uint32_t ColourForWidth(uint32_t colour, float width) { return width < 1.0f ? ScaleAlpha(colour, width) : colour; }
 
 // A circular piece around the centre: a fan of core and a ring of feather.
 void EmitArc(vertex_array_holder& out, cDrawList& list, const cVector2& centre, float startAngle, float sweep,
@@ -284,13 +280,13 @@ void DrawThinAnchor(cDrawList& list, const cAnchor& a, const cPolylineOptions& o
 {
     // Both halves meet at the middle point; a round join closes it with round ends.
     const bool round = options.join == kPolylineJoinRound;
-    DrawPolylineSegment(list, a.p[0], a.p[1], a.colour[0], a.colour[1], a.width[0], a.width[1], options,
-                        a.capStart, round, kPolylineCapRound);
+    DrawPolylineSegment(list, a.p[0], a.p[1], a.colour[0], a.colour[1], a.width[0], a.width[1], options, a.capStart,
+                        round, kPolylineCapRound);
     cPolylineOptions second = options;
     if (round)
         second.cap = kPolylineCapRound;
-    DrawPolylineSegment(list, a.p[1], a.p[2], a.colour[1], a.colour[2], a.width[1], a.width[2], second, round,
-                        a.capEnd, options.cap);
+    DrawPolylineSegment(list, a.p[1], a.p[2], a.colour[1], a.colour[2], a.width[1], a.width[2], second, round, a.capEnd,
+                        options.cap);
 }
 
 void DrawAnchor(cDrawList& list, const cAnchor& a, const cPolylineOptions& options)
@@ -324,21 +320,17 @@ void DrawAnchor(cDrawList& list, const cAnchor& a, const cPolylineOptions& optio
         nA = -nA;
     if (Dot(nB, a.p[1] - a.p[0]) <= 0.0f)
         nB = -nB;
-    const cLegEnds A = {p0, p1, nA * w[0].t, nA * w[1].t, nA * w[0].R, nA * w[1].R,
-                        a.colour[0], a.colour[1]};
-    const cLegEnds B = {p2, p1, nB * w[2].t, nB * w[1].t, nB * w[2].R, nB * w[1].R,
-                        a.colour[2], a.colour[1]};
+    const cLegEnds A = {p0, p1, nA * w[0].t, nA * w[1].t, nA * w[0].R, nA * w[1].R, a.colour[0], a.colour[1]};
+    const cLegEnds B = {p2, p1, nB * w[2].t, nB * w[1].t, nB * w[2].R, nB * w[1].R, a.colour[2], a.colour[1]};
     const uint32_t c1 = a.colour[1];
 
     vertex_array_holder out(list, kPrimitiveTriangles);
     const bool straight = c < -0.9999f;
     cVector2 innerCore, innerFeather;
     float ta, tb, fa, fb;
-    const bool coreCross = CrossLines(A.p0 - A.t0, A.p1 - A.t1, B.p1 - B.t1, B.p0 - B.t0,
-                                      innerCore, ta, tb);
-    const bool featherCross =
-        CrossLines(A.p0 - A.t0 - A.f0, A.p1 - A.t1 - A.f1, B.p1 - B.t1 - B.f1,
-                   B.p0 - B.t0 - B.f0, innerFeather, fa, fb);
+    const bool coreCross = CrossLines(A.p0 - A.t0, A.p1 - A.t1, B.p1 - B.t1, B.p0 - B.t0, innerCore, ta, tb);
+    const bool featherCross = CrossLines(A.p0 - A.t0 - A.f0, A.p1 - A.t1 - A.f1, B.p1 - B.t1 - B.f1, B.p0 - B.t0 - B.f0,
+                                         innerFeather, fa, fb);
     if (straight || !coreCross)
     {
         EmitLeg(out, A, A.p1 - A.t1, A.p1 - A.t1 - A.f1);
@@ -363,10 +355,8 @@ void DrawAnchor(cDrawList& list, const cAnchor& a, const cPolylineOptions& optio
         const cVector2 featherA = outerA + A.f1, featherB = outerB + B.f1;
         cVector2 mitreCore, mitreFeather;
         float m0, m1;
-        if (join == kPolylineJoinMitre &&
-            CrossLines(A.p0 + A.t0, outerA, outerB, B.p0 + B.t0, mitreCore, m0, m1) &&
-            CrossLines(A.p0 + A.t0 + A.f0, featherA, featherB, B.p0 + B.t0 + B.f0, mitreFeather,
-                       m0, m1))
+        if (join == kPolylineJoinMitre && CrossLines(A.p0 + A.t0, outerA, outerB, B.p0 + B.t0, mitreCore, m0, m1) &&
+            CrossLines(A.p0 + A.t0 + A.f0, featherA, featherB, B.p0 + B.t0 + B.f0, mitreFeather, m0, m1))
         {
             out.push3(innerCore, false, outerA, false, mitreCore, false, c1);
             out.push3(innerCore, false, mitreCore, false, outerB, false, c1);
@@ -440,9 +430,9 @@ float GetRoundJoinStep(float core, float feather)
     return 4.2f / radius;
 }
 
-void DrawPolylineSegment(cDrawList& list, const cVector2& p0, const cVector2& p1, uint32_t colour0,
-                         uint32_t colour1, float width0, float width1, const cPolylineOptions& options,
-                         bool capStart, bool capEnd, ePolylineCap endCap)
+void DrawPolylineSegment(cDrawList& list, const cVector2& p0, const cVector2& p1, uint32_t colour0, uint32_t colour1,
+                         float width0, float width1, const cPolylineOptions& options, bool capStart, bool capEnd,
+                         ePolylineCap endCap)
 {
     const ePolylineCap startKind = options.cap;
     const ePolylineCap endKind = endCap == kPolylineCapAsOptions ? options.cap : endCap;
@@ -502,8 +492,7 @@ void DrawPolylineAA(cDrawList& list, const cVector2* points, int count, uint32_t
     {
         const bool last = i == count - 2;
         const cVector2 end = last ? points[count - 1] : Midpoint(points[i], points[i + 1]);
-        const cAnchor anchor = {{start, points[i], end}, {colour, colour, colour}, {width, width, width},
-                                i == 1, last};
+        const cAnchor anchor = {{start, points[i], end}, {colour, colour, colour}, {width, width, width}, i == 1, last};
         DrawAnchor(list, anchor, options);
         start = end;
     }

@@ -26,8 +26,8 @@ struct cPolylineOptions
 {
     ePolylineJoin join = kPolylineJoinBevel;
     ePolylineCap cap = kPolylineCapFeatheredButt;
-    bool feather = false;     // scale the feather width by the factor below
-    float feathering = 1.0f;  // used only when feather is set
+    bool feather = false;    // scale the feather width by the factor below
+    float feathering = 1.0f; // used only when feather is set
     bool noFeatherAtCap = false;
     bool noFeatherAtCore = false;
 };
@@ -42,9 +42,9 @@ void DrawPolylineAA(cDrawList& list, const cVector2* points, int count, uint32_t
 
 // One straight piece from p0 to p1. The start cap is the options' kind, the
 // end cap the given kind (or the options' kind too).
-void DrawPolylineSegment(cDrawList& list, const cVector2& p0, const cVector2& p1, uint32_t colour0,
-                         uint32_t colour1, float width0, float width1, const cPolylineOptions& options,
-                         bool capStart, bool capEnd, ePolylineCap endCap = kPolylineCapAsOptions);
+void DrawPolylineSegment(cDrawList& list, const cVector2& p0, const cVector2& p1, uint32_t colour0, uint32_t colour1,
+                         float width0, float width1, const cPolylineOptions& options, bool capStart, bool capEnd,
+                         ePolylineCap endCap = kPolylineCapAsOptions);
 
 // The core half-width t and the feather width R of a line width.
 void GetCoreAndFeather(float width, float& core, float& feather);

@@ -20,9 +20,12 @@ cAtlasFiles AtlasFilesFor(int32_t deviceClass)
 {
     switch (deviceClass)
     {
-    case 1: return {"Textures/Tex8888_tablet.pvr", 0, "Textures/Tex8_tablet.pvr"};
-    case 2: return {"Textures/Tex8888_desktop.pvr", kTextureNoDoubleResolution, "Textures/Tex8.pvr"};
-    default: return {"Textures/Tex8888.pvr", 0, "Textures/Tex8.pvr"};
+    case 1:
+        return {"Textures/Tex8888_tablet.pvr", 0, "Textures/Tex8_tablet.pvr"};
+    case 2:
+        return {"Textures/Tex8888_desktop.pvr", kTextureNoDoubleResolution, "Textures/Tex8.pvr"};
+    default:
+        return {"Textures/Tex8888.pvr", 0, "Textures/Tex8.pvr"};
     }
 }
 
@@ -57,10 +60,10 @@ bool CreateMaterials(int32_t deviceClass)
     const cAtlasFiles files = AtlasFilesFor(deviceClass);
     bool loaded = RegisterAtlasMaterial("TexturedColour", files.colour, files.colourFlags,
                                         &gTex8888AtlasTable[kTex8888SolidFill]);
-    loaded &= RegisterAtlasMaterial("TexturedMono", files.mono, kTextureIntensityAsAlpha,
-                                    &gTex8AtlasTable[kTex8SolidFill]);
-    loaded &= RegisterAtlasMaterial("Fill", "Textures/Fill.pvr", kTextureIntensityAsAlpha,
-                                    &gFillAtlasTable[kFillSolidFill]);
+    loaded &=
+        RegisterAtlasMaterial("TexturedMono", files.mono, kTextureIntensityAsAlpha, &gTex8AtlasTable[kTex8SolidFill]);
+    loaded &=
+        RegisterAtlasMaterial("Fill", "Textures/Fill.pvr", kTextureIntensityAsAlpha, &gFillAtlasTable[kFillSolidFill]);
     gMaterialRegistry->Add("Untextured", new cMaterial(kBlendOff));
     gMaterialRegistry->Add("UntexturedAlpha", new cMaterial(kBlendAlpha));
     return loaded;

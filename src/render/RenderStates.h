@@ -45,11 +45,11 @@ enum eDepthFunc : int32_t
 enum eBlendMode : int32_t
 {
     kBlendOff = 0,
-    kBlendAlpha = 1,            // src * src alpha + dst * (1 - src alpha)
-    kBlendMultiply = 2,         // dst * src colour
-    kBlendAdditiveAlpha = 3,    // src * src alpha + dst
-    kBlendSquare = 4,           // src * src colour + dst * dst colour
-    kBlendCrossMultiply = 5,    // src * dst colour + dst * src colour
+    kBlendAlpha = 1,         // src * src alpha + dst * (1 - src alpha)
+    kBlendMultiply = 2,      // dst * src colour
+    kBlendAdditiveAlpha = 3, // src * src alpha + dst
+    kBlendSquare = 4,        // src * src colour + dst * dst colour
+    kBlendCrossMultiply = 5, // src * dst colour + dst * src colour
 };
 
 // Texture sampling mode: filter in bits 0..3 (0 nearest, 1 linear, 2 linear with

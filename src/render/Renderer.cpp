@@ -26,10 +26,7 @@ cRenderer::cRenderer()
     screen.rotation.SetIdentity();
 }
 
-cRenderer::~cRenderer()
-{
-    StoreTexture(nullptr);
-}
+cRenderer::~cRenderer() { StoreTexture(nullptr); }
 
 void cRenderer::OnScreenSizeChanged(float, float) {}
 

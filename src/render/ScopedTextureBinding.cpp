@@ -4,7 +4,9 @@
 #include "render/Texture.h"
 
 cScopedTextureBinding::cScopedTextureBinding(cRenderer& renderer)
-    : mRenderer(renderer), mTexture(renderer.texture0), mSampling(renderer.sampling0)
+    : mRenderer(renderer)
+    , mTexture(renderer.texture0)
+    , mSampling(renderer.sampling0)
 {
     if (mTexture)
         AddTextureReference(mTexture);

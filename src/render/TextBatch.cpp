@@ -11,9 +11,9 @@
 #include <cmath>
 
 cTextBatch::cTextBatch(cDrawList* owner)
-    : mOwner(owner),
-      mIndices(new uint16_t[kGlyphCapacity * 6]),
-      mVertices(new cVertexXYZColourTex1[kVertexCapacity])
+    : mOwner(owner)
+    , mIndices(new uint16_t[kGlyphCapacity * 6])
+    , mVertices(new cVertexXYZColourTex1[kVertexCapacity])
 {
     // Glyph corners are written top-left, top-right, bottom-left, bottom-right.
     for (uint32_t g = 0; g < kGlyphCapacity; ++g)
@@ -40,8 +40,7 @@ void cTextBatch::SetMaterial(cMaterial* material)
     mMaterial = material;
 }
 
-void cTextBatch::AppendGlyphQuad(float x0, float y0, float x1, float y1, const float* uv, float depth,
-                                 uint32_t colour)
+void cTextBatch::AppendGlyphQuad(float x0, float y0, float x1, float y1, const float* uv, float depth, uint32_t colour)
 {
     cVertexXYZColourTex1* v = mVertices.get() + mVertexCount;
     v[0] = {x0, y0, depth, colour, uv[0], uv[1]};
@@ -114,14 +113,13 @@ cRect cTextBatch::ScreenBox(float x, float y, const cFontHandle& handle, const c
     return box;
 }
 
-void cTextBatch::DrawText(float x, float y, float depth, const cFontHandle& handle, uint32_t colour,
-                          const char* text)
+void cTextBatch::DrawText(float x, float y, float depth, const cFontHandle& handle, uint32_t colour, const char* text)
 {
     if (!text || !handle.IsValid())
         return;
     if (sObserver &&
-        !sObserver->OnText({ScreenBox(x, y, handle, text), {x, y}, mOwner->GetRenderer()->viewStack.Top(), handle,
-                            colour, text}))
+        !sObserver->OnText(
+            {ScreenBox(x, y, handle, text), {x, y}, mOwner->GetRenderer()->viewStack.Top(), handle, colour, text}))
         return;
     const cFont& font = *handle.font;
     SetMaterial(font.GetMaterial());
@@ -171,21 +169,39 @@ void cTextBatch::DrawTextInRect(const cRect& rect, const cFontHandle& handle, fl
     float x = rect.xMin;
     switch (horizontal)
     {
-    case kTextAlignCentreX: x = (rect.xMin + rect.xMax) * 0.5f - handle.GetTextWidth(text) * 0.5f; break;
-    case kTextAlignRight: x = rect.xMax - handle.GetTextWidth(text); break;
-    case kTextAlignOutsideLeft: x = rect.xMin - handle.GetTextWidth(text); break;
-    case kTextAlignOutsideRight: x = rect.xMax; break;
-    default: break;
+    case kTextAlignCentreX:
+        x = (rect.xMin + rect.xMax) * 0.5f - handle.GetTextWidth(text) * 0.5f;
+        break;
+    case kTextAlignRight:
+        x = rect.xMax - handle.GetTextWidth(text);
+        break;
+    case kTextAlignOutsideLeft:
+        x = rect.xMin - handle.GetTextWidth(text);
+        break;
+    case kTextAlignOutsideRight:
+        x = rect.xMax;
+        break;
+    default:
+        break;
     }
     const float size = handle.sizeEntry->size;
     float y = rect.yMin;
     switch (vertical)
     {
-    case kTextAlignBottom: y = rect.yMax - size; break;
-    case kTextAlignCentreY: y = (rect.yMin + rect.yMax) * 0.5f - size * 0.5f; break;
-    case kTextAlignBelow: y = rect.yMax; break;
-    case kTextAlignAbove: y = rect.yMin - size; break;
-    default: break;
+    case kTextAlignBottom:
+        y = rect.yMax - size;
+        break;
+    case kTextAlignCentreY:
+        y = (rect.yMin + rect.yMax) * 0.5f - size * 0.5f;
+        break;
+    case kTextAlignBelow:
+        y = rect.yMax;
+        break;
+    case kTextAlignAbove:
+        y = rect.yMin - size;
+        break;
+    default:
+        break;
     }
     DrawText(x, y, depth, handle, colour, text);
 }
@@ -202,7 +218,7 @@ void cTextBatch::Flush()
     mOwner->FlushVertexBatch();
     if (mOwner->currentMaterial)
         mOwner->currentMaterial->Apply();
-    mOwner->GetRenderer()->DrawIndexed(kPrimitiveTriangles, cVertexXYZColourTex1::kFormat, mVertices.get(),
-                                       vertexCount, mIndices.get(), vertexCount / 4 * 6);
+    mOwner->GetRenderer()->DrawIndexed(kPrimitiveTriangles, cVertexXYZColourTex1::kFormat, mVertices.get(), vertexCount,
+                                       mIndices.get(), vertexCount / 4 * 6);
     mOwner->currentMaterial = previous;
 }

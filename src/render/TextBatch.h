@@ -69,10 +69,10 @@ public:
 
     // The top-left of the first line at (x, y).
     void DrawText(float x, float y, float depth, const cFontHandle& font, uint32_t colour, const char* text);
-    void DrawTextAligned(float x, float y, float depth, const cFontHandle& font, uint32_t colour,
-                         uint32_t alignment, const char* text);
-    void DrawTextInRect(const cRect& rect, const cFontHandle& font, float depth, uint32_t colour,
-                        uint32_t alignment, const char* text);
+    void DrawTextAligned(float x, float y, float depth, const cFontHandle& font, uint32_t colour, uint32_t alignment,
+                         const char* text);
+    void DrawTextInRect(const cRect& rect, const cFontHandle& font, float depth, uint32_t colour, uint32_t alignment,
+                        const char* text);
 
     void Flush();
     void SetMaterial(cMaterial* material);

@@ -39,8 +39,8 @@ cGenStringFixed<260> DoubleResolutionPath(const cGenString& name, const cGenStri
     return path;
 }
 
-std::unique_ptr<cPVRImage> ReadImage(File::cFileSystem& fileSystem, const cGenString& path,
-                                     const cGenString& extension, uint32_t flags)
+std::unique_ptr<cPVRImage> ReadImage(File::cFileSystem& fileSystem, const cGenString& path, const cGenString& extension,
+                                     uint32_t flags)
 {
     File::cFile* file = fileSystem.Open(path, File::kModeRead, 0);
     if (!file)
@@ -88,24 +88,16 @@ void cResource<T>::DumpAll()
 template class cResource<cTexture>;
 
 cTexture::cTexture(const char* name, cDeviceTexture* deviceTexture)
-    : cResource<cTexture>(name), mDeviceTexture(deviceTexture)
+    : cResource<cTexture>(name)
+    , mDeviceTexture(deviceTexture)
 {
 }
 
-cTexture::~cTexture()
-{
-    delete mDeviceTexture;
-}
+cTexture::~cTexture() { delete mDeviceTexture; }
 
-void AddTextureReference(cTexture* texture)
-{
-    texture->AddRef();
-}
+void AddTextureReference(cTexture* texture) { texture->AddRef(); }
 
-void ReleaseTextureReference(cTexture* texture)
-{
-    texture->Release();
-}
+void ReleaseTextureReference(cTexture* texture) { texture->Release(); }
 
 cTexture* cTexture::Find(const char* name)
 {

@@ -11,7 +11,7 @@ struct cAtlasSprite;
 // Load flags of textures.
 enum eTextureLoadFlags : uint32_t
 {
-    kTextureIntensityAsAlpha = 1u << 0, // an 8-bit intensity image becomes an alpha texture
+    kTextureIntensityAsAlpha = 1u << 0,   // an 8-bit intensity image becomes an alpha texture
     kTextureNoDoubleResolution = 1u << 1, // do not look for the "_x2" variant of the file
 };
 

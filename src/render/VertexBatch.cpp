@@ -4,7 +4,9 @@
 #include "render/Renderer.h"
 
 cVertexBatch::cVertexBatch(cRenderer* renderer)
-    : mRenderer(renderer), mVertices(new uint8_t[kVertexBytes]), mIndices(new uint16_t[kIndexCapacity])
+    : mRenderer(renderer)
+    , mVertices(new uint8_t[kVertexBytes])
+    , mIndices(new uint16_t[kIndexCapacity])
 {
 }
 

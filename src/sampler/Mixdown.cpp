@@ -111,7 +111,9 @@ int32_t ResultOfFile(const bool failed, const bool cancelled, int64_t written, i
 // ---------------------------------------------------------------- the job
 
 cMixdown::cJob::cJob(const char* path, int32_t region, int32_t output, bool renderTail)
-    : mRegion(region), mOutput(output), mRenderTail(renderTail)
+    : mRegion(region)
+    , mOutput(output)
+    , mRenderTail(renderTail)
 {
     mPath.AssignCStr(path);
 }
@@ -170,7 +172,9 @@ bool cMixdown::cChannelStem::Init(cMixerChannel* mixerChannel)
 // ---------------------------------------------------------------- the run
 
 cMixdown::cMixdown(float progressBase, float progressStep, const cDelegate& progress)
-    : mProgressBase(progressBase), mProgressStep(progressStep), mProgress(progress)
+    : mProgressBase(progressBase)
+    , mProgressStep(progressStep)
+    , mProgress(progress)
 {
 }
 
@@ -184,8 +188,7 @@ int32_t cMixdown::FramesForSpan(int32_t start, int32_t end)
     return int32_t(std::min(frames, float(kMaxFrames)));
 }
 
-int32_t cMixdown::Render(const cGenString& path, int32_t region, int32_t output, bool renderTail,
-                         int32_t* fileCount)
+int32_t cMixdown::Render(const cGenString& path, int32_t region, int32_t output, bool renderTail, int32_t* fileCount)
 {
     *fileCount = 0;
     if (!HasCurrentProject())

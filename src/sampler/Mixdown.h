@@ -121,8 +121,7 @@ private:
     int32_t RenderFinalMix(const cGenString& path, int32_t start, int32_t end, bool renderTail, int32_t* fileCount);
     int32_t RenderMixerChannels(const cGenString& folder, int32_t start, int32_t end, bool renderTail,
                                 int32_t* fileCount);
-    int32_t RenderSongParts(const cGenString& folder, int32_t start, int32_t end, bool renderTail,
-                            int32_t* fileCount);
+    int32_t RenderSongParts(const cGenString& folder, int32_t start, int32_t end, bool renderTail, int32_t* fileCount);
     bool RenderStem(const cGenString& folder, const cGenString& fileName, int32_t start, int32_t end,
                     const uint32_t* mask, const uint8_t* trackStates, bool renderTail, int32_t* fileCount,
                     int32_t& result);

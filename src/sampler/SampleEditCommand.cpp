@@ -29,7 +29,8 @@ File::cFileSystem* TempMount() { return gFileSystemRegistry ? gFileSystemRegistr
 } // namespace
 
 cSampleEditCommand::cSampleEditCommand(cSampleEditModel* model)
-    : mModel(model), mIdentity(sNextIdentity.fetch_add(1, std::memory_order_relaxed))
+    : mModel(model)
+    , mIdentity(sNextIdentity.fetch_add(1, std::memory_order_relaxed))
 {
 }
 
@@ -58,10 +59,7 @@ bool cSampleEditCommand::AdoptFile(const char* nativePath)
     return std::rename(nativePath, mPath.CStr()) == 0;
 }
 
-const char* cSampleEditCommand::GetName() const
-{
-    return mType >= kNone && mType <= kEffects ? kNames[mType] : "";
-}
+const char* cSampleEditCommand::GetName() const { return mType >= kNone && mType <= kEffects ? kNames[mType] : ""; }
 
 bool cSampleEditCommand::Execute()
 {

@@ -78,8 +78,7 @@ void cSampleEditCommand::DescribeUndo(int32_t frames)
                    int32_t(int64_t(bytesPerValue) * sample->GetChannels() * frames)};
 }
 
-bool cSampleEditCommand::WriteUndo(const uint8_t* first, int64_t firstBytes, const uint8_t* second,
-                                   int64_t secondBytes)
+bool cSampleEditCommand::WriteUndo(const uint8_t* first, int64_t firstBytes, const uint8_t* second, int64_t secondBytes)
 {
     File::cFile* file = SaveUndo();
     if (!file)
@@ -172,12 +171,9 @@ bool cSampleEditCommand::DoGainRamp()
     if (!WriteUndo(FrameAt(mRegionStart), int64_t(mRegionLength) * FrameBytes()))
         return false;
     cSample* sample = mModel->GetSample();
-    ChangeInPieces(mRegionStart, mRegionLength,
-                   [&](int32_t start, int32_t count)
-                   {
-                       sample->ApplyGainRampPart(mRegionStart, mRegionLength, mGainStart, mGainEnd,
-                                                 start - mRegionStart, count);
-                   });
+    ChangeInPieces(mRegionStart, mRegionLength, [&](int32_t start, int32_t count) {
+        sample->ApplyGainRampPart(mRegionStart, mRegionLength, mGainStart, mGainEnd, start - mRegionStart, count);
+    });
     return true;
 }
 
@@ -234,8 +230,8 @@ bool cSampleEditCommand::UndoTrim(File::cFile& file)
     const int32_t after = mUndoHeader.frames - start;
     const int32_t restored = mUndoHeader.frames + mFrames;
     const int64_t frameBytes = FrameBytes();
-    if (mUndoHeader.bytesPerValue * mUndoHeader.channels != frameBytes || mModel->GetFrames() != length ||
-        after < 0 || int64_t(mUndoHeader.frames) + mFrames > BufferFrames())
+    if (mUndoHeader.bytesPerValue * mUndoHeader.channels != frameBytes || mModel->GetFrames() != length || after < 0 ||
+        int64_t(mUndoHeader.frames) + mFrames > BufferFrames())
         return false;
     {
         cScopedAudioLock lock;

@@ -149,8 +149,7 @@ void cSampleEditor::BuildChildren()
 
     const cAtlasSprite* normal = Sprite(S::kButton);
     const cAtlasSprite* pressed = Sprite(S::kButtonPressed);
-    auto button = [&](const char* label, int32_t mode, int32_t tag, const cDelegate& callback)
-    {
+    auto button = [&](const char* label, int32_t mode, int32_t tag, const cDelegate& callback) {
         cWidgetButton* made = CreateSampleEditorButton(label, mode, tag, callback, normal, pressed);
         AddChild(made);
         made->Release();
@@ -167,7 +166,8 @@ void cSampleEditor::BuildChildren()
     mRulerUnit = AddMenu("", 3, kComboSelection, cDelegate());
     AddItems(mRulerUnit, kRulerUnits, 3);
     mRulerUnit->SetSelectedItem(kRulerTime);
-    mHistoryMenu = AddMenu("History", kHistoryItems, kComboOpensUpwards, cDelegate(this, &cSampleEditor::OnHistoryMenu));
+    mHistoryMenu =
+        AddMenu("History", kHistoryItems, kComboOpensUpwards, cDelegate(this, &cSampleEditor::OnHistoryMenu));
     mZoomMenu = AddMenu("Zoom", 2, kComboOpensUpwards, cDelegate(this, &cSampleEditor::OnZoomMenu));
     AddItems(mZoomMenu, kZoomItems, 2);
     mSelectMenu = AddMenu("Select", 4, kComboOpensUpwards, cDelegate(this, &cSampleEditor::OnSelectMenu));
@@ -189,7 +189,7 @@ void cSampleEditor::ShowToolbarIcons()
         cWidgetButton* control;
         int32_t icon;
     } icons[] = {
-        {mHistoryMenu, kRollHistoryIcon}, {mZoomMenu, kRollZoomIcon},     {mSelectMenu, kRollSelectIcon},
+        {mHistoryMenu, kRollHistoryIcon}, {mZoomMenu, kRollZoomIcon},      {mSelectMenu, kRollSelectIcon},
         {mDeleteButton, kRollDeleteIcon}, {mTrimButton, kToolbarTrimIcon}, {mVolumeMenu, kToolbarVolumeIcon},
         {mDoneButton, kToolbarDoneIcon},
     };
@@ -274,7 +274,8 @@ void cSampleEditor::OnLayout()
     const float waveformTop = rulerTop + Sprite(S::kRuler)->height;
     const float barTop = rect.yMax - Sprite(S::kBottomBar)->height;
     mRulerRect = {rect.xMin, rulerTop, rect.xMax, waveformTop};
-    mWaveformRect = {rect.xMin, waveformTop, std::fmax(rect.xMax - box->width, rect.xMin), std::fmax(barTop, waveformTop)};
+    mWaveformRect = {rect.xMin, waveformTop, std::fmax(rect.xMax - box->width, rect.xMin),
+                     std::fmax(barTop, waveformTop)};
     mTimeline.SetArea(mWaveformRect);
     mClipRect = {rect.xMin, rulerTop, rect.xMax, mWaveformRect.yMax};
     mBottomBarRect = {rect.xMin, barTop, rect.xMax, rect.yMax};

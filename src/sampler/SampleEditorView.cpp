@@ -188,8 +188,8 @@ void cSampleEditor::UpdateHandleRect(int32_t index)
 {
     cHandle& handle = mHandles[index];
     const float right = std::fmax(mWaveformRect.xMax - mHandleWidth, mWaveformRect.xMin);
-    const float x = std::clamp(handle.resting.xMin + (mTimeline.Point().X - mTimeline.DownPoint().X), mWaveformRect.xMin,
-                               right);
+    const float x =
+        std::clamp(handle.resting.xMin + (mTimeline.Point().X - mTimeline.DownPoint().X), mWaveformRect.xMin, right);
     handle.current = {x, handle.resting.yMin, x + mHandleWidth, handle.resting.yMin + mHandleHeight};
 }
 

@@ -6,8 +6,8 @@ namespace SamplerPanelSprite
 {
 enum : int
 {
-    kMeterStrip = 28, // the capture's input meter: a horizontal segment strip
-    kMeterFrame = 29, // three-patch across round the meter
+    kMeterStrip = 28,  // the capture's input meter: a horizontal segment strip
+    kMeterFrame = 29,  // three-patch across round the meter
     kBackground = 298, // nine-patch behind a tab's controls
     kBackgroundInner = 299,
     kShadowRect = 300, // nine-patch sunk behind the status text

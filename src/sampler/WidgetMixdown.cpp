@@ -77,17 +77,13 @@ const cProject* CurrentProject()
     return projects ? projects->GetCurrentProject() : nullptr;
 }
 
-File::cFileSystem* Documents()
-{
-    return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
-}
+File::cFileSystem* Documents() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr; }
 
 bool ExistsInDocuments(const cGenString& path)
 {
     File::cFileSystem* documents = Documents();
     return documents && documents->Exists(path);
 }
-
 
 } // namespace
 
@@ -157,8 +153,8 @@ intptr_t cWidgetMixdown::OnBack()
 void cWidgetMixdown::OnLayout()
 {
     cVector2 spin = {0.0f, 0.0f};
-    for (cWidget* widget : {static_cast<cWidget*>(mOutput), static_cast<cWidget*>(mRegion),
-                            static_cast<cWidget*>(mFormat)})
+    for (cWidget* widget :
+         {static_cast<cWidget*>(mOutput), static_cast<cWidget*>(mRegion), static_cast<cWidget*>(mFormat)})
     {
         const cVector2 size = PreferredSizeOf(widget);
         spin = {std::max(spin.X, size.X), std::max(spin.Y, size.Y)};
@@ -268,7 +264,8 @@ void cWidgetMixdown::ChooseOutput(int32_t output, int32_t format)
     else if (output == cMixdown::kOutputFinalMix)
     {
         request.extension.AssignCStr(format == kFormatWav ? "wav" : "ogg");
-        request.icon = &gTex8888AtlasTable[format == kFormatWav ? MixdownSprite::kFormatWav : MixdownSprite::kFormatOgg];
+        request.icon =
+            &gTex8888AtlasTable[format == kFormatWav ? MixdownSprite::kFormatWav : MixdownSprite::kFormatOgg];
     }
     else
         request.flags = kAskForFolder;
@@ -309,8 +306,8 @@ intptr_t cWidgetMixdown::StartMixdown(intptr_t result, const char* path)
     overlay->SetName(title.CStr());
     if (JobQueue::gJobQueue)
         JobQueue::gJobQueue->WaitUntilIdle();
-    auto* job = new cMixdown::cJob(mRenderPath.CStr(), mRegion->GetValue(), mOutput->GetValue(),
-                                   mRenderTail->value != 0);
+    auto* job =
+        new cMixdown::cJob(mRenderPath.CStr(), mRegion->GetValue(), mOutput->GetValue(), mRenderTail->value != 0);
     job->SetOverlay(overlay);
     overlay->SetJob(job);
     overlay->Start(cDelegate(this, &cWidgetMixdown::OnMixdownDone));
@@ -514,8 +511,7 @@ bool cWidgetMixdown::GatherRenderedWavs(cFileList& files) const
     File::cFileSystem* documents = Documents();
     if (!documents)
         return false;
-    auto addNative = [&](const cGenString& path)
-    {
+    auto addNative = [&](const cGenString& path) {
         cGenStringFixed<kNativePathCapacity> native(*documents->GetRootPath());
         if (native.Length() == documents->GetRootPath()->Length() && PathAppend(native, path))
             files.Add(native.CStr());

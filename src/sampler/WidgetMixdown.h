@@ -147,7 +147,8 @@ protected:
     ~cWidgetMixdown() override;
 
 private:
-    cWidgetSpinButton* AddSpinButton(const char* label, int32_t maximum, intptr_t (cWidgetMixdown::*changed)(intptr_t, cWidgetSpinButton*));
+    cWidgetSpinButton* AddSpinButton(const char* label, int32_t maximum,
+                                     intptr_t (cWidgetMixdown::*changed)(intptr_t, cWidgetSpinButton*));
     intptr_t OnBack();
     intptr_t OnRegionChanged(intptr_t value, cWidgetSpinButton* spin);
     intptr_t OnOutputChanged(intptr_t value, cWidgetSpinButton* spin);

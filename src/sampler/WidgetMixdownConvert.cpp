@@ -17,15 +17,9 @@ namespace
 {
 constexpr int32_t kBitRates[] = {0, 64000, 128000, 256000};
 
-File::cFileSystem* Documents()
-{
-    return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
-}
+File::cFileSystem* Documents() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr; }
 
-bool IsWavPath(const cGenString& path)
-{
-    return cGenString::EqualsNoCase(PathGetExtension(path), cGenString("wav"));
-}
+bool IsWavPath(const cGenString& path) { return cGenString::EqualsNoCase(PathGetExtension(path), cGenString("wav")); }
 
 bool ToNative(const cGenString& docPath, cGenString& native)
 {
@@ -58,7 +52,8 @@ std::vector<std::string> ListWavFiles(const cGenString& folder, int32_t& entries
 
 cWidgetMixdown::cJobConvertFormat::cJobConvertFormat(const char* source, const char* target, int32_t format,
                                                      int32_t totalFiles)
-    : mFormat(format), mTotalFiles(totalFiles)
+    : mFormat(format)
+    , mTotalFiles(totalFiles)
 {
     mSource.AssignCStr(source);
     mTarget.AssignCStr(target);
@@ -132,8 +127,8 @@ int32_t cWidgetMixdown::cJobConvertFormat::ConvertWavToOgg(const char* source, c
     }
     SetStatusText("Encoding '%s'", PathGetFileName(destination).CStr());
     cWavFile reader;
-    const int32_t encoded = reader.ConvertToOggWithProgress(
-        source, destination.CStr(), nominalBitRate, cDelegate(this, &cJobConvertFormat::OnEncodeProgress));
+    const int32_t encoded = reader.ConvertToOggWithProgress(source, destination.CStr(), nominalBitRate,
+                                                            cDelegate(this, &cJobConvertFormat::OnEncodeProgress));
     if (encoded == cWavFile::kConvertDone || encoded == cWavFile::kConvertCancelled)
         DeleteFileSafe(source);
     if (encoded == cWavFile::kConvertDone)

@@ -75,7 +75,8 @@ cSample* cWidgetSampler::cJobSaveSample::TakeResult()
 // ------------------------------------------------------------------ page
 
 cWidgetSampler::cWidgetSampler(cFileBrowserHost& host)
-    : mHost(host), mTabView(new cWidgetSystemTabView(kTabCount, false))
+    : mHost(host)
+    , mTabView(new cWidgetSystemTabView(kTabCount, false))
 {
     SetName("Sampler");
     mTabView->tabSpacing = kTabSpacing;
@@ -229,7 +230,9 @@ intptr_t cWidgetSampler::OnKeepChangesAnswer(intptr_t button, cWidgetAlert*)
         mSample->Reload(nullptr);
         Close(kResultNothingKept);
         break;
-    default: mSaveState = kSaveIdle; break;
+    default:
+        mSaveState = kSaveIdle;
+        break;
     }
     return 0;
 }
@@ -354,8 +357,7 @@ void cWidgetSampler::PlaySample()
     {
         cScopedAudioLock lock;
         gAuditionPlayer->SetUseEffects(true);
-        gAuditionPlayer->PlaySample(mSample, gAuditionPlayer->IsLooping() ? 1 : 0, 0, cAuditionPlayer::kEndOfSample,
-                                    0);
+        gAuditionPlayer->PlaySample(mSample, gAuditionPlayer->IsLooping() ? 1 : 0, 0, cAuditionPlayer::kEndOfSample, 0);
         return;
     }
     const cSampleEditModel& model = GetSampleEditor().GetModel();
@@ -368,10 +370,7 @@ void cWidgetSampler::PlaySample()
         gAuditionPlayer->PlaySample(mSample, loop, start, end, start);
 }
 
-int32_t cWidgetSampler::GetSampleMode() const
-{
-    return IsTabShown(kTabSample) ? mPanelSample->GetMode() : 0;
-}
+int32_t cWidgetSampler::GetSampleMode() const { return IsTabShown(kTabSample) ? mPanelSample->GetMode() : 0; }
 
 bool cWidgetSampler::IsTabShown(int32_t tab) const
 {

@@ -62,7 +62,9 @@ cWidgetButton* Adopt(cWidget* parent, cWidgetButton* button)
 } // namespace
 
 cWidgetSamplerPanelEffects::cWidgetSamplerPanelEffects(cSamplerPage& page)
-    : mEndCheeks(new cEffectPanelEndCheeks()), mRackEditor(new cEffectRackUI()), mPage(page)
+    : mEndCheeks(new cEffectPanelEndCheeks())
+    , mRackEditor(new cEffectRackUI())
+    , mPage(page)
 {
     SetName("Process Sample");
     // The row of controls is laid into the strip, not over the whole panel.
@@ -140,19 +142,18 @@ void cWidgetSamplerPanelEffects::OnLayout()
 {
     const cRect& rect = GetRect();
     const float cheek = cEffectPanelEndCheeks::GetCheekWidth();
-    const float partHeight =
-        GetDisplayMetrics().deviceClass == kDeviceClassTablet ? kTabletStripHeight : kStripHeight;
+    const float partHeight = GetDisplayMetrics().deviceClass == kDeviceClassTablet ? kTabletStripHeight : kStripHeight;
     // Taller where the knob and its caption need it: a legible caption does
     // not fit with the knob into the 50 px strip.
-    const float height =
-        std::max(partHeight, std::ceil(LevelCaptionRoom() + PreferredSizeOf(mLevel).Y + kStripMargin));
+    const float height = std::max(partHeight, std::ceil(LevelCaptionRoom() + PreferredSizeOf(mLevel).Y + kStripMargin));
     const float left = rect.xMin + cheek;
     const float right = std::max(left, rect.xMax - cheek);
     mStrip = {left, rect.yMin, right, std::min(rect.yMax, rect.yMin + height)};
     SetLayoutRect(mStrip);
     mEndCheeks->SetAnchors(kAnchorsAbsoluteRect, rect.xMin, rect.yMin, rect.xMax - rect.xMin, rect.yMax - rect.yMin);
     mEndCheeks->ModifyFlags(kWidgetRectAndLayoutDirty, 0, false);
-    mRackEditor->SetAnchors(kAnchorsAbsoluteRect, left, mStrip.yMax, right - left, std::max(0.0f, rect.yMax - mStrip.yMax));
+    mRackEditor->SetAnchors(kAnchorsAbsoluteRect, left, mStrip.yMax, right - left,
+                            std::max(0.0f, rect.yMax - mStrip.yMax));
     // Laid out at once, so the page button knows the editor's rows.
     mRackEditor->UpdateRect();
     mRackEditor->OnLayout();
@@ -287,11 +288,11 @@ void cWidgetSamplerPanelEffects::ReportFailure(int32_t result)
 {
     if (result & cSampleRender::kCancelled)
         return;
-    const char* reason = (result & cSampleRender::kWriteFailed)     ? "Couldn't write to file"
-                         : (result & cSampleRender::kOpenFailed)    ? "Couldn't open file"
-                         : (result & cSampleRender::kSampleEmpty)   ? "Sample empty"
+    const char* reason = (result & cSampleRender::kWriteFailed)      ? "Couldn't write to file"
+                         : (result & cSampleRender::kOpenFailed)     ? "Couldn't open file"
+                         : (result & cSampleRender::kSampleEmpty)    ? "Sample empty"
                          : (result & cSampleRender::kSampleTooShort) ? "Sample too short"
-                                                                    : "Unknown error";
+                                                                     : "Unknown error";
     ShowAlert("Effect Render Failed", reason, "");
 }
 

@@ -76,7 +76,9 @@ void ShowValue(cWidgetSpinButton* spin, int32_t value, const char* zeroText)
 // ---------------------------------------------------------------- the job
 
 cWidgetSamplerPanelResample::cJobResample::cJobResample(int32_t firstBar, int32_t bars, int32_t preRollBars)
-    : mFirstBar(firstBar), mBars(bars), mPreRollBars(preRollBars)
+    : mFirstBar(firstBar)
+    , mBars(bars)
+    , mPreRollBars(preRollBars)
 {
 }
 

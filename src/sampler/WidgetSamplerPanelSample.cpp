@@ -97,10 +97,15 @@ void SilenceInstruments()
 // ---------------------------------------------------------------- the job
 
 cWidgetSamplerPanelSample::cJobSample::cJobSample(cWidgetSamplerPanelSample* panel, const cSettings& settings)
-    : cAudioModule(nullptr, 16), mPanel(panel), mSeconds(settings.seconds),
-      mCapacity(int32_t(float(settings.sampleRate) * settings.seconds)), mSampleRate(settings.sampleRate),
-      mLoopRecord(settings.loopRecord), mSource(settings.source), mRangeStart(settings.rangeStart),
-      mRangeEnd(settings.rangeEnd)
+    : cAudioModule(nullptr, 16)
+    , mPanel(panel)
+    , mSeconds(settings.seconds)
+    , mCapacity(int32_t(float(settings.sampleRate) * settings.seconds))
+    , mSampleRate(settings.sampleRate)
+    , mLoopRecord(settings.loopRecord)
+    , mSource(settings.source)
+    , mRangeStart(settings.rangeStart)
+    , mRangeEnd(settings.rangeEnd)
 {
     mMeter.Init(Sprite(SamplerPanelSprite::kMeterStrip), kMeterPitch, kMeterBackground);
 }
@@ -376,8 +381,9 @@ cWidgetSamplerPanelSample::cWidgetSamplerPanelSample(cSamplerPage& page) : mPage
 
 cWidgetSamplerPanelSample::~cWidgetSamplerPanelSample() = default;
 
-cWidgetSpinButton* cWidgetSamplerPanelSample::AddSpinButton(
-    const char* caption, intptr_t (cWidgetSamplerPanelSample::*changed)(intptr_t, cWidgetSpinButton*))
+cWidgetSpinButton*
+cWidgetSamplerPanelSample::AddSpinButton(const char* caption,
+                                         intptr_t (cWidgetSamplerPanelSample::*changed)(intptr_t, cWidgetSpinButton*))
 {
     cWidgetSpinButton* spin = CreateSpinButton(caption);
     spin->valueDelegate = cDelegate(this, changed);
@@ -388,7 +394,8 @@ cWidgetSpinButton* cWidgetSamplerPanelSample::AddSpinButton(
 }
 
 cWidgetButton* cWidgetSamplerPanelSample::AddToggle(const char* label,
-                                                    intptr_t (cWidgetSamplerPanelSample::*changed)(intptr_t, cWidgetButton*))
+                                                    intptr_t (cWidgetSamplerPanelSample::*changed)(intptr_t,
+                                                                                                   cWidgetButton*))
 {
     cWidgetButton* toggle = CreateToggleButton(label);
     toggle->labelStyle.colour = HouseColour::kLightLabel;

@@ -159,7 +159,8 @@ protected:
 private:
     cWidgetSpinButton* AddSpinButton(const char* caption,
                                      intptr_t (cWidgetSamplerPanelSample::*changed)(intptr_t, cWidgetSpinButton*));
-    cWidgetButton* AddToggle(const char* label, intptr_t (cWidgetSamplerPanelSample::*changed)(intptr_t, cWidgetButton*));
+    cWidgetButton* AddToggle(const char* label,
+                             intptr_t (cWidgetSamplerPanelSample::*changed)(intptr_t, cWidgetButton*));
     intptr_t OnLengthChanged(intptr_t value, cWidgetSpinButton* spin);
     intptr_t OnMonitorChanged(intptr_t value, cWidgetSpinButton* spin);
     intptr_t OnLoopRecord(intptr_t value, cWidgetButton* button);

@@ -95,13 +95,18 @@ void cWidgetSamplerTransportBar::OnButton(int32_t state, cWidgetButton* button)
     cScopedAudioLock lock;
     switch (button->GetTag())
     {
-    case kPlay: mPage.PlaySample(); break;
+    case kPlay:
+        mPage.PlaySample();
+        break;
     case kLoop:
         if (gAuditionPlayer)
             gAuditionPlayer->SetLoopMode(state);
         break;
-    case kStop: Stop(button); break;
-    default: break;
+    case kStop:
+        Stop(button);
+        break;
+    default:
+        break;
     }
 }
 

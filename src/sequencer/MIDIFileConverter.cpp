@@ -64,7 +64,9 @@ double SecondsAtFileTime(const smf_t* smf, uint32_t time)
 } // namespace
 
 cMIDIFileConverter::cMIDIFileConverter(cMIDIFileSong* song, File::cFile* file)
-    : mSong(song), mFile(file), mOpenNotes(std::make_unique<sOpenNotes>())
+    : mSong(song)
+    , mFile(file)
+    , mOpenNotes(std::make_unique<sOpenNotes>())
 {
     RouteMIDIFileLibraryWarnings();
 }
@@ -96,10 +98,7 @@ int64_t cMIDIFileConverter::UnclampedTicks(double seconds) const
     return ticks < double(INT64_MAX / 2) ? int64_t(ticks) : INT64_MAX / 2;
 }
 
-double cMIDIFileConverter::TicksToSeconds(int32_t ticks) const
-{
-    return ticks * (60.0 / kTicksPerBeat) / mTempo;
-}
+double cMIDIFileConverter::TicksToSeconds(int32_t ticks) const { return ticks * (60.0 / kTicksPerBeat) / mTempo; }
 
 int cMIDIFileConverter::Read()
 {

@@ -53,15 +53,9 @@ struct sEntry
     }
 };
 
-int32_t ClampPulses(int64_t time)
-{
-    return int32_t(std::clamp<int64_t>(time, 0, kMaxTime));
-}
+int32_t ClampPulses(int64_t time) { return int32_t(std::clamp<int64_t>(time, 0, kMaxTime)); }
 
-uint8_t ByteOf(uint32_t value, int index)
-{
-    return uint8_t(value >> (8 * index));
-}
+uint8_t ByteOf(uint32_t value, int index) { return uint8_t(value >> (8 * index)); }
 
 // The time signature's denominator as the power of two a file stores.
 int DenominatorPower(int denominator)

@@ -43,7 +43,9 @@ class cExport
 {
 public:
     cExport(cMIDIFileSong& song, int32_t channel, cInstrument& instrument)
-        : mSong(song), mChannel(channel), mInstrument(instrument)
+        : mSong(song)
+        , mChannel(channel)
+        , mInstrument(instrument)
     {
         const cInstrumentPackage* package = instrument.GetPackage();
         mMap = package ? package->GetControllerMap() : nullptr;

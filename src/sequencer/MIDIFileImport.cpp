@@ -70,7 +70,8 @@ int64_t EventEnd(const sEvent& event)
 
 bool IsMixingDesk(const cInstrument* instrument)
 {
-    return instrument && instrument->GetPackage() && std::strcmp(instrument->GetPackage()->GetName(), kMixerPackage) == 0;
+    return instrument && instrument->GetPackage() &&
+           std::strcmp(instrument->GetPackage()->GetName(), kMixerPackage) == 0;
 }
 
 cInstrument* SlotInstrument(int32_t slot)
@@ -124,8 +125,10 @@ class cImport
 {
 public:
     cImport(cSequencer& sequencer, cMIDIFileSong& song, bool applyPresets)
-        : mSequencer(sequencer), mSong(song), mApplyPresets(applyPresets),
-          mTicksPerBar(std::max(gTransport.ticksPerBar.load(std::memory_order_relaxed), 1))
+        : mSequencer(sequencer)
+        , mSong(song)
+        , mApplyPresets(applyPresets)
+        , mTicksPerBar(std::max(gTransport.ticksPerBar.load(std::memory_order_relaxed), 1))
     {
     }
 
@@ -137,9 +140,9 @@ public:
         for (int32_t slot = 0; slot < kSlotCount; ++slot)
         {
             sChannel& channel = mSong.channels[slot];
-            mSong.report.notesInFile += int32_t(std::count_if(channel.events.begin(), channel.events.end(),
-                                                              [](const sEvent& event)
-                                                              { return event.kind == eKind::Note && event.length > 0; }));
+            mSong.report.notesInFile += int32_t(
+                std::count_if(channel.events.begin(), channel.events.end(),
+                              [](const sEvent& event) { return event.kind == eKind::Note && event.length > 0; }));
             if (channel.events.empty())
                 continue;
             if (slot == 0 && IsMixingDesk(SlotInstrument(0)))
@@ -172,8 +175,9 @@ private:
         const bool hasNotes = std::any_of(channel.events.begin(), channel.events.end(),
                                           [](const sEvent& event) { return event.kind == eKind::Note; });
         if (!hasNotes)
-            ImportChannel(channel, 0, 0,
-                          [](const sEvent& event) { return event.kind == eKind::Controller || event.kind == eKind::Program; });
+            ImportChannel(channel, 0, 0, [](const sEvent& event) {
+                return event.kind == eKind::Controller || event.kind == eKind::Program;
+            });
         else if (const int32_t slot = FreeSlot(); slot > 0)
             ImportChannel(channel, 0, slot, [](const sEvent&) { return true; });
     }
@@ -229,7 +233,8 @@ private:
     // has found room; the desk is never replaced.
     cTrack* AddTrack(const sChannel& channel, int32_t channelIndex, int32_t slot)
     {
-        cInstrument* instrument = IsMixingDesk(SlotInstrument(slot)) ? nullptr : CreateChannelInstrument(channel.instrumentName);
+        cInstrument* instrument = IsMixingDesk(SlotInstrument(slot)) ? nullptr
+                                                                     : CreateChannelInstrument(channel.instrumentName);
         auto track = std::make_unique<cTrack>();
         {
             cScopedLock lock(mSequencer.GetLock());
@@ -410,7 +415,8 @@ private:
         cInstrument* instrument = SlotInstrument(slot);
         if (!instrument || IsMixingDesk(instrument))
             return;
-        const int32_t preset = (channel.bank >= 0 ? channel.bank * 256 : 0) | (channel.program >= 0 ? channel.program : 0);
+        const int32_t preset = (channel.bank >= 0 ? channel.bank * 256 : 0) |
+                               (channel.program >= 0 ? channel.program : 0);
         if (cAudioModule* module = instrument->GetModule())
         {
             cAudioEvent event = MakeSetIntEvent(kPresetParameter, preset);

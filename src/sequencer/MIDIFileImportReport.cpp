@@ -14,7 +14,8 @@ struct cCount
     explicit cCount(int64_t value)
     {
         char digits[24];
-        const int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(std::max<int64_t>(value, 0)));
+        const int length =
+            std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(std::max<int64_t>(value, 0)));
         int out = 0;
         for (int i = 0; i < length; ++i)
         {

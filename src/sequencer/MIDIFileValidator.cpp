@@ -24,10 +24,7 @@ void WriteBigEndian(std::vector<uint8_t>& out, size_t position, uint32_t value, 
         out[position + i] = uint8_t(value);
 }
 
-int ChannelDataBytes(uint8_t status)
-{
-    return (status & 0xE0) == 0xC0 ? 1 : 2;
-}
+int ChannelDataBytes(uint8_t status) { return (status & 0xE0) == 0xC0 ? 1 : 2; }
 
 // Bounded reading of one track chunk.
 class cChunkReader

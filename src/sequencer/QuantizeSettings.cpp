@@ -19,8 +19,8 @@ struct cInterval
 };
 
 constexpr cInterval kIntervals[cQuantizeSettings::kIntervalCount] = {
-    {"OFF", 0.0f}, {"1/1", 1024.0f}, {"1/2", 512.0f}, {"1/4", 256.0f},
-    {"1/8", 128.0f}, {"1/16", 64.0f}, {"1/32", 32.0f}, {"1/64", 16.0f},
+    {"OFF", 0.0f},   {"1/1", 1024.0f}, {"1/2", 512.0f}, {"1/4", 256.0f},
+    {"1/8", 128.0f}, {"1/16", 64.0f},  {"1/32", 32.0f}, {"1/64", 16.0f},
 };
 
 constexpr float kTypeFactors[cQuantizeSettings::kTypeCount] = {1.0f, 1.5f, 0.6666667f};
@@ -43,7 +43,10 @@ int32_t TypeIndex(const cQuantizeSettings& settings)
 }
 
 // Ticks in n bars, 0 when there is no such span.
-float SpanOfBars(int32_t bars) { return bars < 1 ? 0.0f : static_cast<float>(bars) * gTransport.ticksPerBarFloat.load(); }
+float SpanOfBars(int32_t bars)
+{
+    return bars < 1 ? 0.0f : static_cast<float>(bars) * gTransport.ticksPerBarFloat.load();
+}
 } // namespace
 
 void cQuantizeGrid::Apply(const cQuantizeSettings& settings)
@@ -52,7 +55,8 @@ void cQuantizeGrid::Apply(const cQuantizeSettings& settings)
     const int32_t type = TypeIndex(settings);
     on = settings.on;
     interval = kTypeFactors[type] * ticks;
-    swingOffset = type == cQuantizeSettings::kStraight && settings.swing > 0.0f ? ticks * kFullSwing * settings.swing : 0.0f;
+    swingOffset = type == cQuantizeSettings::kStraight && settings.swing > 0.0f ? ticks * kFullSwing * settings.swing
+                                                                                : 0.0f;
 }
 
 float cQuantizeGrid::WithSwing(float line) const

@@ -20,7 +20,7 @@ struct cQuantizeSettings
         kTypeCount = 3,
     };
 
-    int32_t on = 1; // not stored in the song file
+    int32_t on = 1;                   // not stored in the song file
     int32_t interval = kInterval16th; // index: "OFF", "1/1" .. "1/64"
     int32_t type = kStraight;
     float swing = 0.0f; // 0..1, straight grids only
@@ -37,9 +37,9 @@ struct cQuantizeGrid
     // swing moves its odd lines by up to a third of the interval.
     void Apply(const cQuantizeSettings& settings);
     // Each returns the time unchanged while the grid is off or has no interval.
-    float Snap(float time) const;                      // nearest line, half-way going up
-    float Floor(float time) const;                     // the line at or before
-    float Ceil(float time, bool includeExact) const;   // the line after (or at, when exact and includeExact)
+    float Snap(float time) const;                    // nearest line, half-way going up
+    float Floor(float time) const;                   // the line at or before
+    float Ceil(float time, bool includeExact) const; // the line after (or at, when exact and includeExact)
 
     bool IsActive() const { return on != 0 && interval != 0.0f; }
     // A line with the swing added when its index is odd.

@@ -22,8 +22,8 @@ public:
     {
         cEntry* next = nullptr;
         cPatternInstance* part = nullptr;
-        int32_t length = 0;                   // the part's length when the entry was made
-        cPatternEvent* removed = nullptr;     // kept events, linked through their next pointers
+        int32_t length = 0;               // the part's length when the entry was made
+        cPatternEvent* removed = nullptr; // kept events, linked through their next pointers
     };
 
     cRecordUndoJournal();

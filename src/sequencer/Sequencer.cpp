@@ -121,14 +121,22 @@ int32_t cSequencer::GetParamInt(uint32_t id)
 {
     switch (id)
     {
-    case kParamState: return gTransport.state;
-    case kParamLoopOn: return gTransport.loopOn;
-    case kParamLoopStart: return gTransport.loopStart;
-    case kParamLoopEnd: return gTransport.loopEnd;
-    case kParamPosition: return gTransport.position;
-    case kParamEraseKeys: return gTransport.eraseKeys;
-    case kParamEraseAll: return gTransport.eraseAll;
-    default: return 0;
+    case kParamState:
+        return gTransport.state;
+    case kParamLoopOn:
+        return gTransport.loopOn;
+    case kParamLoopStart:
+        return gTransport.loopStart;
+    case kParamLoopEnd:
+        return gTransport.loopEnd;
+    case kParamPosition:
+        return gTransport.position;
+    case kParamEraseKeys:
+        return gTransport.eraseKeys;
+    case kParamEraseAll:
+        return gTransport.eraseAll;
+    default:
+        return 0;
     }
 }
 
@@ -136,15 +144,32 @@ void cSequencer::SetParamInt(uint32_t id, int32_t value)
 {
     switch (id)
     {
-    case kParamState: SetState(value); break;
-    case kParamLoopOn: SetLoopEnabled(value != 0); break;
-    case kParamLoopToggle: SetLoopEnabled(gTransport.loopOn == 0); break;
-    case kParamLoopStart: SetLoopStart(value); break;
-    case kParamLoopEnd: SetLoopEnd(value); break;
-    case kParamPosition: SetPosition(value); break;
-    case kParamEraseKeys: gTransport.eraseKeys = value != 0; break;
-    case kParamEraseAll: gTransport.eraseAll = value != 0; break;
-    default: break;
+    case kParamState:
+        SetState(value);
+        break;
+    case kParamLoopOn:
+        SetLoopEnabled(value != 0);
+        break;
+    case kParamLoopToggle:
+        SetLoopEnabled(gTransport.loopOn == 0);
+        break;
+    case kParamLoopStart:
+        SetLoopStart(value);
+        break;
+    case kParamLoopEnd:
+        SetLoopEnd(value);
+        break;
+    case kParamPosition:
+        SetPosition(value);
+        break;
+    case kParamEraseKeys:
+        gTransport.eraseKeys = value != 0;
+        break;
+    case kParamEraseAll:
+        gTransport.eraseAll = value != 0;
+        break;
+    default:
+        break;
     }
 }
 
@@ -168,8 +193,8 @@ int32_t cSequencer::HandleEvent(const cAudioEvent& event)
         cTrack* track = group.first == group.end ? nullptr : mTrackList->GetTrack(group.selected);
         const int32_t state = gTransport.state;
         if (track)
-            track->HandleLiveInput(event, gTransport.position, state == cTransport::kRecording ||
-                                                                   state == cTransport::kRecordCountIn,
+            track->HandleLiveInput(event, gTransport.position,
+                                   state == cTransport::kRecording || state == cTransport::kRecordCountIn,
                                    gTransport.eraseKeys != 0, gTransport.eraseAll != 0);
     }
     else if (event.type == kAudioEventSetFloatParam && event.wordA == kParamTempo)
@@ -260,10 +285,7 @@ void cSequencer::Play(int32_t countInBars)
         SetStateAndTell(cTransport::kPlaying);
 }
 
-int32_t cSequencer::NextRecordSessionId() const
-{
-    return mRecordSessionId >= kMaxSessionId ? 1 : mRecordSessionId + 1;
-}
+int32_t cSequencer::NextRecordSessionId() const { return mRecordSessionId >= kMaxSessionId ? 1 : mRecordSessionId + 1; }
 
 void cSequencer::SetSessionIdCarried(int32_t id, bool carried)
 {

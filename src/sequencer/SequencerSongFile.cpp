@@ -31,8 +31,8 @@ constexpr const char* kAutoSaveBackupSuffix = ".as.bak";
 constexpr float kMinTempo = 40.0f;
 constexpr float kMaxTempo = 240.0f;
 constexpr int32_t kSpareImageBytes = 4096;
-constexpr int32_t kPatternHeadBytes = 8;   // loop length, event count
-constexpr int32_t kTrackHeadBytes = 13;    // mute/solo, channel, selected, part count
+constexpr int32_t kPatternHeadBytes = 8; // loop length, event count
+constexpr int32_t kTrackHeadBytes = 13;  // mute/solo, channel, selected, part count
 
 struct cFileCloser
 {
@@ -101,7 +101,8 @@ bool cSequencer::SaveSong(const char* path, bool autoSave, cGenString& error)
     File::cFileSystem* fileSystem = SongFileSystem();
     if (!fileSystem)
         return false;
-    const cGenString target = autoSave ? WithSuffix(path, kAutoSaveSuffix) : cGenString::ConstructGrowableFromCStr(path);
+    const cGenString target = autoSave ? WithSuffix(path, kAutoSaveSuffix)
+                                       : cGenString::ConstructGrowableFromCStr(path);
     if (!SerialiseSong(fileSystem, target.CStr(), 2, error))
         return false;
     if (!autoSave)

@@ -18,10 +18,14 @@ const char* cSongFileCheck::GetMessage(eResult result)
 {
     switch (result)
     {
-    case eResult::kNewerVersion: return SongFile::kNewerVersionMessage;
-    case eResult::kWrongSize: return SongFile::kWrongSizeMessage;
-    case eResult::kDamaged: return SongFile::kDamagedMessage;
-    default: return nullptr;
+    case eResult::kNewerVersion:
+        return SongFile::kNewerVersionMessage;
+    case eResult::kWrongSize:
+        return SongFile::kWrongSizeMessage;
+    case eResult::kDamaged:
+        return SongFile::kDamagedMessage;
+    default:
+        return nullptr;
     }
 }
 
@@ -71,14 +75,13 @@ bool cSongFileCheck::CheckHeader()
     float tempo = 0.0f, level = 0.0f, recordSwing = 0.0f, gridSwing = 0.0f;
     int32_t unchecked = 0;
     uint32_t patterns = 0;
-    const bool sound = Skip(SongFile::kReservedBytes) && ReadFinite(tempo) &&
-                       Read(unchecked) && Read(unchecked) && Read(unchecked) && Read(unchecked) && Read(unchecked) &&
-                       Read(unchecked) && ReadFinite(level) && Read(unchecked) &&
-                       ReadInRange(0, cQuantizeSettings::kIntervalCount - 1) &&
+    const bool sound = Skip(SongFile::kReservedBytes) && ReadFinite(tempo) && Read(unchecked) && Read(unchecked) &&
+                       Read(unchecked) && Read(unchecked) && Read(unchecked) && Read(unchecked) && ReadFinite(level) &&
+                       Read(unchecked) && ReadInRange(0, cQuantizeSettings::kIntervalCount - 1) &&
                        ReadInRange(0, cQuantizeSettings::kTypeCount - 1) && ReadFinite(recordSwing) &&
                        ReadInRange(0, cQuantizeSettings::kIntervalCount - 1) &&
-                       ReadInRange(0, cQuantizeSettings::kTypeCount - 1) && ReadFinite(gridSwing) &&
-                       Read(unchecked) && Read(patterns);
+                       ReadInRange(0, cQuantizeSettings::kTypeCount - 1) && ReadFinite(gridSwing) && Read(unchecked) &&
+                       Read(patterns);
     return sound && patterns <= uint32_t(cPatternTable::kCount) && CheckPatterns(patterns);
 }
 

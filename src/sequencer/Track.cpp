@@ -26,7 +26,7 @@ constexpr float kMeterPerNote = 0.25f;
 constexpr float kMeterDecayPerFrame = 0.00002f;
 constexpr float kMeterWhileSounding = 0.2f;
 constexpr float kControllerScale = 3.051851e-05f; // 1 / 32767
-constexpr uint32_t kAutomationSource = 1;           // a module parameter played by a track
+constexpr uint32_t kAutomationSource = 1;         // a module parameter played by a track
 
 int32_t SongPosition() { return gTransport.position.load(); }
 
@@ -688,10 +688,7 @@ void cTrack::SetSelected(bool selected)
 
 // --- What pattern edits ask ---
 
-bool cTrack::PlaysPattern(const cPattern* pattern) const
-{
-    return mCurrentPart && mCurrentPart->pattern == pattern;
-}
+bool cTrack::PlaysPattern(const cPattern* pattern) const { return mCurrentPart && mCurrentPart->pattern == pattern; }
 
 // An event inserted just ahead of the cursor, later than the play position
 // inside the loop, still plays in this pass.

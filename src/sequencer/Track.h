@@ -155,7 +155,7 @@ private:
     void UnlinkPart(cPatternInstance* part);
     bool IsInside(const cPatternInstance* part, int32_t ticks) const;
 
-    cNoteList mSounding;      // by end time; equal ends in start order
+    cNoteList mSounding; // by end time; equal ends in start order
     uint8_t mHeldKeys[128] = {};
     uint32_t mTouchedControllers = 0;
     cNoteList mFree;

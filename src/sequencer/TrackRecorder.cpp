@@ -260,8 +260,8 @@ void cTrackRecorder::Commit(cPatternEvent* event, int32_t position, int32_t wind
     event->time = PositiveModulo(event->time - part->start, part->GetLoopLength());
     cPatternEvent* hint = mTrack->PlaysPattern(pattern) ? mTrack->GetCursor() : nullptr;
     cPatternEvent* at = pattern->FindInsertPosition(event->time, hint);
-    cPatternEvent* existing =
-        event->IsController() ? pattern->FindController(at, *event, window) : pattern->FindNoteAt(at, *event);
+    cPatternEvent* existing = event->IsController() ? pattern->FindController(at, *event, window)
+                                                    : pattern->FindNoteAt(at, *event);
     if (existing && (event->IsController() || existing->GetSession() == session))
     {
         // Played again in this pass (or a controller within one grid step): the newest value wins.

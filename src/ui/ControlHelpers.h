@@ -27,8 +27,7 @@ inline void MoveImage(cImage& image, float dx, float dy)
 // The smallest rect holding both.
 inline cRect UnionRect(const cRect& a, const cRect& b)
 {
-    return {std::fmin(a.xMin, b.xMin), std::fmin(a.yMin, b.yMin), std::fmax(a.xMax, b.xMax),
-            std::fmax(a.yMax, b.yMax)};
+    return {std::fmin(a.xMin, b.xMin), std::fmin(a.yMin, b.yMin), std::fmax(a.xMax, b.xMax), std::fmax(a.yMax, b.yMax)};
 }
 
 // Nearest whole number, halves away from zero, as the controls' placements round.
@@ -56,8 +55,8 @@ inline cRect SnapRect(const cRect& rect)
 // A rect of that size centred on a point, on whole pixels.
 inline cRect CentredRect(const cVector2& centre, float width, float height)
 {
-    return SnapRect({centre.X - width * 0.5f, centre.Y - height * 0.5f, centre.X + width * 0.5f,
-                     centre.Y + height * 0.5f});
+    return SnapRect(
+        {centre.X - width * 0.5f, centre.Y - height * 0.5f, centre.X + width * 0.5f, centre.Y + height * 0.5f});
 }
 
 inline cVector2 RectCentre(const cRect& rect)

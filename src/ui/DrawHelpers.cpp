@@ -93,8 +93,8 @@ void DrawProgressBar(cDrawList& list, const char* caption, float x, float y, flo
     if (caption && *caption)
     {
         const cFontHandle font = FontAtStandardSize(list);
-        list.GetTextBatch().DrawText(x, y - kCaptionGap - FontSizeOf(font), list.depth, font,
-                                     HouseColour::kDarkCaption, caption);
+        list.GetTextBatch().DrawText(x, y - kCaptionGap - FontSizeOf(font), list.depth, font, HouseColour::kDarkCaption,
+                                     caption);
     }
     if (!showBar || !frameSprite || !fillSprite)
         return;

@@ -20,7 +20,9 @@ cGridTouchHelper::cListener::~cListener() = default;
 void cGridTouchHelper::cListener::OnCell(int32_t, int32_t) {}
 
 cGridTouchHelper::cGridTouchHelper(cListener* listener, cWidget* owner)
-    : mListener(listener), mOwner(owner), mHitMargin(kHitMarginMillimetres * gDisplayMetrics.pixelsPerMillimetre)
+    : mListener(listener)
+    , mOwner(owner)
+    , mHitMargin(kHitMarginMillimetres * gDisplayMetrics.pixelsPerMillimetre)
 {
 }
 

@@ -46,8 +46,8 @@ float cLayoutValue::Resolve() const
     }
 }
 
-void ApplyConstraints(cSizePreferences& out, int axis, float preferred, int32_t policy, float lowerBound,
-                      float minimum, float maximum)
+void ApplyConstraints(cSizePreferences& out, int axis, float preferred, int32_t policy, float lowerBound, float minimum,
+                      float maximum)
 {
     float low = (policy & kPolicyMinIsPreferred) ? preferred : 0.0f;
     float high = (policy & kPolicyMaxIsPreferred) ? preferred : FLT_MAX;
@@ -77,8 +77,7 @@ void cLayoutItem::SetRect(const cRect& rect)
 
 void cLayoutItem::ApplyOwnConstraints(cSizePreferences& out, int axis, float preferred, float lowerBound) const
 {
-    ApplyConstraints(out, axis, preferred, policy[axis], lowerBound, minimum[axis].Resolve(),
-                     maximum[axis].Resolve());
+    ApplyConstraints(out, axis, preferred, policy[axis], lowerBound, minimum[axis].Resolve(), maximum[axis].Resolve());
 }
 
 bool cLayoutItem::Serialise(Base::cSerialise& serialiser)
@@ -160,14 +159,12 @@ bool cLayout::SerialiseItems(Base::cSerialise& serialiser)
     return true;
 }
 
-cLayoutItemSpacer::cLayoutItemSpacer(int32_t policyX, int32_t policyY, cLayoutValue preferredX,
-                                     cLayoutValue preferredY)
+cLayoutItemSpacer::cLayoutItemSpacer(int32_t policyX, int32_t policyY, cLayoutValue preferredX, cLayoutValue preferredY)
 {
     SetSize(preferredX, preferredY, policyX, policyY);
 }
 
-void cLayoutItemSpacer::SetSize(cLayoutValue preferredX, cLayoutValue preferredY, int32_t policyX,
-                                int32_t policyY)
+void cLayoutItemSpacer::SetSize(cLayoutValue preferredX, cLayoutValue preferredY, int32_t policyX, int32_t policyY)
 {
     preferredSize[kAxisX] = preferredX;
     preferredSize[kAxisY] = preferredY;

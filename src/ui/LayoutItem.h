@@ -79,8 +79,8 @@ inline float AxisOf(const cVector2& v, int axis) { return axis == kAxisX ? v.X :
 // item's limits into the record's preferences on one axis: the limits win
 // over the preferred size, the minimum wins over the maximum, and an item
 // that cannot shrink or grow no longer claims to.
-void ApplyConstraints(cSizePreferences& out, int axis, float preferred, int32_t policy, float lowerBound,
-                      float minimum, float maximum);
+void ApplyConstraints(cSizePreferences& out, int axis, float preferred, int32_t policy, float lowerBound, float minimum,
+                      float maximum);
 
 // The base of all layout items: containers and leaves. An item reports its
 // size preferences and places its content in the rect its container gives it.

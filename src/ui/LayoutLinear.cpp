@@ -43,15 +43,13 @@ cStretchShares SharesOf(float stretchSum, int count)
 } // namespace
 
 cLayoutLinear::cLayoutLinear(int32_t axis, uint32_t itemsToReserve)
-    : mAxis(axis == kAxisY ? kAxisY : kAxisX), mCrossAxis(axis == kAxisY ? kAxisX : kAxisY)
+    : mAxis(axis == kAxisY ? kAxisY : kAxisX)
+    , mCrossAxis(axis == kAxisY ? kAxisX : kAxisY)
 {
     mItems.reserve(itemsToReserve);
 }
 
-float cLayoutLinear::GetSpacingTotal() const
-{
-    return mItems.empty() ? 0.0f : float(mItems.size() - 1) * itemSpacing;
-}
+float cLayoutLinear::GetSpacingTotal() const { return mItems.empty() ? 0.0f : float(mItems.size() - 1) * itemSpacing; }
 
 void cLayoutLinear::GetSizePreferences(cSizePreferences* out, cSizePreferences* perItem)
 {

@@ -186,8 +186,7 @@ void cLevelMeter::SetRect(const cRect& meterRect)
     if (!housingSprite)
         return;
     const cAtlasSprite& housing = *housingSprite;
-    housingRect = {rect.xMin, rect.yMin - housing.height + ledOffset, rect.xMin + housing.width,
-                   rect.yMin + ledOffset};
+    housingRect = {rect.xMin, rect.yMin - housing.height + ledOffset, rect.xMin + housing.width, rect.yMin + ledOffset};
     if (!ledSprite)
         return;
     for (int i = 0; i < 2; ++i)
@@ -202,8 +201,7 @@ void cLevelMeter::SetRect(const cRect& meterRect)
 
 float cLevelMeter::LevelOfGain(float gain) const { return (FastGainToDecibels(gain) - floor) * scale; }
 
-void cLevelMeter::Draw(float leftGain, float rightGain, cDrawList& list, bool leftClip, bool rightClip,
-                       int32_t alpha)
+void cLevelMeter::Draw(float leftGain, float rightGain, cDrawList& list, bool leftClip, bool rightClip, int32_t alpha)
 {
     const uint32_t a = uint32_t(std::clamp(alpha, 0, 255)) << 24;
     const uint32_t white = a | 0x00ffffffu;

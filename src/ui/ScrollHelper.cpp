@@ -84,8 +84,7 @@ const cScrollHelper::cVisibleRange& cScrollHelper::GetVisibleRows()
 
 bool cScrollHelper::CanScroll() const
 {
-    return area.xMax - area.xMin >= kTiny && area.yMax - area.yMin >= kTiny && mRowCount > 0 &&
-           visibleRows >= kTiny;
+    return area.xMax - area.xMin >= kTiny && area.yMax - area.yMin >= kTiny && mRowCount > 0 && visibleRows >= kTiny;
 }
 
 // Rows are found over the whole area, insets included.

@@ -21,7 +21,8 @@ T LowerWins(T value, T lower, T upper)
 } // namespace
 
 template <typename T>
-cTimelineView<T>::cTimelineView(const cSettings& settings, cOwner* owner) : mSettings(settings), mOwner(owner)
+cTimelineView<T>::cTimelineView(const cSettings& settings, cOwner* owner) : mSettings(settings)
+                                                                          , mOwner(owner)
 {
 }
 
@@ -431,7 +432,9 @@ void cTimelineView<T>::BeginPinch(const cTouch& second)
             pinch.engaged = distance > kPinchDeadZone;
             pinch.distance = distance;
             break;
-        case cSettings::kEngagedPoint: pinch.distance = std::max(distance, kPinchDeadZone); break;
+        case cSettings::kEngagedPoint:
+            pinch.distance = std::max(distance, kPinchDeadZone);
+            break;
         default:
             if (distance > kPinchDeadZone)
                 EngagePinch(axis, Along(axis, mPoint), Along(axis, mSecondPoint));
@@ -456,7 +459,9 @@ void cTimelineView<T>::EngagePinch(int32_t axis, float first, float second)
         pinch.distance = distance;
         pinch.span = a.span;
         break;
-    case cSettings::kEngagedPoint: pinch.centre = a.start + T(Offset(axis, middle)) / T(Size(axis)) * a.span; break;
+    case cSettings::kEngagedPoint:
+        pinch.centre = a.start + T(Offset(axis, middle)) / T(Size(axis)) * a.span;
+        break;
     default:
     {
         const T a1 = ToUnits(axis, first), a2 = ToUnits(axis, second);

@@ -42,15 +42,15 @@ public:
         kDown = 1,
     };
 
-    static constexpr float kFlingDecay = 0.9f;       // of the speed kept each frame
-    static constexpr float kFlingLimit = 0.1f;       // of the span a frame at most
-    static constexpr int32_t kPinchCooldown = 4;     // frames after a pinch that measure no fling
-    static constexpr float kPinchDeadZone = 60.0f;   // pixels apart before an axis zooms
-    static constexpr float kEdgeZone = 30.0f;        // pixels from an edge where a drag scrolls
-    static constexpr float kTapSlop = 8.0f;          // pixels a tap may move
-    static constexpr float kHitRadius = 6.0f;        // pixels around a finger that reach a thing
-    static constexpr float kDragSlop = 10.0f;        // pixels before a ruler drag counts
-    static constexpr float kEdgeFollow = 0.3f;       // of an edge step a dragged origin may follow
+    static constexpr float kFlingDecay = 0.9f;     // of the speed kept each frame
+    static constexpr float kFlingLimit = 0.1f;     // of the span a frame at most
+    static constexpr int32_t kPinchCooldown = 4;   // frames after a pinch that measure no fling
+    static constexpr float kPinchDeadZone = 60.0f; // pixels apart before an axis zooms
+    static constexpr float kEdgeZone = 30.0f;      // pixels from an edge where a drag scrolls
+    static constexpr float kTapSlop = 8.0f;        // pixels a tap may move
+    static constexpr float kHitRadius = 6.0f;      // pixels around a finger that reach a thing
+    static constexpr float kDragSlop = 10.0f;      // pixels before a ruler drag counts
+    static constexpr float kEdgeFollow = 0.3f;     // of an edge step a dragged origin may follow
 
     // How the owner's view behaves where the editors differ.
     struct cSettings
@@ -79,16 +79,16 @@ public:
             kEngagedStretch,
         };
         eEase ease = kSnapOrEase;
-        float easeRate = 0.6f;         // of the way a frame
-        float snap[2] = {1.0f, 0.1f};  // units below which easing lands
+        float easeRate = 0.6f;        // of the way a frame
+        float snap[2] = {1.0f, 0.1f}; // units below which easing lands
         eFling fling = kDecayThenStep;
         ePinch pinch = kEngagedPoint;
         float edgeRate[2] = {0.046875f, 0.04f}; // of the span a frame at full speed
-        bool wholeUnits = false;       // whole frames: each step truncated toward zero
-        bool fromShown = false;        // flings and edge scrolls move from the shown start, not the target
-        bool scrollCarries = false;    // a scroll held at a limit moves back as soon as the finger turns
-        bool upward[2] = {false, false};  // units grow up the screen
-        bool lastUnit[2] = {false, true}; // a point maps into the last whole unit of the view, not onto its end
+        bool wholeUnits = false;                // whole frames: each step truncated toward zero
+        bool fromShown = false;                 // flings and edge scrolls move from the shown start, not the target
+        bool scrollCarries = false;             // a scroll held at a limit moves back as soon as the finger turns
+        bool upward[2] = {false, false};        // units grow up the screen
+        bool lastUnit[2] = {false, true};       // a point maps into the last whole unit of the view, not onto its end
     };
 
     // What an owner hears of its view.
@@ -115,11 +115,11 @@ public:
     // What an edge scroll did to an axis this frame.
     struct cEdgeStep
     {
-        float factor = 0.0f; // -1..1: towards the near edge (positive) or the far one; 0 none
-        float pace = 0.0f;   // units a frame at this factor, before whole units round it
+        float factor = 0.0f;   // -1..1: towards the near edge (positive) or the far one; 0 none
+        float pace = 0.0f;     // units a frame at this factor, before whole units round it
         float fullPace = 0.0f; // units a frame at full speed
-        T wanted = 0;        // units the view was to move
-        T moved = 0;         // units it moved within its limits
+        T wanted = 0;          // units the view was to move
+        T moved = 0;           // units it moved within its limits
     };
 
     cTimelineView(const cSettings& settings, cOwner* owner);

@@ -52,9 +52,15 @@ void SetupUIMetrics()
 {
     switch (gDisplayMetrics.deviceClass)
     {
-    case kDeviceClassTablet: gUIMetrics = kTabletMetrics; break;
-    case kDeviceClassDesktop: gUIMetrics = kDesktopMetrics; break;
-    default: gUIMetrics = kPhoneMetrics; break;
+    case kDeviceClassTablet:
+        gUIMetrics = kTabletMetrics;
+        break;
+    case kDeviceClassDesktop:
+        gUIMetrics = kDesktopMetrics;
+        break;
+    default:
+        gUIMetrics = kPhoneMetrics;
+        break;
     }
     SetSmallestTextSize(gUIMetrics.smallestText);
 }

@@ -283,10 +283,7 @@ bool cWidget::IsChild(const cWidget* widget) const
 }
 
 // Layer widgets have their container as parent without being in its list.
-bool cWidget::IsInChildList() const
-{
-    return mParent && (GetPrev() || mParent->GetFirstChild() == this);
-}
+bool cWidget::IsInChildList() const { return mParent && (GetPrev() || mParent->GetFirstChild() == this); }
 
 void cWidget::AddChild(cWidget* child) { LinkChild(child, false); }
 

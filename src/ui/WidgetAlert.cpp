@@ -223,8 +223,7 @@ bool cWidgetAlert::Draw(cDrawList& list)
     list.fontHandle = textFont;
     cTextBatch& text = list.GetTextBatch();
     const uint32_t colour = HouseColour::kDarkCaption;
-    auto drawCentred = [&](const cGenString& line, float top)
-    {
+    auto drawCentred = [&](const cGenString& line, float top) {
         if (!line.IsEmpty())
             text.DrawText(centre - textFont.GetTextWidth(line.CStr()) / 2.0f, top, list.depth, textFont, colour,
                           line.CStr());

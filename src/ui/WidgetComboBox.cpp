@@ -17,8 +17,10 @@ constexpr int32_t kEscapeKey = 257;
 
 // The storage starts zeroed, so nothing past the items in use is ever garbage.
 cWidgetComboBox::cWidgetComboBox(int32_t capacity, int32_t comboFlags)
-    : cWidgetButton(kButtonCycle, nullptr, nullptr), mComboFlags(comboFlags),
-      mCapacity(capacity > 0 ? capacity : 0), mItems(new cItem[size_t(mCapacity)]())
+    : cWidgetButton(kButtonCycle, nullptr, nullptr)
+    , mComboFlags(comboFlags)
+    , mCapacity(capacity > 0 ? capacity : 0)
+    , mItems(new cItem[size_t(mCapacity)]())
 {
     for (float& margin : touchMargins)
         margin = 0.0f;

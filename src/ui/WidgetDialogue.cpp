@@ -73,7 +73,9 @@ void cWidgetDialogue::SetTitleScreenHook(cDialogueTitleScreenHook* hook) { gTitl
 cDialogueTitleScreenHook* cWidgetDialogue::GetTitleScreenHook() { return gTitleScreenHook; }
 
 cWidgetDialogue::cWidgetDialogue(int32_t style)
-    : mStyle(style), mTitleSprite(Sprite(kTitleMarker)), mContentSprite(Sprite(kContentMarker))
+    : mStyle(style)
+    , mTitleSprite(Sprite(kTitleMarker))
+    , mContentSprite(Sprite(kContentMarker))
 {
     mFrameImage.SetSprites(Sprite(kFrameSize), Sprite(kFrameDrawn), Sprite(kFrameInner));
     mFrameImage.alignment = kStretchBoth;

@@ -71,10 +71,7 @@ void cWidgetEditLabel::SetText(const char* newText, bool selectAll)
     mAnchor = selectAll ? 0 : length;
 }
 
-void cWidgetEditLabel::SetMaxLength(int32_t length)
-{
-    mSetLimit = mTypedLimit = std::clamp(length, 0, kMaxLength - 1);
-}
+void cWidgetEditLabel::SetMaxLength(int32_t length) { mSetLimit = mTypedLimit = std::clamp(length, 0, kMaxLength - 1); }
 
 void cWidgetEditLabel::KeepIndicesInText()
 {
@@ -179,24 +176,34 @@ bool cWidgetEditLabel::ProcessKey(const cKeyEvent* event)
         InsertChar(char(event->character));
         return true;
     }
-    const bool extend =
-        gInputManager && (gInputManager->keyState[kKeyLeftShift] != 0 || gInputManager->keyState[kKeyRightShift] != 0);
+    const bool extend = gInputManager &&
+                        (gInputManager->keyState[kKeyLeftShift] != 0 || gInputManager->keyState[kKeyRightShift] != 0);
     switch (event->keyCode)
     {
-    case kKeyLeft: MoveLeft(extend); return true;
-    case kKeyRight: MoveRight(extend); return true;
-    case kKeyBackspace: EraseBackward(); return true;
-    case kKeyDelete: Delete(); return true;
-    case kKeyHome: MoveHome(extend); return true;
-    case kKeyEnd: MoveEnd(extend); return true;
-    default: return false;
+    case kKeyLeft:
+        MoveLeft(extend);
+        return true;
+    case kKeyRight:
+        MoveRight(extend);
+        return true;
+    case kKeyBackspace:
+        EraseBackward();
+        return true;
+    case kKeyDelete:
+        Delete();
+        return true;
+    case kKeyHome:
+        MoveHome(extend);
+        return true;
+    case kKeyEnd:
+        MoveEnd(extend);
+        return true;
+    default:
+        return false;
     }
 }
 
-bool cWidgetEditLabel::HandleKey(const cKeyEvent* event)
-{
-    return HasFlags(kWidgetTakesKeys) && ProcessKey(event);
-}
+bool cWidgetEditLabel::HandleKey(const cKeyEvent* event) { return HasFlags(kWidgetTakesKeys) && ProcessKey(event); }
 
 int32_t cWidgetEditLabel::IndexAt(float x) const
 {

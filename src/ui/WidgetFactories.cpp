@@ -181,8 +181,7 @@ cWidgetButton* CreateButton(const char* label, int32_t mode, uint32_t style)
     return button;
 }
 
-cWidgetMultiButton* CreateMultiButton(const char* label, int32_t columns, int32_t rows, uint32_t flags,
-                                      uint32_t style)
+cWidgetMultiButton* CreateMultiButton(const char* label, int32_t columns, int32_t rows, uint32_t flags, uint32_t style)
 {
     const cButtonSkin skin = cButtonSkin::FromStyle(style);
     auto* multi = new cWidgetMultiButton(columns, rows, flags);
@@ -272,8 +271,8 @@ cWidgetButton* CreateEffectButton(const char* label, int32_t mode, const cAtlasS
     button->iconOffset = {marker->centreX - lit->centreX, marker->centreY - lit->centreY};
     SetMargins(button->touchMargins, 4, 4, 4, 4);
     // The lit size fixes the widget's size; left and top stay the owner's.
-    button->SetAnchors((button->GetAnchorWord() & 0xff) | 0x1100, button->GetAnchorValue(0),
-                       button->GetAnchorValue(1), litSize->width, litSize->height);
+    button->SetAnchors((button->GetAnchorWord() & 0xff) | 0x1100, button->GetAnchorValue(0), button->GetAnchorValue(1),
+                       litSize->width, litSize->height);
     SetTextStyle(button->labelStyle, labelColour, GetTextSize(kTextSizeToggle));
     button->labelStyle.offsetX = 0.3f * marker->width;
     button->labelStyle.offsetY = 0.0f;

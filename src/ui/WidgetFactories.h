@@ -45,8 +45,7 @@ struct cButtonSkin
 // text sizes of the device class, the house colours and margins. Each
 // returns a new widget holding the caller's reference.
 cWidgetButton* CreateButton(const char* label, int32_t mode, uint32_t style);
-cWidgetMultiButton* CreateMultiButton(const char* label, int32_t columns, int32_t rows, uint32_t flags,
-                                      uint32_t style);
+cWidgetMultiButton* CreateMultiButton(const char* label, int32_t columns, int32_t rows, uint32_t flags, uint32_t style);
 // An on/off switch with its label to the right.
 cWidgetButton* CreateToggleButton(const char* label);
 // The caller names it.

@@ -205,8 +205,8 @@ void cWidgetKnob::OnLayout()
     const cRect& drawn = knobImage.drawRect;
     const float captionWidth = std::fmax(rect.xMax - rect.xMin, drawn.xMax - drawn.xMin);
     const float captionCentre = (drawn.xMin + drawn.xMax) * 0.5f;
-    mCaptionRect = SnapRect({captionCentre - captionWidth * 0.5f, drawn.yMin, captionCentre + captionWidth * 0.5f,
-                             drawn.yMax});
+    mCaptionRect =
+        SnapRect({captionCentre - captionWidth * 0.5f, drawn.yMin, captionCentre + captionWidth * 0.5f, drawn.yMax});
     MoveRect(mCaptionRect, captionStyle.offsetX, captionStyle.offsetY);
 
     mTouchRect = (GetFlags() & kWidgetTouchWholeRect) ? rect : knobImage.layoutRect;
@@ -228,8 +228,8 @@ void cWidgetKnob::PlacePointer(float angle)
     if (pointerStyle == kKnobPointerDot)
     {
         const cVector2 dot = {centre.X - ParabolicSin(angle) * radius, centre.Y + ParabolicCos(angle) * radius};
-        const cRect quad = CentredRect(dot, pointerSprite ? pointerSprite->width : 0.0f,
-                                       pointerSprite ? pointerSprite->height : 0.0f);
+        const cRect quad =
+            CentredRect(dot, pointerSprite ? pointerSprite->width : 0.0f, pointerSprite ? pointerSprite->height : 0.0f);
         const float corners[8] = {quad.xMin, quad.xMax, quad.xMin, quad.xMax,
                                   quad.yMin, quad.yMin, quad.yMax, quad.yMax};
         std::copy(corners, corners + 8, mPointerQuad);
@@ -270,8 +270,8 @@ void cWidgetKnob::PlaceRotatedPointer(float angle)
 void cWidgetKnob::PlaceListLabels()
 {
     const float tickDistance = float(RoundToInt(tickRadius * 0.5f * ImageHeight()));
-    const float labelDistance =
-        tickDistance + std::fmax(mTickRect.xMax - mTickRect.xMin, mTickRect.yMax - mTickRect.yMin);
+    const float labelDistance = tickDistance +
+                                std::fmax(mTickRect.xMax - mTickRect.xMin, mTickRect.yMax - mTickRect.yMin);
     const float halfFont = FontSizeOf(labelFont) * 0.5f;
     for (int32_t i = 0; i < EntryCount(); ++i)
     {
@@ -302,8 +302,8 @@ bool cWidgetKnob::Draw(cDrawList& list)
         {
             cRect tick = mTickRect;
             MoveRect(tick, 0.0f, -float(RoundToInt(ImageHeight() * 0.5f * tickRadius)));
-            list.DrawQuad(tick, {tickSprite->u0, tickSprite->v0}, {tickSprite->u1, tickSprite->v1},
-                          captionStyle.colour, 0);
+            list.DrawQuad(tick, {tickSprite->u0, tickSprite->v0}, {tickSprite->u1, tickSprite->v1}, captionStyle.colour,
+                          0);
         }
         DrawEndLetters(list);
     }
@@ -328,13 +328,13 @@ void cWidgetKnob::DrawListTicks(cDrawList& list)
         {
             cRect tick = mTickRect;
             MoveRect(tick, position.tickX, position.tickY);
-            list.DrawQuad(tick, {tickSprite->u0, tickSprite->v0}, {tickSprite->u1, tickSprite->v1},
-                          captionStyle.colour, 0);
+            list.DrawQuad(tick, {tickSprite->u0, tickSprite->v0}, {tickSprite->u1, tickSprite->v1}, captionStyle.colour,
+                          0);
         }
         const char* label = EntryLabel(i);
         if (*label)
-            list.GetTextBatch().DrawText(centre.X + position.labelX, centre.Y + position.labelY - halfFont,
-                                         list.depth, labelFont, captionStyle.colour, label);
+            list.GetTextBatch().DrawText(centre.X + position.labelX, centre.Y + position.labelY - halfFont, list.depth,
+                                         labelFont, captionStyle.colour, label);
     }
 }
 
@@ -453,7 +453,8 @@ void cWidgetKnob::DragLinear(const cTouch* touch)
     if (mKind == kKnobInteger)
     {
         const double span = double(int64_t(mMaximum) - mMinimum);
-        const int32_t value = ClampTo(int32_t(int64_t(mMinimum) + int64_t(span * mDragValue + 0.5)), mMinimum, mMaximum);
+        const int32_t value =
+            ClampTo(int32_t(int64_t(mMinimum) + int64_t(span * mDragValue + 0.5)), mMinimum, mMaximum);
         if (value == mIntValue)
             return;
         ApplyInteger(value);

@@ -32,8 +32,8 @@ constexpr float kLEDTextGap = 4.0f;
 } // namespace
 
 cWidgetLEDCycleButton::cWidgetLEDCycleButton(uint32_t flags)
-    : cWidgetButton((flags & kLEDCycleLitLook) ? kButtonCycle : kButtonCyclePressedLook, nullptr, nullptr),
-      mFlags(flags)
+    : cWidgetButton((flags & kLEDCycleLitLook) ? kButtonCycle : kButtonCyclePressedLook, nullptr, nullptr)
+    , mFlags(flags)
 {
     ledImage.alignment = 0x11;
     litLEDImage.alignment = 0x11;
@@ -68,11 +68,24 @@ uint32_t cWidgetLEDCycleButton::BodyAlignment(cVector2* sideOffset) const
     *sideOffset = {0.0f, 0.0f};
     switch (side)
     {
-    case kLEDSideLeft: *sideOffset = {-mDistance, 0.0f}; alignment = kAlignRight; break;
-    case kLEDSideRight: *sideOffset = {mDistance, 0.0f}; alignment = kAlignLeft; break;
-    case kLEDSideAbove: *sideOffset = {0.0f, -mDistance}; alignment = kAlignBottom; break;
-    case kLEDSideBelow: *sideOffset = {0.0f, mDistance}; alignment = kAlignTop; break;
-    default: break;
+    case kLEDSideLeft:
+        *sideOffset = {-mDistance, 0.0f};
+        alignment = kAlignRight;
+        break;
+    case kLEDSideRight:
+        *sideOffset = {mDistance, 0.0f};
+        alignment = kAlignLeft;
+        break;
+    case kLEDSideAbove:
+        *sideOffset = {0.0f, -mDistance};
+        alignment = kAlignBottom;
+        break;
+    case kLEDSideBelow:
+        *sideOffset = {0.0f, mDistance};
+        alignment = kAlignTop;
+        break;
+    default:
+        break;
     }
     if (side == kLEDSideLeft || side == kLEDSideRight)
     {
@@ -128,10 +141,14 @@ cVector2 cWidgetLEDCycleButton::StepBetweenLEDs(const cRect& rect, cVector2* fir
     const float rowStep = std::max(mStep, RowStepForTexts());
     switch (mFlags & kLEDDirectionMask)
     {
-    case kLEDLeftwards: return {stretch ? (rect.xMin - first->X + halfHeight) * k : -rowStep, 0.0f};
-    case kLEDRightwards: return {stretch ? (rect.xMax - first->X - halfHeight) * k : rowStep, 0.0f};
-    case kLEDUpwards: return {0.0f, stretch ? (rect.yMin - first->Y + halfHeight) * k : -mStep};
-    case kLEDDownwards: return {0.0f, stretch ? (rect.yMax - first->Y - halfHeight) * k : mStep};
+    case kLEDLeftwards:
+        return {stretch ? (rect.xMin - first->X + halfHeight) * k : -rowStep, 0.0f};
+    case kLEDRightwards:
+        return {stretch ? (rect.xMax - first->X - halfHeight) * k : rowStep, 0.0f};
+    case kLEDUpwards:
+        return {0.0f, stretch ? (rect.yMin - first->Y + halfHeight) * k : -mStep};
+    case kLEDDownwards:
+        return {0.0f, stretch ? (rect.yMax - first->Y - halfHeight) * k : mStep};
     case kLEDCentred:
         if (side == kLEDSideLeft || side == kLEDSideRight)
         {
@@ -145,7 +162,8 @@ cVector2 cWidgetLEDCycleButton::StepBetweenLEDs(const cRect& rect, cVector2* fir
             first->X -= float(count - 1) * sx * 0.5f;
             return {sx, 0.0f};
         }
-    default: return {0.0f, 0.0f};
+    default:
+        return {0.0f, 0.0f};
     }
 }
 

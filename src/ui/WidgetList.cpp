@@ -118,13 +118,12 @@ cItem* cWidgetList::GetItemAtRow(int32_t row) const
         return nullptr;
     cItem* found = nullptr;
     int32_t counter = 0;
-    WalkRows(*mDataSource, nullptr, counter, [&](cItem* item, int32_t at)
-             {
-                 if (at != row)
-                     return false;
-                 found = item;
-                 return true;
-             });
+    WalkRows(*mDataSource, nullptr, counter, [&](cItem* item, int32_t at) {
+        if (at != row)
+            return false;
+        found = item;
+        return true;
+    });
     return found;
 }
 
@@ -166,13 +165,12 @@ void cWidgetList::Reload()
     if (mSelectedCount > 0)
     {
         int32_t row = 0;
-        WalkRows(*mDataSource, nullptr, row, [&](cItem* item, int32_t at)
-                 {
-                     if (!(item->flags & kItemSelected))
-                         return false;
-                     BringToTop(item, at);
-                     return true;
-                 });
+        WalkRows(*mDataSource, nullptr, row, [&](cItem* item, int32_t at) {
+            if (!(item->flags & kItemSelected))
+                return false;
+            BringToTop(item, at);
+            return true;
+        });
     }
     OnScroll(&mScroll, mScroll.GetPosition());
 }

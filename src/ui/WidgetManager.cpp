@@ -183,7 +183,4 @@ void cWidgetManager::DimScreen(cDrawList& list, int32_t alpha)
     list.FillRect(mScreenRect, black);
 }
 
-float cWidgetManager::GetSensitivityScale() const
-{
-    return kSensitivityScales[std::clamp(sensitivity, 0, 2)];
-}
+float cWidgetManager::GetSensitivityScale() const { return kSensitivityScales[std::clamp(sensitivity, 0, 2)]; }

@@ -232,8 +232,8 @@ void cWidgetModalContainer::DrawLayer(cLayer& layer, cDrawList& list)
     cWidgetManager* manager = cWidgetManager::GetInstance();
     if ((layer.dimMode & kDimBeneath) && manager)
     {
-        const int32_t alpha =
-            (layer.dimMode & kDimAtOnce) ? kDimAlpha : kDimAlpha - int32_t(layer.progress * float(kDimAlpha));
+        const int32_t alpha = (layer.dimMode & kDimAtOnce) ? kDimAlpha
+                                                           : kDimAlpha - int32_t(layer.progress * float(kDimAlpha));
         manager->DimScreen(list, alpha);
     }
     const cRect rect = layer.widget->GetRect();

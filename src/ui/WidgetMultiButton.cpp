@@ -42,7 +42,10 @@ float SnapIcon(float value) { return std::floor(value + 0.5f); }
 } // namespace
 
 cWidgetMultiButton::cWidgetMultiButton(int32_t columns, int32_t rows, uint32_t flags)
-    : mFlags(flags), mColumns(std::max(columns, 1)), mRows(std::max(rows, 1)), mHelper(this, this)
+    : mFlags(flags)
+    , mColumns(std::max(columns, 1))
+    , mRows(std::max(rows, 1))
+    , mHelper(this, this)
 {
     items.resize(size_t(mColumns) * size_t(mRows));
     captionStyle.alignment = kCaptionAlignment;

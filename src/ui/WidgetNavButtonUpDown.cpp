@@ -32,8 +32,9 @@ cRect Union(const cRect& a, const cRect& b)
 } // namespace
 
 cWidgetNavButtonUpDown::cWidgetNavButtonUpDown(const cAtlasSprite* background)
-    : mBackground(background ? background : Sprite(NavButtonSprite::kBackground)),
-      mUp(Sprite(NavButtonSprite::kUpArrow)), mDown(Sprite(NavButtonSprite::kDownArrow))
+    : mBackground(background ? background : Sprite(NavButtonSprite::kBackground))
+    , mUp(Sprite(NavButtonSprite::kUpArrow))
+    , mDown(Sprite(NavButtonSprite::kDownArrow))
 {
     SetName("NavButtonUpDown");
 }

@@ -58,8 +58,8 @@ cWidgetProgress::cWidgetProgress() : cWidgetDialogue(0)
 {
     mButton = CreateButton("Cancel", kButtonMode, kButtonStyle);
     const cAtlasSprite* size = cButtonSkin::FromStyle(kButtonStyle).size;
-    mButton->SetAnchors(kBottomRightAnchors, -(kButtonInset + size->width), -(kButtonInset + size->height),
-                        size->width, size->height);
+    mButton->SetAnchors(kBottomRightAnchors, -(kButtonInset + size->width), -(kButtonInset + size->height), size->width,
+                        size->height);
     mButton->clickDelegate = cDelegate(this, &cWidgetProgress::OnButtonClicked);
     AddChild(mButton);
 }

@@ -115,8 +115,8 @@ void cWidgetSpinButton::LayoutImages(const cRect& rect)
     {
     case kSpinRow:
     {
-        const float stripHeight = std::fmax(std::fmax(SpriteHeight(downImagePressed), SpriteHeight(downImage)),
-                                            SpriteHeight(valueBoxImage));
+        const float stripHeight =
+            std::fmax(std::fmax(SpriteHeight(downImagePressed), SpriteHeight(downImage)), SpriteHeight(valueBoxImage));
         const cRect strip = {rect.xMin, rect.yMin, rect.xMax, rect.yMin + stripHeight};
         for (int i = 0; i < 2; ++i)
         {

@@ -41,8 +41,9 @@ void Replace(cWidget* view, T*& slot, T* widget)
 } // namespace
 
 cWidgetTabView::cWidgetTabView(int32_t pageCount, bool tabColumn)
-    : mPages(size_t(std::max(pageCount, 0)), nullptr), mTabs(size_t(std::max(pageCount, 0)), nullptr),
-      mTabColumn(tabColumn)
+    : mPages(size_t(std::max(pageCount, 0)), nullptr)
+    , mTabs(size_t(std::max(pageCount, 0)), nullptr)
+    , mTabColumn(tabColumn)
 {
     background.alignment = tabColumn ? kColumnBackgroundAlignment : kRowBackgroundAlignment;
 }
@@ -149,9 +150,9 @@ void cWidgetTabView::LayOutColumn(const cRect& rect, cWidgetButton* first)
     for (cWidget* page : mPages)
         if (page)
             page->SetAnchors(kAnchorsFillParent, tabSize, 0.0f, 0.0f, 0.0f);
-    const cRect strip = room ? cRect{rect.xMin, rect.yMin, rect.xMin + tabSize, rect.yMax}
-                             : cRect{rect.xMin, rect.yMin + firstTop, rect.xMin + tabSize,
-                                     rect.yMin + firstTop + tabHeight};
+    const cRect strip =
+        room ? cRect{rect.xMin, rect.yMin, rect.xMin + tabSize, rect.yMax}
+             : cRect{rect.xMin, rect.yMin + firstTop, rect.xMin + tabSize, rect.yMin + firstTop + tabHeight};
     background.Layout(strip, {0.0f, 0.0f});
 }
 

@@ -9,7 +9,8 @@
 #include "ui/WidgetTabView.h"
 
 cWidgetTabbedProperties::cWidgetTabbedProperties(int32_t pageCount)
-    : cWidgetDialogue(kDialogueCloseButton), mTabView(new cWidgetSystemTabView(pageCount, true))
+    : cWidgetDialogue(kDialogueCloseButton)
+    , mTabView(new cWidgetSystemTabView(pageCount, true))
 {
     AddChild(mTabView);
     SetVisible(false);
@@ -59,5 +60,6 @@ void cWidgetTabbedProperties::GetSizePreferences(cVector2* minimum, cVector2* pr
     const cRect insets = GetFrameInsets();
     const float width = gDisplayMetrics.deviceClass == kDeviceClassTablet ? kTabletMaximumWidth : kMaximumWidth;
     *minimum = {0.0f, 0.0f};
-    *preferred = {width, insets.yMin + insets.yMax + std::max(tabHeight - 1.0f, 0.0f) * float(mTabView->GetPageCount())};
+    *preferred = {width,
+                  insets.yMin + insets.yMax + std::max(tabHeight - 1.0f, 0.0f) * float(mTabView->GetPageCount())};
 }

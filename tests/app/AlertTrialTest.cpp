@@ -40,7 +40,10 @@ protected:
     }
 
     bool AlertShown() { return IsAlertGrey(Pixel(Shot("probe"), kAlertBodyX, kAlertBodyY)); }
-    bool CloseAlert() { return TapUntil(kAlertOKX, kAlertOKY, [&] { return !AlertShown(); }); }
+    bool CloseAlert()
+    {
+        return TapUntil(kAlertOKX, kAlertOKY, [&] { return !AlertShown(); });
+    }
 
     // The program, linked into a folder of the trial's with its content
     // beside it, so the documents it keeps beside itself are the trial's.
@@ -167,8 +170,8 @@ TEST_F(AlertTrialTest, AFailedOpenerIsToldOnTheAlert)
     const bool requested = WaitUntil([&] { return std::filesystem::exists(Asked()); });
     Input("mouseup 1");
     ASSERT_TRUE(requested) << "the hold asked for nothing; see " << KeepShot("manual-0-no-request");
-    ASSERT_TRUE(WaitUntil([&] { return AlertShown(); })) << "no alert after the opener failed: "
-                                                          << program->ErrorOutput();
+    ASSERT_TRUE(WaitUntil([&] { return AlertShown(); }))
+        << "no alert after the opener failed: " << program->ErrorOutput();
     Shot("manual-1-not-opened");
     std::ifstream asked(Asked());
     const std::string address((std::istreambuf_iterator<char>(asked)), std::istreambuf_iterator<char>());

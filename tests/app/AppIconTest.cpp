@@ -51,8 +51,8 @@ TEST(AppIconTest, IsARoundedDarkTileWithABlueWaveform)
 
     // Rounded corners: clear well inside the corner square, while the tile
     // reaches its edges between them.
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{63, 0}, std::pair{0, 63}, std::pair{63, 63},
-                               std::pair{3, 3}, std::pair{60, 3}, std::pair{3, 60}, std::pair{60, 60}})
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{63, 0}, std::pair{0, 63}, std::pair{63, 63}, std::pair{3, 3},
+                               std::pair{60, 3}, std::pair{3, 60}, std::pair{60, 60}})
         EXPECT_EQ(IconPixel(x, y).a, 0) << x << "," << y;
     for (const auto& [x, y] : {std::pair{32, 3}, std::pair{3, 32}, std::pair{60, 32}, std::pair{32, 60}})
         EXPECT_EQ(IconPixel(x, y).a, 255) << x << "," << y;

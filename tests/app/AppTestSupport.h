@@ -87,7 +87,9 @@ public:
     using tScript = std::function<void(cScriptedApplication& application, int frame)>;
 
     cScriptedApplication(int frames, tScript script, int argumentCount = 0, const char* const* arguments = nullptr)
-        : cQuilwrightApplication(argumentCount, arguments), mFrames(frames), mScript(std::move(script))
+        : cQuilwrightApplication(argumentCount, arguments)
+        , mFrames(frames)
+        , mScript(std::move(script))
     {
     }
 

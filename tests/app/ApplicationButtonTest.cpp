@@ -70,13 +70,11 @@ TEST(ApplicationButton, AButtonOnTheRootReportsOneClickOfAFirstTimeUser)
 {
     sClicks.clear();
     EmptyInProcessDocumentsOfAReturningUser();
-    auto* application = new cScriptedApplication(kStartupCoverFrames + 9,
-                                                 [](cScriptedApplication&, int frame)
-                                                 {
-                                                     if (frame == 1)
-                                                         AddPlayButton();
-                                                     TryTheButton(frame);
-                                                 });
+    auto* application = new cScriptedApplication(kStartupCoverFrames + 9, [](cScriptedApplication&, int frame) {
+        if (frame == 1)
+            AddPlayButton();
+        TryTheButton(frame);
+    });
     ASSERT_EQ(RunInProcess(application), kExitNormal);
     ASSERT_EQ(sClicks.size(), 1u);
     EXPECT_EQ(sClicks[0], 0) << "a push button reports its value";

@@ -240,11 +240,20 @@ TEST(ApplicationLifecycleTest, BackgroundForegroundTerminateAndOrientationOnTheR
             Turn(app, 4, kOrientationFree, 1024, 768);
             Turn(app, 0, kOrientationUpright, 1024, 768);
             break;
-        case 2: EnterTheBackground(app); break;
-        case 3: TheQuietOperations(app); break;
-        case 4: AutoSaveRecordsTheOpenProject(app); break;
-        case 5: Terminate(app, running, queued, late, overlayJob); break;
-        default: break;
+        case 2:
+            EnterTheBackground(app);
+            break;
+        case 3:
+            TheQuietOperations(app);
+            break;
+        case 4:
+            AutoSaveRecordsTheOpenProject(app);
+            break;
+        case 5:
+            Terminate(app, running, queued, late, overlayJob);
+            break;
+        default:
+            break;
         }
     });
     ASSERT_EQ(RunInProcess(application), kExitNormal);

@@ -72,9 +72,10 @@ TEST(ApplicationSettingsTest, AFirstStartWritesTheDefaultsWithTheInstallerVersio
     const std::string text = ReadDocument("GlobalSettings.dat");
     // The default recent project, the demo, is not installed here: the
     // start-up page falls back to a new untitled one and shows the intro help.
-    for (const char* pair : {"RecentProject=\"User/Projects/Untitled.prj\"", "IntroHelp=\"1\"", "InstallerVersion=\"9\"",
-                             "CurrentOrientation=\"1\"", "AuditionNoteVol=\"80\"", "KeyWidth=\"Normal\"",
-                             "BufferLatency=\"Medium\"", "AudioQuality=\"Medium\"", "KnobControl=\"Vertical\""})
+    for (const char* pair :
+         {"RecentProject=\"User/Projects/Untitled.prj\"", "IntroHelp=\"1\"", "InstallerVersion=\"9\"",
+          "CurrentOrientation=\"1\"", "AuditionNoteVol=\"80\"", "KeyWidth=\"Normal\"", "BufferLatency=\"Medium\"",
+          "AudioQuality=\"Medium\"", "KnobControl=\"Vertical\""})
         EXPECT_NE(text.find(pair), std::string::npos) << pair << " in " << text;
     EXPECT_NE(ReadDocument("MIDISettings.dat").find("<MIDIManager>"), std::string::npos);
 }
@@ -159,9 +160,8 @@ TEST(ApplicationSettingsTest, AProgramClosedDuringTheInstallationNeverStartsItsC
 {
     EmptyInProcessDocuments();
     bool started = true;
-    auto* application = new cInstallingApplication(3, [&](cScriptedApplication& app, int) {
-        started = app.HasStartedCore() || !app.IsInstallerShowing();
-    });
+    auto* application = new cInstallingApplication(
+        3, [&](cScriptedApplication& app, int) { started = app.HasStartedCore() || !app.IsInstallerShowing(); });
     ASSERT_EQ(RunInProcess(application), kExitNormal);
     EXPECT_FALSE(started);
     EXPECT_FALSE(DocumentExists("MIDISettings.dat"));

@@ -103,8 +103,10 @@ class cClosingApplication : public cScriptedApplication
 {
 public:
     cClosingApplication(int reportFd, int timingFd, float changedTempo)
-        : cScriptedApplication(kFrameLimit, [this](cScriptedApplication&, int frame) { OnFrame(frame); }),
-          mReportFd(reportFd), mTimingFd(timingFd), mChangedTempo(changedTempo)
+        : cScriptedApplication(kFrameLimit, [this](cScriptedApplication&, int frame) { OnFrame(frame); })
+        , mReportFd(reportFd)
+        , mTimingFd(timingFd)
+        , mChangedTempo(changedTempo)
     {
     }
 
@@ -212,8 +214,8 @@ cChild StartChild(float changedTempo)
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry)
         environment.emplace_back(*entry);
-    environment.push_back("QUIL_EXIT_SAVE_CHILD=" + std::to_string(report[1]) + " " + std::to_string(timing[1]) +
-                          " " + std::to_string(changedTempo) + " " + InProcessDataHome());
+    environment.push_back("QUIL_EXIT_SAVE_CHILD=" + std::to_string(report[1]) + " " + std::to_string(timing[1]) + " " +
+                          std::to_string(changedTempo) + " " + InProcessDataHome());
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());
@@ -303,8 +305,8 @@ TEST(ExitAutoSaveKillTest, AKilledExitSaveLeavesReadableSettingsAndTheLastSave)
         else
         {
             EXPECT_TRUE(ReadMark(child.timingFd, 'E'));
-            longestSave = std::max(
-                longestSave, std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count());
+            longestSave =
+                std::max(longestSave, std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count());
         }
         close(child.timingFd);
         int status = 0;

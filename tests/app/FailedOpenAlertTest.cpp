@@ -93,9 +93,13 @@ TEST(FailedOpenAlertTest, AMissingOrFailingOpenerIsToldWithTheAddress)
         std::string path, address;
         cShownAlert alert;
     } cases[] = {
-        {"no opener, a folder", folder, documents,
+        {"no opener, a folder",
+         folder,
+         documents,
          {"Couldn't Open the Folder", "xdg-open is not installed; open it by hand:", documents}},
-        {"a failing opener, a folder", failing, documents,
+        {"a failing opener, a folder",
+         failing,
+         documents,
          {"Couldn't Open the Folder", "xdg-open failed with status 3; open it by hand:", documents}},
         {"no opener, the manual", folder, ManualAddress(), {"Couldn't Open the Manual", "", ""}},
     };

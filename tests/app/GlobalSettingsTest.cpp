@@ -72,16 +72,16 @@ TEST_F(cGlobalSettingsTest, ASavedFileListsTheNineteenKeysInOrderWithEnumsByName
     ASSERT_TRUE(settings.Save());
 
     const std::vector<std::string> expected = {
-        "FileVersion",     "RecentProject",      "AutoSaved",          "NormalizeSample",    "NormalizeResample",
-        "InstallerVersion", "IntroHelp",         "KeyWidth",           "AuditionNote",       "AuditionNoteVol",
-        "StopSamples",     "LockOrientation",    "StartOnProjectPage", "DynamicCPUBoost",    "BackgroundAudio",
-        "CurrentOrientation", "AudioQuality",    "BufferLatency",      "KnobControl",        "Sensitivity"};
+        "FileVersion",        "RecentProject",   "AutoSaved",          "NormalizeSample", "NormalizeResample",
+        "InstallerVersion",   "IntroHelp",       "KeyWidth",           "AuditionNote",    "AuditionNoteVol",
+        "StopSamples",        "LockOrientation", "StartOnProjectPage", "DynamicCPUBoost", "BackgroundAudio",
+        "CurrentOrientation", "AudioQuality",    "BufferLatency",      "KnobControl",     "Sensitivity"};
     EXPECT_EQ(RootAttributes("GlobalSettings.dat"), expected);
     const std::string text = mFolder.Read("GlobalSettings.dat");
     EXPECT_EQ(text.rfind("<Root FileVersion=\"1.000000\"", 0), 0u) << text;
-    for (const char* pair : {"AutoSaved=\"false\"", "NormalizeSample=\"true\"", "InstallerVersion=\"9\"",
-                             "KeyWidth=\"Very Wide\"", "AudioQuality=\"High\"", "BufferLatency=\"Very Low\"",
-                             "KnobControl=\"Rotary\"", "Sensitivity=\"Low\""})
+    for (const char* pair :
+         {"AutoSaved=\"false\"", "NormalizeSample=\"true\"", "InstallerVersion=\"9\"", "KeyWidth=\"Very Wide\"",
+          "AudioQuality=\"High\"", "BufferLatency=\"Very Low\"", "KnobControl=\"Rotary\"", "Sensitivity=\"Low\""})
         EXPECT_NE(text.find(pair), std::string::npos) << pair;
 }
 
@@ -138,7 +138,8 @@ TEST_F(cGlobalSettingsTest, KnobSettingsGoIntoTheWidgetManagerAndMissingOnesRead
 
 TEST_F(cGlobalSettingsTest, AnotherFileVersionIsReadAsFound)
 {
-    mFolder.Write("GlobalSettings.dat", "<Root FileVersion=\"0.5\" IntroHelp=\"3\" RecentProject=\"User/Projects/A.prj\"/>");
+    mFolder.Write("GlobalSettings.dat",
+                  "<Root FileVersion=\"0.5\" IntroHelp=\"3\" RecentProject=\"User/Projects/A.prj\"/>");
     cGlobalSettings settings;
     ASSERT_TRUE(settings.Load());
     EXPECT_EQ(gSettings.introHelp, 3);

@@ -41,15 +41,15 @@ TEST_F(HandedFileTrialTest, ThePromptComesBeforeTheIntroHelpAndTheCopyIsDone)
     ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
 
     ASSERT_TRUE(WaitUntil([&] { return IsLight(Pixel(Shot("probe"), kNameFieldX, kNameFieldY)); }))
-        << "no name prompt; see " << KeepShot("0-no-prompt") << "\n" << program->ErrorOutput();
+        << "no name prompt; see " << KeepShot("0-no-prompt") << "\n"
+        << program->ErrorOutput();
     const cScreenshot prompt = StillShot("1-prompt");
     EXPECT_FALSE(IsLight(Pixel(prompt, kHelpX, kHelpY))) << "the help covers the prompt";
 
     Key("Return");
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Documents("User/MIDI Files/Groove.mid")); }))
         << "the file was not copied";
-    ASSERT_TRUE(WaitUntil([&] { return IsLight(Pixel(Shot("probe"), kHelpX, kHelpY)); }))
-        << "no help after the copy";
+    ASSERT_TRUE(WaitUntil([&] { return IsLight(Pixel(Shot("probe"), kHelpX, kHelpY)); })) << "no help after the copy";
     Shot("2-help-after-the-copy");
     std::filesystem::remove_all(mData + "-handed");
 

@@ -64,8 +64,8 @@ TEST_F(IntroHelpTest, EverythingButTheScreenIsShadedAtAnyWidth)
             if (quad.colour != cWidgetIntroHelp::kShadeColour)
                 continue;
             ++shades;
-            const bool overlapsScreen = quad.rect.xMin < s.xMax && quad.rect.xMax > s.xMin &&
-                                        quad.rect.yMin < s.yMax && quad.rect.yMax > s.yMin;
+            const bool overlapsScreen = quad.rect.xMin < s.xMax && quad.rect.xMax > s.xMin && quad.rect.yMin < s.yMax &&
+                                        quad.rect.yMax > s.yMin;
             EXPECT_FALSE(overlapsScreen);
         }
         EXPECT_EQ(shades, 3);

@@ -128,7 +128,8 @@ TEST_F(cMIDISettingsTest, ADamagedFileReadsItsBackupOrReportsFailure)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("\"MIDISettings.dat\" is damaged"), std::string::npos);
     EXPECT_EQ(mKest->GetControllerMap()->GetAssignment(0), 74);
 
-    mFolder.Write("MIDISettings.dat.bak", "<Root FileVersion=\"1.0\"><Instruments><Kest Ctrl0=\"3\"/></Instruments></Root>");
+    mFolder.Write("MIDISettings.dat.bak",
+                  "<Root FileVersion=\"1.0\"><Instruments><Kest Ctrl0=\"3\"/></Instruments></Root>");
     testing::internal::CaptureStderr();
     EXPECT_TRUE(settings.Load());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("using its backup"), std::string::npos);

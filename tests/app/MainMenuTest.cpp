@@ -21,9 +21,9 @@ protected:
     }
     ~MainMenuTest() override
     {
-        for (cInstrumentPackage* package : {static_cast<cInstrumentPackage*>(engine->mixer),
-                                            static_cast<cInstrumentPackage*>(engine->pads),
-                                            static_cast<cInstrumentPackage*>(engine->synth)})
+        for (cInstrumentPackage* package :
+             {static_cast<cInstrumentPackage*>(engine->mixer), static_cast<cInstrumentPackage*>(engine->pads),
+              static_cast<cInstrumentPackage*>(engine->synth)})
             ui->RemovePage(package->GetUserInterface());
     }
 

@@ -119,8 +119,9 @@ public:
         mixer = new cPagedPackage("Mixer", InstrumentIcons::kMixerGrid);
         pads = new cPagedPackage("VRX", InstrumentIcons::kPadsGrid);
         synth = new cPagedPackage("Kest", InstrumentIcons::kSynthGrid);
-        for (cInstrumentPackage* package : {static_cast<cInstrumentPackage*>(synth), static_cast<cInstrumentPackage*>(mixer),
-                                            static_cast<cInstrumentPackage*>(pads)})
+        for (cInstrumentPackage* package :
+             {static_cast<cInstrumentPackage*>(synth), static_cast<cInstrumentPackage*>(mixer),
+              static_cast<cInstrumentPackage*>(pads)})
             packages->AddPackage(package);
         auto system = std::make_unique<cFakeMIDISystem>();
         system->inputs.push_back(kKeyboard);

@@ -49,7 +49,10 @@ protected:
     }
 
     // The middle of a status-bar button.
-    cVector2 Centre(const cRect& rect) const { return {(rect.xMin + rect.xMax) * 0.5f, (rect.yMin + rect.yMax) * 0.5f}; }
+    cVector2 Centre(const cRect& rect) const
+    {
+        return {(rect.xMin + rect.xMax) * 0.5f, (rect.yMin + rect.yMax) * 0.5f};
+    }
     cVector2 ButtonCentre(int32_t tag) const { return Centre(bar->GetButton(tag)->GetRect()); }
     cVector2 CellCentre(int32_t slot) const { return Centre(grid->GetCell(slot).rect); }
 

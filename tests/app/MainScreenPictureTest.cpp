@@ -127,7 +127,7 @@ TEST_F(MainScreenPictureTest, TheInstrumentPropertiesOverTheMenu)
     // The checked row is lit in the toolkit's blue.
     const cRect& list = props->GetTypeList()->GetRect();
     const uint32_t lit = Pixel(list.xMin + 60.0f, list.yMin + props->GetTypeList()->GetScrollHelper().insets[1] +
-                                                       cWidgetInstrumentProps::kRowHeight * 1.5f);
+                                                      cWidgetInstrumentProps::kRowHeight * 1.5f);
     EXPECT_GT(lit >> 16 & 0xffu, 0x90u) << std::hex << lit;
 }
 
@@ -139,7 +139,8 @@ TEST_F(MainScreenPictureTest, TheTempoAndQuantizeValuesStandOnClearGround)
     Frames(2);
     std::printf("%s\n", Save("main-bar-values").c_str());
     cLegibilityProbe probe;
-    probe.Capture(1024, 768, [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
+    probe.Capture(
+        1024, 768, [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
     for (const int32_t tag : {cWidgetStatusBar::kTempo, cWidgetStatusBar::kQuantize})
     {
         cWidgetButton* button = ui->GetStatusBar()->GetButton(tag);

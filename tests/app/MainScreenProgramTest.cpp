@@ -155,26 +155,23 @@ TEST(MainScreenProgramTest, PlaySoundsTheSongAndSpaceStopsIt)
     cTonePackage package;
     size_t playAt = 0, spaceAt = 0;
     const int frames = kStartupCoverFrames + 5 * 60;
-    auto* application = new cScriptedApplication(
-        frames,
-        [&](cScriptedApplication&, int frame)
+    auto* application = new cScriptedApplication(frames, [&](cScriptedApplication&, int frame) {
+        if (frame == 2)
+            PutToneInSlot2(package);
+        else if (frame == kStartupCoverFrames + 30)
         {
-            if (frame == 2)
-                PutToneInSlot2(package);
-            else if (frame == kStartupCoverFrames + 30)
-            {
-                const cVector2 play = ButtonCentre(cWidgetStatusBar::kPlay);
-                playAt = DiskCaptureFrames(audio);
-                PushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, int(play.X), int(play.Y));
-                PushMouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, int(play.X), int(play.Y));
-            }
-            else if (frame == kStartupCoverFrames + 90)
-            {
-                spaceAt = DiskCaptureFrames(audio);
-                PushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE);
-                PushKey(SDL_KEYUP, SDL_SCANCODE_SPACE, SDLK_SPACE);
-            }
-        });
+            const cVector2 play = ButtonCentre(cWidgetStatusBar::kPlay);
+            playAt = DiskCaptureFrames(audio);
+            PushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, int(play.X), int(play.Y));
+            PushMouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, int(play.X), int(play.Y));
+        }
+        else if (frame == kStartupCoverFrames + 90)
+        {
+            spaceAt = DiskCaptureFrames(audio);
+            PushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE);
+            PushKey(SDL_KEYUP, SDL_SCANCODE_SPACE, SDLK_SPACE);
+        }
+    });
     EXPECT_EQ(RunInProcess(application), 0);
     unsetenv("SDL_DISKAUDIOFILE");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -218,29 +215,26 @@ TEST(MainScreenProgramTest, ANamePromptTakesTypedTextFilteredForFileNames)
         }
     } receiver{&result, &resultCode};
     int32_t transportWhileTyping = -1;
-    auto* application = new cScriptedApplication(
-        kStartupCoverFrames + 60,
-        [&](cScriptedApplication&, int step)
+    auto* application = new cScriptedApplication(kStartupCoverFrames + 60, [&](cScriptedApplication&, int step) {
+        const int frame = step - kStartupCoverFrames;
+        if (frame == 10)
+            transportWhileTyping = gPlaybackStateService->GetState(cPlaybackStateService::kSlotTransport);
+        if (frame == 2)
         {
-            const int frame = step - kStartupCoverFrames;
-            if (frame == 10)
-                transportWhileTyping = gPlaybackStateService->GetState(cPlaybackStateService::kSlotTransport);
-            if (frame == 2)
-            {
-                cWidgetKeyboard::cRequest request;
-                request.maxLength = 32;
-                request.selectAll = 1;
-                request.text.AssignCStr("kick.wav");
-                cMainUI::GetInstance()->GetKeyboard()->Prompt(request, cDelegate(&receiver, &cReceiver::OnDone));
-            }
-            else if (frame == 20)
-            {
-                for (const char* typed : {"s", "n", ".", "a", "r", "e"})
-                    PushText(typed);
-                PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN);
-                PushKey(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN);
-            }
-        });
+            cWidgetKeyboard::cRequest request;
+            request.maxLength = 32;
+            request.selectAll = 1;
+            request.text.AssignCStr("kick.wav");
+            cMainUI::GetInstance()->GetKeyboard()->Prompt(request, cDelegate(&receiver, &cReceiver::OnDone));
+        }
+        else if (frame == 20)
+        {
+            for (const char* typed : {"s", "n", ".", "a", "r", "e"})
+                PushText(typed);
+            PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN);
+            PushKey(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN);
+        }
+    });
     EXPECT_EQ(RunInProcess(application), 0);
     EXPECT_EQ(resultCode, cWidgetKeyboard::kAccepted);
     EXPECT_EQ(result, "snare.wav");
@@ -255,24 +249,21 @@ TEST(MainScreenProgramTest, TheShellWritesItsNoticesIntoTheStatusBar)
     std::ofstream(InProcessDocuments() + "/GlobalSettings.dat") << "not a settings file";
     std::vector<std::string> seen;
     bool blinking = false;
-    auto* application = new cScriptedApplication(
-        12,
-        [&](cScriptedApplication& app, int frame)
+    auto* application = new cScriptedApplication(12, [&](cScriptedApplication& app, int frame) {
+        cWidgetStatusBar* bar = cMainUI::GetInstance()->GetStatusBar();
+        if (frame == 2)
         {
-            cWidgetStatusBar* bar = cMainUI::GetInstance()->GetStatusBar();
-            if (frame == 2)
-            {
-                seen.push_back(bar->GetMessageText());
-                gMessageQueue->Push({nullptr, cMessageQueue::kTypeMIDIChannel, 9});
-            }
-            else if (frame == 4)
-            {
-                seen.push_back(bar->GetMessageText());
-                app.HandleLowMemory();
-                seen.push_back(bar->GetMessageText());
-                blinking = bar->IsMessageBlinking() && bar->GetMessageTimer() == 4.0f;
-            }
-        });
+            seen.push_back(bar->GetMessageText());
+            gMessageQueue->Push({nullptr, cMessageQueue::kTypeMIDIChannel, 9});
+        }
+        else if (frame == 4)
+        {
+            seen.push_back(bar->GetMessageText());
+            app.HandleLowMemory();
+            seen.push_back(bar->GetMessageText());
+            blinking = bar->IsMessageBlinking() && bar->GetMessageTimer() == 4.0f;
+        }
+    });
     EXPECT_EQ(RunInProcess(application), 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"SETTINGS DAMAGED - Using defaults", "VuvozIvuvedu MIDI Channel 10",
                                               "MEMORY LOW - Save your work"}));
@@ -303,25 +294,22 @@ TEST(MainScreenProgramTest, TheRecordQuantizeChosenOnTheBarIsKeptWithTheSong)
     constexpr int32_t kEighth = 4, kTripletCell = 1;
     const int start = kStartupCoverFrames;
     std::string title, label;
-    auto* application = new cScriptedApplication(
-        start + 40,
-        [&](cScriptedApplication&, int frame)
+    auto* application = new cScriptedApplication(start + 40, [&](cScriptedApplication&, int frame) {
+        cWidgetStatusBar* bar = cMainUI::GetInstance()->GetStatusBar();
+        cQuantizeSettingsUI* settings = bar->GetRecordQuantizeDialogue()->GetSettingsUI();
+        if (frame == start)
+            ClickAt(ButtonCentre(cWidgetStatusBar::kQuantize));
+        else if (frame == start + 10)
         {
-            cWidgetStatusBar* bar = cMainUI::GetInstance()->GetStatusBar();
-            cQuantizeSettingsUI* settings = bar->GetRecordQuantizeDialogue()->GetSettingsUI();
-            if (frame == start)
-                ClickAt(ButtonCentre(cWidgetStatusBar::kQuantize));
-            else if (frame == start + 10)
-            {
-                if (bar->GetRecordQuantizeDialogue()->IsShown())
-                    title = bar->GetRecordQuantizeDialogue()->GetName();
-                ClickAt(CellCentre(settings->GetIntervalSelector(), kEighth));
-            }
-            else if (frame == start + 20)
-                ClickAt(CellCentre(settings->GetFeelSelector(), kTripletCell));
-            else if (frame == start + 30)
-                label = bar->GetQuantizeLabel();
-        });
+            if (bar->GetRecordQuantizeDialogue()->IsShown())
+                title = bar->GetRecordQuantizeDialogue()->GetName();
+            ClickAt(CellCentre(settings->GetIntervalSelector(), kEighth));
+        }
+        else if (frame == start + 20)
+            ClickAt(CellCentre(settings->GetFeelSelector(), kTripletCell));
+        else if (frame == start + 30)
+            label = bar->GetQuantizeLabel();
+    });
     ASSERT_EQ(RunInProcess(application), 0);
     EXPECT_EQ(title, "Record Quantize");
     EXPECT_EQ(label, "1/8T");
@@ -334,9 +322,8 @@ TEST(MainScreenProgramTest, TheRecordQuantizeChosenOnTheBarIsKeptWithTheSong)
 
     cWidgetStatusBar::ApplyRecordQuantize(cQuantizeSettings());
     label.clear();
-    application = new cScriptedApplication(60,
-                                           [&](cScriptedApplication&, int)
-                                           { label = cMainUI::GetInstance()->GetStatusBar()->GetQuantizeLabel(); });
+    application = new cScriptedApplication(
+        60, [&](cScriptedApplication&, int) { label = cMainUI::GetInstance()->GetStatusBar()->GetQuantizeLabel(); });
     ASSERT_EQ(RunInProcess(application), 0);
     EXPECT_EQ(label, "1/8T");
 }

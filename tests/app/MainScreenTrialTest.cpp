@@ -125,8 +125,7 @@ TEST_F(MainScreenTrialTest, ClickPlayStopAndPickInstrumentsFromTheMenu)
         }
         const size_t span = std::min<size_t>(4000, left.size() - clicks[i]);
         const double expected = i % 4 == 0 ? 523.25 : 261.63;
-        EXPECT_NEAR(TonePitch(left.data() + clicks[i], span, kSampleRate), expected, expected * 0.03)
-            << "click " << i;
+        EXPECT_NEAR(TonePitch(left.data() + clicks[i], span, kSampleRate), expected, expected * 0.03) << "click " << i;
     }
     size_t lastSound = 0;
     for (size_t i = 0; i < left.size(); ++i)

@@ -225,8 +225,8 @@ TEST_F(MainUITest, PageMessagesShowTheSongAndSetupPages)
 
 TEST_F(MainUITest, KnobValueTextsShowAsStatusMessages)
 {
-    cWidgetKnob* knob = Place(CreateEffectKnob({"Cutoff", kKnobContinuous, 0, 0, nullptr, 0, 0}, 0xffffffffu),
-                              {200, 300, 300, 400});
+    cWidgetKnob* knob =
+        Place(CreateEffectKnob({"Cutoff", kKnobContinuous, 0, 0, nullptr, 0, 0}, 0xffffffffu), {200, 300, 300, 400});
     Frame();
     knob->SetValue(0.25f);
     Tap(1, 250, 350);

@@ -121,7 +121,6 @@ protected:
             names.insert(entry.path().filename().string());
         return names;
     }
-
 };
 
 TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing)
@@ -171,8 +170,9 @@ TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing
     ASSERT_EQ(Mixdowns(), std::set<std::string>{"Untitled-01.ogg"});
 
     const std::string decoded = mData + "-decoded.wav";
-    EXPECT_EQ(std::system(("oggdec -Q -o '" + decoded + "' '" + Documents("User/Mixdowns/Untitled-01.ogg") + "'").c_str()),
-              0);
+    EXPECT_EQ(
+        std::system(("oggdec -Q -o '" + decoded + "' '" + Documents("User/Mixdowns/Untitled-01.ogg") + "'").c_str()),
+        0);
     std::error_code error;
     const auto decodedBytes = std::filesystem::file_size(decoded, error);
     std::filesystem::remove(decoded);

@@ -73,8 +73,7 @@ TEST_P(MixingDeskProgramTest, ADoubleTapOnAStripsNameShowsItsInstrument)
     int layers = -1, captures = -1;
     auto* application = new cScriptedApplication(
         kStartupCoverFrames + 80,
-        [&](cScriptedApplication&, int frame)
-        {
+        [&](cScriptedApplication&, int frame) {
             const int step = frame - kStartupCoverFrames;
             if (step == 5)
                 cMainUI::GetInstance()->GetMainMenu()->SelectPage(cWidgetMainMenu::kPageInstrument, 0);

@@ -29,8 +29,7 @@ constexpr int kMixerX = 131, kBarY = 11, kMixerLitX = 115, kMixerLitY = 6;
 constexpr int kSlot1X = 244, kSlotY = 715;
 constexpr int kChooserRowX = 500, kChooserFirstRowY = 327, kChooserRowPitch = 58;
 constexpr int kLoadChainX = 349, kSaveChainX = 457, kClearChainX = 566, kChooserOKX = 674, kChooserButtonY = 579;
-constexpr int kBrowserRowX = 300, kBrowserFirstRowY = 77, kBrowserAcceptX = 968, kBrowserAcceptY = 745,
-              kSaveAsY = 700;
+constexpr int kBrowserRowX = 300, kBrowserFirstRowY = 77, kBrowserAcceptX = 968, kBrowserAcceptY = 745, kSaveAsY = 700;
 constexpr int kAlertOKX = 562, kAlertButtonY = 194;
 // The chooser's title bar, the alert's body, the chain strip's background,
 // and a spot of the browser's list where the desk draws black.
@@ -62,7 +61,10 @@ protected:
         Input("mouseup 1");
         return seen;
     }
-    bool ProbeIs(int x, int y, const std::function<bool(const cRGB&)>& test) { return test(Pixel(Shot("probe"), x, y)); }
+    bool ProbeIs(int x, int y, const std::function<bool(const cRGB&)>& test)
+    {
+        return test(Pixel(Shot("probe"), x, y));
+    }
 
     bool DeskAlone()
     {
@@ -441,8 +443,7 @@ TEST_F(MixingDeskAudioTrialTest, TheEQLeavesTheLevelAndTheReverbsTailFollowsItsS
 // mute and solo buttons; the master's name and mute; the left cheek's
 // paging button, forward on its upper half, back on its lower; the strips'
 // names across the first page.
-constexpr int kKest1X = 374, kPanY = 58, kFaderY = 131, kNameY = 262, kMuteY = 288,
-              kSoloY = 313;
+constexpr int kKest1X = 374, kPanY = 58, kFaderY = 131, kNameY = 262, kMuteY = 288, kSoloY = 313;
 constexpr int kOutX = 926;
 constexpr int kPageX = 22, kPageForwardY = 50, kPageBackY = 96;
 constexpr int kNamesX = 52, kNamesY = 252, kNamesWidth = 820, kNamesHeight = 22;
@@ -489,14 +490,14 @@ TEST_F(MixingDeskAudioTrialTest, AStripIsFadedPannedMutedAndSoloedAndTheMastersM
 
     // The paging button shows the next strips, then the first again.
     const std::string firstPage = Region(kNamesX, kNamesY, kNamesWidth, kNamesHeight);
-    ASSERT_TRUE(TapUntil(kPageX, kPageForwardY,
-                         [&] { return Region(kNamesX, kNamesY, kNamesWidth, kNamesHeight) != firstPage; }))
-        << "paged forward";
+    ASSERT_TRUE(TapUntil(kPageX, kPageForwardY, [&] {
+        return Region(kNamesX, kNamesY, kNamesWidth, kNamesHeight) != firstPage;
+    })) << "paged forward";
     ASSERT_TRUE(WaitUntilStill(kNamesX, kNamesY, kNamesWidth, kNamesHeight));
     Shot("strips-6-paged");
-    ASSERT_TRUE(TapUntil(kPageX, kPageBackY,
-                         [&] { return Region(kNamesX, kNamesY, kNamesWidth, kNamesHeight) == firstPage; }))
-        << "paged back";
+    ASSERT_TRUE(TapUntil(kPageX, kPageBackY, [&] {
+        return Region(kNamesX, kNamesY, kNamesWidth, kNamesHeight) == firstPage;
+    })) << "paged back";
 
     // The master's chain: EQ-3B and Q-HALLS after the returns, then Q-HALLS
     // dragged before EQ-3B.

@@ -113,50 +113,59 @@ TEST(PadPageProgramTest, KeysAndPadsSoundWhenPlayed)
     bool opened = false;
     std::string title;
     cTriggerPad* pads = nullptr;
-    auto* application = new cScriptedApplication(
-        kStartupCoverFrames + 60 * 5,
-        [&](cScriptedApplication&, int frame)
+    auto* application = new cScriptedApplication(kStartupCoverFrames + 60 * 5, [&](cScriptedApplication&, int frame) {
+        switch (frame - kStartupCoverFrames)
         {
-            switch (frame - kStartupCoverFrames)
-            {
-            case 2:
-            {
-                auto* instrument = static_cast<cTriggerPadInstrument*>(cInstrumentSlotTable::GetInstance()->GetInstrument(1));
-                pads = instrument->GetPads();
-                // z, x, 1, the third pad, the muted fourth, and "a" for the repeat.
-                for (int32_t pad : {0, 1, 12, 2, 3, 4})
-                    pads->LoadPadSample(pad, "User/Samples/Hit.wav", false);
-                pads->PostEvent(MakeSetIntEvent(0x0302 + 3 * 0x10000, 1));
-                PadPage()->ModifyFlags(kWidgetStateDirty, 0, true);
-                break;
-            }
-            case 25:
-                opened = PadPage()->IsVisible();
-                title = cMainUI::GetInstance()->GetStatusBar()->GetTitleText().CStr();
-                break;
-            case 30: moments[0].at = DiskCaptureFrames(audio), Tap(SDL_SCANCODE_Z, SDLK_z); break;
-            case 50: moments[1].at = DiskCaptureFrames(audio), Tap(SDL_SCANCODE_X, SDLK_x); break;
-            case 70: moments[2].at = DiskCaptureFrames(audio), Tap(SDL_SCANCODE_1, SDLK_1); break;
-            case 90: moments[3].at = DiskCaptureFrames(audio), Click(PadCentre(2)); break;
-            case 110: moments[4].at = DiskCaptureFrames(audio), Click(PadCentre(3)); break;
-            case 130:
-            {
-                auto* home = static_cast<cTriggerPadPageHome*>(
-                    PadPage()->GetControlPanel()->GetPage(cTriggerPadControlPanel::kPageHome));
-                Click(CentreOf(home->GetAutoBeatPanel()->GetLengthButton(5)->GetRect()));
-                break;
-            }
-            case 150:
-                holdAt = DiskCaptureFrames(audio);
-                PushKey(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);
-                break;
-            case 200:
-                releaseAt = DiskCaptureFrames(audio);
-                PushKey(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a);
-                break;
-            default: break;
-            }
-        });
+        case 2:
+        {
+            auto* instrument =
+                static_cast<cTriggerPadInstrument*>(cInstrumentSlotTable::GetInstance()->GetInstrument(1));
+            pads = instrument->GetPads();
+            // z, x, 1, the third pad, the muted fourth, and "a" for the repeat.
+            for (int32_t pad : {0, 1, 12, 2, 3, 4})
+                pads->LoadPadSample(pad, "User/Samples/Hit.wav", false);
+            pads->PostEvent(MakeSetIntEvent(0x0302 + 3 * 0x10000, 1));
+            PadPage()->ModifyFlags(kWidgetStateDirty, 0, true);
+            break;
+        }
+        case 25:
+            opened = PadPage()->IsVisible();
+            title = cMainUI::GetInstance()->GetStatusBar()->GetTitleText().CStr();
+            break;
+        case 30:
+            moments[0].at = DiskCaptureFrames(audio), Tap(SDL_SCANCODE_Z, SDLK_z);
+            break;
+        case 50:
+            moments[1].at = DiskCaptureFrames(audio), Tap(SDL_SCANCODE_X, SDLK_x);
+            break;
+        case 70:
+            moments[2].at = DiskCaptureFrames(audio), Tap(SDL_SCANCODE_1, SDLK_1);
+            break;
+        case 90:
+            moments[3].at = DiskCaptureFrames(audio), Click(PadCentre(2));
+            break;
+        case 110:
+            moments[4].at = DiskCaptureFrames(audio), Click(PadCentre(3));
+            break;
+        case 130:
+        {
+            auto* home = static_cast<cTriggerPadPageHome*>(
+                PadPage()->GetControlPanel()->GetPage(cTriggerPadControlPanel::kPageHome));
+            Click(CentreOf(home->GetAutoBeatPanel()->GetLengthButton(5)->GetRect()));
+            break;
+        }
+        case 150:
+            holdAt = DiskCaptureFrames(audio);
+            PushKey(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);
+            break;
+        case 200:
+            releaseAt = DiskCaptureFrames(audio);
+            PushKey(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a);
+            break;
+        default:
+            break;
+        }
+    });
     EXPECT_EQ(RunInProcess(application), 0);
     unsetenv("SDL_DISKAUDIOFILE");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -198,8 +207,7 @@ TEST(PadPageProgramTest, ThePhoneTabsShowTheirPages)
     std::vector<int32_t> shown;
     auto* application = new cScriptedApplication(
         kStartupCoverFrames + 60,
-        [&](cScriptedApplication&, int frame)
-        {
+        [&](cScriptedApplication&, int frame) {
             const int step = frame - kStartupCoverFrames - 10;
             if (step < 0 || step / 10 > 4)
                 return;

@@ -243,7 +243,8 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
 
     // EDIT: pad 14 chosen, the user's sample loaded from "User/Samples",
     // then the pad sent to bus 2.
-    ASSERT_TRUE(TapUntil(kEditTabX, kTabY, kEditTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) { return c.IsLitBlue(); }));
+    ASSERT_TRUE(
+        TapUntil(kEditTabX, kTabY, kEditTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) { return c.IsLitBlue(); }));
     ASSERT_TRUE(TapUntilChanged(PadX(14), PadY(14), 50, 105, 180, 25)) << "pad 14 chosen";
     Shot("6-edit");
     ASSERT_TRUE(TapUntil(kLoadX, kLoadY, kBrowserProbeX, kBrowserProbeY, IsBrowserDark)) << "Load Sample";
@@ -254,12 +255,14 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     ASSERT_TRUE(TapListUntilChanged(kRowX, samplesRowY)) << "Samples entered";
     ASSERT_TRUE(SelectRow(kFirstRowY + kRowPitch)) << "Hit.wav selected";
     Shot("7-load-sample");
-    ASSERT_TRUE(TapUntil(kAcceptX, kAcceptY, kBrowserProbeX, kBrowserProbeY, [](const cRGB& c) { return !IsBrowserDark(c); }));
+    ASSERT_TRUE(
+        TapUntil(kAcceptX, kAcceptY, kBrowserProbeX, kBrowserProbeY, [](const cRGB& c) { return !IsBrowserDark(c); }));
     ASSERT_TRUE(TapUntil(kBusX, kBusY, PadX(14), PadY(14), IsGreenTile)) << "pad 14 on bus 2";
     Shot("8-edit-loaded");
 
     // HOME: "1/16" and the key held; then "1/16" again stops the repeat.
-    ASSERT_TRUE(TapUntil(kHomeTabX, kTabY, kHomeTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) { return c.IsLitBlue(); }));
+    ASSERT_TRUE(
+        TapUntil(kHomeTabX, kTabY, kHomeTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) { return c.IsLitBlue(); }));
     const std::string repeatOff = Region(kSixteenthX - 15, kSixteenthY - 15, 30, 30);
     ASSERT_TRUE(TapUntilChanged(kSixteenthX, kSixteenthY, kSixteenthX - 15, kSixteenthY - 15, 30, 30));
     const size_t holdAt = Frames();
@@ -277,7 +280,8 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
 
     // OUTPUTS: bus 1's filter on at cutoff 0 takes the snare's highs; the
     // hit on bus 2 keeps its own.
-    ASSERT_TRUE(TapUntil(kOutputsTabX, kTabY, kOutputsTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) { return c.IsLitBlue(); }));
+    ASSERT_TRUE(TapUntil(kOutputsTabX, kTabY, kOutputsTabX + kLitOffsetX, kTabLitY,
+                         [](const cRGB& c) { return c.IsLitBlue(); }));
     Shot("9-outputs");
     const cMoment snareOpen = Moment([&] { Press("x"); });
     ASSERT_TRUE(TapUntilChanged(kFilterX, kFilterY, kFilterX - 15, kFilterY - 15, 30, 30)) << "FILTER on";
@@ -288,7 +292,8 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     ASSERT_TRUE(TapUntilChanged(kFilterX, kFilterY, kFilterX - 15, kFilterY - 15, 30, 30)) << "FILTER off";
 
     // HOME: EXPORT to "Test".
-    ASSERT_TRUE(TapUntil(kHomeTabX, kTabY, kHomeTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) { return c.IsLitBlue(); }));
+    ASSERT_TRUE(
+        TapUntil(kHomeTabX, kTabY, kHomeTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) { return c.IsLitBlue(); }));
     ASSERT_TRUE(TapUntil(kExportX, kBankY, kBrowserProbeX, kBrowserProbeY, IsBrowserDark)) << "the export browser";
     ASSERT_TRUE(TapUntilChanged(kAcceptX, kSaveAsY, 130, 40, 760, 50)) << "Save As asks for a name";
     Input("key --window " + mWindow + " --repeat 24 BackSpace");
@@ -421,9 +426,9 @@ TEST_F(PadPageTrialTest, ThePhoneShowsEveryPageAndThePopUp)
         Shot(pages[page]);
     }
     // On the EDIT tab a tapped pad opens its pop-up rather than playing.
-    ASSERT_TRUE(TapUntil(kPhonePadX, kPhonePadY, kPopUpProbeX, kPopUpProbeY,
-                         [](const cRGB& c) { return !IsLavenderTile(c); }))
-        << "the pop-up covers the grid";
+    ASSERT_TRUE(TapUntil(kPhonePadX, kPhonePadY, kPopUpProbeX, kPopUpProbeY, [](const cRGB& c) {
+        return !IsLavenderTile(c);
+    })) << "the pop-up covers the grid";
     Shot("phone-5-popup");
 
     program->Signal(SIGTERM);

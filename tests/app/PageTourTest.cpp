@@ -209,7 +209,9 @@ private:
         const std::string icons = FindIconsOutsideTheirButtons(Root());
         const std::vector<cRect> disabled = FindDisabledControls(Root());
         const std::string name = std::string("tour-") + page + "-" + std::to_string(mSize.width);
-        std::printf("%s\n", SaveFramePixels(name, mSize.width, mSize.height, ReadFramePixels(mSize.width, mSize.height)).c_str());
+        std::printf(
+            "%s\n",
+            SaveFramePixels(name, mSize.width, mSize.height, ReadFramePixels(mSize.width, mSize.height)).c_str());
         cLegibilityProbe probe;
         probe.Capture(
             mSize.width, mSize.height, [&shown] { DrawAlone(shown); },

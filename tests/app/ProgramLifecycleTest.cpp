@@ -52,8 +52,7 @@ TEST(ProgramLifecycleTest, FailsWithAReasonWhenItCannotDraw)
     };
     const cCase cases[] = {
         {{"SDL_VIDEODRIVER=no-such-driver"}, 1, "Couldn't create the window"},
-        {{"SDL_VIDEODRIVER=offscreen", "SDL_VIDEO_EGL_DRIVER=/no/such/libEGL.so"}, 2,
-         "Couldn't create OpenGL context"},
+        {{"SDL_VIDEODRIVER=offscreen", "SDL_VIDEO_EGL_DRIVER=/no/such/libEGL.so"}, 2, "Couldn't create OpenGL context"},
     };
     for (const cCase& c : cases)
     {

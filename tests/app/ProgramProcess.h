@@ -151,7 +151,6 @@ public:
     }
 
 private:
-
     // Whether the program's descriptor is a connection to an X server with
     // bytes the program has not read yet.
     static bool IsUnreadWindowConnection(int process, int descriptor, const std::string& link)

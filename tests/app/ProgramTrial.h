@@ -38,8 +38,9 @@ protected:
     // The data folder is named after the trial, the screenshots after the
     // prefix.
     cProgramTrial(const char* dataName, const char* shotPrefix)
-        : mData(TestScratchFolder() + "/" + dataName + "-" + std::to_string(getpid())), mAudio(mData + ".raw"),
-          mShotPrefix(shotPrefix)
+        : mData(TestScratchFolder() + "/" + dataName + "-" + std::to_string(getpid()))
+        , mAudio(mData + ".raw")
+        , mShotPrefix(shotPrefix)
     {
     }
 
@@ -228,21 +229,22 @@ protected:
     bool StepUntil(cHold& hold, const std::function<bool()>& condition, double seconds = 60.0)
     {
         const auto read = [&] { return mProgram->HasReadItsWindowEvents(); };
-        return WaitUntil([&] {
-            if (condition())
-                return true;
-            SendMark();
-            hold.RunUntil(read);
-            return false;
-        }, seconds, std::chrono::milliseconds(0));
+        return WaitUntil(
+            [&] {
+                if (condition())
+                    return true;
+                SendMark();
+                hold.RunUntil(read);
+                return false;
+            },
+            seconds, std::chrono::milliseconds(0));
     }
 
     // A screenshot of the window; a named one is kept under test-output as
     // <prefix>-<name>.png, a "probe" only looked at.
     cScreenshot Shot(const std::string& name)
     {
-        cScreenshot shot =
-            cScreenshot::FromPpm(mDisplay.Output("import -window " + mWindow + " -depth 8 ppm:-"));
+        cScreenshot shot = cScreenshot::FromPpm(mDisplay.Output("import -window " + mWindow + " -depth 8 ppm:-"));
         EXPECT_FALSE(shot.Empty()) << "no screenshot of window " << mWindow << " for " << name;
         if (name != "probe" && !shot.Empty())
         {
@@ -265,11 +267,14 @@ protected:
     {
         cScreenshot now = Shot("probe");
         std::unordered_set<size_t> seen = {now.Hash()};
-        EXPECT_TRUE(WaitUntil([&] {
-            Settle();
-            now = Shot("probe");
-            return !seen.insert(now.Hash()).second;
-        }, kFirstStartSeconds)) << "the window never stood still for " << name;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                Settle();
+                now = Shot("probe");
+                return !seen.insert(now.Hash()).second;
+            },
+            kFirstStartSeconds))
+            << "the window never stood still for " << name;
         if (name != "probe")
         {
             EXPECT_TRUE(Keep(now, name)) << name;
@@ -368,13 +373,15 @@ protected:
     bool WaitUntilUncovered()
     {
         std::string last;
-        return WaitUntil([&] {
-            Settle();
-            const std::string now = Region(0, 0, 50, 30);
-            const bool shown = now == last && !IsPlain(now);
-            last = now;
-            return shown;
-        }, kFirstStartSeconds);
+        return WaitUntil(
+            [&] {
+                Settle();
+                const std::string now = Region(0, 0, 50, 30);
+                const bool shown = now == last && !IsPlain(now);
+                last = now;
+                return shown;
+            },
+            kFirstStartSeconds);
     }
     // The window closed as the desktop closes it: the program keeps the
     // project and ends with status 0.
@@ -446,4 +453,3 @@ protected:
     const std::string mAudio;
     const std::string mShotPrefix;
 };
-

@@ -50,14 +50,10 @@ struct cResizeCase
 TEST(QuilwrightApplicationTest, ClampsSizesWhileTheFrameIsDragged)
 {
     const cResizeCase cases[] = {
-        {"-desktop", true, 5000, 3000, 4096, 2048},
-        {"-desktop", true, 700, 500, 800, 540},
-        {"-desktop", false, 100, 100, 240, 160},
-        {"-desktop", false, 5000, 3000, 5000, 3000},
-        {"-desktop", false, 700, 500, 700, 500},
-        {"-tablet", true, 700, 500, 800, 600},
-        {"-phone", true, 100, 100, 480, 320},
-        {"-phone", true, 1000, 700, 1000, 700},
+        {"-desktop", true, 5000, 3000, 4096, 2048}, {"-desktop", true, 700, 500, 800, 540},
+        {"-desktop", false, 100, 100, 240, 160},    {"-desktop", false, 5000, 3000, 5000, 3000},
+        {"-desktop", false, 700, 500, 700, 500},    {"-tablet", true, 700, 500, 800, 600},
+        {"-phone", true, 100, 100, 480, 320},       {"-phone", true, 1000, 700, 1000, 700},
     };
     for (const cResizeCase& c : cases)
     {
@@ -77,7 +73,8 @@ class cDocumentRecorder : public cQuilwrightApplication
 {
 public:
     cDocumentRecorder(int count, const char* const* arguments, std::string opens)
-        : cQuilwrightApplication(count, arguments), mOpens(std::move(opens))
+        : cQuilwrightApplication(count, arguments)
+        , mOpens(std::move(opens))
     {
     }
     bool OpenDocument(const char* path) override

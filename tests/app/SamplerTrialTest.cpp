@@ -167,17 +167,20 @@ TEST_F(SamplerTrialTest, EditingAnInstalledKickKeepsItAndSavesACopy)
     ASSERT_TRUE(TapUntil(kRowX, kFirstRowY, kBrowserProbeX, kFirstRowY, [](const cRGB& c) { return c.IsLitBlue(); }));
     ASSERT_TRUE(TapUntil(kAcceptX, kAcceptY, 330, 150, IsAlertGrey)) << "the copy question";
     Tap(kAlertNoX, kAlertY);
-    ASSERT_TRUE(WaitUntil([&] { return homeLit() && !IsBrowserDark(Pixel(Shot("probe"), kBrowserProbeX, kBrowserProbeY)); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return homeLit() && !IsBrowserDark(Pixel(Shot("probe"), kBrowserProbeX, kBrowserProbeY)); }));
     const std::string kitKick = Documents("User/VRX Banks/Default.vrx/Kick.wav");
     ASSERT_TRUE(std::filesystem::exists(kitKick));
     const std::string installed = ReadFile(kitKick);
 
     // EDIT tab, the kick's pad, its EDIT: the sampler on "Edit".
-    ASSERT_TRUE(TapUntil(kEditTabX, kTabY, kEditTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) { return c.IsLitBlue(); }));
+    ASSERT_TRUE(
+        TapUntil(kEditTabX, kTabY, kEditTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) { return c.IsLitBlue(); }));
     Tap(kKickX, kKickY);
     StillShot("1-pad-edit");
-    ASSERT_TRUE(TapUntil(kPadEditX, kPadEditY, kSamplerEditTabX, kSamplerTabY, [](const cRGB& c) { return c.IsLitBlue(); }))
-        << "the sampler on its Edit tab";
+    ASSERT_TRUE(TapUntil(kPadEditX, kPadEditY, kSamplerEditTabX, kSamplerTabY, [](const cRGB& c) {
+        return c.IsLitBlue();
+    })) << "the sampler on its Edit tab";
     Shot("2-sampler");
 
     // A drag selects, "Delete" takes it out.
@@ -222,12 +225,13 @@ TEST_F(SamplerTrialTest, EditingAnInstalledKickKeepsItAndSavesACopy)
     EXPECT_TRUE(SoundsFrom(playAt)) << "the audition sounds";
 
     // "Effects", the process button: back on "Edit" with the render as one edit.
-    ASSERT_TRUE(TapUntil(kSamplerEffectsTabX, kSamplerTabY, kSamplerEffectsTabX, kSamplerTabY,
-                         [](const cRGB& c) { return c.IsLitBlue(); }))
-        << "the Effects tab";
+    ASSERT_TRUE(TapUntil(kSamplerEffectsTabX, kSamplerTabY, kSamplerEffectsTabX, kSamplerTabY, [](const cRGB& c) {
+        return c.IsLitBlue();
+    })) << "the Effects tab";
     Shot("11-effects");
-    ASSERT_TRUE(TapUntil(kProcessX, kProcessY, kSamplerEditTabX, kSamplerTabY, [](const cRGB& c) { return c.IsLitBlue(); }))
-        << "the render ends on the Edit tab";
+    ASSERT_TRUE(TapUntil(kProcessX, kProcessY, kSamplerEditTabX, kSamplerTabY, [](const cRGB& c) {
+        return c.IsLitBlue();
+    })) << "the render ends on the Edit tab";
     Shot("12-rendered");
     OpenMenu(kHistoryX);
     Shot("13-history-effects");
@@ -273,13 +277,13 @@ TEST_F(SamplerTrialTest, EditingAnInstalledKickKeepsItAndSavesACopy)
 
     // RECORD: the sampler on "Resample"; REC renders bars 1-4 onto "Edit";
     // "Done", "OK" keeps them in the project's folder for the pad.
-    ASSERT_TRUE(TapUntil(kPadRecordX, kPadEditY, kSamplerResampleTabX, kSamplerTabY,
-                         [](const cRGB& c) { return c.IsLitBlue(); }))
-        << "the sampler on its Resample tab";
+    ASSERT_TRUE(TapUntil(kPadRecordX, kPadEditY, kSamplerResampleTabX, kSamplerTabY, [](const cRGB& c) {
+        return c.IsLitBlue();
+    })) << "the sampler on its Resample tab";
     Shot("18-resample");
-    ASSERT_TRUE(TapUntil(kResampleRecX, kResampleRecY, kSamplerEditTabX, kSamplerTabY,
-                         [](const cRGB& c) { return c.IsLitBlue(); }))
-        << "the resample ends on the Edit tab";
+    ASSERT_TRUE(TapUntil(kResampleRecX, kResampleRecY, kSamplerEditTabX, kSamplerTabY, [](const cRGB& c) {
+        return c.IsLitBlue();
+    })) << "the resample ends on the Edit tab";
     Shot("19-resampled");
     ASSERT_TRUE(TapUntil(kDoneX, kBottomBarY, 330, 150, IsAlertGrey)) << "Keep changes to 'Bar 1_4'?";
     Tap(kAlertOKX, kAlertY);
@@ -292,9 +296,9 @@ TEST_F(SamplerTrialTest, EditingAnInstalledKickKeepsItAndSavesACopy)
     // RECORD, "Sample", Monitor "Click", REC, Stop after 2 s.
     ASSERT_TRUE(TapUntil(kPadRecordX, kPadEditY, kSamplerResampleTabX, kSamplerTabY,
                          [](const cRGB& c) { return c.IsLitBlue(); }));
-    ASSERT_TRUE(TapUntil(kSamplerSampleTabX, kSamplerTabY, kSamplerSampleTabX, kSamplerTabY,
-                         [](const cRGB& c) { return c.IsLitBlue(); }))
-        << "the Sample tab";
+    ASSERT_TRUE(TapUntil(kSamplerSampleTabX, kSamplerTabY, kSamplerSampleTabX, kSamplerTabY, [](const cRGB& c) {
+        return c.IsLitBlue();
+    })) << "the Sample tab";
     Tap(kMonitorUpX, kResampleRecY);
     StillShot("21-sample-click");
     // Two seconds of the program's audio after the frame that took REC.
@@ -302,9 +306,9 @@ TEST_F(SamplerTrialTest, EditingAnInstalledKickKeepsItAndSavesACopy)
     Tap(kResampleRecX, kResampleRecY);
     ASSERT_TRUE(WaitForFrames(Frames() + size_t(2.0 * kTrialSampleRate)));
     Shot("22-capturing");
-    ASSERT_TRUE(TapUntil(kCaptureStopX, kCaptureStopY, kSamplerEditTabX, kSamplerTabY,
-                         [](const cRGB& c) { return c.IsLitBlue(); }))
-        << "the take ends on the Edit tab";
+    ASSERT_TRUE(TapUntil(kCaptureStopX, kCaptureStopY, kSamplerEditTabX, kSamplerTabY, [](const cRGB& c) {
+        return c.IsLitBlue();
+    })) << "the take ends on the Edit tab";
     // A busy machine may take the stop late; the take holds no more than
     // was played from REC until the program had taken it.
     const size_t stopped = Frames();

@@ -31,8 +31,8 @@ public:
     {
         cScreenshot shot;
         int width = 0, height = 0, maximum = 0, headerEnd = 0;
-        if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &width, &height, &maximum, &headerEnd) != 3 ||
-            maximum != 255 || width <= 0 || height <= 0)
+        if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &width, &height, &maximum, &headerEnd) != 3 || maximum != 255 ||
+            width <= 0 || height <= 0)
             return shot;
         const size_t size = size_t(width) * size_t(height) * 3;
         // One whitespace byte ends the header.

@@ -225,7 +225,9 @@ TEST_F(SequencerTrialTest, APartIsDrawnEditedInThePianoRollCopiedAndPlayed)
         StillShot("4-note");
         // A drag over four 1/16 cells on E4 from the second beat.
         const int second = kRollLeft + 4 * kCellWidth + kCellWidth / 2;
-        Drag({{second, kE4Y}, {second + kCellWidth, kE4Y}, {second + 2 * kCellWidth, kE4Y},
+        Drag({{second, kE4Y},
+              {second + kCellWidth, kE4Y},
+              {second + 2 * kCellWidth, kE4Y},
               {second + 3 * kCellWidth, kE4Y}});
         StillShot("5-four-notes");
 
@@ -244,7 +246,8 @@ TEST_F(SequencerTrialTest, APartIsDrawnEditedInThePianoRollCopiedAndPlayed)
         // "..." in History empties the part; the newest step brings it back.
         const cRGB noteBefore = Pixel(StillShot("9-before-history"), kRollLeft + 4, kC4Y);
         PressAndShot(kHistoryX, kToolY, "10-history");
-        const cRGB emptied = Pixel(PressAndShot(kHistoryX, kNewestStepY - 2 * kStepPitch, "11-emptied"), kRollLeft + 4, kC4Y);
+        const cRGB emptied =
+            Pixel(PressAndShot(kHistoryX, kNewestStepY - 2 * kStepPitch, "11-emptied"), kRollLeft + 4, kC4Y);
         EXPECT_NE(emptied.r + emptied.g + emptied.b, noteBefore.r + noteBefore.g + noteBefore.b) << "the note gone";
         PressAndShot(kHistoryX, kToolY);
         const cRGB restored = Pixel(PressAndShot(kHistoryX, kNewestStepY, "12-restored"), kRollLeft + 4, kC4Y);
@@ -339,7 +342,8 @@ TEST_F(SequencerTrialTest, APartIsDrawnEditedInThePianoRollCopiedAndPlayed)
                 EXPECT_EQ(e->data2, 100) << "the drawn velocity";
                 notes.emplace_back(e->time, e->data1);
             }
-            EXPECT_EQ(notes, (std::vector<std::pair<int32_t, int32_t>>{{0, 60}, {256, 64}, {320, 64}, {384, 64}, {448, 64}}));
+            EXPECT_EQ(notes,
+                      (std::vector<std::pair<int32_t, int32_t>>{{0, 60}, {256, 64}, {320, 64}, {384, 64}, {448, 64}}));
         }
     EXPECT_EQ(starts, (std::vector<int32_t>{0, 1024})) << "the parts shown when the window closed";
 

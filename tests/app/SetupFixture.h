@@ -132,7 +132,10 @@ protected:
         gSettings.Reset();
     }
 
-    static cVector2 Centre(const cRect& rect) { return {(rect.xMin + rect.xMax) * 0.5f, (rect.yMin + rect.yMax) * 0.5f}; }
+    static cVector2 Centre(const cRect& rect)
+    {
+        return {(rect.xMin + rect.xMax) * 0.5f, (rect.yMin + rect.yMax) * 0.5f};
+    }
     void TapAt(const cVector2& point) { Tap(1, point.X, point.Y); }
     void TapButton(cWidgetButton* button) { TapAt(Centre(button->GetTouchRect())); }
 

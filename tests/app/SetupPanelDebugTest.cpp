@@ -64,8 +64,10 @@ TEST_F(SetupPanelDebugTest, FiveButtonsAtTheirPlacesFromThePagesCorner)
         int32_t tag;
         const char* label;
         float x, y;
-    } buttons[] = {{cSetupPanelDebug::kNoteKill, "Note kill", 35, 50}, {cSetupPanelDebug::kProfiler, "Profiler", 35, 115},
-                   {cSetupPanelDebug::kSamples, "Samples", 35, 180}, {cSetupPanelDebug::kFiles, "Files", 165, 50},
+    } buttons[] = {{cSetupPanelDebug::kNoteKill, "Note kill", 35, 50},
+                   {cSetupPanelDebug::kProfiler, "Profiler", 35, 115},
+                   {cSetupPanelDebug::kSamples, "Samples", 35, 180},
+                   {cSetupPanelDebug::kFiles, "Files", 165, 50},
                    {cSetupPanelDebug::kSoundFont, "SoundFont", 165, 115}};
     for (const auto& b : buttons)
     {
@@ -188,8 +190,9 @@ TEST_F(SetupPanelDocklineTest, ItExplainsTheDesktopWithAnInertButtonAndItsLights
     const cRect& picture = page->GetPicture().drawRect;
     EXPECT_FLOAT_EQ(picture.xMin, button.xMax + 20.0f);
 
-    for (const char* line : {"files to/from Quilwright.", "Status : Wi-Fi transfer is only available in the mobile version",
-                             "the 'Open Folder...' button located on Quilwright's file dialogue."})
+    for (const char* line :
+         {"files to/from Quilwright.", "Status : Wi-Fi transfer is only available in the mobile version",
+          "the 'Open Folder...' button located on Quilwright's file dialogue."})
         EXPECT_TRUE(Drew(line)) << line;
     // Three unlit lights beside the picture, none lit: there is no address.
     for (int unlit : {413, 415, 411})

@@ -49,14 +49,22 @@ struct cSpinCase
 TEST_F(SetupPanelGlobalTest, EachSpinStepsThroughItsRangeShowingTheSettingsFilesNames)
 {
     const cSpinCase cases[] = {
-        {"Key Width", [](cSetupPanelGlobal& p) { return p.GetKeyWidth(); },
-         {"Narrow", "Normal", "Wide", "Very Wide"}, [] { return gSettings.keyWidth; }},
-        {"Knob Control", [](cSetupPanelGlobal& p) { return p.GetKnobControl(); }, {"Vertical", "Rotary"},
+        {"Key Width",
+         [](cSetupPanelGlobal& p) { return p.GetKeyWidth(); },
+         {"Narrow", "Normal", "Wide", "Very Wide"},
+         [] { return gSettings.keyWidth; }},
+        {"Knob Control",
+         [](cSetupPanelGlobal& p) { return p.GetKnobControl(); },
+         {"Vertical", "Rotary"},
          [] { return cWidgetManager::GetInstance()->knobControl; }},
-        {"Control Sensitivity", [](cSetupPanelGlobal& p) { return p.GetSensitivity(); }, {"Low", "Normal", "High"},
+        {"Control Sensitivity",
+         [](cSetupPanelGlobal& p) { return p.GetSensitivity(); },
+         {"Low", "Normal", "High"},
          [] { return cWidgetManager::GetInstance()->sensitivity; }},
-        {"Buffer Latency", [](cSetupPanelGlobal& p) { return p.GetBufferLatency(); },
-         {"Very Low", "Low", "Medium", "High", "Very High"}, [] { return gSettings.bufferLatency; }},
+        {"Buffer Latency",
+         [](cSetupPanelGlobal& p) { return p.GetBufferLatency(); },
+         {"Very Low", "Low", "Medium", "High", "Very High"},
+         [] { return gSettings.bufferLatency; }},
     };
     gSettings.keyWidth = 0;
     gSettings.bufferLatency = 0;

@@ -62,7 +62,8 @@ protected:
     }
     void StepSpin(bool up)
     {
-        const cVector2 zone = Centre(up ? page->GetControllerSpin()->GetUpZone() : page->GetControllerSpin()->GetDownZone());
+        const cVector2 zone =
+            Centre(up ? page->GetControllerSpin()->GetUpZone() : page->GetControllerSpin()->GetDownZone());
         Down(1, zone.X, zone.Y);
         Frame();
         Up(1, zone.X, zone.Y);
@@ -129,7 +130,8 @@ TEST_F(SetupPanelMIDIMappingTest, ControllerTextsNameTheControllerOrNone)
         int32_t controller;
         int32_t index;
         const char* text;
-    } cases[] = {{74, 1, "MIDI Ctrl CC 74"}, {0, 1, "MIDI Ctrl CC 0"}, {-1, 1, "None"}, {74, 25, "None"}, {74, -1, "None"}};
+    } cases[] = {
+        {74, 1, "MIDI Ctrl CC 74"}, {0, 1, "MIDI Ctrl CC 0"}, {-1, 1, "None"}, {74, 25, "None"}, {74, -1, "None"}};
     for (const auto& c : cases)
     {
         row.parameterIndex = 1;

@@ -36,7 +36,10 @@ struct cPoint
     int x, y;
 };
 
-cPoint CentreOf(const cRect& rect) { return {int((rect.xMin + rect.xMax) * 0.5f), int((rect.yMin + rect.yMax) * 0.5f)}; }
+cPoint CentreOf(const cRect& rect)
+{
+    return {int((rect.xMin + rect.xMax) * 0.5f), int((rect.yMin + rect.yMax) * 0.5f)};
+}
 
 // Where things are on a 1024 x 768 desktop window, read from the screen
 // built here.
@@ -211,8 +214,8 @@ TEST_F(SetupTrialTest, SettingsPortsAndMappingsMadeByClicksAreKeptAndShownAtTheN
     Close(*program, 10.0);
 
     const std::string global = ReadFile(Documents("GlobalSettings.dat"));
-    for (const char* attribute : {"KeyWidth=\"Wide\"", "KnobControl=\"Rotary\"", "BufferLatency=\"High\"",
-                                  "StartOnProjectPage=\"1\""})
+    for (const char* attribute :
+         {"KeyWidth=\"Wide\"", "KnobControl=\"Rotary\"", "BufferLatency=\"High\"", "StartOnProjectPage=\"1\""})
         EXPECT_NE(global.find(attribute), std::string::npos) << attribute << " in " << global;
     const std::string midi = ReadFile(Documents("MIDISettings.dat"));
     EXPECT_NE(midi.find("Name=\"Studio Keys\" EnableFlags=\"1\" Channels=\"4294967295\" Omni=\"true\""),

@@ -82,32 +82,29 @@ cSeen RunProgram(int frames, int32_t answer = -1)
 {
     cSeen seen;
     int alertFrames = 0;
-    auto* application = new cScriptedApplication(
-        frames,
-        [&](cScriptedApplication&, int)
+    auto* application = new cScriptedApplication(frames, [&](cScriptedApplication&, int) {
+        cWidgetStartup* startup = Startup();
+        seen.alphas.push_back(startup->GetState() == cWidgetStartup::kFinished ? 0 : startup->GetAlpha());
+        if (Alert()->IsShown())
         {
-            cWidgetStartup* startup = Startup();
-            seen.alphas.push_back(startup->GetState() == cWidgetStartup::kFinished ? 0 : startup->GetAlpha());
-            if (Alert()->IsShown())
-            {
-                seen.alertTitle = Alert()->GetName();
-                seen.alertFirst = Alert()->firstLine.CStr();
-                seen.alertSecond = Alert()->secondLine.CStr();
-                if (answer >= 0 && ++alertFrames == 20)
-                    ClickWidget(Alert()->GetButton(answer));
-            }
-            if (startup->GetIntroHelp() && startup->GetIntroHelp()->IsShown())
-                seen.introHelpShown = true;
-            const std::string message = cMainUI::GetInstance()->GetStatusBar()->GetMessageText();
-            if (!message.empty())
-                seen.message = message;
-            seen.finalState = startup->GetState();
-            seen.introHelpCount = gSettings.introHelp;
-            seen.recent = gSettings.recentProject.CStr();
-            if (const cProject* project = cProjectList::GetInstance()->GetCurrentProject())
-                seen.projectPath = project->GetPath().CStr();
-            seen.playing = InstrumentsWithParts();
-        });
+            seen.alertTitle = Alert()->GetName();
+            seen.alertFirst = Alert()->firstLine.CStr();
+            seen.alertSecond = Alert()->secondLine.CStr();
+            if (answer >= 0 && ++alertFrames == 20)
+                ClickWidget(Alert()->GetButton(answer));
+        }
+        if (startup->GetIntroHelp() && startup->GetIntroHelp()->IsShown())
+            seen.introHelpShown = true;
+        const std::string message = cMainUI::GetInstance()->GetStatusBar()->GetMessageText();
+        if (!message.empty())
+            seen.message = message;
+        seen.finalState = startup->GetState();
+        seen.introHelpCount = gSettings.introHelp;
+        seen.recent = gSettings.recentProject.CStr();
+        if (const cProject* project = cProjectList::GetInstance()->GetCurrentProject())
+            seen.projectPath = project->GetPath().CStr();
+        seen.playing = InstrumentsWithParts();
+    });
     EXPECT_EQ(RunInProcess(application), kExitNormal);
     return seen;
 }
@@ -118,13 +115,11 @@ void SaveSong()
     EmptyInProcessDocuments();
     WriteSettings("IntroHelp=\"3\" RecentProject=\"\"");
     bool saved = false;
-    auto* application = new cScriptedApplication(5,
-                                                 [&](cScriptedApplication&, int frame)
-                                                 {
-                                                     if (frame == 3)
-                                                         saved = cProjectList::GetInstance()->GetCurrentProject()->Save(
-                                                             cGenStringFixed<64>("User/Projects/Song.prj"), false);
-                                                 });
+    auto* application = new cScriptedApplication(5, [&](cScriptedApplication&, int frame) {
+        if (frame == 3)
+            saved = cProjectList::GetInstance()->GetCurrentProject()->Save(
+                cGenStringFixed<64>("User/Projects/Song.prj"), false);
+    });
     ASSERT_EQ(RunInProcess(application), kExitNormal);
     ASSERT_TRUE(saved);
 }
@@ -341,21 +336,18 @@ TEST(StartupPageTest, TheClosedProjectComesBackAtTheNextStartAndAMovedOneUnderIt
     EmptyInProcessDocumentsOfAReturningUser();
     const std::string untitled = InProcessDocuments() + "/User/Projects/Untitled-01.prj";
     bool folderWhileRunning = false;
-    auto* application = new cScriptedApplication(
-        kStartupCoverFrames + 20,
-        [&](cScriptedApplication&, int frame)
+    auto* application = new cScriptedApplication(kStartupCoverFrames + 20, [&](cScriptedApplication&, int frame) {
+        if (frame == kStartupCoverFrames)
         {
-            if (frame == kStartupCoverFrames)
+            folderWhileRunning = std::filesystem::is_directory(untitled);
+            for (int press = 0; press < 2; ++press)
             {
-                folderWhileRunning = std::filesystem::is_directory(untitled);
-                for (int press = 0; press < 2; ++press)
-                {
-                    PushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE);
-                    PushKey(SDL_KEYUP, SDL_SCANCODE_SPACE, SDLK_SPACE);
-                }
-                MarkProjectModified();
+                PushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE);
+                PushKey(SDL_KEYUP, SDL_SCANCODE_SPACE, SDLK_SPACE);
             }
-        });
+            MarkProjectModified();
+        }
+    });
     ASSERT_EQ(RunInProcess(application), kExitNormal);
     EXPECT_TRUE(folderWhileRunning);
     for (const char* file : {"Package.prj", "Package.sng", "Kest.bnk"})
@@ -433,8 +425,9 @@ TEST(StartupPageTest, ADataFolderBesideTheProgramIsToldWithBothFolders)
         }
         cGenStringFixed<260> first, second;
         DescribeDataFolderFallback(longWanted.c_str(), "", longUsed.c_str(), font, width, first, second);
-        for (const auto& [line, path, lead] : {std::tuple{std::string(first.CStr()), longWanted, std::string()},
-                                               std::tuple{std::string(second.CStr()), longUsed, std::string("Saving to ")}})
+        for (const auto& [line, path, lead] :
+             {std::tuple{std::string(first.CStr()), longWanted, std::string()},
+              std::tuple{std::string(second.CStr()), longUsed, std::string("Saving to ")}})
         {
             EXPECT_LE(font.GetTextWidth(line.c_str()), width) << line;
             EXPECT_EQ(line.rfind(lead + "/", 0), 0u) << line;
@@ -467,8 +460,7 @@ TEST(StartupPageTest, TheIntroHelpWaitsForTheImportOfAHandedFile)
     } seen;
     auto* application = new cScriptedApplication(
         kStartupCoverFrames + 120,
-        [&](cScriptedApplication&, int frame)
-        {
+        [&](cScriptedApplication&, int frame) {
             const bool importing = cMainUI::GetInstance()->GetOpenURL()->GetState() == 0;
             const bool help = Startup()->GetIntroHelp() && Startup()->GetIntroHelp()->IsShown();
             if (importing)

@@ -41,12 +41,9 @@ TEST_F(StatusBarScreenTest, PositionsReadAsBarAndBeatOrTimeAndCountInsBackwards)
         int32_t ticks;
         const char* text;
     } cases[] = {
-        {cTransport::kStopped, 0, "001:01"},
-        {cTransport::kStopped, 1024, "002:01"},
-        {cTransport::kStopped, 1280, "002:02"},
-        {cTransport::kRecordCountIn, -1024, "-01:01"},
-        {cTransport::kRecordCountIn, -1, "-01:04"},
-        {cTransport::kPlayCountIn, -256, "-01:04"},
+        {cTransport::kStopped, 0, "001:01"},        {cTransport::kStopped, 1024, "002:01"},
+        {cTransport::kStopped, 1280, "002:02"},     {cTransport::kRecordCountIn, -1024, "-01:01"},
+        {cTransport::kRecordCountIn, -1, "-01:04"}, {cTransport::kPlayCountIn, -256, "-01:04"},
     };
     for (const auto& c : cases)
     {

@@ -47,12 +47,12 @@ public:
 };
 
 using Tags = std::vector<int32_t>;
-constexpr int32_t kMenu = cWidgetStatusBar::kMenu, kSong = cWidgetStatusBar::kSong,
-                  kMixer = cWidgetStatusBar::kMixer, kManage = cWidgetStatusBar::kManage,
-                  kTempo = cWidgetStatusBar::kTempo, kLoop = cWidgetStatusBar::kLoop,
-                  kClick = cWidgetStatusBar::kClick, kQuantize = cWidgetStatusBar::kQuantize,
-                  kUndo = cWidgetStatusBar::kUndo, kStop = cWidgetStatusBar::kStop, kPlay = cWidgetStatusBar::kPlay,
-                  kRecord = cWidgetStatusBar::kRecord, kBack = cWidgetStatusBar::kBack;
+constexpr int32_t kMenu = cWidgetStatusBar::kMenu, kSong = cWidgetStatusBar::kSong, kMixer = cWidgetStatusBar::kMixer,
+                  kManage = cWidgetStatusBar::kManage, kTempo = cWidgetStatusBar::kTempo,
+                  kLoop = cWidgetStatusBar::kLoop, kClick = cWidgetStatusBar::kClick,
+                  kQuantize = cWidgetStatusBar::kQuantize, kUndo = cWidgetStatusBar::kUndo,
+                  kStop = cWidgetStatusBar::kStop, kPlay = cWidgetStatusBar::kPlay, kRecord = cWidgetStatusBar::kRecord,
+                  kBack = cWidgetStatusBar::kBack;
 
 TEST_F(StatusBarTest, ButtonsByWidthAndDeviceClass)
 {
@@ -65,14 +65,34 @@ TEST_F(StatusBarTest, ButtonsByWidthAndDeviceClass)
         int32_t menuRows;
         float barHeight;
     } cases[] = {
-        {"desktop 1024: every button but back", kDeviceClassDesktop, 1024, 768,
-         {kMenu, kSong, kMixer, kManage, kTempo, kLoop, kClick, kQuantize, kUndo, kStop, kPlay, kRecord}, 2, 30},
-        {"desktop 944 (k = 8): all five tools", kDeviceClassDesktop, 944, 600,
-         {kMenu, kSong, kMixer, kManage, kTempo, kLoop, kClick, kQuantize, kUndo, kStop, kPlay, kRecord}, 2, 30},
-        {"desktop 785 (k = 5): QUANTIZE and UNDO", kDeviceClassDesktop, 785, 600,
-         {kMenu, kSong, kMixer, kManage, kQuantize, kUndo, kStop, kPlay, kRecord}, 2, 30},
-        {"tablet 1024: of the tools QUANTIZE and UNDO", kDeviceClassTablet, 1024, 768,
-         {kMenu, kSong, kMixer, kManage, kQuantize, kUndo, kStop, kPlay, kRecord}, 2, 40},
+        {"desktop 1024: every button but back",
+         kDeviceClassDesktop,
+         1024,
+         768,
+         {kMenu, kSong, kMixer, kManage, kTempo, kLoop, kClick, kQuantize, kUndo, kStop, kPlay, kRecord},
+         2,
+         30},
+        {"desktop 944 (k = 8): all five tools",
+         kDeviceClassDesktop,
+         944,
+         600,
+         {kMenu, kSong, kMixer, kManage, kTempo, kLoop, kClick, kQuantize, kUndo, kStop, kPlay, kRecord},
+         2,
+         30},
+        {"desktop 785 (k = 5): QUANTIZE and UNDO",
+         kDeviceClassDesktop,
+         785,
+         600,
+         {kMenu, kSong, kMixer, kManage, kQuantize, kUndo, kStop, kPlay, kRecord},
+         2,
+         30},
+        {"tablet 1024: of the tools QUANTIZE and UNDO",
+         kDeviceClassTablet,
+         1024,
+         768,
+         {kMenu, kSong, kMixer, kManage, kQuantize, kUndo, kStop, kPlay, kRecord},
+         2,
+         40},
         {"phone 480: menu and transport only", kDeviceClassPhone, 480, 320, {kMenu, kStop, kPlay, kRecord}, 3, 30},
         {"phone 400: not even the menu", kDeviceClassPhone, 400, 320, {kStop, kPlay, kRecord}, 3, 30},
     };
@@ -113,10 +133,16 @@ TEST_F(StatusBarTest, ModesShowTheirButtonsAndStatesNestUpToEight)
         bool position;
         bool enabled;
     } modes[] = {
-        {cWidgetStatusBar::kModePage, {kMenu, kSong, kMixer, kManage, kTempo, kLoop, kClick, kQuantize, kUndo, kStop, kPlay, kRecord}, true, true},
+        {cWidgetStatusBar::kModePage,
+         {kMenu, kSong, kMixer, kManage, kTempo, kLoop, kClick, kQuantize, kUndo, kStop, kPlay, kRecord},
+         true,
+         true},
         {cWidgetStatusBar::kModeDialogue, {kBack}, false, true},
         {cWidgetStatusBar::kModeDialogueWithTransport, {kBack, kStop, kPlay, kRecord}, true, true},
-        {cWidgetStatusBar::kModeDisabled, {kMenu, kSong, kMixer, kManage, kTempo, kLoop, kClick, kQuantize, kUndo, kStop, kPlay, kRecord}, true, false},
+        {cWidgetStatusBar::kModeDisabled,
+         {kMenu, kSong, kMixer, kManage, kTempo, kLoop, kClick, kQuantize, kUndo, kStop, kPlay, kRecord},
+         true,
+         false},
     };
     for (const auto& m : modes)
     {
@@ -322,7 +348,8 @@ TEST_F(StatusBarTest, KeysDriveTheSongExceptUnderADialogueWithoutTransport)
 
     bar->PushState(cDelegate(), false);
     engine->sequencer->SetPosition(500);
-    for (int32_t key : {int32_t(kKeySpace), int32_t(kKeyHome), int32_t(kKeyEnd), int32_t(kKeyPageUp), int32_t(kKeyPageDown)})
+    for (int32_t key :
+         {int32_t(kKeySpace), int32_t(kKeyHome), int32_t(kKeyEnd), int32_t(kKeyPageUp), int32_t(kKeyPageDown)})
     {
         Key(key);
         EXPECT_EQ(gTransport.state.load(), cTransport::kStopped) << key;
@@ -351,15 +378,43 @@ TEST_F(StatusBarTest, OnlyWhatTheSongKeepsMarksTheProjectChanged)
     } cases[] = {
         {"play", [&] { TapButton(kPlay); }, false},
         {"stop", [&] { TapButton(kStop); }, false},
-        {"stop twice: to the song start", [&] { TapButton(kStop, 0.1); TapButton(kStop, 0.1); }, false},
-        {"record, record again (erase keys), stop", [&] { TapButton(kRecord); TapButton(kRecord); TapButton(kStop); }, false},
+        {"stop twice: to the song start",
+         [&] {
+             TapButton(kStop, 0.1);
+             TapButton(kStop, 0.1);
+         },
+         false},
+        {"record, record again (erase keys), stop",
+         [&] {
+             TapButton(kRecord);
+             TapButton(kRecord);
+             TapButton(kStop);
+         },
+         false},
         {"Home", [&] { Key(kKeyHome); }, false},
         {"End", [&] { Key(kKeyEnd); }, false},
         {"Page Up", [&] { Key(kKeyPageUp); }, false},
         {"Page Down", [&] { Key(kKeyPageDown); }, false},
-        {"Space, Space", [&] { Key(kKeySpace); Key(kKeySpace); }, false},
-        {"Ctrl+Space, Space", [&] { control(true); Key(kKeySpace); control(false); Key(kKeySpace); }, false},
-        {"loop", [&] { TapButton(kLoop); RunAudioBlock(); }, true},
+        {"Space, Space",
+         [&] {
+             Key(kKeySpace);
+             Key(kKeySpace);
+         },
+         false},
+        {"Ctrl+Space, Space",
+         [&] {
+             control(true);
+             Key(kKeySpace);
+             control(false);
+             Key(kKeySpace);
+         },
+         false},
+        {"loop",
+         [&] {
+             TapButton(kLoop);
+             RunAudioBlock();
+         },
+         true},
         {"click", [&] { TapButton(kClick); }, true},
     };
     for (const auto& c : cases)
@@ -385,10 +440,8 @@ TEST_F(StatusBarTest, ToolLabelsShowTheTempoAndTheRecordQuantize)
         cQuantizeSettings settings;
         const char* label;
     } cases[] = {
-        {{1, 5, cQuantizeSettings::kStraight, 0.0f}, "1/16"},
-        {{1, 4, cQuantizeSettings::kTriplet, 0.0f}, "1/8T"},
-        {{1, 5, cQuantizeSettings::kDotted, 0.0f}, "1/16D"},
-        {{1, 5, cQuantizeSettings::kStraight, 0.5f}, "1/16S"},
+        {{1, 5, cQuantizeSettings::kStraight, 0.0f}, "1/16"}, {{1, 4, cQuantizeSettings::kTriplet, 0.0f}, "1/8T"},
+        {{1, 5, cQuantizeSettings::kDotted, 0.0f}, "1/16D"},  {{1, 5, cQuantizeSettings::kStraight, 0.5f}, "1/16S"},
         {{1, 0, cQuantizeSettings::kStraight, 0.0f}, "OFF"},
     };
     for (const auto& c : cases)

@@ -100,7 +100,8 @@ TEST_F(SynthPresetKillTrialTest, AWrittenPresetOutlivesAKill)
     ASSERT_NE(bankA, nullptr) << error.CStr();
     EXPECT_EQ(bankB->singles[kSlot].Osc.Osc1.Wave, bankA->singles[kSlot].Osc.Osc1.Wave + 1)
         << "the sound written is the one edited from " << bankA->singles[kSlot].Name;
-    EXPECT_FLOAT_EQ(bankB->singles[kSlot].Filter.Cutoff, bankA->singles[kSlot].Filter.Cutoff) << "and only its waveform";
+    EXPECT_FLOAT_EQ(bankB->singles[kSlot].Filter.Cutoff, bankA->singles[kSlot].Filter.Cutoff)
+        << "and only its waveform";
 
     {
         const std::unique_ptr<cProgram> program = StartProgram();

@@ -107,8 +107,18 @@ TEST_F(SynthSoundPagesTrialTest, QPlaysALoadedToneInSampleMode)
         const uint32_t frames = 88200;
         auto u32 = [&](uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
         auto u16 = [&](uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
-        wav.write("RIFF", 4); u32(36 + frames * 2); wav.write("WAVEfmt ", 8); u32(16); u16(1); u16(1); u32(44100);
-        u32(88200); u16(2); u16(16); wav.write("data", 4); u32(frames * 2);
+        wav.write("RIFF", 4);
+        u32(36 + frames * 2);
+        wav.write("WAVEfmt ", 8);
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(44100);
+        u32(88200);
+        u16(2);
+        u16(16);
+        wav.write("data", 4);
+        u32(frames * 2);
         for (uint32_t n = 0; n < frames; ++n)
             u16(uint16_t(int16_t(12000.0 * std::sin(2.0 * M_PI * 1000.0 * n / 44100.0))));
     }

@@ -28,7 +28,8 @@ constexpr int kBottomBarY = 747, kSampleDoneX = 966;
 // beside it, the piano roll's scroll-mode toggle above its keyboard; the
 // "Kest 1" track's row.
 constexpr int kBarMiddle = 15, kSongX = 78, kToolY = 746, kDrawX = 512, kDoneX = 967;
-constexpr int kSongScrollModeX = 1012, kSongScrollModeY = 712, kSongZoomOutX = 964, kRollScrollModeX = 24, kRollScrollModeY = 34;
+constexpr int kSongScrollModeX = 1012, kSongScrollModeY = 712, kSongZoomOutX = 964, kRollScrollModeX = 24,
+              kRollScrollModeY = 34;
 constexpr int kTrackY = 320, kKeyboardX = 40;
 constexpr int kRightButton = 3;
 

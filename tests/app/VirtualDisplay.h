@@ -17,7 +17,10 @@
 #include "BuildPaths.h"
 
 // The trials of the program on a virtual X display, as a new user meets it.
-inline bool HasTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0; }
+inline bool HasTool(const char* name)
+{
+    return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0;
+}
 
 // The number an X server started with -displayfd writes once it takes
 // connections, to the end of its line: it writes the line in two parts, and
@@ -65,19 +68,13 @@ public:
     // What the last server that failed to start wrote.
     const std::string& Error() const { return mError; }
     // What a client of this display needs in its environment.
-    std::vector<std::string> ClientEnvironment() const
-    {
-        return {"DISPLAY=" + mDisplay, "XAUTHORITY=" + mAuthority};
-    }
+    std::vector<std::string> ClientEnvironment() const { return {"DISPLAY=" + mDisplay, "XAUTHORITY=" + mAuthority}; }
 
     // Whether the server takes this trial's connections.
     bool WaitUntilReady() const { return !mDisplay.empty() && Run("xdotool getdisplaygeometry") == 0; }
 
     // A shell command run against this display; its exit status.
-    int Run(const std::string& command) const
-    {
-        return std::system((Prefix() + command + " >/dev/null 2>&1").c_str());
-    }
+    int Run(const std::string& command) const { return std::system((Prefix() + command + " >/dev/null 2>&1").c_str()); }
 
     // The same, for what it prints (text or bytes).
     std::string Output(const std::string& command) const
@@ -112,8 +109,8 @@ private:
         int pipeEnds[2];
         if (server.empty() || pipe2(pipeEnds, O_CLOEXEC) != 0)
             return;
-        std::vector<std::string> arguments = {server, display, "-displayfd", "3", "-auth", mAuthority,
-                                              "-screen", "0", "1280x960x24", "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> arguments = {server,    display, "-displayfd",  "3",         "-auth", mAuthority,
+                                              "-screen", "0",     "1280x960x24", "-nolisten", "tcp",   "-noreset"};
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
@@ -203,7 +200,6 @@ private:
     std::string mAuthority;
     std::string mError;
 };
-
 
 // The window system's message bus library, which SDL's X11 driver starts,
 // keeps a buffer to the end; a sanitizer build must not count it in the

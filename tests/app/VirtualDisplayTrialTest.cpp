@@ -70,7 +70,8 @@ TEST_F(VirtualDisplayTrialTest, ForeignServersStartingAndStoppingLeaveTheTrialAl
     const std::string before = StillShot("probe").Region(0, 0, 1024, 768);
     Click(kMixerX, kBarMiddle);
     EXPECT_TRUE(WaitUntil([&] { return Region(0, 0, 1024, 768) != before; })) << "the program answers on its display";
-    EXPECT_NE(std::system(("DISPLAY=" + mDisplay.Name() + " XAUTHORITY=/dev/null timeout 30 xdotool getdisplaygeometry "
+    EXPECT_NE(std::system(("DISPLAY=" + mDisplay.Name() +
+                           " XAUTHORITY=/dev/null timeout 30 xdotool getdisplaygeometry "
                            ">/dev/null 2>&1")
                               .c_str()),
               0)

@@ -92,8 +92,8 @@ TEST_F(WindowCloseTrialTest, OneCloseAtAnyMomentOfStartUpEndsTheProgram)
         ASSERT_FALSE(mWindow.empty()) << "no window: " << program->ErrorOutput();
         std::this_thread::sleep_for(std::chrono::duration<double>(moment));
         ASSERT_TRUE(SendClose()) << "the window was gone before the close: " << program->ErrorOutput();
-        ASSERT_TRUE(program->WaitForExit(kFirstStartSeconds)) << "one close left the program running; see "
-                                                             << KeepShot("still-running");
+        ASSERT_TRUE(program->WaitForExit(kFirstStartSeconds))
+            << "one close left the program running; see " << KeepShot("still-running");
         EXPECT_EQ(program->ExitStatus(), 0) << program->ErrorOutput();
     }
 }

@@ -309,7 +309,8 @@ TEST_F(cAudioManagerTest, RaisingTheLatencyWhilePlayingOverwritesNothingQueued)
             manager.SetLatencyIndex(index);
             const uint32_t rendered = manager.GetBuffersRendered();
             // A few buffers more than the new depth, so the ring wraps once.
-            ASSERT_TRUE(WaitUntil([&] { return manager.GetBuffersRendered() >= rendered + 3 + round % 4; }, kStateWait));
+            ASSERT_TRUE(
+                WaitUntil([&] { return manager.GetBuffersRendered() >= rendered + 3 + round % 4; }, kStateWait));
         }
     }
     manager.Shutdown();

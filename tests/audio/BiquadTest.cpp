@@ -36,10 +36,7 @@ double MeasuredGain(cBiquad& section, int k)
     return ToneAmplitude(block.samples, 1, 0, 2 * kMeasureFrames, kMeasureFrames, cycles);
 }
 
-double DcGain(const cBiquad& s)
-{
-    return (double(s.b0) + s.b1 + s.b2) / (1.0 + s.a1 + s.a2);
-}
+double DcGain(const cBiquad& s) { return (double(s.b0) + s.b1 + s.b2) / (1.0 + s.a1 + s.a2); }
 } // namespace
 
 TEST(BiquadTest, ResetPassesTheSignalAndForcesTheNextDesign)

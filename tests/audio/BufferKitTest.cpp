@@ -30,11 +30,27 @@ TEST(SampleConvertTest, FloatToInt16ClampsAndTruncates)
 TEST(SampleConvertTest, FloatToInt16MatchesTheSampleBySampleRuleInEveryLane)
 {
     const float inf = std::numeric_limits<float>::infinity();
-    const float edges[] = {0.0f, -0.0f, 1.0f, -1.0f, std::nextafter(1.0f, 2.0f), std::nextafter(1.0f, 0.0f),
-                           std::nextafter(-1.0f, -2.0f), std::nextafter(-1.0f, 0.0f), 1.0f / 32767.0f,
-                           std::nextafter(1.0f / 32767.0f, 0.0f), -1.0f / 32767.0f, 1e-40f, -1e-40f, 3e38f, -3e38f,
-                           inf, -inf, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
-                           0.49999f, -0.75f};
+    const float edges[] = {0.0f,
+                           -0.0f,
+                           1.0f,
+                           -1.0f,
+                           std::nextafter(1.0f, 2.0f),
+                           std::nextafter(1.0f, 0.0f),
+                           std::nextafter(-1.0f, -2.0f),
+                           std::nextafter(-1.0f, 0.0f),
+                           1.0f / 32767.0f,
+                           std::nextafter(1.0f / 32767.0f, 0.0f),
+                           -1.0f / 32767.0f,
+                           1e-40f,
+                           -1e-40f,
+                           3e38f,
+                           -3e38f,
+                           inf,
+                           -inf,
+                           std::numeric_limits<float>::quiet_NaN(),
+                           -std::numeric_limits<float>::quiet_NaN(),
+                           0.49999f,
+                           -0.75f};
     for (float edge : edges)
         for (int lane = 0; lane < 4; ++lane)
         {

@@ -65,10 +65,7 @@ protected:
 };
 } // namespace
 
-TEST_F(ChorusDelayTest, LinesHoldOneSecondAndFourFrames)
-{
-    EXPECT_EQ(engine.GetLineFrames(), 44104);
-}
+TEST_F(ChorusDelayTest, LinesHoldOneSecondAndFourFrames) { EXPECT_EQ(engine.GetLineFrames(), 44104); }
 
 TEST_F(ChorusDelayTest, DelayTimesMeasuredWithAnImpulse)
 {
@@ -148,7 +145,8 @@ TEST_F(ChorusDelayTest, AmountBalancesWetAndDry)
     {
         float amount, wet, dry;
     };
-    for (cCase c : {cCase{0.5f, 1.0f, 1.0f}, cCase{0.25f, 0.5f, 1.0f}, cCase{0.75f, 1.0f, 0.5f}, cCase{1.0f, 1.0f, 0.0f}})
+    for (cCase c :
+         {cCase{0.5f, 1.0f, 1.0f}, cCase{0.25f, 0.5f, 1.0f}, cCase{0.75f, 1.0f, 0.5f}, cCase{1.0f, 1.0f, 0.0f}})
     {
         params.DAmount = c.amount;
         engine.Reset();
@@ -235,9 +233,9 @@ TEST_F(ChorusDelayTest, KnobMappingsAndTheirInverses)
         float stored;
     };
     const cCase cases[] = {
-        {cChorusDelayParams::kFieldCRate, 0.5f, 0.03125f},   {cChorusDelayParams::kFieldCDelay, 0.5f, 0.0625f},
-        {cChorusDelayParams::kFieldCDepth, 0.5f, 0.0625f},   {cChorusDelayParams::kFieldCFeedback, 0.3f, 0.3f},
-        {cChorusDelayParams::kFieldDTime, 0.5f, 0.25f},      {cChorusDelayParams::kFieldDFeedback, 0.5f, 0.45f},
+        {cChorusDelayParams::kFieldCRate, 0.5f, 0.03125f},      {cChorusDelayParams::kFieldCDelay, 0.5f, 0.0625f},
+        {cChorusDelayParams::kFieldCDepth, 0.5f, 0.0625f},      {cChorusDelayParams::kFieldCFeedback, 0.3f, 0.3f},
+        {cChorusDelayParams::kFieldDTime, 0.5f, 0.25f},         {cChorusDelayParams::kFieldDFeedback, 0.5f, 0.45f},
         {cChorusDelayParams::kFieldDAmount, 0.25f, 0.0883883f}, {cChorusDelayParams::kFieldDAmount, 0.75f, 0.75f},
     };
     for (const cCase& c : cases)
@@ -249,13 +247,27 @@ TEST_F(ChorusDelayTest, KnobMappingsAndTheirInverses)
         float stored = 0.0f;
         switch (c.field)
         {
-        case cChorusDelayParams::kFieldCRate: stored = p.CRate; break;
-        case cChorusDelayParams::kFieldCDelay: stored = p.CDelay; break;
-        case cChorusDelayParams::kFieldCDepth: stored = p.CDepth; break;
-        case cChorusDelayParams::kFieldCFeedback: stored = p.CFeedback; break;
-        case cChorusDelayParams::kFieldDTime: stored = p.DTime; break;
-        case cChorusDelayParams::kFieldDFeedback: stored = p.DFeedback; break;
-        default: stored = p.DAmount; break;
+        case cChorusDelayParams::kFieldCRate:
+            stored = p.CRate;
+            break;
+        case cChorusDelayParams::kFieldCDelay:
+            stored = p.CDelay;
+            break;
+        case cChorusDelayParams::kFieldCDepth:
+            stored = p.CDepth;
+            break;
+        case cChorusDelayParams::kFieldCFeedback:
+            stored = p.CFeedback;
+            break;
+        case cChorusDelayParams::kFieldDTime:
+            stored = p.DTime;
+            break;
+        case cChorusDelayParams::kFieldDFeedback:
+            stored = p.DFeedback;
+            break;
+        default:
+            stored = p.DAmount;
+            break;
         }
         EXPECT_NEAR(stored, c.stored, 1e-6f) << c.field;
     }
@@ -266,9 +278,9 @@ TEST_F(ChorusDelayTest, KnobMappingsAndTheirInverses)
         int32_t field, set, stored;
     };
     const cIntCase ints[] = {
-        {cChorusDelayParams::kFieldType, 3, 3},      {cChorusDelayParams::kFieldType, 5, 0},
-        {cChorusDelayParams::kFieldEnable, 1, 1},    {cChorusDelayParams::kFieldEnable, 6, 1},
-        {cChorusDelayParams::kFieldSync, -7, 0},     {cChorusDelayParams::kFieldDBeatTime, 5, 5},
+        {cChorusDelayParams::kFieldType, 3, 3},       {cChorusDelayParams::kFieldType, 5, 0},
+        {cChorusDelayParams::kFieldEnable, 1, 1},     {cChorusDelayParams::kFieldEnable, 6, 1},
+        {cChorusDelayParams::kFieldSync, -7, 0},      {cChorusDelayParams::kFieldDBeatTime, 5, 5},
         {cChorusDelayParams::kFieldDBeatTime, 13, 3},
     };
     cChorusDelayParams p;
@@ -283,8 +295,8 @@ TEST_F(ChorusDelayTest, KnobMappingsAndTheirInverses)
 
 TEST_F(ChorusDelayTest, FormsRoundTripAndLegacyOneConverts)
 {
-    cChorusDelayParams written{cChorusDelayParams::kTypeCrossDelay, 1, 0, 0.5f, 0.125f, 0.25f, 0.375f, 0.625f, 4,
-                               0.75f, 0.875f};
+    cChorusDelayParams written{
+        cChorusDelayParams::kTypeCrossDelay, 1, 0, 0.5f, 0.125f, 0.25f, 0.375f, 0.625f, 4, 0.75f, 0.875f};
     const std::string xml = SaveRecordXml(written);
     EXPECT_NE(xml.find("Type=\"X-Delay\""), std::string::npos);
     EXPECT_NE(xml.find("DBeatTime=\"1/4D\""), std::string::npos);
@@ -376,7 +388,8 @@ TEST_F(ChorusDelayTest, ChorusMatchesItsFrameByFrameDefinitionBitForBit)
     // hundreds within a block. Then it holds for more than two rounds of the
     // ring, so that its reads and its writes both pass the ring's end.
     const int32_t lengths[] = {128, 37, 5, 3, 64, 1, 128, 100, 7, 128, 256, 2, 128, 128, 128};
-    const float bases[] = {0.0f, 0.3f, 0.31f, 0.31f, 1.0f, 0.02f, 0.0f, 0.5f, 0.5f, 0.49f, 0.49f, 0.2f, 0.7f, 0.7001f, 0.7f};
+    const float bases[] = {0.0f, 0.3f,  0.31f, 0.31f, 1.0f, 0.02f,   0.0f, 0.5f,
+                           0.5f, 0.49f, 0.49f, 0.2f,  0.7f, 0.7001f, 0.7f};
     const size_t varied = 10 * std::size(lengths);
     for (size_t b = 0; b < varied + 300; ++b)
     {
@@ -435,7 +448,8 @@ TEST_F(ChorusDelayTest, DelaysSoundTheSameInAnyBlockLength)
             run(longBlocks, a, done, std::min(128u, kFrames - done));
         for (uint32_t done = 0, n = 1; done < kFrames; done += n, n = n % 3 + 1)
             run(shortBlocks, b, done, std::min(n, kFrames - done));
-        EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << "type " << c.type << " sync " << c.sync;
+        EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0)
+            << "type " << c.type << " sync " << c.sync;
     }
 }
 

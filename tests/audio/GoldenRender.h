@@ -93,8 +93,7 @@ inline std::vector<float> Read(const std::string& path)
     const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     constexpr size_t kHeader = 44;
     if (file.size() < kHeader || std::memcmp(file.data(), "RIFF", 4) != 0 ||
-        std::memcmp(file.data() + 36, "data", 4) != 0 || GetLittle(&file[22], 2) != 2 ||
-        GetLittle(&file[34], 2) != 24)
+        std::memcmp(file.data() + 36, "data", 4) != 0 || GetLittle(&file[22], 2) != 2 || GetLittle(&file[34], 2) != 24)
         return {};
     const size_t bytes = std::min<size_t>(GetLittle(&file[40], 4), file.size() - kHeader);
     std::vector<float> samples(bytes / 3);

@@ -62,11 +62,11 @@ TEST_F(LFOTest, EveryShapeAtChosenPhases)
         float value;
     };
     const cCase cases[] = {
-        {cLFOParams::kShapeSine, 0.25f, 1.0f},      {cLFOParams::kShapeSine, 0.75f, 0.0f},
-        {cLFOParams::kShapeSine, 0.5f, 0.5f},       {cLFOParams::kShapeSquare, 0.5f, 0.0f},
-        {cLFOParams::kShapeSquare, 0.625f, 1.0f},   {cLFOParams::kShapeSquare, 0.25f, 0.0f},
-        {cLFOParams::kShapeSawUp, 0.375f, 0.375f},  {cLFOParams::kShapeSawDown, 0.375f, 0.625f},
-        {cLFOParams::kShapeTriangle, 0.25f, 0.5f},  {cLFOParams::kShapeTriangle, 0.5f, 1.0f},
+        {cLFOParams::kShapeSine, 0.25f, 1.0f},       {cLFOParams::kShapeSine, 0.75f, 0.0f},
+        {cLFOParams::kShapeSine, 0.5f, 0.5f},        {cLFOParams::kShapeSquare, 0.5f, 0.0f},
+        {cLFOParams::kShapeSquare, 0.625f, 1.0f},    {cLFOParams::kShapeSquare, 0.25f, 0.0f},
+        {cLFOParams::kShapeSawUp, 0.375f, 0.375f},   {cLFOParams::kShapeSawDown, 0.375f, 0.625f},
+        {cLFOParams::kShapeTriangle, 0.25f, 0.5f},   {cLFOParams::kShapeTriangle, 0.5f, 1.0f},
         {cLFOParams::kShapeTriangle, 0.875f, 0.25f}, {99, 0.5f, 0.0f}, // unknown shapes keep the value
     };
     for (const cCase& c : cases)

@@ -279,8 +279,8 @@ TEST(OscillatorTest, SawKeepsNonHarmonicComponentsFortyDecibelsDown)
         const std::vector<double> spectrum = Spectrum(signal);
         const double binHz = kRate / double(kFrames);
         const double f0 = NoteToFrequency(note);
-        const double fundamental = *std::max_element(spectrum.begin() + long(f0 / binHz) - 4,
-                                                     spectrum.begin() + long(f0 / binHz) + 5);
+        const double fundamental =
+            *std::max_element(spectrum.begin() + long(f0 / binHz) - 4, spectrum.begin() + long(f0 / binHz) + 5);
         double worst = 0.0;
         for (size_t bin = 1; bin < spectrum.size(); ++bin)
         {

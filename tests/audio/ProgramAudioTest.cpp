@@ -90,8 +90,8 @@ int RunProgram(const char* audioDriver, const std::string& dataHome, bool& sawAu
 
 TEST(ProgramAudioTest, StartsAndClosesCleanlyWithOrWithoutADevice)
 {
-    ASSERT_EQ(access(BuildFile("bin/quilwright").c_str(), X_OK), 0) << "the program is not built: "
-                                                                     << BuildFile("bin/quilwright");
+    ASSERT_EQ(access(BuildFile("bin/quilwright").c_str(), X_OK), 0)
+        << "the program is not built: " << BuildFile("bin/quilwright");
     // A data home of this run's own, so a test program beside shares none.
     const std::string dataHome = TestScratchFolder() + "/audio-program-data-" + std::to_string(getpid());
     for (const char* driver : {"dummy", "no-such-audio-driver"})

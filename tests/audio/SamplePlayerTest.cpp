@@ -31,17 +31,16 @@ protected:
     cSample* Make(const std::vector<int16_t>& values, int32_t channels = 1)
     {
         const int32_t frames = int32_t(values.size()) / channels;
-        cSample* sample = cSample::Create(("player" + std::to_string(mSamples.size())).c_str(), 16, channels,
-                                          44100, frames);
+        cSample* sample =
+            cSample::Create(("player" + std::to_string(mSamples.size())).c_str(), 16, channels, 44100, frames);
         std::memcpy(sample->GetData(), values.data(), values.size() * 2);
         mSamples.push_back(sample);
         return sample;
     }
 
     // One block; every output value starts at fill.
-    std::vector<float> Render(uint32_t frames, bool stereo, float ratio, bool interpolate = false,
-                              float fill = 0.0f, float leftFrom = 1.0f, float rightFrom = 1.0f,
-                              float leftTo = 1.0f, float rightTo = 1.0f)
+    std::vector<float> Render(uint32_t frames, bool stereo, float ratio, bool interpolate = false, float fill = 0.0f,
+                              float leftFrom = 1.0f, float rightFrom = 1.0f, float leftTo = 1.0f, float rightTo = 1.0f)
     {
         const uint32_t channels = stereo ? 2 : 1;
         std::vector<float> out(frames * channels, fill);

@@ -16,11 +16,11 @@ std::vector<int32_t> InScale(const cScale& scale)
 TEST(ScaleTableTest, ThirtyScalesInOrder)
 {
     const char* const names[cScaleTable::kScaleCount] = {
-        "Off",       "Chromatic",  "Major",      "Major Pentatonic", "Minor",    "Minor Pentatonic",
-        "Major Blues", "Minor Blues", "Dorian",   "Ionian",           "Phrygian", "Lydian",
-        "Mixolydian", "Aeolian",    "Locrian",    "Diminished",       "Wholetone", "Klezmer",
-        "Ryukyu",    "Japanese",   "Spanish",    "Gypsy",            "Arabian",  "Egyptian",
-        "Hawaiian",  "Balinese",   "Minor 3rd",  "3rd",              "4th",      "5th"};
+        "Off",         "Chromatic",  "Major",     "Major Pentatonic", "Minor",    "Minor Pentatonic", "Major Blues",
+        "Minor Blues", "Dorian",     "Ionian",    "Phrygian",         "Lydian",   "Mixolydian",       "Aeolian",
+        "Locrian",     "Diminished", "Wholetone", "Klezmer",          "Ryukyu",   "Japanese",         "Spanish",
+        "Gypsy",       "Arabian",    "Egyptian",  "Hawaiian",         "Balinese", "Minor 3rd",        "3rd",
+        "4th",         "5th"};
     cScaleTable table;
     EXPECT_EQ(cScaleTable::GetInstance(), &table);
     for (int32_t i = 0; i < cScaleTable::kScaleCount; ++i)

@@ -7,8 +7,10 @@ class cScopedTransport
 {
 public:
     cScopedTransport()
-        : mState(gTransport.state.load()), mTempo(gTransport.tempo.load()), mClock(gTransport.clock.load()),
-          mBarsPerTick(gTransport.barsPerTick.load())
+        : mState(gTransport.state.load())
+        , mTempo(gTransport.tempo.load())
+        , mClock(gTransport.clock.load())
+        , mBarsPerTick(gTransport.barsPerTick.load())
     {
     }
     ~cScopedTransport()

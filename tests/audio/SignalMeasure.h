@@ -100,7 +100,4 @@ inline double CrossingFrequency(const std::vector<float>& x, size_t from, size_t
     return crossings > 1 ? double(crossings - 1) * sampleRate / (last - first) : 0.0;
 }
 
-inline double ToDb(double gain)
-{
-    return 20.0 * std::log10(gain);
-}
+inline double ToDb(double gain) { return 20.0 * std::log10(gain); }

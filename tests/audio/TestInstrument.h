@@ -152,8 +152,7 @@ public:
 class cTestPackage : public cInstrumentPackage
 {
 public:
-    explicit cTestPackage(const char* name = "Test", int stripsPerInstrument = 1)
-        : mStrips(stripsPerInstrument)
+    explicit cTestPackage(const char* name = "Test", int stripsPerInstrument = 1) : mStrips(stripsPerInstrument)
     {
         mName.AssignCStr(name);
     }

@@ -39,7 +39,8 @@ protected:
 
     KillHarness::cKind Kind()
     {
-        return {[this](int version) { return Save(version); }, [this] { return Start(); },
+        return {[this](int version) { return Save(version); },
+                [this] { return Start(); },
                 {folder.Documents(), folder.Doc("../Temp")}};
     }
 

@@ -151,7 +151,8 @@ TEST(WavFileTest, ConvertsEveryReadableDepthTo16Bits)
         {16, Samples16({0x1234, -2}), {0x1234, -2}},
         {24, std::string("\x56\x34\x12\xFF\xFF\xFF\x00\x00\x80", 9), {0x1234, -1, -32768}},
         // Seven: a group of four read by words, then three alone.
-        {24, std::string("\x56\x34\x12\xFF\xFF\xFF\x00\x00\x80\xAA\xCD\xAB\x00\xFF\x7F\x12\x01\x00\x80\x80\x80", 21),
+        {24,
+         std::string("\x56\x34\x12\xFF\xFF\xFF\x00\x00\x80\xAA\xCD\xAB\x00\xFF\x7F\x12\x01\x00\x80\x80\x80", 21),
          {0x1234, -1, -32768, int16_t(0xABCD), 0x7FFF, 1, int16_t(0x8080)}},
     };
     for (const auto& c : cases)
@@ -227,8 +228,8 @@ TEST(WavFileTest, AFailedWriteLeavesTheEarlierFile)
 
 TEST(WavFileTest, RiffReaderWalksNestedChunks)
 {
-    const std::string bytes = Riff(Chunk("LIST", "INFO" + Chunk("INAM", "abc") + Chunk("ICMT", "de")) +
-                                   Chunk("data", "xy"));
+    const std::string bytes =
+        Riff(Chunk("LIST", "INFO" + Chunk("INAM", "abc") + Chunk("ICMT", "de")) + Chunk("data", "xy"));
     cRiffReader reader(new File::cFileMemoryRead(reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size())));
     ASSERT_NE(reader.Top(), nullptr);
     EXPECT_EQ(reader.GetRiffSize(), bytes.size() - 12);

@@ -146,8 +146,11 @@ TEST_F(WaveShaperTest, EqOnlyAtMiddleBrightnessBarelyTouchesTheLows)
         double db;
     };
     // Shapes outside 1..7 act as "EQ Only".
-    const cCase cases[] = {{cWaveShapeParams::kShapeEQOnly, 2, -0.0315}, {cWaveShapeParams::kShapeEQOnly, 1229, 0.0},
-                           {0, 2, -0.0315}, {8, 2, -0.0315}, {-3, 1229, 0.0}};
+    const cCase cases[] = {{cWaveShapeParams::kShapeEQOnly, 2, -0.0315},
+                           {cWaveShapeParams::kShapeEQOnly, 1229, 0.0},
+                           {0, 2, -0.0315},
+                           {8, 2, -0.0315},
+                           {-3, 1229, 0.0}};
     for (const cCase& c : cases)
     {
         params.Shape = c.shape;
@@ -182,7 +185,8 @@ TEST_F(WaveShaperTest, DriveChangesRampTheGainsAcrossTheNextBlock)
     const float outFrom = OutputGain(1.0f, 0.1f, 0.5f, 0.5f), outTo = OutputGain(1.0f, 1.0f, 0.5f, 0.5f);
     std::vector<float> shaped;
     for (uint32_t i = 0; i < kBlock; ++i)
-        shaped.push_back(input * slope * (inFrom + (inTo - inFrom) * i / kBlock) * (outFrom + (outTo - outFrom) * i / kBlock));
+        shaped.push_back(input * slope * (inFrom + (inTo - inFrom) * i / kBlock) *
+                         (outFrom + (outTo - outFrom) * i / kBlock));
     // The tone section has run one block of the old level before.
     std::vector<float> history(kBlock, input * slope * inFrom * outFrom);
     history.insert(history.end(), shaped.begin(), shaped.end());
@@ -267,9 +271,14 @@ TEST(BitCrusherTest, StepsAndRounding)
         float out;
     };
     const float tiny = std::exp2(-16.0f);
-    const cCase cases[] = {{0.0f, 0.2f, 0.0f},   {0.0f, -0.2f, 0.0f},   {0.0f, 0.25f, 0.5f},
-                           {0.0f, 0.3f, 0.5f},   {0.0f, -0.25f, -0.5f}, {0.0f, 0.8f, 1.0f},
-                           {1.0f, 0.3f, std::round(0.3f / tiny) * tiny}, {1.0f, 1.4f * tiny, tiny}};
+    const cCase cases[] = {{0.0f, 0.2f, 0.0f},
+                           {0.0f, -0.2f, 0.0f},
+                           {0.0f, 0.25f, 0.5f},
+                           {0.0f, 0.3f, 0.5f},
+                           {0.0f, -0.25f, -0.5f},
+                           {0.0f, 0.8f, 1.0f},
+                           {1.0f, 0.3f, std::round(0.3f / tiny) * tiny},
+                           {1.0f, 1.4f * tiny, tiny}};
     for (const cCase& c : cases)
     {
         cBitCrusherParams params{1, c.bits, 1.0f};

@@ -194,7 +194,7 @@ TEST(WavetableTest, LevelChoiceFromTheStepInLevelZeroSamples)
         int32_t played; // clamped to 0..9 for N = 2048
     };
     const cCase cases[] = {
-        {0.5f, -1, 0}, {1.0f, 0, 0},  {2.0f, 0, 0},   {2.99f, 0, 0}, {3.0f, 1, 1},
+        {0.5f, -1, 0}, {1.0f, 0, 0},  {2.0f, 0, 0},    {2.99f, 0, 0}, {3.0f, 1, 1},
         {6.0f, 2, 2},  {12.0f, 3, 3}, {0.0f, -127, 0}, {1e9f, 29, 9},
     };
     cWavetable table("Test");

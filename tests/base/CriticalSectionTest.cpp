@@ -17,10 +17,10 @@ class cProbe
 public:
     explicit cProbe(cCriticalSection& section)
         : mThread([this, &section] {
-              section.Enter();
-              mEntered = true;
-              section.Leave();
-          })
+            section.Enter();
+            mEntered = true;
+            section.Leave();
+        })
     {
     }
     ~cProbe() { mThread.join(); }

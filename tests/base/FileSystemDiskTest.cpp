@@ -54,7 +54,8 @@ protected:
 
 TEST_F(FileSystemDiskTest, EachSafeWriteKeepsThePreviousFileAsTheOneBackup)
 {
-    for (File::cFileSystem* fs : {static_cast<File::cFileSystem*>(mDoc.get()), static_cast<File::cFileSystem*>(mRes.get())})
+    for (File::cFileSystem* fs :
+         {static_cast<File::cFileSystem*>(mDoc.get()), static_cast<File::cFileSystem*>(mRes.get())})
     {
         const std::string root = fs == mDoc.get() ? "Documents/" : "Resource/";
         ASSERT_TRUE(Save(*fs, "Song.prj", "first"));

@@ -30,7 +30,7 @@ TEST(FileSystemRegistry, FindsMountsByTheNameBeforeTheBar)
         const char* mount;
         int nameLength;
     } cases[] = {
-        {"doc|User/x", "Doc", 3}, {"DOC|User/x", "Doc", 3}, {"Doc", "Doc", 3},  {"Documents|x", nullptr, 9},
+        {"doc|User/x", "Doc", 3}, {"DOC|User/x", "Doc", 3}, {"Doc", "Doc", 3},     {"Documents|x", nullptr, 9},
         {"D|x", "Doc", 1},        {"|x", "Native", 0},      {"tmp|a|b", "Tmp", 3},
     };
     for (const auto& c : cases)
@@ -82,10 +82,8 @@ TEST(RootPaths, DataFoldersLiveUnderTheDataHomeOrBesideTheProgram)
         std::string home;
         const char* why;
     } cases[] = {
-        {"", "no data home is known"},
-        {"relative/share", "not an absolute path"},
-        {folder / "blocked", "Not a directory"},
-        {longHome, "longer than 259 bytes"},
+        {"", "no data home is known"},           {"relative/share", "not an absolute path"},
+        {folder / "blocked", "Not a directory"}, {longHome, "longer than 259 bytes"},
         {"/proc", "/proc cannot be used"}, // nothing can be made there, even as root
     };
     for (const auto& c : cases)
@@ -150,8 +148,7 @@ TEST(RootPaths, AFolderOfTheSessionHoldsWhatNothingElseCan)
         SCOPED_TRACE(shared);
         cGenStringFixed<260> path;
         std::string reason;
-        EXPECT_EQ(BuildSessionDataFolder("", (folder / shared).c_str(), "Documents", path, reason),
-                  eDataFolder::kNone);
+        EXPECT_EQ(BuildSessionDataFolder("", (folder / shared).c_str(), "Documents", path, reason), eDataFolder::kNone);
         EXPECT_NE(reason.find("not a folder of this user's alone"), std::string::npos) << reason;
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder / "planted/elsewhere"));

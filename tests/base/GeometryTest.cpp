@@ -41,10 +41,8 @@ TEST(Geometry, FrustumTestsPointsAndSpheres)
         cSphere sphere;
         cFrustum::eSphereClass expected;
     } cases[] = {
-        {{{0, 0, 0}, 0.5f}, cFrustum::kInside},
-        {{{0, 0, 3}, 1.0f}, cFrustum::kOutside},
-        {{{0, 0, 1}, 0.5f}, cFrustum::kCrossingFar},
-        {{{0, 0, -1}, 0.5f}, cFrustum::kCrossingNear},
+        {{{0, 0, 0}, 0.5f}, cFrustum::kInside},       {{{0, 0, 3}, 1.0f}, cFrustum::kOutside},
+        {{{0, 0, 1}, 0.5f}, cFrustum::kCrossingFar},  {{{0, 0, -1}, 0.5f}, cFrustum::kCrossingNear},
         {{{1, 0, 0}, 0.5f}, cFrustum::kCrossingSide},
     };
     for (const auto& c : cases)

@@ -22,15 +22,9 @@ void ExpectNear(const cMatrix33& actual, const cMatrix33& expected, float tolera
         ExpectNear(actual[i], expected[i], tolerance);
 }
 
-cMatrix44 Sample44()
-{
-    return {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
-}
+cMatrix44 Sample44() { return {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}; }
 
-cMatrix44 Identity44()
-{
-    return {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-}
+cMatrix44 Identity44() { return {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}; }
 
 bool Equal(const cMatrix44& a, const cMatrix44& b)
 {

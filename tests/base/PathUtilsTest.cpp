@@ -71,13 +71,16 @@ TEST(PathUtils, AppendThatDoesNotFitLeavesThePathAsItWas)
 TEST(PathUtils, InPlaceEdits)
 {
     ExpectEdits(PathAddTrailingSlash, {{"", ""}, {"a/", "a/"}, {"a\\", "a/"}, {"a", "a/"}});
-    ExpectEdits(PathRemoveExtension, {{".bak", ""}, {"a.b.c", "a.b"}, {"dir.old/file", "dir.old/file"}, {"x/Song.prj", "x/Song"}});
+    ExpectEdits(PathRemoveExtension,
+                {{".bak", ""}, {"a.b.c", "a.b"}, {"dir.old/file", "dir.old/file"}, {"x/Song.prj", "x/Song"}});
     ExpectEdits(PathStripToFileName, {{"a/b\\c.wav", "c.wav"}, {"c.wav", "c.wav"}, {"a/", ""}});
     ExpectEdits(PathStripToDirectory, {{"a/b/c", "a/b/"}, {"c", ""}, {"a\\b", "a\\"}});
     ExpectEdits(PathStripFirstComponent, {{"a/b/c", "/b/c"}, {"abc", ""}, {"", ""}, {"a\\b", "\\b"}});
     ExpectEdits(PathToForwardSlashes, {{"C:\\Users\\x", "C:/Users/x"}, {"a/b", "a/b"}});
-    ExpectEdits([](cGenString& p) { p.RemoveTrailingSeparator(); }, {{"a/", "a"}, {"a\\", "a"}, {"a//", "a/"}, {"", ""}});
-    ExpectEdits([](cGenString& p) { PathEnsureLeadingSeparator(p, '/'); }, {{"a/b", "/a/b"}, {"/a", "/a"}, {"D:x", "D:x"}});
+    ExpectEdits([](cGenString& p) { p.RemoveTrailingSeparator(); },
+                {{"a/", "a"}, {"a\\", "a"}, {"a//", "a/"}, {"", ""}});
+    ExpectEdits([](cGenString& p) { PathEnsureLeadingSeparator(p, '/'); },
+                {{"a/b", "/a/b"}, {"/a", "/a"}, {"D:x", "D:x"}});
 }
 
 TEST(PathUtils, Queries)
@@ -89,12 +92,9 @@ TEST(PathUtils, Queries)
         const char* fileName;
     };
     const Case cases[] = {
-        {"dir.old/file", "", "file"},
-        {"Song.prj", "prj", "Song.prj"},
-        {".bak", "bak", ".bak"},
-        {"a/b\\c.wav", "wav", "c.wav"},
-        {"folder/", "", ""},
-        {"", "", ""},
+        {"dir.old/file", "", "file"}, {"Song.prj", "prj", "Song.prj"},
+        {".bak", "bak", ".bak"},      {"a/b\\c.wav", "wav", "c.wav"},
+        {"folder/", "", ""},          {"", "", ""},
     };
     for (const Case& c : cases)
     {
@@ -201,14 +201,9 @@ TEST(PathUtils, ResolveAndMakeRelative)
         const char* expected;
     };
     const Case resolve[] = {
-        {"", "a/b/", true, "a/b/"},
-        {".", "a/b/", true, "a/b/"},
-        {"/abs/x", "a/b/", true, "/abs/x"},
-        {"c", "a/b/", true, "a/b/c"},
-        {"../c", "a/b/", true, "a/c"},
-        {"../../c", "a/b", true, "c"},
-        {"../../c", "/a/", false, "../../c"},
-        {"../c", "C:/", false, "../c"},
+        {"", "a/b/", true, "a/b/"},           {".", "a/b/", true, "a/b/"},    {"/abs/x", "a/b/", true, "/abs/x"},
+        {"c", "a/b/", true, "a/b/c"},         {"../c", "a/b/", true, "a/c"},  {"../../c", "a/b", true, "c"},
+        {"../../c", "/a/", false, "../../c"}, {"../c", "C:/", false, "../c"},
     };
     for (const Case& c : resolve)
     {
@@ -251,11 +246,14 @@ TEST(PathUtils, UTF8AndUTF16Conversion)
         EXPECT_EQ(WideToUTF8(c.utf16), std::string(c.utf8)) << c.utf8;
     }
     // Invalid input becomes the replacement character, nothing is dropped silently.
-    EXPECT_EQ(UTF8ToWide("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(UTF8ToWide("a\xFF"
+                         "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(UTF8ToWide("\xC3"), u"\uFFFD");
-    EXPECT_EQ(UTF8ToWide("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong '/'
+    EXPECT_EQ(UTF8ToWide("\xC0\xAF"), u"\uFFFD\uFFFD");           // overlong '/'
     EXPECT_EQ(UTF8ToWide("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD"); // encoded surrogate
     const char16_t lone[] = {u'a', 0xD800, u'b', 0};
-    EXPECT_EQ(WideToUTF8(lone), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(WideToUTF8(lone), "a\xEF\xBF\xBD"
+                                "b");
     EXPECT_STREQ(GetLineEnding(), "\r\n");
 }

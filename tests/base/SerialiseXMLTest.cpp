@@ -50,10 +50,7 @@ bool Load(const std::string& text, const tBody& body, float version = 1.0f, uint
     return begun;
 }
 
-std::string RootWith(const std::string& attributes)
-{
-    return "<Root FileVersion=\"1.000000\" " + attributes + "/>\n";
-}
+std::string RootWith(const std::string& attributes) { return "<Root FileVersion=\"1.000000\" " + attributes + "/>\n"; }
 
 const cEnumEntry kKnobEntries[] = {{0, "Vertical"}, {1, "Rotary"}};
 const cEnumTable kKnobTable = {kKnobEntries, 2};
@@ -73,7 +70,8 @@ TEST(SerialiseXML, WritesTheDocumentByteForByte)
         s.SerialiseBool("On", &on);
         s.EndNode("Audio");
     });
-    EXPECT_EQ(saved, "<Root FileVersion=\"1.000000\" Gain=\"0.500000\">\n   <Audio Latency=\"2\" On=\"true\"/>\n</Root>\n");
+    EXPECT_EQ(saved,
+              "<Root FileVersion=\"1.000000\" Gain=\"0.500000\">\n   <Audio Latency=\"2\" On=\"true\"/>\n</Root>\n");
 }
 
 TEST(SerialiseXML, NodeNamesAreSanitisedAndFoundByTheirOwnName)
@@ -110,11 +108,11 @@ TEST(SerialiseXML, ReadsIntegersClampedBeforeNarrowing)
     const struct
     {
         const char* stored;
-        int32_t int32;    // range 0..100
-        int8_t int8;      // range -128..127
-        uint8_t uint8;    // range 0..255
-        uint16_t uint16;  // range 0..1000
-        uint32_t uint32;  // full range
+        int32_t int32;   // range 0..100
+        int8_t int8;     // range -128..127
+        uint8_t uint8;   // range 0..255
+        uint16_t uint16; // range 0..1000
+        uint32_t uint32; // full range
     } cases[] = {
         {"12abc", 12, 12, 12, 12, 12u},
         {"abc", 0, 0, 0, 0, 0u},
@@ -214,8 +212,8 @@ TEST(SerialiseXML, ReadsBoolsByWord)
         const char* stored;
         bool expected;
     } cases[] = {
-        {"Yes", true}, {"ON", true}, {"true", true}, {"1", true},
-        {"off", false}, {"No", false}, {"0", false}, {"FALSE", false},
+        {"Yes", true},  {"ON", true},  {"true", true}, {"1", true},
+        {"off", false}, {"No", false}, {"0", false},   {"FALSE", false},
     };
     for (const auto& c : cases)
     {
@@ -308,8 +306,8 @@ TEST(SerialiseXML, EnumsByNameOrNumber)
         bool ok;
         int32_t expected;
     } cases[] = {
-        {"Rotary", true, 1}, {"ROTARY", true, 1}, {"7", true, 7}, {"-3", true, -3},
-        {"", true, 0},       {" 2.0", true, 2},   {"bogus", false, 42}, {"-", false, 42}, {"1-2", false, 42},
+        {"Rotary", true, 1}, {"ROTARY", true, 1},  {"7", true, 7},   {"-3", true, -3},   {"", true, 0},
+        {" 2.0", true, 2},   {"bogus", false, 42}, {"-", false, 42}, {"1-2", false, 42},
     };
     for (const auto& c : cases)
     {
@@ -412,7 +410,8 @@ TEST(SerialiseXML, EveryTypeRoundTrips)
 
     const std::string saved = Save(6.0f, [&](cSerialise& s) { out.Serialise(s); });
     cRecord in;
-    EXPECT_TRUE(Load(saved, [&](cSerialise& s) { in.Serialise(s); }, 6.0f));
+    EXPECT_TRUE(Load(
+        saved, [&](cSerialise& s) { in.Serialise(s); }, 6.0f));
     EXPECT_EQ(Save(6.0f, [&](cSerialise& s) { in.Serialise(s); }), saved);
     EXPECT_EQ(in.int32, out.int32);
     EXPECT_EQ(in.uint32, out.uint32);
@@ -427,7 +426,8 @@ TEST(SerialiseXML, EveryTypeRoundTrips)
 
     // A pooled document reads the same values.
     cRecord pooled;
-    EXPECT_TRUE(Load(saved, [&](cSerialise& s) { pooled.Serialise(s); }, 6.0f, cSerialiseXML::kFlagPooled));
+    EXPECT_TRUE(Load(
+        saved, [&](cSerialise& s) { pooled.Serialise(s); }, 6.0f, cSerialiseXML::kFlagPooled));
     EXPECT_EQ(Save(6.0f, [&](cSerialise& s) { pooled.Serialise(s); }), saved);
 }
 
@@ -530,7 +530,8 @@ class cUpdateStream : public File::cFile
 {
 public:
     explicit cUpdateStream(const std::string& text)
-        : cFile(nullptr, "Update", int(text.size()), File::kModeUpdate, 0), mText(text)
+        : cFile(nullptr, "Update", int(text.size()), File::kModeUpdate, 0)
+        , mText(text)
     {
     }
     int Read(void* buffer, int count) override

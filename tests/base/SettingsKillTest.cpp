@@ -56,7 +56,8 @@ protected:
         cSettings settings;
         settings.version = -1;
         const eSettingsRead read = ReadSettingsFile("Kill.dat", 1.0f, cDelegate(&settings, &cSettings::Serialise));
-        const bool whole = settings.filler.Length() == kFillerLength && settings.filler.CStr()[0] == 'a' + settings.version;
+        const bool whole = settings.filler.Length() == kFillerLength &&
+                           settings.filler.CStr()[0] == 'a' + settings.version;
         return read == eSettingsRead::kFile && whole ? settings.version : -1;
     }
 

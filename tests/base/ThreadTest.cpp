@@ -69,8 +69,8 @@ struct cWork
 TEST(Thread, PauseRunStopHandshake)
 {
     cWork work;
-    auto thread = std::make_unique<cThread>("WorkerUnderTest", cDelegate(&work, &cWork::Tick),
-                                            cThread::kPriorityNormal, cThread::kStateRun, 4096);
+    auto thread = std::make_unique<cThread>("WorkerUnderTest", cDelegate(&work, &cWork::Tick), cThread::kPriorityNormal,
+                                            cThread::kStateRun, 4096);
     ASSERT_TRUE(thread->HasStarted());
     EXPECT_EQ(thread->GetCreationError(), 0);
     ASSERT_TRUE(Eventually([&] { return work.calls.load() > 2; }));
@@ -126,8 +126,7 @@ TEST(Thread, PausedAndEmptyThreadsRunNothingAndStopCleanly)
 {
     cWork work;
     {
-        cThread paused("Paused", cDelegate(&work, &cWork::Tick), cThread::kPriorityNormal, cThread::kStatePause,
-                       4096);
+        cThread paused("Paused", cDelegate(&work, &cWork::Tick), cThread::kPriorityNormal, cThread::kStatePause, 4096);
         EXPECT_EQ(paused.mReportedState.load(), cThread::kStatePause);
         Sleep(20);
     }
@@ -140,8 +139,8 @@ TEST(Thread, PausedAndEmptyThreadsRunNothingAndStopCleanly)
 TEST(Thread, TimeCriticalThreadRunsWithOrWithoutRealTimeRights)
 {
     cWork work;
-    cThread audio("AudioManager", cDelegate(&work, &cWork::Tick), cThread::kPriorityTimeCritical,
-                  cThread::kStatePause, 4096);
+    cThread audio("AudioManager", cDelegate(&work, &cWork::Tick), cThread::kPriorityTimeCritical, cThread::kStatePause,
+                  4096);
     ASSERT_TRUE(audio.HasStarted());
     Sleep(10);
     EXPECT_EQ(work.calls.load(), 0);
@@ -197,8 +196,8 @@ void RunTimeCriticalWithoutRights()
     if (geteuid() == 0 && setuid(65534) != 0)
         _exit(2);
     cWork work;
-    cThread audio("AudioManager", cDelegate(&work, &cWork::Tick), cThread::kPriorityTimeCritical,
-                  cThread::kStateRun, 4096);
+    cThread audio("AudioManager", cDelegate(&work, &cWork::Tick), cThread::kPriorityTimeCritical, cThread::kStateRun,
+                  4096);
     const bool ran = Eventually([&] { return work.calls.load() > 0; });
     _exit(audio.HasStarted() && !audio.IsRealTime() && ran ? 0 : 1);
 }

@@ -18,14 +18,14 @@ TEST(UTF8Test, WellFormedTextOnly)
         {"Kick.wav", true},
         {"\xce\x91\xce\xb8\xce\xae\xce\xbd\xce\xb1", true}, // Greek
         {"\xe9\x9f\xb3\xe6\xa5\xbd", true},                 // CJK
-        {"e\xcc\x81", true},                                 // decomposed
-        {"\xf0\x9f\x8e\xb5", true},                          // four bytes
-        {"\xe9", false},                                     // a Latin-1 byte
-        {"\xc3", false},                                     // cut short
-        {"\xc0\xaf", false},                                 // overlong '/'
-        {"\xed\xa0\x80", false},                             // a surrogate
-        {"\xf4\x90\x80\x80", false},                         // beyond U+10FFFF
-        {"\x80", false},                                     // a lone continuation
+        {"e\xcc\x81", true},                                // decomposed
+        {"\xf0\x9f\x8e\xb5", true},                         // four bytes
+        {"\xe9", false},                                    // a Latin-1 byte
+        {"\xc3", false},                                    // cut short
+        {"\xc0\xaf", false},                                // overlong '/'
+        {"\xed\xa0\x80", false},                            // a surrogate
+        {"\xf4\x90\x80\x80", false},                        // beyond U+10FFFF
+        {"\x80", false},                                    // a lone continuation
     };
     for (const cCase& c : cases)
         EXPECT_EQ(IsValidUTF8(c.text), c.valid) << c.text;
@@ -34,7 +34,8 @@ TEST(UTF8Test, WellFormedTextOnly)
 // Walking back from the end finds the same characters as walking forward.
 TEST(UTF8Test, PreviousCharactersMatchAForwardReading)
 {
-    const char* texts[] = {"ab", "a\xc3\xa9", "\xe2\x82\xac\x80", "\xc3\xc3\xa9", "\xe4\xb8\xad\xe9x", "\x80\x80\x80\x80"};
+    const char* texts[] = {"ab",           "a\xc3\xa9",         "\xe2\x82\xac\x80",
+                           "\xc3\xc3\xa9", "\xe4\xb8\xad\xe9x", "\x80\x80\x80\x80"};
     for (const char* text : texts)
     {
         std::vector<int32_t> forward;

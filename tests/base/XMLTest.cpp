@@ -206,8 +206,9 @@ TEST(XMLDocument, SetAttributeKeepsFirstOrderAndStoredName)
 TEST(XMLDocument, PrintsIndentedWithCommentRuleAndQuoteChoice)
 {
     cXMLDocument document;
-    ASSERT_TRUE(LoadText(document, "<!--top--><A><!--first--><B x='say \"hi\"' y=\"it's\"><C/><!--later--><D p='1' q='2'/>"
-                                   "</B></A><?php echo ?>"));
+    ASSERT_TRUE(LoadText(document,
+                         "<!--top--><A><!--first--><B x='say \"hi\"' y=\"it's\"><C/><!--later--><D p='1' q='2'/>"
+                         "</B></A><?php echo ?>"));
     EXPECT_EQ(SaveText(document), "<A>\n"
                                   "    <!--first-->"
                                   "   <B x='say \"hi\"' y=\"it's\">\n"

@@ -210,8 +210,8 @@ TEST_F(ZipTest, FailedOrCancelledCompressionLeavesNoArchive)
 
 TEST_F(ZipTest, EntriesThatWouldLeaveTheFolderAreRefused)
 {
-    const char* evil[] = {"../evil.txt", "/tmp/evil-abs.txt", "C:evil.txt", "a/../../evil.txt", "a\\..\\..\\evil.txt",
-                          "..", "ok/.."};
+    const char* evil[] = {
+        "../evil.txt", "/tmp/evil-abs.txt", "C:evil.txt", "a/../../evil.txt", "a\\..\\..\\evil.txt", "..", "ok/.."};
     for (const char* name : evil)
     {
         const std::string archive = MakeArchive("evil.zip", {{"fine.txt", "fine"}, {name, "evil"}});

@@ -83,7 +83,7 @@ TEST_F(EventTypeSelectTest, TheSynthesizersLanesFillTheirColumns)
         int32_t cell;
         int32_t key;
         const char* label;
-    } cells[] = {{0, 0, "Knob"},  {1, 1, "Pad1 X"},     {2, 3, "Pad2 X"},  {3, -2, "Note"}, {5, 2, "Pad1 Y"},
+    } cells[] = {{0, 0, "Knob"},   {1, 1, "Pad1 X"},    {2, 3, "Pad2 X"},      {3, -2, "Note"},   {5, 2, "Pad1 Y"},
                  {6, 4, "Pad2 Y"}, {7, -1, "Velocity"}, {11, 5, "Pitch Bend"}, {15, 6, "Volume"}, {19, 7, "Pan"}};
     for (const auto& c : cells)
     {

@@ -60,29 +60,58 @@ TEST_F(cActionTest, EveryKindIsUndoneAndRedoneExactly)
         std::function<int32_t()> edit;
     };
     const cCase cases[] = {
-        {"transpose", cAction::kTranspose, [&] { Select({n0, n2}); }, [&] { return model.Transpose(5); }},
-        {"offset velocity", cAction::kOffsetVelocity, [&] { Select({n1, n3}); },
+        {"transpose", cAction::kTranspose,
+         [&] {
+             Select({n0, n2});
+         },
+         [&] { return model.Transpose(5); }},
+        {"offset velocity", cAction::kOffsetVelocity,
+         [&] {
+             Select({n1, n3});
+         },
          [&] { return model.OffsetVelocity(-20); }},
         {"offset controller", cAction::kOffsetController, [&] { Lane(2), model.SelectAll(); },
          [&] { return model.OffsetController(50); }},
         {"length", cAction::kLength, [&] { Select({n0}); }, [&] { return model.ChangeLength(30.0f); }},
-        {"move", cAction::kMove, [&] { Select({n3, n0}); }, [&] { return model.Move(100.0f); }},
-        {"quantize positions", cAction::kQuantize, [&] { Select({n1, n2}); },
+        {"move", cAction::kMove,
+         [&] {
+             Select({n3, n0});
+         },
+         [&] { return model.Move(100.0f); }},
+        {"quantize positions", cAction::kQuantize,
+         [&] {
+             Select({n1, n2});
+         },
          [&] { return model.Quantize(cAction::kQuantizePosition, 128.0f, 21.0f); }},
-        {"quantize lengths", cAction::kQuantize, [&] { Select({n1, n2}); },
+        {"quantize lengths", cAction::kQuantize,
+         [&] {
+             Select({n1, n2});
+         },
          [&] { return model.Quantize(cAction::kQuantizeLength, 64.0f, 0.0f); }},
-        {"quantize ends", cAction::kQuantize, [&] { Select({n1, n2}); },
+        {"quantize ends", cAction::kQuantize,
+         [&] {
+             Select({n1, n2});
+         },
          [&] { return model.Quantize(cAction::kQuantizeEnd, 64.0f, 0.0f); }},
-        {"delete", cAction::kDelete, [&] { Select({n2, n1}); }, [&] { return model.DeleteSelected(); }},
+        {"delete", cAction::kDelete,
+         [&] {
+             Select({n2, n1});
+         },
+         [&] { return model.DeleteSelected(); }},
         {"delete all", cAction::kDeleteAll, [] {}, [&] { return model.DeleteAll(); }},
-        {"copy", cAction::kCopy, [&] { Select({n0, n1}); }, [&] { return model.CopySelection(Grid(256.0f)); }},
+        {"copy", cAction::kCopy,
+         [&] {
+             Select({n0, n1});
+         },
+         [&] { return model.CopySelection(Grid(256.0f)); }},
         {"copy pattern", cAction::kCopyPattern, [] {}, [&] { return model.CopyPattern(kSharedSource); }},
         {"clean identical", cAction::kClean, [&] { world.AddNote(1128, 62, 30, 50), world.Rebuild(); },
          [&] { return model.Clean(cAction::kCleanIdentical); }},
         {"clean redundant controllers", cAction::kClean, [] {},
          [&] { return model.Clean(cAction::kCleanRedundantControllers); }},
         {"clean all controllers", cAction::kClean, [] {}, [&] { return model.Clean(cAction::kCleanAllControllers); }},
-        {"draw notes", cAction::kDrawNote, [] {}, [&] { return model.DrawNotes(1000.0f, 1300.0f, 60.0f, Grid(64.0f)); }},
+        {"draw notes", cAction::kDrawNote, [] {},
+         [&] { return model.DrawNotes(1000.0f, 1300.0f, 60.0f, Grid(64.0f)); }},
         {"draw velocities", cAction::kDrawVelocity, [] {},
          [&] { return model.DrawVelocities(1700.0f, 1000.0f, 120.0f, 10.0f); }},
         {"draw controllers", cAction::kDrawController, [&] { Lane(2); },
@@ -149,21 +178,38 @@ TEST_F(cActionTest, DrawingNotes)
         int32_t change;
     } cases[] = {
         {"a tap on a note of the row deletes it", {N::Note(1000, 60, 100)}, 1050.0f, 1052.0f, Grid(64.0f), {}, -1},
-        {"a tap beside it draws a cell", {N::Note(1000, 60, 100)}, 1100.0f, 1100.0f, Grid(64.0f),
-         {N::Note(1000, 60, 100), N::Note(1088, 60, 64)}, 1},
+        {"a tap beside it draws a cell",
+         {N::Note(1000, 60, 100)},
+         1100.0f,
+         1100.0f,
+         Grid(64.0f),
+         {N::Note(1000, 60, 100), N::Note(1088, 60, 64)},
+         1},
         {"a tap on an empty place draws at the line below", {}, 100.0f, 100.0f, Grid(64.0f), {N::Note(64, 60, 64)}, 1},
         {"a drag writes one note per cell and replaces the row",
-         {N::Note(100, 60, 10), N::Note(100, 61, 10), N::Note(280, 60, 500)}, 0.0f, 300.0f, Grid(64.0f),
+         {N::Note(100, 60, 10), N::Note(100, 61, 10), N::Note(280, 60, 500)},
+         0.0f,
+         300.0f,
+         Grid(64.0f),
          {N::Note(0, 60, 64), N::Note(64, 60, 64), N::Note(100, 61, 10), N::Note(128, 60, 64), N::Note(192, 60, 64),
           N::Note(256, 60, 64)},
          3},
-        {"a drag backwards", {}, 300.0f, 0.0f, Grid(64.0f),
+        {"a drag backwards",
+         {},
+         300.0f,
+         0.0f,
+         Grid(64.0f),
          {N::Note(0, 60, 64), N::Note(64, 60, 64), N::Note(128, 60, 64), N::Note(192, 60, 64), N::Note(256, 60, 64)},
          5},
         {"without a grid a tap", {}, 100.0f, 103.0f, kNoGrid, {N::Note(100, 60, 8)}, 1},
         {"without a grid a drag", {}, 100.0f, 300.0f, kNoGrid, {N::Note(100, 60, 200)}, 1},
-        {"swung cells", {}, 0.0f, 250.0f, Grid(64.0f, 10.0f),
-         {N::Note(0, 60, 74), N::Note(74, 60, 54), N::Note(128, 60, 74), N::Note(202, 60, 54)}, 4},
+        {"swung cells",
+         {},
+         0.0f,
+         250.0f,
+         Grid(64.0f, 10.0f),
+         {N::Note(0, 60, 74), N::Note(74, 60, 54), N::Note(128, 60, 74), N::Note(202, 60, 54)},
+         4},
     };
     for (const auto& c : cases)
     {
@@ -233,8 +279,9 @@ TEST_F(cActionTest, CleaningRedundantControllersKeepsTheMeaningfulOnes)
     world.AddController(10, cPatternEditWorld::kOtherController, 100); // ids of 16 and above stay
     world.Rebuild();
     EXPECT_EQ(model.Clean(cAction::kCleanRedundantControllers), 3);
-    EXPECT_EQ(Pattern(), (tRecords{N::Controller(0, kPlain, 100), N::Controller(10, cPatternEditWorld::kOtherController, 100),
-                                   N::Controller(40, kPlain, 10)}));
+    EXPECT_EQ(Pattern(),
+              (tRecords{N::Controller(0, kPlain, 100), N::Controller(10, cPatternEditWorld::kOtherController, 100),
+                        N::Controller(40, kPlain, 10)}));
 }
 
 TEST_F(cActionTest, CleaningIdenticalEventsSelectsTheOneKept)
@@ -311,9 +358,9 @@ TEST_F(cActionTest, DrawnControllersReplaceTheirIdOnTheGrid)
     model.SetLane(cModel::kLaneController, 0, false);
     EXPECT_EQ(model.DrawControllers(70.0f, 10.0f, 100.0f, 0.0f, Grid(32.0f)), 1);
     // Snapped to 0 and 64; values along the line from (10, 0) to (70, 100).
-    EXPECT_EQ(Pattern(), (tRecords{N::Controller(0, kPlain, 0), N::Controller(32, kPlain, 36),
-                                   N::Controller(64, kPlain, 90), N::Controller(70, cPatternEditWorld::kCentredController, 5),
-                                   N::Controller(200, kPlain, 90)}));
+    EXPECT_EQ(Pattern(),
+              (tRecords{N::Controller(0, kPlain, 0), N::Controller(32, kPlain, 36), N::Controller(64, kPlain, 90),
+                        N::Controller(70, cPatternEditWorld::kCentredController, 5), N::Controller(200, kPlain, 90)}));
 }
 
 // A shift of the other kind of event would write a controller's value into

@@ -123,8 +123,12 @@ void cPatternEditExerciser::Operate(uint32_t operation)
 {
     switch (operation)
     {
-    case kSelectAll: mModel.SelectAll(); break;
-    case kClearSelection: mModel.ClearSelection(); break;
+    case kSelectAll:
+        mModel.SelectAll();
+        break;
+    case kClearSelection:
+        mModel.ClearSelection();
+        break;
     case kToggle:
         if (cEventView* view = NextView())
             mModel.ToggleSelect(view);
@@ -133,10 +137,18 @@ void cPatternEditExerciser::Operate(uint32_t operation)
         mModel.SelectInRect(NextTick(), mChoices.NextFloat(-9000.0f, 9000.0f), NextTick(),
                             mChoices.NextFloat(-9000.0f, 9000.0f));
         break;
-    case kSelectSameNotes: mModel.SelectSameNotes(); break;
-    case kSelectToEnd: mModel.SelectToEnd(); break;
-    case kSelectToStart: mModel.SelectToStart(); break;
-    case kSelectInverse: mModel.SelectInverse(); break;
+    case kSelectSameNotes:
+        mModel.SelectSameNotes();
+        break;
+    case kSelectToEnd:
+        mModel.SelectToEnd();
+        break;
+    case kSelectToStart:
+        mModel.SelectToStart();
+        break;
+    case kSelectInverse:
+        mModel.SelectInverse();
+        break;
     case kSaveAndRestore:
         mModel.SaveSelection();
         mModel.SelectAll();
@@ -153,11 +165,21 @@ void cPatternEditExerciser::Operate(uint32_t operation)
         mModel.ConstrainNoteShift(0.0f, 128.0f);
         mModel.ConstrainValueShift(-8192.0f, 8191.0f);
         break;
-    case kGoToStep: mModel.GoToHistoryStep(int32_t(mChoices.Next(7)) - 2); break;
-    case kUndo: mModel.UndoStep(); break;
-    case kRedo: mModel.RedoStep(); break;
-    case kRebuild: mModel.RebuildViews(); break;
-    default: Edit(operation - kEditFirst + 1); break;
+    case kGoToStep:
+        mModel.GoToHistoryStep(int32_t(mChoices.Next(7)) - 2);
+        break;
+    case kUndo:
+        mModel.UndoStep();
+        break;
+    case kRedo:
+        mModel.RedoStep();
+        break;
+    case kRebuild:
+        mModel.RebuildViews();
+        break;
+    default:
+        Edit(operation - kEditFirst + 1);
+        break;
     }
 }
 
@@ -166,31 +188,47 @@ void cPatternEditExerciser::Edit(uint32_t kind)
     using cAction = cPatternEditAction;
     switch (kind)
     {
-    case cAction::kTranspose: mModel.Transpose(int32_t(mChoices.Next(49)) - 24); break;
-    case cAction::kOffsetVelocity: mModel.OffsetVelocity(int32_t(mChoices.Next(255)) - 127); break;
-    case cAction::kOffsetController: mModel.OffsetController(int32_t(mChoices.Next(80001)) - 40000); break;
-    case cAction::kLength: mModel.ChangeLength(mChoices.NextFloat(-3000.0f, 3000.0f)); break;
-    case cAction::kMove: mModel.Move(mChoices.NextFloat(-5000.0f, 5000.0f)); break;
+    case cAction::kTranspose:
+        mModel.Transpose(int32_t(mChoices.Next(49)) - 24);
+        break;
+    case cAction::kOffsetVelocity:
+        mModel.OffsetVelocity(int32_t(mChoices.Next(255)) - 127);
+        break;
+    case cAction::kOffsetController:
+        mModel.OffsetController(int32_t(mChoices.Next(80001)) - 40000);
+        break;
+    case cAction::kLength:
+        mModel.ChangeLength(mChoices.NextFloat(-3000.0f, 3000.0f));
+        break;
+    case cAction::kMove:
+        mModel.Move(mChoices.NextFloat(-5000.0f, 5000.0f));
+        break;
     case cAction::kQuantize:
     {
         const cQuantizeGrid grid = NextGrid();
         mModel.Quantize(int32_t(mChoices.Next(5)), grid.interval, grid.swingOffset);
         break;
     }
-    case cAction::kDelete: mModel.DeleteSelected(); break;
+    case cAction::kDelete:
+        mModel.DeleteSelected();
+        break;
     case cAction::kDeleteAll:
         // Rarely, or little would be left to edit.
         if (mChoices.Next(8) == 0)
             mModel.DeleteAll();
         break;
-    case cAction::kCopy: mModel.CopySelection(NextGrid()); break;
+    case cAction::kCopy:
+        mModel.CopySelection(NextGrid());
+        break;
     case cAction::kCopyPattern:
     {
         const uint32_t pick = mChoices.Next(5);
         mModel.CopyPattern(pick < 3 ? kSharedSources[pick] : pick == 3 ? mWorld.Pattern().number : -1);
         break;
     }
-    case cAction::kClean: mModel.Clean(int32_t(mChoices.Next(4))); break;
+    case cAction::kClean:
+        mModel.Clean(int32_t(mChoices.Next(4)));
+        break;
     case cAction::kDrawNote:
     {
         const float a = NextTick();

@@ -187,7 +187,7 @@ TEST_F(cHistoryTest, StepsRedoneAfterEarlierOnesKeepTheirOwnEvents)
     world.Rebuild();
     std::vector<std::vector<cEventRecord>> states = {SortedRecords(world.Pattern())};
     const std::function<void()> steps[] = {
-        [&] { model.DrawNotes(0.0f, 250.0f, 60.0f, Grid(64.0f)); }, // two notes out, four in
+        [&] { model.DrawNotes(0.0f, 250.0f, 60.0f, Grid(64.0f)); },  // two notes out, four in
         [&] { Select({world.Pattern().head}), model.Transpose(5); }, // one of them
         [&] { model.CopySelection(Grid(256.0f)); },
         [&] { model.SelectAll(), model.DeleteSelected(); },
@@ -212,8 +212,7 @@ TEST_F(cHistoryTest, EditsAndTheirUndosForgetTheLastRecording)
 {
     cPatternEvent* note = world.AddNote(1000, 60, 10);
     cRecordUndoJournal* journal = world.sequencer.GetRecordUndoJournal();
-    const auto journalAPart = [&]
-    {
+    const auto journalAPart = [&] {
         cScopedLock lock(world.sequencer.GetLock());
         journal->GetEntry(world.part);
     };
@@ -246,8 +245,7 @@ TEST_F(cHistoryTest, HeldRecordedNotesAreFiledFirst)
     world.sequencer.SetPosition(0);
     world.sequencer.Play(0);
     world.sequencer.Record();
-    const auto play = [&](int32_t on, int32_t off, uint8_t note, uint32_t voice)
-    {
+    const auto play = [&](int32_t on, int32_t off, uint8_t note, uint32_t voice) {
         gTransport.position = on;
         world.sequencer.HandleEvent(LiveNoteOn(note, 90, voice));
         gTransport.position = off;

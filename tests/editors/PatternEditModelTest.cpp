@@ -12,8 +12,8 @@ constexpr uint32_t kShown = cModel::kViewShown;
 constexpr uint32_t kLoudColour = 0xC8CCB258; // velocity 127: 88, 178, 204 at alpha 200
 constexpr uint32_t kControllerBottom = 0xC8EBE1E1;
 constexpr uint32_t kGrey = 0xFF404040;
-const float kNoteScale = 127.0f / 84.0f;        // the plain controller's range over notes 24..108
-const float kCentredScale = 16383.0f / 84.0f;   // the centred one's
+const float kNoteScale = 127.0f / 84.0f;      // the plain controller's range over notes 24..108
+const float kCentredScale = 16383.0f / 84.0f; // the centred one's
 
 using cModelTest = cPatternEditTest;
 } // namespace
@@ -323,7 +323,8 @@ TEST_F(cModelTest, CopiesGoJustAfterTheSelectionOnTheGrid)
     {
         Select({note});
         EXPECT_EQ(model.CopySelection(c.grid), 1);
-        EXPECT_EQ(Pattern(), (std::vector<cEventRecord>{cEventRecord::Of(*note), cEventRecord::Note(c.copyAt, 60, 500)}));
+        EXPECT_EQ(Pattern(),
+                  (std::vector<cEventRecord>{cEventRecord::Of(*note), cEventRecord::Note(c.copyAt, 60, 500)}));
         EXPECT_EQ(SelectedRecords(), (std::vector<cEventRecord>{cEventRecord::Note(c.copyAt, 60, 500)}));
         model.UndoStep();
     }

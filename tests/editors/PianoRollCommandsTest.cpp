@@ -33,7 +33,8 @@ TEST_F(PianoRollCommandsTest, DeletingEveryNoteOfAPatternWithControllersAsksFirs
         int32_t answer;
         int events; // left afterwards
         const char* message;
-    } answers[] = {{kAlertCancel, 4, "2 events selected"}, {kAlertNo, 2, "2 events deleted"}, {kAlertOK, 0, "4 events deleted"}};
+    } answers[] = {
+        {kAlertCancel, 4, "2 events selected"}, {kAlertNo, 2, "2 events deleted"}, {kAlertOK, 0, "4 events deleted"}};
     for (const auto& a : answers)
     {
         world.AddNote(0, 60, 64);
@@ -217,9 +218,10 @@ TEST_F(PianoRollCommandsTest, ZoomButtonsHalveAndDoubleAroundTheSelection)
 // icon the song roll shows for the same command.
 TEST_F(PianoRollCommandsTest, EveryToolbarControlShowsItsIconAboveItsLabel)
 {
-    const int32_t icons[cPianoRoll::kToolCount] = {kRollToolsIcon,  kRollHistoryIcon, kRollZoomIcon,
-                                                  kRollSelectIcon, kRollDrawIcon,    kRollDeleteIcon,
-                                                  kRollCopyIcon,   PianoRollSprite::kQuantizeIcon, kToolbarDoneIcon};
+    const int32_t icons[cPianoRoll::kToolCount] = {
+        kRollToolsIcon,  kRollHistoryIcon, kRollZoomIcon, kRollSelectIcon,
+        kRollDrawIcon,   kRollDeleteIcon,  kRollCopyIcon, PianoRollSprite::kQuantizeIcon,
+        kToolbarDoneIcon};
     for (int32_t tool = 0; tool < cPianoRoll::kToolCount; ++tool)
     {
         const cWidgetButton* control = roll->GetTool(tool);

@@ -208,7 +208,8 @@ TEST_F(PianoRollPicturesTest, EachPatternToolsTab)
     tools->clickDelegate.Invoke(0, tools);
     Settle();
     ASSERT_TRUE(roll->GetPatternTools()->IsVisible());
-    const char* names[] = {"pattern-tools-grid", "pattern-tools-copy", "pattern-tools-clean", "pattern-tools-preferences"};
+    const char* names[] = {"pattern-tools-grid", "pattern-tools-copy", "pattern-tools-clean",
+                           "pattern-tools-preferences"};
     for (int32_t page = 0; page < cPatternToolsUI::kPageCount; ++page)
     {
         roll->GetPatternTools()->GetTabView()->SelectPage(page, true);

@@ -47,8 +47,8 @@ class PianoRollRendererTest : public DrawListFixture
 {
 protected:
     PianoRollRendererTest()
-        : keys(new cTexture("Textures/PianoRollKeys.pvr", nullptr)),
-          rows(new cTexture("Textures/PianoRollBG.pvr", nullptr))
+        : keys(new cTexture("Textures/PianoRollKeys.pvr", nullptr))
+        , rows(new cTexture("Textures/PianoRollBG.pvr", nullptr))
     {
         gRenderer = &depthRenderer;
         list = std::make_unique<cDrawList>(&depthRenderer);
@@ -207,8 +207,8 @@ TEST_F(PianoRollRendererTest, KeyLinesBelowFourOctavesAndFortyVerticesAtMost)
         depthRenderer.draws.clear();
         Draw(36.0f, c.span);
         const std::vector<cVertexXYZColour> lines = Lines();
-        const bool any = std::any_of(lines.begin(), lines.end(),
-                                     [](const cVertexXYZColour& v) { return v.colour == 0xffc0c0c0u; });
+        const bool any =
+            std::any_of(lines.begin(), lines.end(), [](const cVertexXYZColour& v) { return v.colour == 0xffc0c0c0u; });
         EXPECT_EQ(any, c.keyLines) << c.span;
         for (const cVertexXYZColour& v : lines)
         {

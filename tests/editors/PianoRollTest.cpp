@@ -143,8 +143,7 @@ TEST_F(PianoRollTest, HandleDragsMoveResizeAndTransposeOnTheGrid)
     world.AddNote(64, 60, 64);
     Open();
     TapAt(80.0f, 60.0f);
-    const auto drag = [&](int32_t handle, float dx, float dy)
-    {
+    const auto drag = [&](int32_t handle, float dx, float dy) {
         const cRect r = roll->GetHandle(handle).dragged;
         TouchPoint((r.xMin + r.xMax) * 0.5f, (r.yMin + r.yMax) * 0.5f);
         DragPoint(last.X + dx, last.Y + dy);
@@ -174,9 +173,9 @@ TEST_F(PianoRollTest, ADrawJustAfterASelectedNoteDrawsTheNextNote)
         float pixelsPastTheEnd;
         bool draws; // else the handle stretches the note
     } cases[] = {
-        {false, true, 12.0f, true},  {false, true, 20.0f, true}, {true, true, 40.0f, true},
-        {true, true, 12.0f, false},  // inside the next 1/16 cell: the handle
-        {false, false, 20.0f, false}, // no drawing: the whole handle
+        {false, true, 12.0f, true},   {false, true, 20.0f, true},
+        {true, true, 40.0f, true},    {true, true, 12.0f, false}, // inside the next 1/16 cell: the handle
+        {false, false, 20.0f, false},                             // no drawing: the whole handle
     };
     Open();
     float row = 48.0f;

@@ -12,7 +12,9 @@ using TimelineGestures::CheckCase;
 
 // The piano roll on a bar of ticks from the part's second bar by two octaves
 // of notes; a drag draws.
-class PianoRollGestureTest : public PianoRollFixture, public cGestureEditor, public ::testing::WithParamInterface<int32_t>
+class PianoRollGestureTest : public PianoRollFixture,
+                             public cGestureEditor,
+                             public ::testing::WithParamInterface<int32_t>
 {
 protected:
     PianoRollGestureTest()
@@ -29,7 +31,10 @@ protected:
     {
         return axis == 0 ? roll->GetView().firstTick : roll->GetView().lowestValue;
     }
-    float GetSpan(int32_t axis) const override { return axis == 0 ? roll->GetView().tickSpan : roll->GetView().valueSpan; }
+    float GetSpan(int32_t axis) const override
+    {
+        return axis == 0 ? roll->GetView().tickSpan : roll->GetView().valueSpan;
+    }
     float UnitsAt(int32_t axis, float pixel) const override
     {
         return axis == 0 ? roll->XToTick(pixel) : roll->YToValue(pixel);
@@ -40,10 +45,14 @@ protected:
     {
         switch (roll->GetState())
         {
-        case cPianoRoll::kIdle: return kIdle;
-        case cPianoRoll::kScrolling: return kScrolling;
-        case cPianoRoll::kPinching: return kPinching;
-        default: return kOther;
+        case cPianoRoll::kIdle:
+            return kIdle;
+        case cPianoRoll::kScrolling:
+            return kScrolling;
+        case cPianoRoll::kPinching:
+            return kPinching;
+        default:
+            return kOther;
         }
     }
     void UseScrollMode() override { roll->GetScrollModeToggle()->value = 1; }
@@ -91,10 +100,14 @@ protected:
     {
         switch (roll->GetTouchMode())
         {
-        case cSongRoll::kIdle: return kIdle;
-        case cSongRoll::kScrolling: return kScrolling;
-        case cSongRoll::kPinching: return kPinching;
-        default: return kOther;
+        case cSongRoll::kIdle:
+            return kIdle;
+        case cSongRoll::kScrolling:
+            return kScrolling;
+        case cSongRoll::kPinching:
+            return kPinching;
+        default:
+            return kOther;
         }
     }
     void UseScrollMode() override { roll->GetScrollModeToggle()->value = 1; }

@@ -49,7 +49,8 @@ TEST(EditGeometryBatchTest, IndicesAreMadeOnceAndFramesWriteOnlyVertices)
     ASSERT_EQ(batch.outlineIndices.GetCount(), 8000u);
     const std::vector<uint16_t> last(batch.triangleIndices.GetData() + 999 * 6, batch.triangleIndices.GetData() + 6000);
     EXPECT_EQ(last, (std::vector<uint16_t>{4995, 4996, 4997, 4998, 4996, 4997}));
-    const std::vector<uint16_t> outline(batch.outlineIndices.GetData() + 999 * 8, batch.outlineIndices.GetData() + 8000);
+    const std::vector<uint16_t> outline(batch.outlineIndices.GetData() + 999 * 8,
+                                        batch.outlineIndices.GetData() + 8000);
     EXPECT_EQ(outline, (std::vector<uint16_t>{4995, 4996, 4996, 4998, 4997, 4998, 4997, 4995}));
     for (const cVertexXYZColour& line : batch.lineVertices)
     {
@@ -67,7 +68,8 @@ TEST(EditGeometryBatchTest, IndicesAreMadeOnceAndFramesWriteOnlyVertices)
             batch.fillVertices[v] = {x, y, uint32_t(random())};
             batch.outlineVertices[v] = {x, y};
         }
-    EXPECT_EQ(std::vector<uint16_t>(batch.triangleIndices.GetData(), batch.triangleIndices.GetData() + 6000), triangles);
+    EXPECT_EQ(std::vector<uint16_t>(batch.triangleIndices.GetData(), batch.triangleIndices.GetData() + 6000),
+              triangles);
     EXPECT_EQ(std::vector<uint16_t>(batch.outlineIndices.GetData(), batch.outlineIndices.GetData() + 8000), outlines);
 }
 

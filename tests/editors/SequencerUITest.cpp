@@ -66,18 +66,16 @@ TEST_F(SequencerUITest, ChangesFromAnotherThreadRebuildTheVisibleRollOncePerFram
     page->EditPart(open);
     ASSERT_EQ(page->GetViewMode(), cSequencerUI::kPatternView);
     std::atomic<bool> done{false};
-    std::thread recorder(
-        [&]
+    std::thread recorder([&] {
+        for (int i = 0; i < 2000; ++i)
         {
-            for (int i = 0; i < 2000; ++i)
-            {
-                cScopedLock lock(world.sequencer.GetLock());
-                NotifyPatternEventChanged(i % 3 == 0 ? kModelChanged : kModelAdded, open->pattern, nullptr);
-                NotifyPatternEventChanged(kModelChanged, other->pattern, nullptr);
-                NotifyPatternInstanceChanged(kModelChanged, other);
-            }
-            done = true;
-        });
+            cScopedLock lock(world.sequencer.GetLock());
+            NotifyPatternEventChanged(i % 3 == 0 ? kModelChanged : kModelAdded, open->pattern, nullptr);
+            NotifyPatternEventChanged(kModelChanged, other->pattern, nullptr);
+            NotifyPatternInstanceChanged(kModelChanged, other);
+        }
+        done = true;
+    });
     while (!done)
         Frame();
     recorder.join();

@@ -47,7 +47,8 @@ TEST_F(SongEditActionTest, SplittingAPartOnASharedLoopInsideTheLoopMakesAPrivate
         EXPECT_EQ(parts[1].length, kBar);
         EXPECT_FALSE(parts[1].IsShared());
         EXPECT_EQ(parts[1].loopLength, kBar);
-        EXPECT_EQ(parts[1].events, (std::vector<cEventRecord>{cEventRecord::Note(0, 38, 256), cEventRecord::Note(512, 39, 256)}))
+        EXPECT_EQ(parts[1].events,
+                  (std::vector<cEventRecord>{cEventRecord::Note(0, 38, 256), cEventRecord::Note(512, 39, 256)}))
             << "the loop's second bar";
         EXPECT_EQ(parts[2].start, 2 * kBar);
         EXPECT_EQ(parts[2].length, 2 * kBar);

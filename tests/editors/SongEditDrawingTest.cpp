@@ -166,8 +166,11 @@ TEST_F(SongEditDrawingTest, GuidesFollowTheDrag)
     {
         int32_t guide;
         int32_t lines;
-    } cases[] = {{cSongEditModel::kGuideNone, 0}, {cSongEditModel::kGuideAll, 4}, {cSongEditModel::kGuideStart, 1},
-                 {cSongEditModel::kGuideEnd, 1}, {cSongEditModel::kGuideRows, 2}};
+    } cases[] = {{cSongEditModel::kGuideNone, 0},
+                 {cSongEditModel::kGuideAll, 4},
+                 {cSongEditModel::kGuideStart, 1},
+                 {cSongEditModel::kGuideEnd, 1},
+                 {cSongEditModel::kGuideRows, 2}};
     for (const auto& c : cases)
     {
         Draw(c.guide);

@@ -85,10 +85,10 @@ void cSongEditExerciser::Fill()
             for (int32_t bar = int32_t(mChoices.Next(3)); bar < 24; bar += 1 + int32_t(mChoices.Next(6)))
             {
                 const int32_t length = (1 + int32_t(mChoices.Next(4))) * kBar;
-                cPatternInstance* part =
-                    mChoices.Next(2) ? mWorld.AddPrivatePart(track, bar * kBar, length)
-                                     : mWorld.AddSharedPart(track, 1 + int32_t(mChoices.Next(6)), bar * kBar, length,
-                                                            kBar * (1 + int32_t(mChoices.Next(2))));
+                cPatternInstance* part = mChoices.Next(2)
+                                             ? mWorld.AddPrivatePart(track, bar * kBar, length)
+                                             : mWorld.AddSharedPart(track, 1 + int32_t(mChoices.Next(6)), bar * kBar,
+                                                                    length, kBar * (1 + int32_t(mChoices.Next(2))));
                 if (part->pattern->count == 0)
                     for (int32_t notes = int32_t(mChoices.Next(5)); notes > 0; --notes)
                         mWorld.AddNote(*part->pattern, int32_t(mChoices.Next(uint32_t(length))),
@@ -155,16 +155,36 @@ void cSongEditExerciser::Operate(uint32_t operation)
         if (cPartView* view = NextView())
             mModel.ToggleSelected(view);
         break;
-    case kSelectAll: mModel.SelectAll(); break;
-    case kClearSelection: mModel.ClearSelection(); break;
-    case kSelectRect: mModel.SelectInRect(NextTick(), float(NextRow()), NextTick(), float(NextRow())); break;
-    case kInvert: mModel.InvertSelection(); break;
-    case kSelectTracks: mModel.SelectTracksOfSelection(); break;
-    case kSelectToEnd: mModel.SelectToEnd(); break;
-    case kSelectToStart: mModel.SelectToStart(); break;
-    case kUndo: mModel.UndoStep(); break;
-    case kRedo: mModel.RedoStep(); break;
-    case kGoToStep: mModel.GoToHistoryStep(int32_t(mChoices.Next(7)) - 2); break;
+    case kSelectAll:
+        mModel.SelectAll();
+        break;
+    case kClearSelection:
+        mModel.ClearSelection();
+        break;
+    case kSelectRect:
+        mModel.SelectInRect(NextTick(), float(NextRow()), NextTick(), float(NextRow()));
+        break;
+    case kInvert:
+        mModel.InvertSelection();
+        break;
+    case kSelectTracks:
+        mModel.SelectTracksOfSelection();
+        break;
+    case kSelectToEnd:
+        mModel.SelectToEnd();
+        break;
+    case kSelectToStart:
+        mModel.SelectToStart();
+        break;
+    case kUndo:
+        mModel.UndoStep();
+        break;
+    case kRedo:
+        mModel.RedoStep();
+        break;
+    case kGoToStep:
+        mModel.GoToHistoryStep(int32_t(mChoices.Next(7)) - 2);
+        break;
     case kRebind:
         if (mChoices.Next(8) == 0)
         {
@@ -174,9 +194,15 @@ void cSongEditExerciser::Operate(uint32_t operation)
         return;
     case kDragMove:
     case kDragResize:
-    case kDragRows: Drag(operation); break;
-    case kPianoRoll: VisitPianoRoll(); break;
-    default: Command(mChoices.Next(kCommandCount)); break;
+    case kDragRows:
+        Drag(operation);
+        break;
+    case kPianoRoll:
+        VisitPianoRoll();
+        break;
+    default:
+        Command(mChoices.Next(kCommandCount));
+        break;
     }
     if (mActionBegun)
     {
@@ -242,18 +268,34 @@ void cSongEditExerciser::Command(uint32_t command)
     const bool occupied = mWorld.slots.GetInstrument(slot) != nullptr;
     switch (command)
     {
-    case kDelete: mModel.DeleteSelected(); break;
-    case kDuplicate: mModel.DuplicateSelected(); break;
-    case kSplit: mModel.SplitParts(int32_t(NextTick())); break;
-    case kMerge: mModel.MergeParts(); break;
-    case kDraw: mModel.DrawPart(NextRow(), NextTick(), NextTick()); break;
-    case kToPattern: mModel.ConvertToPattern(); break;
-    case kToPart: mModel.ConvertToPart(); break;
+    case kDelete:
+        mModel.DeleteSelected();
+        break;
+    case kDuplicate:
+        mModel.DuplicateSelected();
+        break;
+    case kSplit:
+        mModel.SplitParts(int32_t(NextTick()));
+        break;
+    case kMerge:
+        mModel.MergeParts();
+        break;
+    case kDraw:
+        mModel.DrawPart(NextRow(), NextTick(), NextTick());
+        break;
+    case kToPattern:
+        mModel.ConvertToPattern();
+        break;
+    case kToPart:
+        mModel.ConvertToPart();
+        break;
     case kAddTrack:
         if (tracks.GetCount() < cTrackList::kMaxTracks)
             mModel.AddTrack(slot);
         break;
-    case kDeleteTrack: mModel.DeleteTrack(NextRow()); break;
+    case kDeleteTrack:
+        mModel.DeleteTrack(NextRow());
+        break;
     case kAddInstrument:
         // The instrument properties dialogue adds only into an empty slot.
         if (!occupied && tracks.GetCount() < cTrackList::kMaxTracks)
@@ -267,9 +309,14 @@ void cSongEditExerciser::Command(uint32_t command)
         if (occupied)
             mModel.DeleteInstrument(slot);
         break;
-    case kMoveBy: mModel.MoveSelected(NextTick() - 20000.0f, float(NextRow()) - 3.0f); break;
-    case kResizeBy: mModel.ResizeSelected(NextTick() - 20000.0f); break;
-    default: break;
+    case kMoveBy:
+        mModel.MoveSelected(NextTick() - 20000.0f, float(NextRow()) - 3.0f);
+        break;
+    case kResizeBy:
+        mModel.ResizeSelected(NextTick() - 20000.0f);
+        break;
+    default:
+        break;
     }
 }
 

@@ -154,11 +154,9 @@ TEST_F(SongEditModelTest, ResizesSnapTheEndToABarAndNeverLeaveAPartUnderABar)
         float refused;
         float finalDelta;
     } cases[] = {
-        {{oneBar, twoBars}, 600.0f, 0.0f, 1024.0f},
-        {{oneBar, twoBars}, 400.0f, 0.0f, 0.0f},
+        {{oneBar, twoBars}, 600.0f, 0.0f, 1024.0f}, {{oneBar, twoBars}, 400.0f, 0.0f, 0.0f},
         {{oneBar, twoBars}, -600.0f, 0.0f, 0.0f}, // the one-bar part stays a bar
-        {{twoBars}, -600.0f, 0.0f, -1024.0f},
-        {{twoBars}, -5000.0f, 0.0f, -1024.0f},
+        {{twoBars}, -600.0f, 0.0f, -1024.0f},       {{twoBars}, -5000.0f, 0.0f, -1024.0f},
         {{nearEnd}, 5000.0f, 4096.0f, 1024.0f}, // ends at 512000
     };
     for (const auto& c : cases)

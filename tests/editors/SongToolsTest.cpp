@@ -81,10 +81,7 @@ protected:
     void WriteMIDIFile(const std::string& name, int32_t beats, double bpm)
     {
         cMIDIFileBytes file(1, 256);
-        file.Track()
-            .Meta(0, 0x58, {uint8_t(beats), 2, 24, 8})
-            .Tempo(0, uint32_t(std::lround(60000000.0 / bpm)))
-            .End();
+        file.Track().Meta(0, 0x58, {uint8_t(beats), 2, 24, 8}).Tempo(0, uint32_t(std::lround(60000000.0 / bpm))).End();
         file.Track().Event(0, {0x91, 60, 100}).Event(256, {0x81, 60, 0}).End();
         WriteFile(name, file.Bytes());
     }

@@ -81,14 +81,14 @@ TEST(AlsaMIDITest, SequencerEventsDecodeIntoMessages)
         time += 1.0;
     }
     EXPECT_EQ(callback.MessageBytes(), (std::vector<tBytes>{{0x90, 60, 100},
-                                                             {0x80, 60, 0},
-                                                             {0x90, 62, 90},
-                                                             {0xB3, 7, 100},
-                                                             {0xCF, 42},
-                                                             {0xE1, 0x00, 0x40},
-                                                             {0xF8},
-                                                             {0xFF},
-                                                             {0xF0, 0x43, 0x10, 0x4C, 0x00, 0xF7}}));
+                                                            {0x80, 60, 0},
+                                                            {0x90, 62, 90},
+                                                            {0xB3, 7, 100},
+                                                            {0xCF, 42},
+                                                            {0xE1, 0x00, 0x40},
+                                                            {0xF8},
+                                                            {0xFF},
+                                                            {0xF0, 0x43, 0x10, 0x4C, 0x00, 0xF7}}));
     EXPECT_EQ(callback.messages.back().time, 9.0) << "the sysex keeps the time of its start";
 }
 

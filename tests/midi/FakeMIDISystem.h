@@ -77,7 +77,9 @@ private:
 };
 
 inline cFakeMIDIPort::cFakeMIDIPort(cFakeMIDISystem& system, const std::string& portName, cOsMIDIReceiver* receiver)
-    : name(portName), mSystem(system), mReceiver(receiver)
+    : name(portName)
+    , mSystem(system)
+    , mReceiver(receiver)
 {
     mSystem.open.push_back(this);
 }

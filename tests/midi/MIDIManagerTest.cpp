@@ -205,8 +205,8 @@ TEST_F(cMIDIManagerTest, AChannelOffInTheMaskLightsButIsNotQueued)
 TEST_F(cMIDIManagerTest, TransportMessagesNeverArrive)
 {
     Plug({"Pocket MIDI Interface"});
-    for (const tBytes& bytes : std::vector<tBytes>{{0xF2, 0x00, 0x10}, {0xF8}, {0xFA}, {0xFB}, {0xFC}, {0xFE},
-                                                    {0xF0, 0x7E, 0x01, 0x02, 0x03, 0xF7}, {0xFF}})
+    for (const tBytes& bytes : std::vector<tBytes>{
+             {0xF2, 0x00, 0x10}, {0xF8}, {0xFA}, {0xFB}, {0xFC}, {0xFE}, {0xF0, 0x7E, 0x01, 0x02, 0x03, 0xF7}, {0xFF}})
         Send("Pocket MIDI Interface", bytes);
     EXPECT_EQ(Deliver(), (std::vector<tBytes>{{0xFE}, {0xF0, 0x7E, 0x01, 0x02, 0x03, 0xF7}, {0xFF}}));
 }
@@ -362,7 +362,8 @@ TEST_F(cMIDIManagerTest, SettingsRoundTrip)
     Port("Pads").SetOmni(true);
     const std::string saved = SaveSettings();
     EXPECT_NE(saved.find("<Inputs>"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("<Port Name=\"Synth\" EnableFlags=\"2\" Channels=\"32769\" Omni=\"false\"/>"), std::string::npos)
+    EXPECT_NE(saved.find("<Port Name=\"Synth\" EnableFlags=\"2\" Channels=\"32769\" Omni=\"false\"/>"),
+              std::string::npos)
         << saved;
 
     cMIDIManager other(std::make_unique<cFakeMIDISystem>());

@@ -118,14 +118,11 @@ TEST_F(cCollectorTest, BlocksAreRescaledIntoTheBuffer)
         int32_t delivered;
     };
     const cCase cases[] = {
-        {110, 10, 120},  // a short wait: spacing kept, at the end of the block
-        {220, 219, 219},
-        {440, 439, 219}, // a long wait: (439 x 512) >> 10
-        {440, 0, 0},
-        {44100, 22050, 107}, // scale 5/1024
-        {110, -5, 105},  // stamped before the last callback
-        {440, -5, 0},
-        {110, 5000, 219},
+        {110, 10, 120},                       // a short wait: spacing kept, at the end of the block
+        {220, 219, 219}, {440, 439, 219},     // a long wait: (439 x 512) >> 10
+        {440, 0, 0},     {44100, 22050, 107}, // scale 5/1024
+        {110, -5, 105},                       // stamped before the last callback
+        {440, -5, 0},    {110, 5000, 219},
     };
     for (const cCase& c : cases)
     {

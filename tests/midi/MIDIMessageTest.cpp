@@ -29,7 +29,10 @@ TEST(MIDIMessageTest, RawBytesAreParsedByTheirStatus)
         {"lone reset", {0xFF}, {0xFF}, 1},
         {"meta without a length", {0xFF, 0x2F}, {0xFF, 0x2F}, 2},
         // Six continuation bytes claim far more than 32 bits hold.
-        {"overlong meta length", {0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, {0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, 9},
+        {"overlong meta length",
+         {0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
+         {0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
+         9},
     };
     for (const cCase& c : cases)
     {
@@ -139,17 +142,21 @@ TEST(FoldToASCIITest, NamesBecomePlainASCII)
         std::string out;
     };
     const cCase cases[] = {
-        {"Caf\xC3\xA9 Keys", "Cafe Keys"},         // e-acute
-        {"Stra\xC3\x9F" "e", "Strasse"},           // sharp s
-        {"\xC3\x86 \xC3\x98 \xC3\xBF", "AE O y"},  // AE, O-slash, y-diaeresis
-        {"\xC5\x93" "uvre", "!uvre"},              // a code unit above 0xFF
-        {"\xC2\x9C", "oe"},                        // the C1 unit 0x9C
-        {"Tab\there", "Tab\there"},                // control characters kept
+        {"Caf\xC3\xA9 Keys", "Cafe Keys"}, // e-acute
+        {"Stra\xC3\x9F"
+         "e",
+         "Strasse"},                              // sharp s
+        {"\xC3\x86 \xC3\x98 \xC3\xBF", "AE O y"}, // AE, O-slash, y-diaeresis
+        {"\xC5\x93"
+         "uvre",
+         "!uvre"},                  // a code unit above 0xFF
+        {"\xC2\x9C", "oe"},         // the C1 unit 0x9C
+        {"Tab\there", "Tab\there"}, // control characters kept
         {"\x7F", "!"},
-        {"Emoji \xF0\x9F\x8E\xB9", "Emoji !!"},    // two UTF-16 units
-        {"Bad \xC3", "Bad !"},                     // cut short at the end
-        {"Bad \xE2\x82z", "Bad !!z"},              // broken sequence
-        {"\xC0\xAF", "!!"},                        // overlong
+        {"Emoji \xF0\x9F\x8E\xB9", "Emoji !!"}, // two UTF-16 units
+        {"Bad \xC3", "Bad !"},                  // cut short at the end
+        {"Bad \xE2\x82z", "Bad !!z"},           // broken sequence
+        {"\xC0\xAF", "!!"},                     // overlong
         {"\xFF\xFE", "!!"},
     };
     for (const cCase& c : cases)

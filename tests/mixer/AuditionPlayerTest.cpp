@@ -260,8 +260,7 @@ TEST_F(AuditionPlayer, ThePreviewPlaysOnFromAFrameWithinANewRange)
     player.PlaySample(sample, 0, 0, cAuditionPlayer::kEndOfSample, 0);
     sample->Release();
     const float unit = 1.2f / 32767.0f;
-    auto renderFirst = [&]()
-    {
+    auto renderFirst = [&]() {
         cStereoBlock block;
         player.Render(info, block.buffer);
         return block.L(0) / unit;

@@ -39,9 +39,13 @@ TEST_F(Compressor, DefaultsAndEventForms)
         uint32_t id;
         float stored; // the event form read back at the defaults
     } defaults[] = {
-        {cEffectCompressor::kParamAttack, 0.0001f}, {cEffectCompressor::kParamRelease, 0.01f},
-        {cEffectCompressor::kParamThreshold, 19.5f / 39.0f}, {cEffectCompressor::kParamOutputGain, 4.25f / 24.0f},
-        {cEffectCompressor::kParamRatio, 0.5f}, {0, 0.0f}, {6, 0.0f},
+        {cEffectCompressor::kParamAttack, 0.0001f},
+        {cEffectCompressor::kParamRelease, 0.01f},
+        {cEffectCompressor::kParamThreshold, 19.5f / 39.0f},
+        {cEffectCompressor::kParamOutputGain, 4.25f / 24.0f},
+        {cEffectCompressor::kParamRatio, 0.5f},
+        {0, 0.0f},
+        {6, 0.0f},
     };
     for (const auto& d : defaults)
         EXPECT_FLOAT_EQ(effect.GetParamFloat(d.id), d.stored) << d.id;
@@ -62,7 +66,7 @@ TEST_F(Compressor, BelowTheThresholdOnlyTheMakeUpGainIsApplied)
     const auto out = RunSignal([&](const cAudioProcessInfo& info, cAudioBuffer& b) { effect.Process(info, b); }, in,
                                uint32_t(4 * kRate));
     for (uint32_t f = out.size() - 500; f < out.size(); ++f)
-        ASSERT_NEAR(out[f], in(f) * 1.69866f, 2e-6f) << f;
+        ASSERT_NEAR(out[f], in(f)*1.69866f, 2e-6f) << f;
 }
 
 TEST_F(Compressor, ADCLevelSettlesWhereTheRatioPutsIt)

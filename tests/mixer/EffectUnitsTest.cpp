@@ -114,8 +114,9 @@ TEST_F(EffectUnits, DisabledUnitsLeaveEveryBufferBitIdentical)
             std::vector<float> expected;
             for (uint32_t f = 0; f < 4 * kBlock; ++f)
                 expected.push_back(s.signal(f));
-            const auto out = RunSignal([&](const cAudioProcessInfo& info, cAudioBuffer& b) { effect->Process(info, b); },
-                                       s.signal, 4 * kBlock);
+            const auto out =
+                RunSignal([&](const cAudioProcessInfo& info, cAudioBuffer& b) { effect->Process(info, b); }, s.signal,
+                          4 * kBlock);
             EXPECT_EQ(out, expected);
         }
 }
@@ -128,8 +129,9 @@ TEST_F(EffectUnits, EnabledUnitsStayFiniteOnEverySignal)
             SCOPED_TRACE(testing::Message() << unit << " " << s.name);
             std::unique_ptr<cEffect> effect(gEffectRegistry->CreateEffect(unit));
             effect->SetEnabled(true);
-            const auto out = RunSignal([&](const cAudioProcessInfo& info, cAudioBuffer& b) { effect->Process(info, b); },
-                                       s.signal, 64 * kBlock);
+            const auto out =
+                RunSignal([&](const cAudioProcessInfo& info, cAudioBuffer& b) { effect->Process(info, b); }, s.signal,
+                          64 * kBlock);
             for (float x : out)
                 ASSERT_TRUE(std::isfinite(x));
         }
@@ -143,7 +145,8 @@ TEST_F(EffectUnits, EveryPatchKeyIsWrittenAndReadBack)
         std::vector<const char*> keys;
     } cases[] = {
         {"QDL-5", {"Enable", "RMS", "Attack", "Release", "Threshold", "Ratio", "OutputGain"}},
-        {"EQ-3B", {"Enable", "GainComp", "LowFreq", "LowGain", "MidFreq", "MidWidth", "MidGain", "HighFreq", "HighGain"}},
+        {"EQ-3B",
+         {"Enable", "GainComp", "LowFreq", "LowGain", "MidFreq", "MidWidth", "MidGain", "HighFreq", "HighGain"}},
         {"VELTRIX",
          {"Version", "Type", "Enable", "Sync", "CRate", "CDelay", "CDepth", "CFeedback", "DTime", "DBeatTime",
           "DFeedback", "DAmount"}},
@@ -197,8 +200,8 @@ TEST_F(EffectUnits, ReverbDryWetEnds)
         std::vector<float> expected;
         for (uint32_t f = 0; f < 20 * kBlock; ++f)
             expected.push_back(s.signal(f));
-        EXPECT_EQ(RunSignal([&](const cAudioProcessInfo& info, cAudioBuffer& b) { reverb->Process(info, b); },
-                            s.signal, 20 * kBlock),
+        EXPECT_EQ(RunSignal([&](const cAudioProcessInfo& info, cAudioBuffer& b) { reverb->Process(info, b); }, s.signal,
+                            20 * kBlock),
                   expected);
     }
 
@@ -272,8 +275,10 @@ TEST_F(EffectUnits, ReverbRefusesPresetsOutsideTheTable)
         int32_t preset;
         float dryWet;
     } cases[] = {
-        {"Preset=\"Room 2\" DryWet=\"0.5\"", 7, 0.5f}, {"Preset=\"basement 3\" DryWet=\"7\"", 11, 1.0f},
-        {"Preset=\"12\" DryWet=\"nan\"", 3, 0.0f},     {"Preset=\"Concert\"", 3, 0.32f},
+        {"Preset=\"Room 2\" DryWet=\"0.5\"", 7, 0.5f},
+        {"Preset=\"basement 3\" DryWet=\"7\"", 11, 1.0f},
+        {"Preset=\"12\" DryWet=\"nan\"", 3, 0.0f},
+        {"Preset=\"Concert\"", 3, 0.32f},
         {"Preset=\"9\"", 9, 0.32f},
     };
     for (const auto& c : cases)
@@ -302,16 +307,24 @@ TEST_F(EffectUnits, ChorusDelayDefaultsAndShapes)
         uint32_t id;
         float x, stored;
     } cases[] = {
-        {10, 0.25f, 0.0883883f}, {10, 0.5f, 0.5f}, {10, 0.9f, 0.9f}, {9, 1.0f, 0.9f},
-        {3, 0.5f, 0.03125f},     {4, 0.5f, 0.0625f}, {5, 0.5f, 0.0625f}, {6, 0.3f, 0.3f}, {7, 0.5f, 0.25f},
+        {10, 0.25f, 0.0883883f}, {10, 0.5f, 0.5f},   {10, 0.9f, 0.9f}, {9, 1.0f, 0.9f},  {3, 0.5f, 0.03125f},
+        {4, 0.5f, 0.0625f},      {5, 0.5f, 0.0625f}, {6, 0.3f, 0.3f},  {7, 0.5f, 0.25f},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.id << " " << c.x);
         unit->PostEvent(MakeSetFloatEvent(c.id, c.x));
         unit->DrainEvents();
-        const float stored[] = {0, 0, 0, unit->params.CRate, unit->params.CDelay, unit->params.CDepth,
-                                unit->params.CFeedback, unit->params.DTime, 0, unit->params.DFeedback,
+        const float stored[] = {0,
+                                0,
+                                0,
+                                unit->params.CRate,
+                                unit->params.CDelay,
+                                unit->params.CDepth,
+                                unit->params.CFeedback,
+                                unit->params.DTime,
+                                0,
+                                unit->params.DFeedback,
                                 unit->params.DAmount};
         EXPECT_NEAR(stored[c.id], c.stored, 1e-6f);
         EXPECT_NEAR(unit->GetParamFloat(c.id), c.x, 1e-5f);
@@ -488,8 +501,7 @@ TEST_F(EffectUnits, ReverbNetworkWideLoopsGiveTheSameBits)
         {1, 0.9f, 44100, 127}, // no filter
         {2, 0.5f, 48000, 61},  // high-pass only
         {7, 0.32f, 44100, 13}, // low-pass only
-        {11, 1.0f, 96000, 7},
-        {4, 0.2f, 22050, 100},
+        {11, 1.0f, 96000, 7},  {4, 0.2f, 22050, 100},
     };
     const auto render = [](const auto& c, bool wide) {
         AllowWideVectors(wide);

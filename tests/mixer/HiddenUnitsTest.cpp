@@ -169,9 +169,9 @@ TEST_F(HiddenUnits, FilterProcessing)
     const auto signal = [](uint32_t f) { return 0.5f * std::sin(0.3f * float(f)); };
     for (uint32_t f = 0; f < 4 * kBlock; ++f)
         expected.push_back(signal(f));
-    EXPECT_EQ(RunSignal([&](const cAudioProcessInfo& info, cAudioBuffer& b) { off->Process(info, b); }, signal,
-                        4 * kBlock),
-              expected);
+    EXPECT_EQ(
+        RunSignal([&](const cAudioProcessInfo& info, cAudioBuffer& b) { off->Process(info, b); }, signal, 4 * kBlock),
+        expected);
 }
 
 // The patch keeps hertz and Q; a hostile file is brought into range, and
@@ -296,8 +296,7 @@ TEST_F(HiddenUnits, AnalyserSpectrum)
 {
     auto analyser = Create<cEffectAnalyser>("ANALYSER");
     const auto sine = [](uint32_t f) { return float(std::sin(2.0 * 3.14159265358979323846 * 100.0 * f / 4096.0)); };
-    const auto capture = [&](uint32_t frames)
-    {
+    const auto capture = [&](uint32_t frames) {
         RunSignal([&](const cAudioProcessInfo& info, cAudioBuffer& b) { analyser->Process(info, b); }, sine, frames);
     };
     capture(4096);

@@ -30,8 +30,8 @@ TEST(MixerChannelTest, StartsAtTheDefaultGainsWithoutARamp)
     {
         int32_t kind;
         float level;
-    } cases[] = {{cMixerChannel::kKindInstrument, 2.4f}, {cMixerChannel::kKindReturn, 1.2f},
-                 {cMixerChannel::kKindMaster, 0.9f}};
+    } cases[] = {
+        {cMixerChannel::kKindInstrument, 2.4f}, {cMixerChannel::kKindReturn, 1.2f}, {cMixerChannel::kKindMaster, 0.9f}};
     for (const auto& c : cases)
     {
         cMixerChannel channel(c.kind, c.level, nullptr, 0);
@@ -139,9 +139,9 @@ TEST(MixerChannelTest, EachUpdateFollowsWhicheverInputMoved)
     {
         float volume, pan, level;
         uint8_t enabled;
-    } steps[] = {{0.79f, 0.5f, 2.4f, 1}, {0.79f, 0.5f, 2.4f, 1}, {0.5f, 0.5f, 2.4f, 1}, {0.5f, 0.2f, 2.4f, 1},
-                 {0.5f, 0.2f, 1.1f, 1},  {0.5f, 0.2f, 1.1f, 0},  {0.5f, 0.2f, 1.1f, 1}, {0.1f, 0.2f, 1.1f, 1},
-                 {0.1f, 0.2f, 1.1f, 1}};
+    } steps[] = {{0.79f, 0.5f, 2.4f, 1}, {0.79f, 0.5f, 2.4f, 1}, {0.5f, 0.5f, 2.4f, 1},
+                 {0.5f, 0.2f, 2.4f, 1},  {0.5f, 0.2f, 1.1f, 1},  {0.5f, 0.2f, 1.1f, 0},
+                 {0.5f, 0.2f, 1.1f, 1},  {0.1f, 0.2f, 1.1f, 1},  {0.1f, 0.2f, 1.1f, 1}};
     cMixerChannel channel(cMixerChannel::kKindInstrument, 2.4f, nullptr, 0);
     for (const auto& step : steps)
     {

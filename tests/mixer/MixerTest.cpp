@@ -46,7 +46,10 @@ protected:
     }
 
     void Post(const cAudioEvent& event) { ASSERT_TRUE(mixer.PostEvent(event)); }
-    void PostMute(int32_t position, int32_t value) { Post(MakeSetIntEvent(cMixer::MakeMuteId(cMixer::kIdSetMute, position), value)); }
+    void PostMute(int32_t position, int32_t value)
+    {
+        Post(MakeSetIntEvent(cMixer::MakeMuteId(cMixer::kIdSetMute, position), value));
+    }
 
     cAudioEvent ModuleParam(uint32_t index, float value, uint32_t storeOnly = 0)
     {
@@ -155,12 +158,12 @@ TEST_F(Mixer, MuteAndSoloDecideWhoIsHeard)
         {{{0, 2}, {2, 2}}, 5.0f, 2},
         {{{0, 2}, {2, 1}}, 1.0f, 1},
         {{{0, 2}, {0, 2}}, 7.0f, 0},
-        {{{1, 1}, {1, 2}}, 2.0f, 1},   // soloing a muted channel
+        {{{1, 1}, {1, 2}}, 2.0f, 1}, // soloing a muted channel
         {{{1, 1}, {0, 2}, {0, 0}}, 5.0f, 0},
-        {{{3, 2}, {4, 2}}, 7.0f, 0},   // returns ignore solo
-        {{{-1, 1}}, 0.0f, 0},          // the master
+        {{{3, 2}, {4, 2}}, 7.0f, 0}, // returns ignore solo
+        {{{-1, 1}}, 0.0f, 0},        // the master
         {{{-1, 1}, {-1, 1}}, 7.0f, 0},
-        {{{7, 1}, {-9, 2}}, 7.0f, 0},  // nothing there
+        {{{7, 1}, {-9, 2}}, 7.0f, 0}, // nothing there
     };
     for (const auto& c : cases)
     {
@@ -220,9 +223,12 @@ TEST_F(Mixer, ParameterIdentifiersAddressTheList)
         uint32_t id;
         float value;
     } floats[] = {
-        {cMixer::MakeListChannelId(0, 0), 0.79f}, {cMixer::MakeListChannelId(0, 1), 0.5f},
-        {cMixer::MakeListChannelId(0, 2), 0.0f},  {cMixer::MakeListChannelId(3, 0), 0.0f},
-        {cMixer::MakeMasterId(0), 0.79f},         {cMixer::MakeMasterId(1), 0.5f},
+        {cMixer::MakeListChannelId(0, 0), 0.79f},
+        {cMixer::MakeListChannelId(0, 1), 0.5f},
+        {cMixer::MakeListChannelId(0, 2), 0.0f},
+        {cMixer::MakeListChannelId(3, 0), 0.0f},
+        {cMixer::MakeMasterId(0), 0.79f},
+        {cMixer::MakeMasterId(1), 0.5f},
         {cMixer::MakeMuteId(cMixer::kIdGetMute, 0), 0.0f},
     };
     for (const auto& f : floats)

@@ -171,8 +171,7 @@ TEST(ThreeBandEQCore, ChannelsStayApartWhateverTheBlocks)
         both[f * 2] = leftOnly[f * 2] = 0.5f * std::sin(0.031f * float(f)) + (f == 3 ? 0.4f : 0.0f);
         both[f * 2 + 1] = 0.3f * std::sin(0.17f * float(f) + 1.0f);
     }
-    const auto run = [](std::vector<float> samples, uint32_t blockFrames)
-    {
+    const auto run = [](std::vector<float> samples, uint32_t blockFrames) {
         cThreeBandEQ eq;
         eq.SetLowShelf(120.0f / 44100.0f, 9.0f);
         eq.SetMidPeak(900.0f / 44100.0f, -6.0f, 1.5f);

@@ -63,10 +63,7 @@ protected:
         const cRect& r = Button(index).rect;
         return {(r.xMin + r.xMax) * 0.5f, (r.yMin + r.yMax) * 0.5f};
     }
-    cEffectRackNode* Slot(int32_t n) const
-    {
-        return rack.FindNode(("SLOT" + std::to_string(n)).c_str());
-    }
+    cEffectRackNode* Slot(int32_t n) const { return rack.FindNode(("SLOT" + std::to_string(n)).c_str()); }
     void Install(int32_t slot, const char* unit) { Slot(slot)->SetEffect(gEffectRegistry->CreateEffect(unit), true); }
     static const char* UnitOf(const cEffectRackNode* node)
     {
@@ -108,6 +105,7 @@ protected:
         host.Choose(path);
         Frame();
     }
+
 public:
     intptr_t OnResult(cEffectRackNode* node, cEffectPackage* package)
     {
@@ -411,8 +409,9 @@ TEST_F(EffectChain, AChannelChainLoadsIntoTheMastersRack)
 TEST_F(EffectChain, UnknownAndUnofferedTypesLeaveTheirSlotsEmpty)
 {
     Install(3, "EQ-3B");
-    Write("Odd.qfx", "<Root FileVersion=\"1.0\"><Nodes><IN/><SLOT1 Type=\"FILTER-1B\"><Patch/></SLOT1>"
-                     "<SLOT2 Type=\"NOPE\"><Patch/></SLOT2><SLOT4 Type=\"QDL-5\"><Patch/></SLOT4><OUT/></Nodes></Root>");
+    Write("Odd.qfx",
+          "<Root FileVersion=\"1.0\"><Nodes><IN/><SLOT1 Type=\"FILTER-1B\"><Patch/></SLOT1>"
+          "<SLOT2 Type=\"NOPE\"><Patch/></SLOT2><SLOT4 Type=\"QDL-5\"><Patch/></SLOT4><OUT/></Nodes></Root>");
     ASSERT_TRUE(EffectChainFile::Load(files.FindFileSystem("Doc"), "Odd.qfx", rack));
     EXPECT_EQ(Slot(1)->GetEffect(), nullptr);
     EXPECT_EQ(Slot(2)->GetEffect(), nullptr);

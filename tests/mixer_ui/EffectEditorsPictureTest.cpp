@@ -47,7 +47,8 @@ TEST_F(EffectEditorPictures, Gallery)
     RegisterEffectPackages();
     RegisterHiddenEffectPackages();
     InstallEffectEditorFactory();
-    const char* const units[] = {"QDL-5", "EQ-3B", "VELTRIX", "9TH HARBOR", "Q-HALLS", "FILTER-1B", "TEST-RESAMPLER", "ANALYSER"};
+    const char* const units[] = {"QDL-5",   "EQ-3B",     "VELTRIX",        "9TH HARBOR",
+                                 "Q-HALLS", "FILTER-1B", "TEST-RESAMPLER", "ANALYSER"};
     StartScreen(480, 8 * 88, kDeviceClassDesktop);
     float top = 2.0f;
     for (const char* unit : units)

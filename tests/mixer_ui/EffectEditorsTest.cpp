@@ -158,14 +158,10 @@ TEST_F(EffectEditors, EachUnitHasItsEditor)
     {
         const char* unit;
         const char* name;
-    } built[] = {{"EQ-3B", "3BandEQUI"},
-                 {"QDL-5", "CompressorUI"},
-                 {"VELTRIX", "ChorusDelayUI"},
-                 {"9TH HARBOR", "WaveShapeUI"},
-                 {"Q-HALLS", "ReverbUI"},
-                 {"FILTER-1B", "1BandFilterUI"},
-                 {"ANALYSER", "AnalyserUI"},
-                 {"TEST-RESAMPLER", "TestResamplerUI"}};
+    } built[] = {{"EQ-3B", "3BandEQUI"},       {"QDL-5", "CompressorUI"},
+                 {"VELTRIX", "ChorusDelayUI"}, {"9TH HARBOR", "WaveShapeUI"},
+                 {"Q-HALLS", "ReverbUI"},      {"FILTER-1B", "1BandFilterUI"},
+                 {"ANALYSER", "AnalyserUI"},   {"TEST-RESAMPLER", "TestResamplerUI"}};
     for (const auto& unit : built)
     {
         cEffectUI* editor = gEffectRegistry->FindPackage(unit.unit)->CreateEditor();
@@ -184,22 +180,32 @@ TEST_F(EffectEditors, EachUnitHasItsEditor)
 TEST_F(EffectEditors, KnobTexts)
 {
     const cText rows[] = {
-        {"EQ-3B", 0, 0.5f, "Low cutoff freq. = 89Hz"},     {"EQ-3B", 2, 1.0f, "Mid centre freq. = 4.00kHz"},
-        {"EQ-3B", 5, 0.5f, "High cutoff freq. = 2.45kHz"}, {"EQ-3B", 1, 1.0f, "Low shelf gain = +15.0dB"},
-        {"EQ-3B", 3, 0.5f, "Mid width = 2.5 Octaves"},     {"EQ-3B", 4, 0.0f, "Mid gain = -15.0dB"},
-        {"QDL-5", 1, 0.5f, "Ratio = 1.9:1"},               {"QDL-5", 1, 0.99f, "Ratio = INF:1"},
-        {"QDL-5", 2, 0.0f, "Attack = 1ms"},                {"QDL-5", 2, 1.0f, "Attack = 100ms"},
-        {"QDL-5", 3, 0.0f, "Release = 50ms"},              {"QDL-5", 0, 0.5f, "Threshold = -10.5dB"},
-        {"QDL-5", 4, 0.5f, "Output gain = 12.0dB"},        {"FILTER-1B", 0, 0.0f, "Cutoff = 0.1kHz"},
-        {"FILTER-1B", 0, 0.5f, "Cutoff = 1.4kHz"},         {"FILTER-1B", 0, 1.0f, "Cutoff = 16.2kHz"},
+        {"EQ-3B", 0, 0.5f, "Low cutoff freq. = 89Hz"},
+        {"EQ-3B", 2, 1.0f, "Mid centre freq. = 4.00kHz"},
+        {"EQ-3B", 5, 0.5f, "High cutoff freq. = 2.45kHz"},
+        {"EQ-3B", 1, 1.0f, "Low shelf gain = +15.0dB"},
+        {"EQ-3B", 3, 0.5f, "Mid width = 2.5 Octaves"},
+        {"EQ-3B", 4, 0.0f, "Mid gain = -15.0dB"},
+        {"QDL-5", 1, 0.5f, "Ratio = 1.9:1"},
+        {"QDL-5", 1, 0.99f, "Ratio = INF:1"},
+        {"QDL-5", 2, 0.0f, "Attack = 1ms"},
+        {"QDL-5", 2, 1.0f, "Attack = 100ms"},
+        {"QDL-5", 3, 0.0f, "Release = 50ms"},
+        {"QDL-5", 0, 0.5f, "Threshold = -10.5dB"},
+        {"QDL-5", 4, 0.5f, "Output gain = 12.0dB"},
+        {"FILTER-1B", 0, 0.0f, "Cutoff = 0.1kHz"},
+        {"FILTER-1B", 0, 0.5f, "Cutoff = 1.4kHz"},
+        {"FILTER-1B", 0, 1.0f, "Cutoff = 16.2kHz"},
     };
     for (const bool bound : {true, false})
         for (const cText& row : rows)
         {
             SCOPED_TRACE(testing::Message() << row.text << (bound ? " bound" : " unbound"));
-            cEffectUI* editor = row.unit == std::string("EQ-3B")   ? static_cast<cEffectUI*>(Open<cEffect3BandEQUI>(row.unit, bound))
-                                : row.unit == std::string("QDL-5") ? static_cast<cEffectUI*>(Open<cEffectCompressorUI>(row.unit, bound))
-                                                                   : static_cast<cEffectUI*>(Open<cEffect1BandFilterUI>(row.unit, bound));
+            cEffectUI* editor = row.unit == std::string("EQ-3B")
+                                    ? static_cast<cEffectUI*>(Open<cEffect3BandEQUI>(row.unit, bound))
+                                : row.unit == std::string("QDL-5")
+                                    ? static_cast<cEffectUI*>(Open<cEffectCompressorUI>(row.unit, bound))
+                                    : static_cast<cEffectUI*>(Open<cEffect1BandFilterUI>(row.unit, bound));
             EXPECT_EQ(TextOf(editor, row, status), row.text);
         }
 }
@@ -431,8 +437,7 @@ TEST_F(EffectEditors, SpectrumZoom)
     auto* editor = Open<cEffectAnalyserUI>("ANALYSER");
     cEffectAnalyserSpectrum* spectrum = editor->GetSpectrum();
     const cRect rect = spectrum->GetRect();
-    const auto drag = [&](cVector2 from, cVector2 to)
-    {
+    const auto drag = [&](cVector2 from, cVector2 to) {
         Down(1, from.X, from.Y);
         for (int step = 1; step <= 4; ++step)
             Move(1, from.X + (to.X - from.X) * float(step) / 4.0f, from.Y + (to.Y - from.Y) * float(step) / 4.0f);

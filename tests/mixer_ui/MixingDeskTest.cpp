@@ -110,8 +110,8 @@ TEST_F(MixingDesk, ColumnsFollowThePanelsWidth)
     {
         float panel;
         int32_t columns, strips;
-    } cases[] = {{8.0f + 5.0f * pitch, 5, 4}, {8.0f + 2.0f * pitch, 2, 1}, {8.0f + pitch, 1, 0},
-                 {7.0f, 0, 0},              {0.0f, 0, 0}};
+    } cases[] = {
+        {8.0f + 5.0f * pitch, 5, 4}, {8.0f + 2.0f * pitch, 2, 1}, {8.0f + pitch, 1, 0}, {7.0f, 0, 0}, {0.0f, 0, 0}};
     for (const auto& c : cases)
     {
         page->SetAnchors(kAnchorsAbsoluteRect, 0.0f, 0.0f, cheeks + c.panel, 400.0f);
@@ -166,7 +166,7 @@ TEST_F(MixingDesk, TheTitleNamesTheSelectedChain)
         bool insertView;
         const char* title;
     } cases[] = {{-1, false, "Mixer - Output"}, {-1, true, "Output Insert FX"}, {2, false, "Mixer - VRX(2)"},
-                 {2, true, "VRX(2) Insert FX"},  {4, false, "Mixer - SEND 1"},   {0, false, "Mixer - Kest"}};
+                 {2, true, "VRX(2) Insert FX"}, {4, false, "Mixer - SEND 1"},   {0, false, "Mixer - Kest"}};
     for (const auto& c : cases)
     {
         Panel()->SelectChannel(c.selected);
@@ -204,8 +204,11 @@ TEST(MixingDeskTexts, GainAndPanTextsOfTheControls)
     {
         float value;
         const char* gain;
-    } gains[] = {{0.0f, "Gain = -90.0dB"}, {0.1f, "Gain = -27.7dB"}, {0.5f, "Gain = -9.4dB"},
-                 {0.79f, "Gain = 0.0dB"},  {1.0f, "Gain = 6.3dB"}};
+    } gains[] = {{0.0f, "Gain = -90.0dB"},
+                 {0.1f, "Gain = -27.7dB"},
+                 {0.5f, "Gain = -9.4dB"},
+                 {0.79f, "Gain = 0.0dB"},
+                 {1.0f, "Gain = 6.3dB"}};
     char text[48];
     for (const auto& g : gains)
     {
@@ -216,7 +219,8 @@ TEST(MixingDeskTexts, GainAndPanTextsOfTheControls)
     {
         float value;
         const char* pan;
-    } pans[] = {{0.5f, "Pan = Centre"}, {0.25f, "Pan = Left 50%"}, {0.75f, "Pan = Right 50%"}, {0.0f, "Pan = Left 100%"}};
+    } pans[] = {
+        {0.5f, "Pan = Centre"}, {0.25f, "Pan = Left 50%"}, {0.75f, "Pan = Right 50%"}, {0.0f, "Pan = Left 100%"}};
     for (const auto& p : pans)
     {
         cMixingDeskFader::FormatPan(text, int32_t(sizeof(text)), p.value);
@@ -471,7 +475,8 @@ TEST_F(MixingDesk, OnPhonesTheDeskNeedsMoreRoomAndGivesNoHint)
     EXPECT_EQ(phone->GetPanel()->GetViewMode(), cMixingDeskPanelMixer::kModeBoth);
     cMixingDeskInputTitles* titles = phone->GetPanel()->GetTitles();
     const cRect& rect = titles->GetRect();
-    const float x = rect.xMin + titles->GetStripWidth() * 0.5f, y = rect.yMin + cMixingDeskInputTitles::kNameBand + 5.0f;
+    const float x = rect.xMin + titles->GetStripWidth() * 0.5f,
+                y = rect.yMin + cMixingDeskInputTitles::kNameBand + 5.0f;
     host.messages.clear();
     Click(x, y);
     Click(x, y);

@@ -103,8 +103,8 @@ TEST(FactoryKits, TheDefaultKitUsesEveryBusAndAHatChokeGroup)
     for (const char* kit : kKits)
     {
         cMorePads other;
-        ASSERT_TRUE(other.pads.LoadBank(cGenString(""), cGenString((std::string("User/VRX Banks/") + kit + ".vrx").c_str()),
-                                        false));
+        ASSERT_TRUE(other.pads.LoadBank(cGenString(""),
+                                        cGenString((std::string("User/VRX Banks/") + kit + ".vrx").c_str()), false));
         std::string character;
         for (const cTriggerPadOutput& output : other.pads.GetActiveSet().outputs)
             character += std::to_string(output.filter.enable) + "/" + std::to_string(output.filter.type) + "/" +

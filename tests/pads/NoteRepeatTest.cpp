@@ -13,10 +13,7 @@ namespace
 {
 constexpr int32_t kQuarterIndex = 3; // 256 ticks
 
-cAudioEvent RepeatLength(int32_t index)
-{
-    return MakeSetIntEvent(cTriggerPad::kClassRepeatLength, index);
-}
+cAudioEvent RepeatLength(int32_t index) { return MakeSetIntEvent(cTriggerPad::kClassRepeatLength, index); }
 
 std::vector<uint32_t> PlayingIds(const cPadRig& rig)
 {
@@ -143,10 +140,10 @@ TEST(NoteRepeat, SettingsKeepToTheirRanges)
         int32_t value;
         int32_t read;
     };
-    for (const cCase& c : {cCase{cTriggerPad::kClassRepeatLength, 7, 7}, cCase{cTriggerPad::kClassRepeatLength, 8, 7},
-                           cCase{cTriggerPad::kClassRepeatLength, -1, 7}, cCase{cTriggerPad::kClassRepeatVelocity, 64, 64},
-                           cCase{cTriggerPad::kClassRepeatVelocity, 500, 127},
-                           cCase{cTriggerPad::kClassRepeatVelocity, -5, 0}})
+    for (const cCase& c :
+         {cCase{cTriggerPad::kClassRepeatLength, 7, 7}, cCase{cTriggerPad::kClassRepeatLength, 8, 7},
+          cCase{cTriggerPad::kClassRepeatLength, -1, 7}, cCase{cTriggerPad::kClassRepeatVelocity, 64, 64},
+          cCase{cTriggerPad::kClassRepeatVelocity, 500, 127}, cCase{cTriggerPad::kClassRepeatVelocity, -5, 0}})
     {
         rig.Post(MakeSetIntEvent(c.id, c.value));
         rig.Render(0);

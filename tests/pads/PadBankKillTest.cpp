@@ -32,8 +32,8 @@ protected:
     // The version is the mute word (1 or 2), written with both samples.
     bool Save(int version)
     {
-        rig.Post(MakeSetIntEvent(cTriggerPad::MakeSetId(cTriggerPadSet::MakeAddress(cTriggerPadSet::kKindMuteWord, 0, 0)),
-                                 version + 1));
+        rig.Post(MakeSetIntEvent(
+            cTriggerPad::MakeSetId(cTriggerPadSet::MakeAddress(cTriggerPadSet::kKindMuteWord, 0, 0)), version + 1));
         rig.Render(0);
         return rig.pads.SaveBank(cGenString(kBank));
     }
@@ -50,8 +50,8 @@ protected:
 
     KillHarness::cKind Kind()
     {
-        return {[this](int version) { return Save(version); }, &Start,
-                {rig.folder.Documents(), rig.folder.Doc("../Temp")}};
+        return {
+            [this](int version) { return Save(version); }, &Start, {rig.folder.Documents(), rig.folder.Doc("../Temp")}};
     }
 
     cPadRig rig;

@@ -93,7 +93,10 @@ cPatternEvent* AddNote(cPattern& pattern, int32_t time, int32_t note)
     return event;
 }
 
-bool WaitForTick(int32_t tick) { return WaitUntil([&] { return gTransport.position.load() >= tick; }, 30000ms); }
+bool WaitForTick(int32_t tick)
+{
+    return WaitUntil([&] { return gTransport.position.load() >= tick; }, 30000ms);
+}
 } // namespace
 
 // The real audio manager pulls the mixer, with a pad instrument on the

@@ -122,9 +122,10 @@ TEST(TriggerPadBank, APackageHoldsItsSetAndItsSamplesAsLaidDown)
         EXPECT_GT(at, last);
         last = at;
     }
-    EXPECT_TRUE(std::regex_search(xml, std::regex("<Pad1 Nam=\"Snare 2.wav\" Vol=\"[0-9.]+\" Pan=\"0\\.250*\" Tps=\"0\" "
-                                                  "Pit=\"0\" Bus=\"1\" Grp=\"0\" Sta=\"0\" End=\"4999\" "
-                                                  "Dir=\"Fwd-Rev\" Vrx=\"Hold\">\\s*<AmpEnv ")));
+    EXPECT_TRUE(
+        std::regex_search(xml, std::regex("<Pad1 Nam=\"Snare 2.wav\" Vol=\"[0-9.]+\" Pan=\"0\\.250*\" Tps=\"0\" "
+                                          "Pit=\"0\" Bus=\"1\" Grp=\"0\" Sta=\"0\" End=\"4999\" "
+                                          "Dir=\"Fwd-Rev\" Vrx=\"Hold\">\\s*<AmpEnv ")));
     EXPECT_NE(xml.find("<Pad2 Nam=\"Hat.wav\""), std::string::npos);
     EXPECT_NE(xml.find("Vrx=\"Loop\""), std::string::npos);
     EXPECT_NE(xml.find("<Pad3 Nam=\"\""), std::string::npos);
@@ -133,7 +134,8 @@ TEST(TriggerPadBank, APackageHoldsItsSetAndItsSamplesAsLaidDown)
     EXPECT_TRUE(std::regex_search(xml, std::regex("<Out1 Rev=\"0\\.50*\"")));
     EXPECT_TRUE(std::regex_search(xml, std::regex("<Out2 [^>]*Enable=\"1\" Type=\"HP\" Cutoff=\"0\\.250*\"")));
     for (const char* sample : {"Kick.wav", "Snare 2.wav", "Hat.wav"})
-        EXPECT_EQ(rig.folder.Read(std::string(kBank) + "/" + sample), rig.folder.Read(std::string("User/Samples/") + sample));
+        EXPECT_EQ(rig.folder.Read(std::string(kBank) + "/" + sample),
+                  rig.folder.Read(std::string("User/Samples/") + sample));
     EXPECT_STREQ(rig.pads.GetActiveSet().pads[1].samplePath.CStr(), "User/Samples/Snare 2.wav");
     EXPECT_FALSE(rig.folder.Exists("User/VRX Banks/Live.vrx.tmp"));
     cGenString status;
@@ -340,7 +342,8 @@ TEST(TriggerPadBank, AMalformedBankChangesNothing)
         const cTriggerPadSet before = rig.pads.GetActiveSet();
         const int32_t index = rig.pads.GetActiveSetIndex();
         cSample* kick = rig.pads.GetSample(0);
-        EXPECT_FALSE(rig.pads.LoadBank(cGenString("User/Projects/Song.prj"), cGenString("User/VRX Banks/Bad.vrx"), true))
+        EXPECT_FALSE(
+            rig.pads.LoadBank(cGenString("User/Projects/Song.prj"), cGenString("User/VRX Banks/Bad.vrx"), true))
             << c[0];
         EXPECT_EQ(rig.pads.GetActiveSetIndex(), index) << c[0];
         EXPECT_EQ(rig.pads.GetSample(0), kick) << c[0];

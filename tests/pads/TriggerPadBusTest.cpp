@@ -127,8 +127,7 @@ TEST(TriggerPadBus, AutomationMovesTheCutoffAndApplyRestoresIt)
     rig.Post(ModuleParam(cTriggerPad::kParamBus2Cutoff, 0.75f, 1));
     rig.Render(1);
     EXPECT_NEAR(rig.pads.GetBus(1).GetCutoffFraction(), std::pow(10.0f, 0.75f * 2.13f + 2.079181f) / kRate, 1e-6f);
-    EXPECT_EQ(rig.pads.GetParamFloat(cTriggerPad::MakeSetId(OutputAddress(1, cTriggerPadOutput::kParamCutoff))),
-              0.25f);
+    EXPECT_EQ(rig.pads.GetParamFloat(cTriggerPad::MakeSetId(OutputAddress(1, cTriggerPadOutput::kParamCutoff))), 0.25f);
 
     cAudioEvent apply;
     apply.type = kAudioEventReloadParams;

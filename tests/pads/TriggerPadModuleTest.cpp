@@ -158,8 +158,8 @@ TEST(TriggerPadModule, EventsKeepPadAndBusValuesInRange)
         cPadRig rig;
         rig.Post(MakeSetIntEvent(cTriggerPad::MakeSetId(c.address), c.value));
         rig.Render(0);
-        EXPECT_EQ(rig.pads.GetParamInt(cTriggerPad::MakeSetId(c.address)), c.read) << std::hex << c.address << " "
-                                                                                  << std::dec << c.value;
+        EXPECT_EQ(rig.pads.GetParamInt(cTriggerPad::MakeSetId(c.address)), c.read)
+            << std::hex << c.address << " " << std::dec << c.value;
     }
     cPadRig rig;
     rig.SetPadFloat(1, cTriggerPadData::kParamPan, 0.2f);
@@ -304,9 +304,8 @@ TEST(TriggerPadModule, ImportingCopiesAndReadsBeforeTakingTheAudioLock)
 TEST(TriggerPadModule, AProjectReadStartsFromADefaultSet)
 {
     cPadRig rig;
-    const std::string loud =
-        "<Root FileVersion=\"1.0\" Mute=\"3\"><Pad0 Vol=\"0.9\" Tps=\"5\" Vrx=\"Loop\"/>"
-        "<Out1 Rev=\"0.7\" Enable=\"1\" Type=\"HP\"/></Root>";
+    const std::string loud = "<Root FileVersion=\"1.0\" Mute=\"3\"><Pad0 Vol=\"0.9\" Tps=\"5\" Vrx=\"Loop\"/>"
+                             "<Out1 Rev=\"0.7\" Enable=\"1\" Type=\"HP\"/></Root>";
     ASSERT_TRUE(ReadSet(rig.pads, loud));
     ASSERT_TRUE(ReadSet(rig.pads, "<Root FileVersion=\"1.0\"><Pad1 Vol=\"0.2\"/></Root>"));
     ASSERT_TRUE(ReadSet(rig.pads, "<Root FileVersion=\"1.0\"><Pad2 Pan=\"0.1\"/></Root>"));

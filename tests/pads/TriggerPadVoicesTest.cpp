@@ -136,13 +136,14 @@ TEST(TriggerPadVoices, TheThirtyThirdNoteTakesStoppedThenReleasingThenPlayingVoi
     {
         cPadRig rig;
         for (int32_t pad = 0; pad < 16; ++pad)
-            rig.pads.HandleEvent(MakeSetIntEvent(cTriggerPad::MakeSetId(PadAddress(pad, cTriggerPadData::kParamTriggerMode)),
-                                                 cTriggerPadData::kHold));
+            rig.pads.HandleEvent(MakeSetIntEvent(
+                cTriggerPad::MakeSetId(PadAddress(pad, cTriggerPadData::kParamTriggerMode)), cTriggerPadData::kHold));
         // Ids 1..32 on pads 0..15 twice over (pad 10 left out); pad 9's
         // voices are ids 10 and 26.
         const int32_t voices = victim == eVictim::kStopped ? 31 : 32;
         for (int32_t i = 0; i < voices; ++i)
-            rig.pads.HandleEvent(Note(kAudioEventNoteOn, kFirstNote + (i % 16 == 10 ? 11 : i % 16), 100, SongId(i + 1)));
+            rig.pads.HandleEvent(
+                Note(kAudioEventNoteOn, kFirstNote + (i % 16 == 10 ? 11 : i % 16), 100, SongId(i + 1)));
         uint32_t expected = SongId(1);
         if (victim == eVictim::kStopped)
         {
@@ -183,7 +184,8 @@ TEST(TriggerPadVoices, AMutedPadFallsSilentWhileItsVoicesRunUnlessTheyIgnoreMute
         rig.LoadLevel(5, "Five", 40000, 0.5f);
         rig.Post(Note(kAudioEventNoteOn, kFirstNote + 5, 127, UserId(1), c.flags));
         const float level = rig.Render(0).L(0);
-        rig.Post(MakeSetIntEvent(cTriggerPad::MakeSetId(cTriggerPadSet::MakeAddress(cTriggerPadSet::kKindMuteBit, 5, 0)), 1));
+        rig.Post(MakeSetIntEvent(
+            cTriggerPad::MakeSetId(cTriggerPadSet::MakeAddress(cTriggerPadSet::kKindMuteBit, 5, 0)), 1));
         const cStereoBlock& muted = rig.Render(0);
         EXPECT_NEAR(muted.L(0), level, 1e-4f);
         if (c.silenced)

@@ -186,7 +186,10 @@ protected:
         return path;
     }
 
-    static cVector2 Centre(const cRect& rect) { return {(rect.xMin + rect.xMax) * 0.5f, (rect.yMin + rect.yMax) * 0.5f}; }
+    static cVector2 Centre(const cRect& rect)
+    {
+        return {(rect.xMin + rect.xMax) * 0.5f, (rect.yMin + rect.yMax) * 0.5f};
+    }
     cVector2 PadCentre(int32_t pad) const
     {
         const cRect& rect = Grid()->GetRect();

@@ -389,10 +389,9 @@ TEST_F(PadEdit, TheSamplerResultComesBackIntoThePad)
     EXPECT_STREQ(Record(7).samplePath.CStr(), "User/Samples/Take.wav");
     ASSERT_NE(Pads().GetSample(7), nullptr);
     const std::vector<cAudioEvent> events = Events();
-    for (const auto& [parameter, value] : {std::pair{cTriggerPadData::kParamVolume, 0.5f},
-                                           std::pair{cTriggerPadData::kParamPan, 0.5f},
-                                           std::pair{cTriggerPadData::kParamAttack, 0.0f},
-                                           std::pair{cTriggerPadData::kParamRelease, 0.0f}})
+    for (const auto& [parameter, value] :
+         {std::pair{cTriggerPadData::kParamVolume, 0.5f}, std::pair{cTriggerPadData::kParamPan, 0.5f},
+          std::pair{cTriggerPadData::kParamAttack, 0.0f}, std::pair{cTriggerPadData::kParamRelease, 0.0f}})
         EXPECT_TRUE(PostedFloat(events, PadId(7, parameter), value)) << parameter;
     for (const int32_t parameter :
          {cTriggerPadData::kParamFineTune, cTriggerPadData::kParamTranspose, cTriggerPadData::kParamDirection})
@@ -409,8 +408,7 @@ TEST_F(PadEdit, ThePopUpAuditionAlwaysEnds)
     Pads().PostEvent(MakeSetIntEvent(PadId(5, cTriggerPadData::kParamTriggerMode), 2));
     Events();
     TapTab(cTriggerPadControlPanel::kPageEdit);
-    const auto pressAudition = [&]
-    {
+    const auto pressAudition = [&] {
         editor->OpenEditPopup(5);
         Frame(2);
         Events();
@@ -423,8 +421,7 @@ TEST_F(PadEdit, ThePopUpAuditionAlwaysEnds)
     };
     const std::function<void()> interruptions[] = {
         [&] { editor->CloseEditPopup(); },
-        [&]
-        {
+        [&] {
             host.alert->Reset(0x600);
             host.alert->SetButton(kAlertOK, "OK");
             host.alert->Show(cDelegate());

@@ -91,8 +91,8 @@ TEST_F(PadOutput, ControlsAddressTheirBus)
     Output* panel = OpenBus(1);
     ASSERT_EQ(panel->GetBus(), 1);
     sequencer.Take();
-    for (const auto& [knob, parameter] : {std::pair{Output::kKnobSend1, 7}, std::pair{Output::kKnobSend2, 8},
-                                          std::pair{Output::kKnobCutoff, 9}})
+    for (const auto& [knob, parameter] :
+         {std::pair{Output::kKnobSend1, 7}, std::pair{Output::kKnobSend2, 8}, std::pair{Output::kKnobCutoff, 9}})
     {
         SCOPED_TRACE(parameter);
         const cVector2 centre = Centre(panel->GetKnob(knob)->GetTouchRect());

@@ -158,7 +158,8 @@ TEST_F(PadPages, OutputsStackWhenTallElseOneBusWithButtons)
         EXPECT_TRUE(button->IsVisible());
         EXPECT_STREQ(button->GetName(), std::to_string(bus + 1).c_str());
         const cRect rect = button->GetRect();
-        EXPECT_TRUE(rect.xMin >= mute.xMin && rect.xMax <= mute.xMax && rect.yMin >= mute.yMin && rect.yMax <= mute.yMax)
+        EXPECT_TRUE(rect.xMin >= mute.xMin && rect.xMax <= mute.xMax && rect.yMin >= mute.yMin &&
+                    rect.yMax <= mute.yMax)
             << "bus " << bus << " stands where the mute switch was";
     }
     TapButton(page->GetBusButton(2));

@@ -47,7 +47,7 @@ TEST_F(PadTile, AHitGlowsAndFades)
         bool glowing;
         uint32_t alpha;
     } frames[] = {
-        {true, 1.0f, false, true, 255},   {false, 0.75f, true, true, 191}, {false, 0.5625f, true, true, 143},
+        {true, 1.0f, false, true, 255},      {false, 0.75f, true, true, 191}, {false, 0.5625f, true, true, 143},
         {false, 0.421875f, true, true, 107}, {true, 1.0f, false, true, 255},
     };
     for (const auto& frame : frames)

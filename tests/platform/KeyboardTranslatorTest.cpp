@@ -70,7 +70,8 @@ TEST_F(KeyboardTranslatorTest, TextWithoutAKeyIsPressedAndReleasedAtOnce)
 TEST_F(KeyboardTranslatorTest, MalformedTextNeverReadsPastItsEnd)
 {
     keyboard->OnText(target, "\xE2\x82");
-    keyboard->OnText(target, "\xFF" "b");
+    keyboard->OnText(target, "\xFF"
+                             "b");
     ASSERT_EQ(target.calls.size(), 6u);
     EXPECT_EQ(target.calls[0].code, 0xFFFD);
     EXPECT_EQ(target.calls[2].code, 0xFFFD);

@@ -121,7 +121,7 @@ TEST_F(PlatformShellTest, StartsRunsFramesAndClosesInOrder)
 {
     EXPECT_EQ(Run(), kExitNormal);
     const std::vector<std::string> expected = {
-        "window created", "renderer created", "initialise", "activate", "resize 320x240", "frame", "frame",
+        "window created", "renderer created", "initialise", "activate", "resize 320x240",     "frame", "frame",
         "frame",          "terminate",        "shutdown",   "deleted",  "renderer destroyed",
     };
     EXPECT_EQ(sLog, expected);
@@ -137,8 +137,7 @@ TEST_F(PlatformShellTest, ARendererThatIsNotReadyEndsTheProgramBeforeStartUp)
     unsetenv("WAYLAND_DISPLAY");
     sRendererReady = false;
     EXPECT_EQ(Run(), kExitNoRenderer);
-    const std::vector<std::string> expected = {"window created", "renderer created", "renderer destroyed",
-                                               "deleted"};
+    const std::vector<std::string> expected = {"window created", "renderer created", "renderer destroyed", "deleted"};
     EXPECT_EQ(sLog, expected);
 }
 // Which frames asked to be presented, and what the renderer answered.
@@ -285,10 +284,10 @@ TEST_F(PlatformShellTest, TurnsWindowEventsIntoTouchesKeysAndCharacters)
         int code;
     };
     const cExpected expected[] = {
-        {"began", 1, 100, 100, 0, 0},  {"began", 2, 100, 100, 0, 0},     {"moved", 1, 130, 90, 0, 0},
-        {"moved", 2, 70, 110, 0, 0},   {"ended", 1, 130, 90, 0, 0},      {"ended", 2, 70, 110, 0, 0},
-        {"key", 1, 0, 0, 0x1E, 'A'},   {"char", 1, 0, 0, 0x1E, 'a'},     {"key", 0, 0, 0, 0x1E, 'A'},
-        {"char", 0, 0, 0, 0x1E, 'a'},  {"key", 1, 0, 0, 0x36, 288},      {"release all", 0, 0, 0, 0, 0},
+        {"began", 1, 100, 100, 0, 0}, {"began", 2, 100, 100, 0, 0}, {"moved", 1, 130, 90, 0, 0},
+        {"moved", 2, 70, 110, 0, 0},  {"ended", 1, 130, 90, 0, 0},  {"ended", 2, 70, 110, 0, 0},
+        {"key", 1, 0, 0, 0x1E, 'A'},  {"char", 1, 0, 0, 0x1E, 'a'}, {"key", 0, 0, 0, 0x1E, 'A'},
+        {"char", 0, 0, 0, 0x1E, 'a'}, {"key", 1, 0, 0, 0x36, 288},  {"release all", 0, 0, 0, 0, 0},
     };
     ASSERT_EQ(target.calls.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)

@@ -26,8 +26,8 @@ TEST(WindowPlacementTest, KeepsTheFrameOnTheWorkArea)
     };
     for (const cPlacementCase& c : cases)
     {
-        const cWindowFrame frame = PlaceWindowOnWorkArea(c.left, c.top, c.clientWidth, c.clientHeight,
-                                                         c.borderWidth, c.borderHeight, c.workRight, c.workBottom);
+        const cWindowFrame frame = PlaceWindowOnWorkArea(c.left, c.top, c.clientWidth, c.clientHeight, c.borderWidth,
+                                                         c.borderHeight, c.workRight, c.workBottom);
         EXPECT_EQ(frame.left, c.expected.left);
         EXPECT_EQ(frame.top, c.expected.top);
         EXPECT_EQ(frame.right, c.expected.right);

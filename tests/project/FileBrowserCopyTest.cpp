@@ -15,10 +15,7 @@ using Browser = cWidgetFileBrowser;
 class FileBrowserCopyTest : public BrowserFixture
 {
 protected:
-    void LoadSample(const char* start = "User/Samples")
-    {
-        Request("Load Sample", "User", start, {"wav"}, {}, 0x19);
-    }
+    void LoadSample(const char* start = "User/Samples") { Request("Load Sample", "User", start, {"wav"}, {}, 0x19); }
     void LoadCopyOf(const std::string& row)
     {
         SelectRow(row);
@@ -82,8 +79,8 @@ TEST_F(FileBrowserCopyTest, AFailedCopyKeepsTheProjectsFileAndReports)
     Touch("User/Samples/Kick.wav", "new");
     Touch("User/Projects/Song.prj/Kick.wav", "old");
     LoadSample();
-    std::filesystem::permissions(Native("User/Projects/Song.prj"), std::filesystem::perms::owner_read |
-                                                                        std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(Native("User/Projects/Song.prj"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     LoadCopyOf("Kick.wav");
     AnswerAlert(kAlertOK);
     FinishJob();
@@ -256,10 +253,10 @@ class FileBrowserNamesTest : public BrowserFixture
 TEST_F(FileBrowserNamesTest, NamesOfEveryKindSurviveEveryOperation)
 {
     const std::vector<std::string> names = {
-        "\xce\xb1\xce\xb2\xce\xb3 \xce\xb4.wav",     // Greek
-        "\xe9\x9f\xb3\xe6\xa5\xbd.wav",             // CJK
-        "caf\xc3\xa9.wav",                          // composed
-        "cafe\xcc\x81.wav",                         // decomposed
+        "\xce\xb1\xce\xb2\xce\xb3 \xce\xb4.wav", // Greek
+        "\xe9\x9f\xb3\xe6\xa5\xbd.wav",          // CJK
+        "caf\xc3\xa9.wav",                       // composed
+        "cafe\xcc\x81.wav",                      // decomposed
         "  two  blanks .wav",
         "#hash.wav",
         // Long, yet within what the files layer reaches below this test's data home.

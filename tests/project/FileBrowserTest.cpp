@@ -39,8 +39,7 @@ TEST_F(FileBrowserTest, ProjectFoldersListTheirBackupAndAutosaveOnlyWhenLoading)
     EXPECT_EQ(chosen[0], "User/Projects/My Song.prj.bak");
     EXPECT_FALSE(browser->IsOpen());
 
-    Request("Save Project", "User/Projects", "User/Projects/New.prj", {"???"}, {"prj"}, Browser::kFlagSave,
-            "prj");
+    Request("Save Project", "User/Projects", "User/Projects/New.prj", {"???"}, {"prj"}, Browser::kFlagSave, "prj");
     EXPECT_EQ(Rows(), (Names{"My Song.prj", "Song.prj"}));
 }
 
@@ -96,9 +95,8 @@ TEST_F(FileBrowserTest, WalkingStaysBelowTheRootAndSelectsTheFolderLeft)
     for (const char* start : {"User/Samples/../../..", "User/./Samples", "User/Samples/.."})
     {
         Request("Load Sample", "User", start, {"wav"}, {}, 0x19);
-        EXPECT_STREQ(browser->GetCurrentFolder(), std::string(start).find("Samples/..") != std::string::npos
-                                                      ? "User/Samples"
-                                                      : "User")
+        EXPECT_STREQ(browser->GetCurrentFolder(),
+                     std::string(start).find("Samples/..") != std::string::npos ? "User/Samples" : "User")
             << start;
     }
 }
@@ -194,8 +192,7 @@ TEST_F(FileBrowserTest, UnusableTypedNamesAreRefusedAndTouchNothing)
     Request("Save Sample", "User", "User/Samples", {"wav"}, {}, 0x12, "wav");
     const std::string longName(300, 'a');
     for (const std::string& name : {std::string(""), std::string("."), std::string(".."), std::string("a/b"),
-                                    std::string("\\up"), std::string("..\\..\\x"), std::string("bad\xff"),
-                                    longName})
+                                    std::string("\\up"), std::string("..\\..\\x"), std::string("bad\xff"), longName})
     {
         Press(Browser::kButtonSaveAs);
         host.Enter(name);

@@ -156,8 +156,8 @@ TEST_F(InstallerTest, OurContentIsInstalled)
     EXPECT_GE(samples, 4);
 
     // The demo song reads back through the program's own MIDI-file reader.
-    File::cFile* file = gFileSystemRegistry->OpenIn("Doc", cGenString("User/MIDI Files/Demo Song.mid"),
-                                                    File::kModeRead, 0);
+    File::cFile* file =
+        gFileSystemRegistry->OpenIn("Doc", cGenString("User/MIDI Files/Demo Song.mid"), File::kModeRead, 0);
     ASSERT_NE(file, nullptr);
     auto song = std::make_unique<cMIDIFileSong>();
     EXPECT_EQ(cMIDIFileConverter(song.get(), file).Read(), 0);

@@ -52,8 +52,8 @@ TEST_F(cLegacyMixerTest, FaderPositionsOfOldGains)
     {
         float gain;
         float fader;
-    } cases[] = {{1.0f, 1.0f}, {0.5f, 0.75f}, {0.25f, 0.5f}, {0.56f, 0.7909f}, {0.0625f, 0.0f}, {0.01f, -0.6610f}, {0.005f, 0.0f},
-                 {0.0f, 0.0f},  {2.0f, 1.25f}};
+    } cases[] = {{1.0f, 1.0f},      {0.5f, 0.75f},  {0.25f, 0.5f}, {0.56f, 0.7909f}, {0.0625f, 0.0f},
+                 {0.01f, -0.6610f}, {0.005f, 0.0f}, {0.0f, 0.0f},  {2.0f, 1.25f}};
     for (const auto& c : cases)
         EXPECT_NEAR(LegacyVolumeToFader(c.gain), c.fader, 1e-4f) << c.gain;
 }

@@ -82,8 +82,14 @@ TEST_F(cMIDIInputTest, EachMessageBecomesItsEventFieldByField)
         {"controller 74", {0xB0, 74, 127}, kAudioEventModuleParam, 0, 0, 0, 74, 1.0f},
         {"program change", {0xC4, 9}, kAudioEventSelectPreset, 4, 16, bankKeep, 9, 0.0f},
         {"bend centre", {0xE0, 0x00, 0x40}, kAudioEventPitchBend, 0, 0, std::bit_cast<uint32_t>(0.0f), 0, 0.0f},
-        {"bend top", {0xE0, 0x7F, 0x7F}, kAudioEventPitchBend, 0, 0, std::bit_cast<uint32_t>(8191.0f / 8192.0f),
-         0, 0.0f},
+        {"bend top",
+         {0xE0, 0x7F, 0x7F},
+         kAudioEventPitchBend,
+         0,
+         0,
+         std::bit_cast<uint32_t>(8191.0f / 8192.0f),
+         0,
+         0.0f},
     };
     for (const cEventCase& c : cases)
     {
@@ -179,11 +185,11 @@ TEST_F(cMIDIInputTest, NotesAreTransposedAndFoldedIntoThePlayableRange)
         bool transposable;
         uint8_t heard;
     } cases[] = {
-        {10, 0, 0, kVoiceSourceMIDI, true, 34},       {127, 0, 0, kVoiceSourceMIDI, true, 91},
-        {60, 5, -12, kVoiceSourceMIDI, true, 53},     {60, 5, -12, kVoiceSourceSequencer, true, 65},
-        {60, 5, -12, kVoiceSourceMIDI, false, 48},    {0, -11, -36, kVoiceSourceMIDI, true, 25},
-        {127, 11, 36, kVoiceSourceMIDI, true, 90},    {24, 0, 0, kVoiceSourceMIDI, true, 24},
-        {100, 0, 0, kVoiceSourceMIDI, true, 100},     {23, 0, 0, kVoiceSourceMIDI, true, 35},
+        {10, 0, 0, kVoiceSourceMIDI, true, 34},    {127, 0, 0, kVoiceSourceMIDI, true, 91},
+        {60, 5, -12, kVoiceSourceMIDI, true, 53},  {60, 5, -12, kVoiceSourceSequencer, true, 65},
+        {60, 5, -12, kVoiceSourceMIDI, false, 48}, {0, -11, -36, kVoiceSourceMIDI, true, 25},
+        {127, 11, 36, kVoiceSourceMIDI, true, 90}, {24, 0, 0, kVoiceSourceMIDI, true, 24},
+        {100, 0, 0, kVoiceSourceMIDI, true, 100},  {23, 0, 0, kVoiceSourceMIDI, true, 35},
         {101, 0, 0, kVoiceSourceMIDI, true, 89},
     };
     cStandInInstrument* instrument = StandIn(2);
@@ -299,8 +305,8 @@ TEST_F(cMIDIInputTest, ChangingASlotsChannelReleasesItsLiveNotes)
 
 TEST_F(cMIDIInputTest, TheSinkAllocatesNothing)
 {
-    const std::vector<std::vector<uint8_t>> messages = {
-        {0x90, 60, 100}, {0x80, 60, 0}, {0xB0, 7, 10}, {0xB0, 123, 0}, {0xE0, 1, 2}, {0xC0, 3}, {0xF8}, {0xF2, 1, 1}};
+    const std::vector<std::vector<uint8_t>> messages = {{0x90, 60, 100}, {0x80, 60, 0}, {0xB0, 7, 10}, {0xB0, 123, 0},
+                                                        {0xE0, 1, 2},    {0xC0, 3},     {0xF8},        {0xF2, 1, 1}};
     std::vector<cMIDIMessage> prepared;
     for (const auto& bytes : messages)
         prepared.emplace_back(bytes.data(), int32_t(bytes.size()), 0.0);

@@ -345,8 +345,8 @@ TEST_F(SharePageTest, ShowsWhatIsAvailableAndFollowsTheNetworkEachFrame)
     EXPECT_STREQ(share->GetAccountLabel()->GetText(), "Quilcloud sharing is not available in this version.");
     EXPECT_STREQ(share->GetStatusText(), "Quilcloud sharing is not available in this version.");
     EXPECT_TRUE(share->GetButton(cWidgetCloudShare::kButtonConnect)->IsEnabled());
-    for (int32_t hidden : {cWidgetCloudShare::kButtonFile, cWidgetCloudShare::kButtonTrackName,
-                           cWidgetCloudShare::kButtonShare})
+    for (int32_t hidden :
+         {cWidgetCloudShare::kButtonFile, cWidgetCloudShare::kButtonTrackName, cWidgetCloudShare::kButtonShare})
         EXPECT_FALSE(share->GetButton(hidden)->IsVisible());
     EXPECT_FALSE(share->GetPublishAs()->IsVisible());
     EXPECT_FALSE(share->GetLicence()->IsVisible());
@@ -480,7 +480,8 @@ TEST_F(SharePageTest, EveryResultDialogue)
     const cCase cases[] = {
         {3, 1, Job::kResultFailed, "Upload Failed", "Failed to upload 'Take'. / ", 0},
         {3, 1, Job::kResultCancelled, "Upload Cancelled", "Upload of 'Take' was cancelled. / ", 0},
-        {3, 1, Job::kResultSucceeded, "Upload Successful", "Do you want to submit 'Take' / to the Quilwright group?", 4},
+        {3, 1, Job::kResultSucceeded, "Upload Successful", "Do you want to submit 'Take' / to the Quilwright group?",
+         4},
         {3, 0, Job::kResultSucceeded, "Upload Successful",
          "'Take' was successfully uploaded. / (Private, All Rights Reserved).", 5},
         {4, 1, Job::kResultFailed, "Add to Group Failed", "Couldn't add 'Take' to the Quilwright group. / ", 0},
@@ -539,6 +540,7 @@ protected:
         popup->Close();
         popup->Release();
     }
+
 public:
     intptr_t OnDismissed(cWidgetWebViewPopup* from)
     {

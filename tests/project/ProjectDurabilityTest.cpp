@@ -85,7 +85,8 @@ protected:
     KillHarness::cKind Kind(bool autoSave)
     {
         return {[this, autoSave](int version) { return Save(version, autoSave); },
-                [this, autoSave] { return Start(autoSave); }, {Documents(), GetTempFolderPath()}};
+                [this, autoSave] { return Start(autoSave); },
+                {Documents(), GetTempFolderPath()}};
     }
 };
 
@@ -223,10 +224,10 @@ TEST_F(cProjectDurabilityTest, AMovedFolderOrDataHomeLoadsWithEverySample)
     ASSERT_TRUE(p.Save(cGenString("User/Projects/Before.prj"), false));
     project.reset();
 
-    ASSERT_EQ(std::system(("mv '" + Native("User/Projects/Before.prj") + "' '" + Native("User/Projects/Moved.prj") +
-                           "'")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            ("mv '" + Native("User/Projects/Before.prj") + "' '" + Native("User/Projects/Moved.prj") + "'").c_str()),
+        0);
     cProject moved;
     ASSERT_TRUE(moved.Load(cGenString("User/Projects/Moved.prj"))) << moved.GetErrorText().CStr();
     EXPECT_STREQ(moved.GetName().CStr(), "Moved");

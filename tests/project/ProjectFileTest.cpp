@@ -181,8 +181,8 @@ TEST_F(cProjectFileTest, ValuesFromTheFileAreHeldToTheirRanges)
          "Instr3=\"16\"", 11, 36, 2, 15, 2},
         {" Transpose=\"-99\" RestoreUIPage=\"-1\" RestoreInstrumentIndex=\"-5\"", " MIDIInTranspose=\"-2147483648\"",
          "Instr3=\"-1\"", -11, -36, 0, 0, 2},
-        {" Transpose=\"4\" RestoreUIPage=\"1\" RestoreInstrumentIndex=\"9\"", " MIDIInTranspose=\"-7\"",
-         "Instr3=\"0\"", 4, -7, 1, 9, 0},
+        {" Transpose=\"4\" RestoreUIPage=\"1\" RestoreInstrumentIndex=\"9\"", " MIDIInTranspose=\"-7\"", "Instr3=\"0\"",
+         4, -7, 1, 9, 0},
     };
     for (const auto& c : cases)
     {

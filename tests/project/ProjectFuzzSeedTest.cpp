@@ -48,7 +48,8 @@ TEST_F(cProjectFuzzSeedTest, TheFuzzTargetsSeedsReadAsTheReaderTestsExpect)
     project = std::make_unique<cProject>();
     float version = 0.0f;
     ASSERT_TRUE(project->Serialise(gFileSystemRegistry->FindFileSystem("Doc"),
-                                   cGenString("User/Projects/Old.prj/Package.prj"), cProject::kRead, nullptr, &version));
+                                   cGenString("User/Projects/Old.prj/Package.prj"), cProject::kRead, nullptr,
+                                   &version));
     EXPECT_EQ(version, 2.0f);
     EXPECT_EQ(project->GetTranspose(), 3);
     KeepSeeds("project_file", {today, kVersion2});

@@ -162,15 +162,15 @@ TEST_F(cProjectJobsTest, AJournalInAnArchiveIsNeverReplayed)
     SavedSong();
     const std::string staged = Documents() + "/../Staged";
     fs::copy(Native("User/Projects/Song.prj"), staged, fs::copy_options::recursive);
-    for (const std::string& journal : {std::string("commit journal 1\nD\t\0\n", 20),
-                                       std::string("commit journal 1\nD\tPackage.sng\n")})
+    for (const std::string& journal :
+         {std::string("commit journal 1\nD\t\0\n", 20), std::string("commit journal 1\nD\tPackage.sng\n")})
     {
         SCOPED_TRACE(journal.size());
         WriteText(staged + "/Commit.journal", journal);
         fs::remove(Native("User/Projects/Carried.qpk"));
         fs::remove_all(Native("User/Projects/Carried.prj"));
-        const std::string command =
-            "cd '" + staged + "' && zip -q -r '" + Native("User/Projects/Carried.qpk") + "' . >/dev/null";
+        const std::string command = "cd '" + staged + "' && zip -q -r '" + Native("User/Projects/Carried.qpk") +
+                                    "' . >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
         auto job = LoadJob("User/Projects/Carried.qpk");
         ASSERT_TRUE(job->result) << job->errorText.CStr();
@@ -188,7 +188,7 @@ TEST_F(cProjectJobsTest, ACancelledExportLeavesNoArchive)
     {
         SCOPED_TRACE(how == 0 ? "the job's cancel" : "the overlay's button");
         auto job = std::make_unique<cSetupPanelProject::cJobExportProject>(project.get(),
-                                                                          cGenString("User/Projects/Song.qpk"));
+                                                                           cGenString("User/Projects/Song.qpk"));
         if (how == 0)
             job->mCancel = true;
         host.cancelPressed = how == 1;
@@ -210,8 +210,13 @@ TEST_F(cProjectJobsTest, ArchivesThatCannotBeUnpackedChangeNothing)
         std::function<void()> make;
     } cases[] = {
         {"entries that climb out",
-         [] { WriteZipArchive(Native("User/Projects/Bad.qpk"), {{"Package.prj", "<Root/>"}, {"../../evil.wav", "x"}}); }},
-        {"an absolute entry", [] { WriteZipArchive(Native("User/Projects/Bad.qpk"), {{"/tmp/evil.wav", "x"}}); }},
+         [] {
+             WriteZipArchive(Native("User/Projects/Bad.qpk"), {{"Package.prj", "<Root/>"}, {"../../evil.wav", "x"}});
+         }},
+        {"an absolute entry",
+         [] {
+             WriteZipArchive(Native("User/Projects/Bad.qpk"), {{"/tmp/evil.wav", "x"}});
+         }},
         {"not an archive", [] { WriteText(Native("User/Projects/Bad.qpk"), "PK but no zip"); }},
         {"no file", [] {}},
     };

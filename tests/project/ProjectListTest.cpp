@@ -100,10 +100,10 @@ TEST_F(cProjectListTest, ClosingLeavesNoEmptyFolderOfAnUnsavedProject)
 
 TEST_F(cProjectListTest, StartUpDeletesOnlyEmptyUntitledFoldersOtherThanTheOpenOne)
 {
-    for (const char* folder : {"User/Projects/Untitled-01.prj", "User/Projects/Untitled-02.prj",
-                               "User/Projects/untitled-03.prj", "User/Projects/My Untitled.prj",
-                               "User/Projects/Untitled-04.PRJ", "User/Projects/Untitled-05.prj",
-                               "User/Projects/Untitled.prjx"})
+    for (const char* folder :
+         {"User/Projects/Untitled-01.prj", "User/Projects/Untitled-02.prj", "User/Projects/untitled-03.prj",
+          "User/Projects/My Untitled.prj", "User/Projects/Untitled-04.PRJ", "User/Projects/Untitled-05.prj",
+          "User/Projects/Untitled.prjx"})
         MakeFolder(folder);
     WriteText(Native("User/Projects/Untitled-05.prj/Package.prj"), "saved");
     WriteText(Native("User/Projects/Untitled-06.prj"), "a file, not a folder");

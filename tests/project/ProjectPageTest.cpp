@@ -248,8 +248,7 @@ TEST_F(ProjectPageTest, SaveIsOfferedOnlyWhileTheProjectIsModifiedAndWritable)
 TEST_F(ProjectPageTest, KeyTransposeStopsAtElevenEachWayAndMarksTheProjectModified)
 {
     cWidgetSpinButton* spin = page->GetTransposeSpin();
-    auto tap = [&](const cRect& zone)
-    {
+    auto tap = [&](const cRect& zone) {
         const float x = (zone.xMin + zone.xMax) * 0.5f, y = (zone.yMin + zone.yMax) * 0.5f;
         Down(1, x, y);
         Frame();

@@ -30,8 +30,8 @@ TEST_F(cProjectRecordTest, ANewProjectHasTheDefaultInstrumentsEachWithATrack)
     {
         const char* package;
         const char* name;
-    } expected[] = {{"Mixer", "Mixer"}, {"VRX", "VRX"}, {"Kest", "Kest 1"}, {"Kest", "Kest 2"}, {"Kest", "Kest 3"},
-                    {"Kest", "Kest 4"}};
+    } expected[] = {{"Mixer", "Mixer"}, {"VRX", "VRX"},     {"Kest", "Kest 1"},
+                    {"Kest", "Kest 2"}, {"Kest", "Kest 3"}, {"Kest", "Kest 4"}};
     cTrackList* tracks = sequencer->GetTrackList();
     for (int32_t slot = 0; slot < 16; ++slot)
     {
@@ -164,10 +164,14 @@ TEST_F(cProjectRecordTest, DisplayNamesDropTheProjectExtension)
     {
         const char* path;
         const char* name;
-    } cases[] = {{"User/Projects/Song.prj", "Song"},       {"User/Projects/Song.prj.bak", "Song.bak"},
-                 {"User/Projects/Song.PRJ", "Song"},       {"User/Projects/Song.prj.as", "Song"},
-                 {"Song", "Song"},                         {"User/Projects/a.prj.b/Take.prj", "Take"},
-                 {"User\\Projects\\Old.prj", "Old"},       {"User/Projects/My.Song.prj", "My.Song"}};
+    } cases[] = {{"User/Projects/Song.prj", "Song"},
+                 {"User/Projects/Song.prj.bak", "Song.bak"},
+                 {"User/Projects/Song.PRJ", "Song"},
+                 {"User/Projects/Song.prj.as", "Song"},
+                 {"Song", "Song"},
+                 {"User/Projects/a.prj.b/Take.prj", "Take"},
+                 {"User\\Projects\\Old.prj", "Old"},
+                 {"User/Projects/My.Song.prj", "My.Song"}};
     for (const auto& c : cases)
     {
         cGenStringFixed<260> text(c.path);

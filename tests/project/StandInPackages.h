@@ -163,7 +163,8 @@ private:
     }
     bool WriteBank(const cGenString& folder) const
     {
-        File::cFile* file = gFileSystemRegistry->OpenIn("Doc", BankPath(folder), File::kModeWrite, File::kFlagSafeWrite);
+        File::cFile* file =
+            gFileSystemRegistry->OpenIn("Doc", BankPath(folder), File::kModeWrite, File::kFlagSafeWrite);
         if (!file)
             return false;
         const bool written = file->Write(bank.data(), int(bank.size())) == int(bank.size());

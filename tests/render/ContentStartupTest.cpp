@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace
 {
 using cVertex = cVertexXYZColourTex1;
@@ -29,8 +28,10 @@ void DrawSolid(cRenderer& renderer, const char* materialName, float x0, float x1
     ASSERT_NE(solid, nullptr);
     const float u = (solid->u0 + solid->u1) * 0.5f, v = (solid->v0 + solid->v1) * 0.5f;
     const cVertex vertices[4] = {
-        {x0, 10, 0.05f, colour, u, v}, {x1, 10, 0.05f, colour, u, v},
-        {x0, 50, 0.05f, colour, u, v}, {x1, 50, 0.05f, colour, u, v},
+        {x0, 10, 0.05f, colour, u, v},
+        {x1, 10, 0.05f, colour, u, v},
+        {x0, 50, 0.05f, colour, u, v},
+        {x1, 50, 0.05f, colour, u, v},
     };
     material->Apply();
     renderer.DrawArrays(kPrimitiveTriangleStrip, cVertex::kFormat, vertices, 4);

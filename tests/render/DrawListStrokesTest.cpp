@@ -35,9 +35,11 @@ TEST(LineSprites, WidthPicksTheSpriteTwoPixelsWider)
         float size;
     };
     const cCase cases[] = {
-        {0.4f, 7, 3},   {-5.0f, 7, 3}, {1.0f, 7, 3},   {2.0f, 9, 4},   {9.0f, 16, 11},
-        {10.0f, 0, 12}, {16.4f, 6, 18}, {16.6f, 8, 22}, {100.0f, 8, 22},
-        {std::numeric_limits<float>::quiet_NaN(), 7, 3},
+        {0.4f, 7, 3},    {-5.0f, 7, 3},
+        {1.0f, 7, 3},    {2.0f, 9, 4},
+        {9.0f, 16, 11},  {10.0f, 0, 12},
+        {16.4f, 6, 18},  {16.6f, 8, 22},
+        {100.0f, 8, 22}, {std::numeric_limits<float>::quiet_NaN(), 7, 3},
     };
     for (const cCase& c : cases)
     {
@@ -128,8 +130,8 @@ TEST_F(Strokes, EveryJointOfALongStripIsJoined)
         EXPECT_EQ(triangles, 2 * segments) << "mitres add no triangle";
         // Both mitre corners of every inner point are drawn.
         for (int i = 1; i < segments; ++i)
-            for (const cVector2 corner : {cVector2{stairs[i].X + 2, stairs[i].Y - 2},
-                                          cVector2{stairs[i].X - 2, stairs[i].Y + 2}})
+            for (const cVector2 corner :
+                 {cVector2{stairs[i].X + 2, stairs[i].Y - 2}, cVector2{stairs[i].X - 2, stairs[i].Y + 2}})
             {
                 const bool found = std::any_of(corners.begin(), corners.end(), [&](const cVector2& c) {
                     return std::fabs(c.X - corner.X) < 1e-3f && std::fabs(c.Y - corner.Y) < 1e-3f;

@@ -46,8 +46,12 @@ TEST_F(DrawList, ClipMatrixAndDirectDrawsFlushShapesThenText)
 {
     const cVertexIntXY direct[2] = {{0, 0}, {5, 5}};
     const std::vector<std::function<void()>> stateChanges = {
-        [&] { list->PushClipRect({0, 0, 100, 100}); },
-        [&] { list->PushMatrix(cMatrix44{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {5, 5, 0, 1}}); },
+        [&] {
+            list->PushClipRect({0, 0, 100, 100});
+        },
+        [&] {
+            list->PushMatrix(cMatrix44{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {5, 5, 0, 1}});
+        },
         [&] { list->DrawDirect(kPrimitiveLines, cVertexIntXY::kFormat, direct, 2); },
     };
     for (size_t change = 0; change < stateChanges.size(); ++change)
@@ -202,8 +206,8 @@ TEST_F(DrawList, NinePatchVerticesAndIndexOrder)
             EXPECT_EQ(V(0, vertex).v, vs[r]) << r << "," << c;
         }
     const std::vector<uint16_t> withCentre = {
-        0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5, 4, 5, 6, 6, 5, 7,                  // left column
-        1, 8, 3, 3, 8, 10, 3, 10, 5, 5, 10, 12, 5, 12, 7, 7, 12, 14,           // middle column
+        0, 1, 2,  2,  1, 3,  2,  3,  4,  4,  3,  5,  4,  5,  6,  6,  5,  7,   // left column
+        1, 8, 3,  3,  8, 10, 3,  10, 5,  5,  10, 12, 5,  12, 7,  7,  12, 14,  // middle column
         8, 9, 10, 10, 9, 11, 10, 11, 12, 12, 11, 13, 12, 13, 14, 14, 13, 15}; // right column
     EXPECT_EQ(std::vector<uint16_t>(draw.indices.begin(), draw.indices.begin() + 54), withCentre);
     std::vector<uint16_t> hollow;
@@ -320,9 +324,8 @@ TEST_F(DrawList, AShapeThatCanNeverFitIsDroppedAfterWhatWasPendingIsSubmitted)
 
 TEST_F(DrawList, DirectDrawsPassIntegerVerticesThroughUnchanged)
 {
-    const cVertexIntXYColour vertices[3] = {{int16_t(0x8000), 0x7fff, 0xff0000ff},
-                                            {0x7fff, int16_t(0x8000), 0xff00ff00},
-                                            {10, 20, 0xffff0000}};
+    const cVertexIntXYColour vertices[3] = {
+        {int16_t(0x8000), 0x7fff, 0xff0000ff}, {0x7fff, int16_t(0x8000), 0xff00ff00}, {10, 20, 0xffff0000}};
     const uint16_t indices[3] = {2, 1, 0};
     list->currentMaterial = untexturedAlpha;
     list->DrawDirect(kPrimitiveTriangles, cVertexIntXYColour::kFormat, vertices, 3, indices, 3);

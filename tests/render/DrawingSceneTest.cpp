@@ -32,10 +32,7 @@ bool Near(uint32_t actual, uint32_t expected, int tolerance)
     return true;
 }
 
-int Brightness(uint32_t colour)
-{
-    return int(colour & 0xff) + int((colour >> 8) & 0xff) + int((colour >> 16) & 0xff);
-}
+int Brightness(uint32_t colour) { return int(colour & 0xff) + int((colour >> 8) & 0xff) + int((colour >> 16) & 0xff); }
 
 // The scene: panels and nine-patches of the colour atlas, text in three sizes,
 // thick lines, a filled curve and anti-aliased polylines, in one frame.

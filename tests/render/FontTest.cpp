@@ -107,7 +107,8 @@ public:
     };
 
     explicit cSparseStream(std::vector<cPiece> pieces)
-        : File::cFile(nullptr, "Sparse", 0, File::kModeRead, 0), mPieces(std::move(pieces))
+        : File::cFile(nullptr, "Sparse", 0, File::kModeRead, 0)
+        , mPieces(std::move(pieces))
     {
         for (const cPiece& piece : mPieces)
             mLength += piece.bytes.size() + piece.holeAfter;
@@ -259,13 +260,28 @@ TEST(FontFile, CountsAndIndicesOutsideTheTablesAreRefused)
         void (*lie)(cFontFile&);
     };
     const cCase cases[] = {
-        {"no sizes", [](cFontFile& f) { f.sizes.clear(); f.glyphs.clear(); }},
-        {"no glyphs per size", [](cFontFile& f) { f.glyphsPerSize = 0; f.glyphs.clear(); }},
+        {"no sizes",
+         [](cFontFile& f) {
+             f.sizes.clear();
+             f.glyphs.clear();
+         }},
+        {"no glyphs per size",
+         [](cFontFile& f) {
+             f.glyphsPerSize = 0;
+             f.glyphs.clear();
+         }},
         {"more glyph records than the file holds", [](cFontFile& f) { f.glyphs.pop_back(); }},
         {"kerning count past the end", [](cFontFile& f) { f.kerningCountDelta = 0x10000000; }},
         {"kerning start outside the entries", [](cFontFile& f) { f.kerningStarts['B'] = 3; }},
-        {"last kerning run not ended", [](cFontFile& f) { f.kerning.back() = {'W', 0.1f}; }},
-        {"no kerning entries at all", [](cFontFile& f) { f.kerning.clear(); f.kerningStarts['A'] = 0; }},
+        {"last kerning run not ended",
+         [](cFontFile& f) {
+             f.kerning.back() = {'W', 0.1f};
+         }},
+        {"no kerning entries at all",
+         [](cFontFile& f) {
+             f.kerning.clear();
+             f.kerningStarts['A'] = 0;
+         }},
         {"glyph number past the records", [](cFontFile& f) { f.glyphNumbers['x'] = kGlyphs; }},
         {"default glyph past the records", [](cFontFile& f) { f.defaultGlyph = kGlyphs; }},
         {"code range reaching past the records", [](cFontFile& f) { f.ranges[0].last = 0xffffffedu; }},

@@ -58,8 +58,8 @@ TEST(OffscreenFrame, DrawnThroughOpenGLShowsTheExpectedColours)
     // A 2 x 2 colour texture drawn with nearest sampling, and an alpha texture.
     cTexture* quadrants = MakeTexture(renderer, "Test/Quadrants.pvr", ePvrType::RGBA8888, 2, 2,
                                       {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}, 0);
-    cTexture* mask = MakeTexture(renderer, "Test/Mask.pvr", ePvrType::Intensity8, 1, 1, {128},
-                                 kTextureIntensityAsAlpha);
+    cTexture* mask =
+        MakeTexture(renderer, "Test/Mask.pvr", ePvrType::Intensity8, 1, 1, {128}, kTextureIntensityAsAlpha);
     ASSERT_NE(quadrants, nullptr);
     ASSERT_NE(mask, nullptr);
     ASSERT_TRUE(quadrants->GetDeviceTexture()->IsUploaded());

@@ -97,8 +97,8 @@ TEST(PVRImage, PixelTypesMapToDecodedFormats)
         uint32_t type, bitsPerPixel, flags, pixelFormat;
     };
     const cCase cases[] = {
-        {0x12, 32, 0, kPixelFormatRGBA8}, {0x15, 24, 0, kPixelFormatRGB8},
-        {0x16, 8, 0, kPixelFormatLuminance8}, {0x16, 8, 1, kPixelFormatAlpha8},
+        {0x12, 32, 0, kPixelFormatRGBA8},           {0x15, 24, 0, kPixelFormatRGB8},
+        {0x16, 8, 0, kPixelFormatLuminance8},       {0x16, 8, 1, kPixelFormatAlpha8},
         {0x17, 16, 0, kPixelFormatLuminanceAlpha8},
     };
     for (const cCase& c : cases)
@@ -194,30 +194,45 @@ TEST(PVRImage, TruncatedAndLyingFilesAreRejected)
         {"bit depth that disagrees with the type", with([](cHeaderFields& h) { h.bitsPerPixel = 64; }), 64},
         {"zero bit depth", with([](cHeaderFields& h) { h.bitsPerPixel = 0; }), 64},
         {"huge size whose byte count wraps", with([](cHeaderFields& h) { h.width = h.height = 0x10000; }), 64},
-        {"more mip levels than the chain has",
-         with([](cHeaderFields& h) { h.formatFlags |= 0x100; h.mipMapCount = 40; h.dataSize = 84; }), 84},
-        {"mip count that wraps", with([](cHeaderFields& h) { h.formatFlags |= 0x100; h.mipMapCount = 0xffffffff; }), 64},
+        {"more mip levels than the chain has", with([](cHeaderFields& h) {
+             h.formatFlags |= 0x100;
+             h.mipMapCount = 40;
+             h.dataSize = 84;
+         }),
+         84},
+        {"mip count that wraps", with([](cHeaderFields& h) {
+             h.formatFlags |= 0x100;
+             h.mipMapCount = 0xffffffff;
+         }),
+         64},
         {"twiddled uncompressed pixels", with([](cHeaderFields& h) { h.formatFlags |= 0x200; }), 64},
         {"cube map", with([](cHeaderFields& h) { h.formatFlags |= 0x1000; }), 64},
-        {"unknown pixel type", with([](cHeaderFields& h) { h.formatFlags = 0x10; h.bitsPerPixel = 16; }), 64},
+        {"unknown pixel type", with([](cHeaderFields& h) {
+             h.formatFlags = 0x10;
+             h.bitsPerPixel = 16;
+         }),
+         64},
         {"compressed size not a power of two", with([](cHeaderFields& h) {
              h.formatFlags = 0x19;
              h.bitsPerPixel = 4;
              h.width = 12;
-         }), 64},
+         }),
+         64},
         {"compressed size whose byte count wraps", with([](cHeaderFields& h) {
              h.formatFlags = 0x19;
              h.bitsPerPixel = 4;
              h.width = 0x20000;
              h.height = 0x10000;
              h.dataSize = 0;
-         }), 64},
+         }),
+         64},
         {"compressed data cut short", with([](cHeaderFields& h) {
              h.formatFlags = 0x19;
              h.bitsPerPixel = 4;
              h.width = h.height = 16;
              h.dataSize = 128;
-         }), 100},
+         }),
+         100},
         // The format holds one surface (cube maps are refused), and nothing
         // decodes to more than 64 MiB: a small file cannot take gigabytes.
         {"two surfaces the file holds", with([](cHeaderFields& h) { h.surfaceCount = 2; }), 128},
@@ -227,14 +242,16 @@ TEST(PVRImage, TruncatedAndLyingFilesAreRejected)
              h.bitsPerPixel = 8;
              h.dataSize = 1;
              h.surfaceCount = 1 << 20;
-         }), 1 << 20},
+         }),
+         1 << 20},
         {"compressed pixels that decode past 64 MiB", with([](cHeaderFields& h) {
              h.formatFlags = 0x18;
              h.bitsPerPixel = 2;
              h.width = 8192;
              h.height = 4096;
              h.dataSize = 8192 * 4096 / 4;
-         }), 8192 * 4096 / 4},
+         }),
+         8192 * 4096 / 4},
     };
     for (const cCase& c : cases)
         EXPECT_EQ(Decode(MakeFile(c.header, c.payload)), nullptr) << c.what;

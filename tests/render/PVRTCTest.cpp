@@ -54,10 +54,10 @@ TEST(PVRTC, FourBitModulationBlendsColourAIntoB)
         uint32_t expected; // 0xAABBGGRR
     };
     const cCase cases[] = {
-        {0x00000000, kOpaqueA_Black | kOpaqueB_White, 0xff000000}, // every pixel colour A
-        {0xffffffff, kOpaqueA_Black | kOpaqueB_White, 0xffffffff}, // every pixel colour B
-        {0x55555555, kOpaqueA_Black | kOpaqueB_White, 0xff606060}, // 3/8 of the way to B
-        {0xaaaaaaaa, kOpaqueA_Black | kOpaqueB_White, 0xff9f9f9f}, // 5/8
+        {0x00000000, kOpaqueA_Black | kOpaqueB_White, 0xff000000},                 // every pixel colour A
+        {0xffffffff, kOpaqueA_Black | kOpaqueB_White, 0xffffffff},                 // every pixel colour B
+        {0x55555555, kOpaqueA_Black | kOpaqueB_White, 0xff606060},                 // 3/8 of the way to B
+        {0xaaaaaaaa, kOpaqueA_Black | kOpaqueB_White, 0xff9f9f9f},                 // 5/8
         {0x55555555, kOpaqueA_Black | kOpaqueB_White | kPunchThrough, 0xff808080}, // 4/8
         {0xaaaaaaaa, kOpaqueA_Black | kOpaqueB_White | kPunchThrough, 0x00808080}, // 4/8, transparent
     };

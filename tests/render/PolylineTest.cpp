@@ -66,7 +66,7 @@ protected:
             return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
         };
         const float d0 = side(t[0], t[1]), d1 = side(t[1], t[2]), d2 = side(t[2], t[0]);
-        const bool negative = d0 < 0 || d1 < 0 || d2 < 0, positive = d0 > 0 || d1 > 0 || d2 > 0;
+        const bool negative = d0 < 0 || d1 < 0 || d2<0, positive = d0> 0 || d1 > 0 || d2 > 0;
         return !(negative && positive);
     }
 
@@ -137,11 +137,11 @@ TEST_F(PolylineDraw, ThinLinesTakeAlphaFromTheirWidth)
 TEST_F(PolylineDraw, JoinsAndCapsCoverThePathWithoutGapsOrSpikes)
 {
     const std::vector<std::vector<cVector2>> paths = {
-        {{10, 10}, {50, 10}, {90, 10}},                        // straight on
-        {{10, 10}, {50, 10}, {50, 50}},                        // right angle
-        {{10, 50}, {50, 10}, {90, 50}, {130, 10}},             // zigzag
-        {{10, 10}, {60, 12}, {10, 14}},                        // sharp turn
-        {{10, 40}, {30, 35}, {50, 20}, {70, 18}, {90, 30}},    // a curve
+        {{10, 10}, {50, 10}, {90, 10}},                     // straight on
+        {{10, 10}, {50, 10}, {50, 50}},                     // right angle
+        {{10, 50}, {50, 10}, {90, 50}, {130, 10}},          // zigzag
+        {{10, 10}, {60, 12}, {10, 14}},                     // sharp turn
+        {{10, 40}, {30, 35}, {50, 20}, {70, 18}, {90, 30}}, // a curve
     };
     for (ePolylineJoin join : {kPolylineJoinMitre, kPolylineJoinBevel, kPolylineJoinRound})
         for (float width : {1.0f, 2.0f, 6.0f})

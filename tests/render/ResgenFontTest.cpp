@@ -110,7 +110,8 @@ TEST_F(ResgenFontTest, GlyphsSitInTheirLineAndInTheGlyphAtlas)
             EXPECT_GE(glyph.v0, 0.0f);
             EXPECT_LE(glyph.v1, 1.0f);
             // Ink where the glyph is, so the quad shows the letter.
-            const uint32_t x0 = uint32_t(glyph.u0 * float(atlas->width)), y0 = uint32_t(glyph.v0 * float(atlas->height));
+            const uint32_t x0 = uint32_t(glyph.u0 * float(atlas->width)),
+                           y0 = uint32_t(glyph.v0 * float(atlas->height));
             int ink = 0;
             for (uint32_t y = y0; y < y0 + uint32_t(glyph.height); ++y)
                 for (uint32_t x = x0; x < x0 + uint32_t(glyph.width); ++x)

@@ -11,10 +11,7 @@
 
 namespace
 {
-bool IsPowerOfTwo(uint32_t value)
-{
-    return value != 0 && (value & (value - 1)) == 0;
-}
+bool IsPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
 uint8_t AlphaAt(const cPVRImage& image, uint32_t x, uint32_t y)
 {
@@ -24,9 +21,9 @@ uint8_t AlphaAt(const cPVRImage& image, uint32_t x, uint32_t y)
 
 TEST(ResgenTexturesTest, EverySeparateTextureLoadsAsAPowerOfTwoColourImage)
 {
-    const char* names[] = {"BrushedPanel.pvr", "KeysWhite.pvr", "KeysBlack.pvr", "KeysWhite_x2.pvr",
+    const char* names[] = {"BrushedPanel.pvr", "KeysWhite.pvr",   "KeysBlack.pvr",     "KeysWhite_x2.pvr",
                            "KeysBlack_x2.pvr", "PianoRollBG.pvr", "PianoRollKeys.pvr", "PianoRollBGPads.pvr",
-                           "SongRollBG.pvr", "Installer.pvr", "Installer_x2.pvr"};
+                           "SongRollBG.pvr",   "Installer.pvr",   "Installer_x2.pvr"};
     for (const char* name : names)
     {
         SCOPED_TRACE(name);

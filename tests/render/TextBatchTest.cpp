@@ -67,20 +67,26 @@ TEST_F(TextBatchTest, KerningAndCodesAboveTheTables)
         std::vector<std::pair<int, float>> glyphAndLeft;
     };
     const cCase cases[] = {
-        {"AV", {{'A', 0}, {'V', 3}}},           // floor(5 - 2 + 0.5)
-        {"A V", {{'A', 0}, {'V', 10}}},         // the blank breaks the pair
-        {"A\xe9", {{'A', 0}, {129, 5}}},        // through the code range, never kerned
-        {"\xea" "A", {{0, 0}, {'A', 5}}},       // no glyph: the default glyph
-        {"  A", {{'A', 10}}},                   // blanks only advance
+        {"AV", {{'A', 0}, {'V', 3}}},    // floor(5 - 2 + 0.5)
+        {"A V", {{'A', 0}, {'V', 10}}},  // the blank breaks the pair
+        {"A\xe9", {{'A', 0}, {129, 5}}}, // through the code range, never kerned
+        {"\xea"
+         "A",
+         {{0, 0}, {'A', 5}}}, // no glyph: the default glyph
+        {"  A", {{'A', 10}}}, // blanks only advance
         // A UTF-8 character is one glyph: its own up to U+00FF (0xE9 has no
         // table entry in the test font: glyph 0), '?' beyond.
-        {"\xc3\xa9" "A", {{0, 0}, {'A', 5}}},
-        {"\xce\xb1\xce\xb2", {{'?', 0}, {'?', 5}}},        // Greek
-        {"\xe4\xb8\xad", {{'?', 0}}},                      // CJK
-        {"e\xcc\x81", {{'e', 0}, {'?', 5}}},                // e and a combining accent
-        {"\xf0\x9f\x8e\xb5", {{'?', 0}}},                  // four bytes
-        {"\xc3" "A", {{0, 0}, {'A', 5}}},                    // a cut sequence: the byte alone
-        {"\xe9\xe9", {{129, 0}, {129, 5}}},                 // Latin-1 bytes keep their meaning
+        {"\xc3\xa9"
+         "A",
+         {{0, 0}, {'A', 5}}},
+        {"\xce\xb1\xce\xb2", {{'?', 0}, {'?', 5}}}, // Greek
+        {"\xe4\xb8\xad", {{'?', 0}}},               // CJK
+        {"e\xcc\x81", {{'e', 0}, {'?', 5}}},        // e and a combining accent
+        {"\xf0\x9f\x8e\xb5", {{'?', 0}}},           // four bytes
+        {"\xc3"
+         "A",
+         {{0, 0}, {'A', 5}}},               // a cut sequence: the byte alone
+        {"\xe9\xe9", {{129, 0}, {129, 5}}}, // Latin-1 bytes keep their meaning
     };
     for (const cCase& c : cases)
     {
@@ -148,11 +154,10 @@ TEST_F(TextBatchTest, PlacementAndShorteningInARect)
     };
     // "abcdefghij" is 50 wide; the rect is 30 x 20 at (100, 200). ".." is 10 wide.
     const cCase cases[] = {
-        {0x20, 10, 100, 200},  {0x00, 10, 100, 210},  {0x11, 10, 90, 205},   {0x12, 10, 80, 205},
-        {0x13, 10, 50, 205},   {0x14, 10, 130, 205},  {0x30, 10, 100, 220},  {0x40, 10, 100, 190},
-        {0x320, 6, 100, 200},  // "abcd.."
-        {0x120, 6, 100, 200},  // "..ghij"
-        {0x220, 6, 100, 200},  // "ab..ij"
+        {0x20, 10, 100, 200},  {0x00, 10, 100, 210}, {0x11, 10, 90, 205},  {0x12, 10, 80, 205},  {0x13, 10, 50, 205},
+        {0x14, 10, 130, 205},  {0x30, 10, 100, 220}, {0x40, 10, 100, 190}, {0x320, 6, 100, 200}, // "abcd.."
+        {0x120, 6, 100, 200},                                                                    // "..ghij"
+        {0x220, 6, 100, 200},                                                                    // "ab..ij"
         {0x313, 10, 50, 205},  // placed outside: never shortened
         {0x520, 10, 100, 200}, // not a shortening code
     };

@@ -118,11 +118,11 @@ TEST_F(MixdownConversion, AZipHoldsTheWavsAndLeavesOnlyItself)
 // and stems already converted keep their Ogg files.
 TEST_F(MixdownConversion, AFailureKeepsTheWavs)
 {
-    EXPECT_EQ(RenderAndConvert("User/Mixdowns/Song-01.wav", "User/Mixdowns/Missing/Song.ogg",
-                               cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatOgg128),
+    EXPECT_EQ(RenderAndConvert("User/Mixdowns/Song-01.wav", "User/Mixdowns/Missing/Song.ogg", cMixdown::kOutputFinalMix,
+                               cWidgetMixdown::kFormatOgg128),
               tJob::kResultFailed);
-    EXPECT_EQ(RenderAndConvert("User/Mixdowns/Song-02.wav", "User/Mixdowns/Missing/Song.zip",
-                               cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatZippedWav),
+    EXPECT_EQ(RenderAndConvert("User/Mixdowns/Song-02.wav", "User/Mixdowns/Missing/Song.zip", cMixdown::kOutputFinalMix,
+                               cWidgetMixdown::kFormatZippedWav),
               tJob::kResultFailed);
     EXPECT_EQ(FolderNames(Native("User/Mixdowns")), (tNames{"Song-01.wav", "Song-02.wav"}));
     EXPECT_EQ(ReadBytes(Native("User/Mixdowns/Song-01.wav")).size(), 44 + kOneBarFrames * 4);
@@ -151,7 +151,8 @@ TEST_F(MixdownConversion, ACancelLeavesNothingButWhatWasThere)
         int32_t output;
         int32_t format;
     } const cases[] = {
-        {"User/Mixdowns/Song-01.wav", "User/Mixdowns/Song.ogg", cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatOgg128},
+        {"User/Mixdowns/Song-01.wav", "User/Mixdowns/Song.ogg", cMixdown::kOutputFinalMix,
+         cWidgetMixdown::kFormatOgg128},
         {"User/Mixdowns/Song-01.wav", "User/Mixdowns/Song.zip", cMixdown::kOutputFinalMix,
          cWidgetMixdown::kFormatZippedWav},
         {"User/Mixdowns/Stems", "User/Mixdowns/Stems", cMixdown::kOutputMixerChannels, cWidgetMixdown::kFormatOgg128},

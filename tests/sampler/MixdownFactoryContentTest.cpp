@@ -33,7 +33,6 @@ constexpr double kHeardDb = -40.0;
 class MixdownFactoryContent : public cContentMixdownFixture
 {
 protected:
-
     static cProject& Project() { return *cProjectList::GetInstance()->GetCurrentProject(); }
     static cAnalogueSynthPackage& Synth()
     {
@@ -174,9 +173,9 @@ TEST_F(MixdownFactoryContent, TheReferenceSongAndTheDemoMixDownBelowFullScale)
 TEST_F(MixdownFactoryContent, EveryPresetIsHeardAndKeepsItsPitch)
 {
     const std::map<std::string, double> pitches = {
-        {"Round Sub", 261.6},      {"Sine Whistle", 261.6}, {"Square Lead", 261.9}, {"Electric Piano", 261.6},
-        {"Drawbar Organ", 261.6},  {"Soft Keys", 261.6},    {"Cello", 522.6},
-        {"Hollow Bass", 784.4},    {"Rubber Bass", 261.6},
+        {"Round Sub", 261.6},      {"Sine Whistle", 261.6},  {"Square Lead", 261.9},
+        {"Electric Piano", 261.6}, {"Drawbar Organ", 261.6}, {"Soft Keys", 261.6},
+        {"Cello", 522.6},          {"Hollow Bass", 784.4},   {"Rubber Bass", 261.6},
     };
     NewProject(0);
     OneNote(kSynthSlot, kMiddleC);
@@ -207,7 +206,10 @@ TEST_F(MixdownFactoryContent, EveryPresetIsHeardAndKeepsItsPitch)
 TEST_F(MixdownFactoryContent, EveryKitPadIsHeardAndTheTunedOnesKeepTheirPitch)
 {
     const std::map<std::string, double> pitches = {
-        {"Marimba C", 261.6}, {"Marimba E", 329.6}, {"Marimba G", 392.0}, {"Kalimba", 523.3},
+        {"Marimba C", 261.6},
+        {"Marimba E", 329.6},
+        {"Marimba G", 392.0},
+        {"Kalimba", 523.3},
     };
     NewProject(0);
     cTriggerPad& pads = *static_cast<cTriggerPadInstrument*>(Slot(kDrumSlot))->GetPads();

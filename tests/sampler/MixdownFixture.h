@@ -387,8 +387,7 @@ inline cTrack* TrackOfSlot(int32_t slot) { return Tracks().GetTrack(TrackIndexOf
 
 // A part on the slot's track from start for length ticks, holding a note
 // that lasts noteLength ticks from the part's start (none when 0).
-inline cPatternInstance* AddPart(int32_t slot, int32_t start, int32_t length, int32_t note = 69,
-                                 int32_t noteLength = 0)
+inline cPatternInstance* AddPart(int32_t slot, int32_t start, int32_t length, int32_t note = 69, int32_t noteLength = 0)
 {
     cScopedLock lock(Sequencer().GetLock());
     cPatternInstance* part = cPatternInstance::CreateWithPrivatePattern();

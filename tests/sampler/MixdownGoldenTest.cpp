@@ -28,7 +28,6 @@ constexpr uint32_t kKeptBlocks = 3 * 44100 / kBlock;
 class MixdownGolden : public cContentMixdownFixture
 {
 protected:
-
     static bool ArrangeMono()
     {
         cProject& project = *cProjectList::GetInstance()->GetCurrentProject();

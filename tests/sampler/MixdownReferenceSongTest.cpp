@@ -74,9 +74,9 @@ TEST_F(MixdownReferenceSong, TheFinalMixIsTheWholeSongAtCDQuality)
 {
     ASSERT_EQ(Tracks().GetSongLength(), 66560);
     int32_t files = 0;
-    ASSERT_EQ(Render("User/Mixdowns/Reference.wav", cMixdown::kRegionEntireSong, cMixdown::kOutputFinalMix, false,
-                     &files),
-              cMixdown::kResultWritten)
+    ASSERT_EQ(
+        Render("User/Mixdowns/Reference.wav", cMixdown::kRegionEntireSong, cMixdown::kOutputFinalMix, false, &files),
+        cMixdown::kResultWritten)
         << "under 1 in 1024 samples at full scale";
     const std::string wav = Native("User/Mixdowns/Reference.wav");
     EXPECT_EQ(Soxi("-r", wav), 44100);

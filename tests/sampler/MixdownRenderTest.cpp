@@ -49,14 +49,10 @@ TEST(MixdownFrames, TheSpanLastsItsTicksAtTheTempoUpToTheCap)
         int32_t beats;
         int32_t frames;
     } const cases[] = {
-        {0, 0, 120.0f, 4, 0},
-        {0, 1024, 120.0f, 4, 88200},
-        {0, 1024, 100.0f, 4, 105840},
-        {0, 768, 120.0f, 3, 66150},
-        {4096, 5120, 120.0f, 4, 88200},
-        {1024, 0, 120.0f, 4, -88199},
-        {0, 66560, 120.0f, 4, 5733000},
-        {0, 512000, 40.0f, 4, cMixdown::kMaxFrames},
+        {0, 0, 120.0f, 4, 0},           {0, 1024, 120.0f, 4, 88200},
+        {0, 1024, 100.0f, 4, 105840},   {0, 768, 120.0f, 3, 66150},
+        {4096, 5120, 120.0f, 4, 88200}, {1024, 0, 120.0f, 4, -88199},
+        {0, 66560, 120.0f, 4, 5733000}, {0, 512000, 40.0f, 4, cMixdown::kMaxFrames},
     };
     for (const auto& c : cases)
     {
@@ -197,9 +193,9 @@ TEST_F(MixdownRender, ClippingIsOneSampleInTenTwentyFourOfMoreThan2048)
         if (c.songEnd > 0)
             AddPart(2, 0, c.songEnd);
         int32_t files = 0;
-        EXPECT_EQ(Render("User/Mixdowns/Mix.wav", cMixdown::kRegionEntireSong, cMixdown::kOutputFinalMix, false,
-                         &files),
-                  c.result);
+        EXPECT_EQ(
+            Render("User/Mixdowns/Mix.wav", cMixdown::kRegionEntireSong, cMixdown::kOutputFinalMix, false, &files),
+            c.result);
         EXPECT_EQ(files, 1) << "a clipped file is still written";
     }
 }
@@ -314,8 +310,8 @@ TEST_F(MixdownRender, ACancelledOrFailedFileKeepsTheEarlierOne)
         int32_t result = 0;
         {
             std::unique_ptr<cFileSizeLimit> full(c.limit ? new cFileSizeLimit(c.limit) : nullptr);
-            result = Render("User/Mixdowns/Mix.wav", cMixdown::kRegionEntireSong, cMixdown::kOutputFinalMix, false,
-                            &files);
+            result =
+                Render("User/Mixdowns/Mix.wav", cMixdown::kRegionEntireSong, cMixdown::kOutputFinalMix, false, &files);
         }
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(files, 0);

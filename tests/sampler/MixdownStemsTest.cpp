@@ -40,8 +40,7 @@ std::vector<size_t> FileSizes(const std::string& folder)
 TEST_F(MixdownStems, EveryChannelWithAnAudibleTrackBecomesAStem)
 {
     int32_t files = 0;
-    ASSERT_EQ(Render("User/Mixdowns/Stems", cMixdown::kRegionEntireSong, cMixdown::kOutputMixerChannels, false,
-                     &files),
+    ASSERT_EQ(Render("User/Mixdowns/Stems", cMixdown::kRegionEntireSong, cMixdown::kOutputMixerChannels, false, &files),
               cMixdown::kResultWritten);
     EXPECT_EQ(FolderNames(Native("User/Mixdowns/Stems")),
               (tNames{"Ch1-VRX.wav", "Ch2-VRX.wav", "Ch3-VRX.wav", "Ch4-Kest 1.wav", "Ch5-Kest 2.wav", "Ch6-Kest 3.wav",
@@ -92,9 +91,9 @@ TEST_F(MixdownStems, AStemHoldsOnlyItsChannel)
     MuteAllBut(TrackIndexOfSlot(2));
     Sequencer().SetTrackMuteSolo(TrackIndexOfSlot(3), cTrack::kNormal);
     int32_t files = 0;
-    ASSERT_EQ(Render("User/Mixdowns/Two.wav", cMixdown::kRegionEntireSong, cMixdown::kOutputMixerChannels, false,
-                     &files),
-              cMixdown::kResultWritten);
+    ASSERT_EQ(
+        Render("User/Mixdowns/Two.wav", cMixdown::kRegionEntireSong, cMixdown::kOutputMixerChannels, false, &files),
+        cMixdown::kResultWritten);
     EXPECT_EQ(FolderNames(Native("User/Mixdowns/Two")), (tNames{"Ch4-Kest 1.wav", "Ch5-Kest 2.wav"}));
     EXPECT_EQ(files, 2);
     const std::vector<int16_t> first = Samples(ReadBytes(Native("User/Mixdowns/Two/Ch4-Kest 1.wav")));

@@ -142,9 +142,12 @@ TEST_F(SampleEditHistoryTest, CommandsTakeTheirNamesAndGains)
         const char* name;
         float start, end;
     } cases[] = {
-        {cSampleEditCommand::kDelete, "Delete", 0.0f, 0.0f},  {cSampleEditCommand::kTrim, "Trim", 0.0f, 0.0f},
-        {cSampleEditCommand::kNormalize, "Normalize", 0.0f, 0.0f}, {cSampleEditCommand::kSilence, "Silence", 0.0f, 0.0f},
-        {cSampleEditCommand::kFadeIn, "Fade in", 0.0f, 1.0f},  {cSampleEditCommand::kFadeOut, "Fade out", 1.0f, 0.0f},
+        {cSampleEditCommand::kDelete, "Delete", 0.0f, 0.0f},
+        {cSampleEditCommand::kTrim, "Trim", 0.0f, 0.0f},
+        {cSampleEditCommand::kNormalize, "Normalize", 0.0f, 0.0f},
+        {cSampleEditCommand::kSilence, "Silence", 0.0f, 0.0f},
+        {cSampleEditCommand::kFadeIn, "Fade in", 0.0f, 1.0f},
+        {cSampleEditCommand::kFadeOut, "Fade out", 1.0f, 0.0f},
     };
     for (const auto& c : cases)
     {

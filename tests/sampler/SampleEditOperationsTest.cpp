@@ -118,7 +118,8 @@ TEST_F(SampleEditOperationsTest, WithoutASelectionTheVolumeEditsStopAtTheEditedL
         EXPECT_EQ(command->GetRegionEnd(), 500) << edit.name;
         const int16_t* values = mSample->GetData16();
         EXPECT_LT(std::count(values, values + 500, int16_t(1000)), 500) << edit.name;
-        EXPECT_EQ(std::count(values + 500, values + 1000, int16_t(1000)), 500) << edit.name << ": past the edited length";
+        EXPECT_EQ(std::count(values + 500, values + 1000, int16_t(1000)), 500)
+            << edit.name << ": past the edited length";
         EXPECT_EQ(mModel.GetFrames(), 500) << edit.name;
     }
 }

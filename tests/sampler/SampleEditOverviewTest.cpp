@@ -37,8 +37,8 @@ TEST_F(SampleEditOverviewTest, AFewFramesShowOneFramePerColumn)
     Fill16(2, 100, [](int32_t f, int32_t c) { return f * (c == 0 ? 10 : 30); });
     Build(800, 0, 16);
     EXPECT_EQ(Top(0), 0);
-    EXPECT_EQ(Top(24), 0);   // frame 0.48 rounds to 0
-    EXPECT_EQ(Top(25), 20);  // frame 1
+    EXPECT_EQ(Top(24), 0);    // frame 0.48 rounds to 0
+    EXPECT_EQ(Top(25), 20);   // frame 1
     EXPECT_EQ(Top(775), 320); // frame 16
     EXPECT_EQ(Bottom(775), 0);
     const cVertexIntXYColour& vertex = mModel.GetOverview()[775 * 2 + 1];

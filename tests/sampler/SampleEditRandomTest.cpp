@@ -76,8 +76,8 @@ cState Deleted(const cState& state, int32_t start, int32_t end)
     const int32_t frameBytes = state.bits / 8 * state.channels;
     const int32_t total = int32_t(state.data.size()) / frameBytes;
     const int32_t length = end - start;
-    after.data = Join({Part(state, 0, start), Part(state, end, state.frames - end), tBytes(size_t(length * frameBytes), 0),
-                       Part(state, state.frames, total - state.frames)});
+    after.data = Join({Part(state, 0, start), Part(state, end, state.frames - end),
+                       tBytes(size_t(length * frameBytes), 0), Part(state, state.frames, total - state.frames)});
     after.frames = state.frames - length;
     after.saved = length > 0;
     return after;
@@ -104,15 +104,15 @@ class SampleEditRandomTest : public SampleEditTest
 protected:
     cState Observe(bool saved = false) const
     {
-        return {Bytes(*mSample), mModel.GetFrames(), mSample->GetBits(), mSample->GetChannels(),
-                mSample->GetSampleRate(), saved};
+        return {Bytes(*mSample),        mModel.GetFrames(),       mSample->GetBits(),
+                mSample->GetChannels(), mSample->GetSampleRate(), saved};
     }
 
     size_t UndoFiles() const
     {
         const std::vector<std::string> files = SamplerFiles();
-        return size_t(std::count_if(files.begin(), files.end(),
-                                    [](const std::string& f) { return f.ends_with("Undo.tmp"); }));
+        return size_t(
+            std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.ends_with("Undo.tmp"); }));
     }
 
     // A WAV file of random length, channels, rate and values to replace the sample with.
@@ -128,7 +128,11 @@ protected:
         WriteFile(path, Wav16(channels, rate, values));
         expected = {tBytes(reinterpret_cast<const uint8_t*>(values.data()),
                            reinterpret_cast<const uint8_t*>(values.data() + values.size())),
-                    frames, 16, channels, rate, true};
+                    frames,
+                    16,
+                    channels,
+                    rate,
+                    true};
         return path;
     }
 };

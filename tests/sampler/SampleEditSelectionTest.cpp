@@ -127,6 +127,6 @@ TEST_F(SampleEditSelectionTest, TheAuditionFollowsTheSelection)
     audition.active = false;
     mModel.SyncAudition(true);
     SetSampleEditAudition(nullptr);
-    EXPECT_EQ(audition.calls, (std::vector<std::string>{"range 100..200", "range 0..1000", "position 40",
-                                                        "range 0..900"}));
+    EXPECT_EQ(audition.calls,
+              (std::vector<std::string>{"range 100..200", "range 0..1000", "position 40", "range 0..900"}));
 }

@@ -61,9 +61,9 @@ TEST_F(SampleEditUndoFileTest, AnEditWithoutRoomForItsUndoDataIsRefused)
         const char* name;
         tEdit edit;
     } edits[] = {
-        {"Delete", &cSampleEditModel::Delete},   {"Trim", &cSampleEditModel::Trim},
+        {"Delete", &cSampleEditModel::Delete},       {"Trim", &cSampleEditModel::Trim},
         {"Normalize", &cSampleEditModel::Normalize}, {"Silence", &cSampleEditModel::Silence},
-        {"Fade in", &cSampleEditModel::FadeIn},   {"Fade out", &cSampleEditModel::FadeOut},
+        {"Fade in", &cSampleEditModel::FadeIn},      {"Fade out", &cSampleEditModel::FadeOut},
     };
     for (const bool fullDisk : {true, false})
         for (const auto& edit : edits)
@@ -167,10 +167,12 @@ TEST_F(SampleEditUndoFileTest, AnUndoWithoutItsWholeFileIsRefused)
         std::function<void(const std::string&)> damage;
     } damages[] = {
         {"missing", [](const std::string& path) { std::filesystem::remove(path); }},
-        {"a byte short", [](const std::string& path) { std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1); }},
+        {"a byte short",
+         [](const std::string& path) { std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1); }},
         {"a byte long", [](const std::string& path) { WriteFile(path, ReadFile(path) + "x"); }},
         {"only its header", [](const std::string& path) { WriteFile(path, ReadFile(path).substr(0, 20)); }},
-        {"another rate", [](const std::string& path) {
+        {"another rate",
+         [](const std::string& path) {
              std::string bytes = ReadFile(path);
              bytes[8] = char(0x22); // 44100 becomes 44066
              WriteFile(path, bytes);

@@ -100,7 +100,10 @@ protected:
         cMouseTouchTranslator::OnButtonDown(*input, cMouseTouchTranslator::kLeft, false, x, y);
     }
     void MouseMove(float x, float y = kMiddleY) { cMouseTouchTranslator::OnMove(*input, x, y); }
-    void LeftUp(float x, float y = kMiddleY) { cMouseTouchTranslator::OnButtonUp(*input, cMouseTouchTranslator::kLeft, x, y); }
+    void LeftUp(float x, float y = kMiddleY)
+    {
+        cMouseTouchTranslator::OnButtonUp(*input, cMouseTouchTranslator::kLeft, x, y);
+    }
     void LeftClick(float x, float y)
     {
         LeftDown(x, y);

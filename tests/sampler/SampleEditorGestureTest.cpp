@@ -38,10 +38,14 @@ protected:
     {
         switch (editor->GetMode())
         {
-        case cSampleEditor::kModeIdle: return kIdle;
-        case cSampleEditor::kModeDragScroll: return kScrolling;
-        case cSampleEditor::kModePinch: return kPinching;
-        default: return kOther;
+        case cSampleEditor::kModeIdle:
+            return kIdle;
+        case cSampleEditor::kModeDragScroll:
+            return kScrolling;
+        case cSampleEditor::kModePinch:
+            return kPinching;
+        default:
+            return kOther;
         }
     }
     void UseScrollMode() override { editor->GetScrollModeToggle()->value = 1; }

@@ -38,7 +38,9 @@ TEST_F(SampleEditorMenuTest, TheChildrenStandInTheirStripsAndColumns)
         cWidget* child;
         int column;
     };
-    const cCase cases[] = {{editor->GetHistoryMenu(), 1}, {editor->GetZoomMenu(), 2}, {editor->GetSelectMenu(), 3},
+    const cCase cases[] = {{editor->GetHistoryMenu(), 1},
+                           {editor->GetZoomMenu(), 2},
+                           {editor->GetSelectMenu(), 3},
                            {editor->GetVolumeMenu(), 7}};
     for (const cCase& c : cases)
     {
@@ -55,8 +57,8 @@ TEST_F(SampleEditorMenuTest, TheChildrenStandInTheirStripsAndColumns)
     EXPECT_EQ(editor->GetAmplitudeBoxRect().yMin, kWaveformTop + 64.0f);
     EXPECT_EQ(MenuItems(editor->GetRulerUnitMenu()), (std::vector<std::string>{"Time", "Bars", "Frames"}));
     EXPECT_EQ(editor->GetRulerUnitMenu()->GetSelectedItem(), cSampleEditor::kRulerTime);
-    for (cWidgetComboBox* menu : {editor->GetHistoryMenu(), editor->GetZoomMenu(), editor->GetSelectMenu(),
-                                  editor->GetVolumeMenu()})
+    for (cWidgetComboBox* menu :
+         {editor->GetHistoryMenu(), editor->GetZoomMenu(), editor->GetSelectMenu(), editor->GetVolumeMenu()})
         EXPECT_EQ(menu->GetSelectedItem(), -1) << menu->GetName() << " is a menu of commands";
 }
 
@@ -303,7 +305,7 @@ TEST_F(SampleEditorMenuTest, EveryBottomBarControlShowsItsIconAboveItsLabel)
     } controls[] = {
         {editor->GetHistoryMenu(), kRollHistoryIcon}, {editor->GetZoomMenu(), kRollZoomIcon},
         {editor->GetSelectMenu(), kRollSelectIcon},   {editor->GetDeleteButton(), kRollDeleteIcon},
-        {editor->GetTrimButton(), kToolbarTrimIcon},   {editor->GetVolumeMenu(), kToolbarVolumeIcon},
+        {editor->GetTrimButton(), kToolbarTrimIcon},  {editor->GetVolumeMenu(), kToolbarVolumeIcon},
         {editor->GetDoneButton(), kToolbarDoneIcon},
     };
     for (const auto& c : controls)

@@ -176,8 +176,7 @@ TEST_F(SampleEditorPictureTest, AmplitudeFour)
     // Three tenths of a second in: the tone is at about a third of full scale.
     const int x = int(editor->FrameToX(kRate * 3 / 10));
     const int y = int(wave.yMin + 6);
-    auto loudest = [&]()
-    {
+    auto loudest = [&]() {
         const std::vector<uint8_t> pixels = gl->ReadPixels();
         int best = 0;
         for (int dx = -4; dx <= 4; ++dx)

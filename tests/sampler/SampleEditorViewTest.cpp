@@ -63,12 +63,12 @@ TEST_F(SampleEditorViewTest, TheViewKeepsItsLeastLengthAndItsLimits)
         int32_t wantStart, wantLength;
     };
     const cCase cases[] = {
-        {0.0f, 100, 5, 94, 16},        // the least length, about the asked centre
-        {0.0f, -500, 16, 0, 16},       // no room before 0 at 16 frames
-        {0.0f, 5000, 16, 984, 16},     // nor after the end
-        {0.0f, -500, 640, -20, 640},   // a twentieth of 640 before 0
-        {0.0f, 0, 100000, -29, 1062},  // the whole sample and its margins at most
-        {0.1f, 400, 200, 380, 240},    // a tenth of margin either side
+        {0.0f, 100, 5, 94, 16},       // the least length, about the asked centre
+        {0.0f, -500, 16, 0, 16},      // no room before 0 at 16 frames
+        {0.0f, 5000, 16, 984, 16},    // nor after the end
+        {0.0f, -500, 640, -20, 640},  // a twentieth of 640 before 0
+        {0.0f, 0, 100000, -29, 1062}, // the whole sample and its margins at most
+        {0.1f, 400, 200, 380, 240},   // a tenth of margin either side
     };
     for (const cCase& c : cases)
     {

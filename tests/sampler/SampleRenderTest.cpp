@@ -51,10 +51,7 @@ protected:
         lastAudible = render.GetLastAudibleFrame();
         return flags;
     }
-    void OnProgress(bool* cancel, float)
-    {
-        *cancel = ++progressCalls == cancelAtCall;
-    }
+    void OnProgress(bool* cancel, float) { *cancel = ++progressCalls == cancelAtCall; }
 
     std::string Output() const { return scratch.Sampler() + "/EffectRender.wav"; }
     bool OutputExists() const { return std::filesystem::exists(Output()); }

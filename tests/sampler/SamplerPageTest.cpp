@@ -269,18 +269,18 @@ TEST_F(SamplerPageTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile)
     queue.reset(); // the child runs the job itself; no thread to lose in the fork
     const std::string versions[2] = {RampWav(20000, 0), RampWav(20000, 7)};
     cSample* kick = LoadSample(kKick, versions[0]);
-    const KillHarness::cKind kind = {
-        [&](int version) {
-            std::memcpy(kick->GetData(), versions[version].data() + 44, versions[version].size() - 44);
-            cWidgetSampler::cJobSaveSample job(kick, kKick);
-            job.Run(nullptr);
-            return MixdownTest::ReadBytes(Native(kKick)) == versions[version];
-        },
-        [&] {
-            const std::string bytes = MixdownTest::ReadBytes(Native(kKick));
-            return bytes == versions[0] ? 0 : bytes == versions[1] ? 1 : -1;
-        },
-        {MixdownTest::Documents(), GetTempFolderPath()}};
+    const KillHarness::cKind kind = {[&](int version) {
+                                         std::memcpy(kick->GetData(), versions[version].data() + 44,
+                                                     versions[version].size() - 44);
+                                         cWidgetSampler::cJobSaveSample job(kick, kKick);
+                                         job.Run(nullptr);
+                                         return MixdownTest::ReadBytes(Native(kKick)) == versions[version];
+                                     },
+                                     [&] {
+                                         const std::string bytes = MixdownTest::ReadBytes(Native(kKick));
+                                         return bytes == versions[0] ? 0 : bytes == versions[1] ? 1 : -1;
+                                     },
+                                     {MixdownTest::Documents(), GetTempFolderPath()}};
     EXPECT_GE(KillHarness::ExpectEveryStepSurvived(kind), 1);
     KillHarness::ExpectRandomKillsSurvived(kind, 30, 44);
 }

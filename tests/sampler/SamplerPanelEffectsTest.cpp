@@ -167,7 +167,8 @@ TEST_F(SamplerPanelEffects, LevelKnobSetsTheRenderGain)
         EXPECT_NEAR(panel->GetRenderGain(), c.gain, 1e-5f) << c.knob;
     }
     // The curve's two laws meet at 0.2.
-    EXPECT_NEAR(cWidgetSamplerPanelEffects::VolumeCurve(0.19999f), cWidgetSamplerPanelEffects::VolumeCurve(0.2f), 1e-4f);
+    EXPECT_NEAR(cWidgetSamplerPanelEffects::VolumeCurve(0.19999f), cWidgetSamplerPanelEffects::VolumeCurve(0.2f),
+                1e-4f);
     panel->GetLevelKnob()->SetValue(cWidgetSamplerPanelEffects::kDefaultLevel);
     EXPECT_FLOAT_EQ(panel->GetRenderGain(), 1.0f);
 }
@@ -410,7 +411,8 @@ TEST_F(SamplerPanelEffects, Picture)
     // The level knob's caption stays inside the strip, clear of the tabs
     // above it; every text reads and nothing overlaps.
     cLegibilityProbe probe;
-    probe.Capture(gl->Width(), gl->Height(), [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
+    probe.Capture(
+        gl->Width(), gl->Height(), [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
     const cRect& strip = panel->GetStripRect();
     int captions = 0;
     for (const cLegibilityProbe::cText& text : probe.Texts())

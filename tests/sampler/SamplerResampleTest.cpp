@@ -51,8 +51,13 @@ struct cTransportState
 {
     static cTransportState Now()
     {
-        return {gTransport.state, gTransport.position, gTransport.loopOn, gTransport.loopStart, gTransport.loopEnd,
-                gTransport.metronomeMode, TrackOfSlot(2)->GetMuteSolo()};
+        return {gTransport.state,
+                gTransport.position,
+                gTransport.loopOn,
+                gTransport.loopStart,
+                gTransport.loopEnd,
+                gTransport.metronomeMode,
+                TrackOfSlot(2)->GetMuteSolo()};
     }
     bool operator==(const cTransportState&) const = default;
 

@@ -208,11 +208,8 @@ TEST_F(MixdownDialogue, TheChoicesShowTheirTextsAndSetTheTail)
         const char* output;
         int32_t tailAfter;
     } const steps[] = {
-        {true, false, "Mixer Channels", 1},
-        {true, false, "Song Parts", 0},
-        {true, true, "Song Parts", 1},
-        {false, false, "Mixer Channels", 1},
-        {false, false, "Final Mix", 1},
+        {true, false, "Mixer Channels", 1},  {true, false, "Song Parts", 0}, {true, true, "Song Parts", 1},
+        {false, false, "Mixer Channels", 1}, {false, false, "Final Mix", 1},
     };
     for (const auto& step : steps)
     {
@@ -302,18 +299,45 @@ TEST_F(MixdownDialogue, EachFormatRendersConvertsAndReports)
         std::vector<std::string> left; // in User/Mixdowns besides Song.wav and Stems
         const char* opened;
     } const cases[] = {
-        {cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatOgg128, "User/Mixdowns/Song.ogg", "Song.wav",
-         "File saved as '/Mixdowns/Song.ogg'.", "Show File", {"Song.ogg"}, "User/Mixdowns/"},
-        {cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatZippedWav, "User/Mixdowns/Mix.zip", "Mix.wav",
-         "File saved as '/Mixdowns/Mix.zip'.", "Show File", {"Mix.zip"}, "User/Mixdowns/"},
-        {cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatWav, "User/Mixdowns/Plain.wav",
-         "User/Mixdowns/Plain.wav", "File saved as '/Mixdowns/Plain.wav'.", "Show File", {"Plain.wav"},
+        {cMixdown::kOutputFinalMix,
+         cWidgetMixdown::kFormatOgg128,
+         "User/Mixdowns/Song.ogg",
+         "Song.wav",
+         "File saved as '/Mixdowns/Song.ogg'.",
+         "Show File",
+         {"Song.ogg"},
          "User/Mixdowns/"},
-        {cMixdown::kOutputMixerChannels, cWidgetMixdown::kFormatOgg64, "User/Mixdowns/Stems",
-         "User/Mixdowns/Stems-02", "2 files saved to folder '/Mixdowns/Stems-02'.", "Show Files", {"Stems-02"},
+        {cMixdown::kOutputFinalMix,
+         cWidgetMixdown::kFormatZippedWav,
+         "User/Mixdowns/Mix.zip",
+         "Mix.wav",
+         "File saved as '/Mixdowns/Mix.zip'.",
+         "Show File",
+         {"Mix.zip"},
+         "User/Mixdowns/"},
+        {cMixdown::kOutputFinalMix,
+         cWidgetMixdown::kFormatWav,
+         "User/Mixdowns/Plain.wav",
+         "User/Mixdowns/Plain.wav",
+         "File saved as '/Mixdowns/Plain.wav'.",
+         "Show File",
+         {"Plain.wav"},
+         "User/Mixdowns/"},
+        {cMixdown::kOutputMixerChannels,
+         cWidgetMixdown::kFormatOgg64,
+         "User/Mixdowns/Stems",
+         "User/Mixdowns/Stems-02",
+         "2 files saved to folder '/Mixdowns/Stems-02'.",
+         "Show Files",
+         {"Stems-02"},
          "User/Mixdowns/Stems-02"},
-        {cMixdown::kOutputSongParts, cWidgetMixdown::kFormatZippedWav, "User/Mixdowns/Parts.zip",
-         "User/Mixdowns/Parts", "File saved as '/Mixdowns/Parts.zip'.", "Show File", {"Parts.zip"},
+        {cMixdown::kOutputSongParts,
+         cWidgetMixdown::kFormatZippedWav,
+         "User/Mixdowns/Parts.zip",
+         "User/Mixdowns/Parts",
+         "File saved as '/Mixdowns/Parts.zip'.",
+         "Show File",
+         {"Parts.zip"},
          "User/Mixdowns/"},
     };
     for (const auto& c : cases)
@@ -573,10 +597,10 @@ TEST_F(MixdownDialogue, PicturesOfTheDialogueAndTheReport)
     Save("mixdown-dialogue");
     const cRect& rect = dialogue->GetRect();
     EXPECT_GT(rect.xMax - rect.xMin, 300.0f);
-    for (cWidget* child : {static_cast<cWidget*>(dialogue->GetOutput()), static_cast<cWidget*>(dialogue->GetRegion()),
-                           static_cast<cWidget*>(dialogue->GetFormat()),
-                           static_cast<cWidget*>(dialogue->GetRenderTail()),
-                           static_cast<cWidget*>(dialogue->GetMixdownButton())})
+    for (cWidget* child :
+         {static_cast<cWidget*>(dialogue->GetOutput()), static_cast<cWidget*>(dialogue->GetRegion()),
+          static_cast<cWidget*>(dialogue->GetFormat()), static_cast<cWidget*>(dialogue->GetRenderTail()),
+          static_cast<cWidget*>(dialogue->GetMixdownButton())})
     {
         const cRect& r = child->GetRect();
         EXPECT_TRUE(r.xMin >= rect.xMin && r.xMax <= rect.xMax && r.yMin >= rect.yMin && r.yMax <= rect.yMax)

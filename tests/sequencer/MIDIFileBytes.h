@@ -13,7 +13,9 @@ class cMIDIFileBytes
 {
 public:
     cMIDIFileBytes(int format, int division, int trackCount = -1)
-        : mFormat(format), mDivision(division), mTrackCount(trackCount)
+        : mFormat(format)
+        , mDivision(division)
+        , mTrackCount(trackCount)
     {
     }
 
@@ -87,6 +89,7 @@ inline std::vector<uint8_t> MIDIFileOfShortNotes(int bars, int perBar, uint8_t c
     file.Track();
     const uint32_t step = 1024 / uint32_t(perBar);
     for (int i = 0; i < bars * perBar; ++i)
-        file.Event(i == 0 ? 0 : step - 4, {uint8_t(0x90 | channel), 60, 100}).Event(4, {uint8_t(0x80 | channel), 60, 0});
+        file.Event(i == 0 ? 0 : step - 4, {uint8_t(0x90 | channel), 60, 100})
+            .Event(4, {uint8_t(0x80 | channel), 60, 0});
     return file.End().Bytes();
 }

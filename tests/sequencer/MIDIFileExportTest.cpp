@@ -75,11 +75,11 @@ TEST_F(MIDIFileExportTest, PresetsProgramsAndControllersAreWrittenAsTheFileHasTh
     Module(Place(kest, 1, "Bass")).preset = 2 * 256 + 9;
     cPatternInstance* first = AddPart(AddTrack(1), 0, 1024);
     first->programWord = cPatternInstance::kProgramChangeBit | (3 * 256 + 5);
-    AddController(first, 10, 1, 100 << 8);  // volume: controller 7
-    AddController(first, 20, 3, 50 << 8);   // parameter slot 3: not assigned
-    AddController(first, 30, 25, 50 << 8);  // beyond the map
-    AddController(first, 40, 0, 4000);      // pitch bend
-    AddController(first, 50, 8, 127 << 8);  // the knob: controller 74
+    AddController(first, 10, 1, 100 << 8); // volume: controller 7
+    AddController(first, 20, 3, 50 << 8);  // parameter slot 3: not assigned
+    AddController(first, 30, 25, 50 << 8); // beyond the map
+    AddController(first, 40, 0, 4000);     // pitch bend
+    AddController(first, 50, 8, 127 << 8); // the knob: controller 74
     AddNote(AddPart(AddTrack(1), 2048, 1024), 0, 40, 80, 64);
     std::unique_ptr<cMIDIFileSong> song = ExportAndRead();
     ASSERT_NE(song, nullptr);
@@ -100,7 +100,7 @@ TEST_F(MIDIFileExportTest, PresetsProgramsAndControllersAreWrittenAsTheFileHasTh
 TEST_F(MIDIFileExportTest, OnlySlotsWithAnInstrumentAndEventsAreWritten)
 {
     Place(kest, 1, "Silent");
-    AddPart(AddTrack(1), 0, 1024);            // no events
+    AddPart(AddTrack(1), 0, 1024);                          // no events
     AddNote(AddPart(AddTrack(4), 0, 1024), 0, 60, 100, 10); // no instrument
     Place(kest, 3, "Played");
     AddNote(AddPart(AddTrack(3), 0, 1024), 0, 60, 100, 10);

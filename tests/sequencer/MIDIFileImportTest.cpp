@@ -104,14 +104,14 @@ TEST_F(MIDIFileImportTest, EventsBecomeNotesAndMappedControllers)
 {
     auto song = std::make_unique<cMIDIFileSong>();
     song->AddNote(1, 10, 60, 100, 100);
-    song->AddNote(1, 20, 62, 90, 0);           // no length: dropped
-    song->AddController(1, 30, 7, 100);        // volume: parameter slot 1
-    song->AddController(1, 40, 1, 64);         // modulation: nobody listens
-    song->AddController(1, 50, 0, 2);          // bank select MSB: dropped
-    song->AddPitchBend(1, 60, 8192 + 1000);    // always kept, as slot 0
+    song->AddNote(1, 20, 62, 90, 0);        // no length: dropped
+    song->AddController(1, 30, 7, 100);     // volume: parameter slot 1
+    song->AddController(1, 40, 1, 64);      // modulation: nobody listens
+    song->AddController(1, 50, 0, 2);       // bank select MSB: dropped
+    song->AddPitchBend(1, 60, 8192 + 1000); // always kept, as slot 0
     song->AddPitchBend(1, 70, 0);
     song->AddMarker(1, 80, cGenString("verse"));
-    song->AddController(1, 90, 10, 127);       // pan: parameter slot 2
+    song->AddController(1, 90, 10, 127); // pan: parameter slot 2
     Import(std::move(song));
     const cTrack* track = FirstTrack(1);
     ASSERT_NE(track, nullptr);
@@ -396,8 +396,8 @@ TEST_F(MIDIFileImportTest, LoadingReadsTheFileOrSaysWhyNot)
     const std::vector<uint8_t> bytes = WriteMIDISong(written);
     ASSERT_FALSE(bytes.empty());
     {
-        std::ofstream(DocPath("Song.mid"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                   std::streamsize(bytes.size()));
+        std::ofstream(DocPath("Song.mid"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     std::unique_ptr<cMIDIFileSong> song(LoadMIDIFile("Song.mid", error));
     ASSERT_NE(song, nullptr) << error.CStr();

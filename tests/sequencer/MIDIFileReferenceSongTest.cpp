@@ -98,7 +98,7 @@ TEST_F(MIDIFileReferenceSongTest, ApplyingPresetsNamesTheInstrumentsAndChoosesTh
 {
     ASSERT_TRUE(ImportMIDIFileSong(Load("Reference.mid").release(), true));
     const std::vector<std::tuple<int32_t, const char*, int32_t>> expected = {
-        {0, "Bass", 38},    {1, "Pad A", 89},    {2, "Pad B", 90},     {3, "Lead", 81},
+        {0, "Bass", 38},     {1, "Pad A", 89},   {2, "Pad B", 90},     {3, "Lead", 81},
         {4, "Arpeggio", 80}, {5, "Strings", 48}, {9, "Drums perc", 0},
     };
     for (const auto& [slot, name, preset] : expected)

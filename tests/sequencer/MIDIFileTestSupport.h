@@ -42,10 +42,7 @@ inline std::vector<uint8_t> ReadBinaryFile(const std::string& path)
 }
 
 // The shared song that reading, writing and the benchmark are measured on.
-inline std::string ReferenceSongPath()
-{
-    return std::string(QUIL_BENCH_DATA_DIR) + "/reference-song.mid";
-}
+inline std::string ReferenceSongPath() { return std::string(QUIL_BENCH_DATA_DIR) + "/reference-song.mid"; }
 
 // A "Tmp" mount (which the writer needs) on a fresh folder, torn down with it.
 class cTempMount
@@ -84,9 +81,10 @@ inline sRendering RenderElsewhere(const std::vector<uint8_t>& file, const std::s
         return rendering;
     rendering.available = true;
     const std::string mid = folder + "/rendered.mid", wav = folder + "/rendered.wav", log = folder + "/render.log";
-    std::ofstream(mid, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    const std::string command =
-        std::string("fluidsynth -ni -v -F '") + wav + "' " + soundFont + " '" + mid + "' >'" + log + "' 2>&1";
+    std::ofstream(mid, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    const std::string command = std::string("fluidsynth -ni -v -F '") + wav + "' " + soundFont + " '" + mid + "' >'" +
+                                log + "' 2>&1";
     if (std::system(command.c_str()) != 0)
         return rendering;
     std::ifstream lines(log);

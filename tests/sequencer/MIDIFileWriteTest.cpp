@@ -101,10 +101,7 @@ sParsedFile Parse(const std::vector<uint8_t>& bytes)
     return file;
 }
 
-sFileEvent At(uint32_t time, std::vector<uint8_t> bytes)
-{
-    return {time, std::move(bytes)};
-}
+sFileEvent At(uint32_t time, std::vector<uint8_t> bytes) { return {time, std::move(bytes)}; }
 const sFileEvent kEndOfTrack = At(0, {0xFF, 0x2F, 0x00});
 } // namespace
 

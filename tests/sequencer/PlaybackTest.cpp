@@ -125,7 +125,8 @@ TEST_F(cPlaybackTest, ASongPlaysThroughTheAudioManagerOnTime)
         ASSERT_NE(click, SIZE_MAX) << "beat " << beat;
         EXPECT_GE(click, due + 1) << "beat " << beat;
         EXPECT_LT(click, due + 1 + kBlockFrames) << "beat " << beat;
-        EXPECT_NEAR(TonePitch(left.data() + click, 800, 44100.0), beat % 4 == 0 ? 523.25 : 261.63, 1.5) << "beat " << beat;
+        EXPECT_NEAR(TonePitch(left.data() + click, 800, 44100.0), beat % 4 == 0 ? 523.25 : 261.63, 1.5)
+            << "beat " << beat;
     }
     for (int32_t tick : noteTicks)
     {

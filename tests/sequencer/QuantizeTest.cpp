@@ -47,9 +47,9 @@ TEST(QuantizeTest, GridsFromSettings)
         float swing, ticks, swingOffset;
     } cases[] = {
         {4, 2, 0.5f, 85.333336f, 0.0f}, // 1/8T: triplets never swing
-        {5, 0, 0.5f, 64.0f, 10.666667f}, {5, 0, 0.0f, 64.0f, 0.0f}, {3, 1, 0.0f, 384.0f, 0.0f},
-        {0, 0, 1.0f, 0.0f, 0.0f},        {1, 0, 1.0f, 1024.0f, 341.33334f},
-        {9, 7, 0.0f, 0.0f, 0.0f}, // unknown indexes: "OFF", straight
+        {5, 0, 0.5f, 64.0f, 10.666667f},   {5, 0, 0.0f, 64.0f, 0.0f},
+        {3, 1, 0.0f, 384.0f, 0.0f},        {0, 0, 1.0f, 0.0f, 0.0f},
+        {1, 0, 1.0f, 1024.0f, 341.33334f}, {9, 7, 0.0f, 0.0f, 0.0f}, // unknown indexes: "OFF", straight
     };
     for (const auto& c : cases)
     {

@@ -115,10 +115,10 @@ TEST_F(cRecordUndoTest, UndoRemovesTheSessionsPartsAndNotesOnly)
     cTrack* second = AddTrack(1);
     cPatternInstance* kept = AddPrivatePart(first, 0, 1024, {100, 700});
     RecordFrom(0);
-    Note(500, 600, 72);           // into the part
-    Note(900, 1500, 73);          // runs past its end: the part grows to 2048
-    Note(3000, 3100, 74);         // after it: a new part
-    Note(3000, 3100, 75, 90, 1);  // on the second track: a new part
+    Note(500, 600, 72);          // into the part
+    Note(900, 1500, 73);         // runs past its end: the part grows to 2048
+    Note(3000, 3100, 74);        // after it: a new part
+    Note(3000, 3100, 75, 90, 1); // on the second track: a new part
     ASSERT_EQ(kept->length, 2048);
     ASSERT_EQ(first->GetPartCount(), 2);
     ASSERT_EQ(second->GetPartCount(), 1);

@@ -67,8 +67,7 @@ TEST_F(cRecordingTest, NotesLandOnTheGridInPartsCutAtBarLines)
         int32_t stored, length, partStart, partEnd;
     };
     const cCase cases[] = {
-        {false, 0, 1030, 1230, 1024, 200, 0, 2048},
-        {true, 2500, 3000, 3500, 3008, 500, 2048, 4096},
+        {false, 0, 1030, 1230, 1024, 200, 0, 2048},       {true, 2500, 3000, 3500, 3008, 500, 2048, 4096},
         {true, 2500, 3008, 4096, 3008, 1088, 2048, 5120}, // ends on a bar line
         {true, 1500, 1530, 1600, 1536, 70, 1024, 2048},   // the part before ends at 1024
         {false, 5000, 6000, 6010, 6016, 10, 4096, 6144},  // quantised past its release
@@ -155,9 +154,10 @@ TEST_F(cRecordingTest, ControllerMovesAreThinnedToOnePerGridInterval)
     }
     // The positions snap to the nearest line, half-way going up.
     const auto value = [](int32_t t) { return int32_t(float(t - 1024) / 256.0f * 32767.0f); };
-    EXPECT_EQ(fives, (std::vector<std::pair<int32_t, int32_t>>{
-                         {1024, value(1048)}, {1088, value(1112)}, {1152, value(1176)}, {1216, value(1240)},
-                         {1280, value(1272)}}));
+    EXPECT_EQ(
+        fives,
+        (std::vector<std::pair<int32_t, int32_t>>{
+            {1024, value(1048)}, {1088, value(1112)}, {1152, value(1176)}, {1216, value(1240)}, {1280, value(1272)}}));
     EXPECT_EQ(sixes, 1);
 }
 
@@ -170,8 +170,12 @@ TEST_F(cRecordingTest, ControllerValuesStayInsideSixteenBits)
         float value;
         int32_t stored;
     };
-    const cCase cases[] = {{1.0f, 32767},  {-1.0f, -32767}, {2.0f, 32767},  {-3.0f, -32768},
-                           {0.5f, 16383}, {std::numeric_limits<float>::quiet_NaN(), 0},
+    const cCase cases[] = {{1.0f, 32767},
+                           {-1.0f, -32767},
+                           {2.0f, 32767},
+                           {-3.0f, -32768},
+                           {0.5f, 16383},
+                           {std::numeric_limits<float>::quiet_NaN(), 0},
                            {std::numeric_limits<float>::infinity(), 32767}};
     cTrack* track = AddTrack(0);
     RecordFrom(0);
@@ -315,7 +319,7 @@ TEST_F(cRecordingTest, TheChangeHooksHearOfRecording)
         cScopedHooks hooks(counter);
         RecordFrom(0);
         Note(100, 200, 60, 50);
-        Note(100, 200, 60, 70);  // the same note again: changed
+        Note(100, 200, 60, 70);   // the same note again: changed
         Note(1100, 1200, 62, 70); // past the part's end: it grows
     }
     Note(3100, 3200, 64); // no hooks
@@ -388,8 +392,7 @@ TEST_F(cRecordingTest, ErasingWipesWhatPlaybackReachesAndUndoRestoresIt)
             const bool isNote = t % 256 == 0;
             const bool odd = (t / 256) % 2 != 0; // pitch 62, controller 5
             const bool played = t < kErasedUpTo;
-            const bool erased = played && (c.eraseAll || (isNote && odd && c.eraseKeys) ||
-                                           (!isNote && odd && c.touch));
+            const bool erased = played && (c.eraseAll || (isNote && odd && c.eraseKeys) || (!isNote && odd && c.touch));
             int found = 0;
             for (const cPatternEvent* e = part->pattern->head; e; e = e->next)
                 found += e->time == t;

@@ -314,8 +314,9 @@ TEST_F(cSequencerTest, LiveInputGoesToTheSlotsSelectedTrack)
     cAudioEvent transport;
     transport.type = kAudioEventMIDITransport;
     transport.slot = 0;
-    const cAudioEvent events[] = {NoteOn(0, 60), NoteOn(0, 62, kAudioEventFlagAudition), NoteOn(16, 64),
-                                  NoteOn(255, 65), NoteOn(3, 66), transport};
+    const cAudioEvent events[] = {NoteOn(0, 60),  NoteOn(0, 62, kAudioEventFlagAudition),
+                                  NoteOn(16, 64), NoteOn(255, 65),
+                                  NoteOn(3, 66),  transport};
     for (const cAudioEvent& event : events)
         sequencer.PostEvent(event);
     sequencer.AdvanceBlock(kRate, 128);

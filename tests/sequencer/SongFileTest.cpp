@@ -36,11 +36,21 @@ struct cSettings
 
     static cSettings Take()
     {
-        return {gTransport.tempo,          gTransport.position,      gTransport.loopOn,
-                gTransport.loopStart,      gTransport.loopEnd,       gTransport.beatsPerBar,
-                gTransport.countInBars,    gTransport.metronomeMode, gTransport.metronomeLevel,
-                gRecordQuantizeSettings.interval, gRecordQuantizeSettings.type, gGridQuantizeSettings.interval,
-                gGridQuantizeSettings.type, gRecordQuantizeSettings.swing, gGridQuantizeSettings.swing};
+        return {gTransport.tempo,
+                gTransport.position,
+                gTransport.loopOn,
+                gTransport.loopStart,
+                gTransport.loopEnd,
+                gTransport.beatsPerBar,
+                gTransport.countInBars,
+                gTransport.metronomeMode,
+                gTransport.metronomeLevel,
+                gRecordQuantizeSettings.interval,
+                gRecordQuantizeSettings.type,
+                gGridQuantizeSettings.interval,
+                gGridQuantizeSettings.type,
+                gRecordQuantizeSettings.swing,
+                gGridQuantizeSettings.swing};
     }
     bool operator==(const cSettings&) const = default;
 };
@@ -218,13 +228,19 @@ TEST_F(cSongFileTest, AFileThatCannotBeReadLeavesTheSongAlone)
     const float infinity = std::numeric_limits<float>::infinity();
     const char* damaged = "Song file is damaged.";
     const cCase cases[] = {
-        {"version 7", [](cSongFileBytes& f) { f.version = 7; }, "This song was saved with a newer version of Quilwright."},
+        {"version 7", [](cSongFileBytes& f) { f.version = 7; },
+         "This song was saved with a newer version of Quilwright."},
         {"one byte short", [](cSongFileBytes& f) { f.sizeField = 0; }, "Song file is not the expected size."},
         {"2101 patterns", [](cSongFileBytes& f) { f.patterns.resize(2101); }, damaged},
         {"events past the end", [](cSongFileBytes& f) { f.patterns[5].countField = 100000; }, damaged},
         {"negative loop", [](cSongFileBytes& f) { f.patterns[7].loopLength = -1; }, damaged},
         {"65 tracks", [](cSongFileBytes& f) { f.tracks.resize(65); }, damaged},
-        {"old file with 64 tracks", [](cSongFileBytes& f) { f.version = 4; f.tracks.resize(64); }, damaged},
+        {"old file with 64 tracks",
+         [](cSongFileBytes& f) {
+             f.version = 4;
+             f.tracks.resize(64);
+         },
+         damaged},
         {"tracks past the end", [](cSongFileBytes& f) { f.trackCountField = 3; }, damaged},
         {"parts past the end", [&](cSongFileBytes& f) { track(f).countField = 50; }, damaged},
         {"pattern 2100", [&](cSongFileBytes& f) { track(f).parts[0].number = 2100; }, damaged},
@@ -288,8 +304,8 @@ TEST_F(cSongFileTest, OutOfRangeValuesAreClampedAndOrderRestored)
     file.metronomeMode = 7;
     file.beatsPerBar = 12;
     file.patterns[100].loopLength = 2048;
-    file.patterns[100].events = {{0, 200, 0, 0, 700, 10}, {1, 0x80, 0, 9, 300, 16}, {0, 61, 64, 0, 300, 10},
-                                 {0, 62, 64, 0, -50, 600000}};
+    file.patterns[100].events = {
+        {0, 200, 0, 0, 700, 10}, {1, 0x80, 0, 9, 300, 16}, {0, 61, 64, 0, 300, 10}, {0, 62, 64, 0, -50, 600000}};
     file.tracks = {{0, 3, 1, 0, {{-1, 0, 4096, 100}}, {}},
                    {0, 1, 1, 0, {{100, 0, 2048, 2048}, {-1, 0, -10, 600000}}, {}}};
     ASSERT_TRUE(Load(file.Bytes())) << error.CStr();
@@ -338,7 +354,7 @@ TEST_F(cSongFileTest, LoadModesFallBackThroughTheirSuffixes)
     struct cCase
     {
         std::vector<const char*> present; // suffixes of the files present
-        const char* damaged;               // a suffix whose file is damaged, or null
+        const char* damaged;              // a suffix whose file is damaged, or null
         int32_t mode;
         float tempo; // of the file loaded; 0: none
     };
@@ -443,8 +459,8 @@ TEST_F(cSongFileTest, AVersionThreeFileRenumbersPresetsAndControllers)
     cSongFileBytes file;
     file.version = 3;
     file.tracks.resize(6);
-    const std::vector<cSongFileBytes::cEvent> controllers = {{1, 0, 1, 0, 0, 16}, {1, 0, 2, 5, 10, 16},
-                                                            {1, 0, 3, 254, 20, 16}, {0, 60, 100, 0, 30, 10}};
+    const std::vector<cSongFileBytes::cEvent> controllers = {
+        {1, 0, 1, 0, 0, 16}, {1, 0, 2, 5, 10, 16}, {1, 0, 3, 254, 20, 16}, {0, 60, 100, 0, 30, 10}};
     file.patterns[100].events = controllers;
     file.patterns[101].events = controllers;
     file.patterns[1].events = controllers;

@@ -105,7 +105,7 @@ TEST_F(cTrackTest, ALocateSendsTheProgramBeforeAnyNote)
     track->Locate(1500);
     const std::vector<cAudioEvent> located = Take(0);
     ASSERT_EQ(TypesOf(located), (std::vector<int>{kAudioEventReloadParams, kAudioEventSetIntParam,
-                                                   kAudioEventSetIntParam, kAudioEventPrepareProgram}));
+                                                  kAudioEventSetIntParam, kAudioEventPrepareProgram}));
     EXPECT_EQ(located[1].wordA, 0u);
     EXPECT_EQ(located[1].wordB, 1u) << "the preset kind of the nearest earlier program";
     EXPECT_EQ(located[2].wordA, 1u);

@@ -43,8 +43,7 @@ private:
 
 // Places a widget at a screen rect (or one in its parent) and leaves it to the parent.
 template <class T>
-T* Put(cWidget* parent, T* widget, float x, float y, float width, float height,
-       uint32_t anchors = kAnchorsAbsoluteRect)
+T* Put(cWidget* parent, T* widget, float x, float y, float width, float height, uint32_t anchors = kAnchorsAbsoluteRect)
 {
     widget->SetAnchors(anchors, x, y, width, height);
     parent->AddChild(widget);
@@ -117,8 +116,7 @@ void AddLEDButtons(cControlGallery& g)
     names.offsetX = 2.0f;
     names.offsetY = 0.0f;
 
-    g.ledBelow =
-        Put(g.page, LEDCycleButton(3, kLEDSideBelow | kLEDRightwards | kLEDCycleLitLook), 200, 210, 160, 80);
+    g.ledBelow = Put(g.page, LEDCycleButton(3, kLEDSideBelow | kLEDRightwards | kLEDCycleLitLook), 200, 210, 160, 80);
     g.ledBelow->SetName("Octave");
     g.ledBelow->SetLEDCount(4);
     const char* octaves[] = {"-2", "-1", "0", "+1"};

@@ -75,8 +75,7 @@ bool IsControl(cWidget& widget)
     return dynamic_cast<cWidgetButton*>(&widget) || dynamic_cast<cWidgetKnob*>(&widget) ||
            dynamic_cast<cWidgetSlider*>(&widget) || dynamic_cast<cWidgetSpinButton*>(&widget) ||
            dynamic_cast<cWidgetLabel*>(&widget) || dynamic_cast<cWidgetMultiButton*>(&widget) ||
-           dynamic_cast<cWidgetList*>(&widget) ||
-           dynamic_cast<cWidgetScrollBar*>(&widget) || !HasDrawnChildren(widget);
+           dynamic_cast<cWidgetList*>(&widget) || dynamic_cast<cWidgetScrollBar*>(&widget) || !HasDrawnChildren(widget);
 }
 
 std::vector<cWidget*> Layers(cWidget& widget)
@@ -128,14 +127,17 @@ void CollectIconsOutside(cWidget& parent, const std::string& path, std::string& 
             continue;
         const std::string childPath = PathOf(path, *child);
         auto* button = dynamic_cast<cWidgetButton*>(child);
-        const cImage* face = button && button->LooksLit() ? &button->litBackground : button ? &button->background : nullptr;
+        const cImage* face = button && button->LooksLit() ? &button->litBackground
+                             : button                     ? &button->background
+                                                          : nullptr;
         const cImage* icon = button && button->LooksLit() ? &button->litIcon : button ? &button->icon : nullptr;
         if (face && face->sprite && icon->sprite && !Inside(icon->drawRect, face->drawRect))
         {
             char rects[160];
-            std::snprintf(rects, sizeof(rects), ": icon [%.0f,%.0f - %.0f,%.0f] past its face [%.0f,%.0f - %.0f,%.0f]\n",
-                          icon->drawRect.xMin, icon->drawRect.yMin, icon->drawRect.xMax, icon->drawRect.yMax,
-                          face->drawRect.xMin, face->drawRect.yMin, face->drawRect.xMax, face->drawRect.yMax);
+            std::snprintf(rects, sizeof(rects),
+                          ": icon [%.0f,%.0f - %.0f,%.0f] past its face [%.0f,%.0f - %.0f,%.0f]\n", icon->drawRect.xMin,
+                          icon->drawRect.yMin, icon->drawRect.xMax, icon->drawRect.yMax, face->drawRect.xMin,
+                          face->drawRect.yMin, face->drawRect.xMax, face->drawRect.yMax);
             report += childPath + rects;
         }
         CollectIconsOutside(*child, childPath, report);

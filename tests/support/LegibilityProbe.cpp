@@ -151,8 +151,21 @@ bool cLegibilityProbe::OnText(const cObservedText& observed)
 {
     if (mRecording && *observed.text != '\0')
     {
-        mTexts.push_back({observed.text, observed.screenBox, observed.colour, observed.font.sizeEntry->size, 0.0,
-                          0, false, 0, {0.0f, 0.0f, 0.0f, 0.0f}, 0, 0, 0, 0, 0, 0});
+        mTexts.push_back({observed.text,
+                          observed.screenBox,
+                          observed.colour,
+                          observed.font.sizeEntry->size,
+                          0.0,
+                          0,
+                          false,
+                          0,
+                          {0.0f, 0.0f, 0.0f, 0.0f},
+                          0,
+                          0,
+                          0,
+                          0,
+                          0,
+                          0});
         mRedraws.push_back({observed.origin, observed.view, observed.font});
     }
     return mRecording;
@@ -334,7 +347,8 @@ std::string cLegibilityProbe::Faults(double minimumContrast, float minimumSize, 
     for (const cText& text : mTexts)
     {
         const cVector2 centre = Centre(text.box);
-        const bool excused = std::any_of(exempt.begin(), exempt.end(), [&](const cRect& r) { return r.Contains(centre); });
+        const bool excused =
+            std::any_of(exempt.begin(), exempt.end(), [&](const cRect& r) { return r.Contains(centre); });
         const bool dimmed = Channel(text.colour, 3) < kDimmedAlpha;
         const bool readable = dimmed || text.contrast >= minimumContrast;
         if (text.hidden || excused || (readable && text.size >= minimumSize))

@@ -21,18 +21,18 @@ public:
     {
         std::string text;
         cRect box;
-        uint32_t colour; // as the renderer's colours, 0xAABBGGRR
-        float size;      // the font's line height in pixels
-        double contrast; // against the ground under the text's ink
-        uint32_t ground; // the median ground colour under the ink
-        bool hidden;     // drawn over or clipped away, so none of it shows
-        int groundSpread; // how far the ground's pixels under the box differ (summed red, green and blue):
-                          // an icon or a line under a text shows here
-        cRect ink;        // what its ink covers when drawn alone; empty when it has none
-        int inkToShow;    // pixels of its ink that stand out from the ground enough to show
-        int inkCovered;   // of those, the ones that do not: drawn over, or clipped away
-        int crossing;     // pixels across the ink whose ground stands out from the text's: a line, a dot, a
-                          // frame or an edge under the text
+        uint32_t colour;       // as the renderer's colours, 0xAABBGGRR
+        float size;            // the font's line height in pixels
+        double contrast;       // against the ground under the text's ink
+        uint32_t ground;       // the median ground colour under the ink
+        bool hidden;           // drawn over or clipped away, so none of it shows
+        int groundSpread;      // how far the ground's pixels under the box differ (summed red, green and blue):
+                               // an icon or a line under a text shows here
+        cRect ink;             // what its ink covers when drawn alone; empty when it has none
+        int inkToShow;         // pixels of its ink that stand out from the ground enough to show
+        int inkCovered;        // of those, the ones that do not: drawn over, or clipped away
+        int crossing;          // pixels across the ink whose ground stands out from the text's: a line, a dot, a
+                               // frame or an edge under the text
         int cutLeft, cutRight; // columns at either end of the ink where what is under or over it is
                                // mostly not the text's ground: its panel's edge, or a clip
         int crossingInside;    // the crossing and covered pixels between those ends

@@ -27,7 +27,6 @@ cResMount::~cResMount()
 {
     if (mOwnsRegistry)
         delete gFileSystemRegistry; // its destructor deletes the mounts
-
 }
 
 void cResMount::WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) const
@@ -39,8 +38,8 @@ void cResMount::WriteFile(const std::string& path, const std::vector<uint8_t>& b
 
 std::string MakeTestFolder(const std::string& name)
 {
-    const std::filesystem::path folder =
-        std::filesystem::path(TestScratchFolder()) / (name + "-" + std::to_string(getpid()));
+    const std::filesystem::path folder = std::filesystem::path(TestScratchFolder()) /
+                                         (name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return std::filesystem::absolute(folder).string();

@@ -53,24 +53,18 @@ TEST_F(SynthPresetTest, SelectingAndStepping)
         int32_t to;
     };
     const cCase cases[] = {
-        {Id(7, 63), kAudioEventStepPreset, 1, 0, Id(0, 0)},
-        {Id(0, 0), kAudioEventStepPreset, -1, 0, Id(7, 63)},
-        {Id(0, 63), kAudioEventStepPreset, 1, 0, Id(1, 0)},
-        {Id(1, 1), kAudioEventStepPreset, -3, 0, Id(0, 62)},
-        {Id(2, 10), kAudioEventStepPreset, 0, 0, Id(2, 10)},
-        {Id(2, 10), kAudioEventStepPreset, 512, 0, Id(2, 10)},
-        {Id(1, 5), kAudioEventSelectPreset, -1, 9, Id(1, 9)},
-        {Id(1, 5), kAudioEventSelectPreset, 9, 5, Id(1, 5)},
-        {Id(3, 5), kAudioEventSelectPreset, 9, 2, Id(1, 2)},
-        {Id(3, 5), kAudioEventSelectPreset, 6, -1, Id(6, 5)},
+        {Id(7, 63), kAudioEventStepPreset, 1, 0, Id(0, 0)},   {Id(0, 0), kAudioEventStepPreset, -1, 0, Id(7, 63)},
+        {Id(0, 63), kAudioEventStepPreset, 1, 0, Id(1, 0)},   {Id(1, 1), kAudioEventStepPreset, -3, 0, Id(0, 62)},
+        {Id(2, 10), kAudioEventStepPreset, 0, 0, Id(2, 10)},  {Id(2, 10), kAudioEventStepPreset, 512, 0, Id(2, 10)},
+        {Id(1, 5), kAudioEventSelectPreset, -1, 9, Id(1, 9)}, {Id(1, 5), kAudioEventSelectPreset, 9, 5, Id(1, 5)},
+        {Id(3, 5), kAudioEventSelectPreset, 9, 2, Id(1, 2)},  {Id(3, 5), kAudioEventSelectPreset, 6, -1, Id(6, 5)},
         {Id(3, 5), kAudioEventSelectPreset, 0, 70, Id(0, 6)},
     };
     for (const cCase& c : cases)
     {
         SetInt(Param(kSynthParamSinglePreset), c.from);
         Post(c.type, c.a, c.b);
-        EXPECT_EQ(Current(), c.to) << std::hex << c.from << " " << int(c.type) << " " << std::dec << c.a << " "
-                                   << c.b;
+        EXPECT_EQ(Current(), c.to) << std::hex << c.from << " " << int(c.type) << " " << std::dec << c.a << " " << c.b;
         cGenStringFixed<8> name;
         name.Printf("S%03X", unsigned(c.to));
         EXPECT_STREQ(CurrentName(), name.CStr());
@@ -163,25 +157,38 @@ TEST_F(SynthPresetTest, ParameterIdsAndScalings)
         float (*field)(const cAnalogueSynth&);
     };
     const cFloatCase floats[] = {
-        {Param(2, kSingleGroupOsc, 0, 2), 0.5f, 0.0f, [](const cAnalogueSynth& s) { return s.GetEditSingle().Osc.Osc1.Tune; }},
-        {Param(2, kSingleGroupOsc, 1, 2), 1.0f, 1.0f, [](const cAnalogueSynth& s) { return s.GetEditSingle().Osc.Osc2.Tune; }},
-        {Param(2, kSingleGroupOsc, 3), 0.4f, 0.2f, [](const cAnalogueSynth& s) { return s.GetEditSingle().Osc.Detune; }},
-        {Param(2, kSingleGroupGlideTime), 1.0f, 5.0f, [](const cAnalogueSynth& s) { return s.GetEditSingle().GlideTime; }},
-        {Param(2, kSingleGroupCD, 10), 0.25f, 0.0883883f, [](const cAnalogueSynth& s) { return s.GetEditSingle().CD.DAmount; }},
-        {Param(2, kSingleGroupCD, 10), 0.75f, 0.75f, [](const cAnalogueSynth& s) { return s.GetEditSingle().CD.DAmount; }},
-        {Param(2, kSingleGroupLFO1, 1), 0.5f, 2.5f, [](const cAnalogueSynth& s) { return s.GetEditSingle().LFO1.Rate; }},
-        {Param(2, kSingleGroupLFO1 + 1, 4), 0.2f, 1.0f, [](const cAnalogueSynth& s) { return s.GetEditSingle().LFO2.Delay; }},
-        {Param(2, kSingleGroupSample, 2), 0.7f, 0.7f, [](const cAnalogueSynth& s) { return s.GetEditSingle().Sample.Level; }},
-        {Param(2, kSingleGroupAuxEnv, 4), 0.6f, 0.6f, [](const cAnalogueSynth& s) { return s.GetEditSingle().AuxEnv.Amount; }},
+        {Param(2, kSingleGroupOsc, 0, 2), 0.5f, 0.0f,
+         [](const cAnalogueSynth& s) { return s.GetEditSingle().Osc.Osc1.Tune; }},
+        {Param(2, kSingleGroupOsc, 1, 2), 1.0f, 1.0f,
+         [](const cAnalogueSynth& s) { return s.GetEditSingle().Osc.Osc2.Tune; }},
+        {Param(2, kSingleGroupOsc, 3), 0.4f, 0.2f,
+         [](const cAnalogueSynth& s) { return s.GetEditSingle().Osc.Detune; }},
+        {Param(2, kSingleGroupGlideTime), 1.0f, 5.0f,
+         [](const cAnalogueSynth& s) { return s.GetEditSingle().GlideTime; }},
+        {Param(2, kSingleGroupCD, 10), 0.25f, 0.0883883f,
+         [](const cAnalogueSynth& s) { return s.GetEditSingle().CD.DAmount; }},
+        {Param(2, kSingleGroupCD, 10), 0.75f, 0.75f,
+         [](const cAnalogueSynth& s) { return s.GetEditSingle().CD.DAmount; }},
+        {Param(2, kSingleGroupLFO1, 1), 0.5f, 2.5f,
+         [](const cAnalogueSynth& s) { return s.GetEditSingle().LFO1.Rate; }},
+        {Param(2, kSingleGroupLFO1 + 1, 4), 0.2f, 1.0f,
+         [](const cAnalogueSynth& s) { return s.GetEditSingle().LFO2.Delay; }},
+        {Param(2, kSingleGroupSample, 2), 0.7f, 0.7f,
+         [](const cAnalogueSynth& s) { return s.GetEditSingle().Sample.Level; }},
+        {Param(2, kSingleGroupAuxEnv, 4), 0.6f, 0.6f,
+         [](const cAnalogueSynth& s) { return s.GetEditSingle().AuxEnv.Amount; }},
         {Param(2, kSingleGroupSend2), 0.4f, 0.4f, [](const cAnalogueSynth& s) { return s.GetEditSingle().Send2; }},
-        {Param(2, kSingleGroupCtrl, 7), 0.8f, 0.8f, [](const cAnalogueSynth& s) { return s.GetEditSingle().Ctrl.values[7]; }},
+        {Param(2, kSingleGroupCtrl, 7), 0.8f, 0.8f,
+         [](const cAnalogueSynth& s) { return s.GetEditSingle().Ctrl.values[7]; }},
         {Param(11, 3), 0.5f, 0.03125f, [](const cAnalogueSynth& s) { return s.GetEditSingle().CD.CRate; }},
         {Param(12), 0.3f, 0.3f, [](const cAnalogueSynth& s) { return s.GetEditSingle().Send1; }},
         {Param(14, 2), 0.9f, 0.9f, [](const cAnalogueSynth& s) { return s.GetEditSingle().WS.Drive; }},
         {Param(15, 5), 0.6f, 0.6f, [](const cAnalogueSynth& s) { return s.GetEditSingle().Ctrl.values[5]; }},
-        {Param(3, kMultiGroupVol, 2), 0.4f, 0.4f, [](const cAnalogueSynth& s) { return s.GetEditMulti().layers[2].Vol; }},
+        {Param(3, kMultiGroupVol, 2), 0.4f, 0.4f,
+         [](const cAnalogueSynth& s) { return s.GetEditMulti().layers[2].Vol; }},
         {Param(3, kMultiGroupCD, 7), 0.5f, 0.25f, [](const cAnalogueSynth& s) { return s.GetEditMulti().CD.DTime; }},
-        {Param(3, kMultiGroupCtrl, 8), 0.2f, 0.2f, [](const cAnalogueSynth& s) { return s.GetEditMulti().Ctrl.values[8]; }},
+        {Param(3, kMultiGroupCtrl, 8), 0.2f, 0.2f,
+         [](const cAnalogueSynth& s) { return s.GetEditMulti().Ctrl.values[8]; }},
     };
     for (const cFloatCase& c : floats)
     {
@@ -201,15 +208,19 @@ TEST_F(SynthPresetTest, ParameterIdsAndScalings)
     };
     const cIntCase ints[] = {
         {Param(2, kSingleGroupOsc, 1, 0), 14, [](const cAnalogueSynth& s) { return s.GetEditSingle().Osc.Osc2.Wave; }},
-        {Param(2, kSingleGroupOsc, 0, 1), -7, [](const cAnalogueSynth& s) { return int32_t(s.GetEditSingle().Osc.Osc1.Trans); }},
-        {Param(2, kSingleGroupSample, 5), 4, [](const cAnalogueSynth& s) { return s.GetEditSingle().Sample.NoteSlice; }},
+        {Param(2, kSingleGroupOsc, 0, 1), -7,
+         [](const cAnalogueSynth& s) { return int32_t(s.GetEditSingle().Osc.Osc1.Trans); }},
+        {Param(2, kSingleGroupSample, 5), 4,
+         [](const cAnalogueSynth& s) { return s.GetEditSingle().Sample.NoteSlice; }},
         {Param(2, kSingleGroupFilter, 5), 1, [](const cAnalogueSynth& s) { return s.GetEditSingle().Filter.Track; }},
         {Param(2, kSingleGroupAmpEnv, 5), 1, [](const cAnalogueSynth& s) { return s.GetEditSingle().AmpEnv.Invert; }},
         {Param(2, kSingleGroupLFO1 + 3, 5), 2, [](const cAnalogueSynth& s) { return s.GetEditSingle().LFO4.Sync; }},
-        {Param(2, kSingleGroupMod, 3, 2), -40, [](const cAnalogueSynth& s) { return s.GetEditSingle().Mod.rows[3].Amt; }},
+        {Param(2, kSingleGroupMod, 3, 2), -40,
+         [](const cAnalogueSynth& s) { return s.GetEditSingle().Mod.rows[3].Amt; }},
         {Param(2, kSingleGroupPolyphony), 0, [](const cAnalogueSynth& s) { return s.GetEditSingle().Polyphony; }},
         {Param(2, kSingleGroupBendRange), 12, [](const cAnalogueSynth& s) { return s.GetEditSingle().BendRange; }},
-        {Param(3, kMultiGroupIndex, 1), 0x204, [](const cAnalogueSynth& s) { return s.GetEditMulti().layers[1].Index; }},
+        {Param(3, kMultiGroupIndex, 1), 0x204,
+         [](const cAnalogueSynth& s) { return s.GetEditMulti().layers[1].Index; }},
         {Param(3, kMultiGroupKeyMax, 3), 90, [](const cAnalogueSynth& s) { return s.GetEditMulti().layers[3].KeyMax; }},
         {Param(3, kMultiGroupWS, 1), 7, [](const cAnalogueSynth& s) { return s.GetEditMulti().WS.Shape; }},
         {Param(10), 3, [](const cAnalogueSynth& s) { return s.GetEditSingle().Octave; }},
@@ -231,8 +242,15 @@ TEST_F(SynthPresetTest, ParameterIdsAndScalings)
 // Ids that name no field read 0 and write nothing.
 TEST_F(SynthPresetTest, UnknownIdsReadZero)
 {
-    const uint32_t unknown[] = {Param(2, 19), Param(2, kSingleGroupCtrl, 9), Param(2, kSingleGroupOsc, 5), Param(3, 11),
-                                Param(3, kMultiGroupVol, 4), Param(15, 9), Param(17), Param(255), Param(9, 0, 0, 0)};
+    const uint32_t unknown[] = {Param(2, 19),
+                                Param(2, kSingleGroupCtrl, 9),
+                                Param(2, kSingleGroupOsc, 5),
+                                Param(3, 11),
+                                Param(3, kMultiGroupVol, 4),
+                                Param(15, 9),
+                                Param(17),
+                                Param(255),
+                                Param(9, 0, 0, 0)};
     const std::string before = Bytes(synth->GetEditSingle());
     for (uint32_t id : unknown)
     {
@@ -251,9 +269,16 @@ TEST_F(SynthPresetTest, OnlyEditsStartAnEdit)
         uint32_t id;
         bool edits;
     };
-    const cCase cases[] = {{Param(2, kSingleGroupPolyphony), true}, {Param(3, kMultiGroupTrans, 0), true},
-                           {Param(10), true},  {Param(11, 0), true},  {Param(14, 1), true},  {Param(16), true},
-                           {Param(6), false},  {Param(7), false},     {Param(5), false},     {Param(9), false}};
+    const cCase cases[] = {{Param(2, kSingleGroupPolyphony), true},
+                           {Param(3, kMultiGroupTrans, 0), true},
+                           {Param(10), true},
+                           {Param(11, 0), true},
+                           {Param(14, 1), true},
+                           {Param(16), true},
+                           {Param(6), false},
+                           {Param(7), false},
+                           {Param(5), false},
+                           {Param(9), false}};
     for (const cCase& c : cases)
     {
         synth->SetStore(store.get());
@@ -369,9 +394,11 @@ TEST_F(SynthPresetTest, EventsAllocateNothing)
     cMessageQueue queue;
     store->GetSingle(Id(1, 2)).Osc.Mod = cOscSectionParams::kModeSample;
     store->SetSamplePath(Id(1, 2), "User/Samples/Loop.wav");
-    cAudioEvent events[] = {MakeSetFloatEvent(Cutoff(), 0.4f), MakeSetIntEvent(Param(kSynthParamCompare), 0),
+    cAudioEvent events[] = {MakeSetFloatEvent(Cutoff(), 0.4f),
+                            MakeSetIntEvent(Param(kSynthParamCompare), 0),
                             MakeSetIntEvent(Param(kSynthParamSingle, kSingleGroupOsc, 2), 4),
-                            MakeSetIntEvent(Param(kSynthParamMode), 1), MakeSetIntEvent(Param(kSynthParamMode), 0),
+                            MakeSetIntEvent(Param(kSynthParamMode), 1),
+                            MakeSetIntEvent(Param(kSynthParamMode), 0),
                             MakeSetIntEvent(Param(kSynthParamWritePreset), Id(7, 1))};
     cAudioEvent step;
     step.type = kAudioEventStepPreset;
@@ -384,8 +411,7 @@ TEST_F(SynthPresetTest, EventsAllocateNothing)
     cAudioEvent prepare;
     prepare.type = kAudioEventPrepareProgram;
     prepare.wordB = uint32_t(Id(1, 2));
-    const auto run = [&]
-    {
+    const auto run = [&] {
         for (const cAudioEvent& event : events)
             synth->HandleEvent(event);
         synth->HandleEvent(step);

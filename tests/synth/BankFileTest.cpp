@@ -77,8 +77,7 @@ protected:
     {
         return LoadBank(*store, bank, path, relocator, mode, error);
     }
-    bool Save(int32_t bank, bool autoSave = false, cSampleRelocator* relocator = nullptr,
-              const char* path = kBankPath)
+    bool Save(int32_t bank, bool autoSave = false, cSampleRelocator* relocator = nullptr, const char* path = kBankPath)
     {
         return SaveBank(*store, bank, path, relocator, autoSave);
     }
@@ -240,7 +239,7 @@ TEST_F(BankFileTest, LegacyBanksLoad)
     single.SetName("Old Strings");
     single.CD.DAmount = 0.5f;
     single.CD.CDelay = 0.1f;
-    single.LFO2.BeatRate = 5; // "2" in the old list
+    single.LFO2.BeatRate = 5;    // "2" in the old list
     single.Sample.NoteSlice = 3; // not stored in legacy records
     cAnalogueSynthMulti multi;
     multi.SetName("Old Multi");
@@ -335,10 +334,8 @@ TEST_F(BankFileTest, RelocatedPathsAreAdopted)
         store->SetSamplePath(id, "User/Samples/Hit.wav");
         cMoveAll relocator(keep);
         ASSERT_TRUE(Save(7, false, &relocator, "User/Projects/New.prj/Kest"));
-        EXPECT_NE(folder.Read("User/Projects/New.prj/Kest.bnk").find(std::string("Hit.wav") + '\0'),
-                  std::string::npos);
-        EXPECT_STREQ(store->GetSamplePath(id).CStr(),
-                     keep ? "User/Samples/Hit.wav" : "User/Projects/New.prj/Hit.wav");
+        EXPECT_NE(folder.Read("User/Projects/New.prj/Kest.bnk").find(std::string("Hit.wav") + '\0'), std::string::npos);
+        EXPECT_STREQ(store->GetSamplePath(id).CStr(), keep ? "User/Samples/Hit.wav" : "User/Projects/New.prj/Hit.wav");
     }
 }
 

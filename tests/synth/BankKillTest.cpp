@@ -59,8 +59,7 @@ protected:
 
     KillHarness::cKind Kind()
     {
-        return {[this](int version) { return Save(version); }, &Start,
-                {folder.Documents(), folder.Doc("../Temp")}};
+        return {[this](int version) { return Save(version); }, &Start, {folder.Documents(), folder.Doc("../Temp")}};
     }
 
     cSampleFolder folder;

@@ -38,8 +38,13 @@ constexpr uint32_t kChannels = 4; // blocks touch at most channels 0 and 1 here
 constexpr uint32_t kGuardFrames = 16;
 constexpr float kSentinel = 7.25f;
 
-const float kDamagedFloats[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                                -std::numeric_limits<float>::infinity(), 1e30f, -1e30f, FLT_MAX, -FLT_MAX};
+const float kDamagedFloats[] = {std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity(),
+                                1e30f,
+                                -1e30f,
+                                FLT_MAX,
+                                -FLT_MAX};
 const int32_t kDamagedInts[] = {99, -5, INT_MAX, INT_MIN};
 
 // A four-channel block followed by guard frames; a test signal on channels
@@ -84,10 +89,7 @@ private:
     std::vector<float> mSamples;
 };
 
-std::string Describe(float value)
-{
-    return std::to_string(value);
-}
+std::string Describe(float value) { return std::to_string(value); }
 
 // Runs `process` over a few blocks with the damage applied, then a few with
 // it repaired; reports the first fault.
@@ -172,7 +174,7 @@ TEST_F(DamagedSettingsTest, BiquadDesigns)
 TEST_F(DamagedSettingsTest, DriveInEveryShape)
 {
     float cWaveShapeParams::*const fields[] = {&cWaveShapeParams::Drive, &cWaveShapeParams::Bright,
-                                                &cWaveShapeParams::Out};
+                                               &cWaveShapeParams::Out};
     const int32_t indexes[] = {cWaveShapeParams::kFieldDrive, cWaveShapeParams::kFieldBright,
                                cWaveShapeParams::kFieldOut};
     for (int32_t shape = 1; shape <= 7; ++shape)
@@ -222,7 +224,9 @@ TEST_F(DamagedSettingsTest, BitCrusher)
             cBitCrusher crusher;
             crusher.params = &params;
             const std::string fault = RunDamaged([&] { (field ? params.Freq : params.Bits) = bad; },
-                                                 [&] { params = {1, 0.5f, 0.5f}; },
+                                                 [&] {
+                                                     params = {1, 0.5f, 0.5f};
+                                                 },
                                                  [&](cGuardedBlock& block) { crusher.Process(block.view); });
             EXPECT_EQ(fault, "") << "field " << field << " = " << Describe(bad);
         }
@@ -230,9 +234,9 @@ TEST_F(DamagedSettingsTest, BitCrusher)
 
 TEST_F(DamagedSettingsTest, ChorusAndDelayOfEveryType)
 {
-    float cChorusDelayParams::*const floats[] = {&cChorusDelayParams::CRate,     &cChorusDelayParams::CDelay,
-                                                 &cChorusDelayParams::CDepth,    &cChorusDelayParams::CFeedback,
-                                                 &cChorusDelayParams::DTime,     &cChorusDelayParams::DFeedback,
+    float cChorusDelayParams::*const floats[] = {&cChorusDelayParams::CRate,  &cChorusDelayParams::CDelay,
+                                                 &cChorusDelayParams::CDepth, &cChorusDelayParams::CFeedback,
+                                                 &cChorusDelayParams::DTime,  &cChorusDelayParams::DFeedback,
                                                  &cChorusDelayParams::DAmount};
     int32_t cChorusDelayParams::*const ints[] = {&cChorusDelayParams::Sync, &cChorusDelayParams::DBeatTime};
     for (int32_t type = 0; type < 4; ++type)
@@ -255,7 +259,8 @@ TEST_F(DamagedSettingsTest, ChorusAndDelayOfEveryType)
                                       std::fill(delaySums, delaySums + 3, 0.0f);
                                   },
                                   [&](cGuardedBlock& block) {
-                                      const float level = engine.Process(info, block.view, block.view, chorusSums, delaySums);
+                                      const float level =
+                                          engine.Process(info, block.view, block.view, chorusSums, delaySums);
                                       ASSERT_TRUE(std::isfinite(level));
                                   });
             };
@@ -449,14 +454,14 @@ TEST_F(DamagedSettingsTest, OscillatorSectionInEveryMode)
                 section.SetParams(&params);
                 cModulationSums sums{};
                 float note = 60.0f;
-                float* targets[8] = {&params.Osc1.Trans, &params.Osc2.Tune, &params.Detune, &params.Mix,
+                float* targets[8] = {&params.Osc1.Trans, &params.Osc2.Tune, &params.Detune,  &params.Mix,
                                      &sums.oscMix,       &sums.oscPitchA,   &sums.oscPitchB, &note};
-                const std::string fault = RunDamaged(
-                    [&] { *targets[field] = bad; }, [&] { params = sound, sums = {}, note = 60.0f; },
-                    [&](cGuardedBlock& block) {
-                        section.Control(sums, note);
-                        section.Render(info, block.view, &pool);
-                    });
+                const std::string fault = RunDamaged([&] { *targets[field] = bad; },
+                                                     [&] { params = sound, sums = {}, note = 60.0f; },
+                                                     [&](cGuardedBlock& block) {
+                                                         section.Control(sums, note);
+                                                         section.Render(info, block.view, &pool);
+                                                     });
                 EXPECT_EQ(fault, "") << "mode " << mode << " field " << field << " = " << Describe(bad);
             }
     for (int32_t bad : kDamagedInts)

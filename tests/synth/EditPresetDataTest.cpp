@@ -160,9 +160,8 @@ TEST_F(EditPresetDataTest, OlderProjectsFindTheirPresetsInTheProjectBank)
         int32_t expectedSingle;
         int32_t expectedMulti;
     };
-    const cCase cases[] = {{5.0f, Id(3, 9), Id(7, 9), 0},
-                           {5.0f, Id(2, 9), Id(2, 9), 0},
-                           {6.0f, Id(3, 9), Id(3, 9), Id(1, 1)}};
+    const cCase cases[] = {
+        {5.0f, Id(3, 9), Id(7, 9), 0}, {5.0f, Id(2, 9), Id(2, 9), 0}, {6.0f, Id(3, 9), Id(3, 9), Id(1, 1)}};
     for (const cCase& c : cases)
     {
         cAnalogueSynth& loaded = Fresh();
@@ -215,8 +214,8 @@ TEST_F(EditPresetDataTest, LegacyEditDataReadsByTheProjectsVersion)
     single.CD.DAmount = 0.5f;
     cAnalogueSynthMulti multi;
     multi.Octave = 2;
-    const std::string block =
-        EncodeSingle(single, true) + cBytes().String("User/Samples/Old.wav").bytes + EncodeMulti(multi, true);
+    const std::string block = EncodeSingle(single, true) + cBytes().String("User/Samples/Old.wav").bytes +
+                              EncodeMulti(multi, true);
     const std::string text = Base64(block);
     for (float version : {2.0f, 3.0f})
     {

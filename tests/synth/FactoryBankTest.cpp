@@ -19,10 +19,7 @@ using tStore = cAnalogueSynthPresetStore;
 class FactoryBankTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        registry.Mount(new File::cFileSystemDisk("Doc", BuildFile("bin/Resource").c_str()));
-    }
+    void SetUp() override { registry.Mount(new File::cFileSystemDisk("Doc", BuildFile("bin/Resource").c_str())); }
 
     cFileSystemRegistry registry;
     std::unique_ptr<tStore> store = std::make_unique<tStore>();

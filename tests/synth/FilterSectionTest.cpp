@@ -32,7 +32,7 @@ protected:
             cBiquad* sections[1] = {section.GetStage(stage)};
             ProcessBiquadChannels(block.view, sections, 1);
         }
-        const size_t whole = size_t(std::floor(4 * 4096 * cycles)) ;
+        const size_t whole = size_t(std::floor(4 * 4096 * cycles));
         const size_t count = whole > 0 ? size_t(std::round(whole / cycles)) : 4 * 4096;
         return ToneAmplitude(block.samples, 1, 0, frames - count, count, cycles);
     }
@@ -223,7 +223,10 @@ TEST_F(FilterSectionTest, EveryInputReachesTheDesign)
         float secondsPerSample;
     };
     const cInputs first = {{cFilterParams::kTypeLowPass, cFilterParams::kSlope12, 0.4f, 0.3f, 0.0f, 1},
-                           0.1f, 60, {0.05f, 0.1f}, 1.0f / kRate};
+                           0.1f,
+                           60,
+                           {0.05f, 0.1f},
+                           1.0f / kRate};
     struct cCase
     {
         const char* what;

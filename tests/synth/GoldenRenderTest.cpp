@@ -110,17 +110,12 @@ std::vector<cGoldenCase> Cases()
 {
     std::vector<cGoldenCase> cases;
     // The init single: six voices in groups of four and two.
-    cases.push_back({"synth-init-chord",
-                     [](cAnalogueSynthPresetStore& store) { store.GetSingle(1).Polyphony = 8; },
-                     false,
-                     2,
-                     Chord({48, 52, 55, 60, 64, 67}, 300, 26000)});
+    cases.push_back({"synth-init-chord", [](cAnalogueSynthPresetStore& store) { store.GetSingle(1).Polyphony = 8; },
+                     false, 2, Chord({48, 52, 55, 60, 64, 67}, 300, 26000)});
     // Two oscillators through a resonant two-stage low-pass with key
     // tracking; seven voices and a bend.
     cases.push_back({"synth-two-osc-filtered",
-                     [](cAnalogueSynthPresetStore& store) { store.GetSingle(1) = TwoOscillatorPatch(); },
-                     false,
-                     2,
+                     [](cAnalogueSynthPresetStore& store) { store.GetSingle(1) = TwoOscillatorPatch(); }, false, 2,
                      Join(Join(Chord({36, 43, 48, 55}, 0, 30000), Chord({60, 63, 67}, 9000, 22000, 90)),
                           {Bend(15000, -0.3f), Bend(20000, 0.0f)})});
     // Ring modulation into a high-pass swept by LFOs; the aux envelope and
@@ -150,9 +145,7 @@ std::vector<cGoldenCase> Cases()
                          p.Polyphony = 4;
                          store.GetSingle(1) = p;
                      },
-                     false,
-                     2,
-                     Join(Chord({50, 57, 62, 69}, 100, 30000, 120), Chord({74}, 12000, 24000, 70))});
+                     false, 2, Join(Chord({50, 57, 62, 69}, 100, 30000, 120), Chord({74}, 12000, 24000, 70))});
     // Hard sync, no filter, one voice gliding legato through a line.
     cases.push_back({"synth-sync-glide",
                      [](cAnalogueSynthPresetStore& store) {
@@ -195,9 +188,7 @@ std::vector<cGoldenCase> Cases()
                          p.CD.DAmount = 0.3f;
                          store.GetSingle(1) = p;
                      },
-                     false,
-                     0,
-                     Join(Chord({40, 47, 52}, 0, 12000), Chord({59}, 20000, 26000))});
+                     false, 0, Join(Chord({40, 47, 52}, 0, 12000), Chord({59}, 20000, 26000))});
     // Two layers of a multi: voices with two, one and no filter stages in one
     // engine.
     cases.push_back({"synth-multi-layers",
@@ -216,9 +207,7 @@ std::vector<cGoldenCase> Cases()
                          multi.layers[2].Index = 0;
                          multi.layers[2].KeyMin = 60;
                      },
-                     true,
-                     1,
-                     Chord({48, 55, 62, 64}, 200, 28000)});
+                     true, 1, Chord({48, 55, 62, 64}, 200, 28000)});
     return cases;
 }
 

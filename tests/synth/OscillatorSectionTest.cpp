@@ -190,7 +190,8 @@ TEST_F(OscillatorSectionTest, AChangeAfterHeldBlocksMatchesAFreshSection)
         {"mix", [](cModulationSums&, cOscSectionParams& p, float&) { p.Mix = 0.8f; }},
         {"detune", [](cModulationSums&, cOscSectionParams& p, float&) { p.Detune = 0.1f; }},
         {"sync", [](cModulationSums&, cOscSectionParams& p, float&) { p.Mod = cOscSectionParams::kModeSync; }},
-        {"fixed ring", [](cModulationSums&, cOscSectionParams& p, float&) { p.Mod = cOscSectionParams::kModeRingFixed; }},
+        {"fixed ring",
+         [](cModulationSums&, cOscSectionParams& p, float&) { p.Mod = cOscSectionParams::kModeRingFixed; }},
         {"B off", [](cModulationSums&, cOscSectionParams& p, float&) { p.Osc2.Wave = kWaveOff; }},
     };
     for (const cCase& c : cases)

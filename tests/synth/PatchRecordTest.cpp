@@ -117,8 +117,8 @@ TEST(PatchRecordTest, BinaryLayoutsAndSizes)
         uint32_t word;
     };
     // Patch version, then the version word of each section.
-    const cOffset sections[] = {{0, 3},   {56, 1},  {104, 2}, {132, 1}, {156, 1}, {188, 1}, {220, 2},
-                                {248, 2}, {276, 2}, {304, 2}, {332, 1}, {364, 1}, {544, 1}, {568, 2}, {616, 1}};
+    const cOffset sections[] = {{0, 3},   {56, 1},  {104, 2}, {132, 1}, {156, 1}, {188, 1}, {220, 2}, {248, 2},
+                                {276, 2}, {304, 2}, {332, 1}, {364, 1}, {544, 1}, {568, 2}, {616, 1}};
     for (const cOffset& c : sections)
         EXPECT_EQ(WordAt(single, c.offset), c.word) << c.offset;
     EXPECT_EQ(std::string(single.data() + 4), "Distinct Lead");
@@ -129,8 +129,8 @@ TEST(PatchRecordTest, BinaryLayoutsAndSizes)
     ASSERT_EQ(multi.size(), 236u);
     EXPECT_EQ(multi, EncodeMulti(m));
     EXPECT_EQ(WordAt(multi, 0), 0xEEEEEEEEu);
-    EXPECT_EQ(WordAt(multi, 28 + 24), 0x101u); // layer 1's Index
-    EXPECT_EQ(WordAt(multi, 124), 1u);         // WS version
+    EXPECT_EQ(WordAt(multi, 28 + 24), 0x101u);   // layer 1's Index
+    EXPECT_EQ(WordAt(multi, 124), 1u);           // WS version
     EXPECT_EQ(WordAt(multi, 228), uint32_t(-1)); // Octave
 }
 

@@ -74,7 +74,8 @@ inline std::vector<cLiveEvent> Live(const std::vector<cAudioEvent>& events)
 {
     std::vector<cLiveEvent> live;
     for (const cAudioEvent& event : events)
-        live.push_back({event.type, event.wordA, event.wordB, event.type == kAudioEventModuleParam ? event.valueF : 0.0f});
+        live.push_back(
+            {event.type, event.wordA, event.wordB, event.type == kAudioEventModuleParam ? event.valueF : 0.0f});
     return live;
 }
 

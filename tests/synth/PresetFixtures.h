@@ -132,8 +132,7 @@ inline std::string EncodeMulti(const cAnalogueSynthMulti& m, bool legacy = false
 // A bank file: version, size (the real length unless given), 64 copies of
 // the single and the multi, and 64 paths.
 inline std::string EncodeBank(uint32_t version, const std::string& single, const std::string& multi,
-                              const std::vector<std::string>& paths = std::vector<std::string>(64),
-                              int64_t size = -1)
+                              const std::vector<std::string>& paths = std::vector<std::string>(64), int64_t size = -1)
 {
     cBytes body;
     for (int i = 0; i < 64; ++i)
@@ -168,7 +167,8 @@ class cNamedMemoryRead : public File::cFile
 {
 public:
     cNamedMemoryRead(const std::string& bytes, const char* name, int fileVersion)
-        : cFile(nullptr, name, int(bytes.size()), File::kModeRead, 0), mBytes(bytes)
+        : cFile(nullptr, name, int(bytes.size()), File::kModeRead, 0)
+        , mBytes(bytes)
     {
         SetFileVersion(fileVersion);
     }

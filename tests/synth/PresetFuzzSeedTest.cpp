@@ -67,10 +67,13 @@ std::vector<std::string> EditSeeds()
     const std::string current(block.begin(), block.end());
     const std::string legacy = EncodeSingle(Sample(), true) + cBytes().String("Old.wav").bytes +
                                EncodeMulti(cAnalogueSynthMulti(), true);
-    return {std::string(1, '\6') + current,        std::string(1, '\2') + legacy,
-            std::string(1, '\3') + legacy,         std::string(1, '\6') + current.substr(0, 400),
+    return {std::string(1, '\6') + current,
+            std::string(1, '\2') + legacy,
+            std::string(1, '\3') + legacy,
+            std::string(1, '\6') + current.substr(0, 400),
             std::string(1, '\6') + current.substr(0, current.size() - 1),
-            std::string(1, '\6'),                  std::string()};
+            std::string(1, '\6'),
+            std::string()};
 }
 } // namespace
 

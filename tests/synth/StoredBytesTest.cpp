@@ -103,8 +103,8 @@ class StoredBytesTest : public testing::Test
 protected:
     void SetUp() override
     {
-        const std::string scratch =
-            TestScratchFolder() + "/stored-bytes-" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string scratch = TestScratchFolder() + "/stored-bytes-" +
+                                    testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(scratch);
         folder = scratch;
         std::filesystem::create_directories(folder / "Instruments/Kest");

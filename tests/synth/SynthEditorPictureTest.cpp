@@ -100,9 +100,9 @@ TEST_F(SynthEditorPicture, TheEditorOnADesktopWithKeysHeld)
     EXPECT_GT(std::abs(Brightness(held) - Brightness(free)), 30) << std::hex << held << " beside " << free;
     EXPECT_GT(Brightness(free), 450) << "white keys are white";
     const cRect cheek = editor->GetKeyboardCheek()->GetUpArrowRect();
-    EXPECT_GT(Brightness(gl->PixelAt(pixels, int(0.5f * (cheek.xMin + cheek.xMax)),
-                                     int(0.5f * (cheek.yMin + cheek.yMax)))),
-              60)
+    EXPECT_GT(
+        Brightness(gl->PixelAt(pixels, int(0.5f * (cheek.xMin + cheek.xMax)), int(0.5f * (cheek.yMin + cheek.yMax)))),
+        60)
         << "the cheek's arrow shows";
     // With no panels yet the one page has nowhere to step: the page cheek
     // greys its arrows, while the keyboard cheek's are lit.

@@ -23,7 +23,7 @@ constexpr int32_t kKeyLeft = 285;
 constexpr int32_t kKeyRight = 286;
 const uint32_t kOctaveId = MakeSynthParamId(kSynthParamOctave);
 const char* const kPanelNames[cAnalogueSynthUI::kPanelCount] = {"Preset",  "Osc",      "Filter", "Amp",
-                                                               "LFO/Env", "Patchbay", "Effects"};
+                                                                "LFO/Env", "Patchbay", "Effects"};
 
 // A panel with one knob, refreshed from the module as real panels are.
 class cKnobPanel : public cAnalogueSynthPanel
@@ -277,8 +277,7 @@ TEST_F(SynthEditor, TheKeyboardFollowsTheOctaveAndTheKeyWidthSetting)
     {
         gSettings.keyWidth = row.setting;
         editor->ApplyKeyWidth();
-        EXPECT_NEAR(editor->GetPianoKeys()->GetKeyWidth(), row.millimetres * pixelsPerMillimetre, 0.01f)
-            << row.setting;
+        EXPECT_NEAR(editor->GetPianoKeys()->GetKeyWidth(), row.millimetres * pixelsPerMillimetre, 0.01f) << row.setting;
     }
     gSettings.keyWidth = 1;
     editor->ApplyKeyWidth();

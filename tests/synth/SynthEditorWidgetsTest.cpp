@@ -137,9 +137,9 @@ TEST_F(SynthEditor, FactoriesDressControlsInTheSynthesizersSkin)
         int32_t off, offDrawn, lit, litDrawn;
         uint32_t labelColour;
     };
-    for (const cButtonCase& c : {cButtonCase{0, 97, 96, 99, 98, SynthColour::kGrey},
-                                 cButtonCase{3, 105, 104, 102, 101, SynthColour::kDarkRed},
-                                 cButtonCase{2, 105, 104, 103, 100, SynthColour::kDarkRed}})
+    for (const cButtonCase& c :
+         {cButtonCase{0, 97, 96, 99, 98, SynthColour::kGrey}, cButtonCase{3, 105, 104, 102, 101, SynthColour::kDarkRed},
+          cButtonCase{2, 105, 104, 103, 100, SynthColour::kDarkRed}})
     {
         cWidgetButton* button = CreateSynthButton(kButtonCycle, c.style);
         EXPECT_EQ(button->background.sprite, SynthSprite(c.off)) << c.style;

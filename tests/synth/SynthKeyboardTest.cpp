@@ -158,9 +158,9 @@ TEST_F(SynthKeyboard, ComputerKeysPlayTwoOctavesFromThePosition)
     // All notes off lets go of every held key.
     instrument->AllNotesOff(0);
     events = Synth().Take();
-    EXPECT_EQ(std::count_if(events.begin(), events.end(),
-                            [](const cAudioEvent& e) { return e.type == kAudioEventNoteOff; }),
-              12);
+    EXPECT_EQ(
+        std::count_if(events.begin(), events.end(), [](const cAudioEvent& e) { return e.type == kAudioEventNoteOff; }),
+        12);
     EXPECT_EQ(keys->GetHeldNoteCount(), 0);
 }
 
@@ -366,7 +366,8 @@ TEST_F(SynthKeyboard, ACheekArrowTappedWithinOneFrameStepsOnce)
     Frame();
     Up(1, x, downY);
     Frame(30);
-    EXPECT_EQ(log.steps, std::vector<int32_t>{cAnalogueSynthPanelCheek::kDown}) << "a tap over a frame steps at that frame only";
+    EXPECT_EQ(log.steps, std::vector<int32_t>{cAnalogueSynthPanelCheek::kDown})
+        << "a tap over a frame steps at that frame only";
 
     const float middle = 0.5f * (upY + downY);
     log.steps.clear();
@@ -399,8 +400,7 @@ TEST_F(SynthKeyboard, CheekTogglesSwitchScrollingAndTheScaleChooser)
     EXPECT_TRUE(editor->GetKeyboardPanel()->IsScaleChooserShown());
     EXPECT_EQ(statusBar.messages.back(), "Select keyboard scale");
     Frame(2);
-    EXPECT_NEAR(keys->GetKeyWidth(),
-                editor->GetKeyboardPanel()->GetKeyWidth(), 0.01f);
+    EXPECT_NEAR(keys->GetKeyWidth(), editor->GetKeyboardPanel()->GetKeyWidth(), 0.01f);
     const cRect chooser = editor->GetKeyboardPanel()->GetScaleChooser()->GetRect();
     EXPECT_FLOAT_EQ(keys->GetRect().xMax, chooser.xMin);
 }

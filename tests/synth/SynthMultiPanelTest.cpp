@@ -95,8 +95,10 @@ TEST_F(SynthMulti, ALayersControlsAddressItsFieldsOfTheMulti)
     std::vector<std::pair<uint32_t, int32_t>> posted;
     for (const cAudioEvent& event : Synth().Take())
         posted.emplace_back(event.wordA, event.GetIntValue());
-    EXPECT_EQ(posted, (std::vector<std::pair<uint32_t, int32_t>>{
-                          {base + 0x403, 40}, {base + 0x503, 90}, {base + 0x303, -12}, {base + 0x003, 3}, {base + 0x003, 0x703}}));
+    EXPECT_EQ(
+        posted,
+        (std::vector<std::pair<uint32_t, int32_t>>{
+            {base + 0x403, 40}, {base + 0x503, 90}, {base + 0x303, -12}, {base + 0x003, 3}, {base + 0x003, 0x703}}));
     EXPECT_STREQ(layer->GetTranspose()->GetText(), "-12");
     EXPECT_EQ(layer->GetBankButton(cAnalogueSynthPanelMultiLayer::kBankProject)->value, 1);
     EXPECT_EQ(layer->GetBankButton(cAnalogueSynthPanelMultiLayer::kBankA)->value, 0);

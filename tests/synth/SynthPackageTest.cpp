@@ -24,7 +24,10 @@ namespace
 {
 constexpr int32_t kProjectFirst = cAnalogueSynthPresetStore::kProjectBank << 8;
 
-cAnalogueSynthInstrument& AsSynth(cInstrument* instrument) { return *static_cast<cAnalogueSynthInstrument*>(instrument); }
+cAnalogueSynthInstrument& AsSynth(cInstrument* instrument)
+{
+    return *static_cast<cAnalogueSynthInstrument*>(instrument);
+}
 
 uint32_t SelectSingle(int32_t id) { return cPatternInstance::kProgramChangeBit | uint32_t(id); }
 } // namespace
@@ -78,7 +81,7 @@ TEST_F(SynthPackage, NamesControllersAndDefaultAssignments)
         float minimum;
         int32_t centred;
     };
-    const cRow rows[] = {{8, 0, 0, 0}, {4, 1, 0, 0}, {5, 1, 0, 0}, {6, 2, 0, 0},
+    const cRow rows[] = {{8, 0, 0, 0}, {4, 1, 0, 0},      {5, 1, 0, 0}, {6, 2, 0, 0},
                          {7, 2, 0, 0}, {0, 3, -32768, 1}, {1, 3, 0, 0}, {2, 3, 0, 1}};
     ASSERT_EQ(package->GetControllerParamCount(), 8);
     for (int32_t i = 0; i < 8; ++i)

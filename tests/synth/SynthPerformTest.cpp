@@ -57,7 +57,8 @@ TEST_F(SynthPerform, TheWheelTakesTouchesBesideItAndBracketsEachGesture)
     EXPECT_EQ(Live(sequencer->Take()), (std::vector<cLiveEvent>{{kLive, 0, 0, 0.0f}, {kTouch, 0, 1, 0.0f}}));
     Up(1, rect.xMin - 10.0f, y);
     EXPECT_FALSE(wheel->IsDragging());
-    EXPECT_EQ(Live(Synth().Take()), (std::vector<cLiveEvent>{{kLive, 0, 0, 0.0f}})) << "the touch edge is not the module's";
+    EXPECT_EQ(Live(Synth().Take()), (std::vector<cLiveEvent>{{kLive, 0, 0, 0.0f}}))
+        << "the touch edge is not the module's";
     EXPECT_EQ(Live(sequencer->Take()), (std::vector<cLiveEvent>{{kLive, 0, 0, 0.0f}, {kTouch, 0, 0, 0.0f}}));
     for (const cAudioEvent& event : sequencer->received)
         EXPECT_EQ(event.slot, 3);

@@ -337,7 +337,9 @@ TEST_F(SynthPresets, AWriteIntoAGlobalBankIsSavedToItsFileOnceTheModuleHasStored
         }
         auto bank = std::make_unique<cAnalogueSynthBank>();
         cGenStringFixed<256> error;
-        ASSERT_TRUE(ReadBankFile(*gFileSystemRegistry->FindFileSystem("Doc"), cGenString(c.file), nullptr, *bank, error)) << error.CStr();
+        ASSERT_TRUE(
+            ReadBankFile(*gFileSystemRegistry->FindFileSystem("Doc"), cGenString(c.file), nullptr, *bank, error))
+            << error.CStr();
         EXPECT_STREQ(bank->singles[5].Name, "Kill Test");
         EXPECT_FLOAT_EQ(bank->singles[5].Filter.Cutoff, Store().GetSingle(id).Filter.Cutoff);
         EXPECT_FALSE(Store().IsBankModified(c.bankSteps));

@@ -78,7 +78,10 @@ protected:
     static uint32_t UserVoice(uint32_t n) { return kVoiceSourceUser << 24 | n; }
     static uint32_t SequencerVoice(uint32_t n) { return kVoiceSourceSequencer << 24 | n; }
     // Live MIDI from a device slot: the note in the low byte.
-    static uint32_t MIDIVoice(uint32_t deviceSlot, int note) { return kVoiceSourceMIDI << 24 | deviceSlot << 8 | uint32_t(note); }
+    static uint32_t MIDIVoice(uint32_t deviceSlot, int note)
+    {
+        return kVoiceSourceMIDI << 24 | deviceSlot << 8 | uint32_t(note);
+    }
 
     static void NoteOn(cAnalogueSynth& synth, int note, uint32_t voiceId, int velocity = 127, uint8_t slot = 0)
     {
@@ -88,7 +91,10 @@ protected:
     {
         synth.PostEvent(Note(kAudioEventNoteOff, note, 0, voiceId, slot));
     }
-    static void SetInt(cAnalogueSynth& synth, uint32_t id, int32_t value) { synth.PostEvent(MakeSetIntEvent(id, value)); }
+    static void SetInt(cAnalogueSynth& synth, uint32_t id, int32_t value)
+    {
+        synth.PostEvent(MakeSetIntEvent(id, value));
+    }
     static void SetFloat(cAnalogueSynth& synth, uint32_t id, float value)
     {
         synth.PostEvent(MakeSetFloatEvent(id, value));

@@ -109,7 +109,8 @@ protected:
     }
     // Runs the engine while the script plays on the main thread, then reads
     // the left channel from the engine's first frame on.
-    template <class Script> std::vector<float> Play(cWatch& watch, Script script)
+    template <class Script>
+    std::vector<float> Play(cWatch& watch, Script script)
     {
         cWatch marker(&Synth(), true);
         {

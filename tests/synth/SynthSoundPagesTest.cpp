@@ -99,7 +99,11 @@ protected:
         Frame(2);
         Synth().Take();
     }
-    template <class T> T* Panel(int32_t index) const { return static_cast<T*>(editor->GetPanel(index)); }
+    template <class T>
+    T* Panel(int32_t index) const
+    {
+        return static_cast<T*>(editor->GetPanel(index));
+    }
     // A module value as if a preset held it; the pages read it back.
     void Set(uint32_t id, int32_t value)
     {

@@ -85,8 +85,8 @@ TEST(VoiceGroupMixTest, PairedGroupsMixAsOneAfterTheOther)
         uint32_t frames;
         int32_t secondCount;
     };
-    const cCase cases[] = {{1, 128, 4}, {1, 61, 3}, {0, 128, 4}, {0, 7, 2}, {2, 128, 4}, {2, 62, 1},
-                           {1, 5, 1},   {2, 3, 4},  {1, 1, 3},   {0, 64, 1}};
+    const cCase cases[] = {{1, 128, 4}, {1, 61, 3}, {0, 128, 4}, {0, 7, 2}, {2, 128, 4},
+                           {2, 62, 1},  {1, 5, 1},  {2, 3, 4},   {1, 1, 3}, {0, 64, 1}};
     for (const cCase& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.stages << " stages, " << c.frames << " frames, " << c.secondCount

@@ -19,7 +19,8 @@ class cScopedMounts
 {
 public:
     explicit cScopedMounts(const std::string& name)
-        : mRoot(TestScratchFolder() + "/" + name), mOuter(gFileSystemRegistry)
+        : mRoot(TestScratchFolder() + "/" + name)
+        , mOuter(gFileSystemRegistry)
     {
         std::filesystem::remove_all(mRoot);
         std::filesystem::create_directories(mRoot + "/Modules/Kest/Wavetables");
@@ -60,10 +61,7 @@ cHarmonic Measure(cWavetable& table, int32_t level, int h)
     return {2.0 * s / n, 2.0 * c / n};
 }
 
-double Magnitude(const cHarmonic& h)
-{
-    return std::hypot(h.sine, h.cosine);
-}
+double Magnitude(const cHarmonic& h) { return std::hypot(h.sine, h.cosine); }
 } // namespace
 
 TEST(WavetableToolsTest, PlainCycles)

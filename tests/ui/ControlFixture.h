@@ -66,11 +66,10 @@ protected:
     std::vector<cDrawnQuad> Quads() const
     {
         std::vector<cDrawnQuad> quads;
-        ForEachQuad([&](const cVertexXYZColourTex1* v)
-                    {
-                        if (!IsGlyph(v[0]))
-                            quads.push_back(ToQuad(v));
-                    });
+        ForEachQuad([&](const cVertexXYZColourTex1* v) {
+            if (!IsGlyph(v[0]))
+                quads.push_back(ToQuad(v));
+        });
         return quads;
     }
 
@@ -79,24 +78,23 @@ protected:
     {
         std::vector<cDrawnText> texts;
         float penEnd = 0.0f;
-        ForEachQuad([&](const cVertexXYZColourTex1* v)
-                    {
-                        if (!IsGlyph(v[0]))
-                            return;
-                        const cDrawnQuad glyph = ToQuad(v);
-                        // Spaces draw nothing but advance as far as a glyph is wide.
-                        const float advance = glyph.rect.xMax - glyph.rect.xMin;
-                        const float spaces = (glyph.rect.xMin - penEnd) / advance;
-                        const bool continues = !texts.empty() && texts.back().colour == glyph.colour &&
-                                               texts.back().y == glyph.rect.yMin && spaces > -0.01f &&
-                                               spaces < 3.5f && std::fabs(spaces - std::round(spaces)) < 0.01f;
-                        if (!continues)
-                            texts.push_back({"", glyph.rect.xMin, glyph.rect.yMin, glyph.colour});
-                        else
-                            texts.back().text.append(size_t(std::round(spaces)), ' ');
-                        texts.back().text += char(int(glyph.u0));
-                        penEnd = glyph.rect.xMax;
-                    });
+        ForEachQuad([&](const cVertexXYZColourTex1* v) {
+            if (!IsGlyph(v[0]))
+                return;
+            const cDrawnQuad glyph = ToQuad(v);
+            // Spaces draw nothing but advance as far as a glyph is wide.
+            const float advance = glyph.rect.xMax - glyph.rect.xMin;
+            const float spaces = (glyph.rect.xMin - penEnd) / advance;
+            const bool continues = !texts.empty() && texts.back().colour == glyph.colour &&
+                                   texts.back().y == glyph.rect.yMin && spaces > -0.01f && spaces < 3.5f &&
+                                   std::fabs(spaces - std::round(spaces)) < 0.01f;
+            if (!continues)
+                texts.push_back({"", glyph.rect.xMin, glyph.rect.yMin, glyph.colour});
+            else
+                texts.back().text.append(size_t(std::round(spaces)), ' ');
+            texts.back().text += char(int(glyph.u0));
+            penEnd = glyph.rect.xMax;
+        });
         return texts;
     }
 

@@ -44,15 +44,18 @@ TEST_F(DrawHelpersTest, AProgressFillRunsFromStartToEndCutToTheBar)
     for (const cCase& c : cases)
     {
         SCOPED_TRACE(c.start);
-        Paint([&](cDrawList& list)
-              { DrawProgressBar(list, "", 10, 20, 104, c.start, c.end, true, &Sprite(424), &Sprite(425)); });
+        Paint([&](cDrawList& list) {
+            DrawProgressBar(list, "", 10, 20, 104, c.start, c.end, true, &Sprite(424), &Sprite(425));
+        });
         const std::vector<cDrawnQuad> fills = QuadsOf(425);
         ASSERT_EQ(fills.size(), 1u);
         EXPECT_FLOAT_EQ(fills[0].rect.xMin, c.x0);
         EXPECT_FLOAT_EQ(fills[0].rect.xMax, c.x1);
         EXPECT_FLOAT_EQ(fills[0].rect.yMin, 20 + (Sprite(424).height - Sprite(425).height) / 2);
     }
-    Paint([&](cDrawList& list) { DrawProgressBar(list, "Saving", 10, 40, 104, 0, 1, false, &Sprite(424), &Sprite(425)); });
+    Paint([&](cDrawList& list) {
+        DrawProgressBar(list, "Saving", 10, 40, 104, 0, 1, false, &Sprite(424), &Sprite(425));
+    });
     EXPECT_TRUE(QuadsInside(424).empty()) << "no bar without show bar";
     ASSERT_TRUE(FindText("Saving"));
     EXPECT_EQ(FindText("Saving")->colour, 0xff1e1e1eu);
@@ -102,11 +105,10 @@ TEST_F(DrawHelpersTest, TheRecordingMarkerBlinksOnlyWhileRecording)
         transport.state = c.state;
         transport.option = c.option;
         SetRecordingStateSource(c.installed ? &transport : nullptr);
-        Paint([&](cDrawList& list)
-              {
-                  gBlinkAlpha = c.blink;
-                  DrawRecordBlinkMarker(list, 200, 30);
-              });
+        Paint([&](cDrawList& list) {
+            gBlinkAlpha = c.blink;
+            DrawRecordBlinkMarker(list, 200, 30);
+        });
         const size_t drawn = QuadsOf(308).size() + QuadsOf(312).size();
         if (c.expectedSprite == 0)
         {

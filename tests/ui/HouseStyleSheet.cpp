@@ -27,8 +27,8 @@ constexpr int kEffectIcon = 360;
 constexpr int kPanicIcon = 197;
 const char* const kRowNames[5] = {"Chorus", "Delay", "Reverb", "Compressor", "EQ"};
 // Gains of the meters' left and right channels, and where their peaks were.
-constexpr float kMeterGains[8][2] = {{1.0f, 0.9f}, {0.5f, 0.45f}, {0.25f, 0.3f}, {0.7f, 0.1f},
-                                     {2.0f, 0.8f}, {0.05f, 0.02f}, {0.9f, 1.5f}, {0.0f, 0.0f}};
+constexpr float kMeterGains[8][2] = {{1.0f, 0.9f}, {0.5f, 0.45f},  {0.25f, 0.3f}, {0.7f, 0.1f},
+                                     {2.0f, 0.8f}, {0.05f, 0.02f}, {0.9f, 1.5f},  {0.0f, 0.0f}};
 constexpr float kMeterPeaks[8] = {1.0f, 0.9f, 0.8f, 1.0f, 1.0f, 0.6f, 1.0f, 0.4f};
 
 const cAtlasSprite* Sprite(int index) { return &gTex8888AtlasTable[index]; }
@@ -148,8 +148,11 @@ void cHouseStyleSheet::AddOpeners()
         cWidgetButton** button;
         const char* label;
         float x;
-    } openers[] = {{&openClosable, "Rename", 20},   {&openBelow, "Below", 130},    {&openDropDown, "Browse", 240},
-                   {&openAlert, "Delete", 350},     {&openBigAlert, "Save", 460}};
+    } openers[] = {{&openClosable, "Rename", 20},
+                   {&openBelow, "Below", 130},
+                   {&openDropDown, "Browse", 240},
+                   {&openAlert, "Delete", 350},
+                   {&openBigAlert, "Save", 460}};
     for (const cOpener& opener : openers)
     {
         *opener.button = Put(page, CreateButton(opener.label, kButtonPush, 0), {opener.x, 350, opener.x + 96, 382});
@@ -240,8 +243,8 @@ void cHouseStyleSheet::DrawExtras(cDrawList& list)
     DrawBusySpinner(list, 540, 450, mSpinnerAngle);
     DrawTitledFrame({600, 430, 1000, 510}, list, "Bands");
     for (size_t i = 0; i < meters.size(); ++i)
-        meters[i].Draw(kMeterGains[i][0], kMeterGains[i][1], list, kMeterGains[i][0] > 1.0f,
-                       kMeterGains[i][1] > 1.0f, 255);
+        meters[i].Draw(kMeterGains[i][0], kMeterGains[i][1], list, kMeterGains[i][0] > 1.0f, kMeterGains[i][1] > 1.0f,
+                       255);
 }
 
 intptr_t cHouseStyleSheet::OnOpen(intptr_t, cWidgetButton* button)
@@ -259,8 +262,7 @@ intptr_t cHouseStyleSheet::OnOpen(intptr_t, cWidgetButton* button)
         const bool big = button == openBigAlert;
         alert->Reset(big ? kAlertIconOnNo | kAlertIconOnOK : 0);
         alert->SetName(big ? "Save Changes" : "Delete Project");
-        alert->firstLine.AssignCStr(big ? "The song has changed since it was saved."
-                                        : "Delete \"Bass Line 1\"?");
+        alert->firstLine.AssignCStr(big ? "The song has changed since it was saved." : "Delete \"Bass Line 1\"?");
         alert->secondLine.AssignCStr(big ? "Save it before closing?" : "");
         alert->SetButton(kAlertCancel, "Cancel");
         alert->SetButton(kAlertOK, big ? "Save" : "Delete");
@@ -286,10 +288,7 @@ intptr_t cHouseStyleSheet::OnAlertResult(intptr_t index, cWidgetAlert*)
     return 0;
 }
 
-cWidgetList::cItem* cHouseStyleSheet::GetFirstChild(cWidgetList::cItem* parent)
-{
-    return parent ? nullptr : &mRows[0];
-}
+cWidgetList::cItem* cHouseStyleSheet::GetFirstChild(cWidgetList::cItem* parent) { return parent ? nullptr : &mRows[0]; }
 
 cWidgetList::cItem* cHouseStyleSheet::GetNext(cWidgetList::cItem* item)
 {

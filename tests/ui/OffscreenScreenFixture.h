@@ -96,7 +96,8 @@ protected:
         const std::string overlaps = FindOverlappingControls(manager->GetRoot());
         const std::vector<cRect> disabled = FindDisabledControls(manager->GetRoot());
         cLegibilityProbe probe;
-        probe.Capture(gl->Width(), gl->Height(), [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
+        probe.Capture(
+            gl->Width(), gl->Height(), [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
         return probe.Faults(4.5, smallestText, disabled) + probe.OverlappingTexts() + probe.CrossedTexts() +
                probe.CutTexts() + overlaps;
     }

@@ -64,7 +64,8 @@ protected:
     }
     const cLegibilityProbe::cText* Read(const char* text)
     {
-        probe.Capture(320, 200, [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
+        probe.Capture(
+            320, 200, [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
         for (const cLegibilityProbe::cText& seen : probe.Texts())
             if (seen.text == text)
                 return &seen;
@@ -149,8 +150,8 @@ TEST_F(ScreenFaultsTest, SiblingControlsLaidOverEachOtherAreReported)
         return button;
     };
     place(painter, "POWER", 10, 10, 80, 40);
-    place(painter, "SPIN", 80, 12, 100, 36);   // over POWER's right end
-    place(painter, "NEXT", 180, 12, 60, 36);   // shares SPIN's edge
+    place(painter, "SPIN", 80, 12, 100, 36); // over POWER's right end
+    place(painter, "NEXT", 180, 12, 60, 36); // shares SPIN's edge
     place(painter, "HIDDEN", 10, 10, 80, 40)->SetVisible(false);
     MarkControlsUndrawn(manager->GetRoot());
     DrawFrame();
@@ -171,19 +172,44 @@ TEST_F(ScreenFaultsTest, TextsCrossedByALineOrAFrameAreReported)
         std::function<void()> paint;
         bool crossed;
     } cases[] = {
-        {"a line under it", [&] { Ground({60, 20, 62, 80}, line); Text(40, 40, label, "RING1"); }, true},
-        {"a dot under it", [&] { Ground({55, 42, 61, 48}, line); Text(40, 40, label, "RING1"); }, true},
-        {"a frame over its lower half", [&] { Text(40, 40, label, "Cutoff"); Ground({30, 45, 120, 60}, 0xff141414); },
+        {"a line under it",
+         [&] {
+             Ground({60, 20, 62, 80}, line);
+             Text(40, 40, label, "RING1");
+         },
          true},
-        {"a line beside it", [&] { Ground({30, 20, 32, 80}, line); Text(40, 40, label, "RING1"); }, false},
-        {"a frame below it", [&] { Text(40, 40, label, "Cutoff"); Ground({30, 54, 120, 60}, 0xff141414); }, false},
+        {"a dot under it",
+         [&] {
+             Ground({55, 42, 61, 48}, line);
+             Text(40, 40, label, "RING1");
+         },
+         true},
+        {"a frame over its lower half",
+         [&] {
+             Text(40, 40, label, "Cutoff");
+             Ground({30, 45, 120, 60}, 0xff141414);
+         },
+         true},
+        {"a line beside it",
+         [&] {
+             Ground({30, 20, 32, 80}, line);
+             Text(40, 40, label, "RING1");
+         },
+         false},
+        {"a frame below it",
+         [&] {
+             Text(40, 40, label, "Cutoff");
+             Ground({30, 54, 120, 60}, 0xff141414);
+         },
+         false},
     };
     for (const auto& c : cases)
     {
         painter->steps.clear();
         Ground({0, 0, 320, 200}, panel);
         c.paint();
-        probe.Capture(320, 200, [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
+        probe.Capture(
+            320, 200, [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
         ASSERT_FALSE(probe.Texts().empty()) << c.what;
         const std::string crossed = probe.CrossedTexts();
         EXPECT_EQ(!crossed.empty(), c.crossed) << c.what << ": " << crossed;
@@ -202,12 +228,30 @@ TEST_F(ScreenFaultsTest, TextsCutAtTheirPanelsEdgeAreReported)
         std::function<void()> paint;
         const char* cut; // the end reported, or none
     } cases[] = {
-        {"its end on the next panel", [&] { Ground({80, 0, 320, 200}, 0xff000000); Text(40, 40, label, "TRACK KEYS"); },
+        {"its end on the next panel",
+         [&] {
+             Ground({80, 0, 320, 200}, 0xff000000);
+             Text(40, 40, label, "TRACK KEYS");
+         },
          "end"},
         {"its start on the panel before",
-         [&] { Ground({0, 0, 45, 200}, 0xff000000); Text(40, 40, label, "TRACK KEYS"); }, "start"},
-        {"its end clipped", [&] { Clip({0, 0, 80, 200}); Text(40, 40, label, "TRACK KEYS"); Unclip(); }, "end"},
-        {"inside its panel", [&] { Ground({150, 0, 320, 200}, 0xff000000); Text(40, 40, label, "TRACK KEYS"); },
+         [&] {
+             Ground({0, 0, 45, 200}, 0xff000000);
+             Text(40, 40, label, "TRACK KEYS");
+         },
+         "start"},
+        {"its end clipped",
+         [&] {
+             Clip({0, 0, 80, 200});
+             Text(40, 40, label, "TRACK KEYS");
+             Unclip();
+         },
+         "end"},
+        {"inside its panel",
+         [&] {
+             Ground({150, 0, 320, 200}, 0xff000000);
+             Text(40, 40, label, "TRACK KEYS");
+         },
          nullptr},
     };
     for (const auto& c : cases)
@@ -215,7 +259,8 @@ TEST_F(ScreenFaultsTest, TextsCutAtTheirPanelsEdgeAreReported)
         painter->steps.clear();
         Ground({0, 0, 320, 200}, panel);
         c.paint();
-        probe.Capture(320, 200, [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
+        probe.Capture(
+            320, 200, [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
         const std::string cut = probe.CutTexts();
         if (c.cut)
             EXPECT_NE(cut.find(std::string("its ") + c.cut + " cut off"), std::string::npos) << c.what << ": " << cut;

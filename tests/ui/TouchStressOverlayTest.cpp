@@ -40,7 +40,7 @@ TEST_F(TouchStressOverlayTest, OnlyAFourFoldTapLowOnTheScreenSwitchesIt)
         int32_t taps;
         bool switches;
     } cases[] = {
-        {kTouchDown, 291, 4, true}, {kTouchDown, 290, 4, false}, {kTouchDown, 400, 3, false},
+        {kTouchDown, 291, 4, true},  {kTouchDown, 290, 4, false}, {kTouchDown, 400, 3, false},
         {kTouchMove, 400, 4, false}, {kTouchUp, 400, 5, false},   {kTouchDown, 470, 5, true},
     };
     for (const cCase& c : cases)

@@ -37,8 +37,9 @@ protected:
         cVector2 fingers[kFingers];
         bool down[kFingers] = {};
         auto chance = [&](int percent) { return int(random() % 100) < percent; };
-        auto near = [&](float centre, float spread)
-        { return centre + (float(random() % 2001) / 1000.0f - 1.0f) * spread; };
+        auto near = [&](float centre, float spread) {
+            return centre + (float(random() % 2001) / 1000.0f - 1.0f) * spread;
+        };
 
         for (int event = 0; event < kEventsPerSeed; ++event)
         {

@@ -28,8 +28,8 @@ constexpr uint32_t kRowText = 0xffdcdcdc;
 constexpr int kSynthKnobDrawn = 122, kSynthKnobDot = 123, kSynthKnobTick = 124, kSynthKnobSize = 125;
 constexpr int kRowHighlight = 225;
 
-const char* const kEffectNames[] = {"Chorus", "Compressor", "Delay", "Distortion", "EQ", "Filter",
-                                    "Flanger", "Gate", "Limiter", "Phaser", "Reverb", "Waveshaper"};
+const char* const kEffectNames[] = {"Chorus",  "Compressor", "Delay",   "Distortion", "EQ",     "Filter",
+                                    "Flanger", "Gate",       "Limiter", "Phaser",     "Reverb", "Waveshaper"};
 
 // Clear of the top, where the caption sits.
 const cWidgetKnob::cListEntry kWaves[4] = {
@@ -259,9 +259,9 @@ void cValueGallery::AddList()
 void cValueGallery::AddCombos()
 {
     static const char* const kZooms[] = {"Bar", "Beat", "Half", "Quarter", "Eighth"};
-    cWidgetComboBox* zoom =
-        Put(page, ControlKit::ComboBox("", 8, kComboSelection, cDelegate(this, &cValueGallery::OnInt)),
-            {40, 600, 140, 644});
+    cWidgetComboBox* zoom = Put(page,
+                                ControlKit::ComboBox("", 8, kComboSelection, cDelegate(this, &cValueGallery::OnInt)),
+                                {40, 600, 140, 644});
     for (const char* text : kZooms)
         zoom->AddItem(text, 0, true);
     zoom->SetSelectedItem(3);
@@ -273,11 +273,10 @@ void cValueGallery::AddCombos()
     history->AddItem("Clear", 2, true);
     history->value = 1;
 
-    cWidgetComboBox* snap = Put(
-        page,
-        ControlKit::ComboBox("", 8, kComboSelection | kComboOpensUpwards | kComboLevelHighlight,
-                             cDelegate(this, &cValueGallery::OnInt)),
-        {420, 700, 520, 744});
+    cWidgetComboBox* snap = Put(page,
+                                ControlKit::ComboBox("", 8, kComboSelection | kComboOpensUpwards | kComboLevelHighlight,
+                                                     cDelegate(this, &cValueGallery::OnInt)),
+                                {420, 700, 520, 744});
     for (const char* text : kZooms)
         snap->AddItem(text, 0, true);
     snap->SetSelectedItem(3);

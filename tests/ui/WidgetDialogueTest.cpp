@@ -63,14 +63,22 @@ TEST_F(WidgetDialogueTest, AnAnchoredDialogueSitsBelowOrAboveItsAnchorCentredOnT
         int32_t side;
         cRect expected;
     } cases[] = {
-        {"below", {300, 100, 340, 130}, kAttachBelow,
+        {"below",
+         {300, 100, 340, 130},
+         kAttachBelow,
          {(640 - width) / 2, 130 + arrowBelow, (640 + width) / 2, 130 + arrowBelow + height}},
-        {"above", {300, 400, 340, 430}, kAttachAbove,
+        {"above",
+         {300, 400, 340, 430},
+         kAttachAbove,
          {(640 - width) / 2, 400 - arrowAbove + 2 - height, (640 + width) / 2, 400 - arrowAbove + 2}},
         // The anchor's centre at x 10 keeps 20 pixels inside the left edge.
-        {"near the left edge", {0, 100, 20, 130}, kAttachBelow,
+        {"near the left edge",
+         {0, 100, 20, 130},
+         kAttachBelow,
          {-10, 130 + arrowBelow, -10 + width, 130 + arrowBelow + height}},
-        {"near the right edge", {620, 100, 640, 130}, kAttachBelow,
+        {"near the right edge",
+         {620, 100, 640, 130},
+         kAttachBelow,
          {650 - width, 130 + arrowBelow, 650, 130 + arrowBelow + height}},
     };
     for (const cCase& c : cases)
@@ -272,9 +280,9 @@ TEST_F(WidgetDropDownTest, PanelsClosedInReverseOrderLeaveTheStatusBarAsItWas)
     EXPECT_EQ(host.current.mode, 0);
     EXPECT_TRUE(host.stack.empty());
     EXPECT_EQ(root->GetLayerCount(), 0);
-    EXPECT_EQ(host.log, (std::vector<std::string>{"push panel", "push state", "push panel", "push state",
-                                                  "restore state", "pop panel", "clear message", "restore state",
-                                                  "pop panel", "clear message"}));
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"push panel", "push state", "push panel", "push state", "restore state",
+                                        "pop panel", "clear message", "restore state", "pop panel", "clear message"}));
     first->Release();
     second->Release();
 }

@@ -72,15 +72,13 @@ TEST_F(WidgetEditLabelTest, EditsAsTheComputerKeyboardDrivesIt)
     const cCase cases[] = {
         {"SetText of 200 keeps 128", [&](auto& t) { t.field->SetText(long200.c_str(), false); }, 128, "x", 128, 128},
         {"typing stops at 127",
-         [&](auto& t)
-         {
+         [&](auto& t) {
              t.field->SetText(full127.c_str(), false);
              t.Type('y');
          },
          127, "x", 127, 127},
         {"typing over 3 selected",
-         [&](auto& t)
-         {
+         [&](auto& t) {
              t.field->SetText(full127.c_str(), false);
              for (int i = 0; i < 3; ++i)
                  t.ShiftPress(kKeyLeft);
@@ -88,38 +86,33 @@ TEST_F(WidgetEditLabelTest, EditsAsTheComputerKeyboardDrivesIt)
          },
          125, "xy", 125, 125},
         {"select all then a",
-         [](auto& t)
-         {
+         [](auto& t) {
              t.field->SetText("Song", true);
              t.Type('a');
          },
          1, "a", 1, 1},
         {"erase at 0",
-         [](auto& t)
-         {
+         [](auto& t) {
              t.field->SetText("abc", false);
              t.Press(kKeyHome);
              t.Press(kKeyBackspace);
          },
          3, "abc", 0, 0},
         {"delete at the end",
-         [](auto& t)
-         {
+         [](auto& t) {
              t.field->SetText("abc", false);
              t.Press(kKeyDelete);
          },
          3, "abc", 3, 3},
         {"Shift+Left twice selects cd",
-         [](auto& t)
-         {
+         [](auto& t) {
              t.field->SetText("abcd", false);
              t.ShiftPress(kKeyLeft);
              t.ShiftPress(kKeyLeft);
          },
          4, "abcd", 4, 2},
         {"then Left collapses to 2",
-         [](auto& t)
-         {
+         [](auto& t) {
              t.field->SetText("abcd", false);
              t.ShiftPress(kKeyLeft);
              t.ShiftPress(kKeyLeft);
@@ -127,8 +120,7 @@ TEST_F(WidgetEditLabelTest, EditsAsTheComputerKeyboardDrivesIt)
          },
          4, "abcd", 2, 2},
         {"Shift+Home then Delete",
-         [](auto& t)
-         {
+         [](auto& t) {
              t.field->SetText("abcd", false);
              t.Press(kKeyLeft);
              t.ShiftPress(kKeyHome);
@@ -136,8 +128,7 @@ TEST_F(WidgetEditLabelTest, EditsAsTheComputerKeyboardDrivesIt)
          },
          1, "d", 0, 0},
         {"End, Backspace, Right",
-         [](auto& t)
-         {
+         [](auto& t) {
              t.field->SetText("abcd", true);
              t.Press(kKeyEnd);
              t.Press(kKeyBackspace);
@@ -271,20 +262,27 @@ TEST_F(WidgetEditLabelTest, KeepsEveryIndexOnAUTF8CharacterBoundary)
     };
     const cCase cases[] = {
         {"erase backward", [](auto& t) { t.Press(kKeyBackspace); }, "a" + e, 3, 3},
-        {"left steps over it", [](auto& t) { t.Press(kKeyLeft); t.Press(kKeyLeft); }, "a" + e + "b", 1, 1},
-        {"shift+left selects it whole", [](auto& t) { t.ShiftPress(kKeyLeft); t.ShiftPress(kKeyLeft); },
+        {"left steps over it",
+         [](auto& t) {
+             t.Press(kKeyLeft);
+             t.Press(kKeyLeft);
+         },
+         "a" + e + "b", 1, 1},
+        {"shift+left selects it whole",
+         [](auto& t) {
+             t.ShiftPress(kKeyLeft);
+             t.ShiftPress(kKeyLeft);
+         },
          "a" + e + "b", 4, 1},
         {"delete removes it whole",
-         [](auto& t)
-         {
+         [](auto& t) {
              t.Press(kKeyHome);
              t.Press(kKeyRight);
              t.Press(kKeyDelete);
          },
          "ab", 1, 1},
         {"right steps over it",
-         [](auto& t)
-         {
+         [](auto& t) {
              t.Press(kKeyHome);
              t.Press(kKeyRight);
              t.Press(kKeyRight);

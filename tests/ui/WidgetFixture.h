@@ -39,7 +39,8 @@ public:
     };
 
     explicit cProbeWidget(const char* name, bool takesTouches = true, bool captures = false)
-        : mTakesTouches(takesTouches), mCaptures(captures)
+        : mTakesTouches(takesTouches)
+        , mCaptures(captures)
     {
         SetName(name);
     }

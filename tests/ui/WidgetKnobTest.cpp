@@ -16,10 +16,9 @@ constexpr int kTickSprite = 66;
 constexpr int kGlowSprite = 223;
 
 // Nine waveforms at fixed angles across the sweep.
-const cWidgetKnob::cListEntry kWaves[9] = {
-    {0.70f, 100, 0, "Sine"},  {1.31f, 101, 0, "Tri"},  {1.92f, 102, 0, "Saw"},
-    {2.53f, 103, 0, "Sqr"},   {3.14f, 104, 0, "Pulse"}, {3.75f, 105, 0, "Noise"},
-    {4.36f, 106, 0, "Ramp"},  {4.97f, 107, 0, "Bell"}, {5.58f, 108, 0, "Organ"}};
+const cWidgetKnob::cListEntry kWaves[9] = {{0.70f, 100, 0, "Sine"}, {1.31f, 101, 0, "Tri"},   {1.92f, 102, 0, "Saw"},
+                                           {2.53f, 103, 0, "Sqr"},  {3.14f, 104, 0, "Pulse"}, {3.75f, 105, 0, "Noise"},
+                                           {4.36f, 106, 0, "Ramp"}, {4.97f, 107, 0, "Bell"},  {5.58f, 108, 0, "Organ"}};
 
 class WidgetKnobTest : public ControlFixture
 {
@@ -87,9 +86,9 @@ TEST_F(WidgetKnobTest, VerticalDragsMoveByTheSensitivityAndSlowMovesOfUpToFourPi
         float change;
     };
     const cCase cases[] = {
-        {1, {2.0f}, 0.01f},             // 2 x 2 x 0.25 pixels' worth
+        {1, {2.0f}, 0.01f}, // 2 x 2 x 0.25 pixels' worth
         {1, {10.0f}, 0.1f},
-        {1, {4.0f}, 0.04f},             // still slowed: 4 x 4 x 0.25
+        {1, {4.0f}, 0.04f},               // still slowed: 4 x 4 x 0.25
         {1, {1.0f, 1.0f, 1.0f}, 0.0075f}, // each slowed to a quarter
         {1, {-10.0f}, -0.1f},
         {0, {10.0f}, 0.07f},
@@ -316,8 +315,7 @@ TEST_F(WidgetKnobTest, KnobsWithoutARangeOrEntriesRestAtTheStartAndReportNothing
 TEST_F(WidgetKnobTest, TheGlowFadesInOverThreeFramesAndOutOverSix)
 {
     MakeContinuous("Glow", 0);
-    auto glowAlpha = [&]
-    {
+    auto glowAlpha = [&] {
         Frame();
         const auto glows = QuadsOf(kGlowSprite);
         return glows.empty() ? 0u : glows[0].colour >> 24;

@@ -114,8 +114,8 @@ TEST_F(WidgetLEDCycleButtonTest, KeepsTheOwnersAlignmentWithTheFlag)
 {
     for (uint32_t keep : {0u, uint32_t(kLEDKeepAlignment)})
     {
-        cWidgetLEDCycleButton* button = Place(ControlKit::LEDCycleButton(2, kLEDSideRight | kLEDDownwards | keep),
-                                              {100, 100, 300, 200});
+        cWidgetLEDCycleButton* button =
+            Place(ControlKit::LEDCycleButton(2, kLEDSideRight | kLEDDownwards | keep), {100, 100, 300, 200});
         button->SetContentAlignment(0x22);
         Frame();
         const uint32_t alignment = (button->GetAnchorWord() >> 16) & 0xff;

@@ -116,7 +116,10 @@ TEST_F(WidgetModalContainerTest, OpaqueAndHidingLayersSpareTheDrawingBeneathThem
     const cDrawCase cases[] = {
         {"plain layers over the content", 0, 0, 20, {"draw content", "draw lower", "draw upper"}},
         {"a settled opaque layer covers all beneath", 0, kWidgetOpaqueLayer, 20, {"draw upper"}},
-        {"an opaque layer still opening does not", 0, kWidgetOpaqueLayer, 1,
+        {"an opaque layer still opening does not",
+         0,
+         kWidgetOpaqueLayer,
+         1,
          {"draw content", "draw lower", "draw upper"}},
         {"hides only the layer directly below", 0, kWidgetHidesLayerBelow, 20, {"draw content", "draw upper"}},
         {"an opaque lower layer hides the content", kWidgetOpaqueLayer, 0, 20, {"draw lower", "draw upper"}},

@@ -45,13 +45,12 @@ public:
         if (mFill)
             list.FillRect(rect, mFill);
         if (mSprite >= 0)
-            list.DrawNinePatch(rect, &gTex8888AtlasTable[mSprite],
-                               mInner >= 0 ? &gTex8888AtlasTable[mInner] : nullptr, kWhite, true);
+            list.DrawNinePatch(rect, &gTex8888AtlasTable[mSprite], mInner >= 0 ? &gTex8888AtlasTable[mInner] : nullptr,
+                               kWhite, true);
         if (!mLabel.empty())
             list.DrawTextSized((rect.xMin + rect.xMax) * 0.5f, (rect.yMin + rect.yMax) * 0.5f,
                                mSprite < 0 && mFill == kWhite ? kDarkText : kWhite,
-                               kTextAlignCentreX | kTextAlignCentreY,
-                               mLabel.c_str(), 14);
+                               kTextAlignCentreX | kTextAlignCentreY, mLabel.c_str(), 14);
         return false;
     }
     void GetSizePreferences(cVector2* minimum, cVector2* preferred) override
@@ -64,7 +63,10 @@ public:
 
 private:
     cTile(const char* label, int sprite, uint32_t fill, int inner)
-        : mLabel(label), mSprite(sprite), mInner(inner), mFill(fill)
+        : mLabel(label)
+        , mSprite(sprite)
+        , mInner(inner)
+        , mFill(fill)
     {
     }
 

@@ -38,11 +38,9 @@ TEST_F(WidgetScrollBarTest, TheWindowIsFittedIntoTheRangeKeepingItsSizeWhereItCa
         float fittedStart, fittedEnd;
     };
     const cCase cases[] = {
-        {0, 100, 90, 110, 80, 100},
-        {0, 100, -10, 200, 0, 100}, // wider than the range: the whole range
-        {0, 100, -20, 10, 0, 30},
-        {0, 100, 20, 30, 20, 30},
-        {0, 100, 50, 40, 50, 50},   // reversed: empty at its start
+        {0, 100, 90, 110, 80, 100}, {0, 100, -10, 200, 0, 100}, // wider than the range: the whole range
+        {0, 100, -20, 10, 0, 30},   {0, 100, 20, 30, 20, 30},
+        {0, 100, 50, 40, 50, 50}, // reversed: empty at its start
         {10, 10, 0, 5, 10, 10},
     };
     for (const cCase& c : cases)

@@ -56,8 +56,7 @@ TEST_F(WidgetSliderTest, ATapNudgesByExactlyTwoHundredthsTowardsItsSideAndAlways
         float expected;
     };
     const cCase cases[] = {
-        {0.5f, 150.0f, 0.52f}, {0.5f, 200.0f, 0.48f}, {1.0f, 101.0f, 1.0f}, {0.0f, 259.0f, 0.0f},
-        {0.99f, 120.0f, 1.0f},
+        {0.5f, 150.0f, 0.52f}, {0.5f, 200.0f, 0.48f}, {1.0f, 101.0f, 1.0f}, {0.0f, 259.0f, 0.0f}, {0.99f, 120.0f, 1.0f},
     };
     for (const cCase& c : cases)
     {

@@ -132,12 +132,9 @@ TEST_F(WidgetSpinButtonTest, VerticalDragsStepByTheRangeAndTheSensitivity)
         int32_t expected;
     };
     const cCase cases[] = {
-        {0, 10, 5, 1, 40.0f, 7},       // 0.05 a pixel: the floor for small ranges
-        {0, 10, 5, 1, -40.0f, 3},
-        {0, 1000, 0, 1, 10.0f, 50},    // 5 a pixel
-        {0, 1000, 0, 0, 10.0f, 35},
-        {0, 1000, 0, 2, 10.0f, 65},
-        {0, 10, 9, 1, 100.0f, 10},     // clamped
+        {0, 10, 5, 1, 40.0f, 7},                                // 0.05 a pixel: the floor for small ranges
+        {0, 10, 5, 1, -40.0f, 3},   {0, 1000, 0, 1, 10.0f, 50}, // 5 a pixel
+        {0, 1000, 0, 0, 10.0f, 35}, {0, 1000, 0, 2, 10.0f, 65}, {0, 10, 9, 1, 100.0f, 10}, // clamped
     };
     for (const cCase& c : cases)
     {

@@ -26,13 +26,11 @@ bool cAtlasLayout::TryPack(int width, int& heightOut)
 {
     std::vector<size_t> order(mGroups.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [this](size_t a, size_t b)
-                     {
-                         if (mGroups[a].pinnedAtOrigin != mGroups[b].pinnedAtOrigin)
-                             return mGroups[a].pinnedAtOrigin;
-                         return mGroups[a].height > mGroups[b].height;
-                     });
+    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+        if (mGroups[a].pinnedAtOrigin != mGroups[b].pinnedAtOrigin)
+            return mGroups[a].pinnedAtOrigin;
+        return mGroups[a].height > mGroups[b].height;
+    });
     mPlaces.assign(mGroups.size(), {});
     int x = 0, y = 0, shelfHeight = 0;
     for (size_t i : order)
@@ -82,7 +80,8 @@ void cAtlasLayout::Pack()
         if (height > kMaxSize)
             continue;
         const long area = long(width) * height;
-        if (bestArea < 0 || area < bestArea || (area == bestArea && std::abs(width - height) < std::abs(bestWidth - bestHeight)))
+        if (bestArea < 0 || area < bestArea ||
+            (area == bestArea && std::abs(width - height) < std::abs(bestWidth - bestHeight)))
             bestArea = area, bestWidth = width, bestHeight = height;
     }
     if (bestArea < 0)

@@ -12,7 +12,10 @@ struct cRectI
 
     int Width() const { return x1 - x0; }
     int Height() const { return y1 - y0; }
-    cRectI Grown(int left, int top, int right, int bottom) const { return {x0 - left, y0 - top, x1 + right, y1 + bottom}; }
+    cRectI Grown(int left, int top, int right, int bottom) const
+    {
+        return {x0 - left, y0 - top, x1 + right, y1 + bottom};
+    }
     cRectI Inset(int left, int top, int right, int bottom) const { return Grown(-left, -top, -right, -bottom); }
     cRectI Moved(int dx, int dy) const { return {x0 + dx, y0 + dy, x1 + dx, y1 + dy}; }
 };
@@ -23,7 +26,7 @@ struct cAtlasEntry
     int index = -1;
     std::string role;
     std::string drawing;
-    cRectI rect; // inside its group, moved to the atlas position when packed
+    cRectI rect;            // inside its group, moved to the atlas position when packed
     bool solidFill = false; // sampled at its texel's centre
 };
 

@@ -49,10 +49,7 @@ float RoundRectDistance(float x, float y, float x0, float y0, float x1, float y1
     return outside + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
-float CircleDistance(float x, float y, float cx, float cy, float radius)
-{
-    return std::hypot(x - cx, y - cy) - radius;
-}
+float CircleDistance(float x, float y, float cx, float cy, float radius) { return std::hypot(x - cx, y - cy) - radius; }
 
 float SegmentDistance(float x, float y, float ax, float ay, float bx, float by)
 {
@@ -110,43 +107,45 @@ void cCanvas::FillRect(float x0, float y0, float x1, float y1, const cPaint& pai
 
 void cCanvas::FillRoundRect(float x0, float y0, float x1, float y1, float radius, const cPaint& paint)
 {
-    FillShape(x0, y0, x1, y1, [=](float x, float y) { return RoundRectDistance(x, y, x0, y0, x1, y1, radius); },
-              paint);
+    FillShape(
+        x0, y0, x1, y1, [=](float x, float y) { return RoundRectDistance(x, y, x0, y0, x1, y1, radius); }, paint);
 }
 
 void cCanvas::StrokeRoundRect(float x0, float y0, float x1, float y1, float radius, float width, const cPaint& paint)
 {
-    FillShape(x0, y0, x1, y1,
-              [=](float x, float y)
-              {
-                  const float d = RoundRectDistance(x, y, x0, y0, x1, y1, radius);
-                  return std::max(d, -d - width);
-              },
-              paint);
+    FillShape(
+        x0, y0, x1, y1,
+        [=](float x, float y) {
+            const float d = RoundRectDistance(x, y, x0, y0, x1, y1, radius);
+            return std::max(d, -d - width);
+        },
+        paint);
 }
 
 void cCanvas::FillCircle(float cx, float cy, float radius, const cPaint& paint)
 {
-    FillShape(cx - radius, cy - radius, cx + radius, cy + radius,
-              [=](float x, float y) { return CircleDistance(x, y, cx, cy, radius); }, paint);
+    FillShape(
+        cx - radius, cy - radius, cx + radius, cy + radius,
+        [=](float x, float y) { return CircleDistance(x, y, cx, cy, radius); }, paint);
 }
 
 void cCanvas::StrokeCircle(float cx, float cy, float radius, float width, const cPaint& paint)
 {
-    FillShape(cx - radius, cy - radius, cx + radius, cy + radius,
-              [=](float x, float y)
-              {
-                  const float d = CircleDistance(x, y, cx, cy, radius);
-                  return std::max(d, -d - width);
-              },
-              paint);
+    FillShape(
+        cx - radius, cy - radius, cx + radius, cy + radius,
+        [=](float x, float y) {
+            const float d = CircleDistance(x, y, cx, cy, radius);
+            return std::max(d, -d - width);
+        },
+        paint);
 }
 
 void cCanvas::FillLine(float ax, float ay, float bx, float by, float width, const cPaint& paint)
 {
     const float half = width * 0.5f;
-    FillShape(std::min(ax, bx) - half, std::min(ay, by) - half, std::max(ax, bx) + half, std::max(ay, by) + half,
-              [=](float x, float y) { return SegmentDistance(x, y, ax, ay, bx, by) - half; }, paint);
+    FillShape(
+        std::min(ax, bx) - half, std::min(ay, by) - half, std::max(ax, bx) + half, std::max(ay, by) + half,
+        [=](float x, float y) { return SegmentDistance(x, y, ax, ay, bx, by) - half; }, paint);
 }
 
 void cCanvas::FillPolygon(const std::vector<float>& xy, const cPaint& paint)
@@ -163,25 +162,25 @@ void cCanvas::FillPolygon(const std::vector<float>& xy, const cPaint& paint)
         y0 = std::min(y0, xy[2 * i + 1]), y1 = std::max(y1, xy[2 * i + 1]);
     }
     const float winding = area >= 0.0f ? 1.0f : -1.0f;
-    FillShape(x0, y0, x1, y1,
-              [&xy, n, winding](float x, float y)
-              {
-                  // Largest signed distance to the edge lines: exact inside, a fair
-                  // bound outside, which is all one pixel of anti-aliasing needs.
-                  float d = -1e9f;
-                  for (size_t i = 0; i < n; ++i)
-                  {
-                      const size_t j = (i + 1) % n;
-                      const float ex = xy[2 * j] - xy[2 * i], ey = xy[2 * j + 1] - xy[2 * i + 1];
-                      const float length = std::hypot(ex, ey);
-                      if (length <= 0.0f)
-                          continue;
-                      const float cross = (ex * (y - xy[2 * i + 1]) - ey * (x - xy[2 * i])) / length;
-                      d = std::max(d, -cross * winding);
-                  }
-                  return d;
-              },
-              paint);
+    FillShape(
+        x0, y0, x1, y1,
+        [&xy, n, winding](float x, float y) {
+            // Largest signed distance to the edge lines: exact inside, a fair
+            // bound outside, which is all one pixel of anti-aliasing needs.
+            float d = -1e9f;
+            for (size_t i = 0; i < n; ++i)
+            {
+                const size_t j = (i + 1) % n;
+                const float ex = xy[2 * j] - xy[2 * i], ey = xy[2 * j + 1] - xy[2 * i + 1];
+                const float length = std::hypot(ex, ey);
+                if (length <= 0.0f)
+                    continue;
+                const float cross = (ex * (y - xy[2 * i + 1]) - ey * (x - xy[2 * i])) / length;
+                d = std::max(d, -cross * winding);
+            }
+            return d;
+        },
+        paint);
 }
 
 void cCanvas::SetPixel(int x, int y, const cColour& colour)
@@ -205,8 +204,7 @@ cColour cCanvas::GetPixel(int x, int y) const
 
 void cCanvas::ExtrudeEdges(int x0, int y0, int x1, int y1)
 {
-    auto copy = [this](int fx, int fy, int tx, int ty)
-    {
+    auto copy = [this](int fx, int fy, int tx, int ty) {
         if (tx < 0 || ty < 0 || tx >= mWidth || ty >= mHeight)
             return;
         const float* from = &mPixels[(size_t(fy) * mWidth + fx) * 4];

@@ -134,10 +134,8 @@ private:
     {
         const cRectI body{kShadowLeft, kShadowTop, kShadowLeft + width, kShadowTop + height};
         const cRectI whole = body.Grown(kShadowLeft, kShadowTop, kShadowRight, kShadowBottom);
-        Group(whole.Width(), whole.Height(),
-              {{drawn, whole, drawnRole, drawing}, {size, body, sizeRole, sizeDrawing}},
-              [body, face, shadow](cCanvas& canvas, const cPlace& place)
-              {
+        Group(whole.Width(), whole.Height(), {{drawn, whole, drawnRole, drawing}, {size, body, sizeRole, sizeDrawing}},
+              [body, face, shadow](cCanvas& canvas, const cPlace& place) {
                   const cRectF b = Map(place, body);
                   if (shadow)
                       DrawShadow(canvas, b, place.S(4));
@@ -154,16 +152,14 @@ private:
     // are light, grey when off and a pale blue when on.
     static cFaceArt EffectButtonFace(bool lit)
     {
-        return [lit](cCanvas& canvas, const cRectF& b)
-        {
+        return [lit](cCanvas& canvas, const cRectF& b) {
             const float radius = 4.0f;
-            canvas.FillRoundRect(b.x0, b.y0, b.x1, b.y1, radius,
-                                 cColour::FromARGB(lit ? 0xff1c6e90 : 0xff5a5a5a));
-            canvas.FillRoundRect(b.x0 + 1, b.y0 + 1, b.x1 - 1, b.y1 - 1, radius - 1,
-                                 lit ? cPaint::Vertical(cColour::FromARGB(0xff9fe0fa), cColour::FromARGB(0xff5cc4ec),
-                                                        b.y0 + 1, b.y1 - 1)
-                                     : cPaint::Vertical(cColour::FromARGB(0xffd8d8d8), cColour::FromARGB(0xffb4b4b4),
-                                                        b.y0 + 1, b.y1 - 1));
+            canvas.FillRoundRect(b.x0, b.y0, b.x1, b.y1, radius, cColour::FromARGB(lit ? 0xff1c6e90 : 0xff5a5a5a));
+            canvas.FillRoundRect(
+                b.x0 + 1, b.y0 + 1, b.x1 - 1, b.y1 - 1, radius - 1,
+                lit ? cPaint::Vertical(cColour::FromARGB(0xff9fe0fa), cColour::FromARGB(0xff5cc4ec), b.y0 + 1, b.y1 - 1)
+                    : cPaint::Vertical(cColour::FromARGB(0xffd8d8d8), cColour::FromARGB(0xffb4b4b4), b.y0 + 1,
+                                       b.y1 - 1));
             canvas.FillRect(b.x0 + radius, b.y0 + 1, b.x1 - radius, b.y0 + 2, kWhite.WithAlpha(0.5f));
         };
     }
@@ -173,10 +169,9 @@ private:
         cArtGroup group;
         group.width = group.height = 1;
         group.pinnedAtOrigin = true;
-        group.entries.push_back({kSolidFill, "Solid fill: the white texel at the atlas origin",
-                                 "tinted with any colour", {0, 0, 1, 1}});
-        group.paint = [](cCanvas& canvas, const cPlace& place)
-        {
+        group.entries.push_back(
+            {kSolidFill, "Solid fill: the white texel at the atlas origin", "tinted with any colour", {0, 0, 1, 1}});
+        group.paint = [](cCanvas& canvas, const cPlace& place) {
             for (int y = 0; y < place.scale; ++y)
                 for (int x = 0; x < place.scale; ++x)
                     canvas.SetPixel(place.x + x, place.y + y, kWhite);
@@ -191,12 +186,13 @@ private:
         const int wideW = P(96, 132), wideH = P(32, 44);
         Skin(17, 18, wideW, wideH, "Standard wide button, unlit, drawn", "Standard wide button, unlit, size sprite",
              patch, ButtonFace(false));
-        Skin(25, 26, wideW, wideH, "Standard wide button, lit, drawn", "Standard wide button, lit, size sprite",
-             patch, ButtonFace(true));
+        Skin(25, 26, wideW, wideH, "Standard wide button, lit, drawn", "Standard wide button, lit, size sprite", patch,
+             ButtonFace(true));
         const int smallW = P(64, 88), smallH = P(32, 44);
-        Skin(11, 12, smallW, smallH, "Small button, unlit, drawn", "Small button, unlit, size sprite; standard button height",
-             patch, ButtonFace(false));
-        Skin(19, 20, smallW, smallH, "Small button, lit, drawn", "Small button, lit, size sprite", patch, ButtonFace(true));
+        Skin(11, 12, smallW, smallH, "Small button, unlit, drawn",
+             "Small button, unlit, size sprite; standard button height", patch, ButtonFace(false));
+        Skin(19, 20, smallW, smallH, "Small button, lit, drawn", "Small button, lit, size sprite", patch,
+             ButtonFace(true));
         const int tallW = P(64, 88), tallH = P(44, 60);
         const char* tallPatch = "three-patch across; nine-patch without inner sprite as tab, combo and chooser frame";
         Skin(13, 14, tallW, tallH, "Small tall button, unlit, drawn",
@@ -207,8 +203,8 @@ private:
              ButtonFace(true), true, "size sprite; nine-patch or three-patch without inner sprite as background");
         const int square = P(32, 44);
         Skin(15, 16, square, square, "Small square button, unlit, drawn",
-             "Small square button, unlit, size sprite; tab button size and normal tab background",
-             "natural size", ButtonFace(false), true, "size sprite; nine-patch without inner sprite as tab background");
+             "Small square button, unlit, size sprite; tab button size and normal tab background", "natural size",
+             ButtonFace(false), true, "size sprite; nine-patch without inner sprite as tab background");
         Skin(23, 24, square, square, "Small square button, lit, drawn", "Small square button, lit, size sprite",
              "natural size", ButtonFace(true));
         Single(27, square, square, "Tab button lit background, normal look", "nine-patch without inner sprite",
@@ -218,24 +214,22 @@ private:
     void AddToggleAndCloseIcon()
     {
         const int w = P(52, 72), h = P(28, 38);
-        auto toggle = [](bool on)
-        {
-            return [on](cCanvas& canvas, const cRectF& r)
-            {
+        auto toggle = [](bool on) {
+            return [on](cCanvas& canvas, const cRectF& r) {
                 const float radius = r.Height() * 0.5f;
                 canvas.FillRoundRect(r.x0, r.y0, r.x1, r.y1, radius, cColour::FromARGB(0xff101010));
                 canvas.FillRoundRect(r.x0 + 1, r.y0 + 1, r.x1 - 1, r.y1 - 1, radius - 1,
                                      on ? cPaint::Vertical(kLit, kValue, r.y0, r.y1)
                                         : cPaint::Vertical(cColour::FromARGB(0xff1a1a1a), kEdge, r.y0, r.y1));
                 const float knobX = on ? r.x1 - radius : r.x0 + radius;
-                canvas.FillCircle(knobX, r.CentreY(), radius - 3,
-                                  cPaint::Vertical(cColour::FromARGB(0xfff0f0f0), cColour::FromARGB(0xffa0a0a0),
-                                                   r.y0, r.y1));
+                canvas.FillCircle(
+                    knobX, r.CentreY(), radius - 3,
+                    cPaint::Vertical(cColour::FromARGB(0xfff0f0f0), cColour::FromARGB(0xffa0a0a0), r.y0, r.y1));
             };
         };
-        Skin(47, 48, w, h, "Toggle, off, drawn", "Toggle, off, size sprite", "natural size, left-aligned", toggle(false));
-        Single(49, w, h, "Toggle, on (size and drawn sprite)", "natural size, left-aligned",
-               toggle(true));
+        Skin(47, 48, w, h, "Toggle, off, drawn", "Toggle, off, size sprite", "natural size, left-aligned",
+             toggle(false));
+        Single(49, w, h, "Toggle, on (size and drawn sprite)", "natural size, left-aligned", toggle(true));
         const int icon = P(20, 26);
         Single(53, icon, icon, "Dialogue close button icon", "natural size, centred; tinted: white art",
                [](cCanvas& canvas, const cRectF& r) { DrawIcon(canvas, r, eIcon::Close, kWhite); });
@@ -256,8 +250,7 @@ private:
               {{60, whole, "Effect-panel button, lit, drawn; constructor's size sprite", "three-patch across"},
                {61, anchor, "Marker inside 60: icon and label anchor", "marker: never drawn"},
                {62, body, "Effect-panel button, lit, size sprite; fixes the widget size", "size sprite: layout only"}},
-              [body](cCanvas& canvas, const cPlace& place)
-              {
+              [body](cCanvas& canvas, const cPlace& place) {
                   const cRectF b = Map(place, body);
                   DrawShadow(canvas, b, place.S(4));
                   EffectButtonFace(true)(canvas, b);
@@ -268,18 +261,20 @@ private:
         Group(knob + 2 * glow, knob + 2 * glow,
               {{63, {0, 0, knob + 2 * glow, knob + 2 * glow}, "Effect-panel knob body, drawn", "natural size"},
                {64, knobBody, "Effect-panel knob body, size sprite", "size sprite: layout only"}},
-              [knobBody, glow](cCanvas& canvas, const cPlace& place)
-              {
+              [knobBody, glow](cCanvas& canvas, const cPlace& place) {
                   const cRectF b = Map(place, knobBody);
                   canvas.FillCircle(b.CentreX(), b.CentreY() + place.S(1.5f), b.Width() * 0.5f + place.S(1.5f),
                                     kBlack.WithAlpha(0.35f));
                   DrawKnobBody(canvas, b, place.S(float(glow)));
               });
         Single(65, P(4, 5), P(10, 14), "Effect-panel knob pointer", "rotated about the knob centre; white art",
-               [](cCanvas& canvas, const cRectF& r)
-               { canvas.FillRoundRect(r.x0, r.y0, r.x1, r.y1, r.Width() * 0.5f, kWhite); });
+               [](cCanvas& canvas, const cRectF& r) {
+                   canvas.FillRoundRect(r.x0, r.y0, r.x1, r.y1, r.Width() * 0.5f, kWhite);
+               });
         Single(66, P(4, 6), P(4, 6), "Effect-panel knob tick", "natural size; tinted: white art",
-               [](cCanvas& canvas, const cRectF& r) { canvas.FillCircle(r.CentreX(), r.CentreY(), r.Width() * 0.5f, kWhite); });
+               [](cCanvas& canvas, const cRectF& r) {
+                   canvas.FillCircle(r.CentreX(), r.CentreY(), r.Width() * 0.5f, kWhite);
+               });
         Single(68, P(12, 16), P(4, 6), "Link-line bar joining two controls", "stretched along x; white art",
                [](cCanvas& canvas, const cRectF& r) { canvas.FillRect(r.x0, r.y0, r.x1, r.y1, kWhite); });
     }
@@ -288,17 +283,14 @@ private:
     {
         const int marker = P(16, 22);
         Single(87, marker, marker, "XY-pad axis marker", "natural size; white art",
-               [](cCanvas& canvas, const cRectF& r)
-               {
+               [](cCanvas& canvas, const cRectF& r) {
                    canvas.FillRect(r.x0, r.y0, r.x0 + 2, r.y1, kWhite);
                    canvas.FillRect(r.x0, r.y1 - 2, r.x1, r.y1, kWhite);
                });
 
         const int spin = P(24, 32);
-        auto spinFace = [](bool up, bool pressed)
-        {
-            return [up, pressed](cCanvas& canvas, const cRectF& b)
-            {
+        auto spinFace = [](bool up, bool pressed) {
+            return [up, pressed](cCanvas& canvas, const cRectF& b) {
                 DrawButtonFace(canvas, b, 3.0f, pressed);
                 const float a = b.Width() * 0.22f;
                 DrawArrow(canvas, {b.CentreX() - a, b.CentreY() - a * 0.6f, b.CentreX() + a, b.CentreY() + a * 0.6f},
@@ -321,23 +313,23 @@ private:
              "natural size or three-patch across", ButtonFace(true, 3.0f));
 
         // Lamp buttons are 24 pixels with a 27-pixel drawn sprite in every profile.
-        auto lamp = [](bool lit, const cColour& colour)
-        {
-            return [lit, colour](cCanvas& canvas, const cRectF& b)
-            {
+        auto lamp = [](bool lit, const cColour& colour) {
+            return [lit, colour](cCanvas& canvas, const cRectF& b) {
                 DrawButtonFace(canvas, b, 3.0f, false);
                 const float r = b.Width() * 0.22f;
-                DrawLed(canvas, {b.CentreX() - r * 1.4f, b.CentreY() - r * 1.4f, b.CentreX() + r * 1.4f, b.CentreY() + r * 1.4f},
-                        lit, colour);
+                DrawLed(
+                    canvas,
+                    {b.CentreX() - r * 1.4f, b.CentreY() - r * 1.4f, b.CentreX() + r * 1.4f, b.CentreY() + r * 1.4f},
+                    lit, colour);
             };
         };
         const cColour lampB = cColour::FromARGB(0xffe04020);
-        auto lampSkin = [this](int drawn, int size, const char* drawnRole, const char* sizeRole, cFaceArt face)
-        {
+        auto lampSkin = [this](int drawn, int size, const char* drawnRole, const char* sizeRole, cFaceArt face) {
             const cRectI body{1, 1, 25, 25};
-            Group(27, 27, {{drawn, {0, 0, 27, 27}, drawnRole, "natural size"}, {size, body, sizeRole, "size sprite: layout only"}},
-                  [body, face](cCanvas& canvas, const cPlace& place)
-                  {
+            Group(27, 27,
+                  {{drawn, {0, 0, 27, 27}, drawnRole, "natural size"},
+                   {size, body, sizeRole, "size sprite: layout only"}},
+                  [body, face](cCanvas& canvas, const cPlace& place) {
                       const cRectF b = Map(place, body);
                       DrawShadow(canvas, b, place.S(3));
                       face(canvas, b);
@@ -350,10 +342,8 @@ private:
         lampSkin(104, 105, "Synth lamp button, off, drawn", "Synth lamp button, off, layout", lamp(false, kValue));
 
         const int strip = P(6, 8), stripH = P(24, 32);
-        auto cheekStrip = [](bool left, bool upper)
-        {
-            return [left, upper](cCanvas& canvas, const cRectF& r)
-            {
+        auto cheekStrip = [](bool left, bool upper) {
+            return [left, upper](cCanvas& canvas, const cRectF& r) {
                 canvas.FillRect(r.x0, r.y0, r.x1, r.y1, upper ? cColour::FromARGB(0xff3c3c3c) : kDark);
                 const float edge = left ? r.x0 : r.x1 - 2;
                 canvas.FillRect(edge, r.y0, edge + 2, r.y1, upper ? kLit : cColour::FromARGB(0xff5a5a5a));
@@ -369,31 +359,31 @@ private:
             // The graph widget grows up to this size and no further.
             const int w = P(160, 220), h = P(96, 130), inner = P(8, 10), graph = P(4, 5);
             const cRectI frame{0, 0, w, h};
-            Group(w, h,
-                  {{114, frame, "Envelope graph frame", "nine-patch with inner sprite 116"},
-                   {115, frame.Inset(graph, graph, graph, graph), "Marker: graph area inside 114", "marker: never drawn"},
-                   {116, frame.Inset(inner, inner, inner, inner), "Inner sprite of 114", "stretch area of 114"}},
-                  [frame, graph](cCanvas& canvas, const cPlace& place)
-                  {
-                      const cRectF r = Map(place, frame);
-                      DrawPanel(canvas, r, place.S(4), kPanel, kEdge);
-                      const cRectF g = Map(place, frame.Inset(graph, graph, graph, graph));
-                      canvas.FillRoundRect(g.x0, g.y0, g.x1, g.y1, place.S(2), cColour::FromARGB(0xff121212));
-                  });
+            Group(
+                w, h,
+                {{114, frame, "Envelope graph frame", "nine-patch with inner sprite 116"},
+                 {115, frame.Inset(graph, graph, graph, graph), "Marker: graph area inside 114", "marker: never drawn"},
+                 {116, frame.Inset(inner, inner, inner, inner), "Inner sprite of 114", "stretch area of 114"}},
+                [frame, graph](cCanvas& canvas, const cPlace& place) {
+                    const cRectF r = Map(place, frame);
+                    DrawPanel(canvas, r, place.S(4), kPanel, kEdge);
+                    const cRectF g = Map(place, frame.Inset(graph, graph, graph, graph));
+                    canvas.FillRoundRect(g.x0, g.y0, g.x1, g.y1, place.S(2), cColour::FromARGB(0xff121212));
+                });
         }
 
         const int cheekToggle = P(20, 26);
-        auto cheekButton = [](bool on, bool scroll)
-        {
-            return [on, scroll](cCanvas& canvas, const cRectF& r)
-            {
+        auto cheekButton = [](bool on, bool scroll) {
+            return [on, scroll](cCanvas& canvas, const cRectF& r) {
                 DrawButtonFace(canvas, r, 3.0f, on);
                 const cColour mark = on ? kDark : kLabel;
                 const float cx = r.CentreX(), cy = r.CentreY(), s = r.Width() * 0.25f;
                 if (scroll)
                 {
-                    DrawArrow(canvas, {cx - s - s * 0.5f, cy - s * 0.6f, cx - s * 0.3f, cy + s * 0.6f}, eDirection::Left, mark);
-                    DrawArrow(canvas, {cx + s * 0.3f, cy - s * 0.6f, cx + s + s * 0.5f, cy + s * 0.6f}, eDirection::Right, mark);
+                    DrawArrow(canvas, {cx - s - s * 0.5f, cy - s * 0.6f, cx - s * 0.3f, cy + s * 0.6f},
+                              eDirection::Left, mark);
+                    DrawArrow(canvas, {cx + s * 0.3f, cy - s * 0.6f, cx + s + s * 0.5f, cy + s * 0.6f},
+                              eDirection::Right, mark);
                 }
                 else
                     for (int i = -1; i <= 1; ++i)
@@ -402,13 +392,14 @@ private:
         };
         Single(117, cheekToggle, cheekToggle, "Right cheek toggle, off (keyboard scale)", "natural size, centred",
                cheekButton(false, false));
-        Single(118, cheekToggle, cheekToggle, "Right cheek toggle, on", "natural size, centred", cheekButton(true, false));
+        Single(118, cheekToggle, cheekToggle, "Right cheek toggle, on", "natural size, centred",
+               cheekButton(true, false));
         Single(119, cheekToggle, cheekToggle, "Left cheek toggle, off (keyboard scroll)", "natural size, centred",
                cheekButton(false, true));
-        Single(120, cheekToggle, cheekToggle, "Left cheek toggle, on", "natural size, centred", cheekButton(true, true));
+        Single(120, cheekToggle, cheekToggle, "Left cheek toggle, on", "natural size, centred",
+               cheekButton(true, true));
         const int centreImage = P(24, 32);
-        auto cheekCentre = [](cCanvas& canvas, const cRectF& r)
-        {
+        auto cheekCentre = [](cCanvas& canvas, const cRectF& r) {
             canvas.StrokeCircle(r.CentreX(), r.CentreY(), r.Width() * 0.5f, 2.0f, kEdge);
             canvas.FillCircle(r.CentreX(), r.CentreY(), r.Width() * 0.18f, kLit);
         };
@@ -419,17 +410,20 @@ private:
         Group(synthKnob + 2 * rim, synthKnob + 2 * rim,
               {{122, {0, 0, synthKnob + 2 * rim, synthKnob + 2 * rim}, "Synth knob body, drawn", "natural size"},
                {125, knobBody, "Synth knob body, layout", "size sprite: layout only"}},
-              [knobBody, rim](cCanvas& canvas, const cPlace& place)
-              {
+              [knobBody, rim](cCanvas& canvas, const cPlace& place) {
                   const cRectF b = Map(place, knobBody);
                   canvas.FillCircle(b.CentreX(), b.CentreY() + place.S(1.5f), b.Width() * 0.5f + place.S(1),
                                     kBlack.WithAlpha(0.35f));
                   DrawKnobBody(canvas, b, place.S(float(rim)));
               });
         Single(123, P(6, 8), P(6, 8), "Synth knob pointer dot", "natural size, placed on the value angle; white art",
-               [](cCanvas& canvas, const cRectF& r) { canvas.FillCircle(r.CentreX(), r.CentreY(), r.Width() * 0.5f, kWhite); });
+               [](cCanvas& canvas, const cRectF& r) {
+                   canvas.FillCircle(r.CentreX(), r.CentreY(), r.Width() * 0.5f, kWhite);
+               });
         Single(124, P(4, 5), P(4, 5), "Synth knob tick", "natural size; tinted: white art",
-               [](cCanvas& canvas, const cRectF& r) { canvas.FillCircle(r.CentreX(), r.CentreY(), r.Width() * 0.5f, kWhite); });
+               [](cCanvas& canvas, const cRectF& r) {
+                   canvas.FillCircle(r.CentreX(), r.CentreY(), r.Width() * 0.5f, kWhite);
+               });
         const int led = P(10, 14);
         Single(126, led, led, "LED, unlit", "natural size, centred",
                [](cCanvas& canvas, const cRectF& r) { DrawLed(canvas, r, false, kValue); });
@@ -442,8 +436,7 @@ private:
             Group(side, side,
                   {{128, frame, "Modulation-matrix list frame", "nine-patch with inner sprite 131, centre filled"},
                    {131, frame.Inset(border, border, border, border), "Inner sprite of 128", "stretch area of 128"}},
-                  [frame](cCanvas& canvas, const cPlace& place)
-                  {
+                  [frame](cCanvas& canvas, const cPlace& place) {
                       const cRectF r = Map(place, frame);
                       // The rows' cyan texts read on a dark well, not on the light face plate.
                       canvas.FillRoundRect(r.x0, r.y0, r.x1, r.y1, place.S(6), kSynthWell);
@@ -455,54 +448,51 @@ private:
         }
         const int shadeW = P(16, 16), shadeH = P(6, 8);
         Single(129, shadeW, shadeH, "Upper shading strip in the effects-panel gaps", "stretched across; white art",
-               [](cCanvas& canvas, const cRectF& r)
-               { canvas.FillRect(r.x0, r.y0, r.x1, r.y1, cPaint::Vertical(kBlack.WithAlpha(0.5f), kBlack.WithAlpha(0.0f), r.y0, r.y1)); });
-        Single(130, shadeW, shadeH, "Lower shading strip in the effects-panel gaps", "stretched across; white art",
-               [](cCanvas& canvas, const cRectF& r)
-               { canvas.FillRect(r.x0, r.y0, r.x1, r.y1, cPaint::Vertical(kBlack.WithAlpha(0.0f), kBlack.WithAlpha(0.5f), r.y0, r.y1)); });
-        Single(134, 32, 32, "Round thumb / ball", "scaled quad; white art",
-               [](cCanvas& canvas, const cRectF& r)
-               {
-                   canvas.FillCircle(r.CentreX(), r.CentreY(), r.Width() * 0.5f, kWhite.WithAlpha(0.35f));
-                   canvas.FillCircle(r.CentreX(), r.CentreY(), r.Width() * 0.38f, kWhite);
+               [](cCanvas& canvas, const cRectF& r) {
+                   canvas.FillRect(r.x0, r.y0, r.x1, r.y1,
+                                   cPaint::Vertical(kBlack.WithAlpha(0.5f), kBlack.WithAlpha(0.0f), r.y0, r.y1));
                });
+        Single(130, shadeW, shadeH, "Lower shading strip in the effects-panel gaps", "stretched across; white art",
+               [](cCanvas& canvas, const cRectF& r) {
+                   canvas.FillRect(r.x0, r.y0, r.x1, r.y1,
+                                   cPaint::Vertical(kBlack.WithAlpha(0.0f), kBlack.WithAlpha(0.5f), r.y0, r.y1));
+               });
+        Single(134, 32, 32, "Round thumb / ball", "scaled quad; white art", [](cCanvas& canvas, const cRectF& r) {
+            canvas.FillCircle(r.CentreX(), r.CentreY(), r.Width() * 0.5f, kWhite.WithAlpha(0.35f));
+            canvas.FillCircle(r.CentreX(), r.CentreY(), r.Width() * 0.38f, kWhite);
+        });
         Single(135, centreImage, centreImage, "Right cheek centre image", "natural size, centred", cheekCentre);
         const int arrowW = P(28, 38), arrowH = P(22, 30);
-        auto cheekArrow = [](bool up)
-        {
-            return [up](cCanvas& canvas, const cRectF& r)
-            {
+        auto cheekArrow = [](bool up) {
+            return [up](cCanvas& canvas, const cRectF& r) {
                 const float inset = r.Height() * 0.2f;
                 DrawArrow(canvas, {r.x0 + inset, r.y0 + inset, r.x1 - inset, r.y1 - inset},
                           up ? eDirection::Up : eDirection::Down, kValue);
             };
         };
         Single(136, arrowW, arrowH, "Cheek down arrow", "natural size; grey when disabled", cheekArrow(false));
-        Single(137, arrowW, arrowH, "Cheek up arrow; its height sizes the cheek toggles", "natural size", cheekArrow(true));
+        Single(137, arrowW, arrowH, "Cheek up arrow; its height sizes the cheek toggles", "natural size",
+               cheekArrow(true));
         Single(138, 16, 16, "Synth panel background", "nine-patch without inner sprite",
                [](cCanvas& canvas, const cRectF& r) { DrawPanel(canvas, r, 4.0f, kSynthFace, kSynthRim); });
-        Single(140, 8, 32, "Synth page-container background", "scaled quad",
-               [](cCanvas& canvas, const cRectF& r)
-               {
-                   canvas.FillRect(r.x0, r.y0, r.x1, r.y1,
-                                   cPaint::Vertical(cColour::FromARGB(0xff262626), kDarker, r.y0, r.y1));
-               });
+        Single(140, 8, 32, "Synth page-container background", "scaled quad", [](cCanvas& canvas, const cRectF& r) {
+            canvas.FillRect(r.x0, r.y0, r.x1, r.y1,
+                            cPaint::Vertical(cColour::FromARGB(0xff262626), kDarker, r.y0, r.y1));
+        });
         Single(141, 16, 16, "Multi-editor highlight panel", "nine-patch without inner sprite",
                [](cCanvas& canvas, const cRectF& r) { DrawPanel(canvas, r, 4.0f, kSynthHighlightFace, kLit); });
         AddOscillatorBadges();
         Single(139, 16, 16, "Synth oscillator-strip background", "nine-patch without inner sprite",
                [](cCanvas& canvas, const cRectF& r) { DrawPanel(canvas, r, 4.0f, kSynthStripFace, kSynthRim); });
         Single(113, 16, 16, "Synth strip box behind a column of controls", "nine-patch without inner sprite",
-               [](cCanvas& canvas, const cRectF& r)
-               {
+               [](cCanvas& canvas, const cRectF& r) {
                    canvas.FillRoundRect(r.x0, r.y0, r.x1, r.y1, 4.0f, kSynthBoxFace);
                    canvas.StrokeRoundRect(r.x0 + 0.5f, r.y0 + 0.5f, r.x1 - 0.5f, r.y1 - 0.5f, 4.0f, 1.0f, kSynthRim);
                });
         Single(110, P(20, 26), P(20, 26), "Synth sample-file icon in the file browser", "natural size",
                [](cCanvas& canvas, const cRectF& r) { DrawIcon(canvas, r, eIcon::AudioFile, kValue); });
         Single(142, P(28, 38), P(10, 14), "Pitch-bend wheel thumb", "scaled; grey level by value",
-               [](cCanvas& canvas, const cRectF& r)
-               {
+               [](cCanvas& canvas, const cRectF& r) {
                    canvas.FillRoundRect(r.x0, r.y0, r.x1, r.y1, 2.0f,
                                         cPaint::Vertical(kWhite, cColour::FromARGB(0xff9a9a9a), r.y0, r.y1));
                    canvas.FillRect(r.x0 + 2, r.CentreY() - 0.5f, r.x1 - 2, r.CentreY() + 0.5f, kBlack.WithAlpha(0.5f));
@@ -518,8 +508,7 @@ private:
                   {{143, {0, 0, w + 2 * margin, h + 2 * margin}, "Pitch-bend wheel, drawn", "natural size"},
                    {144, body, "Pitch-bend wheel, layout", "size sprite: layout only"},
                    {145, track, "Marker: wheel track inside 144", "marker: never drawn"}},
-                  [body, track, captionRoom](cCanvas& canvas, const cPlace& place)
-                  {
+                  [body, track, captionRoom](cCanvas& canvas, const cPlace& place) {
                       cRectF b = Map(place, body);
                       b.y0 += place.S(float(captionRoom));
                       DrawShadow(canvas, b, place.S(4));
@@ -538,9 +527,9 @@ private:
             Group(w + 2 * margin, h + 2 * margin,
                   {{146, {0, 0, w + 2 * margin, h + 2 * margin}, "Synth value box, drawn", "three-patch across"},
                    {147, body, "Synth value box, layout", "size sprite: layout only"},
-                   {148, body.Inset(P(5, 7), 2, P(5, 7), 2), "Marker: value-text area inside 147", "marker: never drawn"}},
-                  [body](cCanvas& canvas, const cPlace& place)
-                  {
+                   {148, body.Inset(P(5, 7), 2, P(5, 7), 2), "Marker: value-text area inside 147",
+                    "marker: never drawn"}},
+                  [body](cCanvas& canvas, const cPlace& place) {
                       const cRectF b = Map(place, body);
                       DrawPanel(canvas, b.Inset(-place.S(1)), place.S(4), cColour::FromARGB(0xff0e0e0e),
                                 cColour::FromARGB(0xff4a4a4a));
@@ -555,8 +544,7 @@ private:
                    {150, pad.Inset(active, active, active, active), "Marker: XY pad active area inside 149",
                     "marker: never drawn"},
                    {151, pad.Inset(inner, inner, inner, inner), "Inner sprite of 149", "stretch area of 149"}},
-                  [pad, active](cCanvas& canvas, const cPlace& place)
-                  {
+                  [pad, active](cCanvas& canvas, const cPlace& place) {
                       DrawPanel(canvas, Map(place, pad), place.S(6), cColour::FromARGB(0xff141414), kEdge);
                       const cRectF a = Map(place, pad.Inset(active, active, active, active));
                       canvas.StrokeRoundRect(a.x0, a.y0, a.x1, a.y1, place.S(3), place.S(1), kLit.WithAlpha(0.5f));
@@ -603,18 +591,22 @@ private:
         {
             const eIcon kind = def.icon;
             const bool tinted = def.tinted;
-            Single(def.index, icon, icon, def.role, tinted ? "natural size, centred" : "natural size, centred; white art",
-                   [kind, tinted](cCanvas& canvas, const cRectF& r) { DrawIcon(canvas, r, kind, tinted ? kValue : kWhite); });
+            Single(def.index, icon, icon, def.role,
+                   tinted ? "natural size, centred" : "natural size, centred; white art",
+                   [kind, tinted](cCanvas& canvas, const cRectF& r) {
+                       DrawIcon(canvas, r, kind, tinted ? kValue : kWhite);
+                   });
         }
 
         const int glow = P(64, 86), reference = P(48, 64);
         const int offset = (glow - reference) / 2;
         Group(glow, glow,
               {{223, {0, 0, glow, glow}, "Touch glow of knobs", "scaled square; tinted: white glow art"},
-               {224, {offset, offset, offset + reference, offset + reference}, "Glow reference: the knob width the glow is drawn for",
+               {224,
+                {offset, offset, offset + reference, offset + reference},
+                "Glow reference: the knob width the glow is drawn for",
                 "marker: never drawn"}},
-              [glow, reference](cCanvas& canvas, const cPlace& place)
-              {
+              [glow, reference](cCanvas& canvas, const cPlace& place) {
                   // A halo: the knobs draw it over their bodies, so it is
                   // brightest at the body's edge and fades both ways.
                   const float cx = place.X(glow * 0.5f), cy = place.Y(glow * 0.5f);
@@ -631,8 +623,9 @@ private:
                       canvas.StrokeCircle(cx, cy, edge - pitch * float(i), pitch + 0.5f,
                                           kWhite.WithAlpha(0.3f * (1.0f - float(i) / float(kInward + 1))));
               });
-        Single(225, 8, 8, "Selection highlight of list rows", "scaled quad",
-               [](cCanvas& canvas, const cRectF& r) { canvas.FillRect(r.x0, r.y0, r.x1, r.y1, kLit.WithAlpha(0.55f)); });
+        Single(225, 8, 8, "Selection highlight of list rows", "scaled quad", [](cCanvas& canvas, const cRectF& r) {
+            canvas.FillRect(r.x0, r.y0, r.x1, r.y1, kLit.WithAlpha(0.55f));
+        });
     }
 
     void AddFramesAndDialogues()
@@ -640,8 +633,7 @@ private:
         // A one-pixel rim, drawn around the web-view area grown by one pixel;
         // symmetric with a clear middle so it stretches as a nine-patch.
         Single(6, 6, 6, "Frame around the web-view area", "nine-patch without inner sprite",
-               [](cCanvas& canvas, const cRectF& r)
-               {
+               [](cCanvas& canvas, const cRectF& r) {
                    canvas.FillRect(r.x0, r.y0, r.x1, r.y0 + 1, kEdge);
                    canvas.FillRect(r.x0, r.y1 - 1, r.x1, r.y1, kEdge);
                    canvas.FillRect(r.x0, r.y0 + 1, r.x0 + 1, r.y1 - 1, kEdge);
@@ -657,8 +649,7 @@ private:
                   {{233, whole, "Drop-down panel frame, drawn", "nine-patch with inner sprite 234"},
                    {234, body.Inset(6, 12, 6, 6), "Drop-down frame inner sprite", "stretch area of 233"},
                    {235, body, "Drop-down frame size sprite", "size sprite: layout only"}},
-                  [body](cCanvas& canvas, const cPlace& place)
-                  {
+                  [body](cCanvas& canvas, const cPlace& place) {
                       const cRectF b = Map(place, body);
                       DrawShadow(canvas, b, place.S(5));
                       DrawPanel(canvas, b, place.S(5), kDark, kLit);
@@ -667,17 +658,16 @@ private:
                   });
         }
         const int arrowW = P(24, 32), arrowH = P(12, 16);
-        auto pointer = [](bool down)
-        {
-            return [down](cCanvas& canvas, const cRectF& r)
-            {
+        auto pointer = [](bool down) {
+            return [down](cCanvas& canvas, const cRectF& r) {
                 DrawArrow(canvas, r, down ? eDirection::Down : eDirection::Up, kLit);
                 const cRectF inner{r.x0 + 3, down ? r.y0 : r.y0 + 3, r.x1 - 3, down ? r.y1 - 3 : r.y1};
                 DrawArrow(canvas, inner, down ? eDirection::Down : eDirection::Up, kDark);
             };
         };
         Single(280, arrowW, arrowH, "Dialogue pointer arrow, dialogue above its anchor", "natural size", pointer(true));
-        Single(281, arrowW, arrowH, "Dialogue pointer arrow, dialogue below its anchor", "natural size", pointer(false));
+        Single(281, arrowW, arrowH, "Dialogue pointer arrow, dialogue below its anchor", "natural size",
+               pointer(false));
         {
             const int w = 64, h = 80, margin = 4, title = 30;
             const cRectI body{margin, margin - 1, margin + w, margin - 1 + h};
@@ -687,25 +677,27 @@ private:
                    {283, body.Inset(6, 36, 6, 5), "Dialogue frame inner sprite", "stretch area of 282"},
                    {284, body, "Dialogue frame size sprite", "size sprite: layout only"},
                    {285, body.Inset(3, 34, 3, 3), "Marker: dialogue content area", "marker: never drawn"},
-                   {286, {body.x0, body.y0, body.x1, body.y0 + title}, "Marker: dialogue title bar", "marker: never drawn"}},
-                  [body, title](cCanvas& canvas, const cPlace& place)
-                  {
+                   {286,
+                    {body.x0, body.y0, body.x1, body.y0 + title},
+                    "Marker: dialogue title bar",
+                    "marker: never drawn"}},
+                  [body, title](cCanvas& canvas, const cPlace& place) {
                       const cRectF b = Map(place, body);
                       DrawShadow(canvas, b, place.S(6));
                       // A light face: dialogues draw their texts (alert lines, titles) dark.
                       DrawPanel(canvas, b, place.S(6), cColour::FromARGB(0xffc8c8c8), cColour::FromARGB(0xff7a7a7a));
                       const float titleBottom = b.y0 + place.S(title);
-                      canvas.FillShape(b.x0, b.y0, b.x1, titleBottom,
-                                       [b, titleBottom, &place](float x, float y)
-                                       {
-                                           return std::max(RoundRectDistance(x, y, b.x0 + 1, b.y0 + 1, b.x1 - 1, b.y1 - 1,
-                                                                             place.S(5)),
-                                                           y - titleBottom);
-                                       },
-                                       // Light, because the title and the close icon are drawn dark
-                                       // (and the pressed icon blue) over it.
-                                       cPaint::Vertical(cColour::FromARGB(0xffe4e4e4), cColour::FromARGB(0xffb4b4b4),
-                                                        b.y0, titleBottom));
+                      canvas.FillShape(
+                          b.x0, b.y0, b.x1, titleBottom,
+                          [b, titleBottom, &place](float x, float y) {
+                              return std::max(
+                                  RoundRectDistance(x, y, b.x0 + 1, b.y0 + 1, b.x1 - 1, b.y1 - 1, place.S(5)),
+                                  y - titleBottom);
+                          },
+                          // Light, because the title and the close icon are drawn dark
+                          // (and the pressed icon blue) over it.
+                          cPaint::Vertical(cColour::FromARGB(0xffe4e4e4), cColour::FromARGB(0xffb4b4b4), b.y0,
+                                           titleBottom));
                       canvas.FillRect(b.x0 + 1, titleBottom, b.x1 - 1, titleBottom + place.S(1), kLit);
                   });
         }
@@ -714,24 +706,25 @@ private:
         const int marker = P(14, 18);
         const cColour red = cColour::FromARGB(0xffe02020);
         Single(308, marker, marker, "Recording marker with the record option set", "natural size, centred; blinks",
-               [red](cCanvas& canvas, const cRectF& r)
-               {
+               [red](cCanvas& canvas, const cRectF& r) {
                    canvas.StrokeCircle(r.CentreX(), r.CentreY(), r.Width() * 0.5f, 1.5f, red);
                    canvas.FillCircle(r.CentreX(), r.CentreY(), r.Width() * 0.28f, red);
                });
         Single(312, marker, marker, "Recording marker", "natural size, centred; blinks",
-               [red](cCanvas& canvas, const cRectF& r) { canvas.FillCircle(r.CentreX(), r.CentreY(), r.Width() * 0.45f, red); });
+               [red](cCanvas& canvas, const cRectF& r) {
+                   canvas.FillCircle(r.CentreX(), r.CentreY(), r.Width() * 0.45f, red);
+               });
     }
 
     void AddScrollBarsSpinAndLabel()
     {
         const int large = P(24, 32), small = P(8, 12);
-        auto track = [](cCanvas& canvas, const cRectF& r)
-        { DrawPanel(canvas, r, r.Width() * 0.5f, cColour::FromARGB(0xff161616), kEdge); };
+        auto track = [](cCanvas& canvas, const cRectF& r) {
+            DrawPanel(canvas, r, r.Width() * 0.5f, cColour::FromARGB(0xff161616), kEdge);
+        };
         Single(326, large, large, "Large scroll-bar track", "three-patch along the axis; tinted", track);
         Single(327, small, small, "Small scroll-bar track; list scroll bar", "three-patch along the axis", track);
-        auto thumb = [](cCanvas& canvas, const cRectF& r)
-        {
+        auto thumb = [](cCanvas& canvas, const cRectF& r) {
             const float radius = std::min(r.Width(), r.Height()) * 0.5f;
             canvas.FillRoundRect(r.x0, r.y0, r.x1, r.y1, radius, cColour::FromARGB(0xffb4b4b4));
             canvas.FillRoundRect(r.x0 + 1, r.y0 + 1, r.x1 - 1, r.y1 - 1, radius - 1, cColour::FromARGB(0xffe6e6e6));
@@ -741,10 +734,8 @@ private:
         Single(329, smallLong, smallShort, "Small thumb, horizontal", "three-patch along x", thumb);
         Single(330, thumbShort, thumbLong, "Large thumb, vertical", "three-patch along y; tinted: light art", thumb);
         Single(331, smallShort, smallLong, "Small thumb, vertical (lists)", "three-patch along y", thumb);
-        auto grip = [](bool horizontal)
-        {
-            return [horizontal](cCanvas& canvas, const cRectF& r)
-            {
+        auto grip = [](bool horizontal) {
+            return [horizontal](cCanvas& canvas, const cRectF& r) {
                 const cColour ridge = cColour::FromARGB(0xff707070);
                 for (int i = 0; i < 3; ++i)
                 {
@@ -767,10 +758,8 @@ private:
         Single(335, P(4, 6), P(6, 8), "Small grip, vertical (lists)", "quad centred on the thumb", grip(false));
 
         const int spin = P(28, 38);
-        auto spinArrow = [](bool up)
-        {
-            return [up](cCanvas& canvas, const cRectF& b)
-            {
+        auto spinArrow = [](bool up) {
+            return [up](cCanvas& canvas, const cRectF& b) {
                 DrawButtonFace(canvas, b, 4.0f, false);
                 const float a = b.Width() * 0.2f;
                 DrawArrow(canvas, {b.CentreX() - a, b.CentreY() - a * 0.6f, b.CentreX() + a, b.CentreY() + a * 0.6f},
@@ -779,10 +768,11 @@ private:
         };
         Skin(338, 339, spin, spin, "Spin-button down arrow, drawn", "Spin-button down arrow, size sprite",
              "natural size; pressed tinted grey", spinArrow(false));
-        Skin(340, 341, P(24, 32), spin, "Spin-button value box, drawn", "Spin-button value box, size sprite",
-             "three-patch across",
-             [](cCanvas& canvas, const cRectF& b) { DrawPanel(canvas, b, 4.0f, cColour::FromARGB(0xff0e0e0e), kEdge); },
-             false);
+        Skin(
+            340, 341, P(24, 32), spin, "Spin-button value box, drawn", "Spin-button value box, size sprite",
+            "three-patch across",
+            [](cCanvas& canvas, const cRectF& b) { DrawPanel(canvas, b, 4.0f, cColour::FromARGB(0xff0e0e0e), kEdge); },
+            false);
         Skin(342, 343, spin, spin, "Spin-button up arrow, drawn", "Spin-button up arrow, size sprite",
              "natural size; pressed tinted grey", spinArrow(true));
         AddSlider();
@@ -797,8 +787,7 @@ private:
                {351, box, "Label box size sprite; companion page picture", "size sprite; nine-patch with inner 350"},
                {352, box.Inset(P(5, 6), P(3, 4), P(5, 6), P(3, 4)), "Marker: label text area inside 351",
                 "marker: never drawn"}},
-              [box, frame](cCanvas& canvas, const cPlace& place)
-              {
+              [box, frame](cCanvas& canvas, const cPlace& place) {
                   // A light field: labels write their values in dark text on it.
                   const cRectF b = Map(place, box.Inset(frame, frame, frame, frame));
                   DrawPanel(canvas, b, place.S(3), cColour::FromARGB(0xffe4e4e4), cColour::FromARGB(0xff5a5a5a));
@@ -812,8 +801,7 @@ private:
     {
         const int trackW = P(24, 32), trackH = P(160, 200);
         Single(344, trackW, trackH, "Slider track (mixing-desk fader)", "natural size, centred",
-               [](cCanvas& canvas, const cRectF& r)
-               {
+               [](cCanvas& canvas, const cRectF& r) {
                    const float inset = r.Height() * 0.05f, cx = r.CentreX();
                    const cColour mark = cColour::FromARGB(0xff5a5a5a);
                    for (int i = 0; i <= 10; ++i)
@@ -826,18 +814,16 @@ private:
                                         cColour::FromARGB(0xff0a0a0a));
                });
         Single(345, P(32, 44), P(18, 24), "Slider thumb (fader cap)", "natural size, centred on the value",
-               [](cCanvas& canvas, const cRectF& r)
-               {
-                   canvas.FillRoundRect(r.x0, r.y0, r.x1, r.y1, 3.0f,
-                                        cPaint::Vertical(cColour::FromARGB(0xffd0d0d0), cColour::FromARGB(0xff707070),
-                                                         r.y0, r.y1));
+               [](cCanvas& canvas, const cRectF& r) {
+                   canvas.FillRoundRect(
+                       r.x0, r.y0, r.x1, r.y1, 3.0f,
+                       cPaint::Vertical(cColour::FromARGB(0xffd0d0d0), cColour::FromARGB(0xff707070), r.y0, r.y1));
                    canvas.StrokeRoundRect(r.x0 + 0.5f, r.y0 + 0.5f, r.x1 - 0.5f, r.y1 - 0.5f, 3.0f, 1.0f,
                                           cColour::FromARGB(0xff303030));
                    canvas.FillRect(r.x0 + 3.0f, r.CentreY() - 1.0f, r.x1 - 3.0f, r.CentreY() + 1.0f, kValue);
                });
-        Single(346, P(10, 14), P(36, 48), "Slider touch glow, right of the thumb", "scaled quad; tinted: white glow art",
-               [](cCanvas& canvas, const cRectF& r)
-               {
+        Single(346, P(10, 14), P(36, 48), "Slider touch glow, right of the thumb",
+               "scaled quad; tinted: white glow art", [](cCanvas& canvas, const cRectF& r) {
                    const int columns = int(r.Width());
                    for (int i = 0; i < columns; ++i)
                    {
@@ -863,15 +849,14 @@ private:
                {391, centre, "Marker: value-2 icon position", "marker: never drawn"},
                {392, centre, "Marker: value-1 icon position", "marker: never drawn"},
                {393, centre, "Marker: value-3 icon position", "marker: never drawn"}},
-              [frame](cCanvas& canvas, const cPlace& place)
-              { DrawPanel(canvas, Map(place, frame), place.S(3), cColour::FromARGB(0xff141414), kEdge); });
+              [frame](cCanvas& canvas, const cPlace& place) {
+                  DrawPanel(canvas, Map(place, frame), place.S(3), cColour::FromARGB(0xff141414), kEdge);
+              });
 
         // Forward, ping-pong, backward and one-shot.
         const int icon = P(16, 20);
-        auto loopIcon = [](int value)
-        {
-            return [value](cCanvas& canvas, const cRectF& r)
-            {
+        auto loopIcon = [](int value) {
+            return [value](cCanvas& canvas, const cRectF& r) {
                 const float cx = r.CentreX(), cy = r.CentreY(), s = r.Width() * 0.35f;
                 const cColour c = kValue;
                 switch (value)
@@ -896,8 +881,7 @@ private:
             };
         };
         auto iconPair = [this, icon](int drawn, int size, const char* drawnRole, const char* sizeRole,
-                                     std::function<void(cCanvas&, const cRectF&)> art)
-        {
+                                     std::function<void(cCanvas&, const cRectF&)> art) {
             const cRectI body{1, 1, 1 + icon, 1 + icon};
             Group(icon + 2, icon + 2,
                   {{drawn, {0, 0, icon + 2, icon + 2}, drawnRole, "natural size, centred on its marker"},
@@ -927,20 +911,34 @@ private:
                 const int index = lit ? def.lit : def.lit - 6;
                 Single(index, side, side, lit ? "LED, lit (type by shape)" : "LED, unlit (type by shape)",
                        lit ? "natural size overlay; tinted: white art" : "natural size; tinted: grey art",
-                       [type, lit](cCanvas& canvas, const cRectF& r)
-                       {
+                       [type, lit](cCanvas& canvas, const cRectF& r) {
                            const float cx = r.CentreX(), cy = r.CentreY(), s = r.Width() * 0.5f;
                            const cColour face = lit ? kWhite : cColour::FromARGB(0xff505050);
                            if (lit)
                                canvas.FillCircle(cx, cy, s, kWhite.WithAlpha(0.3f));
                            switch (type)
                            {
-                           case 0: canvas.FillCircle(cx, cy, s * 0.65f, face); break;
-                           case 1: canvas.FillRoundRect(cx - s * 0.6f, cy - s * 0.6f, cx + s * 0.6f, cy + s * 0.6f, 1.5f, face); break;
-                           case 2: canvas.FillCircle(cx, cy, s * 0.4f, face); break;
-                           case 3: canvas.FillRoundRect(cx - s * 0.75f, cy - s * 0.35f, cx + s * 0.75f, cy + s * 0.35f, 1.5f, face); break;
-                           case 4: canvas.FillPolygon({cx, cy - s * 0.7f, cx + s * 0.7f, cy, cx, cy + s * 0.7f, cx - s * 0.7f, cy}, face); break;
-                           default: canvas.StrokeCircle(cx, cy, s * 0.65f, s * 0.3f, face); break;
+                           case 0:
+                               canvas.FillCircle(cx, cy, s * 0.65f, face);
+                               break;
+                           case 1:
+                               canvas.FillRoundRect(cx - s * 0.6f, cy - s * 0.6f, cx + s * 0.6f, cy + s * 0.6f, 1.5f,
+                                                    face);
+                               break;
+                           case 2:
+                               canvas.FillCircle(cx, cy, s * 0.4f, face);
+                               break;
+                           case 3:
+                               canvas.FillRoundRect(cx - s * 0.75f, cy - s * 0.35f, cx + s * 0.75f, cy + s * 0.35f,
+                                                    1.5f, face);
+                               break;
+                           case 4:
+                               canvas.FillPolygon(
+                                   {cx, cy - s * 0.7f, cx + s * 0.7f, cy, cx, cy + s * 0.7f, cx - s * 0.7f, cy}, face);
+                               break;
+                           default:
+                               canvas.StrokeCircle(cx, cy, s * 0.65f, s * 0.3f, face);
+                               break;
                            }
                        });
             }
@@ -949,22 +947,20 @@ private:
     void AddStripsAndBackgrounds()
     {
         Single(445, 8, P(32, 44), "Horizontal tab strip (tab-row background)", "three-patch across",
-               [](cCanvas& canvas, const cRectF& r)
-               {
-                   canvas.FillRect(r.x0, r.y0, r.x1, r.y1, cPaint::Vertical(cColour::FromARGB(0xff2a2a2a), kDarker, r.y0, r.y1));
+               [](cCanvas& canvas, const cRectF& r) {
+                   canvas.FillRect(r.x0, r.y0, r.x1, r.y1,
+                                   cPaint::Vertical(cColour::FromARGB(0xff2a2a2a), kDarker, r.y0, r.y1));
                    canvas.FillRect(r.x0, r.y1 - 2, r.x1, r.y1, kLit);
                });
 
         // Segment strips repeat every 2 pixels (one lit, one gap) so any even pitch fits.
         const int stripLength = P(256, 320), stripThickness = P(6, 8), pitch = 4;
-        auto horizontalStripGroup = [&](int strip, int reference, const char* stripRole, const char* referenceRole)
-        {
+        auto horizontalStripGroup = [&](int strip, int reference, const char* stripRole, const char* referenceRole) {
             const cRectI rect{0, 0, stripLength, stripThickness};
             Group(stripLength, stripThickness,
                   {{strip, rect, stripRole, "first length pixels from the left; tinted: white art"},
                    {reference, {0, 0, pitch, stripThickness}, referenceRole, "marker: never drawn"}},
-                  [rect](cCanvas& canvas, const cPlace& place)
-                  {
+                  [rect](cCanvas& canvas, const cPlace& place) {
                       const cRectF r = Map(place, rect);
                       for (float x = r.x0; x < r.x1; x += place.S(2))
                           canvas.FillRect(x, r.y0, x + place.S(1), r.y1, kWhite);
@@ -974,9 +970,8 @@ private:
                              "Sampler bar pitch reference: pitch = its width");
         horizontalStripGroup(456, 457, "Horizontal meter segment strip (tablet sampler bar)",
                              "Tablet sampler bar pitch reference");
-        Single(458, stripThickness, stripLength, "Vertical level-meter segment strip", "first length pixels from the top; tinted: white art",
-               [](cCanvas& canvas, const cRectF& r)
-               {
+        Single(458, stripThickness, stripLength, "Vertical level-meter segment strip",
+               "first length pixels from the top; tinted: white art", [](cCanvas& canvas, const cRectF& r) {
                    for (float y = r.y0; y < r.y1; y += 2.0f)
                        canvas.FillRect(r.x0, y, r.x1, y + 1.0f, kWhite);
                });
@@ -985,9 +980,9 @@ private:
             const cRectI rect{0, 0, side, side};
             Group(side, side,
                   {{462, rect, "Setup-screen background", "nine-patch with inner sprite 463"},
-                   {463, rect.Inset(inner, inner, inner, inner), "Setup-screen background inner sprite", "stretch area of 462"}},
-                  [rect](cCanvas& canvas, const cPlace& place)
-                  {
+                   {463, rect.Inset(inner, inner, inner, inner), "Setup-screen background inner sprite",
+                    "stretch area of 462"}},
+                  [rect](cCanvas& canvas, const cPlace& place) {
                       const cRectF r = Map(place, rect);
                       canvas.FillRect(r.x0, r.y0, r.x1, r.y1, kDarker);
                       // A light face, as the dialogues': the setup pages draw their
@@ -1002,24 +997,25 @@ private:
     void AddToolkitParts()
     {
         Single(423, 16, 16, "Vertical tab strip (tab-column background)", "nine-patch without inner sprite",
-               [](cCanvas& canvas, const cRectF& r)
-               {
+               [](cCanvas& canvas, const cRectF& r) {
                    canvas.FillRect(r.x0, r.y0, r.x1, r.y1, kDarker);
                    canvas.FillRect(r.x1 - 2, r.y0, r.x1, r.y1, kLit);
                });
         const int frameH = P(10, 14);
         Single(424, P(16, 22), frameH, "Progress-bar frame", "three-patch across",
-               [](cCanvas& canvas, const cRectF& r) { DrawPanel(canvas, r, r.Height() * 0.5f, cColour::FromARGB(0xff101010), kEdge); });
-        Single(425, 8, frameH - 4, "Progress-bar fill", "scaled quad",
-               [](cCanvas& canvas, const cRectF& r)
-               { canvas.FillRect(r.x0, r.y0, r.x1, r.y1, cPaint::Vertical(kValue, kLit, r.y0, r.y1)); });
-        Single(426, 12, 12, "Level-meter background", "nine-patch without inner sprite",
-               [](cCanvas& canvas, const cRectF& r) { DrawPanel(canvas, r, 3.0f, cColour::FromARGB(0xff0c0c0c), kEdge); });
+               [](cCanvas& canvas, const cRectF& r) {
+                   DrawPanel(canvas, r, r.Height() * 0.5f, cColour::FromARGB(0xff101010), kEdge);
+               });
+        Single(425, 8, frameH - 4, "Progress-bar fill", "scaled quad", [](cCanvas& canvas, const cRectF& r) {
+            canvas.FillRect(r.x0, r.y0, r.x1, r.y1, cPaint::Vertical(kValue, kLit, r.y0, r.y1));
+        });
+        Single(
+            426, 12, 12, "Level-meter background", "nine-patch without inner sprite",
+            [](cCanvas& canvas, const cRectF& r) { DrawPanel(canvas, r, 3.0f, cColour::FromARGB(0xff0c0c0c), kEdge); });
         {
             const int w = P(31, 40), h = P(8, 10), led = P(6, 8);
             const cRectI housing{0, 0, w, h};
-            auto ledMarker = [w, h](float fraction)
-            {
+            auto ledMarker = [w, h](float fraction) {
                 const int cx = int(std::lround(w * fraction));
                 return cRectI{cx - 2, h / 2 - 2, cx + 2, h / 2 + 2};
             };
@@ -1027,33 +1023,30 @@ private:
                   {{427, housing, "Clip-LED housing above level meters", "quad"},
                    {428, ledMarker(0.25f), "Marker: left clip LED centre inside 427", "marker: never drawn"},
                    {429, ledMarker(0.75f), "Marker: right clip LED centre inside 427", "marker: never drawn"}},
-                  [housing](cCanvas& canvas, const cPlace& place)
-                  { DrawPanel(canvas, Map(place, housing), place.S(2), cColour::FromARGB(0xff101010), kEdge); });
+                  [housing](cCanvas& canvas, const cPlace& place) {
+                      DrawPanel(canvas, Map(place, housing), place.S(2), cColour::FromARGB(0xff101010), kEdge);
+                  });
             Single(430, led, led, "Clip LED, lit", "quad over the LED rectangle",
                    [](cCanvas& canvas, const cRectF& r) { DrawLed(canvas, r, true, cColour::FromARGB(0xffff3020)); });
         }
-        Single(431, P(24, 32), P(160, 220), "Slider track", "natural size",
-               [](cCanvas& canvas, const cRectF& r)
-               {
-                   const float cx = r.CentreX();
-                   for (int i = 0; i <= 10; ++i)
-                   {
-                       const float y = r.y0 + 8 + i * (r.Height() - 16) / 10.0f;
-                       canvas.FillRect(r.x0 + 2, y - 0.5f, r.x0 + 6, y + 0.5f, kEdge);
-                       canvas.FillRect(r.x1 - 6, y - 0.5f, r.x1 - 2, y + 0.5f, kEdge);
-                   }
-                   canvas.FillRoundRect(cx - 2.5f, r.y0 + 4, cx + 2.5f, r.y1 - 4, 2.5f, kBlack);
-               });
+        Single(431, P(24, 32), P(160, 220), "Slider track", "natural size", [](cCanvas& canvas, const cRectF& r) {
+            const float cx = r.CentreX();
+            for (int i = 0; i <= 10; ++i)
+            {
+                const float y = r.y0 + 8 + i * (r.Height() - 16) / 10.0f;
+                canvas.FillRect(r.x0 + 2, y - 0.5f, r.x0 + 6, y + 0.5f, kEdge);
+                canvas.FillRect(r.x1 - 6, y - 0.5f, r.x1 - 2, y + 0.5f, kEdge);
+            }
+            canvas.FillRoundRect(cx - 2.5f, r.y0 + 4, cx + 2.5f, r.y1 - 4, 2.5f, kBlack);
+        });
         Single(432, P(40, 54), P(20, 28), "Slider thumb", "natural size, centred on the value",
-               [](cCanvas& canvas, const cRectF& r)
-               {
+               [](cCanvas& canvas, const cRectF& r) {
                    DrawShadow(canvas, r.Inset(1), 3.0f);
                    DrawButtonFace(canvas, r.Inset(1), 3.0f, false);
                    canvas.FillRect(r.x0 + 3, r.CentreY() - 1, r.x1 - 3, r.CentreY() + 1, kValue);
                });
         Single(433, P(12, 16), P(20, 28), "Slider glow beside the thumb", "quad, mirrored on the left; tinted",
-               [](cCanvas& canvas, const cRectF& r)
-               {
+               [](cCanvas& canvas, const cRectF& r) {
                    cPaint fade(kWhite);
                    fade.to = kWhite.WithAlpha(0.0f);
                    fade.x0 = r.x0, fade.x1 = r.x1, fade.y0 = fade.y1 = r.y0;
@@ -1132,8 +1125,7 @@ private:
         {
             const eGlyph glyph = def.glyph;
             Single(def.index, flanked, tool, def.role, "natural size, centred on the value; tinted: white art",
-                   [glyph, end](cCanvas& canvas, const cRectF& r)
-                   {
+                   [glyph, end](cCanvas& canvas, const cRectF& r) {
                        DrawGlyph(canvas, {r.x0, r.y0, r.x0 + float(end), r.y1}, glyph, kWhite);
                        DrawGlyph(canvas, {r.x1 - float(end), r.y0, r.x1, r.y1}, glyph, kWhite);
                    });
@@ -1141,8 +1133,7 @@ private:
         Single(S::kClickAlways, tool, tool, "CLICK lit: clicking always", "natural size, centred",
                [](cCanvas& canvas, const cRectF& r) { DrawGlyph(canvas, r, eGlyph::Click, kValue); });
         Single(S::kClickWhileRecording, tool, tool, "CLICK lit: clicking while recording", "natural size, centred",
-               [](cCanvas& canvas, const cRectF& r)
-               {
+               [](cCanvas& canvas, const cRectF& r) {
                    DrawGlyph(canvas, r, eGlyph::Click, kValue);
                    canvas.FillCircle(r.x1 - r.Width() * 0.18f, r.y1 - r.Height() * 0.18f, r.Width() * 0.16f,
                                      TransportColour(eGlyph::Record));
@@ -1161,8 +1152,9 @@ private:
                   {{S::kScreenFrame, rect, "Song-position screen frame", "nine-patch with inner sprite"},
                    {S::kScreenFrameInner, rect.Inset(inset, inset, inset, inset), "Song-position screen frame, inner",
                     "stretch area of the frame"}},
-                  [rect](cCanvas& canvas, const cPlace& place)
-                  { DrawScreenFrame(canvas, Map(place, rect).Inset(place.S(1)), place.S(4)); });
+                  [rect](cCanvas& canvas, const cPlace& place) {
+                      DrawScreenFrame(canvas, Map(place, rect).Inset(place.S(1)), place.S(4));
+                  });
         }
         const int loopW = P(14, 18), loopH = P(6, 8);
         Single(S::kLoop, loopW, loopH, "Song-position screen loop icon", "natural size; tinted: white art",
@@ -1173,12 +1165,12 @@ private:
         {
             const int side = 40, inset = 12;
             const cRectI rect{0, 0, side, side};
-            Group(side, side,
-                  {{S::kMenuBackground, rect, "Main-menu background", "nine-patch with inner sprite"},
-                   {S::kMenuBackgroundInner, rect.Inset(inset, inset, inset, inset), "Main-menu background, inner",
-                    "stretch area of the background"}},
-                  [rect](cCanvas& canvas, const cPlace& place)
-                  { DrawMenuPanel(canvas, Map(place, rect), place.S(6)); });
+            Group(
+                side, side,
+                {{S::kMenuBackground, rect, "Main-menu background", "nine-patch with inner sprite"},
+                 {S::kMenuBackgroundInner, rect.Inset(inset, inset, inset, inset), "Main-menu background, inner",
+                  "stretch area of the background"}},
+                [rect](cCanvas& canvas, const cPlace& place) { DrawMenuPanel(canvas, Map(place, rect), place.S(6)); });
         }
         const int cellH = P(36, 48);
         Single(S::kGridRow0, 16, cellH, "Instrument-grid background, first row", "three-patch across", DrawGridRow);
@@ -1257,9 +1249,11 @@ private:
                "Sample-editor amplitude box; its size sets the top strip and amplitude column",
                "three-patch down without inner sprite", DrawAmplitudeBox);
         Single(S::kStartHandle, P(20, 28), P(30, 40), "Sample-editor selection start handle",
-               "quad at natural size; faded by alpha", [](cCanvas& canvas, const cRectF& r) { DrawHandle(canvas, r, true); });
+               "quad at natural size; faded by alpha",
+               [](cCanvas& canvas, const cRectF& r) { DrawHandle(canvas, r, true); });
         Single(S::kEndHandle, P(20, 28), P(30, 40), "Sample-editor selection end handle",
-               "quad at natural size; faded by alpha", [](cCanvas& canvas, const cRectF& r) { DrawHandle(canvas, r, false); });
+               "quad at natural size; faded by alpha",
+               [](cCanvas& canvas, const cRectF& r) { DrawHandle(canvas, r, false); });
         Single(S::kScrollMode, P(20, 26), P(20, 26), "Sample-editor scroll-mode icon",
                "natural size, centred; tinted: white art", DrawScrollModeIcon);
     }
@@ -1271,8 +1265,7 @@ private:
         using namespace SamplerPanelArt;
         namespace S = SamplerPanelSprite;
         auto ninePatch = [&](int index, int inner, const char* role, const char* innerRole,
-                             void (*art)(cCanvas&, const cRectF&, float))
-        {
+                             void (*art)(cCanvas&, const cRectF&, float)) {
             const int side = 48, margin = 12;
             const cRectI rect{0, 0, side, side};
             Group(side, side,
@@ -1354,8 +1347,7 @@ private:
               {{S::kPanel, rect, "Project page background", "nine-patch with inner sprite"},
                {S::kPanelInner, rect.Inset(inner, inner, inner, inner), "Project page background, inner",
                 "stretch area of the background"}},
-              [rect](cCanvas& canvas, const cPlace& place)
-              {
+              [rect](cCanvas& canvas, const cPlace& place) {
                   const cRectF r = Map(place, rect);
                   canvas.FillRect(r.x0, r.y0, r.x1, r.y1, kDarker);
                   DrawPanel(canvas, r.Inset(place.S(4)), place.S(6), cColour::FromARGB(0xffc8c8c8),
@@ -1408,15 +1400,16 @@ private:
         const char* white = "natural size, centred; tinted: white art";
         Single(D::kCheek, P(44, 56), P(44, 56), "Mixing desk: side cheek; its width is the cheeks' width", nine,
                DrawCheek);
-        Single(D::kStrip, P(88, 110), 32, "Mixing desk: input strip background; its width sets the strip columns",
-               nine, DrawStrip);
+        Single(D::kStrip, P(88, 110), 32, "Mixing desk: input strip background; its width sets the strip columns", nine,
+               DrawStrip);
         Single(D::kMasterStrip, P(24, 32), 32, "Mixing desk: the master's strip skin", nine, DrawMasterStrip);
         for (int state = 0; state < 3; ++state)
             Single(D::kFxNone + state, P(20, 26), P(20, 26),
                    state == 0   ? "Mixing desk: insert chain state, no effect"
                    : state == 1 ? "Mixing desk: insert chain state, every effect off"
                                 : "Mixing desk: insert chain state, some effect on",
-                   "natural size, centred", [state](cCanvas& canvas, const cRectF& r) { DrawFxState(canvas, r, state); });
+                   "natural size, centred",
+                   [state](cCanvas& canvas, const cRectF& r) { DrawFxState(canvas, r, state); });
         Single(D::kMute, P(36, 44), P(20, 26), "Mixing desk: mute button", white, DrawMute);
         Single(D::kSolo, P(36, 44), P(20, 26), "Mixing desk: solo button", white, DrawSolo);
         Single(D::kFaderTrack, P(16, 20), P(140, 180), "Mixing desk: fader track", "natural size", DrawFaderTrack);
@@ -1434,8 +1427,7 @@ private:
                "natural size, centred 8 px left of the target", DrawInsertMarker);
         Single(D::kEmptySlot, P(40, 52), P(40, 52), "Chain editor: icon of an empty slot",
                "natural size at the cell's corner; tinted: white art", DrawEmptySlot);
-        Single(D::kNodeStrip, 16, 16, "Chain editor: node strip background", "stretched over the strip",
-               DrawNodeStrip);
+        Single(D::kNodeStrip, 16, 16, "Chain editor: node strip background", "stretched over the strip", DrawNodeStrip);
         Single(D::kHighlight, 16, 16, "Effect chooser: the selected row", nine, DrawHighlight);
         Single(D::kChainIcon, P(32, 44), P(32, 44), "File browser: effect chain file (\"qfx\")",
                "natural size, centred",
@@ -1471,14 +1463,21 @@ private:
         const int top = (height - led) / 2, half = width / 2;
         const int left = (half - led) / 2, right = half + (half - led) / 2;
         Group(width, height,
-              {{E::kMeterHousing, {0, 0, width, height}, "Sampler effects: clip LED housing; its width is the meter's",
+              {{E::kMeterHousing,
+                {0, 0, width, height},
+                "Sampler effects: clip LED housing; its width is the meter's",
                 "natural size above the meter"},
-               {E::kClipMarkerLeft, {left, top, left + led, top + led}, "Sampler effects: left clip LED's place",
+               {E::kClipMarkerLeft,
+                {left, top, left + led, top + led},
+                "Sampler effects: left clip LED's place",
                 "marker inside the housing: layout only"},
-               {E::kClipMarkerRight, {right, top, right + led, top + led}, "Sampler effects: right clip LED's place",
+               {E::kClipMarkerRight,
+                {right, top, right + led, top + led},
+                "Sampler effects: right clip LED's place",
                 "marker inside the housing: layout only"}},
-              [width, height](cCanvas& canvas, const cPlace& place)
-              { DrawMeterHousing(canvas, Map(place, cRectI{0, 0, width, height})); });
+              [width, height](cCanvas& canvas, const cPlace& place) {
+                  DrawMeterHousing(canvas, Map(place, cRectI{0, 0, width, height}));
+              });
         Single(E::kClipLed, led, led, "Sampler effects: clip LED, lit", "natural size over its marker", DrawClipLed);
         const int pitch = P(10, 12);
         Single(E::kMeterStrip, P(6, 8), 21 * pitch, "Sampler effects: meter segment strip, 21 segments",
@@ -1507,8 +1506,8 @@ private:
         Single(R::kRuler, 8, P(24, 32), "Piano-roll ruler", "stretched across the ruler", SampleEditorArt::DrawRuler);
         Single(R::kLoopRegion, 8, P(24, 32), "Piano-roll repeat region of a shared pattern",
                "stretched from the ruler's start to the repeat length", DrawLoopRegion);
-        Single(R::kQuantizeIcon, P(24, 32), P(24, 32), "Piano-roll \"Qtz\" button icon", "natural size, above the label",
-               DrawQuantizeIcon);
+        Single(R::kQuantizeIcon, P(24, 32), P(24, 32), "Piano-roll \"Qtz\" button icon",
+               "natural size, above the label", DrawQuantizeIcon);
         Single(kToolbarDoneIcon, P(24, 32), P(24, 32), "Toolbar \"Done\" icon: the piano roll and the sample editor",
                "natural size, above the label", DrawDoneIcon);
     }
@@ -1523,8 +1522,8 @@ private:
         const char* nine = "nine-patch without inner sprite";
         Single(S::kEditorBackground, 24, 24, "Pad editor background", nine, DrawEditorBackground);
         Single(S::kPanelFrame, 32, 32, "Pad editor control-panel frame", nine, DrawPanelFrame);
-        Single(S::kPadOutline, 12, 12, "Pad outline while the EDIT tab is on", "nine-patch, no centre; tinted: white art",
-               DrawPadOutline);
+        Single(S::kPadOutline, 12, 12, "Pad outline while the EDIT tab is on",
+               "nine-patch, no centre; tinted: white art", DrawPadOutline);
         Single(S::kPanelBackground, 24, 24, "Pad editor panel background", nine, DrawPanelBackground);
         Single(S::kBusPanelBackground, 24, 24, "Pad output-bus panel background",
                "nine-patch without inner sprite; tinted by bus: white art", DrawBusPanelBackground);
@@ -1551,8 +1550,9 @@ private:
         for (bool left : {true, false})
             Single(left ? S::kLampBackLeft : S::kLampBackRight, button + column, backHeight,
                    left ? "Three-way selector, lamps on the left" : "Three-way selector, lamps on the right",
-                   "natural size; lamps 12 pixels apart about its centre",
-                   [left](cCanvas& canvas, const cRectF& r) { DrawLampBack(canvas, r, left, S::kLampColumnWidth, 12.0f); });
+                   "natural size; lamps 12 pixels apart about its centre", [left](cCanvas& canvas, const cRectF& r) {
+                       DrawLampBack(canvas, r, left, S::kLampColumnWidth, 12.0f);
+                   });
         Single(S::kDirectionPanel, P(30, 38), P(32, 40), "Direction display beside its button", "natural size",
                DrawDirectionPanel);
         const struct
@@ -1687,10 +1687,8 @@ private:
     void AddOscillatorBadges()
     {
         const int side = P(26, 34);
-        auto badge = [](bool square)
-        {
-            return [square](cCanvas& canvas, const cRectF& r)
-            {
+        auto badge = [](bool square) {
+            return [square](cCanvas& canvas, const cRectF& r) {
                 const float cx = r.CentreX(), cy = r.CentreY(), radius = r.Width() * 0.5f;
                 canvas.FillCircle(cx, cy, radius - 0.5f, cColour::FromARGB(0xff1c1c1c));
                 canvas.StrokeCircle(cx, cy, radius - 1.0f, 1.5f, kValue);
@@ -1721,8 +1719,9 @@ private:
         for (int index = 0; index < kSolidFill; ++index)
             if (!mUsed.count(index))
                 entries.push_back({index, {0, 0, 8, 8}, "Unused index", "neutral placeholder"});
-        Group(8, 8, std::move(entries),
-              [](cCanvas& canvas, const cPlace& place) { DrawPlaceholder(canvas, Map(place, {0, 0, 8, 8})); });
+        Group(8, 8, std::move(entries), [](cCanvas& canvas, const cPlace& place) {
+            DrawPlaceholder(canvas, Map(place, {0, 0, 8, 8}));
+        });
     }
 
     eProfile mProfile;
@@ -1731,7 +1730,4 @@ private:
 };
 }
 
-void BuildColourAtlas(eProfile profile, cAtlasLayout& layout)
-{
-    cColourManifest(profile, layout).Build();
-}
+void BuildColourAtlas(eProfile profile, cAtlasLayout& layout) { cColourManifest(profile, layout).Build(); }

@@ -3,7 +3,12 @@
 #include "AtlasLayout.h"
 
 // Device classes whose art differs in size.
-enum class eProfile { Phone, Tablet, Desktop };
+enum class eProfile
+{
+    Phone,
+    Tablet,
+    Desktop
+};
 
 // The manifest of the colour atlas: every index of the 466-entry table, with
 // its size for the profile, its role and how code draws it. Indices no code

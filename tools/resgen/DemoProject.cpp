@@ -97,7 +97,6 @@ void Dress(const cVoice& voice)
     instrument->GetModule()->HandleEvent(select);
 }
 
-
 // A level as the desk's fader sets it: stored with the project.
 void SetLevel(cAudioModule* module, int32_t parameter, float value)
 {

@@ -119,7 +119,8 @@ void BuildKerning(FT_Face face, std::vector<uint32_t>& starts, std::vector<std::
         for (uint32_t code = kFirstAscii + 1; code <= kLastAscii; ++code)
         {
             FT_Vector kern{};
-            if (FT_Get_Kerning(face, left, FT_Get_Char_Index(face, code), FT_KERNING_UNSCALED, &kern) != 0 || kern.x == 0)
+            if (FT_Get_Kerning(face, left, FT_Get_Char_Index(face, code), FT_KERNING_UNSCALED, &kern) != 0 ||
+                kern.x == 0)
                 continue;
             // Amounts are fractions of the line height, which the reader multiplies back.
             entries.push_back({code, float(kern.x) / unitsPerEm * kEmPerLine});
@@ -139,7 +140,8 @@ int PackGlyphs(std::vector<std::vector<cGlyph>>& sizes)
         for (cGlyph& glyph : glyphs)
             if (glyph.bitmapWidth > 0 && glyph.bitmapHeight > 0)
                 order.push_back(&glyph);
-    std::stable_sort(order.begin(), order.end(), [](const cGlyph* a, const cGlyph* b) { return a->bitmapHeight > b->bitmapHeight; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const cGlyph* a, const cGlyph* b) { return a->bitmapHeight > b->bitmapHeight; });
     int x = 1, y = 1, shelf = 0;
     for (cGlyph* glyph : order)
     {
@@ -240,8 +242,8 @@ bool BuildDefaultFont(const std::string& trueTypePath, const std::string& fontFo
     file.U32(uint32_t(kLatinBase + 96));
     for (const auto& glyphs : sizes)
         for (const cGlyph& glyph : glyphs)
-            for (float value : {glyph.advance, glyph.xOffset, glyph.yOffset, glyph.width, glyph.height, glyph.u0, glyph.v0,
-                                glyph.u1, glyph.v1})
+            for (float value : {glyph.advance, glyph.xOffset, glyph.yOffset, glyph.width, glyph.height, glyph.u0,
+                                glyph.v0, glyph.u1, glyph.v1})
                 file.F32(value);
 
     return WriteBinaryFile(fontFolder + "FontDefault.fnt", file.Bytes()) &&

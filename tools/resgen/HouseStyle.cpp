@@ -102,10 +102,18 @@ void DrawArrow(cCanvas& canvas, const cRectF& box, eDirection direction, const c
     std::vector<float> points;
     switch (direction)
     {
-    case eDirection::Up: points = {cx, cy - hh, cx + hw, cy + hh, cx - hw, cy + hh}; break;
-    case eDirection::Down: points = {cx - hw, cy - hh, cx + hw, cy - hh, cx, cy + hh}; break;
-    case eDirection::Left: points = {cx - hw, cy, cx + hw, cy - hh, cx + hw, cy + hh}; break;
-    case eDirection::Right: points = {cx - hw, cy - hh, cx + hw, cy, cx - hw, cy + hh}; break;
+    case eDirection::Up:
+        points = {cx, cy - hh, cx + hw, cy + hh, cx - hw, cy + hh};
+        break;
+    case eDirection::Down:
+        points = {cx - hw, cy - hh, cx + hw, cy - hh, cx, cy + hh};
+        break;
+    case eDirection::Left:
+        points = {cx - hw, cy, cx + hw, cy - hh, cx + hw, cy + hh};
+        break;
+    case eDirection::Right:
+        points = {cx - hw, cy - hh, cx + hw, cy, cx - hw, cy + hh};
+        break;
     }
     canvas.FillPolygon(points, colour);
 }
@@ -175,8 +183,8 @@ void DrawIcon(cCanvas& canvas, const cRectF& box, eIcon icon, const cColour& col
             for (int i = 0; i < 4; ++i)
             {
                 const float x = cx + (i - 1.5f) * h * 0.26f;
-                canvas.FillRect(x - h * 0.07f, cy + h * 0.25f - heights[i] * h, x + h * 0.07f, cy + h * 0.25f + heights[i] * h,
-                                mark);
+                canvas.FillRect(x - h * 0.07f, cy + h * 0.25f - heights[i] * h, x + h * 0.07f,
+                                cy + h * 0.25f + heights[i] * h, mark);
             }
         }
         break;
@@ -244,7 +252,8 @@ void DrawIcon(cCanvas& canvas, const cRectF& box, eIcon icon, const cColour& col
         for (int i = 0; i < 5; ++i)
         {
             const float y = cy - h * 0.65f + float(i) * h * 0.3f;
-            canvas.FillRect(cx - h * ((i & 1) ? 0.0f : 0.15f), y, cx + h * ((i & 1) ? 0.15f : 0.0f), y + h * 0.15f, kDark);
+            canvas.FillRect(cx - h * ((i & 1) ? 0.0f : 0.15f), y, cx + h * ((i & 1) ? 0.15f : 0.0f), y + h * 0.15f,
+                            kDark);
         }
         break;
     }

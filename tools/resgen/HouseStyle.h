@@ -9,13 +9,13 @@
 // art, tinted texts, LEDs and meters agree.
 namespace HouseStyle
 {
-extern const cColour kDark;        // 0xff202020
-extern const cColour kDarker;      // 0xff1e1e1e
-extern const cColour kPanel;       // raised panel face
-extern const cColour kEdge;        // panel rims
-extern const cColour kLit;   // 0xffba8400 as the toolkit writes it: RGB 0, 132, 186
-extern const cColour kValue; // 0xffe5b000: RGB 0, 176, 229, values and lit segments
-extern const cColour kLabel;       // 0xffdcdcdc
+extern const cColour kDark;   // 0xff202020
+extern const cColour kDarker; // 0xff1e1e1e
+extern const cColour kPanel;  // raised panel face
+extern const cColour kEdge;   // panel rims
+extern const cColour kLit;    // 0xffba8400 as the toolkit writes it: RGB 0, 132, 186
+extern const cColour kValue;  // 0xffe5b000: RGB 0, 176, 229, values and lit segments
+extern const cColour kLabel;  // 0xffdcdcdc
 extern const cColour kWhite;
 extern const cColour kBlack;
 
@@ -32,12 +32,35 @@ struct cRectF
 // A rectangle of a group mapped onto the canvas where the group is painted.
 cRectF Map(const cPlace& place, const cRectI& rect);
 
-enum class eDirection { Up, Down, Left, Right };
+enum class eDirection
+{
+    Up,
+    Down,
+    Left,
+    Right
+};
 
 enum class eIcon
 {
-    Close, Check, Cross, Share, Import, Export, Power, MidiFile, AudioFile, Effect, Dotted, Triplet, Spinner,
-    Folder, InUse, UpArrow, Project, Archive, Chain
+    Close,
+    Check,
+    Cross,
+    Share,
+    Import,
+    Export,
+    Power,
+    MidiFile,
+    AudioFile,
+    Effect,
+    Dotted,
+    Triplet,
+    Spinner,
+    Folder,
+    InUse,
+    UpArrow,
+    Project,
+    Archive,
+    Chain
 };
 
 // A soft drop shadow below a rounded shape, kept inside the given margin.

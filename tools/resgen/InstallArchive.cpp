@@ -50,7 +50,7 @@ bool StageDocuments(const std::string& stage)
 // compressor packs files only.
 bool AddUserFolders(const std::string& archive)
 {
-    static const char* const kFolders[] = {"User/Projects/", "User/Mixdowns/",  "User/Samples/",
+    static const char* const kFolders[] = {"User/Projects/",   "User/Mixdowns/",  "User/Samples/",
                                            "User/MIDI Files/", "User/VRX Banks/", "User/FX Favourites/"};
     zipFile zip = zipOpen64(archive.c_str(), APPEND_STATUS_ADDINZIP);
     if (!zip)

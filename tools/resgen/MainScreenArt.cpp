@@ -148,9 +148,12 @@ cColour TransportColour(eGlyph glyph)
 {
     switch (glyph)
     {
-    case eGlyph::Play: return kPlayGreen;
-    case eGlyph::Record: return kRecordRed;
-    default: return kStopGrey;
+    case eGlyph::Play:
+        return kPlayGreen;
+    case eGlyph::Record:
+        return kRecordRed;
+    default:
+        return kStopGrey;
     }
 }
 
@@ -160,22 +163,54 @@ void DrawGlyph(cCanvas& canvas, const cRectF& box, eGlyph glyph, const cColour& 
     const float cx = box.CentreX(), cy = box.CentreY(), h = s * 0.5f, w = Stroke(s);
     switch (glyph)
     {
-    case eGlyph::Back: DrawBackArrow(canvas, cx, cy, h, w, colour); break;
-    case eGlyph::Menu: DrawMenuLines(canvas, cx, cy, h, w, colour); break;
-    case eGlyph::Stop: canvas.FillRoundRect(cx - h * 0.6f, cy - h * 0.6f, cx + h * 0.6f, cy + h * 0.6f, 1.5f, colour); break;
-    case eGlyph::Play: canvas.FillPolygon({cx - h * 0.55f, cy - h * 0.75f, cx + h * 0.8f, cy, cx - h * 0.55f, cy + h * 0.75f}, colour); break;
-    case eGlyph::Record: canvas.FillCircle(cx, cy, h * 0.7f, colour); break;
-    case eGlyph::Tempo: DrawNote(canvas, cx, cy, h, w, colour); break;
-    case eGlyph::Quantize: DrawGridSnap(canvas, cx, cy, h, w, colour); break;
-    case eGlyph::Click: DrawMetronome(canvas, cx, cy, h, w, colour); break;
-    case eGlyph::Song: DrawSongParts(canvas, cx, cy, h, colour); break;
-    case eGlyph::Manage: DrawGear(canvas, cx, cy, h, w, colour); break;
-    case eGlyph::Loop: DrawLoopTrack(canvas, box, colour); break;
-    case eGlyph::Clock: DrawClockFace(canvas, cx, cy, h, w, colour); break;
-    case eGlyph::Done: DrawReturnArrow(canvas, cx, cy, h, w, colour); break;
-    case eGlyph::Mixer: DrawFaders(canvas, cx, cy, h, w, colour); break;
-    case eGlyph::Synth: DrawWaveforms(canvas, cx, cy, h, w, colour); break;
-    case eGlyph::Pads: DrawPads(canvas, cx, cy, h, colour); break;
+    case eGlyph::Back:
+        DrawBackArrow(canvas, cx, cy, h, w, colour);
+        break;
+    case eGlyph::Menu:
+        DrawMenuLines(canvas, cx, cy, h, w, colour);
+        break;
+    case eGlyph::Stop:
+        canvas.FillRoundRect(cx - h * 0.6f, cy - h * 0.6f, cx + h * 0.6f, cy + h * 0.6f, 1.5f, colour);
+        break;
+    case eGlyph::Play:
+        canvas.FillPolygon({cx - h * 0.55f, cy - h * 0.75f, cx + h * 0.8f, cy, cx - h * 0.55f, cy + h * 0.75f}, colour);
+        break;
+    case eGlyph::Record:
+        canvas.FillCircle(cx, cy, h * 0.7f, colour);
+        break;
+    case eGlyph::Tempo:
+        DrawNote(canvas, cx, cy, h, w, colour);
+        break;
+    case eGlyph::Quantize:
+        DrawGridSnap(canvas, cx, cy, h, w, colour);
+        break;
+    case eGlyph::Click:
+        DrawMetronome(canvas, cx, cy, h, w, colour);
+        break;
+    case eGlyph::Song:
+        DrawSongParts(canvas, cx, cy, h, colour);
+        break;
+    case eGlyph::Manage:
+        DrawGear(canvas, cx, cy, h, w, colour);
+        break;
+    case eGlyph::Loop:
+        DrawLoopTrack(canvas, box, colour);
+        break;
+    case eGlyph::Clock:
+        DrawClockFace(canvas, cx, cy, h, w, colour);
+        break;
+    case eGlyph::Done:
+        DrawReturnArrow(canvas, cx, cy, h, w, colour);
+        break;
+    case eGlyph::Mixer:
+        DrawFaders(canvas, cx, cy, h, w, colour);
+        break;
+    case eGlyph::Synth:
+        DrawWaveforms(canvas, cx, cy, h, w, colour);
+        break;
+    case eGlyph::Pads:
+        DrawPads(canvas, cx, cy, h, colour);
+        break;
     }
 }
 
@@ -190,8 +225,9 @@ void DrawStatusBarBackground(cCanvas& canvas, const cRectF& box)
 void DrawLitButton(cCanvas& canvas, const cRectF& box)
 {
     const cRectF inner = box.Inset(1.0f);
-    canvas.FillRoundRect(inner.x0, inner.y0, inner.x1, inner.y1, 4.0f,
-                         cPaint::Vertical(kLit.WithAlpha(0.85f), kLit.Scaled(0.55f).WithAlpha(0.85f), inner.y0, inner.y1));
+    canvas.FillRoundRect(
+        inner.x0, inner.y0, inner.x1, inner.y1, 4.0f,
+        cPaint::Vertical(kLit.WithAlpha(0.85f), kLit.Scaled(0.55f).WithAlpha(0.85f), inner.y0, inner.y1));
     canvas.StrokeRoundRect(inner.x0 + 0.5f, inner.y0 + 0.5f, inner.x1 - 0.5f, inner.y1 - 0.5f, 4.0f, 1.0f, kValue);
 }
 
@@ -214,8 +250,9 @@ void DrawGridRow(cCanvas& canvas, const cRectF& box)
 void DrawGridCell(cCanvas& canvas, const cRectF& box)
 {
     const cRectF face = box.Inset(2.0f);
-    canvas.FillRoundRect(face.x0, face.y0, face.x1, face.y1, 3.0f,
-                         cPaint::Vertical(cColour::FromARGB(0xff343434), cColour::FromARGB(0xff1c1c1c), face.y0, face.y1));
+    canvas.FillRoundRect(
+        face.x0, face.y0, face.x1, face.y1, 3.0f,
+        cPaint::Vertical(cColour::FromARGB(0xff343434), cColour::FromARGB(0xff1c1c1c), face.y0, face.y1));
     canvas.StrokeRoundRect(face.x0 + 0.5f, face.y0 + 0.5f, face.x1 - 0.5f, face.y1 - 0.5f, 3.0f, 1.0f, kEdge);
 }
 
@@ -251,8 +288,9 @@ void DrawNavBackground(cCanvas& canvas, const cRectF& box)
 {
     const cRectF slot = box.Inset(2.0f);
     const float radius = slot.Width() * 0.5f;
-    canvas.FillRoundRect(slot.x0, slot.y0, slot.x1, slot.y1, radius,
-                         cPaint::Vertical(cColour::FromARGB(0xff2a2a2a), cColour::FromARGB(0xff141414), slot.y0, slot.y1));
+    canvas.FillRoundRect(
+        slot.x0, slot.y0, slot.x1, slot.y1, radius,
+        cPaint::Vertical(cColour::FromARGB(0xff2a2a2a), cColour::FromARGB(0xff141414), slot.y0, slot.y1));
     canvas.StrokeRoundRect(slot.x0, slot.y0, slot.x1, slot.y1, radius, 1.5f, cColour::FromARGB(0xff5a5a5a));
 }
 

@@ -9,7 +9,22 @@ namespace MainScreenArt
 {
 enum class eGlyph
 {
-    Back, Menu, Stop, Play, Record, Tempo, Quantize, Click, Song, Manage, Loop, Clock, Done, Mixer, Synth, Pads
+    Back,
+    Menu,
+    Stop,
+    Play,
+    Record,
+    Tempo,
+    Quantize,
+    Click,
+    Song,
+    Manage,
+    Loop,
+    Clock,
+    Done,
+    Mixer,
+    Synth,
+    Pads
 };
 
 // White (or, for the transport, coloured) line art that fills the box.

@@ -20,7 +20,8 @@ struct cPage
 // The home page is the one the program opens.
 constexpr cPage kPages[] = {{"index.md", "QuilWeb00-Home.html"}, {"first-song.md", "QuilWeb01-FirstSong.html"}};
 
-constexpr const char* kStyle = R"(body { font-family: sans-serif; max-width: 46em; margin: 2em auto; padding: 0 1em; color: #202020; }
+constexpr const char* kStyle =
+    R"(body { font-family: sans-serif; max-width: 46em; margin: 2em auto; padding: 0 1em; color: #202020; }
 h1, h2, h3 { color: #0084ba; }
 td, th { padding: 0.2em 1em 0.2em 0; text-align: left; vertical-align: top; }
 td:first-child { font-weight: bold; }
@@ -33,11 +34,21 @@ void AppendEscaped(std::string& out, const std::string& text)
     for (const char c : text)
         switch (c)
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+            break;
         }
 }
 

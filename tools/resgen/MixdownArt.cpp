@@ -19,9 +19,9 @@ cRectF DrawPage(cCanvas& canvas, const cRectF& r)
     const float w = r.Height() * 0.75f;
     const cRectF page = {r.CentreX() - w * 0.5f, r.y0 + 1.0f, r.CentreX() + w * 0.5f, r.y1 - 1.0f};
     const float fold = page.Width() * 0.32f;
-    canvas.FillPolygon({page.x0, page.y0, page.x1 - fold, page.y0, page.x1, page.y0 + fold, page.x1, page.y1, page.x0,
-                        page.y1},
-                       kPage);
+    canvas.FillPolygon(
+        {page.x0, page.y0, page.x1 - fold, page.y0, page.x1, page.y0 + fold, page.x1, page.y1, page.x0, page.y1},
+        kPage);
     canvas.FillPolygon({page.x1 - fold, page.y0, page.x1 - fold, page.y0 + fold, page.x1, page.y0 + fold}, kPageFold);
     return {page.x0 + page.Width() * 0.14f, page.y0 + fold + 1.0f, page.x1 - page.Width() * 0.14f,
             page.y1 - page.Width() * 0.14f};

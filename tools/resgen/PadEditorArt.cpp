@@ -32,10 +32,7 @@ const cColour kBusGlow[3] = {cColour::FromARGB(0xff4aa8ff), cColour::FromARGB(0x
 float PadRadius(const cRectF& r) { return std::min(r.Width(), r.Height()) * 0.22f; }
 } // namespace
 
-void DrawEditorBackground(cCanvas& canvas, const cRectF& r)
-{
-    canvas.FillRect(r.x0, r.y0, r.x1, r.y1, kBackground);
-}
+void DrawEditorBackground(cCanvas& canvas, const cRectF& r) { canvas.FillRect(r.x0, r.y0, r.x1, r.y1, kBackground); }
 
 void DrawPanelFrame(cCanvas& canvas, const cRectF& r)
 {
@@ -101,15 +98,16 @@ void DrawLamp(cCanvas& canvas, const cRectF& r)
 void DrawLampBack(cCanvas& canvas, const cRectF& r, bool lampsOnLeft, float columnWidth, float pitch)
 {
     const float columnX = lampsOnLeft ? r.x0 + columnWidth * 0.5f : r.x1 - columnWidth * 0.5f;
-    canvas.FillRoundRect(columnX - columnWidth * 0.5f + 1.0f, r.CentreY() - pitch * 1.5f, columnX + columnWidth * 0.5f - 1.0f,
-                         r.CentreY() + pitch * 1.5f, 3.0f, kDisplay);
+    canvas.FillRoundRect(columnX - columnWidth * 0.5f + 1.0f, r.CentreY() - pitch * 1.5f,
+                         columnX + columnWidth * 0.5f - 1.0f, r.CentreY() + pitch * 1.5f, 3.0f, kDisplay);
     for (int row = -1; row <= 1; ++row)
         canvas.FillCircle(columnX, r.CentreY() + float(row) * pitch, 3.0f, cColour::FromARGB(0xff3a2020));
     const cRectF body = lampsOnLeft ? cRectF{r.x0 + columnWidth, r.y0, r.x1, r.y1}
                                     : cRectF{r.x0, r.y0, r.x1 - columnWidth, r.y1};
     const float side = std::min(body.Width(), body.Height());
-    DrawPadButton(canvas, {body.CentreX() - side * 0.5f, body.CentreY() - side * 0.5f, body.CentreX() + side * 0.5f,
-                           body.CentreY() + side * 0.5f},
+    DrawPadButton(canvas,
+                  {body.CentreX() - side * 0.5f, body.CentreY() - side * 0.5f, body.CentreX() + side * 0.5f,
+                   body.CentreY() + side * 0.5f},
                   false);
 }
 
@@ -122,8 +120,7 @@ void DrawArrows(cCanvas& canvas, const cRectF& r, eArrows arrows)
 {
     const float cy = r.CentreY(), w = std::max(1.5f, r.Height() * 0.16f), head = r.Height() * 0.4f;
     const cColour colour = kValue;
-    auto arrow = [&](float from, float to)
-    {
+    auto arrow = [&](float from, float to) {
         canvas.FillLine(from, cy, to, cy, w, colour);
         const float back = to > from ? to - head : to + head;
         canvas.FillPolygon({to, cy, back, cy - head, back, cy + head}, colour);
@@ -131,8 +128,12 @@ void DrawArrows(cCanvas& canvas, const cRectF& r, eArrows arrows)
     const float left = r.x0 + 1.0f, right = r.x1 - 1.0f, mid = r.CentreX();
     switch (arrows)
     {
-    case eArrows::Forward: arrow(left, right); break;
-    case eArrows::Reverse: arrow(right, left); break;
+    case eArrows::Forward:
+        arrow(left, right);
+        break;
+    case eArrows::Reverse:
+        arrow(right, left);
+        break;
     case eArrows::ForwardReverse:
         arrow(left, mid - 1.0f);
         arrow(right, mid + 1.0f);
@@ -170,10 +171,7 @@ void DrawSpinButton(cCanvas& canvas, const cRectF& r, bool up)
     DrawArrow(canvas, box, up ? eDirection::Up : eDirection::Down, kDark);
 }
 
-void DrawSpinBox(cCanvas& canvas, const cRectF& r)
-{
-    DrawPanel(canvas, r.Inset(1.0f), 3.0f, kDisplay, kDisplayRim);
-}
+void DrawSpinBox(cCanvas& canvas, const cRectF& r) { DrawPanel(canvas, r.Inset(1.0f), 3.0f, kDisplay, kDisplayRim); }
 
 void DrawGlyph(cCanvas& canvas, const cRectF& r, eGlyph glyph)
 {
@@ -182,7 +180,8 @@ void DrawGlyph(cCanvas& canvas, const cRectF& r, eGlyph glyph)
     switch (glyph)
     {
     case eGlyph::Home:
-        canvas.FillPolygon({cx, cy - h * 0.85f, cx + h * 0.85f, cy - h * 0.05f, cx - h * 0.85f, cy - h * 0.05f}, kWhite);
+        canvas.FillPolygon({cx, cy - h * 0.85f, cx + h * 0.85f, cy - h * 0.05f, cx - h * 0.85f, cy - h * 0.05f},
+                           kWhite);
         canvas.FillRect(cx - h * 0.55f, cy - h * 0.1f, cx + h * 0.55f, cy + h * 0.8f, kWhite);
         break;
     case eGlyph::Edit:

@@ -11,11 +11,19 @@ using HouseStyle::cRectF;
 
 enum class eGlyph
 {
-    Home, Edit, AutoBeat, Outputs, Mute, MuteMode
+    Home,
+    Edit,
+    AutoBeat,
+    Outputs,
+    Mute,
+    MuteMode
 };
 enum class eArrows
 {
-    Forward, Reverse, ForwardReverse, ReverseForward
+    Forward,
+    Reverse,
+    ForwardReverse,
+    ReverseForward
 };
 
 void DrawEditorBackground(cCanvas& canvas, const cRectF& r);

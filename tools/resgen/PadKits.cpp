@@ -159,7 +159,8 @@ cKit TimberKit()
     kit.pads = {
         {"Soft Kick", Make(&Kick, cKick{110.0f, 55.0f, 0.04f, 0.18f, 0.08f, 1.0f, 201}, 2500.0f), 0, 0.85f, 0.5f, 0},
         {"Brush", Make(&Snare, cSnare{170.0f, 0.05f, 0.3f, 500.0f, 4000.0f, 0.15f, 202}, 6000.0f), 0, 0.65f, 0.5f, 0},
-        {"Closed Hat", Make(&Metal, cMetal{260.0f, 0.05f, 5000.0f, 0.5f, 0.0f, 203}, 7000.0f), 1, 0.45f, 0.6f, kHatGroup},
+        {"Closed Hat", Make(&Metal, cMetal{260.0f, 0.05f, 5000.0f, 0.5f, 0.0f, 203}, 7000.0f), 1, 0.45f, 0.6f,
+         kHatGroup},
         {"Open Hat", Make(&Metal, cMetal{260.0f, 0.28f, 4800.0f, 0.5f, 0.0f, 204}, 7000.0f), 1, 0.4f, 0.6f, kHatGroup},
         {"Snap", Make(&Clap, cClap{2, 0.007f, 0.06f, 2000.0f, 205}), 0, 0.55f, 0.55f, 0},
         {"Wood Block", Make(&Block, cBlock{900.0f, 0.05f, 2.7f, 0.3f, 206}), 2, 0.55f, 0.4f, 0},

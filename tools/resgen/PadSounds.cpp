@@ -240,8 +240,7 @@ cSound Shaker(const cShaker& s)
     for (size_t i = 0; i < sound.left.size(); ++i)
     {
         const float t = Time(int32_t(i));
-        const float envelope =
-            t < s.attackSeconds ? t / s.attackSeconds : Decay(t - s.attackSeconds, s.decaySeconds);
+        const float envelope = t < s.attackSeconds ? t / s.attackSeconds : Decay(t - s.attackSeconds, s.decaySeconds);
         sound.left[i] = filter.Step(noise.Next(), s.highPassHz, 0.7f).high * envelope;
     }
     return sound;

@@ -99,10 +99,10 @@ struct cTonal
 {
     float hz = 110.0f;
     float decaySeconds = 0.45f;
-    float pitchDrop = 0.0f;      // semitones the pitch falls at the start
+    float pitchDrop = 0.0f; // semitones the pitch falls at the start
     float partials[4] = {1.0f, 2.0f, 3.0f, 4.0f};
     float levels[4] = {1.0f, 0.3f, 0.1f, 0.05f};
-    float partialDecay = 1.0f;   // higher partials decay this much faster per step
+    float partialDecay = 1.0f; // higher partials decay this much faster per step
 };
 
 // Two operators: a bell or a zap.

@@ -21,8 +21,8 @@ void DrawPasteIcon(cCanvas& canvas, const cRectF& r)
     const float x0 = r.x0 + w * 0.18f, x1 = r.x1 - w * 0.18f, y0 = r.y0 + h * 0.14f, y1 = r.y1 - h * 0.06f;
     canvas.FillRoundRect(x0, y0, x1, y1, w * 0.08f, kBoard);
     canvas.FillRect(x0 + w * 0.08f, y0 + h * 0.12f, x1 - w * 0.08f, y1 - h * 0.06f, kPaper);
-    canvas.FillRoundRect(r.CentreX() - w * 0.14f, r.y0 + h * 0.06f, r.CentreX() + w * 0.14f, y0 + h * 0.08f,
-                         w * 0.04f, kRim);
+    canvas.FillRoundRect(r.CentreX() - w * 0.14f, r.y0 + h * 0.06f, r.CentreX() + w * 0.14f, y0 + h * 0.08f, w * 0.04f,
+                         kRim);
     const float stroke = std::max(1.5f, w * 0.09f);
     const float cx = r.CentreX(), top = y0 + h * 0.22f, tip = y1 - h * 0.16f, head = w * 0.16f;
     canvas.FillLine(cx, top, cx, tip, stroke, kLit);

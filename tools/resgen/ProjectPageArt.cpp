@@ -18,9 +18,9 @@ cRectF DrawSheet(cCanvas& canvas, const cRectF& r)
     const float w = r.Height() * 0.7f;
     const cRectF page = {r.CentreX() - w * 0.5f, r.y0 + 1.0f, r.CentreX() + w * 0.5f, r.y1 - 1.0f};
     const float fold = page.Width() * 0.3f;
-    canvas.FillPolygon({page.x0, page.y0, page.x1 - fold, page.y0, page.x1, page.y0 + fold, page.x1, page.y1, page.x0,
-                        page.y1},
-                       kLabel);
+    canvas.FillPolygon(
+        {page.x0, page.y0, page.x1 - fold, page.y0, page.x1, page.y0 + fold, page.x1, page.y1, page.x0, page.y1},
+        kLabel);
     canvas.FillPolygon({page.x1 - fold, page.y0, page.x1 - fold, page.y0 + fold, page.x1, page.y0 + fold}, kEdge);
     return page;
 }
@@ -117,8 +117,12 @@ void DrawIcon(cCanvas& canvas, const cRectF& r, eIcon icon)
         DrawArrow(canvas, f.CentreX(), r.y0 + 1.0f, f.y1 - 2.0f, r.Width() * 0.18f, stroke, kValue);
         break;
     }
-    case eIcon::Share: DrawShare(canvas, r, stroke); break;
-    case eIcon::Email: DrawEnvelope(canvas, r, stroke); break;
+    case eIcon::Share:
+        DrawShare(canvas, r, stroke);
+        break;
+    case eIcon::Email:
+        DrawEnvelope(canvas, r, stroke);
+        break;
     }
 }
 

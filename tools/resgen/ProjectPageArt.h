@@ -8,7 +8,13 @@ namespace ProjectPageArt
 {
 enum class eIcon
 {
-    Save, SaveAs, New, Export, Load, Share, Email
+    Save,
+    SaveAs,
+    New,
+    Export,
+    Load,
+    Share,
+    Email
 };
 
 // Line art in the label colour with a value-coloured accent, filling the box.

@@ -15,10 +15,7 @@ void PutU32(std::vector<uint8_t>& out, uint32_t value)
 }
 }
 
-bool IsPowerOfTwo(uint32_t value)
-{
-    return value != 0 && (value & (value - 1)) == 0;
-}
+bool IsPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
 std::vector<uint8_t> BuildPvrFile(ePvrType type, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels)
 {

@@ -184,24 +184,60 @@ void DrawRollGlyph(cCanvas& canvas, const cRectF& box, eRollGlyph glyph, const c
     const float cx = box.CentreX(), cy = box.CentreY(), h = s * 0.5f, w = Stroke(s);
     switch (glyph)
     {
-    case eRollGlyph::Tools: DrawWrench(canvas, cx, cy, h, w, colour); break;
-    case eRollGlyph::History: DrawHistory(canvas, cx, cy, h, w, colour); break;
-    case eRollGlyph::Zoom: DrawMagnifier(canvas, cx, cy, h, w, colour); break;
-    case eRollGlyph::Select: DrawSelection(canvas, cx, cy, h, w, colour); break;
-    case eRollGlyph::Draw: DrawPencil(canvas, cx, cy, h, w, colour); break;
-    case eRollGlyph::Delete: DrawBin(canvas, cx, cy, h, w, colour); break;
-    case eRollGlyph::Copy: DrawCopies(canvas, cx, cy, h, w, colour); break;
-    case eRollGlyph::More: DrawDots(canvas, cx, cy, h, colour); break;
-    case eRollGlyph::Edit: DrawEditPart(canvas, cx, cy, h, w, colour); break;
-    case eRollGlyph::Mute: DrawSpeaker(canvas, cx, cy, h, w, kMuteOrange, true); break;
-    case eRollGlyph::Solo: DrawSpeaker(canvas, cx, cy, h, w, kSoloGreen, false); break;
-    case eRollGlyph::Input: canvas.FillCircle(cx, cy, h * 0.6f, kInputRed); break;
-    case eRollGlyph::Panel: DrawColumns(canvas, cx, cy, h, colour); break;
-    case eRollGlyph::Follow: DrawFollow(canvas, cx, cy, h, w, colour); break;
-    case eRollGlyph::ScrollMode: DrawFourWays(canvas, cx, cy, h, w, colour); break;
-    case eRollGlyph::GroupMarker: DrawBracket(canvas, cx, cy, h, w, colour); break;
-    case eRollGlyph::Trim: DrawTrim(canvas, cx, cy, h, w, colour); break;
-    case eRollGlyph::Volume: DrawVolume(canvas, cx, cy, h, colour); break;
+    case eRollGlyph::Tools:
+        DrawWrench(canvas, cx, cy, h, w, colour);
+        break;
+    case eRollGlyph::History:
+        DrawHistory(canvas, cx, cy, h, w, colour);
+        break;
+    case eRollGlyph::Zoom:
+        DrawMagnifier(canvas, cx, cy, h, w, colour);
+        break;
+    case eRollGlyph::Select:
+        DrawSelection(canvas, cx, cy, h, w, colour);
+        break;
+    case eRollGlyph::Draw:
+        DrawPencil(canvas, cx, cy, h, w, colour);
+        break;
+    case eRollGlyph::Delete:
+        DrawBin(canvas, cx, cy, h, w, colour);
+        break;
+    case eRollGlyph::Copy:
+        DrawCopies(canvas, cx, cy, h, w, colour);
+        break;
+    case eRollGlyph::More:
+        DrawDots(canvas, cx, cy, h, colour);
+        break;
+    case eRollGlyph::Edit:
+        DrawEditPart(canvas, cx, cy, h, w, colour);
+        break;
+    case eRollGlyph::Mute:
+        DrawSpeaker(canvas, cx, cy, h, w, kMuteOrange, true);
+        break;
+    case eRollGlyph::Solo:
+        DrawSpeaker(canvas, cx, cy, h, w, kSoloGreen, false);
+        break;
+    case eRollGlyph::Input:
+        canvas.FillCircle(cx, cy, h * 0.6f, kInputRed);
+        break;
+    case eRollGlyph::Panel:
+        DrawColumns(canvas, cx, cy, h, colour);
+        break;
+    case eRollGlyph::Follow:
+        DrawFollow(canvas, cx, cy, h, w, colour);
+        break;
+    case eRollGlyph::ScrollMode:
+        DrawFourWays(canvas, cx, cy, h, w, colour);
+        break;
+    case eRollGlyph::GroupMarker:
+        DrawBracket(canvas, cx, cy, h, w, colour);
+        break;
+    case eRollGlyph::Trim:
+        DrawTrim(canvas, cx, cy, h, w, colour);
+        break;
+    case eRollGlyph::Volume:
+        DrawVolume(canvas, cx, cy, h, colour);
+        break;
     }
 }
 

@@ -10,8 +10,24 @@ namespace RollArt
 {
 enum class eRollGlyph
 {
-    Tools, History, Zoom, Select, Draw, Delete, Copy, More, Edit, Mute, Solo, Input, Panel, Follow, ScrollMode,
-    GroupMarker, Trim, Volume
+    Tools,
+    History,
+    Zoom,
+    Select,
+    Draw,
+    Delete,
+    Copy,
+    More,
+    Edit,
+    Mute,
+    Solo,
+    Input,
+    Panel,
+    Follow,
+    ScrollMode,
+    GroupMarker,
+    Trim,
+    Volume
 };
 
 // White line art that fills the box.
@@ -22,6 +38,11 @@ void DrawRulerBackground(cCanvas& canvas, const HouseStyle::cRectF& box);
 void DrawLoopRegion(cCanvas& canvas, const HouseStyle::cRectF& box);
 // A round grip with arrows: across (move), a bracket with an arrow out of it
 // (resize) or up and down (track move).
-enum class eHandle { Move, Resize, TrackMove };
+enum class eHandle
+{
+    Move,
+    Resize,
+    TrackMove
+};
 void DrawDragHandle(cCanvas& canvas, const HouseStyle::cRectF& box, eHandle handle);
 } // namespace RollArt

@@ -16,7 +16,10 @@ const cColour kBoxFace = cColour::FromARGB(0xffd6d6d6);
 const cColour kBoxRim = cColour::FromARGB(0xff7a7a7a);
 } // namespace
 
-void DrawButton(cCanvas& canvas, const cRectF& r, bool pressed) { DrawButtonFace(canvas, r.Inset(1.0f), 3.0f, pressed); }
+void DrawButton(cCanvas& canvas, const cRectF& r, bool pressed)
+{
+    DrawButtonFace(canvas, r.Inset(1.0f), 3.0f, pressed);
+}
 
 void DrawBottomBar(cCanvas& canvas, const cRectF& r)
 {

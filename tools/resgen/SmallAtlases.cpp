@@ -14,9 +14,9 @@ void AddSolidFill(cAtlasLayout& layout, int index)
     cArtGroup group;
     group.width = group.height = 1;
     group.pinnedAtOrigin = true;
-    group.entries.push_back({index, "Solid fill: the white texel at the atlas origin", "tinted with any colour", {0, 0, 1, 1}});
-    group.paint = [](cCanvas& canvas, const cPlace& place)
-    {
+    group.entries.push_back(
+        {index, "Solid fill: the white texel at the atlas origin", "tinted with any colour", {0, 0, 1, 1}});
+    group.paint = [](cCanvas& canvas, const cPlace& place) {
         for (int y = 0; y < place.scale; ++y)
             for (int x = 0; x < place.scale; ++x)
                 canvas.SetPixel(place.x + x, place.y + y, kWhite);
@@ -50,7 +50,8 @@ void AddPlaceholders(cAtlasLayout& layout, const std::vector<int>& indices)
 void AddLineSprite(cAtlasLayout& layout, int index, int lineWidth, const char* picker)
 {
     const int side = lineWidth + 2;
-    AddSingle(layout, index, side, side, std::string("Line cross-section, width ") + std::to_string(lineWidth) + picker, "thick-line cross-section: middle column sampled along v",
+    AddSingle(layout, index, side, side, std::string("Line cross-section, width ") + std::to_string(lineWidth) + picker,
+              "thick-line cross-section: middle column sampled along v",
               [](cCanvas& canvas, const cRectF& r) { canvas.FillRect(r.x0, r.y0 + 1, r.x1, r.y1 - 1, kWhite); });
 }
 }
@@ -61,8 +62,7 @@ void BuildMonoAtlas(bool tablet, cAtlasLayout& layout)
     const float k = tablet ? 1.375f : 1.0f;
     const int logoW = int(std::lround(96 * k)), logoH = int(std::lround(32 * k));
     AddSingle(layout, 1, logoW, logoH, "Synthesizer logo", "natural size; tinted alpha mask",
-              [](cCanvas& canvas, const cRectF& r)
-              {
+              [](cCanvas& canvas, const cRectF& r) {
                   // A framed waveform: a sine that turns into a saw.
                   canvas.StrokeRoundRect(r.x0, r.y0, r.x1, r.y1, r.Height() * 0.25f, 2.0f, kWhite);
                   const int steps = 48;
@@ -82,8 +82,7 @@ void BuildMonoAtlas(bool tablet, cAtlasLayout& layout)
               });
     const int bank = int(std::lround(24 * k));
     AddSingle(layout, 2, bank, bank, "Pad bank icon", "natural size; tinted alpha mask",
-              [](cCanvas& canvas, const cRectF& r)
-              {
+              [](cCanvas& canvas, const cRectF& r) {
                   const float cell = r.Width() / 4.0f;
                   for (int y = 0; y < 4; ++y)
                       for (int x = 0; x < 4; ++x)
@@ -114,8 +113,7 @@ void BuildFillAtlas(cAtlasLayout& layout)
 void BuildInstallerAtlas(cAtlasLayout& layout)
 {
     AddSingle(layout, 0, 96, 48, "Installer corner image", "natural size times the scale",
-              [](cCanvas& canvas, const cRectF& r)
-              {
+              [](cCanvas& canvas, const cRectF& r) {
                   const float s = r.Height() / 48.0f;
                   // Slanted stripes that fade towards the page.
                   for (int i = 0; i < 4; ++i)
@@ -126,14 +124,12 @@ void BuildInstallerAtlas(cAtlasLayout& layout)
                   }
               });
     AddSingle(layout, 1, 16, 16, "Installer outline frame", "stretched around the page",
-              [](cCanvas& canvas, const cRectF& r)
-              {
+              [](cCanvas& canvas, const cRectF& r) {
                   const float s = r.Width() / 16.0f;
                   canvas.StrokeRoundRect(r.x0, r.y0, r.x1, r.y1, 3 * s, 2 * s, kLit);
               });
     AddSingle(layout, 2, 320, 160, "Installer main picture", "natural size times the scale",
-              [](cCanvas& canvas, const cRectF& r)
-              {
+              [](cCanvas& canvas, const cRectF& r) {
                   const float s = r.Width() / 320.0f;
                   canvas.FillRoundRect(r.x0, r.y0, r.x1, r.y1, 8 * s,
                                        cPaint::Vertical(cColour::FromARGB(0xff2e2e2e), kDarker, r.y0, r.y1));
@@ -156,9 +152,11 @@ void BuildInstallerAtlas(cAtlasLayout& layout)
                   }
               });
     AddSingle(layout, 3, 16, 16, "Installer background", "stretched over the page",
-              [](cCanvas& canvas, const cRectF& r)
-              { canvas.FillRect(r.x0, r.y0, r.x1, r.y1, cPaint::Vertical(kDark, kDarker, r.y0, r.y1)); });
+              [](cCanvas& canvas, const cRectF& r) {
+                  canvas.FillRect(r.x0, r.y0, r.x1, r.y1, cPaint::Vertical(kDark, kDarker, r.y0, r.y1));
+              });
     AddSingle(layout, 4, 64, 6, "Installer progress bar", "stretched across, its height times the scale",
-              [](cCanvas& canvas, const cRectF& r)
-              { canvas.FillRect(r.x0, r.y0, r.x1, r.y1, cPaint::Vertical(kValue, kLit, r.y0, r.y1)); });
+              [](cCanvas& canvas, const cRectF& r) {
+                  canvas.FillRect(r.x0, r.y0, r.x1, r.y1, cPaint::Vertical(kValue, kLit, r.y0, r.y1));
+              });
 }

@@ -27,7 +27,8 @@ void cTableWriter::Add(const char* arrayName, const char* countName, const cAtla
     for (size_t i = 0; i < table.size(); ++i)
     {
         const cSpriteRecord& r = table[i];
-        const float values[] = {r.u0, r.v0, r.u1, r.v1, r.x0, r.y0, r.x1, r.y1, r.width, r.height, r.centreX, r.centreY};
+        const float values[] = {r.u0, r.v0, r.u1,    r.v1,     r.x0,      r.y0,
+                                r.x1, r.y1, r.width, r.height, r.centreX, r.centreY};
         out << "    {";
         for (size_t v = 0; v < 12; ++v)
             out << (v ? ", " : "") << FloatLiteral(values[v]);

@@ -15,8 +15,8 @@ constexpr float kTwoPi = 6.28318531f;
 
 bool Write(const std::string& path, const cCanvas& canvas)
 {
-    return WriteBinaryFile(path, BuildPvrFile(ePvrType::RGBA8888, uint32_t(canvas.Width()), uint32_t(canvas.Height()),
-                                              canvas.ToRGBA8()));
+    return WriteBinaryFile(
+        path, BuildPvrFile(ePvrType::RGBA8888, uint32_t(canvas.Width()), uint32_t(canvas.Height()), canvas.ToRGBA8()));
 }
 
 // A small deterministic generator, so every build draws the same texture.
@@ -66,7 +66,8 @@ cCanvas WhiteKeys(int scale)
     cCanvas canvas{int(w), int(h)};
     const float half = h * 0.5f;
     canvas.FillRect(0, half, w, h, cPaint::Vertical(cColour::FromARGB(0xffe8e8e8), kWhite, half, h));
-    canvas.FillRect(0, h - 6.0f * scale, w, h, cPaint::Vertical(kWhite, cColour::FromARGB(0xffbdbdbd), h - 6.0f * scale, h));
+    canvas.FillRect(0, h - 6.0f * scale, w, h,
+                    cPaint::Vertical(kWhite, cColour::FromARGB(0xffbdbdbd), h - 6.0f * scale, h));
     canvas.FillRect(0, half, 1.0f * scale, h, cColour::FromARGB(0xff505050));
     canvas.FillRect(w - 1.0f * scale, half, w, h, cColour::FromARGB(0xff909090));
     canvas.FillRect(0, 0, w, half, cPaint::Vertical(kLit.WithAlpha(0.25f), kValue.WithAlpha(0.6f), 0, half));
@@ -95,8 +96,8 @@ cCanvas BlackKeys(int scale)
             const cPaint shade = cPaint::Vertical(upper, lower, top, bottom);
             canvas.FillRoundRect(cx - half, top, cx + half, bottom, 3.0f * scale, shade);
             canvas.FillRect(cx - half, top, cx + half, top + 4.0f * scale, shade);
-            canvas.FillRect(cx - half + 2.0f * scale, bottom - 8.0f * scale, cx + half - 2.0f * scale, bottom - 3.0f * scale,
-                            kWhite.WithAlpha(0.12f));
+            canvas.FillRect(cx - half + 2.0f * scale, bottom - 8.0f * scale, cx + half - 2.0f * scale,
+                            bottom - 3.0f * scale, kWhite.WithAlpha(0.12f));
         }
     }
     return canvas;
@@ -150,8 +151,9 @@ cCanvas PianoRollKeys()
     const float row = octave / 12.0f;
     for (int r = 0; r < 12; ++r)
         if (IsBlackKeyRow(r))
-            canvas.FillRoundRect(-4, r * row + 1, 38, (r + 1) * row - 1, 2.0f,
-                                 cPaint::Vertical(cColour::FromARGB(0xff3a3a3a), cColour::FromARGB(0xff0e0e0e), r * row, (r + 1) * row));
+            canvas.FillRoundRect(
+                -4, r * row + 1, 38, (r + 1) * row - 1, 2.0f,
+                cPaint::Vertical(cColour::FromARGB(0xff3a3a3a), cColour::FromARGB(0xff0e0e0e), r * row, (r + 1) * row));
     return canvas;
 }
 

@@ -30,8 +30,8 @@ constexpr int kPrototypeLength = 16384; // one cycle of a time-domain recipe
 // Harmonic h (1..kHarmonics) as a complex amplitude: the real part weighs
 // sin(h x), the imaginary part cos(h x).
 using tSpectrum = std::vector<tComplex>;
-using tShape = std::function<double(double)>;       // one cycle, x in 0..2 pi
-using tWeight = std::function<double(int)>;        // amplitude of harmonic h
+using tShape = std::function<double(double)>; // one cycle, x in 0..2 pi
+using tWeight = std::function<double(int)>;   // amplitude of harmonic h
 
 tSpectrum FromWeights(const tWeight& weight)
 {
@@ -140,8 +140,8 @@ tSpectrum Partials(std::initializer_list<std::pair<int, double>> partials)
 // formant centres in harmonics of a 110 Hz voice.
 tSpectrum Vowel(double f1, double f2, double f3)
 {
-    return FromWeights([=](int h)
-                       { return (Formant(h, f1, 1.2) + 0.6 * Formant(h, f2, 1.8) + 0.3 * Formant(h, f3, 2.5)) / h; });
+    return FromWeights(
+        [=](int h) { return (Formant(h, f1, 1.2) + 0.6 * Formant(h, f2, 1.8) + 0.3 * Formant(h, f3, 2.5)) / h; });
 }
 
 tSpectrum Recipe(int32_t wave)
@@ -159,11 +159,14 @@ tSpectrum Recipe(int32_t wave)
     case 8: // VintSaw 1: a saw softened by a gentle analogue low-pass
         return Filtered(FromWeights(SawWeight), [](int h) { return OnePoleLowPass(h, 24.0); });
     case 9: // VintSaw 2: the charging curve of a capacitor, reset each cycle
-        return FromShape([](double x) { return 2.0 * (1.0 - std::exp(-3.0 * x / kTwoPi)) / (1.0 - std::exp(-3.0)) - 1.0; });
+        return FromShape(
+            [](double x) { return 2.0 * (1.0 - std::exp(-3.0 * x / kTwoPi)) / (1.0 - std::exp(-3.0)) - 1.0; });
     case 10: // VintSqr 1: a square whose flat tops droop through AC coupling
-        return Filtered(FromWeights(SquareWeight), [](int h) { return OnePoleHighPass(h, 0.7) * OnePoleLowPass(h, 30.0); });
+        return Filtered(FromWeights(SquareWeight),
+                        [](int h) { return OnePoleHighPass(h, 0.7) * OnePoleLowPass(h, 30.0); });
     case 11: // VintSqr 2: more droop, duller edges
-        return Filtered(FromWeights(SquareWeight), [](int h) { return OnePoleHighPass(h, 1.5) * OnePoleLowPass(h, 16.0); });
+        return Filtered(FromWeights(SquareWeight),
+                        [](int h) { return OnePoleHighPass(h, 1.5) * OnePoleLowPass(h, 16.0); });
     case 12: // VintSqr 3: a narrow drooping pulse
         return Filtered(Pulse(0.125), [](int h) { return OnePoleHighPass(h, 1.0) * OnePoleLowPass(h, 20.0); });
     case 14: // Bass 1: round, a little second and third

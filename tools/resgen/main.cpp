@@ -191,9 +191,8 @@ int main(int argc, char** argv)
     cOptions options;
     if (!ParseOptions(argc, argv, options))
     {
-        std::fprintf(stderr,
-                     "usage: resgen --resources <folder> --tables <AtlasTables.cpp> --font <DejaVuSans.ttf> "
-                     "--manual <docs/manual> [--picture <atlas.png>] [--icon <AppIcon.cpp>]\n");
+        std::fprintf(stderr, "usage: resgen --resources <folder> --tables <AtlasTables.cpp> --font <DejaVuSans.ttf> "
+                             "--manual <docs/manual> [--picture <atlas.png>] [--icon <AppIcon.cpp>]\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();

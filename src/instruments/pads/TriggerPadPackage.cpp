@@ -9,9 +9,11 @@ namespace
 {
 // Names of the module's parameters.
 const char* const kControllerNames[] = {
-    "Pitch Bend",  "Bus1 Vol",    "Bus1 Pan",    "",           "Bus1 Send 1", "Bus1 Send 2",
-    "Bus1 Cutoff", "Bus2 Send 1", "Bus2 Send 2", "Bus2 Cutoff", "Bus3 Send 1", "Bus3 Send 2",
-    "Bus3 Cutoff", "Bus2 Vol",    "Bus2 Pan",    "Bus3 Vol",   "Bus3 Pan",
+    "Pitch Bend",  "Bus1 Vol",    "Bus1 Pan",    "",
+    "Bus1 Send 1", "Bus1 Send 2", "Bus1 Cutoff", "Bus2 Send 1",
+    "Bus2 Send 2", "Bus2 Cutoff", "Bus3 Send 1", "Bus3 Send 2",
+    "Bus3 Cutoff", "Bus2 Vol",    "Bus2 Pan",    "Bus3 Vol",
+    "Bus3 Pan",
 };
 
 // Lane groups are the buses; pans are centred.

@@ -91,8 +91,8 @@ void cTriggerPadVoice::Prepare(const cAudioProcessInfo& info, const cModulation&
     FollowPadRegion();
     const float level = mEnvelope.Process(nullptr, info.duration);
     mTargetPitch = float(mPad->transpose) + modulation.pitch + float(mPad->fineTune) * cTriggerPadData::kFineTuneStep;
-    const float gain = ClampFloat(mVelocityScale * level * mEnvelope.GetAmount() * modulation.gain * mPad->volume,
-                                  0.0f, kMaxGain);
+    const float gain =
+        ClampFloat(mVelocityScale * level * mEnvelope.GetAmount() * modulation.gain * mPad->volume, 0.0f, kMaxGain);
     const float pan = ClampFloat(mPad->pan + modulation.pan, 0.0f, 1.0f);
     float left = 0.0f, right = 0.0f;
     cMixerChannel::PanFactors(pan, left, right);
@@ -114,8 +114,7 @@ void cTriggerPadVoice::Render(const cAudioProcessInfo& info, cAudioBuffer& buffe
         mRatioPitch = pitch;
         mRatio = std::exp2(pitch / 12.0f);
     }
-    mPlayer.Render(info, buffer, true, 2, info.quality != 0, mRatio, mRampLeft, mRampRight, mTargetLeft,
-                   mTargetRight);
+    mPlayer.Render(info, buffer, true, 2, info.quality != 0, mRatio, mRampLeft, mRampRight, mTargetLeft, mTargetRight);
     mRampLeft = mTargetLeft;
     mRampRight = mTargetRight;
     if (mState == kStateStopped)

@@ -55,8 +55,7 @@ public:
     // Note repeat (on live rendering only), then the voices of one bus into
     // the block with the voice gain (0 for muted pads). True when the bus
     // had a voice.
-    bool Process(const cAudioProcessInfo& info, cAudioBuffer& buffer, int32_t bus, float voiceGain,
-                 uint32_t muteWord);
+    bool Process(const cAudioProcessInfo& info, cAudioBuffer& buffer, int32_t bus, float voiceGain, uint32_t muteWord);
 
     // Index 0..7; others are refused. A new length takes its first step at
     // the clock's next boundary.

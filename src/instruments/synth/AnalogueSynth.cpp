@@ -12,9 +12,10 @@
 
 // The owner's strip exists before its module, which follows it every block.
 cAnalogueSynth::cAnalogueSynth(cInstrument* owner)
-    : cAudioModule(owner, kRingSize), mVoices(std::make_unique<cAnalogueSynthVoiceEngine>(*this)),
-      mSamples(std::make_unique<cAnalogueSynthSampleManager>()),
-      mPreviewSamples(std::make_unique<cAnalogueSynthSampleManager>())
+    : cAudioModule(owner, kRingSize)
+    , mVoices(std::make_unique<cAnalogueSynthVoiceEngine>(*this))
+    , mSamples(std::make_unique<cAnalogueSynthSampleManager>())
+    , mPreviewSamples(std::make_unique<cAnalogueSynthSampleManager>())
 {
     SetParamCount(kModuleParamCount);
     mParamValues[2] = 0.5f; // pan centred

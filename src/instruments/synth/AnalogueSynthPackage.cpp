@@ -25,10 +25,10 @@ const char* const kControllerNames[] = {"Pitch Bend", "Volume", "Pan",    "",   
 // and pan; bend and pan are centred.
 constexpr float kControllerMax = 32767.0f;
 const cInstrumentPackage::cControllerParam kControllerParams[] = {
-    {8, 0, 0.0f, kControllerMax, 1.0f, 0},       {4, 1, 0.0f, kControllerMax, 1.0f, 0},
-    {5, 1, 0.0f, kControllerMax, 1.0f, 0},       {6, 2, 0.0f, kControllerMax, 1.0f, 0},
-    {7, 2, 0.0f, kControllerMax, 1.0f, 0},       {0, 3, -32768.0f, kControllerMax, 1.0f, 1},
-    {1, 3, 0.0f, kControllerMax, 1.0f, 0},       {2, 3, 0.0f, kControllerMax, 1.0f, 1},
+    {8, 0, 0.0f, kControllerMax, 1.0f, 0}, {4, 1, 0.0f, kControllerMax, 1.0f, 0},
+    {5, 1, 0.0f, kControllerMax, 1.0f, 0}, {6, 2, 0.0f, kControllerMax, 1.0f, 0},
+    {7, 2, 0.0f, kControllerMax, 1.0f, 0}, {0, 3, -32768.0f, kControllerMax, 1.0f, 1},
+    {1, 3, 0.0f, kControllerMax, 1.0f, 0}, {2, 3, 0.0f, kControllerMax, 1.0f, 1},
 };
 
 // Volume and pan on their usual controllers, the pads and the knob on 70..74.

@@ -11,8 +11,9 @@ constexpr int32_t kProjectBase = cAnalogueSynthPresetStore::kProjectBank * cAnal
 char cAnalogueSynthPresetStore::GetBankLetter(int32_t bank) { return kBankLetters[bank & 7]; }
 
 cAnalogueSynthPresetStore::cAnalogueSynthPresetStore()
-    : mMultis(new cAnalogueSynthMulti[kPresetCount]), mSingles(new cAnalogueSynthSingle[kPresetCount]),
-      mSamplePaths(new cGenStringFixed<260>[kPresetCount])
+    : mMultis(new cAnalogueSynthMulti[kPresetCount])
+    , mSingles(new cAnalogueSynthSingle[kPresetCount])
+    , mSamplePaths(new cGenStringFixed<260>[kPresetCount])
 {
     Reset();
 }
@@ -143,7 +144,10 @@ int32_t cAnalogueSynthPresetStore::NextFreeProjectSlot(const int32_t* map, int32
     return -1;
 }
 
-int32_t cAnalogueSynthPresetStore::NextFreeProjectSingle() { return NextFreeProjectSlot(mSingleExportMap, mSingleCursor); }
+int32_t cAnalogueSynthPresetStore::NextFreeProjectSingle()
+{
+    return NextFreeProjectSlot(mSingleExportMap, mSingleCursor);
+}
 
 int32_t cAnalogueSynthPresetStore::MapPreset(int32_t id, int32_t kind) const
 {

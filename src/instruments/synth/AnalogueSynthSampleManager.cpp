@@ -12,10 +12,7 @@ cAnalogueSynthSampleManager::cJobLoadSample::~cJobLoadSample()
         std::exchange(loaded, nullptr)->Release();
 }
 
-void cAnalogueSynthSampleManager::cJobLoadSample::Run(JobQueue::cJobQueue*)
-{
-    loaded = cSample::Load(path.CStr(), 0);
-}
+void cAnalogueSynthSampleManager::cJobLoadSample::Run(JobQueue::cJobQueue*) { loaded = cSample::Load(path.CStr(), 0); }
 
 cAnalogueSynthSampleManager::~cAnalogueSynthSampleManager() { Reset(); }
 

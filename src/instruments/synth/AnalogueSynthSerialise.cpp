@@ -16,7 +16,8 @@
 
 namespace
 {
-const Base::cEnumEntry kModeEntries[] = {{cAnalogueSynth::kModeSingle, "Single"}, {cAnalogueSynth::kModeMulti, "Multi"}};
+const Base::cEnumEntry kModeEntries[] = {{cAnalogueSynth::kModeSingle, "Single"},
+                                         {cAnalogueSynth::kModeMulti, "Multi"}};
 const Base::cEnumTable kModeTable = {kModeEntries, 2};
 
 // Projects before this version kept their own presets in bank 3.

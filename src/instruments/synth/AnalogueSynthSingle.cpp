@@ -39,7 +39,6 @@ bool SerialisePatchVersion(File::cFile& stream)
     return int32_t(word) <= int32_t(cAnalogueSynthSingle::kPatchVersion);
 }
 
-
 cEnvelopeParams InitEnvelope(float release, float amount)
 {
     cEnvelopeParams envelope;
@@ -81,8 +80,8 @@ const tSingle kSingleDefaults;
 const cParamField kSingleFields[] = {
     ParamFields::Int("Polyphony", &tSingle::Polyphony, kSingleDefaults, kSingleGroupPolyphony, INT_MIN, INT_MAX),
     ParamFields::Int("Octave", &tSingle::Octave, kSingleDefaults, cParamField::kNoIndex, INT_MIN, INT_MAX),
-    ParamFields::Float("GlideTime", &tSingle::GlideTime, kSingleDefaults, kSingleGroupGlideTime, 0.0f,
-                       kMaxGlideSeconds, &kGlideKnob),
+    ParamFields::Float("GlideTime", &tSingle::GlideTime, kSingleDefaults, kSingleGroupGlideTime, 0.0f, kMaxGlideSeconds,
+                       &kGlideKnob),
     ParamFields::Int("BendRange", &tSingle::BendRange, kSingleDefaults, kSingleGroupBendRange, INT_MIN, INT_MAX),
     ParamFields::Float("Send1", &tSingle::Send1, kSingleDefaults, kSingleGroupSend1, 0.0f, 1.0f),
     ParamFields::Float("Send2", &tSingle::Send2, kSingleDefaults, kSingleGroupSend2, 0.0f, 1.0f),
@@ -106,8 +105,13 @@ int32_t cSampleLayerParams::GetParamInt(int32_t field) const { return ::GetParam
 void cSampleLayerParams::SetParamInt(int32_t field, int32_t value) { ::SetParamInt(this, kLayerTable, field, value); }
 
 cAnalogueSynthSingle::cAnalogueSynthSingle()
-    : FilterEnv(InitEnvelope(0.25f, 1.0f)), AmpEnv(InitEnvelope(0.0f, 1.0f)), LFO1(InitLFO()), LFO2(InitLFO()),
-      LFO3(InitLFO()), LFO4(InitLFO()), AuxEnv(InitEnvelope(0.0f, 0.0f))
+    : FilterEnv(InitEnvelope(0.25f, 1.0f))
+    , AmpEnv(InitEnvelope(0.0f, 1.0f))
+    , LFO1(InitLFO())
+    , LFO2(InitLFO())
+    , LFO3(InitLFO())
+    , LFO4(InitLFO())
+    , AuxEnv(InitEnvelope(0.0f, 0.0f))
 {
     Osc.Osc1.Wave = 3;
     Osc.Osc2.Wave = 3;
@@ -146,11 +150,12 @@ bool cAnalogueSynthSingle::SerialiseBinary(File::cFile& stream)
 bool cAnalogueSynthSingle::SerialiseFields(File::cFile& stream)
 {
     return SerialisePatchVersion(stream) && SerialisePresetName(stream, Name) &&
-           SerialiseParamsBinary(stream, this, kSingleTable) && Osc.SerialiseBinary(stream) && Sample.SerialiseBinary(stream) && Filter.SerialiseBinary(stream) &&
-           FilterEnv.SerialiseBinary(stream) && AmpEnv.SerialiseBinary(stream) && LFO1.SerialiseBinary(stream) &&
-           LFO2.SerialiseBinary(stream) && LFO3.SerialiseBinary(stream) && LFO4.SerialiseBinary(stream) &&
-           AuxEnv.SerialiseBinary(stream) && Mod.SerialiseBinary(stream) && WS.SerialiseBinary(stream) &&
-           CD.SerialiseBinary(stream) && Ctrl.SerialiseBinary(stream);
+           SerialiseParamsBinary(stream, this, kSingleTable) && Osc.SerialiseBinary(stream) &&
+           Sample.SerialiseBinary(stream) && Filter.SerialiseBinary(stream) && FilterEnv.SerialiseBinary(stream) &&
+           AmpEnv.SerialiseBinary(stream) && LFO1.SerialiseBinary(stream) && LFO2.SerialiseBinary(stream) &&
+           LFO3.SerialiseBinary(stream) && LFO4.SerialiseBinary(stream) && AuxEnv.SerialiseBinary(stream) &&
+           Mod.SerialiseBinary(stream) && WS.SerialiseBinary(stream) && CD.SerialiseBinary(stream) &&
+           Ctrl.SerialiseBinary(stream);
 }
 
 float cAnalogueSynthSingle::GetParamFloat(int32_t group, int32_t index, int32_t field) const

@@ -149,8 +149,7 @@ void cAnalogueSynth::RunEffects(const cAudioProcessInfo& info, cAudioBuffer& buf
     if (mChorusDelay)
     {
         mChorusDelay->DrainEvents();
-        mOutputValues[kOutputLevel] =
-            mChorusDelay->block.Process(info, buffer, buffer, mGlobal.chorus, mGlobal.delay);
+        mOutputValues[kOutputLevel] = mChorusDelay->block.Process(info, buffer, buffer, mGlobal.chorus, mGlobal.delay);
     }
     if (info.deferOutputFilter)
     {

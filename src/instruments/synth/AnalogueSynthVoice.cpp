@@ -182,8 +182,8 @@ float cAnalogueSynthVoice::FilterStep(const cAudioProcessInfo& info)
     const float level = mFilterEnv.Process(mMatrix.sums.filterEnv, info.duration);
     float value = FiniteOr0(level * amount);
     if (age != 0.0f)
-        value = std::clamp(value, previousFilterEnvValue - kMaxFilterEnvStep,
-                           previousFilterEnvValue + kMaxFilterEnvStep);
+        value =
+            std::clamp(value, previousFilterEnvValue - kMaxFilterEnvStep, previousFilterEnvValue + kMaxFilterEnvStep);
     filterEnvValue = value;
     const int32_t key = TruncClamped(currentPitch, 0.0f, 127.0f);
     return mFilter.Update(info, value, key, &mMatrix.sums.filterCutoff);

@@ -85,8 +85,7 @@ void FindSections(cAnalogueSynthVoice* const* voices, int32_t count, int32_t sta
 }
 
 // The lanes' history back into the voices' sections.
-void StoreSections(const cBiquadLanes* lanes, cBiquad* const (&sections)[2][kGroupSize], int32_t count,
-                   int32_t stages)
+void StoreSections(const cBiquadLanes* lanes, cBiquad* const (&sections)[2][kGroupSize], int32_t count, int32_t stages)
 {
     for (int32_t stage = 0; stage < stages; ++stage)
         lanes[stage].Store(sections[stage], count);
@@ -127,7 +126,7 @@ void cAnalogueSynthVoiceEngine::SetupMulti(cAnalogueSynthPresetStore* store, con
         const cAnalogueSynthMulti::cLayer& source = multi.layers[n];
         cLayer& layer = mLayers[n];
         layer.patch = store && source.Index != cAnalogueSynthMulti::kLayerOff ? &store->GetSingle(source.Index)
-                                                                               : nullptr;
+                                                                              : nullptr;
         if (!layer.patch)
             continue;
         ++on;
@@ -346,8 +345,7 @@ void cAnalogueSynthVoiceEngine::HandleNoteOff(uint8_t sourceSlot, uint32_t voice
 {
     for (cAnalogueSynthVoice* voice = mActive.GetLast(); voice; voice = voice->GetPrev())
     {
-        if (voice->state != cAnalogueSynthVoice::kHeld || voice->sourceSlot != sourceSlot ||
-            voice->voiceId != voiceId)
+        if (voice->state != cAnalogueSynthVoice::kHeld || voice->sourceSlot != sourceSlot || voice->voiceId != voiceId)
             continue;
         const cAnalogueSynthSingle* patch = mLayers[voice->layer].patch ? mLayers[voice->layer].patch : voice->patch;
         const cHeldNote* next = FindNearestHeldNote(*voice);
@@ -458,8 +456,8 @@ void cAnalogueSynthVoiceEngine::RenderGroups(const cAudioProcessInfo& info, cAud
     // scratch block leaves one free for them.
     const bool pairs = HasWideVectors() && std::max({counts[0], counts[1], counts[2]}) > kGroupSize &&
                        pool->GetFreeCount() >= 2;
-    const cAudioBufferPool::cHandle second =
-        pairs ? pool->Acquire(kAudioFormatFloat, buffer.frames, kGroupSize) : cAudioBufferPool::cHandle();
+    const cAudioBufferPool::cHandle second = pairs ? pool->Acquire(kAudioFormatFloat, buffer.frames, kGroupSize)
+                                                   : cAudioBufferPool::cHandle();
     float* const planes[2] = {handle.node->buffer.Floats(), second.node ? second.node->buffer.Floats() : nullptr};
     for (int32_t stages = 0; stages < 3; ++stages)
         for (int32_t first = 0; first < counts[stages];)
@@ -502,8 +500,8 @@ void cAnalogueSynthVoiceEngine::RenderGroup(const cAudioProcessInfo& info, float
 }
 
 void cAnalogueSynthVoiceEngine::RenderGroupPair(const cAudioProcessInfo& info, float* const* planes,
-                                                cAudioBuffer& buffer, cAnalogueSynthVoice* const* voices,
-                                                int32_t count, int32_t stages)
+                                                cAudioBuffer& buffer, cAnalogueSynthVoice* const* voices, int32_t count,
+                                                int32_t stages)
 {
     const uint32_t frames = buffer.frames;
     const int32_t counts[2] = {kGroupSize, count - kGroupSize};

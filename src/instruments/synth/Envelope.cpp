@@ -32,15 +32,9 @@ float StageRate(float knob, float span, float minimum)
     return 1.0f / (span * knob * knob * knob + minimum);
 }
 
-float AttackRate(float knob)
-{
-    return StageRate(knob, 9.999f, kMinAttackSeconds);
-}
+float AttackRate(float knob) { return StageRate(knob, 9.999f, kMinAttackSeconds); }
 
-float DecayRate(float knob)
-{
-    return StageRate(knob, 9.99f, kMinDecaySeconds);
-}
+float DecayRate(float knob) { return StageRate(knob, 9.99f, kMinDecaySeconds); }
 
 // Every voice of a patch steps its decay and release through the same
 // progress values, so voices released together ask for the same powers in
@@ -91,8 +85,7 @@ const cParamField kFields[] = {
     ParamFields::Float("S", &cEnvelopeParams::S, kDefaults, cEnvelopeParams::kFieldS, 0.0f, 1.0f),
     ParamFields::Float("R", &cEnvelopeParams::R, kDefaults, cEnvelopeParams::kFieldR, 0.0f, 1.0f),
     // The depth is the owner's to interpret: any finite value.
-    ParamFields::Float("Amount", &cEnvelopeParams::Amount, kDefaults, cEnvelopeParams::kFieldAmount, -FLT_MAX,
-                       FLT_MAX),
+    ParamFields::Float("Amount", &cEnvelopeParams::Amount, kDefaults, cEnvelopeParams::kFieldAmount, -FLT_MAX, FLT_MAX),
     ParamFields::Int("Invert", &cEnvelopeParams::Invert, kDefaults, cEnvelopeParams::kFieldInvert, 0, 1),
 };
 const cParamTable kTable = {kFields, int32_t(std::size(kFields)), cEnvelopeParams::kVersion, &kDefaults};
@@ -210,10 +203,7 @@ void cEnvelope::Decay(const float* offsets, float dt, float sustain)
     Sustain(sustain);
 }
 
-void cEnvelope::Sustain(float sustain)
-{
-    mStart = mTarget = mLevel = sustain;
-}
+void cEnvelope::Sustain(float sustain) { mStart = mTarget = mLevel = sustain; }
 
 void cEnvelope::ReleaseStep(const float* offsets, float dt)
 {

@@ -32,12 +32,12 @@ struct cEnvelopeParams
     };
 
     uint32_t Flags = 0;
-    float A = 0.0f; // attack knob: 9.999 a^3 + 0.001 s
-    float D = 0.0f; // decay knob: 9.99 d^3 + 0.01 s
-    float S = 1.0f; // sustain level
-    float R = 0.0f; // release knob, as the decay
+    float A = 0.0f;      // attack knob: 9.999 a^3 + 0.001 s
+    float D = 0.0f;      // decay knob: 9.99 d^3 + 0.01 s
+    float S = 1.0f;      // sustain level
+    float R = 0.0f;      // release knob, as the decay
     float Amount = 1.0f; // depth the owner applies
-    int32_t Invert = 0; // 1 reports 1 - level
+    int32_t Invert = 0;  // 1 reports 1 - level
 
     bool Serialise(Base::cSerialise& s);
     bool SerialiseBinary(File::cFile& stream);

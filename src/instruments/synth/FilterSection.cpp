@@ -48,10 +48,7 @@ const std::array<float, kKeyCount> kKeyFrequencies = [] {
 }();
 
 // The float whose bits are half those of q, re-biased: about sqrt(q).
-float FastSqrt(float q)
-{
-    return std::bit_cast<float>((std::bit_cast<uint32_t>(q) >> 1) + 0x1FC00000u);
-}
+float FastSqrt(float q) { return std::bit_cast<float>((std::bit_cast<uint32_t>(q) >> 1) + 0x1FC00000u); }
 
 void DesignStage(cBiquad& stage, int32_t type, float cutoff, float q)
 {
@@ -70,8 +67,8 @@ const cParamField kFields[] = {
     ParamFields::Float("Cutoff", &cFilterParams::Cutoff, kDefaults, cFilterParams::kFieldCutoff, 0.0f, 1.0f),
     ParamFields::Float("Q", &cFilterParams::Q, kDefaults, cFilterParams::kFieldQ, 0.0f, 1.0f),
     // Only forces a redesign: any finite value.
-    ParamFields::Unstored(ParamFields::Float("fifth", &cFilterParams::fifth, kDefaults, cFilterParams::kFieldFifth,
-                                             -FLT_MAX, FLT_MAX)),
+    ParamFields::Unstored(
+        ParamFields::Float("fifth", &cFilterParams::fifth, kDefaults, cFilterParams::kFieldFifth, -FLT_MAX, FLT_MAX)),
     ParamFields::Int("Track", &cFilterParams::Track, kDefaults, cFilterParams::kFieldTrack, 0, 1),
 };
 const cParamTable kTable = {kFields, int32_t(std::size(kFields)), cFilterParams::kVersion, &kDefaults};
@@ -98,10 +95,7 @@ void cFilterParams::SetParamInt(int32_t field, int32_t value) { ::SetParamInt(th
 
 cFilterSection::cFilterSection() = default;
 
-float cFilterSection::KeyFrequency(int32_t key)
-{
-    return kKeyFrequencies[size_t(std::clamp(key, 0, kKeyCount - 1))];
-}
+float cFilterSection::KeyFrequency(int32_t key) { return kKeyFrequencies[size_t(std::clamp(key, 0, kKeyCount - 1))]; }
 
 void cFilterSection::NoteStart()
 {

@@ -14,17 +14,19 @@ namespace
 using Base::cEnumEntry;
 using Base::cEnumTable;
 
-const char* const kSourceNames[cModMatrix::kRowCount] = {
-    "LFO 1", "LFO 2", "LFO 3", "LFO 4", "Aux Env", "Velocity", "XYPad 1 X", "XYPad 1 Y", "XYPad 2 X", "XYPad 2 Y", "Knob"};
+const char* const kSourceNames[cModMatrix::kRowCount] = {"LFO 1",     "LFO 2",     "LFO 3",     "LFO 4",
+                                                         "Aux Env",   "Velocity",  "XYPad 1 X", "XYPad 1 Y",
+                                                         "XYPad 2 X", "XYPad 2 Y", "Knob"};
 
-const cEnumEntry kDestEntries[] = {{0, "OFF"},      {1, "Osc"},     {2, "Filter"},      {3, "Filter Env"},
-                                   {4, "Amp"},      {5, "Amp Env"}, {6, "LFO 1"},       {7, "LFO 2"},
-                                   {8, "LFO 3"},    {9, "LFO 4"},   {10, "Aux Env"},    {11, "Sample"},
-                                   {12, "Waveshaper"}, {13, "Chorus"}, {14, "Delay"}, {15, "Send FX"}};
+const cEnumEntry kDestEntries[] = {{0, "OFF"},         {1, "Osc"},     {2, "Filter"},   {3, "Filter Env"},
+                                   {4, "Amp"},         {5, "Amp Env"}, {6, "LFO 1"},    {7, "LFO 2"},
+                                   {8, "LFO 3"},       {9, "LFO 4"},   {10, "Aux Env"}, {11, "Sample"},
+                                   {12, "Waveshaper"}, {13, "Chorus"}, {14, "Delay"},   {15, "Send FX"}};
 const cEnumTable kDestTable = {kDestEntries, cModMatrix::kDestCount};
 
 const cEnumEntry kOffPars[] = {{0, "---"}};
-const cEnumEntry kOscPars[] = {{0, "Pan"}, {1, "Mix"}, {2, "A Pitch"}, {3, "B Pitch"}, {4, "A+B Pitch"}, {5, "A-B Pitch"}};
+const cEnumEntry kOscPars[] = {{0, "Pan"},     {1, "Mix"},       {2, "A Pitch"},
+                               {3, "B Pitch"}, {4, "A+B Pitch"}, {5, "A-B Pitch"}};
 const cEnumEntry kFilterPars[] = {{0, "Cutoff"}, {1, "Q"}};
 const cEnumEntry kEnvelopePars[] = {{0, "Attack"}, {1, "Decay"}, {2, "Sustain"}, {3, "Release"}, {4, "Amount"}};
 const cEnumEntry kAmpPars[] = {{0, "Amount"}};
@@ -36,8 +38,8 @@ const cEnumEntry kDelayPars[] = {{0, "Time"}, {1, "Feedback"}, {2, "Amount"}};
 const cEnumEntry kSendPars[] = {{0, "Send 1"}, {1, "Send 2"}};
 
 const cEnumEntry* const kParEntries[cModMatrix::kDestCount] = {
-    kOffPars,      kOscPars,    kFilterPars, kEnvelopePars, kAmpPars,        kEnvelopePars, kLFOPars,    kLFOPars,
-    kLFOPars,      kLFOPars,    kEnvelopePars, kSamplePars, kWaveShaperPars, kChorusPars,   kDelayPars, kSendPars};
+    kOffPars, kOscPars, kFilterPars,   kEnvelopePars, kAmpPars,        kEnvelopePars, kLFOPars,   kLFOPars,
+    kLFOPars, kLFOPars, kEnvelopePars, kSamplePars,   kWaveShaperPars, kChorusPars,   kDelayPars, kSendPars};
 const std::array<cEnumTable, cModMatrix::kDestCount> kParTables = [] {
     std::array<cEnumTable, cModMatrix::kDestCount> tables{};
     for (int32_t dest = 0; dest < cModMatrix::kDestCount; ++dest)
@@ -47,17 +49,17 @@ const std::array<cEnumTable, cModMatrix::kDestCount> kParTables = [] {
 const cEnumTable kNoPars = {nullptr, 0};
 
 const cModMatrixRow kDefaultRows[cModMatrix::kRowCount] = {
-    {cModMatrix::kDestOsc, 4, 2},          // LFO 1: vibrato on "A+B Pitch"
-    {cModMatrix::kDestOsc, 1, 100},        // LFO 2: "Mix"
-    {cModMatrix::kDestAmpEnv, 4, 100},     // LFO 3: "Amount"
-    {cModMatrix::kDestFilterEnv, 4, 100},  // LFO 4: "Amount"
-    {cModMatrix::kDestOsc, 4, 100},        // Aux Env: "A+B Pitch"
-    {cModMatrix::kDestFilterEnv, 4, 0},    // Velocity: "Amount"
-    {cModMatrix::kDestFilter, 0, 100},     // XYPad 1 X: "Cutoff"
-    {cModMatrix::kDestFilter, 1, 100},     // XYPad 1 Y: "Q"
-    {cModMatrix::kDestLFO1 + 3, 1, 100},   // XYPad 2 X: LFO 4 "Amount"
-    {cModMatrix::kDestLFO1 + 3, 0, 100},   // XYPad 2 Y: LFO 4 "Rate"
-    {cModMatrix::kDestSendFX, 0, 100},     // Knob: "Send 1"
+    {cModMatrix::kDestOsc, 4, 2},         // LFO 1: vibrato on "A+B Pitch"
+    {cModMatrix::kDestOsc, 1, 100},       // LFO 2: "Mix"
+    {cModMatrix::kDestAmpEnv, 4, 100},    // LFO 3: "Amount"
+    {cModMatrix::kDestFilterEnv, 4, 100}, // LFO 4: "Amount"
+    {cModMatrix::kDestOsc, 4, 100},       // Aux Env: "A+B Pitch"
+    {cModMatrix::kDestFilterEnv, 4, 0},   // Velocity: "Amount"
+    {cModMatrix::kDestFilter, 0, 100},    // XYPad 1 X: "Cutoff"
+    {cModMatrix::kDestFilter, 1, 100},    // XYPad 1 Y: "Q"
+    {cModMatrix::kDestLFO1 + 3, 1, 100},  // XYPad 2 X: LFO 4 "Amount"
+    {cModMatrix::kDestLFO1 + 3, 0, 100},  // XYPad 2 Y: LFO 4 "Rate"
+    {cModMatrix::kDestSendFX, 0, 100},    // Knob: "Send 1"
 };
 
 bool SerialiseRow(File::cFile& stream, cModMatrixRow& row)
@@ -74,10 +76,7 @@ cModMatrix::cModMatrix()
         rows[i] = kDefaultRows[i];
 }
 
-const char* cModMatrix::GetSourceName(int32_t row)
-{
-    return row >= 0 && row < kRowCount ? kSourceNames[row] : "";
-}
+const char* cModMatrix::GetSourceName(int32_t row) { return row >= 0 && row < kRowCount ? kSourceNames[row] : ""; }
 
 const cEnumTable& cModMatrix::GetDestNames() { return kDestTable; }
 

@@ -129,10 +129,7 @@ bool SameRows(const cModMatrixRow* a, const cModMatrixRow* b)
 }
 } // namespace
 
-float cModMatrixEvaluator::VelocityValue(float velocity)
-{
-    return ClampFloat((velocity - 0.2f) * 1.25f, 0.0f, 1.0f);
-}
+float cModMatrixEvaluator::VelocityValue(float velocity) { return ClampFloat((velocity - 0.2f) * 1.25f, 0.0f, 1.0f); }
 
 uint32_t cModMatrixEvaluator::Refresh()
 {

@@ -62,7 +62,7 @@ private:
     enum : uint8_t
     {
         kNoSecond = 0xff,
-        kFlagCentred = 1, // the source swings about 0.5 into "Osc"
+        kFlagCentred = 1,  // the source swings about 0.5 into "Osc"
         kFlagSubtract = 2, // the second sum takes the value negated
     };
     // A row as it adds to the sums: byte offsets of its one or two sums.

@@ -213,8 +213,8 @@ void cOscSection::Render(const cAudioProcessInfo& info, const cAudioBuffer& outp
         mOscA.RenderSynced(info, out, mPitchA, mPitchB, mParams->Osc2);
         return;
     }
-    const cAudioBufferPool::cHandle scratch =
-        pool ? pool->Acquire(kAudioFormatFloat, output.frames, 1) : cAudioBufferPool::cHandle{};
+    const cAudioBufferPool::cHandle scratch = pool ? pool->Acquire(kAudioFormatFloat, output.frames, 1)
+                                                   : cAudioBufferPool::cHandle{};
     if (!scratch.node)
     {
         WriteSilence(output);
@@ -223,8 +223,9 @@ void cOscSection::Render(const cAudioProcessInfo& info, const cAudioBuffer& outp
     // A plays straight into the output, B into the scratch beside it.
     cAudioBuffer b;
     b.Describe(kAudioFormatFloat, output.frames, 1, scratch.node->buffer.Floats());
-    const bool ring = (mParams->Mod == cOscSectionParams::kModeRing || mParams->Mod == cOscSectionParams::kModeRingFixed) &&
-                      mParams->Osc2.Wave != kWaveOff;
+    const bool ring =
+        (mParams->Mod == cOscSectionParams::kModeRing || mParams->Mod == cOscSectionParams::kModeRingFixed) &&
+        mParams->Osc2.Wave != kWaveOff;
     // Noise draws in the order A, B, as the separate renders made it.
     const uint32_t preparedA = mOscA.Prepare(out);
     const uint32_t preparedB = mOscB.Prepare(b);

@@ -24,10 +24,10 @@ struct cOscSectionParams
     enum eMode : int32_t
     {
         kModeMix = 0,
-        kModeRing = 1,         // "RING1": B at the played pitch
-        kModeRingFixed = 2,    // "RING2": B held at note 60
-        kModeSync = 3,         // A hard-synced to B
-        kModeSample = 4,       // the sample layer sounds instead
+        kModeRing = 1,      // "RING1": B at the played pitch
+        kModeRingFixed = 2, // "RING2": B held at note 60
+        kModeSync = 3,      // A hard-synced to B
+        kModeSample = 4,    // the sample layer sounds instead
     };
     // Parameter indexes; 0 and 1 take a field (0 Wave, 1 Trans, 2 Tune).
     enum : int32_t

@@ -18,23 +18,23 @@ constexpr int32_t SynthParamField(uint32_t id) { return int32_t((id >> 24) & 0xF
 // Byte 0.
 enum eSynthParamSection : int32_t
 {
-    kSynthParamMode = 0,          // int: 0 single, 1 multi
-    kSynthParamPreset = 1,        // int: the current preset id of the mode
-    kSynthParamSingle = 2,        // a field of the current single
-    kSynthParamMulti = 3,         // a field of the current multi
-    kSynthParamCompare = 4,       // int; a set toggles compare while modified
-    kSynthParamModified = 5,      // int, read only
-    kSynthParamSinglePreset = 6,  // int: the single id in any mode
-    kSynthParamMultiPreset = 7,   // int: the multi id in any mode
-    kSynthParamWritePreset = 8,   // int, set only: writes the current preset under the id
-    kSynthParamHeldKeys = 9,      // int, read only: 32 keys from id >> 8
-    kSynthParamOctave = 10,       // int, of the single or multi by mode
-    kSynthParamChorusDelay = 11,  // byte 1 = chorus/delay field, by mode
-    kSynthParamSend1 = 12,        // float, by mode
-    kSynthParamSend2 = 13,        // float, by mode
-    kSynthParamWaveShaper = 14,   // byte 1 = drive field, by mode
-    kSynthParamCtrl = 15,         // float, byte 1 = controller 0..8, by mode
-    kSynthParamAccel = 16,        // int, by mode
+    kSynthParamMode = 0,         // int: 0 single, 1 multi
+    kSynthParamPreset = 1,       // int: the current preset id of the mode
+    kSynthParamSingle = 2,       // a field of the current single
+    kSynthParamMulti = 3,        // a field of the current multi
+    kSynthParamCompare = 4,      // int; a set toggles compare while modified
+    kSynthParamModified = 5,     // int, read only
+    kSynthParamSinglePreset = 6, // int: the single id in any mode
+    kSynthParamMultiPreset = 7,  // int: the multi id in any mode
+    kSynthParamWritePreset = 8,  // int, set only: writes the current preset under the id
+    kSynthParamHeldKeys = 9,     // int, read only: 32 keys from id >> 8
+    kSynthParamOctave = 10,      // int, of the single or multi by mode
+    kSynthParamChorusDelay = 11, // byte 1 = chorus/delay field, by mode
+    kSynthParamSend1 = 12,       // float, by mode
+    kSynthParamSend2 = 13,       // float, by mode
+    kSynthParamWaveShaper = 14,  // byte 1 = drive field, by mode
+    kSynthParamCtrl = 15,        // float, byte 1 = controller 0..8, by mode
+    kSynthParamAccel = 16,       // int, by mode
 };
 
 // Byte 1 of section 2: the groups of a single.

@@ -109,10 +109,8 @@ __attribute__((always_inline)) inline void FilterFrame(tLanes& in, tStages* stag
 // and right sums of each group, each added in the order (v0 + v1) +
 // (v2 + v3), laid out as the block holds them: L, R, L, R.
 template <class tWidth, int kStages>
-__attribute__((always_inline)) inline void FilterTwoFrames(typename tWidth::tLanes& in0,
-                                                           typename tWidth::tLanes& in1,
-                                                           cJoinedGroups<tWidth>& joined,
-                                                           typename tWidth::tLanes& sums)
+__attribute__((always_inline)) inline void FilterTwoFrames(typename tWidth::tLanes& in0, typename tWidth::tLanes& in1,
+                                                           cJoinedGroups<tWidth>& joined, typename tWidth::tLanes& sums)
 {
     using tLanes = typename tWidth::tLanes;
     tLanes gainLeft, gainRight, pairs0, pairs1, odd;
@@ -249,8 +247,7 @@ void MixVoiceGroup(const float* samples, int32_t count, int32_t stages, cBiquadL
         MixGroup<2>(samples, count, lanes, gains, out, frames);
 }
 
-void MixVoiceGroupPair(const cVoiceGroup& first, const cVoiceGroup& second, int32_t stages, float* out,
-                       uint32_t frames)
+void MixVoiceGroupPair(const cVoiceGroup& first, const cVoiceGroup& second, int32_t stages, float* out, uint32_t frames)
 {
     if (!HasWideVectors())
     {

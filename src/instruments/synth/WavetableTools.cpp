@@ -17,10 +17,7 @@ constexpr float kSilentPeak = 1e-6f;
 constexpr double kFullScale = 2147483648.0; // 2^31
 constexpr float kSmallFirstSample = 0.1f;
 
-uint32_t LevelLength(const cWavetable& table, int32_t level)
-{
-    return table.GetLevel(level).length;
-}
+uint32_t LevelLength(const cWavetable& table, int32_t level) { return table.GetLevel(level).length; }
 
 // Fills a level with the sum over j of weight(j) x wave(j theta), theta
 // running over one cycle from `start`.
@@ -39,20 +36,11 @@ void FillSeries(cWavetable& table, int32_t level, int32_t harmonics, double star
     }
 }
 
-double Sine(double x)
-{
-    return std::sin(x);
-}
+double Sine(double x) { return std::sin(x); }
 
-double Cosine(double x)
-{
-    return std::cos(x);
-}
+double Cosine(double x) { return std::cos(x); }
 
-bool IsOdd(int32_t j)
-{
-    return (j & 1) != 0;
-}
+bool IsOdd(int32_t j) { return (j & 1) != 0; }
 } // namespace
 
 void FillSineLevel(cWavetable& table, int32_t level)
@@ -81,7 +69,8 @@ void FillRampLevel(cWavetable& table, int32_t level)
 
 void FillSawtoothLevel(cWavetable& table, int32_t level, int32_t harmonics)
 {
-    FillSeries(table, level, harmonics, -std::numbers::pi, [](int32_t j) { return 1.0 / j; }, Sine);
+    FillSeries(
+        table, level, harmonics, -std::numbers::pi, [](int32_t j) { return 1.0 / j; }, Sine);
 }
 
 void FillBandLimitedSquareLevel(cWavetable& table, int32_t level, int32_t harmonics)
@@ -149,8 +138,8 @@ bool ImportWavetable(cWavetable& table, const char* path)
 {
     if (table.IsEmpty() || !gFileSystemRegistry)
         return false;
-    std::unique_ptr<File::cFile> stream(gFileSystemRegistry->OpenIn("Assets", cGenStringFixed<260>(path),
-                                                                     File::kModeRead, 0));
+    std::unique_ptr<File::cFile> stream(
+        gFileSystemRegistry->OpenIn("Assets", cGenStringFixed<260>(path), File::kModeRead, 0));
     if (!stream)
         return false;
     // Only whole samples that fit the pyramid are read.

@@ -10,7 +10,7 @@
 namespace
 {
 const cEffectKnobPanel::cControl kSwitchControls[] = {{"ON", cEffect3BandEQ::kParamEnable},
-                                                {"GAIN COMP", cEffect3BandEQ::kParamGainComp}};
+                                                      {"GAIN COMP", cEffect3BandEQ::kParamGainComp}};
 const cEffectKnobPanel::cControl kKnobControls[] = {
     {"FREQ", cEffect3BandEQ::kParamLowFreq},  {"GAIN", cEffect3BandEQ::kParamLowGain},
     {"FREQ", cEffect3BandEQ::kParamMidFreq},  {"WIDTH", cEffect3BandEQ::kParamMidWidth},
@@ -31,7 +31,8 @@ constexpr uint32_t kPanelColour = 0xff3a3a3a;
 } // namespace
 
 cEffect3BandEQUI::cEffect3BandEQUI(cEffectPackage* package)
-    : cEffectKnobPanel(package, kSwitchControls, kKnobControls, int32_t(sizeof(kKnobControls) / sizeof(kKnobControls[0])))
+    : cEffectKnobPanel(package, kSwitchControls, kKnobControls,
+                       int32_t(sizeof(kKnobControls) / sizeof(kKnobControls[0])))
 {
     SetName("3BandEQUI");
 }
@@ -40,9 +41,15 @@ bool cEffect3BandEQUI::DescribeKnob(uint32_t parameter, float v, char* text, int
 {
     switch (parameter)
     {
-    case cEffect3BandEQ::kParamLowFreq: DescribeFrequency("Low cutoff freq.", cEffect3BandEQ::LowHz(v), text, capacity); return true;
-    case cEffect3BandEQ::kParamMidFreq: DescribeFrequency("Mid centre freq.", cEffect3BandEQ::MidHz(v), text, capacity); return true;
-    case cEffect3BandEQ::kParamHighFreq: DescribeFrequency("High cutoff freq.", cEffect3BandEQ::HighHz(v), text, capacity); return true;
+    case cEffect3BandEQ::kParamLowFreq:
+        DescribeFrequency("Low cutoff freq.", cEffect3BandEQ::LowHz(v), text, capacity);
+        return true;
+    case cEffect3BandEQ::kParamMidFreq:
+        DescribeFrequency("Mid centre freq.", cEffect3BandEQ::MidHz(v), text, capacity);
+        return true;
+    case cEffect3BandEQ::kParamHighFreq:
+        DescribeFrequency("High cutoff freq.", cEffect3BandEQ::HighHz(v), text, capacity);
+        return true;
     case cEffect3BandEQ::kParamLowGain:
         std::snprintf(text, size_t(capacity), "Low shelf gain = %+.1fdB", double(cEffect3BandEQ::GainDb(v)));
         return true;
@@ -55,7 +62,8 @@ bool cEffect3BandEQUI::DescribeKnob(uint32_t parameter, float v, char* text, int
     case cEffect3BandEQ::kParamMidWidth:
         std::snprintf(text, size_t(capacity), "Mid width = %.1f Octaves", double(cEffect3BandEQ::MidOctaves(v)));
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 

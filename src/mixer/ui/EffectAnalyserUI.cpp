@@ -192,8 +192,8 @@ void cEffectAnalyserSpectrum::DrawGrid(cDrawList& list)
         const float x = rect.xMin + majorX[i];
         list.FillRect({x, rect.yMin, x + 1.0f, rect.yMax}, kMajorLine);
         FormatHertz(text, sizeof(text), FrequencyAt(majorX[i] / (rect.xMax - rect.xMin)));
-        list.DrawTextSized(x, rect.yMax + 2.0f, kLabelColour, (i == 0 ? kTextAlignLeft : kTextAlignCentreX) | kTextAlignTop, text,
-                           kLabelSize);
+        list.DrawTextSized(x, rect.yMax + 2.0f, kLabelColour,
+                           (i == 0 ? kTextAlignLeft : kTextAlignCentreX) | kTextAlignTop, text, kLabelSize);
     }
     const float rows = float(majorY.size() - 1);
     for (size_t i = 0; i < majorY.size(); ++i)
@@ -227,7 +227,8 @@ bool cEffectAnalyserSpectrum::Draw(cDrawList& list)
         FormatHertz(hertz, sizeof(hertz), FrequencyAt((mCurrent.X - rect.xMin) / (rect.xMax - rect.xMin)));
         const float dB = mRange[2] + (mRange[3] - mRange[2]) * (rect.yMax - mCurrent.Y) / (rect.yMax - rect.yMin);
         std::snprintf(text, sizeof(text), "%sHz, %+.0fdB", hertz, double(dB));
-        list.DrawTextSized(rect.xMax - 3.0f, rect.yMin + 3.0f, curveColour, kTextAlignRight | kTextAlignTop, text, kLabelSize);
+        list.DrawTextSized(rect.xMax - 3.0f, rect.yMin + 3.0f, curveColour, kTextAlignRight | kTextAlignTop, text,
+                           kLabelSize);
     }
     return false;
 }
@@ -330,7 +331,8 @@ bool cEffectAnalyserUI::Draw(cDrawList& list)
 {
     const cRect& rect = GetRect();
     list.FillRect(rect, kPanelColour);
-    list.DrawTextSized(rect.xMin + 10.0f, rect.yMin + 10.0f, 0xff000000u, kTextAlignLeft | kTextAlignTop, "ANALYSER", 8.0f);
+    list.DrawTextSized(rect.xMin + 10.0f, rect.yMin + 10.0f, 0xff000000u, kTextAlignLeft | kTextAlignTop, "ANALYSER",
+                       8.0f);
     const cRect& plot = mSpectrum->GetRect();
     list.FillRect({plot.xMin - 1.0f, plot.yMin - 1.0f, plot.xMax + 1.0f, plot.yMax + 1.0f}, 0xff000000u);
     if (auto* analyser = static_cast<cEffectAnalyser*>(mEffect))

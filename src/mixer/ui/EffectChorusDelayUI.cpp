@@ -24,7 +24,7 @@ constexpr float kControlGap = 4.0f;
 
 // Eighths of a turn from 1/8 to 7/8, the half turn left out.
 const cWidgetKnob::cListEntry kBeatStops[] = {
-    {0.785398f, 0, 0, "1/16"}, {1.5708f, 1, 0, "1/8"},  {2.35619f, 2, 0, "1/8D"},
+    {0.785398f, 0, 0, "1/16"}, {1.5708f, 1, 0, "1/8"},   {2.35619f, 2, 0, "1/8D"},
     {3.92699f, 3, 0, "1/4"},   {4.71239f, 4, 0, "1/4D"}, {5.49779f, 5, 0, "1/2"},
 };
 
@@ -47,11 +47,11 @@ const cKnobDef kKnobDefs[cEffectChorusDelayUI::kKnobCount] = {
 };
 
 // The four shared cells, left to right, each showing one of its controls.
-constexpr int32_t kCells[4][3] = {{cEffectChorusDelayUI::kKnobDelay, cEffectChorusDelayUI::kKnobDryWet, -1},
-                                  {cEffectChorusDelayUI::kKnobDepth, cEffectChorusDelayUI::kKnobDelayFeedback, -1},
-                                  {cEffectChorusDelayUI::kKnobChorusFeedback, cEffectChorusDelayUI::kKnobTime,
-                                   cEffectChorusDelayUI::kKnobBeat},
-                                  {cEffectChorusDelayUI::kKnobRate, -1, -1}};
+constexpr int32_t kCells[4][3] = {
+    {cEffectChorusDelayUI::kKnobDelay, cEffectChorusDelayUI::kKnobDryWet, -1},
+    {cEffectChorusDelayUI::kKnobDepth, cEffectChorusDelayUI::kKnobDelayFeedback, -1},
+    {cEffectChorusDelayUI::kKnobChorusFeedback, cEffectChorusDelayUI::kKnobTime, cEffectChorusDelayUI::kKnobBeat},
+    {cEffectChorusDelayUI::kKnobRate, -1, -1}};
 
 const char* TypeName(int32_t type)
 {

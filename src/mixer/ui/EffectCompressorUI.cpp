@@ -14,7 +14,7 @@
 namespace
 {
 const cEffectKnobPanel::cControl kSwitchControls[] = {{"ON", cEffectCompressor::kParamEnable},
-                                                {"RMS", cEffectCompressor::kParamRMS}};
+                                                      {"RMS", cEffectCompressor::kParamRMS}};
 const cEffectKnobPanel::cControl kKnobControls[] = {
     {"THRESHOLD", cEffectCompressor::kParamThreshold}, {"RATIO", cEffectCompressor::kParamRatio},
     {"ATTACK", cEffectCompressor::kParamAttack},       {"RELEASE", cEffectCompressor::kParamRelease},
@@ -43,7 +43,8 @@ uint32_t Dimmed(uint32_t colour, bool on) { return on ? colour : (colour & 0x00f
 } // namespace
 
 cEffectCompressorUI::cEffectCompressorUI(cEffectPackage* package)
-    : cEffectKnobPanel(package, kSwitchControls, kKnobControls, int32_t(sizeof(kKnobControls) / sizeof(kKnobControls[0])))
+    : cEffectKnobPanel(package, kSwitchControls, kKnobControls,
+                       int32_t(sizeof(kKnobControls) / sizeof(kKnobControls[0])))
 {
     SetName("CompressorUI");
     for (int32_t bar = 0; bar < kBarCount; ++bar)
@@ -72,7 +73,8 @@ bool cEffectCompressorUI::DescribeKnob(uint32_t parameter, float v, char* text, 
         else
             std::snprintf(text, size_t(capacity), "Ratio = %.1f:1", double(7.0f * v * v * v + 1.0f));
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -22,7 +22,7 @@ cEffectKnobPanel::cEffectKnobPanel(cEffectPackage* package, const cControl (&swi
     {
         mKnobParameters[i] = knobs[i].parameter;
         // The panel writes each knob's text itself, in the unit's terms.
-        const cWidgetKnob::cParameter description = {knobs[i].label, kKnobContinuous, 0, 0, nullptr, 0,
+        const cWidgetKnob::cParameter description = {knobs[i].label,  kKnobContinuous, 0, 0, nullptr, 0,
                                                      kKnobNoValueText};
         mKnobs[i] = CreateEffectKnob(description, kKnobCaptionColour);
         mKnobs[i]->SetTag(int32_t(knobs[i].parameter));

@@ -110,8 +110,8 @@ void cEffectRackNodeUI::RebuildButtons()
         else
             button.label1 = node->GetName().CStr();
         const bool end = HasFlag(node, cEffectRackNode::kFlagInput | cEffectRackNode::kFlagOutput);
-        const float width =
-            end ? mFont.GetTextWidth(button.label1.CStr()) : std::floor(stripWidth * kSlotWidthShare + 0.5f);
+        const float width = end ? mFont.GetTextWidth(button.label1.CStr())
+                                : std::floor(stripWidth * kSlotWidthShare + 0.5f);
         button.rect = {x, top, x + width, top + height};
         button.connector = !HasFlag(node, cEffectRackNode::kFlagOutput);
         const cAtlasSprite* arrow = Sprite(MixingDeskSprite::kConnector);

@@ -324,8 +324,8 @@ void cEffectRackUI::DrawPlaceholders(cDrawList& list, float offset)
         list.DrawTextF(placeholder.centre.X, placeholder.centre.Y - kTextOffset, kTitleSize, kPlaceholderTextColour,
                        kTextAlignCentreX | kTextAlignCentreY, "%d. NO FX", placeholder.slotNumber);
         list.DrawTextSized(placeholder.centre.X, placeholder.centre.Y + kTextOffset, kPlaceholderTextColour,
-                           kTextAlignCentreX | kTextAlignCentreY,
-                           "Hold a button on the effect chain to manage effects", kHintSize);
+                           kTextAlignCentreX | kTextAlignCentreY, "Hold a button on the effect chain to manage effects",
+                           kHintSize);
     }
 }
 

@@ -35,7 +35,8 @@ cEffectReverbUI::cEffectReverbUI(cEffectPackage* package) : cEffectUI(package)
     mMix->highlightColour = kMixValueColour;
     mMix->SetTag(int32_t(cEffectReverb::kParamDryWet));
     mMix->valueDelegate = cDelegate(this, &cEffectUI::OnFloatControlChanged);
-    for (cWidget* widget : {static_cast<cWidget*>(mSwitch), static_cast<cWidget*>(mPreset), static_cast<cWidget*>(mMix)})
+    for (cWidget* widget :
+         {static_cast<cWidget*>(mSwitch), static_cast<cWidget*>(mPreset), static_cast<cWidget*>(mMix)})
         AddChild(widget);
 }
 

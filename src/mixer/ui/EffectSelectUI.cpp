@@ -87,8 +87,7 @@ cEffectListItem* cEffectListItemPool::Take()
 
 void cEffectListItemPool::Return(cEffectListItem* item)
 {
-    const auto holds = [item](const cBlock* block)
-    { return item >= block->items && item < block->items + kBlockSize; };
+    const auto holds = [item](const cBlock* block) { return item >= block->items && item < block->items + kBlockSize; };
     const auto found = std::find_if(mBlocks.begin(), mBlocks.end(), holds);
     if (found == mBlocks.end())
         return;

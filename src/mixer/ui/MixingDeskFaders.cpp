@@ -62,8 +62,8 @@ cMixingDeskFader::cMixingDeskFader(cMixingDeskPanelMixer* panel, int32_t positio
     mSlider->touchDelegate = cDelegate(this, &cMixingDeskFader::OnControlTouched);
     mSlider->ModifyFlags(kWidgetTouchWholeRect, 0, false);
     AddChild(mSlider);
-    const cWidgetKnob::cParameter pan = {"Pan", kKnobContinuous, 0, 0, nullptr, 0,
-                                         kKnobBipolar | kKnobLettersLR | kKnobNoValueText};
+    const cWidgetKnob::cParameter pan = {
+        "Pan", kKnobContinuous, 0, 0, nullptr, 0, kKnobBipolar | kKnobLettersLR | kKnobNoValueText};
     mKnob = CreateEffectKnob(pan, kCaptionColour);
     mKnob->valueDelegate = cDelegate(this, &cMixingDeskFader::OnPanChanged);
     mKnob->touchDelegate = cDelegate(this, &cMixingDeskFader::OnControlTouched);
@@ -204,8 +204,8 @@ void cMixingDeskFader::OnLayout()
     const float sliderLeft = std::floor(rect.xMin + (width - sliderWidth) * 0.5f);
     mSlider->SetAnchors(kAnchorsAbsoluteRect, sliderLeft, top, sliderWidth, height);
     const float meterLeft = sliderLeft + sliderWidth + kGap;
-    mMeter.SetRect({meterLeft, top + kGap * 2.0f, meterLeft + kMeterWidth,
-                    std::max(top + kGap * 2.0f, rect.yMax - kGap * 2.0f)});
+    mMeter.SetRect(
+        {meterLeft, top + kGap * 2.0f, meterLeft + kMeterWidth, std::max(top + kGap * 2.0f, rect.yMax - kGap * 2.0f)});
     mKnob->ModifyFlags(kWidgetRectAndLayoutDirty, 0, true);
     mSlider->ModifyFlags(kWidgetRectAndLayoutDirty, 0, true);
 }

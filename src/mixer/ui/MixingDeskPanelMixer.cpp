@@ -47,9 +47,9 @@ cMixingDeskPanelMixer::cMixingDeskPanelMixer(cMixingDeskUI* root)
     mTitles = new cMixingDeskInputTitles(this);
     mOutputFader = new cMixingDeskOutputFader(this);
     mOutputTitle = new cMixingDeskOutputTitle(this);
-    for (cWidget* child : {static_cast<cWidget*>(mFaders), static_cast<cWidget*>(mInsertArea),
-                           static_cast<cWidget*>(mTitles), static_cast<cWidget*>(mOutputFader),
-                           static_cast<cWidget*>(mOutputTitle)})
+    for (cWidget* child :
+         {static_cast<cWidget*>(mFaders), static_cast<cWidget*>(mInsertArea), static_cast<cWidget*>(mTitles),
+          static_cast<cWidget*>(mOutputFader), static_cast<cWidget*>(mOutputTitle)})
         AddChild(child);
 }
 

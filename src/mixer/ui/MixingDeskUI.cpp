@@ -151,11 +151,11 @@ void cMixingDeskUI::OnLayout()
     const float buttonLeft = std::floor((cheek.X - body.width) * 0.5f);
     mPageButton->SetAnchors(kAnchorsAbsoluteRect, rect.xMin + buttonLeft, rect.yMin + kButtonTop, body.width,
                             body.height);
-    mViewButton->SetAnchors(kAnchorsAbsoluteRect, rect.xMax - cheek.X + buttonLeft, rect.yMin + kButtonTop,
-                            body.width, body.height);
-    for (cWidget* child : {static_cast<cWidget*>(mPanel), static_cast<cWidget*>(mLeftCheek),
-                           static_cast<cWidget*>(mRightCheek), static_cast<cWidget*>(mPageButton),
-                           static_cast<cWidget*>(mViewButton)})
+    mViewButton->SetAnchors(kAnchorsAbsoluteRect, rect.xMax - cheek.X + buttonLeft, rect.yMin + kButtonTop, body.width,
+                            body.height);
+    for (cWidget* child :
+         {static_cast<cWidget*>(mPanel), static_cast<cWidget*>(mLeftCheek), static_cast<cWidget*>(mRightCheek),
+          static_cast<cWidget*>(mPageButton), static_cast<cWidget*>(mViewButton)})
         child->ModifyFlags(kWidgetRectAndLayoutDirty, 0, false);
     RefreshButtons();
 }
@@ -219,11 +219,20 @@ bool cMixingDeskUI::HandleKey(const cKeyEvent* event)
         return cWidget::HandleKey(event);
     switch (event->keyCode)
     {
-    case kKeyUp: mPanel->ShowFaders(); break;
-    case kKeyDown: mPanel->ShowInsertChain(); break;
-    case kKeyLeft: mPanel->PageBack(); break;
-    case kKeyRight: mPanel->PageForward(); break;
-    default: return cWidget::HandleKey(event);
+    case kKeyUp:
+        mPanel->ShowFaders();
+        break;
+    case kKeyDown:
+        mPanel->ShowInsertChain();
+        break;
+    case kKeyLeft:
+        mPanel->PageBack();
+        break;
+    case kKeyRight:
+        mPanel->PageForward();
+        break;
+    default:
+        return cWidget::HandleKey(event);
     }
     RefreshButtons();
     return true;

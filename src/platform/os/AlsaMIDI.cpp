@@ -46,7 +46,9 @@ class cAlsaMIDIInputPort final : public cOsMIDIInputPort
 {
 public:
     cAlsaMIDIInputPort(cAlsaMIDI* owner, const snd_seq_addr_t& address, cOsMIDIReceiver* receiver)
-        : mOwner(owner), mAddress(address), mReceiver(receiver)
+        : mOwner(owner)
+        , mAddress(address)
+        , mReceiver(receiver)
     {
     }
     ~cAlsaMIDIInputPort() override;
@@ -155,7 +157,8 @@ bool cAlsaMIDI::EnsureOpen()
     if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0)
         return false;
     snd_seq_set_client_name(sequencer, kClientName);
-    const int port = snd_seq_create_simple_port(sequencer, kInputPortName, SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+    const int port = snd_seq_create_simple_port(sequencer, kInputPortName,
+                                                SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
                                                 SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (port < 0)
     {

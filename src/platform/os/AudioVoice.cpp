@@ -19,10 +19,14 @@ SDL_AudioFormat ToSDLFormat(int bitsPerSample, bool isFloat)
         return bitsPerSample == 32 ? AUDIO_F32SYS : 0;
     switch (bitsPerSample)
     {
-    case 8: return AUDIO_S8;
-    case 16: return AUDIO_S16SYS;
-    case 32: return AUDIO_S32SYS;
-    default: return 0;
+    case 8:
+        return AUDIO_S8;
+    case 16:
+        return AUDIO_S16SYS;
+    case 32:
+        return AUDIO_S32SYS;
+    default:
+        return 0;
     }
 }
 } // namespace

@@ -10,5 +10,4 @@ enum class eMessageBoxIcon
 
 // Shows a modal message box (owned by the window when one is given) and
 // copies the text to standard error, so it is seen even without a display.
-void ShowMessageBox(const char* caption, const char* text, eMessageBoxIcon icon,
-                    cOsWindow* owner = nullptr);
+void ShowMessageBox(const char* caption, const char* text, eMessageBoxIcon icon, cOsWindow* owner = nullptr);

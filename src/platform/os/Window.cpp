@@ -39,8 +39,8 @@ void DispatchMouseButton(const SDL_MouseButtonEvent& event, bool down, cOsEventH
 {
     if (event.button != SDL_BUTTON_LEFT && event.button != SDL_BUTTON_RIGHT)
         return;
-    const cOsEventHandler::eMouseButton button =
-        event.button == SDL_BUTTON_LEFT ? cOsEventHandler::kMouseLeft : cOsEventHandler::kMouseRight;
+    const cOsEventHandler::eMouseButton button = event.button == SDL_BUTTON_LEFT ? cOsEventHandler::kMouseLeft
+                                                                                 : cOsEventHandler::kMouseRight;
     handler.OnMouseButton(button, down, event.clicks, float(event.x), float(event.y));
 }
 
@@ -87,8 +87,8 @@ bool cOsWindow::Create(const char* title, int clientWidth, int clientHeight, boo
     Uint32 flags = mGLAvailable ? SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN : SDL_WINDOW_HIDDEN;
     if (resizable)
         flags |= SDL_WINDOW_RESIZABLE;
-    mWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, clientWidth,
-                               clientHeight, flags);
+    mWindow =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, clientWidth, clientHeight, flags);
     return mWindow != nullptr;
 }
 
@@ -144,8 +144,8 @@ bool cOsWindow::SetIcon(const uint8_t* rgba, int width, int height)
         return false;
     }
     // The surface only borrows the pixels: the window keeps its own copy.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32,
-                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
     if (!surface)
         return false;
     SDL_SetWindowIcon(mWindow, surface);

@@ -60,10 +60,10 @@ struct cButtonDef
 };
 
 constexpr cButtonDef kButtonDefs[cSetupPanelProject::kButtonCount] = {
-    {"Save", ProjectPageSprite::kSave},       {"Save As...", ProjectPageSprite::kSaveAs},
-    {"New", ProjectPageSprite::kNew},         {"Export QPK", ProjectPageSprite::kExport},
-    {"Load", ProjectPageSprite::kLoad},       {"Mixdown", ProjectPageSprite::kMixdown},
-    {"Share", ProjectPageSprite::kShare},     {"Email File", ProjectPageSprite::kEmail},
+    {"Save", ProjectPageSprite::kSave},   {"Save As...", ProjectPageSprite::kSaveAs},
+    {"New", ProjectPageSprite::kNew},     {"Export QPK", ProjectPageSprite::kExport},
+    {"Load", ProjectPageSprite::kLoad},   {"Mixdown", ProjectPageSprite::kMixdown},
+    {"Share", ProjectPageSprite::kShare}, {"Email File", ProjectPageSprite::kEmail},
 };
 
 cProject* CurrentProject()
@@ -210,11 +210,19 @@ void cSetupPanelProject::OnButton(int32_t, cWidgetButton* button)
             mPendingAction = kPendingLoad;
         }
         break;
-    case kButtonMixdown: mHost->ShowMixdown(); break;
+    case kButtonMixdown:
+        mHost->ShowMixdown();
+        break;
     // Hidden: there is no share page on this platform.
-    case kButtonShare: mHost->ShowSharePage(0.0f); break;
-    case kButtonEmail: ShowEmailUnavailable(); break;
-    default: mPendingAction = kPendingNone; break;
+    case kButtonShare:
+        mHost->ShowSharePage(0.0f);
+        break;
+    case kButtonEmail:
+        ShowEmailUnavailable();
+        break;
+    default:
+        mPendingAction = kPendingNone;
+        break;
     }
 }
 
@@ -329,11 +337,21 @@ void cSetupPanelProject::OnBrowserDone(int32_t result, cWidgetFileBrowser* brows
     const cGenStringFixed<260> chosen(browser->path);
     switch (mPendingAction)
     {
-    case kPendingSaveAs: StartSaveJob(project, chosen); break;
-    case kPendingExport: StartExportJob(project, chosen); break;
-    case kPendingNew: CreateNewProject(project, chosen); break;
-    case kPendingLoad: StartLoadJob(project, chosen); break;
-    default: mPendingAction = kPendingNone; break;
+    case kPendingSaveAs:
+        StartSaveJob(project, chosen);
+        break;
+    case kPendingExport:
+        StartExportJob(project, chosen);
+        break;
+    case kPendingNew:
+        CreateNewProject(project, chosen);
+        break;
+    case kPendingLoad:
+        StartLoadJob(project, chosen);
+        break;
+    default:
+        mPendingAction = kPendingNone;
+        break;
     }
 }
 
@@ -346,7 +364,8 @@ void cSetupPanelProject::OnAlertDone(int32_t index)
         return;
     switch (mPendingAction)
     {
-    case kPendingNone: break;
+    case kPendingNone:
+        break;
     case kPendingExport:
         if (index == kAlertOther)
             ShowExportFolder();
@@ -375,7 +394,9 @@ void cSetupPanelProject::OnAlertDone(int32_t index)
         else
             mPendingAction = kPendingNone;
         break;
-    default: mPendingAction = kPendingNone; break;
+    default:
+        mPendingAction = kPendingNone;
+        break;
     }
 }
 
@@ -435,13 +456,19 @@ void cSetupPanelProject::OnJobDone(cWidgetProgress::cJob* job, cWidgetProgress*)
     cProject* project = CurrentProject();
     switch (mPendingAction)
     {
-    case kPendingExport: OnExportDone(static_cast<cJobExportProject*>(job)); break;
-    case kPendingLoad: OnLoadDone(project, static_cast<cJobLoadProject*>(job)); break;
+    case kPendingExport:
+        OnExportDone(static_cast<cJobExportProject*>(job));
+        break;
+    case kPendingLoad:
+        OnLoadDone(project, static_cast<cJobLoadProject*>(job));
+        break;
     case kPendingSave:
     case kPendingSaveAs:
     case kPendingNew:
     case kPendingNewAskedToSave:
-    case kPendingLoadAskedToSave: OnSaveDone(project, static_cast<cJobSaveProject*>(job)); break;
+    case kPendingLoadAskedToSave:
+        OnSaveDone(project, static_cast<cJobSaveProject*>(job));
+        break;
     default:
         // Every job this page starts is one of the three; nothing else is
         // pending while one runs.
@@ -665,8 +692,7 @@ void cSetupPanelProject::DrawMeters(cDrawList& list)
 {
     const cAtlasSprite* frame = Sprite(kBarFrame);
     const cAtlasSprite* fill = Sprite(kBarFill);
-    auto draw = [&](const cLayoutItemSpacer* gap, const char* caption, float fraction)
-    {
+    auto draw = [&](const cLayoutItemSpacer* gap, const char* caption, float fraction) {
         const cRect rect = gap->GetRect();
         const float width = (rect.xMax - rect.xMin) * kMeterWidthShare;
         const float x = (rect.xMin + rect.xMax - width) * 0.5f;

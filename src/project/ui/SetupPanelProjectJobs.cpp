@@ -47,7 +47,8 @@ void ApplyAllExportMaps()
 // ------------------------------------------------------------------- load
 
 cSetupPanelProject::cJobLoadProject::cJobLoadProject(cProject* loadInto, const cGenString& chosen)
-    : project(loadInto), path(chosen)
+    : project(loadInto)
+    , path(chosen)
 {
 }
 
@@ -98,7 +99,8 @@ bool cSetupPanelProject::cJobLoadProject::Unpack()
 // ------------------------------------------------------------------- save
 
 cSetupPanelProject::cJobSaveProject::cJobSaveProject(cProject* saved, const cGenString& folder)
-    : project(saved), path(folder)
+    : project(saved)
+    , path(folder)
 {
 }
 
@@ -112,7 +114,10 @@ void cSetupPanelProject::cJobSaveProject::Run(JobQueue::cJobQueue*)
 // ----------------------------------------------------------------- export
 
 cSetupPanelProject::cJobExportProject::cJobExportProject(cProject* exported, const cGenString& chosenPath)
-    : name(PathGetFileName(chosenPath)), workFolder(chosenPath), archivePath(chosenPath), project(exported)
+    : name(PathGetFileName(chosenPath))
+    , workFolder(chosenPath)
+    , archivePath(chosenPath)
+    , project(exported)
 {
     PathRemoveExtension(name);
     ReplaceExtension(workFolder, ".prj");

@@ -150,11 +150,11 @@ void cWidgetCloudShare::MakeControls()
 
     for (cWidgetButton* button : mButtons)
         button->clickDelegate = cDelegate(this, &cWidgetCloudShare::OnButtonClicked);
-    for (cWidget* child : {static_cast<cWidget*>(mAccountLabel), static_cast<cWidget*>(mFileLabel),
-                           static_cast<cWidget*>(mTrackNameLabel), static_cast<cWidget*>(mPublishAs),
-                           static_cast<cWidget*>(mLicence), static_cast<cWidget*>(mButtons[0]),
-                           static_cast<cWidget*>(mButtons[1]), static_cast<cWidget*>(mButtons[2]),
-                           static_cast<cWidget*>(mButtons[3])})
+    for (cWidget* child :
+         {static_cast<cWidget*>(mAccountLabel), static_cast<cWidget*>(mFileLabel),
+          static_cast<cWidget*>(mTrackNameLabel), static_cast<cWidget*>(mPublishAs), static_cast<cWidget*>(mLicence),
+          static_cast<cWidget*>(mButtons[0]), static_cast<cWidget*>(mButtons[1]), static_cast<cWidget*>(mButtons[2]),
+          static_cast<cWidget*>(mButtons[3])})
     {
         AddChild(child);
         child->Release();
@@ -170,8 +170,7 @@ void cWidgetCloudShare::BuildLayout()
     column->itemSpacing = margin;
     for (cLayoutValue& side : column->margins)
         side.value = margin;
-    auto row = [column]
-    {
+    auto row = [column] {
         auto* inner = new cLayoutLinear(kAxisX, 6);
         AddLayoutItem(column, inner, kPolicyExpand, kPolicyPref);
         return inner;
@@ -256,10 +255,10 @@ bool cWidgetCloudShare::Draw(cDrawList& list)
     connect->SetEnabled(mInternetReachable);
     connect->SetName("Connect");
     connect->value = 0;
-    for (cWidget* hidden : {static_cast<cWidget*>(mButtons[kButtonFile]),
-                            static_cast<cWidget*>(mButtons[kButtonTrackName]),
-                            static_cast<cWidget*>(mButtons[kButtonShare]), static_cast<cWidget*>(mPublishAs),
-                            static_cast<cWidget*>(mLicence)})
+    for (cWidget* hidden :
+         {static_cast<cWidget*>(mButtons[kButtonFile]), static_cast<cWidget*>(mButtons[kButtonTrackName]),
+          static_cast<cWidget*>(mButtons[kButtonShare]), static_cast<cWidget*>(mPublishAs),
+          static_cast<cWidget*>(mLicence)})
         hidden->SetVisible(false);
     mFileLabel->SetEnabled(false);
     mTrackNameLabel->SetEnabled(false);
@@ -279,11 +278,20 @@ void cWidgetCloudShare::OnButton(int32_t tag)
 {
     switch (tag)
     {
-    case kButtonConnect: mState = kStateIdle; break;
-    case kButtonFile: BrowseForFile(); break;
-    case kButtonTrackName: PromptTrackName(); break;
-    case kButtonShare: FileExists(mFilePath.CStr()); break;
-    default: break;
+    case kButtonConnect:
+        mState = kStateIdle;
+        break;
+    case kButtonFile:
+        BrowseForFile();
+        break;
+    case kButtonTrackName:
+        PromptTrackName();
+        break;
+    case kButtonShare:
+        FileExists(mFilePath.CStr());
+        break;
+    default:
+        break;
     }
 }
 

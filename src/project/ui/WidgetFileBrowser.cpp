@@ -706,8 +706,7 @@ void cWidgetFileBrowser::OnLayout()
     mScroller.area = {mListRect.xMin, mListRect.yMin + 1.0f, mListRect.xMax, mListRect.yMax - 1.0f};
     mScroller.visibleRows = mVisibleRows;
     const float bottomRow = rect.yMax - 8.0f - H;
-    auto place = [&](int32_t id, float x, float y, float width)
-    {
+    auto place = [&](int32_t id, float x, float y, float width) {
         mButtons[id]->SetAnchors(kPlacedInParent, std::round(x - rect.xMin), std::round(y - rect.yMin), width, H);
         mButtons[id]->ModifyFlags(kWidgetRectAndLayoutDirty, 0, true);
     };
@@ -747,8 +746,8 @@ bool cWidgetFileBrowser::Draw(cDrawList& list)
     return false;
 }
 
-void cWidgetFileBrowser::DrawRows(cDrawList& list, int32_t first, int32_t last, float position,
-                                  const cFontHandle& name, const cFontHandle& info)
+void cWidgetFileBrowser::DrawRows(cDrawList& list, int32_t first, int32_t last, float position, const cFontHandle& name,
+                                  const cFontHandle& info)
 {
     cScopedClipRect clip(list, mListRect);
     cTextBatch& text = list.GetTextBatch();

@@ -34,7 +34,8 @@ const char* Noun(uint32_t flags) { return (flags & cWidgetFileBrowser::kFlagFold
 } // namespace
 
 cWidgetFileBrowser::cJobCopySample::cJobCopySample(const cGenString& source, const cGenString& destination)
-    : sourcePath(source), destinationPath(destination)
+    : sourcePath(source)
+    , destinationPath(destination)
 {
 }
 
@@ -54,7 +55,9 @@ void cWidgetFileBrowser::OnButton(int32_t id, cWidgetButton*)
     const bool selected = GetSelectedEntry() != nullptr;
     switch (id)
     {
-    case kButtonUp: GoUp(); break;
+    case kButtonUp:
+        GoUp();
+        break;
     case kButtonDelete:
         if (selected)
             AskDelete();
@@ -63,7 +66,9 @@ void cWidgetFileBrowser::OnButton(int32_t id, cWidgetButton*)
         mPendingAction = kActionSaveName;
         PromptSaveName(false);
         break;
-    case kButtonNewFolder: PromptNewFolder(); break;
+    case kButtonNewFolder:
+        PromptNewFolder();
+        break;
     case kButtonAccept:
         if (selected)
             Accept();
@@ -76,18 +81,25 @@ void cWidgetFileBrowser::OnButton(int32_t id, cWidgetButton*)
             CheckCopyTarget();
         }
         break;
-    case kButtonAudition: Audition(mSelection); break;
-    case kButtonOpenFolder: ShowOpenFolder(); break;
+    case kButtonAudition:
+        Audition(mSelection);
+        break;
+    case kButtonOpenFolder:
+        ShowOpenFolder();
+        break;
     case kButtonCopyToPasteboard:
         if (selected)
             CopyToPasteboard();
         break;
-    case kButtonPasteFromPasteboard: PasteFromPasteboard(); break;
+    case kButtonPasteFromPasteboard:
+        PasteFromPasteboard();
+        break;
     case kButtonRename:
         if (selected)
             AskRename();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -172,14 +184,22 @@ intptr_t cWidgetFileBrowser::OnNameEntered(int32_t result, const char* text)
     }
     switch (action)
     {
-    case kActionSaveName: OnSaveNameEntered(text); break;
-    case kActionNewFolder: OnNewFolderEntered(text); break;
-    case kActionRename: OnRenameEntered(text); break;
+    case kActionSaveName:
+        OnSaveNameEntered(text);
+        break;
+    case kActionNewFolder:
+        OnNewFolderEntered(text);
+        break;
+    case kActionRename:
+        OnRenameEntered(text);
+        break;
     case kActionCopy:
         mCopyName.AssignCStr(text);
         CheckCopyTarget();
         break;
-    default: mPendingAction = kActionNone; break;
+    default:
+        mPendingAction = kActionNone;
+        break;
     }
     return 0;
 }
@@ -395,7 +415,8 @@ intptr_t cWidgetFileBrowser::OnAlertButton(int32_t button, cWidget*)
             return 0;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     mPendingAction = kActionNone;
     return 0;

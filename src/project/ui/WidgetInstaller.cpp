@@ -53,8 +53,8 @@ void cWidgetInstaller::cJobInstaller::Run(JobQueue::cJobQueue*)
     Zip::CloseArchiveForReading(handle);
     success = result == Zip::kResultOk;
     if (!success)
-        std::fprintf(stderr, "Installer: unpacking %s into %s failed (%d)\n", archive.c_str(),
-                     GetDocumentsFolderPath(), int(result));
+        std::fprintf(stderr, "Installer: unpacking %s into %s failed (%d)\n", archive.c_str(), GetDocumentsFolderPath(),
+                     int(result));
 }
 
 void cWidgetInstaller::cJobInstaller::OnProgress(Zip::sProgress* progress)
@@ -69,8 +69,8 @@ cWidgetInstaller::cWidgetInstaller(const char* archive) : mMaterial(std::make_un
     SetName("Installer");
     const bool phone = GetDisplayMetrics().deviceClass == kDeviceClassPhone;
     mScale = phone ? 1.0f : 2.0f;
-    if (cTexture* texture = cTexture::Load(phone ? "Textures/Installer.pvr" : "Textures/Installer_x2.pvr",
-                                           phone ? 0 : kLoadForTablets))
+    if (cTexture* texture =
+            cTexture::Load(phone ? "Textures/Installer.pvr" : "Textures/Installer_x2.pvr", phone ? 0 : kLoadForTablets))
     {
         mMaterial->SetTexture(texture);
         ReleaseTextureReference(texture);
@@ -148,9 +148,9 @@ void cWidgetInstaller::DrawFrame(cDrawList& list, float x0, float y0, float x1, 
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
             if (row != 1 || column != 1)
-                list.DrawQuad({std::round(xs[column]), std::round(ys[row]), std::round(xs[column + 1]),
-                               std::round(ys[row + 1])},
-                              {us[column], vs[row]}, {us[column + 1], vs[row + 1]}, 0xffffffffu, 0);
+                list.DrawQuad(
+                    {std::round(xs[column]), std::round(ys[row]), std::round(xs[column + 1]), std::round(ys[row + 1])},
+                    {us[column], vs[row]}, {us[column + 1], vs[row + 1]}, 0xffffffffu, 0);
 }
 
 bool cWidgetInstaller::Draw(cDrawList& list)

@@ -28,7 +28,8 @@ bool SameNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str
 } // namespace
 
 cWidgetOpenURL::cJobCopyFile::cJobCopyFile(const std::string& source, const std::string& destination)
-    : sourcePath(source), destinationPath(destination)
+    : sourcePath(source)
+    , destinationPath(destination)
 {
 }
 
@@ -40,7 +41,9 @@ void cWidgetOpenURL::cJobCopyFile::Run(JobQueue::cJobQueue*)
 }
 
 cWidgetOpenURL::cWidgetOpenURL(cFileBrowserHost* host)
-    : mHost(host), mBrowser(new cWidgetFileBrowser(host)), mProgress(new cWidgetProgress())
+    : mHost(host)
+    , mBrowser(new cWidgetFileBrowser(host))
+    , mProgress(new cWidgetProgress())
 {
     SetName("OpenURL");
 }

@@ -58,8 +58,6 @@ void DrawSprite(cDrawList& list, const cRect& rect, const cAtlasSprite* sprite, 
     list.DrawQuad(rect, {sprite->u0, sprite->v0}, {sprite->u1, sprite->v1}, colour, 0);
 }
 
-
-
 // "User/Samples" reads "Samples": the folder as the user knows it.
 const char* WithoutFirstComponent(const char* path)
 {
@@ -101,8 +99,7 @@ void cWidgetPasteboard::cFileListDataSource::DrawItem(cWidgetList::cItem* item, 
                         kInfoColour, kLeftShortened, fileRow->entry->description.CStr());
 }
 
-void cWidgetPasteboard::cCompatibleAppDataSource::DrawItem(cWidgetList::cItem* item, cDrawList& list,
-                                                           const cRect& row)
+void cWidgetPasteboard::cCompatibleAppDataSource::DrawItem(cWidgetList::cItem* item, cDrawList& list, const cRect& row)
 {
     const cApp* app = static_cast<cRow*>(item)->app;
     if (item->flags & cWidgetList::kItemSelected)
@@ -113,14 +110,15 @@ void cWidgetPasteboard::cCompatibleAppDataSource::DrawItem(cWidgetList::cItem* i
         list.DrawNinePatch(row, Sprite(PasteboardSprite::kHighlightBox), nullptr, 0xffffffffu, false);
     const float middle = (row.yMin + row.yMax) * 0.5f;
     if (app->icon)
-        DrawSprite(list, {row.xMin + kTextIndent, middle - kIconSize * 0.5f, row.xMin + kTextIndent + kIconSize,
-                          middle + kIconSize * 0.5f},
+        DrawSprite(list,
+                   {row.xMin + kTextIndent, middle - kIconSize * 0.5f, row.xMin + kTextIndent + kIconSize,
+                    middle + kIconSize * 0.5f},
                    app->icon, 0xffffffffu);
     list.GetTextBatch().DrawTextInRect({row.xMin + 2.0f * kTextIndent + kIconSize, row.yMin, row.xMax, row.yMax},
                                        nameFont, list.depth, kNameColour, kLeftShortened, app->name.CStr());
     float right = row.xMax - kTextIndent;
-    for (const auto& [bit, sprite] : {std::pair{kAppMarkerB, PasteboardSprite::kAppMarkerB},
-                                      std::pair{kAppMarkerA, PasteboardSprite::kAppMarkerA}})
+    for (const auto& [bit, sprite] :
+         {std::pair{kAppMarkerB, PasteboardSprite::kAppMarkerB}, std::pair{kAppMarkerA, PasteboardSprite::kAppMarkerA}})
         if (app->flags & bit)
         {
             const cAtlasSprite* marker = Sprite(sprite);
@@ -167,8 +165,8 @@ void cWidgetPasteboard::MakeButtons()
         int32_t mode;
     };
     static const cButtonDef kButtons[] = {
-        {kButtonPaste, "Paste", kButtonPush}, {kButtonFiles, "Files", kButtonCycle},
-        {kButtonApps, "Apps", kButtonCycle},  {kButtonClear, "Clear", kButtonPush},
+        {kButtonPaste, "Paste", kButtonPush},        {kButtonFiles, "Files", kButtonCycle},
+        {kButtonApps, "Apps", kButtonCycle},         {kButtonClear, "Clear", kButtonPush},
         {kButtonAudition, "Audition", kButtonCycle},
     };
     for (const cButtonDef& def : kButtons)
@@ -253,7 +251,7 @@ void cWidgetPasteboard::UpdateButtons()
         paste->SetName("Paste");
     else
         paste->SetName(mSelectedApp && mSelectedApp->app && !(mSelectedApp->app->flags & kAppInstalled) ? "Store"
-                                                                                                           : "Launch");
+                                                                                                        : "Launch");
     paste->ModifyFlags(kWidgetAllDirty, 0, false);
 }
 
@@ -272,10 +270,17 @@ void cWidgetPasteboard::OnButton(int32_t id)
         if (mTab == kTabFiles)
             AskToPaste();
         break;
-    case kButtonFiles: SelectTab(kTabFiles, false); break;
-    case kButtonApps: SelectTab(kTabApps, false); break;
-    case kButtonAudition: StopAudition(); break;
-    default: break;
+    case kButtonFiles:
+        SelectTab(kTabFiles, false);
+        break;
+    case kButtonApps:
+        SelectTab(kTabApps, false);
+        break;
+    case kButtonAudition:
+        StopAudition();
+        break;
+    default:
+        break;
     }
     // A tab button shows the tab it stands for, pressed again or not.
     mButtons[kButtonFiles]->value = mTab == kTabFiles ? 1 : 0;
@@ -459,7 +464,8 @@ bool cWidgetPasteboard::Draw(cDrawList& list)
     const cRect& under = audition->GetRect();
     const cAtlasSprite* image = Sprite(PasteboardSprite::kUnderAudition);
     const float centre = (under.xMin + under.xMax) * 0.5f;
-    DrawSprite(list, {centre - image->width * 0.5f, under.yMax, centre + image->width * 0.5f, under.yMax + image->height},
+    DrawSprite(list,
+               {centre - image->width * 0.5f, under.yMax, centre + image->width * 0.5f, under.yMax + image->height},
                image, 0xffffffffu);
     return false;
 }

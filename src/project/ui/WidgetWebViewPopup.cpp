@@ -52,8 +52,8 @@ cWebViewService* cWidgetWebViewPopup::Show()
     if (gWebViewService)
     {
         const cRect& rect = GetRect();
-        gWebViewService->SetRect({rect.xMin + kViewSide, rect.yMin + kViewTop, rect.xMax - kViewSide,
-                                  rect.yMax - kViewBottom});
+        gWebViewService->SetRect(
+            {rect.xMin + kViewSide, rect.yMin + kViewTop, rect.xMax - kViewSide, rect.yMax - kViewBottom});
     }
     OpenInBrowser();
     return gWebViewService;

@@ -11,18 +11,24 @@ cGLTextureFormat TextureFormatToGL(uint32_t pixelFormat)
 {
     switch (pixelFormat)
     {
-    case kPixelFormatRGB8: return {GL_RGB8, GL_RGB};
-    case kPixelFormatAlpha8: return {GL_ALPHA8, GL_ALPHA};
-    case kPixelFormatLuminance8: return {GL_LUMINANCE8, GL_LUMINANCE};
-    case kPixelFormatLuminanceAlpha8: return {GL_LUMINANCE8_ALPHA8, GL_LUMINANCE_ALPHA};
-    default: return {GL_RGBA8, GL_RGBA};
+    case kPixelFormatRGB8:
+        return {GL_RGB8, GL_RGB};
+    case kPixelFormatAlpha8:
+        return {GL_ALPHA8, GL_ALPHA};
+    case kPixelFormatLuminance8:
+        return {GL_LUMINANCE8, GL_LUMINANCE};
+    case kPixelFormatLuminanceAlpha8:
+        return {GL_LUMINANCE8_ALPHA8, GL_LUMINANCE_ALPHA};
+    default:
+        return {GL_RGBA8, GL_RGBA};
     }
 }
 
 // A recorded frame may bind this texture's name: it is made before the name
 // is created, filled or deleted.
 cDeviceTextureGL::cDeviceTextureGL(cRenderer& renderer, const cPVRImage& image)
-    : cDeviceTexture(image), mRenderer(renderer)
+    : cDeviceTexture(image)
+    , mRenderer(renderer)
 {
     static_cast<cRendererGL11&>(mRenderer).StopRecording();
     const cScopedTextureBinding restore(mRenderer);

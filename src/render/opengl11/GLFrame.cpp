@@ -28,17 +28,39 @@ void cGLFrame::Make(eCall call, const uint32_t* w)
 {
     switch (call)
     {
-    case kClear: glClear(w[0]); break;
-    case kViewport: glViewport(GLint(w[0]), GLint(w[1]), GLsizei(w[2]), GLsizei(w[3])); break;
-    case kClearDepth: glClearDepth(AsFloat(w[0])); break;
-    case kClearColour: glClearColor(AsFloat(w[0]), AsFloat(w[1]), AsFloat(w[2]), AsFloat(w[3])); break;
-    case kEnable: glEnable(w[0]); break;
-    case kDisable: glDisable(w[0]); break;
-    case kCullFace: glCullFace(w[0]); break;
-    case kDepthFunc: glDepthFunc(w[0]); break;
-    case kColour: glColor4ub(GLubyte(w[0]), GLubyte(w[0] >> 8), GLubyte(w[0] >> 16), GLubyte(w[0] >> 24)); break;
-    case kBlendFunc: glBlendFunc(w[0], w[1]); break;
-    case kMatrixMode: glMatrixMode(w[0]); break;
+    case kClear:
+        glClear(w[0]);
+        break;
+    case kViewport:
+        glViewport(GLint(w[0]), GLint(w[1]), GLsizei(w[2]), GLsizei(w[3]));
+        break;
+    case kClearDepth:
+        glClearDepth(AsFloat(w[0]));
+        break;
+    case kClearColour:
+        glClearColor(AsFloat(w[0]), AsFloat(w[1]), AsFloat(w[2]), AsFloat(w[3]));
+        break;
+    case kEnable:
+        glEnable(w[0]);
+        break;
+    case kDisable:
+        glDisable(w[0]);
+        break;
+    case kCullFace:
+        glCullFace(w[0]);
+        break;
+    case kDepthFunc:
+        glDepthFunc(w[0]);
+        break;
+    case kColour:
+        glColor4ub(GLubyte(w[0]), GLubyte(w[0] >> 8), GLubyte(w[0] >> 16), GLubyte(w[0] >> 24));
+        break;
+    case kBlendFunc:
+        glBlendFunc(w[0], w[1]);
+        break;
+    case kMatrixMode:
+        glMatrixMode(w[0]);
+        break;
     case kLoadMatrix:
     {
         float matrix[16];
@@ -46,10 +68,17 @@ void cGLFrame::Make(eCall call, const uint32_t* w)
         glLoadMatrixf(matrix);
         break;
     }
-    case kScissor: glScissor(GLint(w[0]), GLint(w[1]), GLsizei(w[2]), GLsizei(w[3])); break;
-    case kBindTexture: glBindTexture(GL_TEXTURE_2D, w[0]); break;
-    case kTexParameter: glTexParameteri(GL_TEXTURE_2D, w[0], GLint(w[1])); break;
-    case kDraw: break; // only played from a frame
+    case kScissor:
+        glScissor(GLint(w[0]), GLint(w[1]), GLsizei(w[2]), GLsizei(w[3]));
+        break;
+    case kBindTexture:
+        glBindTexture(GL_TEXTURE_2D, w[0]);
+        break;
+    case kTexParameter:
+        glTexParameteri(GL_TEXTURE_2D, w[0], GLint(w[1]));
+        break;
+    case kDraw:
+        break; // only played from a frame
     }
 }
 
@@ -101,8 +130,8 @@ void cGLFrame::Play(cRendererGL11& renderer) const
             const auto layout = uintptr_t(uint64_t(w[1]) | (uint64_t(w[2]) << 32));
             const uint32_t* vertices = w + kDrawHead;
             const auto* indices = reinterpret_cast<const uint16_t*>(vertices + WordsFor(w[4]));
-            renderer.MakeDraw(ePrimitive(w[0]), *reinterpret_cast<const cVertexFormat*>(layout), w[3], vertices,
-                              w[5], w[6] ? indices : nullptr, w[6]);
+            renderer.MakeDraw(ePrimitive(w[0]), *reinterpret_cast<const cVertexFormat*>(layout), w[3], vertices, w[5],
+                              w[6] ? indices : nullptr, w[6]);
         }
         else
             Make(call, w);

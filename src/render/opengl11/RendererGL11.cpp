@@ -73,10 +73,7 @@ bool DrainGLErrors()
     return pending;
 }
 
-cRenderer* CreateRendererGL11()
-{
-    return new cRendererGL11();
-}
+cRenderer* CreateRendererGL11() { return new cRendererGL11(); }
 
 cRendererGL11::cRendererGL11() : mMatrixMode(GL_MODELVIEW)
 {
@@ -242,12 +239,23 @@ void cRendererGL11::SetBlendMode(eBlendMode mode)
     GlSetEnabled(GL_BLEND, mode != kBlendOff);
     switch (mode)
     {
-    case kBlendAlpha: Gl(cGLFrame::kBlendFunc, {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}); break;
-    case kBlendMultiply: Gl(cGLFrame::kBlendFunc, {GL_DST_COLOR, GL_ZERO}); break;
-    case kBlendAdditiveAlpha: Gl(cGLFrame::kBlendFunc, {GL_SRC_ALPHA, GL_ONE}); break;
-    case kBlendSquare: Gl(cGLFrame::kBlendFunc, {GL_SRC_COLOR, GL_DST_COLOR}); break;
-    case kBlendCrossMultiply: Gl(cGLFrame::kBlendFunc, {GL_DST_COLOR, GL_SRC_COLOR}); break;
-    default: break;
+    case kBlendAlpha:
+        Gl(cGLFrame::kBlendFunc, {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
+        break;
+    case kBlendMultiply:
+        Gl(cGLFrame::kBlendFunc, {GL_DST_COLOR, GL_ZERO});
+        break;
+    case kBlendAdditiveAlpha:
+        Gl(cGLFrame::kBlendFunc, {GL_SRC_ALPHA, GL_ONE});
+        break;
+    case kBlendSquare:
+        Gl(cGLFrame::kBlendFunc, {GL_SRC_COLOR, GL_DST_COLOR});
+        break;
+    case kBlendCrossMultiply:
+        Gl(cGLFrame::kBlendFunc, {GL_DST_COLOR, GL_SRC_COLOR});
+        break;
+    default:
+        break;
     }
 }
 
@@ -336,7 +344,8 @@ void cRendererGL11::SetTextureSampling(int, eSampling sampling)
         Gl(cGLFrame::kTexParameter, {GL_TEXTURE_MAG_FILTER, GL_LINEAR});
         Gl(cGLFrame::kTexParameter, {GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR});
         break;
-    default: break;
+    default:
+        break;
     }
     // Clamping stops at the edge texels: plain clamping would filter the
     // border colour into every sprite that touches the atlas edge.

@@ -107,8 +107,8 @@ bool cTriggerPadButton1LED::Draw(cDrawList& list)
 // ---------------------------------------------------------------- three lamps
 
 cTriggerPadButton3LED::cTriggerPadButton3LED(const char* label, bool lampsOnLeft)
-    : cTriggerPadButton(label, Sprite(lampsOnLeft ? TriggerPadSprite::kLampBackLeft : TriggerPadSprite::kLampBackRight)),
-      mLampsOnLeft(lampsOnLeft)
+    : cTriggerPadButton(label, Sprite(lampsOnLeft ? TriggerPadSprite::kLampBackLeft : TriggerPadSprite::kLampBackRight))
+    , mLampsOnLeft(lampsOnLeft)
 {
     SetBoth(mLamp, Sprite(TriggerPadSprite::kLamp));
     labelStyle.offsetX = lampsOnLeft ? -kSideLabelShift : kSideLabelShift;

@@ -14,9 +14,9 @@
 namespace
 {
 const char* const kTabLabels[cTriggerPadControlPanel::kPageCount] = {"HOME", "EDIT", "AUTOBEAT", "OUTPUTS"};
-constexpr int kTabIcons[cTriggerPadControlPanel::kPageCount] = {
-    TriggerPadSprite::kTabHome, TriggerPadSprite::kTabEdit, TriggerPadSprite::kTabAutoBeat,
-    TriggerPadSprite::kTabOutputs};
+constexpr int kTabIcons[cTriggerPadControlPanel::kPageCount] = {TriggerPadSprite::kTabHome, TriggerPadSprite::kTabEdit,
+                                                                TriggerPadSprite::kTabAutoBeat,
+                                                                TriggerPadSprite::kTabOutputs};
 const char* const kTitles[cTriggerPadControlPanel::kPageCount] = {"%s - Home", "%s - Edit pad", "%s - Performance",
                                                                   "%s - Output Bus"};
 constexpr float kTabTextOffset = 9.0f;

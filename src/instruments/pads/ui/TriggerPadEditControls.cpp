@@ -46,7 +46,10 @@ constexpr int32_t kPasteStyle = 0x600;
 constexpr int32_t kBarCounts[] = {1, 2, 4, 8, 16};
 
 // What the controls read when no pad has a name.
-const char* PadName(const cTriggerPadData& pad) { return pad.name.IsEmpty() ? cTriggerPadTile::kEmptyName : pad.name.CStr(); }
+const char* PadName(const cTriggerPadData& pad)
+{
+    return pad.name.IsEmpty() ? cTriggerPadTile::kEmptyName : pad.name.CStr();
+}
 
 const char* InstrumentName(cTriggerPadUI* owner)
 {
@@ -69,7 +72,11 @@ cGenStringFixed<260> SampleTitle(const char* path)
 cTriggerPadEditControls::cJobLoadSample::cJobLoadSample(cTriggerPad* padModule, int32_t padIndex,
                                                         const char* sourcePath, const char* destinationPath,
                                                         bool fromPaste)
-    : module(padModule), pad(padIndex), source(sourcePath), destination(destinationPath), paste(fromPaste)
+    : module(padModule)
+    , pad(padIndex)
+    , source(sourcePath)
+    , destination(destinationPath)
+    , paste(fromPaste)
 {
 }
 
@@ -128,8 +135,9 @@ cTriggerPadEditControls::cTriggerPadEditControls(cTriggerPadUI* owner) : cTrigge
         mKeyMode->SetCaption(position, modes[position]);
     }
     mDirection = new cTriggerPadButtonDirection("DIRECTION");
-    for (cTriggerPadButton* button : {static_cast<cTriggerPadButton*>(mGroup), static_cast<cTriggerPadButton*>(mKeyMode),
-                                      static_cast<cTriggerPadButton*>(mDirection)})
+    for (cTriggerPadButton* button :
+         {static_cast<cTriggerPadButton*>(mGroup), static_cast<cTriggerPadButton*>(mKeyMode),
+          static_cast<cTriggerPadButton*>(mDirection)})
     {
         button->clickDelegate = cDelegate(this, &cTriggerPadPanel::OnIntControl);
         AddChild(button);
@@ -237,8 +245,9 @@ void cTriggerPadEditControls::BindControls(int32_t pad)
         text.Printf("%d", int(spin->GetValue()));
         spin->SetText(text.CStr());
     }
-    for (cTriggerPadButton* button : {static_cast<cTriggerPadButton*>(mGroup), static_cast<cTriggerPadButton*>(mDirection),
-                                      static_cast<cTriggerPadButton*>(mKeyMode)})
+    for (cTriggerPadButton* button :
+         {static_cast<cTriggerPadButton*>(mGroup), static_cast<cTriggerPadButton*>(mDirection),
+          static_cast<cTriggerPadButton*>(mKeyMode)})
         button->value = ClampTo(module->GetParamInt(uint32_t(button->GetTag())), button->minimum, button->maximum);
 
     const cTriggerPadData& record = module->GetActiveSet().pads[pad];
@@ -276,14 +285,29 @@ void cTriggerPadEditControls::OnAction(int32_t, cWidget* button)
     mActionPad = GetPad();
     switch (button->GetTag())
     {
-    case kActionClear: AskClear(); break;
-    case kActionCopy: Copy(); break;
-    case kActionPaste: AskPaste(); break;
-    case kActionLoad: Load(); break;
-    case kActionEdit: OpenSampler(false); break;
-    case kActionRecord: OpenSampler(true); break;
-    case kActionAutoBpm: FitToTempo(); break;
-    default: break;
+    case kActionClear:
+        AskClear();
+        break;
+    case kActionCopy:
+        Copy();
+        break;
+    case kActionPaste:
+        AskPaste();
+        break;
+    case kActionLoad:
+        Load();
+        break;
+    case kActionEdit:
+        OpenSampler(false);
+        break;
+    case kActionRecord:
+        OpenSampler(true);
+        break;
+    case kActionAutoBpm:
+        FitToTempo();
+        break;
+    default:
+        break;
     }
 }
 

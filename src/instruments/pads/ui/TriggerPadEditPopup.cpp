@@ -40,7 +40,8 @@ cTriggerPadEditPopup::cTriggerPadEditPopup(cTriggerPadUI* owner) : cTriggerPadEd
     mBus->maximum = cTriggerPad::kBusCount - 1;
     mBus->labelStyle.font.Select(GetTextSize(kTextSizeToggle));
     mBus->clickDelegate = cDelegate(this, &cTriggerPadEditPopup::OnBusButton);
-    for (cWidget* widget : {static_cast<cWidget*>(mDone), static_cast<cWidget*>(mAudition), static_cast<cWidget*>(mBus)})
+    for (cWidget* widget :
+         {static_cast<cWidget*>(mDone), static_cast<cWidget*>(mAudition), static_cast<cWidget*>(mBus)})
     {
         AddChild(widget);
         widget->Release();
@@ -53,8 +54,7 @@ cTriggerPadEditPopup::~cTriggerPadEditPopup() = default;
 // The controls on the left in rows, DONE and the pad to audition on the right.
 void cTriggerPadEditPopup::BuildLayout()
 {
-    auto row = [](std::initializer_list<cLayoutItem*> items)
-    {
+    auto row = [](std::initializer_list<cLayoutItem*> items) {
         cLayoutLinear* layout = Row(uint32_t(items.size()));
         SetMargins(layout, 4.0f, 12.0f, 4.0f, 2.0f);
         for (cLayoutItem* item : items)
@@ -68,10 +68,9 @@ void cTriggerPadEditPopup::BuildLayout()
                                     Item(mActions[kActionAutoBpm])});
     cLayoutLinear* modeRow = row({Item(GetKeyModeButton()), Gap(0.5f), Item(GetDirectionButton()), Gap(0.5f),
                                   Item(GetGroupButton()), Gap(0.5f), Item(mBus)});
-    cLayoutLinear* knobRow =
-        row({Item(GetKnob(kKnobVolume)), Gap(0.2f), Item(GetKnob(kKnobPan)), Gap(0.2f), Item(GetKnob(kKnobAttack)),
-             Gap(0.2f), Item(GetKnob(kKnobRelease)), Gap(0.5f), Item(GetTransposeSpin()), Gap(0.2f),
-             Item(GetPitchSpin())});
+    cLayoutLinear* knobRow = row({Item(GetKnob(kKnobVolume)), Gap(0.2f), Item(GetKnob(kKnobPan)), Gap(0.2f),
+                                  Item(GetKnob(kKnobAttack)), Gap(0.2f), Item(GetKnob(kKnobRelease)), Gap(0.5f),
+                                  Item(GetTransposeSpin()), Gap(0.2f), Item(GetPitchSpin())});
     cLayoutLinear* controls = Column(7);
     for (cLayoutLinear* each : {selectorRow, buttonRow, modeRow, knobRow})
     {

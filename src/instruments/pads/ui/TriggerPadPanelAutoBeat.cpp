@@ -35,7 +35,10 @@ int32_t RepeatLength(int32_t index)
 }
 
 // Steps of the grid; the clock runs below zero during a count-in.
-int32_t StepOf(int32_t clock, int32_t length) { return clock >= 0 ? clock / length : -((-clock + length - 1) / length); }
+int32_t StepOf(int32_t clock, int32_t length)
+{
+    return clock >= 0 ? clock / length : -((-clock + length - 1) / length);
+}
 } // namespace
 
 const char* const cTriggerPadPanelAutoBeat::kLengthLabels[kLengthLabelCount] = {

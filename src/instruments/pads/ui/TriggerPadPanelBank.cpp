@@ -45,15 +45,19 @@ cGenStringFixed<260> BankName(const char* path)
 // ---------------------------------------------------------------------- jobs
 
 cTriggerPadPanelBank::cJobExportBank::cJobExportBank(cTriggerPad* padModule, const char* path)
-    : module(padModule), packagePath(path)
+    : module(padModule)
+    , packagePath(path)
 {
 }
 
 void cTriggerPadPanelBank::cJobExportBank::Run(JobQueue::cJobQueue*) { result = module->SaveBank(packagePath); }
 
-cTriggerPadPanelBank::cJobImportBank::cJobImportBank(cTriggerPad* padModule, const char* destination,
-                                                     const char* path, bool copy)
-    : module(padModule), destinationFolder(destination), bankPath(path), copySamples(copy)
+cTriggerPadPanelBank::cJobImportBank::cJobImportBank(cTriggerPad* padModule, const char* destination, const char* path,
+                                                     bool copy)
+    : module(padModule)
+    , destinationFolder(destination)
+    , bankPath(path)
+    , copySamples(copy)
 {
 }
 
@@ -102,8 +106,8 @@ void cTriggerPadPanelBank::BuildLayout()
     mBox->AddItem(buttons);
     SetMargins(mBox, 0.0f, 0.0f, 0.0f, 16.0f);
     const cAtlasSprite* icon = mIcon.sprite;
-    mIconItem = new cLayoutItemSpacer(kPolicyFixed, kPolicyFixed, {icon->width, kUnitPixels},
-                                      {icon->height, kUnitPixels});
+    mIconItem =
+        new cLayoutItemSpacer(kPolicyFixed, kPolicyFixed, {icon->width, kUnitPixels}, {icon->height, kUnitPixels});
     cLayoutLinear* column = Column(4);
     column->AddItem(Gap(0.2f));
     column->AddItem(mIconItem);
@@ -145,7 +149,9 @@ void cTriggerPadPanelBank::OnButton(int32_t, cWidget* button)
         mPending = kPendingExport;
         OpenBrowser(false);
         break;
-    default: mPending = kPendingNone; break;
+    default:
+        mPending = kPendingNone;
+        break;
     }
 }
 
@@ -228,8 +234,11 @@ void cTriggerPadPanelBank::OnAlertDone(int32_t button, cWidgetAlert*)
         StartJob(new cJobImportBank(Module(), project, mLastPath.CStr(), button == kAlertOK), "Importing Bank");
         break;
     }
-    case kPendingExport: mPending = kPendingNone; break;
-    default: break;
+    case kPendingExport:
+        mPending = kPendingNone;
+        break;
+    default:
+        break;
     }
 }
 
@@ -324,8 +333,9 @@ bool cTriggerPadPanelBank::Draw(cDrawList& list)
     const cRect clear = mButtons[kButtonClear]->GetRect(), import = mButtons[kButtonImport]->GetRect(),
                 exportButton = mButtons[kButtonExport]->GetRect();
     const float y = RectCentre(clear).Y;
-    list.DrawThreePatchH({RectCentre(clear).X, y - bar->height * 0.5f, RectCentre(exportButton).X, y + bar->height * 0.5f},
-                         bar, nullptr, 0xffffffffu);
+    list.DrawThreePatchH(
+        {RectCentre(clear).X, y - bar->height * 0.5f, RectCentre(exportButton).X, y + bar->height * 0.5f}, bar, nullptr,
+        0xffffffffu);
     const cFontHandle caption = cFontHandle::CopyWithSize(list.fontHandle, kCaptionSize);
     list.GetTextBatch().DrawTextAligned(RectCentre(import).X, import.yMin - kCaptionRise, list.depth, caption,
                                         kCaptionColour, kTextAlignCentreX | kTextAlignBottom, "BANK");

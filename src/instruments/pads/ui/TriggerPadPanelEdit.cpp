@@ -32,27 +32,24 @@ cTriggerPadPanelEdit::~cTriggerPadPanelEdit() = default;
 // selectors, the knobs and the tuning.
 void cTriggerPadPanelEdit::BuildLayout()
 {
-    auto row = [](std::initializer_list<cLayoutItem*> items)
-    {
+    auto row = [](std::initializer_list<cLayoutItem*> items) {
         cLayoutLinear* layout = Row(uint32_t(items.size()));
         SetMargins(layout, 8.0f, 12.0f, 8.0f, 4.0f);
         for (cLayoutItem* item : items)
             layout->AddItem(item);
         return layout;
     };
-    cLayoutLinear* padRow = row({Gap(0.5f), Item(mActions[kActionClear]), Gap(0.5f), Item(mActions[kActionCopy]),
-                                 Gap(0.5f), Item(mActions[kActionPaste]), Gap(0.1f), Item(mBusButton, 0.5f),
-                                 Gap(0.5f)});
-    cLayoutLinear* sampleRow = row({Gap(0.5f), Item(mActions[kActionLoad]), Gap(0.5f), Item(mActions[kActionEdit]),
-                                    Gap(0.5f), Item(mActions[kActionRecord]), Gap(0.5f),
-                                    Item(mActions[kActionAutoBpm]), Gap(0.5f)});
-    cLayoutLinear* modeRow = row({Gap(0.5f), Item(GetKeyModeButton()), Gap(0.5f), Item(GetDirectionButton()),
-                                  Gap(0.5f), Item(GetGroupButton()), Gap(0.5f)});
-    cLayoutLinear* knobRow = row({Gap(0.5f), Item(GetKnob(kKnobVolume)), Gap(0.5f), Item(GetKnob(kKnobPan)),
-                                  Gap(0.5f), Item(GetKnob(kKnobAttack)), Gap(0.5f), Item(GetKnob(kKnobRelease)),
-                                  Gap(0.5f)});
-    cLayoutLinear* tuneRow =
-        row({Gap(0.5f), Item(GetTransposeSpin()), Gap(0.5f), Item(GetPitchSpin()), Gap(0.5f)});
+    cLayoutLinear* padRow =
+        row({Gap(0.5f), Item(mActions[kActionClear]), Gap(0.5f), Item(mActions[kActionCopy]), Gap(0.5f),
+             Item(mActions[kActionPaste]), Gap(0.1f), Item(mBusButton, 0.5f), Gap(0.5f)});
+    cLayoutLinear* sampleRow =
+        row({Gap(0.5f), Item(mActions[kActionLoad]), Gap(0.5f), Item(mActions[kActionEdit]), Gap(0.5f),
+             Item(mActions[kActionRecord]), Gap(0.5f), Item(mActions[kActionAutoBpm]), Gap(0.5f)});
+    cLayoutLinear* modeRow = row({Gap(0.5f), Item(GetKeyModeButton()), Gap(0.5f), Item(GetDirectionButton()), Gap(0.5f),
+                                  Item(GetGroupButton()), Gap(0.5f)});
+    cLayoutLinear* knobRow = row({Gap(0.5f), Item(GetKnob(kKnobVolume)), Gap(0.5f), Item(GetKnob(kKnobPan)), Gap(0.5f),
+                                  Item(GetKnob(kKnobAttack)), Gap(0.5f), Item(GetKnob(kKnobRelease)), Gap(0.5f)});
+    cLayoutLinear* tuneRow = row({Gap(0.5f), Item(GetTransposeSpin()), Gap(0.5f), Item(GetPitchSpin()), Gap(0.5f)});
     cLayoutLinear* selectorRow = row({Gap(0.5f), Item(mPadSelector, 0.8f), Gap(0.5f)});
 
     cLayoutLinear* column = Column(11);

@@ -75,7 +75,8 @@ cTriggerPadPanelOutput::cTriggerPadPanelOutput(cTriggerPadUI* owner) : cTriggerP
     const char* types[] = {"LP", "BP", "HP"};
     for (int32_t position = 0; position < 3; ++position)
         mFilterType->SetCaption(position, types[position]);
-    for (cTriggerPadButton* button : {static_cast<cTriggerPadButton*>(mFilter), static_cast<cTriggerPadButton*>(mFilterType)})
+    for (cTriggerPadButton* button :
+         {static_cast<cTriggerPadButton*>(mFilter), static_cast<cTriggerPadButton*>(mFilterType)})
     {
         button->clickDelegate = cDelegate(this, &cTriggerPadPanel::OnIntControl);
         AddChild(button);
@@ -93,8 +94,7 @@ cTriggerPadPanelOutput::~cTriggerPadPanelOutput()
 
 void cTriggerPadPanelOutput::BuildLayouts()
 {
-    auto pair = [](cLayoutLinear* line, cLayoutItem* first, cLayoutItem* second)
-    {
+    auto pair = [](cLayoutLinear* line, cLayoutItem* first, cLayoutItem* second) {
         line->AddItem(Gap(1.0f));
         line->AddItem(first);
         line->AddItem(Gap(1.0f));
@@ -214,8 +214,8 @@ void cTriggerPadPanelOutput::OnStateChange()
     for (int32_t knob = 0; knob < kModuleKnobCount; ++knob)
         RefreshKnob(knob, true);
     mFilter->value = module->GetParamInt(uint32_t(mFilter->GetTag())) != 0 ? 1 : 0;
-    mFilterType->value = ClampTo(module->GetParamInt(uint32_t(mFilterType->GetTag())), mFilterType->minimum,
-                                 mFilterType->maximum);
+    mFilterType->value =
+        ClampTo(module->GetParamInt(uint32_t(mFilterType->GetTag())), mFilterType->minimum, mFilterType->maximum);
     mKnobs[kKnobQ]->SetValue(module->GetParamFloat(uint32_t(mKnobs[kKnobQ]->GetTag())));
 }
 
@@ -228,9 +228,8 @@ bool cTriggerPadPanelOutput::Draw(cDrawList& list)
                        cTriggerPadTile::BusTextColour(mBus), true);
     // Which bus this is, where three stand one above the other.
     if (mUsesShort)
-        list.GetTextBatch().DrawText(box.xMin + kBoxMargin, box.yMin + kBoxMargin, list.depth,
-                                     mOwner->GetCaptionFont(), cTriggerPadTile::BusCaptionColour(mBus),
-                                     kBusNames[ClampTo(mBus, 0, 2)]);
+        list.GetTextBatch().DrawText(box.xMin + kBoxMargin, box.yMin + kBoxMargin, list.depth, mOwner->GetCaptionFont(),
+                                     cTriggerPadTile::BusCaptionColour(mBus), kBusNames[ClampTo(mBus, 0, 2)]);
     for (int32_t knob = 0; knob < kModuleKnobCount; ++knob)
         RefreshKnob(knob, false);
     DrawChildren(list);

@@ -30,8 +30,8 @@ cTriggerPadPanelPadSelect::cTriggerPadPanelPadSelect(cTriggerPadUI* owner) : cTr
     mBox->AddItem(Gap(0.8f));
     mBox->AddItem(FixedGap(buttonHeight));
     mBox->AddItem(Gap(1.0f));
-    mIconItem = new cLayoutItemSpacer(kPolicyFixed, kPolicyFixed, {icon->width, kUnitPixels},
-                                      {icon->height, kUnitPixels});
+    mIconItem =
+        new cLayoutItemSpacer(kPolicyFixed, kPolicyFixed, {icon->width, kUnitPixels}, {icon->height, kUnitPixels});
     cLayoutLinear* column = Column(4);
     column->AddItem(Gap(0.2f));
     column->AddItem(mIconItem);
@@ -57,7 +57,8 @@ bool cTriggerPadPanelPadSelect::Draw(cDrawList& list)
     list.DrawNinePatch(GetBoxRect(), &gTex8888AtlasTable[TriggerPadSprite::kPanelBackground], nullptr, 0xffffffffu,
                        true);
     if (ShowsPrompt())
-        list.GetTextBatch().DrawTextInRect(GetBoxRect(), cFontHandle::CopyWithSize(mOwner->GetCaptionFont(), kPromptSize),
-                                           list.depth, kPromptColour, kCentred, GetName());
+        list.GetTextBatch().DrawTextInRect(GetBoxRect(),
+                                           cFontHandle::CopyWithSize(mOwner->GetCaptionFont(), kPromptSize), list.depth,
+                                           kPromptColour, kCentred, GetName());
     return false;
 }

@@ -6,10 +6,10 @@ namespace TriggerPadSprite
 // Colour atlas.
 enum : int
 {
-    kEditorBackground = 248, // nine-patch behind the whole editor
-    kPanelFrame = 249,       // nine-patch around the control panel
-    kPadOutline = 250,       // nine-patch around each pad while the EDIT tab is on
-    kPanelBackground = 251,  // nine-patch behind a panel's controls
+    kEditorBackground = 248,   // nine-patch behind the whole editor
+    kPanelFrame = 249,         // nine-patch around the control panel
+    kPadOutline = 250,         // nine-patch around each pad while the EDIT tab is on
+    kPanelBackground = 251,    // nine-patch behind a panel's controls
     kBusPanelBackground = 252, // nine-patch behind an output panel; white art, tinted by bus
     kPad = 253,                // a pad; light art, tinted by bus
     kPadLitBus1 = 254,         // a hit pad's glow, one per bus

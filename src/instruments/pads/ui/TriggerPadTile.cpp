@@ -38,10 +38,7 @@ uint32_t cTriggerPadTile::BusTint(int32_t bus) { return IsBus(bus) ? kBusTints[b
 
 uint32_t cTriggerPadTile::BusTextColour(int32_t bus) { return IsBus(bus) ? kBusTextColours[bus] : 0xffdcdcdcu; }
 
-uint32_t cTriggerPadTile::BusCaptionColour(int32_t bus)
-{
-    return IsBus(bus) ? kBusCaptionColours[bus] : 0xffdcdcdcu;
-}
+uint32_t cTriggerPadTile::BusCaptionColour(int32_t bus) { return IsBus(bus) ? kBusCaptionColours[bus] : 0xffdcdcdcu; }
 
 cTriggerPadTile::cTriggerPadTile()
 {

@@ -35,8 +35,7 @@ public:
     void ShowInstrument(cTriggerPadInstrument* instrument) override { SetInstrument(instrument); }
     cTriggerPadInstrument* GetShownInstrument() const override { return mInstrument; }
     void CancelHeldPads() override;
-    void DrawKeyStrip(cDrawList& drawList, const cKeyStripView& view,
-                      const cTriggerPadInstrument& instrument) override;
+    void DrawKeyStrip(cDrawList& drawList, const cKeyStripView& view, const cTriggerPadInstrument& instrument) override;
 
     // Ends every held pad of the instrument it leaves; shows itself only
     // with an instrument.

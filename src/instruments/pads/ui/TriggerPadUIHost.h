@@ -30,7 +30,7 @@ struct cTriggerPadBrowserRequest
 
     const char* title = "";
     const char* rootFolder = "";
-    cGenStringFixed<260> path; // the start folder or file
+    cGenStringFixed<260> path;  // the start folder or file
     const char* extension = ""; // the default extension of a save
     const char* actionLabel = "";
     cType fileTypes[kFileTypeCapacity] = {};

@@ -57,7 +57,9 @@ int32_t cTriggerPadWidget::PadOfScanCode(int32_t scanCode)
 }
 
 cTriggerPadWidget::cTriggerPadWidget(cTriggerPadUI* owner)
-    : mOwner(owner), mHeldTouches(kHeldCapacity), mHeldKeys(kHeldCapacity)
+    : mOwner(owner)
+    , mHeldTouches(kHeldCapacity)
+    , mHeldKeys(kHeldCapacity)
 {
     SetName("Pads");
     ModifyFlags(kWidgetAcceptsKeys, 0, false);

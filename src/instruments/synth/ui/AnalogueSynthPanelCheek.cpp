@@ -111,8 +111,7 @@ void cAnalogueSynthPanelCheek::OnLayout()
         if (!toggle.present)
             continue;
         cWidgetButton* button = toggle.button;
-        button->SetAnchors(kAnchorsAbsoluteRect, x - 0.5f * toggleSide, y - 0.5f * toggleSide, toggleSide,
-                           toggleSide);
+        button->SetAnchors(kAnchorsAbsoluteRect, x - 0.5f * toggleSide, y - 0.5f * toggleSide, toggleSide, toggleSide);
         button->SetVisible(position < n);
         button->touchMargins[0] = sideMargin;
         button->touchMargins[1] = kToggleMargin;

@@ -13,7 +13,8 @@ constexpr uint32_t kAnchorsRightColumn = 0x5535;
 } // namespace
 
 cAnalogueSynthPanelKeyboard::cAnalogueSynthPanelKeyboard(cAnalogueSynthUI* owner, int32_t options)
-    : cAnalogueSynthPanel(owner, 0), mOptions(options)
+    : cAnalogueSynthPanel(owner, 0)
+    , mOptions(options)
 {
     mPianoKeys = new cWidgetPianoKeys(owner, (options & kClipToPages) != 0);
     AddChild(mPianoKeys);

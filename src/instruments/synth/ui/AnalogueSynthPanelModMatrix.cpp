@@ -45,10 +45,7 @@ constexpr int32_t kHighestAmount = 100;
 
 float LineHeight(const cFontHandle& font) { return font.sizeEntry ? font.sizeEntry->size : 9.0f; }
 
-int32_t HighestDestFor(int32_t row)
-{
-    return row <= kLastVoiceRow ? kHighestVoiceDest : cModMatrix::kDestCount - 1;
-}
+int32_t HighestDestFor(int32_t row) { return row <= kLastVoiceRow ? kHighestVoiceDest : cModMatrix::kDestCount - 1; }
 } // namespace
 
 cAnalogueSynthPanelModMatrix::cAnalogueSynthPanelModMatrix(cAnalogueSynthUI* owner) : cAnalogueSynthPanel(owner, 0)

@@ -129,9 +129,9 @@ cAnalogueSynthPanelMultiLayer::cAnalogueSynthPanelMultiLayer(cAnalogueSynthUI* o
     mTrackKeys->clickDelegate.Bind(static_cast<cAnalogueSynthPanel*>(this), &cAnalogueSynthPanel::OnIntChanged);
     Place(mTrackKeys, 265.0f, 64.0f, 301.0f, 96.0f);
 
-    for (cWidget* widget : {static_cast<cWidget*>(mLevel), static_cast<cWidget*>(mPreset),
-                            static_cast<cWidget*>(mKeyRange), static_cast<cWidget*>(mTranspose),
-                            static_cast<cWidget*>(mTrackKeys)})
+    for (cWidget* widget :
+         {static_cast<cWidget*>(mLevel), static_cast<cWidget*>(mPreset), static_cast<cWidget*>(mKeyRange),
+          static_cast<cWidget*>(mTranspose), static_cast<cWidget*>(mTrackKeys)})
         AddChild(widget);
     for (cWidgetButton* button : mBanks)
         AddChild(button);

@@ -113,7 +113,7 @@ bool cAnalogueSynthPanelPerform::Draw(cDrawList& list)
     const float lineHeight = font.sizeEntry ? font.sizeEntry->size : kCaptionSize;
     const cRect& wheel = mPitchBend->GetRect();
     const float top = mMod->GetPad(1)->GetRect().yMin - kCaptionGap - lineHeight;
-    list.GetTextBatch().DrawTextAligned(0.5f * (wheel.xMin + wheel.xMax), top, list.depth, font,
-                                        SynthColour::kDarkRed, kTextAlignCentreX | kTextAlignTop, "PITCH");
+    list.GetTextBatch().DrawTextAligned(0.5f * (wheel.xMin + wheel.xMax), top, list.depth, font, SynthColour::kDarkRed,
+                                        kTextAlignCentreX | kTextAlignTop, "PITCH");
     return true;
 }

@@ -22,8 +22,7 @@
 namespace
 {
 constexpr int32_t kLogoSprite = 1; // of the mono atlas
-constexpr const char* kButtonNames[cAnalogueSynthPanelPreset::kButtonCount] = {"SINGLE", "MULTI", "COMPARE",
-                                                                               "WRITE"};
+constexpr const char* kButtonNames[cAnalogueSynthPanelPreset::kButtonCount] = {"SINGLE", "MULTI", "COMPARE", "WRITE"};
 constexpr int32_t kButtonStyles[cAnalogueSynthPanelPreset::kButtonCount] = {0, 0, 3, 3};
 constexpr float kBandMarginMillimetres = 2.0f;
 constexpr float kCaptionRoom = 28.0f;

@@ -121,10 +121,10 @@ cAnalogueSynthPanelSampler::cAnalogueSynthPanelSampler(cAnalogueSynthUI* owner) 
     mLoop->clickDelegate.Bind(this, &cAnalogueSynthPanel::OnIntChanged);
     for (cWidgetButton* button : mButtons)
         AddChild(button);
-    for (cWidget* child : {static_cast<cWidget*>(mName), static_cast<cWidget*>(mTranspose),
-                           static_cast<cWidget*>(mPitch), static_cast<cWidget*>(mNoteSlice),
-                           static_cast<cWidget*>(mLevel), static_cast<cWidget*>(mDirection),
-                           static_cast<cWidget*>(mLoop)})
+    for (cWidget* child :
+         {static_cast<cWidget*>(mName), static_cast<cWidget*>(mTranspose), static_cast<cWidget*>(mPitch),
+          static_cast<cWidget*>(mNoteSlice), static_cast<cWidget*>(mLevel), static_cast<cWidget*>(mDirection),
+          static_cast<cWidget*>(mLoop)})
         AddChild(child);
     BuildLayout();
 }
@@ -297,7 +297,8 @@ void cAnalogueSynthPanelSampler::OnStateChange()
     if (mNoteSlice->GetValue() == 0)
         mNoteSlice->SetText("OFF");
     mLoop->value = ReadParamInt(SampleId(kLoopIndex));
-    mDirection->value = std::clamp(ReadParamInt(SampleId(kDirectionIndex)), 0, cWidgetLoopDirection::kDirectionCount - 1);
+    mDirection->value =
+        std::clamp(ReadParamInt(SampleId(kDirectionIndex)), 0, cWidgetLoopDirection::kDirectionCount - 1);
     mLevel->SetValue(ReadParamFloat(SampleId(kLevelIndex)));
     if (cAnalogueSynth* module = GetModule())
     {

@@ -18,7 +18,9 @@ constexpr float kTopCaption = 3.0f;
 
 cAnalogueSynthPanelTwoStrips::cAnalogueSynthPanelTwoStrips(cAnalogueSynthUI* owner, cAnalogueSynthPanel* upper,
                                                            cAnalogueSynthPanel* lower)
-    : cAnalogueSynthPanel(owner, 0), mUpper(upper), mLower(lower)
+    : cAnalogueSynthPanel(owner, 0)
+    , mUpper(upper)
+    , mLower(lower)
 {
     mUpper->SetAnchors(kAnchorsFractions, 0.0f, 0.0f, 1.0f, 0.5f);
     AddChild(mUpper);

@@ -12,7 +12,7 @@
 namespace
 {
 const char* const kKnobLabels[cAnalogueSynthStripEnvelope::kKnobCount] = {"ATTACK", "DECAY", "SUSTAIN", "RELEASE",
-                                                                           "AMOUNT"};
+                                                                          "AMOUNT"};
 constexpr uint32_t kInvertFlags = 0x40000;
 constexpr float kSideMargin = 17.0f;
 // A caption box is three pixels taller than its line and may sit three

@@ -74,9 +74,8 @@ void cAnalogueSynthStripFilter::BuildLayout()
     row->margins[0].value = kSideMargin;
     row->margins[1].value = CaptionHeight() + 5.0f;
     // The last lamp's name is wider than the lamp: it keeps the margin too.
-    const float nameOverhang =
-        std::max(0.0f, 0.5f * (mTrackKeys->labelStyle.font.GetTextWidth(mTrackKeys->GetName()) -
-                               PreferredSizeOf(mTrackKeys).X));
+    const float nameOverhang = std::max(
+        0.0f, 0.5f * (mTrackKeys->labelStyle.font.GetTextWidth(mTrackKeys->GetName()) - PreferredSizeOf(mTrackKeys).X));
     row->margins[2].value = kSideMargin + nameOverhang;
     AddWidgetItem(row, mType, kPolicyPref, kPolicyPref);
     AddGapItem(row, 1.0f);

@@ -45,7 +45,8 @@ private:
 } // namespace
 
 cAnalogueSynthStripOsc::cAnalogueSynthStripOsc(cAnalogueSynthUI* owner, int32_t oscillator)
-    : cAnalogueSynthPanel(owner, kSingleGroupOsc), mOscillator(oscillator == 0 ? 0 : 1)
+    : cAnalogueSynthPanel(owner, kSingleGroupOsc)
+    , mOscillator(oscillator == 0 ? 0 : 1)
 {
     mWaveform = CreateSynthSpin(kSpinStyle);
     mWaveform->SetName("WAVEFORM");

@@ -134,8 +134,8 @@ cAnalogueSynthUI::cAnalogueSynthUI(cAnalogueSynthPackage*)
 void cAnalogueSynthUI::RegisterSoundPanels()
 {
     mEffectsPanel = new cAnalogueSynthPanelEffects(this);
-    cAnalogueSynthPanel* const panels[] = {new cAnalogueSynthPanelOsc(this),    new cAnalogueSynthPanelFilter(this),
-                                           new cAnalogueSynthPanelAmp(this),    new cAnalogueSynthPanelAux1(this),
+    cAnalogueSynthPanel* const panels[] = {new cAnalogueSynthPanelOsc(this),       new cAnalogueSynthPanelFilter(this),
+                                           new cAnalogueSynthPanelAmp(this),       new cAnalogueSynthPanelAux1(this),
                                            new cAnalogueSynthPanelModMatrix(this), mEffectsPanel};
     const char* const names[] = {"Osc", "Filter", "Amp", "LFO/Env", "Patchbay", "Effects"};
     for (int32_t i = 0; i < int32_t(std::size(panels)); ++i)
@@ -147,10 +147,7 @@ void cAnalogueSynthUI::RegisterSoundPanels()
     mEffectsPanel->SetVisible(false);
 }
 
-cAnalogueSynthEditor* cAnalogueSynthUI::Create(cAnalogueSynthPackage* package)
-{
-    return new cAnalogueSynthUI(package);
-}
+cAnalogueSynthEditor* cAnalogueSynthUI::Create(cAnalogueSynthPackage* package) { return new cAnalogueSynthUI(package); }
 
 cAnalogueSynthUI::~cAnalogueSynthUI()
 {

@@ -30,7 +30,9 @@ cRect SpriteBox(const cAtlasSprite* sprite, float x, float centreY)
 } // namespace
 
 cWidgetKeyRange::cWidgetKeyRange(const cAtlasSprite* middle, const cAtlasSprite* low, const cAtlasSprite* high)
-    : mMiddleSprite(middle), mLowSprite(low), mHighSprite(high)
+    : mMiddleSprite(middle)
+    , mLowSprite(low)
+    , mHighSprite(high)
 {
 }
 

@@ -104,8 +104,8 @@ cWidgetPianoKeys::cWidgetPianoKeys(cAnalogueSynthUI* owner, bool clip) : cAnalog
     for (int32_t quad = 0; quad <= kMaxInScaleQuads; ++quad)
     {
         const uint16_t base = uint16_t(4 * quad);
-        const uint16_t order[6] = {base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 3),
-                                   uint16_t(base + 1), uint16_t(base + 2)};
+        const uint16_t order[6] = {
+            base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 3), uint16_t(base + 1), uint16_t(base + 2)};
         std::copy(order, order + 6, mIndices + 6 * quad);
     }
     UpdateRange();
@@ -344,8 +344,7 @@ bool cWidgetPianoKeys::HandleTouch(int32_t type, cTouch* touch, cWidget* captor)
             if (mDragStart >= 0.0f)
             {
                 mGlide = 0.0f;
-                mDragOffset =
-                    (mDragStart - x) * mVisibleKeys / (float(InScaleCount()) * (rect.xMax - rect.xMin));
+                mDragOffset = (mDragStart - x) * mVisibleKeys / (float(InScaleCount()) * (rect.xMax - rect.xMin));
                 UpdateRange();
             }
             return true;
@@ -609,8 +608,8 @@ void cWidgetPianoKeys::DrawLabels(cDrawList& list) const
         const cLabel& label = mLabels[index];
         text.DrawText(label.x, label.y - lineHeight, list.depth, mLabelFont, kLabelColour, label.name.CStr());
         if (!label.transposed.IsEmpty())
-            text.DrawText(label.transposedX, label.transposedY - lineHeight, list.depth, mLabelFont,
-                          kTransposedColour, label.transposed.CStr());
+            text.DrawText(label.transposedX, label.transposedY - lineHeight, list.depth, mLabelFont, kTransposedColour,
+                          label.transposed.CStr());
     }
 }
 

@@ -24,7 +24,7 @@ public:
     static constexpr int32_t kMaxInScaleQuads = 144;
     static constexpr int32_t kMaxOutOfScaleQuads = 72;
     static constexpr int32_t kMaxLabels = 144;
-    static constexpr int32_t kLowestNote = 24;  // scrolling and folding
+    static constexpr int32_t kLowestNote = 24;   // scrolling and folding
     static constexpr int32_t kHighestNote = 108; // scrolling, at the right edge
     static constexpr int32_t kHighestFoldedNote = 100;
     static constexpr int32_t kScanCodeCount = 54;
