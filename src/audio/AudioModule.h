@@ -6,7 +6,7 @@
 #include "audio/AudioBuffer.h"
 #include "audio/AudioEvent.h"
 
-struct cBiquad;
+struct cOutputFilter;
 class cGenString;
 class cInstrument;
 class cSampleRelocator;
@@ -86,10 +86,10 @@ public:
     virtual bool Serialise(Base::cSerialise& serialise, cInstrument* owner, cSampleRelocator* relocator);
 
     // After a Process with info.deferOutputFilter set, a module of one
-    // output may leave its last stage, a stereo pair of filter sections
-    // (left, right), for the caller to run over the block, batched with
-    // other modules' (audio/OutputFilterBatch.h). Null: nothing left.
-    virtual cBiquad* DeferredOutputFilter() { return nullptr; }
+    // output may leave its last stage, a stereo output filter, for the
+    // caller to run over the block, batched with other modules'
+    // (audio/OutputFilterBatch.h). Null: nothing left.
+    virtual cOutputFilter* DeferredOutputFilter() { return nullptr; }
     // The rest of such a block, once its filter has run; called after every
     // Process with info.deferOutputFilter set.
     virtual void FinishBlock(const cAudioProcessInfo& info, cAudioBuffer& buffer);

@@ -1,87 +1,107 @@
 #include "audio/OutputFilterBatch.h"
 
-#include <iterator>
-
-#include "audio/Biquad.h"
 #include "audio/StereoLanes.h"
 #include "audio/WideVectors.h"
 
 namespace
 {
 using tEntry = cOutputFilterBatch::cEntry;
+using tNarrow = cFourFrames::tPairs; // two doubles: one module's left and right
+using tWide = cEightFrames::tPairs;  // four doubles: two modules
 
-// kCount pairs in the first 2 x kCount lanes of tLanes; the rest stay
-// silent. The step is the one every biquad loop takes, so each channel
-// rounds as it does when its module filters alone.
-template <class tLanes, int32_t kCount>
+// kCount filters, two lanes each, in vectors of tDoubles; lanes without a
+// filter stay silent. Each vector is a feedback chain of its own, so the
+// chains of one loop overlap. Every lane takes the steps cBiquadLanesOf
+// takes, in double, whatever the width.
+template <class tDoubles, int32_t kCount>
 __attribute__((always_inline)) inline void RunGroup(const tEntry* entries, uint32_t frames)
 {
-    constexpr int32_t kLanes = int32_t(sizeof(tLanes) / sizeof(float));
-    cBiquadLanesOf<tLanes> lanes;
-    tLanes* const fields[] = {&lanes.b0, &lanes.b1, &lanes.b2, &lanes.a1, &lanes.a2,
-                              &lanes.x1, &lanes.x2, &lanes.y1, &lanes.y2};
-    float values[std::size(fields)][kLanes] = {};
-    for (int32_t lane = 0; lane < 2 * kCount; ++lane)
+    constexpr int32_t kLanes = int32_t(sizeof(tDoubles) / sizeof(double));
+    constexpr int32_t kPerVector = kLanes / 2;
+    constexpr int32_t kVectors = (kCount + kPerVector - 1) / kPerVector;
+    cBiquadLanesOf<tDoubles> lanes[kVectors];
+    for (int32_t k = 0; k < kCount; ++k)
     {
-        const cBiquad& s = entries[lane / 2].pair[lane % 2];
-        const float section[] = {s.b0, s.b1, s.b2, s.a1, s.a2, s.x1, s.x2, s.y1, s.y2};
-        for (size_t i = 0; i < std::size(fields); ++i)
-            values[i][lane] = section[i];
+        cBiquadLanesOf<tDoubles>& v = lanes[k / kPerVector];
+        const cOutputFilter& filter = *entries[k].filter;
+        const cBiquad& d = filter.design;
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            const int32_t lane = 2 * (k % kPerVector) + c;
+            v.b0[lane] = d.b0, v.b1[lane] = d.b1, v.b2[lane] = d.b2, v.a1[lane] = d.a1, v.a2[lane] = d.a2;
+            v.x1[lane] = filter.x1[c], v.x2[lane] = filter.x2[c];
+            v.y1[lane] = filter.y1[c], v.y2[lane] = filter.y2[c];
+        }
     }
-    for (size_t i = 0; i < std::size(fields); ++i)
-        Load(*fields[i], values[i]);
     for (uint32_t f = 0; f < frames; ++f)
     {
-        tLanes x{};
+        tDoubles x[kVectors] = {};
         for (int32_t k = 0; k < kCount; ++k)
-        {
-            x[2 * k] = entries[k].samples[f * 2];
-            x[2 * k + 1] = entries[k].samples[f * 2 + 1];
-        }
-        lanes.StepInPlace(x);
+            for (int32_t c = 0; c < 2; ++c)
+                x[k / kPerVector][2 * (k % kPerVector) + c] = double(entries[k].samples[f * 2 + c]);
+        for (int32_t v = 0; v < kVectors; ++v)
+            lanes[v].StepInPlace(x[v]);
         for (int32_t k = 0; k < kCount; ++k)
-        {
-            entries[k].samples[f * 2] = x[2 * k];
-            entries[k].samples[f * 2 + 1] = x[2 * k + 1];
-        }
+            for (int32_t c = 0; c < 2; ++c)
+                entries[k].samples[f * 2 + c] = float(x[k / kPerVector][2 * (k % kPerVector) + c]);
     }
-    // The history back into the sections.
-    for (size_t i = 5; i < std::size(fields); ++i)
-        Store(values[i], *fields[i]);
-    for (int32_t lane = 0; lane < 2 * kCount; ++lane)
+    for (int32_t k = 0; k < kCount; ++k)
     {
-        cBiquad& s = entries[lane / 2].pair[lane % 2];
-        s.x1 = values[5][lane], s.x2 = values[6][lane], s.y1 = values[7][lane], s.y2 = values[8][lane];
+        const cBiquadLanesOf<tDoubles>& v = lanes[k / kPerVector];
+        cOutputFilter& filter = *entries[k].filter;
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            const int32_t lane = 2 * (k % kPerVector) + c;
+            filter.x1[c] = v.x1[lane], filter.x2[c] = v.x2[lane];
+            filter.y1[c] = v.y1[lane], filter.y2[c] = v.y2[lane];
+        }
     }
 }
 
-// Two pairs to a 128-bit vector.
+// Four modules to a loop, each in a 128-bit vector of its own.
 void RunNarrow(const tEntry* entries, int32_t count, uint32_t frames)
 {
-    for (; count >= 2; count -= 2, entries += 2)
-        RunGroup<cFourFrames::tLanes, 2>(entries, frames);
-    if (count == 1)
-        RunGroup<cFourFrames::tLanes, 1>(entries, frames);
+    for (; count >= 4; count -= 4, entries += 4)
+        RunGroup<tNarrow, 4>(entries, frames);
+    if (count == 3)
+        RunGroup<tNarrow, 3>(entries, frames);
+    else if (count == 2)
+        RunGroup<tNarrow, 2>(entries, frames);
+    else if (count == 1)
+        RunGroup<tNarrow, 1>(entries, frames);
 }
 
-// Four pairs to a 256-bit vector; a last group of one or two takes the
-// 128-bit vector, which rounds the same.
+// Four modules to a loop, two to a 256-bit vector.
 __attribute__((target("avx2"))) void RunWide(const tEntry* entries, int32_t count, uint32_t frames)
 {
     for (; count >= 4; count -= 4, entries += 4)
-        RunGroup<cEightFrames::tLanes, 4>(entries, frames);
+        RunGroup<tWide, 4>(entries, frames);
     if (count == 3)
-        RunGroup<cEightFrames::tLanes, 3>(entries, frames);
-    else if (count > 0)
-        RunNarrow(entries, count, frames);
+        RunGroup<tWide, 3>(entries, frames);
+    else if (count == 2)
+        RunGroup<tWide, 2>(entries, frames);
+    else if (count == 1)
+        RunGroup<tNarrow, 1>(entries, frames);
 }
 } // namespace
 
-bool cOutputFilterBatch::Add(cBiquad* pair, float* samples)
+void cOutputFilter::ClearHistory()
+{
+    for (int32_t c = 0; c < 2; ++c)
+        x1[c] = x2[c] = y1[c] = y2[c] = 0.0;
+}
+
+void cOutputFilter::Process(float* samples, uint32_t frames)
+{
+    const tEntry entry = {this, samples};
+    RunGroup<tNarrow, 1>(&entry, frames);
+}
+
+bool cOutputFilterBatch::Add(cOutputFilter* filter, float* samples)
 {
     if (mCount >= kCapacity)
         return false;
-    mEntries[mCount++] = {pair, samples};
+    mEntries[mCount++] = {filter, samples};
     return true;
 }
 

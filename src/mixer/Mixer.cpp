@@ -752,11 +752,8 @@ void cMixer::ProduceInput(const cAudioProcessInfo& info, int32_t position)
     cAudioBuffer block = InputBlock(position);
     std::memset(block.data, 0, block.bytes);
     module->Process(InputInfo(info, channel), block);
-    if (cBiquad* pair = module->DeferredOutputFilter(); pair && !mOutputFilters.Add(pair, block.Floats()))
-    {
-        cBiquad* sections[2] = {&pair[0], &pair[1]};
-        ProcessBiquadChannels(block, sections, 2);
-    }
+    if (cOutputFilter* filter = module->DeferredOutputFilter(); filter && !mOutputFilters.Add(filter, block.Floats()))
+        filter->Process(block.Floats(), block.frames);
 }
 
 void cMixer::RenderInput(const cAudioProcessInfo& info, int32_t position, bool masked)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -12,40 +14,41 @@ namespace
 {
 constexpr uint32_t kFrames = 301; // not a whole number of vectors
 
-// A module's output: its filter pair, designed and mid-stream, and a block.
+// Full-scale noise, the same for the same seed.
+std::vector<float> Noise(uint32_t frames, uint32_t seed)
+{
+    std::vector<float> samples(frames * 2);
+    uint32_t noise = seed;
+    for (float& s : samples)
+    {
+        noise = noise * 1664525u + 1013904223u;
+        s = float(int32_t(noise >> 8) - (1 << 23)) / float(1 << 23);
+    }
+    return samples;
+}
+
+// A module's output: its filter, designed and mid-stream, and a block.
 struct cOutput
 {
-    cBiquad pair[2];
+    cOutputFilter filter;
     std::vector<float> samples;
 
-    explicit cOutput(int32_t index) : samples(kFrames * 2)
+    explicit cOutput(int32_t index) : samples(Noise(kFrames, 12345u + uint32_t(index) * 777u))
     {
-        pair[0].SetHighPass(0.0005f * float(index + 1), 0.7f + 0.1f * float(index), 1.0f);
-        pair[1].SetLowPass(0.01f * float(index + 1), 1.3f, 0.9f);
-        pair[0].x1 = 0.25f, pair[0].y1 = -0.125f * float(index);
-        pair[1].x2 = -0.5f, pair[1].y2 = 0.0625f * float(index);
-        uint32_t noise = 12345u + uint32_t(index) * 777u;
-        for (float& s : samples)
-        {
-            noise = noise * 1664525u + 1013904223u;
-            s = float(int32_t(noise >> 8) - (1 << 23)) / float(1 << 23);
-        }
+        filter.design.SetHighPass(0.0005f * float(index + 1), 0.7f + 0.1f * float(index), 1.0f);
+        filter.x1[0] = 0.25, filter.y1[0] = -0.125 * index;
+        filter.x2[1] = -0.5, filter.y2[1] = 0.0625 * index;
     }
 };
 
-// Each pair filtered alone, as a module does without the mixer's batch.
+// Each filter alone, as a module runs it without the mixer's batch.
 std::vector<cOutput> FilteredAlone(int32_t count)
 {
     std::vector<cOutput> outputs;
     for (int32_t i = 0; i < count; ++i)
         outputs.emplace_back(i);
     for (cOutput& output : outputs)
-    {
-        cAudioBuffer buffer;
-        buffer.Describe(kAudioFormatFloat, kFrames, 2, output.samples.data());
-        cBiquad* sections[2] = {&output.pair[0], &output.pair[1]};
-        ProcessBiquadChannels(buffer, sections, 2);
-    }
+        output.filter.Process(output.samples.data(), kFrames);
     return outputs;
 }
 
@@ -57,15 +60,41 @@ std::vector<cOutput> FilteredTogether(int32_t count, bool wide)
         outputs.emplace_back(i);
     cOutputFilterBatch batch;
     for (cOutput& output : outputs)
-        EXPECT_TRUE(batch.Add(output.pair, output.samples.data()));
+        EXPECT_TRUE(batch.Add(&output.filter, output.samples.data()));
     batch.Run(kFrames);
     return outputs;
+}
+
+// The same section in long double, from its float coefficients.
+std::vector<float> ExactlyFiltered(const cBiquad& s, const std::vector<float>& stereo)
+{
+    std::vector<float> out(stereo.size());
+    for (size_t c = 0; c < 2; ++c)
+    {
+        long double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (size_t i = c; i < stereo.size(); i += 2)
+        {
+            const long double x = stereo[i];
+            const long double y = s.b0 * x + s.b1 * x1 + s.b2 * x2 - s.a1 * y1 - s.a2 * y2;
+            x2 = x1, x1 = x, y2 = y1, y1 = y;
+            out[i] = float(y);
+        }
+    }
+    return out;
+}
+
+double LargestDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    double largest = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+        largest = std::max(largest, std::fabs(double(a[i]) - double(b[i])));
+    return largest;
 }
 } // namespace
 
 // Batched, every channel and its history come out as they do alone, to the
 // bit, with the 128-bit and the 256-bit vectors, for groups full and not.
-TEST(OutputFilterBatch, EachPairFiltersAsItDoesAlone)
+TEST(OutputFilterBatch, EachFilterRunsAsItDoesAlone)
 {
     ASSERT_TRUE(WideVectorsToCompare());
     const cRestoreWideVectors restore;
@@ -74,18 +103,48 @@ TEST(OutputFilterBatch, EachPairFiltersAsItDoesAlone)
         const std::vector<cOutput> alone = FilteredAlone(count);
         for (bool wide : {false, true})
         {
-            SCOPED_TRACE(testing::Message() << count << " pairs, wide " << wide);
+            SCOPED_TRACE(testing::Message() << count << " filters, wide " << wide);
             const std::vector<cOutput> together = FilteredTogether(count, wide);
             for (int32_t i = 0; i < count; ++i)
             {
                 ASSERT_EQ(together[i].samples, alone[i].samples) << i;
                 for (int32_t c = 0; c < 2; ++c)
                 {
-                    const cBiquad& a = alone[i].pair[c];
-                    const cBiquad& t = together[i].pair[c];
-                    EXPECT_TRUE(a.x1 == t.x1 && a.x2 == t.x2 && a.y1 == t.y1 && a.y2 == t.y2) << i << " " << c;
+                    const cOutputFilter& a = alone[i].filter;
+                    const cOutputFilter& t = together[i].filter;
+                    EXPECT_TRUE(a.x1[c] == t.x1[c] && a.x2[c] == t.x2[c] && a.y1[c] == t.y1[c] && a.y2[c] == t.y2[c])
+                        << i << " " << c;
                 }
             }
         }
     }
+}
+
+// The synthesizer's 25 Hz high-pass over two seconds of full-scale noise:
+// every sample is the exact filter's, rounded to float, within a float's
+// last bit, where the same section in float strays by orders more.
+TEST(OutputFilterBatch, ALowHighPassStaysWithinTheLastBitOfTheExactFilter)
+{
+    const uint32_t frames = 2 * 44100;
+    const std::vector<float> input = Noise(frames, 99u);
+    cOutputFilter filter;
+    filter.design.SetHighPass(25.0f / 44100.0f, 1.0f, 1.0f);
+    const std::vector<float> exact = ExactlyFiltered(filter.design, input);
+
+    std::vector<float> precise = input;
+    for (uint32_t done = 0; done < frames; done += 128)
+        filter.Process(precise.data() + done * 2, std::min(128u, frames - done));
+    std::vector<float> single = input;
+    cBiquad left = filter.design, right = filter.design;
+    cBiquad* sections[2] = {&left, &right};
+    cAudioBuffer buffer;
+    buffer.Describe(kAudioFormatFloat, frames, 2, single.data());
+    ProcessBiquadChannels(buffer, sections, 2);
+
+    const double preciseError = LargestDifference(precise, exact);
+    const double singleError = LargestDifference(single, exact);
+    RecordProperty("double", testing::PrintToString(preciseError));
+    RecordProperty("float", testing::PrintToString(singleError));
+    EXPECT_LE(preciseError, 1.2e-7) << "float error " << singleError;
+    EXPECT_GT(singleError, 100.0 * preciseError);
 }

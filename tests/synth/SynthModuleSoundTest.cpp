@@ -352,14 +352,14 @@ TEST_F(SynthModuleSound, SleepsAfterASecondOfSilenceAndWakesAfresh)
 
     // Asleep: nothing runs, and a quiet input passes as it came.
     const int runs = gCounts.driveRuns;
-    const cBiquad before = synth->GetOutputFilter(0);
+    const cOutputFilter before = synth->GetOutputFilter();
     cTestBlock quiet(kBlock, 2, 5e-5f);
     for (int i = 0; i < 50; ++i)
         synth->Process(MakeProcessInfo(kBlock), quiet.view);
     EXPECT_EQ(gCounts.driveRuns, runs);
     for (float x : quiet.samples)
         ASSERT_EQ(x, 5e-5f);
-    EXPECT_EQ(synth->GetOutputFilter(0).x1, before.x1);
+    EXPECT_EQ(synth->GetOutputFilter().x1[0], before.x1[0]);
     EXPECT_EQ(synth->GetOutputValue(4, 0), 1.0f);
 
     NoteOn(*synth, 64, UserVoice(2));
@@ -401,10 +401,10 @@ TEST_F(SynthModuleSound, ABlockLeftToTheCallersFilterSoundsAndSleepsAsItself)
         info.deferOutputFilter = 1;
         std::fill(block.samples.begin(), block.samples.end(), 0.0f);
         batched->Process(info, block.view);
-        if (cBiquad* pair = batched->DeferredOutputFilter())
+        if (cOutputFilter* filter = batched->DeferredOutputFilter())
         {
             cOutputFilterBatch batch;
-            batch.Add(pair, block.view.Floats());
+            batch.Add(filter, block.view.Floats());
             batch.Run(kBlock);
         }
         batched->FinishBlock(info, block.view);
@@ -415,16 +415,16 @@ TEST_F(SynthModuleSound, ABlockLeftToTheCallersFilterSoundsAndSleepsAsItself)
     EXPECT_EQ(batched->GetOutputValue(4, 0), 1.0f) << "asleep by the end";
 }
 
-// The output high-pass, designed at 25 Hz with Q 1 on both channels: 12 dB
+// The output high-pass, designed at 25 Hz with Q 1 for both channels: 12 dB
 // per octave below, flat above.
 TEST_F(SynthModuleSound, TheOutputHighPassCutsBelowTwentyFiveHertz)
 {
     auto synth = Play(cAnalogueSynthSingle());
-    const cBiquad& left = synth->GetOutputFilter(0);
-    EXPECT_EQ(left.type, cBiquad::kHighPass);
-    EXPECT_FLOAT_EQ(left.cutoff, 25.0f / 44100.0f);
-    EXPECT_FLOAT_EQ(left.q, 1.0f);
-    EXPECT_FLOAT_EQ(left.level, 1.0f);
+    const cBiquad& design = synth->GetOutputFilter().design;
+    EXPECT_EQ(design.type, cBiquad::kHighPass);
+    EXPECT_FLOAT_EQ(design.cutoff, 25.0f / 44100.0f);
+    EXPECT_FLOAT_EQ(design.q, 1.0f);
+    EXPECT_FLOAT_EQ(design.level, 1.0f);
     for (double hz : {10.0, 25.0, 50.0, 200.0, 1000.0})
     {
         SCOPED_TRACE(hz);
@@ -442,11 +442,11 @@ TEST_F(SynthModuleSound, TheOutputHighPassCutsBelowTwentyFiveHertz)
         for (int channel = 0; channel < 2; ++channel)
         {
             const double gain = WindowedToneAmplitude(Channel(out, channel), 2 * 44100, 2 * 44100, hz / 44100.0) / 0.5;
-            EXPECT_NEAR(ToDb(gain), ToDb(SectionGain(fresh->GetOutputFilter(channel), hz)), 0.05);
+            EXPECT_NEAR(ToDb(gain), ToDb(SectionGain(fresh->GetOutputFilter().design, hz)), 0.05);
         }
     }
-    EXPECT_LT(ToDb(SectionGain(left, 10.0)), -14.0);
-    EXPECT_NEAR(ToDb(SectionGain(left, 1000.0)), 0.0, 0.01);
+    EXPECT_LT(ToDb(SectionGain(design, 10.0)), -14.0);
+    EXPECT_NEAR(ToDb(SectionGain(design, 1000.0)), 0.0, 0.01);
 }
 
 // Ten seconds of playing through the audio thread's own pass: chords,

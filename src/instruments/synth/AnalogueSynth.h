@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "audio/AudioModule.h"
-#include "audio/Biquad.h"
+#include "audio/OutputFilterBatch.h"
 #include "audio/SilenceDetector.h"
 #include "base/GenString.h"
 #include "instruments/synth/AnalogueSynthMulti.h"
@@ -62,7 +62,7 @@ public:
     // Renders the voices into the block, adding, then the effects; the
     // output high-pass is left to the caller when it asks to batch it.
     int32_t Process(const cAudioProcessInfo& info, cAudioBuffer& buffer) override;
-    cBiquad* DeferredOutputFilter() override { return mFilterDeferred ? mOutputFilter : nullptr; }
+    cOutputFilter* DeferredOutputFilter() override { return mFilterDeferred ? &mOutputFilter : nullptr; }
     // Checks the filtered block for the sleep.
     void FinishBlock(const cAudioProcessInfo& info, cAudioBuffer& buffer) override;
     int32_t HandleEvent(const cAudioEvent& event) override;
@@ -117,7 +117,7 @@ public:
     cAnalogueSynthVoiceEngine& GetVoiceEngine() const { return *mVoices; }
     const cModuleModulation& GetGlobalModulation() const { return mGlobal; }
     const cSilenceDetector& GetSilenceDetector() const { return mSilence; }
-    const cBiquad& GetOutputFilter(int32_t channel) const { return mOutputFilter[channel & 1]; }
+    const cOutputFilter& GetOutputFilter() const { return mOutputFilter; }
     cEffectWaveShape* GetDrive() const { return mDrive; }
     cEffectChorusDelay* GetChorusDelay() const { return mChorusDelay; }
     // The sums of the performance controllers' rows 6 to 10 that go to the
@@ -190,7 +190,7 @@ private:
     cSilenceDetector mSilence;
     float mLastSampleRate = 0.0f;
     cModuleModulation mGlobal{};
-    cBiquad mOutputFilter[2];
+    cOutputFilter mOutputFilter;
     // This block's output filter waits for the caller's batch.
     uint8_t mFilterDeferred = 0;
     float mOutputValues[kOutputValueCount] = {1.0f, 0.5f, 0.0f, 0.0f, 0.0f};

@@ -121,8 +121,7 @@ void cAnalogueSynth::DesignOutputFilter(const cAudioProcessInfo& info)
     if (info.sampleRate == mLastSampleRate)
         return;
     mLastSampleRate = info.sampleRate;
-    mOutputFilter[0].SetHighPass(kOutputHighPassHz * info.secondsPerSample, kOutputHighPassQ, 1.0f);
-    mOutputFilter[1].CopySettings(mOutputFilter[0]);
+    mOutputFilter.design.SetHighPass(kOutputHighPassHz * info.secondsPerSample, kOutputHighPassQ, 1.0f);
 }
 
 void cAnalogueSynth::ResetEffects()
@@ -141,8 +140,7 @@ void cAnalogueSynth::RunEffects(const cAudioProcessInfo& info, cAudioBuffer& buf
     {
         mSilence.woke = 0;
         ResetEffects();
-        mOutputFilter[0].ClearHistory();
-        mOutputFilter[1].ClearHistory();
+        mOutputFilter.ClearHistory();
     }
     if (mDrive)
         mDrive->ProcessModulated(info, buffer, mGlobal.waveShaper);
@@ -156,8 +154,8 @@ void cAnalogueSynth::RunEffects(const cAudioProcessInfo& info, cAudioBuffer& buf
         mFilterDeferred = 1;
         return;
     }
-    cBiquad* sections[2] = {&mOutputFilter[0], &mOutputFilter[1]};
-    ProcessBiquadChannels(buffer, sections, 2);
+    if (buffer.channels == 2 && buffer.data)
+        mOutputFilter.Process(buffer.Floats(), buffer.frames);
 }
 
 // Index 0 is the pitch bend; the volume and pan are kept by the strip, the
