@@ -17,10 +17,6 @@ float Clamp(float x, float low, float high) { return std::min(std::max(x, low), 
 
 float WrapPi(float w) { return w > kPi ? w - kTwoPi : (w < -kPi ? w + kTwoPi : w); }
 
-using tLanes = cFourFrames::tLanes;
-
-tLanes Spread(float value) { return tLanes{value, value, value, value}; }
-
 // Parabolic sine for -pi..pi, refined once.
 float ParabolicSin(float x)
 {
@@ -92,47 +88,100 @@ void cThreeBandEQ::UpdateOutputGains()
     mOutB0 = mB0 * mOutputGain;
     mOutB1 = mB1 * mOutputGain;
     mOutB2 = mB2 * mOutputGain;
+    UpdateStepCoefficients();
 }
 
 void cThreeBandEQ::ClearState() { mState = cState(); }
 
+// Frame n + 1's lanes carry frame n's step folded in. For a stage
+// y[n] = w[n] - a1 y[n-1] - a2 y[n-2],
+// y[n+1] = (w[n+1] - a1 w[n]) + (a1^2 - a2) y[n-1] + a1 a2 y[n-2];
+// the feed-forward part of each stage is written out in its inputs, and
+// frame n's lanes see zeros where frame n + 1's see the folded terms, so
+// they compute the plain recurrence.
+void cThreeBandEQ::UpdateStepCoefficients()
+{
+    // The folded terms are rounded once, from the exact products.
+    const auto frames = [](double first, double second) {
+        return tLanes{float(first), float(first), float(second), float(second)};
+    };
+    const double lz = mLowZero, lp = mLowPole, hz = mHighZero, hp = mHighPole;
+    const double b0 = mOutB0, b1 = mOutB1, b2 = mOutB2, a1 = mA1, a2 = mA2;
+    cStepCoefficients& k = mStep;
+    // low[n] = x[n] + lz x[n-1] - lp low[n-1]
+    k.lowIn1 = frames(lz, lz - lp);
+    k.lowIn2 = frames(0.0, -lp * lz);
+    k.lowBack = frames(-lp, lp * lp);
+    // high[n] = hz low[n-1] - low[n] - hp high[n-1]
+    k.highIn1 = frames(hz, hz + hp);
+    k.highIn2 = frames(0.0, -hp * hz);
+    k.highBack = frames(-hp, hp * hp);
+    // out[n] = b0 high[n] + b1 high[n-1] + b2 high[n-2] - a1 out[n-1] - a2 out[n-2]
+    k.outIn0 = frames(b0, b0);
+    k.outIn1 = frames(b1, b1 - a1 * b0);
+    k.outIn2 = frames(b2, b2 - a1 * b1);
+    k.outIn3 = frames(0.0, -a1 * b2);
+    k.outBack1 = frames(-a1, a1 * a1 - a2);
+    k.outBack2 = frames(-a2, a1 * a2);
+}
+
+// Frames n and n + 1 through the three stages; s moves on by the step.
+// Each stage's own feedback is added last, so that a step waits on the one
+// before only for a shuffle, a multiply and one or two additions.
+// Denormal tails are the render thread's to flush (audio/FlushDenormals.h).
+cThreeBandEQ::tLanes cThreeBandEQ::Step(const cStepCoefficients& k, cState& s, tLanes x)
+{
+    // A stage's values one frame back (n - 1, n), and frame n - 1 or n - 2
+    // in both frames' lanes.
+    const auto back1 = [](tLanes last, tLanes now) { return __builtin_shufflevector(last, now, 2, 3, 4, 5); };
+    const auto last1 = [](tLanes last) { return __builtin_shufflevector(last, last, 2, 3, 2, 3); };
+    const auto last2 = [](tLanes last) { return __builtin_shufflevector(last, last, 0, 1, 0, 1); };
+
+    const tLanes lowLast = last1(s.low);
+    const tLanes low = ((x + k.lowIn1 * back1(s.input, x)) + k.lowIn2 * last1(s.input)) + k.lowBack * lowLast;
+    const tLanes high = ((k.highIn2 * lowLast - low) + k.highIn1 * back1(s.low, low)) + k.highBack * last1(s.high);
+    const tLanes outIn = ((k.outIn2 * s.high + k.outIn3 * last2(s.high)) + k.outIn1 * back1(s.high, high)) +
+                         k.outIn0 * high;
+    const tLanes out = outIn + (k.outBack2 * last2(s.out) + k.outBack1 * last1(s.out));
+    s.input = x;
+    s.low = low;
+    s.high = high;
+    s.out = out;
+    return out;
+}
+
 void cThreeBandEQ::Process(float* samples, uint32_t frames)
 {
-    const tLanes lowZero = Spread(mLowZero), lowPole = Spread(mLowPole);
-    const tLanes highZero = Spread(mHighZero), highPole = Spread(mHighPole);
-    const tLanes b0 = Spread(mOutB0), b1 = Spread(mOutB1), b2 = Spread(mOutB2);
-    const tLanes a1 = Spread(mA1), a2 = Spread(mA2);
+    if (frames == 0)
+        return;
+    const cStepCoefficients& k = mStep;
     cState s = mState;
-    // One stereo frame in lanes 0 and 1 (and again in 2 and 3).
-    // Denormal tails are the render thread's to flush (audio/FlushDenormals.h).
-    const auto step = [&](tLanes x) {
-        const tLanes low = x + lowZero * s.input - lowPole * s.low;
-        const tLanes high = highZero * s.low - low - highPole * s.high1;
-        const tLanes out = b0 * high + b1 * s.high1 + b2 * s.high2 - a1 * s.out1 - a2 * s.out2;
-        s.input = x;
-        s.low = low;
-        s.high2 = s.high1;
-        s.high1 = high;
-        s.out2 = s.out1;
-        s.out1 = out;
-        return out;
-    };
-    // Two frames a load and a store.
     uint32_t f = 0;
+    if (s.halfway)
+    {
+        const tLanes out = Step(k, s, tLanes{s.begun[0], s.begun[1], samples[0], samples[1]});
+        samples[0] = out[2];
+        samples[1] = out[3];
+        s.halfway = 0;
+        f = 1;
+    }
     for (; f + 2 <= frames; f += 2)
     {
         tLanes pair;
         Load(pair, samples + f * 2);
-        const tLanes first = step(__builtin_shufflevector(pair, pair, 0, 1, 0, 1));
-        const tLanes second = step(__builtin_shufflevector(pair, pair, 2, 3, 2, 3));
-        pair = __builtin_shufflevector(first, second, 0, 1, 4, 5);
-        Store(samples + f * 2, pair);
+        Store(samples + f * 2, Step(k, s, pair));
     }
     if (f < frames)
     {
-        const tLanes out = step(tLanes{samples[f * 2], samples[f * 2 + 1], samples[f * 2], samples[f * 2 + 1]});
+        // Frame n's lanes do not read frame n + 1's: the step runs again,
+        // whole, when the next frame comes.
+        const tLanes x = {samples[f * 2], samples[f * 2 + 1], 0.0f, 0.0f};
+        cState held = s;
+        const tLanes out = Step(k, held, x);
         samples[f * 2] = out[0];
         samples[f * 2 + 1] = out[1];
+        s.begun = x;
+        s.halfway = 1;
     }
     mState = s;
 }

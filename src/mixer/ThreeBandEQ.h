@@ -9,10 +9,13 @@
 // and that normalisation (and the optional gain compensation) is folded into
 // the mid band's numerator, so the three stages cost one pass.
 //
-// Left and right run side by side in the lanes of one vector, each lane
-// computing what a channel's own loop would, in the same order: the output
-// is the same to the bit, and the two channels' feedback chains, which
-// bound the loop, cost the time of one.
+// The feedback chains bound the loop, so it runs two frames a step: left
+// and right of frames n and n + 1 side by side in the lanes of one vector,
+// frame n + 1's stages written in terms of the step before (look-ahead), so
+// that each chain waits once per two frames. Steps start at even frames of
+// the stream, whatever its blocks: a block that ends halfway through a step
+// finishes it with the next block's first frame, and every frame rounds
+// the same however the stream is cut.
 class cThreeBandEQ
 {
 public:
@@ -39,18 +42,30 @@ public:
     float GetOutputGain() const { return mOutputGain; }
 
 private:
-    // Lanes 0 and 1 hold left and right; lanes 2 and 3 repeat them.
+    // Left and right of frame n in lanes 0 and 1, of frame n + 1 in 2 and 3.
     using tLanes = cFourFrames::tLanes;
 
+    // Each stage's last step: its values at frames n - 2 and n - 1.
     struct cState
     {
-        tLanes input{}; // previous input
-        tLanes low{};   // previous low-shelf output
-        tLanes high1{}; // high-shelf outputs n-1, n-2
-        tLanes high2{};
-        tLanes out1{}; // outputs n-1, n-2
-        tLanes out2{};
+        tLanes input{};
+        tLanes low{};
+        tLanes high{};
+        tLanes out{};
+        // A step begun by a block's last frame: its input in lanes 0 and 1.
+        tLanes begun{};
+        uint8_t halfway = 0;
     };
+    // The three stages' coefficients as a step uses them: frame n's lanes
+    // and frame n + 1's (see ThreeBandEQ.cpp).
+    struct cStepCoefficients
+    {
+        tLanes lowIn1, lowIn2, lowBack;
+        tLanes highIn1, highIn2, highBack;
+        tLanes outIn0, outIn1, outIn2, outIn3, outBack1, outBack2;
+    };
+    static tLanes Step(const cStepCoefficients& k, cState& s, tLanes x);
+    void UpdateStepCoefficients();
 
     int32_t mGainComp = 0;
     float mLowGain = 0.0f;
@@ -62,5 +77,6 @@ private:
     float mOutB0 = 1.0f, mOutB1 = 1.0f, mOutB2 = 1.0f;
     float mLowPole = 0.0f, mLowZero = 0.0f;   // both negated
     float mHighPole = 0.0f, mHighZero = 0.0f; // pole negated
+    cStepCoefficients mStep;
     cState mState;
 };

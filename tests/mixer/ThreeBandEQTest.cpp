@@ -191,6 +191,52 @@ TEST(ThreeBandEQCore, ChannelsStayApartWhateverTheBlocks)
     }
 }
 
+// The filter runs two frames a step, the second frame's stages written in
+// terms of the step before: a stream one frame later meets the other half
+// of every step, and must come out as the same filter's output, one frame
+// later, but for float rounding.
+TEST(ThreeBandEQCore, AStreamOneFrameLaterComesOutTheSame)
+{
+    struct cCase
+    {
+        float lowHz, lowDb, midHz, midDb, octaves, highHz, highDb;
+    };
+    const cCase cases[] = {{120.0f, 9.0f, 900.0f, -6.0f, 1.5f, 5000.0f, 4.0f},
+                           {60.0f, -30.0f, 300.0f, 12.0f, 0.5f, 2000.0f, 30.0f},
+                           {200.0f, 30.0f, 3000.0f, -12.0f, 3.0f, 12000.0f, -30.0f}};
+    constexpr uint32_t kFrames = 6000;
+    std::vector<float> input(kFrames * 2), later((kFrames + 1) * 2, 0.0f);
+    uint32_t noise = 7u;
+    for (uint32_t f = 0; f < kFrames; ++f)
+    {
+        noise = noise * 1664525u + 1013904223u;
+        const float n = float(int32_t(noise >> 8) - (1 << 23)) / float(1 << 23);
+        input[f * 2] = later[f * 2 + 2] = 0.4f * std::sin(0.013f * float(f)) + 0.1f * n;
+        input[f * 2 + 1] = later[f * 2 + 3] = 0.3f * std::sin(0.21f * float(f)) - 0.2f * n;
+    }
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.lowDb);
+        const auto run = [&](std::vector<float> samples) {
+            cThreeBandEQ eq;
+            eq.SetLowShelf(c.lowHz / 44100.0f, c.lowDb);
+            eq.SetMidPeak(c.midHz / 44100.0f, c.midDb, c.octaves);
+            eq.SetHighShelf(c.highHz / 44100.0f, c.highDb);
+            eq.Process(samples.data(), uint32_t(samples.size() / 2));
+            return samples;
+        };
+        const std::vector<float> out = run(input), outLater = run(later);
+        double largest = 0.0, peak = 0.0;
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            largest = std::max(largest, std::fabs(double(out[i]) - double(outLater[i + 2])));
+            peak = std::max(peak, std::fabs(double(out[i])));
+        }
+        EXPECT_GT(peak, 0.1);
+        EXPECT_LT(largest, 1e-4 * peak);
+    }
+}
+
 TEST_F(ThreeBandEQ, DisabledLeavesTheBufferUntouched)
 {
     effect.PostEvent(MakeSetFloatEvent(cEffect3BandEQ::kParamMidGain, 1.0f));
