@@ -1,5 +1,7 @@
 #include "audio/OutputFilterBatch.h"
 
+#include <algorithm>
+
 #include "audio/StereoLanes.h"
 #include "audio/WideVectors.h"
 
@@ -8,6 +10,46 @@ namespace
 using tEntry = cOutputFilterBatch::cEntry;
 using tNarrow = cFourFrames::tPairs; // two doubles: one module's left and right
 using tWide = cEightFrames::tPairs;  // four doubles: two modules
+
+using tFloatPair = float __attribute__((vector_size(8)));
+
+// Frame f of the count (1 or 2) modules of a vector, widened: a stereo pair
+// a move, a vector of pairs a conversion; lanes without a module read zeros.
+template <class tDoubles>
+__attribute__((always_inline)) inline void LoadFrame(tDoubles& x, float* const* samples, int32_t count, uint32_t f)
+{
+    if constexpr (sizeof(tDoubles) == sizeof(tNarrow))
+    {
+        tFloatPair pair;
+        Load(pair, samples[0] + f * 2);
+        x = __builtin_convertvector(pair, tDoubles);
+    }
+    else
+    {
+        cFourFrames::tLanes first, second{}, both;
+        cFourFrames::LoadLow(samples[0] + f * 2, first);
+        if (count > 1)
+            cFourFrames::LoadLow(samples[1] + f * 2, second);
+        cFourFrames::PairLow(first, second, both);
+        x = __builtin_convertvector(both, tDoubles);
+    }
+}
+
+// And back, each lane rounded to float as a single conversion rounds it.
+template <class tDoubles>
+__attribute__((always_inline)) inline void StoreFrame(const tDoubles& x, float* const* samples, int32_t count,
+                                                      uint32_t f)
+{
+    if constexpr (sizeof(tDoubles) == sizeof(tNarrow))
+        Store(samples[0] + f * 2, __builtin_convertvector(x, tFloatPair));
+    else
+    {
+        const cFourFrames::tLanes both = __builtin_convertvector(x, cFourFrames::tLanes);
+        cFourFrames::StoreLow(samples[0] + f * 2, both);
+        if (count > 1)
+            Store(samples[1] + f * 2, tFloatPair(__builtin_shufflevector(both, both, 2, 3)));
+    }
+}
 
 // kCount filters, two lanes each, in vectors of tDoubles; lanes without a
 // filter stay silent. Each vector is a feedback chain of its own, so the
@@ -33,17 +75,19 @@ __attribute__((always_inline)) inline void RunGroup(const tEntry* entries, uint3
             v.y1[lane] = filter.y1[c], v.y2[lane] = filter.y2[c];
         }
     }
+    // In locals, which the stores into the blocks cannot alias.
+    float* samples[kCount];
+    for (int32_t k = 0; k < kCount; ++k)
+        samples[k] = entries[k].samples;
     for (uint32_t f = 0; f < frames; ++f)
     {
-        tDoubles x[kVectors] = {};
-        for (int32_t k = 0; k < kCount; ++k)
-            for (int32_t c = 0; c < 2; ++c)
-                x[k / kPerVector][2 * (k % kPerVector) + c] = double(entries[k].samples[f * 2 + c]);
+        tDoubles x[kVectors];
+        for (int32_t v = 0; v < kVectors; ++v)
+            LoadFrame(x[v], samples + v * kPerVector, std::min(kPerVector, kCount - v * kPerVector), f);
         for (int32_t v = 0; v < kVectors; ++v)
             lanes[v].StepInPlace(x[v]);
-        for (int32_t k = 0; k < kCount; ++k)
-            for (int32_t c = 0; c < 2; ++c)
-                entries[k].samples[f * 2 + c] = float(x[k / kPerVector][2 * (k % kPerVector) + c]);
+        for (int32_t v = 0; v < kVectors; ++v)
+            StoreFrame(x[v], samples + v * kPerVector, std::min(kPerVector, kCount - v * kPerVector), f);
     }
     for (int32_t k = 0; k < kCount; ++k)
     {
