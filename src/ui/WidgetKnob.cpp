@@ -28,6 +28,8 @@ constexpr float kLinearDeadband = 0.001f;
 constexpr float kRotaryDeadband = 0.01f;
 constexpr float kCaptionTextSize = 8.0f;
 constexpr float kLabelTextSize = 6.0f;
+// Pixels between a list knob's caption and the labels below it.
+constexpr float kCaptionLabelGap = 1.0f;
 constexpr uint32_t kCaptionAlignment = kTextAlignCentreX | kTextAlignAbove;
 
 // Every report reuses one text: only the main screen's display reads it.
@@ -283,6 +285,39 @@ void cWidgetKnob::PlaceListLabels()
         position.labelX = -(half + labelDistance) * s - half;
         position.labelY = (labelDistance + halfFont) * c;
     }
+    mCaptionShift = CaptionShiftOverLabels();
+}
+
+// The labels ring the knob, so one may stand where its caption would: a
+// caption above the knob goes up, one below it down, until it clears every
+// label beside or under it.
+float cWidgetKnob::CaptionShiftOverLabels() const
+{
+    const uint32_t vertical = uint32_t(captionStyle.alignment) & 0xf0u;
+    if ((vertical != kTextAlignAbove && vertical != kTextAlignBelow) || !*GetName())
+        return 0.0f;
+    const cVector2 centre = Centre();
+    const float labelHeight = FontSizeOf(labelFont);
+    const float captionHeight = FontSizeOf(captionStyle.font);
+    const float captionCentre = (mCaptionRect.xMin + mCaptionRect.xMax) * 0.5f;
+    // Half the caption's height on each side, so that no label stands close
+    // beside it in its line either.
+    const float reach = captionStyle.font.GetTextWidth(GetName()) * 0.5f + captionHeight * 0.5f;
+    float shift = 0.0f;
+    for (int32_t i = 0; i < EntryCount(); ++i)
+    {
+        const cLabelPosition& position = mLabelPositions[size_t(i)];
+        const float left = centre.X + position.labelX;
+        const float right = left + labelFont.GetTextWidth(EntryLabel(i));
+        if (right <= captionCentre - reach || left >= captionCentre + reach)
+            continue;
+        const float top = centre.Y + position.labelY - labelHeight * 0.5f;
+        if (vertical == kTextAlignAbove)
+            shift = std::fmin(shift, top - kCaptionLabelGap - mCaptionRect.yMin);
+        else
+            shift = std::fmax(shift, top + labelHeight + kCaptionLabelGap - mCaptionRect.yMax);
+    }
+    return float(RoundToInt(shift));
 }
 
 const char* cWidgetKnob::EntryLabel(int32_t index) const
@@ -312,7 +347,9 @@ bool cWidgetKnob::Draw(cDrawList& list)
         list.DrawFreeQuad(mPointerQuad, {pointerSprite->u0, pointerSprite->v0}, {pointerSprite->u1, pointerSprite->v1},
                           mPointerDrawColour);
     DrawHighlight(list);
-    list.GetTextBatch().DrawTextInRect(mCaptionRect, captionStyle.font, list.depth, captionStyle.colour,
+    cRect caption = mCaptionRect;
+    MoveRect(caption, 0.0f, mCaptionShift);
+    list.GetTextBatch().DrawTextInRect(caption, captionStyle.font, list.depth, captionStyle.colour,
                                        uint32_t(captionStyle.alignment), GetName());
     return false;
 }

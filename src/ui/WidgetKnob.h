@@ -144,6 +144,7 @@ private:
     void PlacePointer(float angle);
     void PlaceRotatedPointer(float angle);
     void PlaceListLabels();
+    float CaptionShiftOverLabels() const;
     void DrawListTicks(cDrawList& list);
     void DrawEndLetters(cDrawList& list);
     void DrawHighlight(cDrawList& list);
@@ -159,6 +160,9 @@ private:
     void UpdateValueText();
 
     cRect mCaptionRect = {0, 0, 0, 0};
+    // How far a list knob's caption stands down (up when below 0) from its
+    // place to clear its labels.
+    float mCaptionShift = 0.0f;
     cRect mTickRect = {0, 0, 0, 0};
     cRect mHighlightRect = {0, 0, 0, 0};
     cRect mTouchRect = {0, 0, 0, 0};

@@ -17,6 +17,7 @@
 #include "instruments/pads/TriggerPad.h"
 #include "instruments/pads/TriggerPadInstrument.h"
 #include "instruments/synth/ui/AnalogueSynthPanelCheek.h"
+#include "instruments/synth/ui/AnalogueSynthStripLFO.h"
 #include "instruments/synth/ui/AnalogueSynthUI.h"
 #include "pads/PadTestSupport.h"
 #include "render/DrawList.h"
@@ -28,8 +29,10 @@
 #include "ui/InputManager.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetButton.h"
+#include "ui/WidgetLEDCycleButton.h"
 #include "ui/WidgetManager.h"
 #include "ui/WidgetModalContainer.h"
+#include "ui/WidgetPanelScroller.h"
 #include "ui/WidgetTabView.h"
 
 namespace
@@ -107,6 +110,13 @@ private:
         for (int page = 1;; ++page)
         {
             Look(("synth-page-" + std::to_string(page)).c_str());
+            // The LFO's beat rate shows its divisions round the knob.
+            if (auto* lfo = FindShown<cAnalogueSynthStripLFO>(synth->GetScroller()->GetCurrentPanel()))
+            {
+                TapUntilSync(*lfo, cAnalogueSynthStripLFO::kSyncBeat);
+                Look(("synth-page-" + std::to_string(page) + "-lfo-beat").c_str());
+                TapUntilSync(*lfo, 0);
+            }
             if (!synth->GetPageCheek()->IsArrowEnabled(cAnalogueSynthPanelCheek::kDown))
                 break;
             synth->StepPage(0);
@@ -148,6 +158,14 @@ private:
         TapAt(widget->GetRect());
     }
     void TapButton(cWidgetStatusBar& bar, int32_t tag) { TapAt(bar.GetButton(tag)->GetRect()); }
+    // SYNC steps through off, KEY and BEAT a tap at a time.
+    void TapUntilSync(cAnalogueSynthStripLFO& lfo, int32_t sync)
+    {
+        cWidgetLEDCycleButton& button = *lfo.GetSync();
+        for (int taps = 0; taps < 3 && button.value != sync; ++taps)
+            TapAt(button.GetRect());
+        EXPECT_EQ(button.value, sync) << "SYNC did not step to " << sync;
+    }
 
     static cWidget* FindNamed(cWidget* widget, const char* name)
     {

@@ -112,6 +112,7 @@ TEST_F(SynthSoundPagesPicture, BothPagesOnADesktop)
     const cRect filter = editor->GetPanel(cAnalogueSynthUI::kPanelFilter)->GetRect();
     const uint32_t box = gl->PixelAt(gl->ReadPixels(), int(filter.xMin + 9.0f), int(filter.yMin + 5.0f));
     EXPECT_EQ(box & 0xffffffu, 0x000073u) << std::hex << box;
+    EXPECT_EQ(ScreenFaults(), "") << "the beat rate's divisions keep clear of the captions beside them";
     instrument->patchbayRow = 8;
     instrument->patchbayPosition = 4.0f;
     editor->ModifyFlags(kWidgetStateDirty, 0, true);

@@ -34,6 +34,9 @@ constexpr float kSelectorNumberGap = 2.0f;
 constexpr float kSyncNameGap = 2.0f;
 constexpr float kSideMargin = 17.0f;
 constexpr float kTitleTop = 3.0f;
+// How far the beat rate's widest divisions, "1/2" and "1", stand out past
+// the knob beyond the row's spacing.
+constexpr float kDivisionsReach = 18.0f;
 
 // The beat rates, 36 degrees apart from 36 to 324 degrees.
 constexpr float kStep = std::numbers::pi_v<float> / 5.0f;
@@ -74,6 +77,9 @@ cAnalogueSynthStripLFO::cAnalogueSynthStripLFO(cAnalogueSynthUI* owner, int32_t)
     mFreeRate->valueDelegate.Bind(this, &cAnalogueSynthPanel::OnFloatChanged);
     mBeatRate = CreateSynthKnob();
     mBeatRate->SetParameter({"RATE", kKnobValueList, 0, 0, kBeatRates, kBeatRateCount, 0});
+    // The divisions ring the knob, "1/4" at its top where the caption would
+    // stand; the ring is open at the bottom, so the caption goes there.
+    mBeatRate->captionStyle.alignment = kTextAlignBelow | kTextAlignCentreX;
     mBeatRate->stepDelegate.Bind(this, &cAnalogueSynthPanel::OnIntChanged);
     mBeatRate->SetVisible(false);
     mDelay = CreateSynthKnob("DELAY", 0);
@@ -122,8 +128,10 @@ void cAnalogueSynthStripLFO::BuildLayout()
     AddGapItem(row, 1.0f);
     AddWidgetItem(row, mShape, kPolicyPref, kPolicyPref);
     AddGapItem(row, 1.0f);
-    // Both rate knobs share one slot; one of them shows at a time.
+    // Both rate knobs share one slot; one of them shows at a time. The beat
+    // rate's divisions stand out past its right side, clear of DELAY.
     AddWidgetItem(row, mFreeRate, kPolicyFixed, kPolicyPref)->AddWidget(mBeatRate);
+    AddFixedGapItem(row, kDivisionsReach);
     AddWidgetItem(row, mDelay, kPolicyFixed, kPolicyPref);
     AddGapItem(row, 1.0f);
     AddWidgetItem(row, mAmount, kPolicyFixed, kPolicyPref);
