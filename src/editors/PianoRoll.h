@@ -186,6 +186,7 @@ private:
     void StartScrolling() override;
     void StartDrawing();
     void CommitHandleDrag();
+    void DrawAtHandleTap();
     void ReleaseDraw();
     void TapRuler();
     void CommitRepeatLength();
@@ -231,6 +232,8 @@ private:
     bool mHasSavedNoteView = false;
 
     bool mRepeatDrag = false;
+    // A handle's press went further than a tap.
+    bool mHandleDragged = false;
     float mRepeatTick = 0.0f;
 
     // Areas, in pixels.

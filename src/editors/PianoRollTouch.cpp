@@ -57,6 +57,7 @@ bool cPianoRoll::FirstFingerDown(cTouch* touch)
         if (mHandles[i].visible && HandleReach(i).Contains(point))
         {
             CaptureTouch(touch->id);
+            mHandleDragged = false;
             SetState(i == kHandleValue ? kNoteShift + mModel.GetLane() : kMoving + i);
             return true;
         }
@@ -177,6 +178,8 @@ void cPianoRoll::FingerMoved()
 {
     const cVector2& point = mTimeline.Point();
     const float dy = point.Y - mTimeline.DownPoint().Y;
+    if (mTimeline.MovedBeyondTap())
+        mHandleDragged = true;
     switch (mGesture)
     {
     case kScrolling:
@@ -277,7 +280,10 @@ void cPianoRoll::FingerUp()
     case kNoteShift:
     case kVelocityShift:
     case kControllerShift:
-        CommitHandleDrag();
+        if (IsDrawToolOn() && !mHandleDragged)
+            DrawAtHandleTap();
+        else
+            CommitHandleDrag();
         break;
     case kRubberBand:
     {
@@ -342,6 +348,19 @@ void cPianoRoll::CommitHandleDrag()
         break;
     }
     mModel.UpdateSelectionBounds(0.0f, 0.0f, 0.0f);
+}
+
+// While drawing, the note just drawn stays selected, its handles on the
+// rows and steps around it where the next notes of a chord or a line go: a
+// tap there draws, as it does anywhere else; only a drag takes the handle.
+void cPianoRoll::DrawAtHandleTap()
+{
+    mModel.UpdateSelectionBounds(0.0f, 0.0f, 0.0f);
+    if (!mEditArea.Contains(mTimeline.Point()))
+        return;
+    StartDrawing();
+    if (mGesture == kDrawing)
+        ReleaseDraw();
 }
 
 void cPianoRoll::CommitRepeatLength()

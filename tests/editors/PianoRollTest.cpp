@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PianoRollFixture.h"
 #include "audio/AudioEvent.h"
 #include "audio/Transport.h"
@@ -205,6 +207,44 @@ TEST_F(PianoRollTest, ADrawJustAfterASelectedNoteDrawsTheNextNote)
                                   << " px past the end";
         EXPECT_EQ(stretched && !drawn, !c.draws) << "grid " << c.grid << ", " << c.pixelsPastTheEnd << " px";
     }
+}
+
+// The note just drawn stays selected, its handles standing on the rows and
+// steps beside it: with Draw on, a tap on one draws there, as a chord's
+// next note tapped above the last one does; a drag still takes the handle.
+TEST_F(PianoRollTest, WhileDrawingATapOnAHandleDrawsThere)
+{
+    Open();
+    DrawTool(true);
+    float row = 50.0f;
+    const int32_t handles[] = {cPianoRoll::kHandleValue, cPianoRoll::kHandleMove, cPianoRoll::kHandleLength};
+    for (const int32_t handle : handles)
+    {
+        row += 6.0f;
+        TapAt(300.0f, row);
+        const size_t before = Notes().size();
+        ASSERT_TRUE(roll->GetHandle(handle).visible) << handle;
+        const cRect reach = roll->GetHandle(handle).dragged;
+        TouchPoint((reach.xMin + reach.xMax) * 0.5f, (reach.yMin + reach.yMax) * 0.5f);
+        Up(1, last.X, last.Y);
+        Frame();
+        EXPECT_EQ(Notes().size(), before + 1) << "handle " << handle;
+        EXPECT_EQ(roll->GetState(), cPianoRoll::kIdle);
+    }
+    const std::vector<std::pair<int32_t, int32_t>> notes = Notes();
+    for (const float drawn : {56.0f, 62.0f, 68.0f})
+        EXPECT_NE(std::find(notes.begin(), notes.end(), std::make_pair(256, int32_t(drawn))), notes.end())
+            << "the note drawn on row " << drawn << " stays where it was";
+    // A drag on the value handle still transposes the note drawn last.
+    TapAt(700.0f, 50.0f);
+    const cRect reach = roll->GetHandle(cPianoRoll::kHandleValue).dragged;
+    const float rowPixels = roll->ValueToY(50.0f) - roll->ValueToY(51.0f);
+    TouchPoint((reach.xMin + reach.xMax) * 0.5f, (reach.yMin + reach.yMax) * 0.5f);
+    DragPoint(last.X, last.Y - 2.0f * rowPixels);
+    Up(1, last.X, last.Y);
+    Frame();
+    const std::vector<std::pair<int32_t, int32_t>> moved = Notes();
+    EXPECT_NE(std::find(moved.begin(), moved.end(), std::make_pair(640, 52)), moved.end());
 }
 
 TEST_F(PianoRollTest, ARulerTapSetsTheSongPositionToTheNearestBeatOfThePart)
