@@ -52,15 +52,18 @@ bool ImportRunning() { return cMainUI::GetInstance()->GetOpenURL()->GetState() =
 
 void RememberRecent(const char* path) { cMainUI::GetInstance()->SetRecentProject(path); }
 
-// The folder of a project path, without an auto-save or backup suffix.
-bool ProjectFolderExists(const cGenString& path)
+// The folder of a project path, without an auto-save or backup suffix,
+// holding anything at all. A new project's folder stays empty until its
+// first save: one left so by a program that was killed held nothing to lose.
+bool ProjectFolderHoldsFiles(const cGenString& path)
 {
     cGenStringFixed<260> folder(path);
     if (strcasecmp(PathGetExtension(folder).CStr(), "as") == 0 ||
         strcasecmp(PathGetExtension(folder).CStr(), "bak") == 0)
         PathRemoveExtension(folder);
     File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
-    return documents && documents->Exists(folder);
+    uint32_t bytes = 0, files = 0;
+    return documents && documents->GetTotalSize(folder, &bytes, &files) && files > 0;
 }
 } // namespace
 
@@ -332,7 +335,7 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
             // silent swap for an empty one would look like the song was
             // lost. Looked at before the fallback, whose new project may take
             // the very folder a missing recent project named.
-            const bool existed = ProjectFolderExists(load->path);
+            const bool existed = ProjectFolderHoldsFiles(load->path);
             const cGenStringFixed<256> error(project->GetErrorText());
             FallBackToNewProject(project, existed);
             if (existed)

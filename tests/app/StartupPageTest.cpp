@@ -230,10 +230,10 @@ TEST(StartupPageTest, WithNothingToDoTheCoverFadesAtOnce)
         EXPECT_EQ(step, 10);
 }
 
-// A recent project that is gone gives way silently to a new untitled one,
-// which becomes the recent project; one that is there but does not load is
-// said so and stays the recent project, offered again at the next start,
-// and the intro help waits for another start.
+// A recent project that is gone, or was never saved, gives way silently to
+// a new untitled one, which becomes the recent project; one that is there
+// but does not load is said so and stays the recent project, offered again
+// at the next start, and the intro help waits for another start.
 TEST(StartupPageTest, ARecentProjectThatDoesNotLoadGivesWayToANewUntitledOne)
 {
     const struct
@@ -245,6 +245,7 @@ TEST(StartupPageTest, ARecentProjectThatDoesNotLoadGivesWayToANewUntitledOne)
         const char* newPath;
         const char* newRecent;
         const char* alertTitle;
+        const char* emptyFolder = nullptr;
     } cases[] = {
         {"gone", "User/Projects/Gone.prj", nullptr, nullptr, "User/Projects/Untitled.prj", "User/Projects/Untitled.prj",
          ""},
@@ -256,6 +257,10 @@ TEST(StartupPageTest, ARecentProjectThatDoesNotLoadGivesWayToANewUntitledOne)
          "User/Projects/Untitled.prj", ""},
         {"damaged", "User/Projects/Broken.prj", nullptr, "User/Projects/Broken.prj", "User/Projects/Untitled.prj",
          "User/Projects/Broken.prj", "Failed to load project 'Broken'"},
+        // A new project's folder, empty until its first save, left by a
+        // program that was killed: nothing was lost, so nothing is said.
+        {"never saved", "User/Projects/Never Saved.prj", nullptr, nullptr, "User/Projects/Untitled.prj",
+         "User/Projects/Untitled.prj", "", "User/Projects/Never Saved.prj"},
     };
     for (const auto& c : cases)
     {
@@ -268,6 +273,8 @@ TEST(StartupPageTest, ARecentProjectThatDoesNotLoadGivesWayToANewUntitledOne)
             MakeFolder(c.takenFolder);
             std::ofstream(InProcessDocuments() + "/" + c.takenFolder + "/notes.txt") << "mine";
         }
+        if (c.emptyFolder)
+            MakeFolder(c.emptyFolder);
         if (c.brokenFolder)
         {
             MakeFolder(c.brokenFolder);
