@@ -16,8 +16,7 @@ namespace
 // Room around the arrows that still counts as pressing them.
 constexpr float kRegionSideMargin = 5.0f;
 constexpr float kRegionEndMargin = 15.0f;
-// A repeat step fires once the accumulator passes a byte.
-constexpr int32_t kStepThreshold = 255;
+constexpr uint32_t kRateGrowth = 6;
 constexpr int32_t kFullFade = 255;
 constexpr float kFadePerSecond = 1000.0f;
 
@@ -91,10 +90,7 @@ bool cWidgetNavButtonUpDown::HandleTouch(int32_t type, cTouch* touch, cWidget* c
     case kHolding:
         if (type == kTouchUp)
         {
-            // A press and release read before any frame (a busy machine
-            // holds frames off) still take the press's step.
-            if (mPressStepWaiting)
-                repeatDelegate.Invoke(mHeldPart == kPartUp, this);
+            Step(mRepeat.Release());
             CancelInput();
         }
         else if (type == kTouchMove)
@@ -117,11 +113,7 @@ void cWidgetNavButtonUpDown::BeginTouch(const cTouch* touch)
     if (mHeldPart == kPartNone)
         return;
     mState = kHolding;
-    // The first step fires on the next frame.
-    mAccumulator = kStepThreshold + 1;
-    mRate = kFirstRate;
-    mCountdown = 0;
-    mPressStepWaiting = true;
+    mRepeat.Press(kFirstRate);
 }
 
 void cWidgetNavButtonUpDown::HoldMove(const cTouch* touch)
@@ -136,12 +128,8 @@ void cWidgetNavButtonUpDown::HoldMove(const cTouch* touch)
     const int32_t part = HitPart(touch->position);
     if (part == mHeldPart)
         return;
-    // Sliding onto the other arrow starts its repeat afresh, without a step.
     mHeldPart = part;
-    mPressStepWaiting = false;
-    mAccumulator = 0;
-    mRate = kFirstRate;
-    mCountdown = 0;
+    mRepeat.Slide(kFirstRate);
 }
 
 void cWidgetNavButtonUpDown::SwipeStep(const cTouch* touch)
@@ -165,7 +153,6 @@ void cWidgetNavButtonUpDown::SwipeStep(const cTouch* touch)
 void cWidgetNavButtonUpDown::CancelInput()
 {
     mState = kIdle;
-    mPressStepWaiting = false;
     mHeldPart = kPartNone;
 }
 
@@ -177,19 +164,15 @@ void cWidgetNavButtonUpDown::StepFade()
 
 void cWidgetNavButtonUpDown::StepRepeat()
 {
-    if (mState != kHolding || mHeldPart == kPartNone)
-        return;
-    if (--mCountdown > 0)
-        return;
-    mCountdown = gFrameMultiple;
-    mPressStepWaiting = false;
-    if (mAccumulator > kStepThreshold)
-    {
+    if (mState == kHolding && mHeldPart != kPartNone)
+        Step(mRepeat.Tick({kFirstRate, kRateGrowth, kMaximumRate}));
+}
+
+// The repeat's pace never takes more than one step a tick.
+void cWidgetNavButtonUpDown::Step(uint32_t steps)
+{
+    if (steps > 0)
         repeatDelegate.Invoke(mHeldPart == kPartUp, this);
-        mAccumulator &= 0xff;
-    }
-    mRate = std::min(kMaximumRate, mRate + mRate * 6 / 256 + 1);
-    mAccumulator += mRate;
 }
 
 void cWidgetNavButtonUpDown::DrawArrow(cDrawList& list, const cAtlasSprite* sprite, const cRect& rect, bool enabled,

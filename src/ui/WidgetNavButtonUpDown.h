@@ -4,6 +4,7 @@
 
 #include "base/Delegate.h"
 #include "base/Math.h"
+#include "ui/PressRepeat.h"
 #include "ui/Widget.h"
 
 struct cAtlasSprite;
@@ -16,8 +17,8 @@ class cWidgetNavButtonUpDown : public cWidget
 {
 public:
     static constexpr float kSwipeDistance = 25.0f;
-    static constexpr int32_t kFirstRate = 20;
-    static constexpr int32_t kMaximumRate = 80;
+    static constexpr uint32_t kFirstRate = 20;
+    static constexpr uint32_t kMaximumRate = 80;
     static constexpr uint32_t kDisabledArrowColour = 0x808080;
 
     enum ePart : int32_t
@@ -67,6 +68,7 @@ private:
     void SwipeStep(const cTouch* touch);
     void StepFade();
     void StepRepeat();
+    void Step(uint32_t steps);
     void DrawArrow(cDrawList& list, const cAtlasSprite* sprite, const cRect& rect, bool enabled, int32_t part) const;
 
     const cAtlasSprite* mBackground;
@@ -78,11 +80,7 @@ private:
     cRect mUpRegion = {0.0f, 0.0f, 0.0f, 0.0f};
     cRect mDownRegion = {0.0f, 0.0f, 0.0f, 0.0f};
     cRect mTouchRect = {0.0f, 0.0f, 0.0f, 0.0f};
-    int32_t mAccumulator = 0;
-    int32_t mRate = kFirstRate;
-    int32_t mCountdown = 0;
-    // A press's first step waits for the next frame's tick.
-    bool mPressStepWaiting = false;
+    cPressRepeat mRepeat;
     int32_t mState = kIdle;
     int32_t mFade = 0;
     int32_t mHeldPart = kPartNone;

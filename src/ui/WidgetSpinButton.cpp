@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "platform/FrameTiming.h"
 #include "render/AtlasSprite.h"
 #include "render/DrawList.h"
 #include "render/TextBatch.h"
@@ -21,10 +20,8 @@ constexpr int32_t kValueTextAlignment = kTextAlignCentreX | kTextAlignCentreY | 
 constexpr int kReservedTextLength = 48;
 constexpr int32_t kSnapMask = kImageSnapTop | kImageSnapBottom | kImageSnapLeft | kImageSnapRight;
 
-// A press steps at the next frame: one step's worth waits, at the slowest rate.
-constexpr uint32_t kStepUnit = 256;
+// A press's rate, in 256ths of a step a tick.
 constexpr uint32_t kStartRate = 40;
-// Small ranges repeat at most about 3 steps a tick; large ones about d / 64.
 constexpr int64_t kSmallRange = 256;
 constexpr uint32_t kSmallRangeLimit = 800;
 constexpr uint32_t kSmallRangeGrowth = 10;
@@ -179,7 +176,7 @@ int32_t cWidgetSpinButton::ZoneAt(const cVector2& point) const
 bool cWidgetSpinButton::Draw(cDrawList& list)
 {
     if (mState == kZoneHeld && mZone != 0)
-        StepRepeat();
+        TakeSteps(mRepeat.Tick(Pace()));
     const bool enabled = IsEnabled();
     const bool dim = !enabled;
     const cImage& up = mZone == 1 ? upImagePressed : upImage;
@@ -201,35 +198,25 @@ bool cWidgetSpinButton::Draw(cDrawList& list)
     return false;
 }
 
-// One tick every 1/30 s: the whole steps waiting are taken, and the rate
-// grows by a few per cent up to the range's limit.
-void cWidgetSpinButton::StepRepeat()
+// Small ranges repeat at most about 3 steps a tick, large ones about a
+// 64th of the range.
+cRepeatPace cWidgetSpinButton::Pace() const
 {
-    if (--mRepeatCountdown > 0)
-        return;
-    mRepeatCountdown = gFrameMultiple;
-    mPressStepWaiting = false;
-    TakeWaitingSteps();
     const int64_t range = RangeWidth(minimum, maximum);
-    const bool small = range < kSmallRange;
-    const int64_t limit = small ? kSmallRangeLimit : std::min(4 * range - 224, kRateCeiling);
-    const int64_t growth = small ? kSmallRangeGrowth : kLargeRangeGrowth;
-    mRepeatRate = uint32_t(std::min(limit, int64_t(mRepeatRate) + int64_t(mRepeatRate) * growth / 256 + 1));
-    mRepeatAccumulator += mRepeatRate;
+    if (range < kSmallRange)
+        return {kStartRate, kSmallRangeGrowth, kSmallRangeLimit};
+    return {kStartRate, kLargeRangeGrowth, uint32_t(std::min(4 * range - 224, kRateCeiling))};
 }
 
-// The whole steps in the accumulator, in the held zone's direction.
-void cWidgetSpinButton::TakeWaitingSteps()
+// The steps in the held zone's direction.
+void cWidgetSpinButton::TakeSteps(uint32_t steps)
 {
-    const uint32_t steps = mRepeatAccumulator / kStepUnit;
-    if (steps > 0)
-    {
-        if (mZone == 1 && mValue < maximum)
-            ChangeValue(std::min(int64_t(mValue) + steps, int64_t(maximum)));
-        else if (mZone == 2 && mValue > minimum)
-            ChangeValue(std::max(int64_t(mValue) - steps, int64_t(minimum)));
-    }
-    mRepeatAccumulator &= kStepUnit - 1;
+    if (steps == 0)
+        return;
+    if (mZone == 1 && mValue < maximum)
+        ChangeValue(std::min(int64_t(mValue) + steps, int64_t(maximum)));
+    else if (mZone == 2 && mValue > minimum)
+        ChangeValue(std::max(int64_t(mValue) - steps, int64_t(minimum)));
 }
 
 void cWidgetSpinButton::ChangeValue(int64_t value)
@@ -239,15 +226,6 @@ void cWidgetSpinButton::ChangeValue(int64_t value)
         return;
     mValue = clamped;
     valueDelegate.Invoke(mValue, this);
-}
-
-void cWidgetSpinButton::RestartRepeat(int32_t zone, uint32_t accumulator)
-{
-    mZone = zone;
-    mRepeatAccumulator = accumulator;
-    mRepeatRate = kStartRate;
-    mRepeatCountdown = 0;
-    mPressStepWaiting = accumulator >= kStepUnit;
 }
 
 void cWidgetSpinButton::CancelInput()
@@ -275,7 +253,8 @@ bool cWidgetSpinButton::HandleTouch(int32_t type, cTouch* touch, cWidget* captor
         if (zone != 0)
         {
             mState = kZoneHeld;
-            RestartRepeat(zone, kStepUnit);
+            mZone = zone;
+            mRepeat.Press(kStartRate);
         }
         else if (mStyle & kSpinDragAnywhere)
             mState = kHeldOutside;
@@ -286,10 +265,7 @@ bool cWidgetSpinButton::HandleTouch(int32_t type, cTouch* touch, cWidget* captor
             return false;
         if (type == kTouchUp)
         {
-            // A press and release read before any frame (a busy machine
-            // holds frames off) still take the press's step.
-            if (mPressStepWaiting)
-                TakeWaitingSteps();
+            TakeSteps(mRepeat.Release());
             mState = kIdle;
             mZone = 0;
         }
@@ -299,7 +275,10 @@ bool cWidgetSpinButton::HandleTouch(int32_t type, cTouch* touch, cWidget* captor
             mState = kDragging;
         }
         else if (ZoneAt(touch->position) != mZone)
-            RestartRepeat(ZoneAt(touch->position), 0);
+        {
+            mZone = ZoneAt(touch->position);
+            mRepeat.Slide(kStartRate);
+        }
         return true;
     case kHeldOutside:
         if (type == kTouchUp)

@@ -5,6 +5,7 @@
 #include "base/Delegate.h"
 #include "base/GenString.h"
 #include "render/Image.h"
+#include "ui/PressRepeat.h"
 #include "ui/Widget.h"
 
 enum eSpinStyle : uint32_t
@@ -87,9 +88,8 @@ private:
     void LayoutImages(const cRect& rect);
     void PlaceZones();
     int32_t ZoneAt(const cVector2& point) const;
-    void RestartRepeat(int32_t zone, uint32_t accumulator);
-    void StepRepeat();
-    void TakeWaitingSteps();
+    cRepeatPace Pace() const;
+    void TakeSteps(uint32_t steps);
     void DragBy(const cTouch* touch);
     void ChangeValue(int64_t value);
 
@@ -103,11 +103,7 @@ private:
     int32_t mState = kIdle;
     cVector2 mPressPosition = {0.0f, 0.0f};
     int32_t mZone = 0;
-    // Steps x 256 waiting to be taken, and what each tick adds to them.
-    uint32_t mRepeatAccumulator = 0;
-    uint32_t mRepeatRate = 0;
-    int32_t mRepeatCountdown = 0;
-    bool mPressStepWaiting = false; // a press's first step, until a frame takes it
+    cPressRepeat mRepeat;
     int32_t mValue = 0;
     cGenString mValueText;
 };

@@ -9,7 +9,6 @@
 #include "instruments/synth/ui/AnalogueSynthUI.h"
 #include "instruments/synth/ui/WidgetPianoKeys.h"
 #include "platform/DisplayMetrics.h"
-#include "platform/FrameTiming.h"
 #include "render/DrawList.h"
 #include "ui/InputManager.h"
 #include "ui/StatusBarHost.h"
@@ -20,9 +19,9 @@ namespace
 constexpr int32_t kScaleToggle = 0;
 constexpr int32_t kScrollToggle = 1;
 constexpr int32_t kToggleStyle = 3;
-constexpr int32_t kRepeatStart = 256;
-constexpr int32_t kRepeatFirstSpeed = 20;
-constexpr int32_t kRepeatTopSpeed = 80;
+constexpr uint32_t kRepeatFirstSpeed = 20;
+constexpr uint32_t kRepeatGrowth = 6;
+constexpr uint32_t kRepeatTopSpeed = 80;
 constexpr float kHitReach = 21.0f;
 constexpr float kToggleMargin = 24.0f;
 constexpr float kHeldGrowth = 3.0f;
@@ -164,7 +163,6 @@ void cAnalogueSynthPanelCheek::OnToggle(int32_t value, cWidget* sender)
 void cAnalogueSynthPanelCheek::CancelInput()
 {
     mTouchState = kIdle;
-    mPressStepWaiting = false;
     mArrow = kNoArrow;
 }
 
@@ -215,19 +213,13 @@ bool cAnalogueSynthPanelCheek::HandleTouch(int32_t type, cTouch* touch, cWidget*
         if (mArrow != kNoArrow)
         {
             mTouchState = kOnArrow;
-            mRepeatAccumulator = kRepeatStart;
-            mRepeatSpeed = kRepeatFirstSpeed;
-            mRepeatCountdown = 0;
-            mPressStepWaiting = true;
+            mRepeat.Press(kRepeatFirstSpeed);
         }
         return true;
     case kOnArrow:
         if (type == kTouchUp)
         {
-            // A press and release read before any frame (a busy machine
-            // holds frames off) still take the press's step.
-            if (mPressStepWaiting)
-                stepDelegate.Invoke(int32_t(mArrow == kArrowUp ? kUp : kDown));
+            Step(mRepeat.Release());
             CancelInput();
         }
         else if (std::fabs(point.Y - mAnchor.Y) > kSwipeStep)
@@ -237,12 +229,8 @@ bool cAnalogueSynthPanelCheek::HandleTouch(int32_t type, cTouch* touch, cWidget*
         }
         else if (const int32_t arrow = ArrowAt(point); arrow != mArrow)
         {
-            // Sliding onto the other arrow starts its repeat afresh, without a step.
             mArrow = arrow;
-            mPressStepWaiting = false;
-            mRepeatAccumulator = 0;
-            mRepeatSpeed = kRepeatFirstSpeed;
-            mRepeatCountdown = 0;
+            mRepeat.Slide(kRepeatFirstSpeed);
         }
         return true;
     default:
@@ -256,17 +244,15 @@ bool cAnalogueSynthPanelCheek::HandleTouch(int32_t type, cTouch* touch, cWidget*
 
 void cAnalogueSynthPanelCheek::RepeatTick()
 {
-    if (mTouchState != kOnArrow || mArrow == kNoArrow || --mRepeatCountdown > 0)
-        return;
-    mRepeatCountdown = gFrameMultiple;
-    mPressStepWaiting = false;
-    if (mRepeatAccumulator >= kRepeatStart)
-    {
+    if (mTouchState == kOnArrow && mArrow != kNoArrow)
+        Step(mRepeat.Tick({kRepeatFirstSpeed, kRepeatGrowth, kRepeatTopSpeed}));
+}
+
+// The repeat's pace never takes more than one step a tick.
+void cAnalogueSynthPanelCheek::Step(uint32_t steps)
+{
+    if (steps > 0)
         stepDelegate.Invoke(int32_t(mArrow == kArrowUp ? kUp : kDown));
-        mRepeatAccumulator &= 0xff;
-    }
-    mRepeatSpeed = std::min(kRepeatTopSpeed, mRepeatSpeed + (6 * mRepeatSpeed) / 256 + 1);
-    mRepeatAccumulator += mRepeatSpeed;
 }
 
 void cAnalogueSynthPanelCheek::DrawArrow(cDrawList& list, int32_t sprite, const cRect& rect, bool enabled,

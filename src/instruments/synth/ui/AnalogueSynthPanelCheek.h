@@ -3,6 +3,7 @@
 
 #include "base/Delegate.h"
 #include "base/Math.h"
+#include "ui/PressRepeat.h"
 #include "ui/Widget.h"
 
 class cAnalogueSynthUI;
@@ -78,6 +79,7 @@ private:
     int32_t ArrowAt(const cVector2& point) const;
     void SwipeCheck(const cVector2& point);
     void RepeatTick();
+    void Step(uint32_t steps);
     void DrawArrow(cDrawList& list, int32_t sprite, const cRect& rect, bool enabled, bool held) const;
 
     cAnalogueSynthUI* mOwner;
@@ -92,11 +94,7 @@ private:
     cRect mUpHit = {};
     cRect mDownHit = {};
     cRect mTouchArea = {};
-    int32_t mRepeatAccumulator = 0;
-    int32_t mRepeatSpeed = 0;
-    int32_t mRepeatCountdown = 0;
-    // A press's first step waits for the next frame's tick.
-    bool mPressStepWaiting = false;
+    cPressRepeat mRepeat;
     int32_t mTouchState = kIdle;
     eSide mSide;
     bool mUpEnabled = true;
