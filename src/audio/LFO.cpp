@@ -115,7 +115,7 @@ void cLFO::Trigger()
         return;
     if (params->Sync == cLFOParams::kSyncOff)
     {
-        const double now = double(GetTicks()) * GetMillisecondsPerTick() * 0.001;
+        const double now = GetSeconds();
         const double cycles = double(mPhase) + (now - mReferenceTime) * double(params->Rate);
         const double fraction = cycles - std::floor(cycles);
         mPhase = std::isfinite(fraction) && fraction < 1.0 ? float(fraction) : 0.0f;

@@ -29,3 +29,5 @@ void SleepUntilTicks(int64_t ticks)
 }
 
 double GetMilliseconds() { return static_cast<double>(GetTicks()) * kMillisecondsPerTick; }
+
+double GetSeconds() { return static_cast<double>(GetTicks()) * kMillisecondsPerTick * 0.001; }

@@ -33,14 +33,12 @@ constexpr double kHighestTapBPM = 240.0;
 constexpr double kSmoothingBand = 0.2;
 constexpr double kSmoothingWeight = 0.25;
 
-double SteadySeconds() { return double(GetTicks()) * GetMillisecondsPerTick() * 0.001; }
-
-cSongSettingsUI::tClock gClock = &SteadySeconds;
+cSongSettingsUI::tClock gClock = &GetSeconds;
 
 int32_t SongTempoTenths() { return int32_t(gTransport.tempo.load() * 10.0f + 0.5f); }
 } // namespace
 
-void cSongSettingsUI::SetClock(tClock clock) { gClock = clock ? clock : &SteadySeconds; }
+void cSongSettingsUI::SetClock(tClock clock) { gClock = clock ? clock : &GetSeconds; }
 
 cSongSettingsUI::cSongSettingsUI()
 {

@@ -6,12 +6,10 @@
 
 namespace
 {
-double ClockSeconds() { return double(GetTicks()) * GetMillisecondsPerTick() * 0.001; }
-
 void SleepUntilSeconds(double time) { SleepUntilTicks(int64_t(std::llround(time * double(GetTicksPerSecond())))); }
 } // namespace
 
-cFramePacer::cFramePacer() : cFramePacer(&ClockSeconds, &SleepUntilSeconds) {}
+cFramePacer::cFramePacer() : cFramePacer(&GetSeconds, &SleepUntilSeconds) {}
 
 cFramePacer::cFramePacer(tClock clock, tSleepUntil sleepUntil) : mClock(clock), mSleepUntil(sleepUntil) {}
 

@@ -37,8 +37,6 @@ float KeyScale(float pitch)
 // The loop modes the player knows; a stored value outside them is held to
 // the nearest.
 int32_t PlayerMode(int32_t dir) { return std::clamp(dir, 0, 3); }
-
-double ClockSeconds() { return double(GetTicks()) * GetMillisecondsPerTick() * 0.001; }
 } // namespace
 
 void cAnalogueSynthVoice::BindSections(cAnalogueSynthSingle* newPatch)
@@ -106,7 +104,7 @@ void cAnalogueSynthVoice::Release()
     mFilterEnv.Release();
     mAmpEnv.Release();
     mAuxEnv.Release();
-    const double now = ClockSeconds();
+    const double now = GetSeconds();
     for (cLFO& lfo : mLFO)
         if (lfo.params && lfo.params->Sync == cLFOParams::kSyncOff)
             lfo.SetReferenceTime(now);

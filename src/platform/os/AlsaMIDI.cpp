@@ -27,8 +27,6 @@ constexpr int32_t kReaderStackBytes = 256 * 1024;
 // print its failures to standard error.
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-double NowSeconds() { return double(GetTicks()) * GetMillisecondsPerTick() * 0.001; }
-
 // "client port", or the port name alone when it already begins with the
 // client's name.
 std::string PortDisplayName(const char* client, const char* port)
@@ -136,7 +134,7 @@ void cAlsaMIDIInputPort::Deliver(const snd_seq_event_t& event)
     const uint8_t* bytes = nullptr;
     const int32_t count = mDecoder.Decode(event, bytes);
     if (count > 0)
-        mReceiver->ReceiveMIDIBytes(bytes, count, NowSeconds());
+        mReceiver->ReceiveMIDIBytes(bytes, count, GetSeconds());
 }
 
 cAlsaMIDI::~cAlsaMIDI()
