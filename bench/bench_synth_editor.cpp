@@ -16,6 +16,7 @@
 
 #include "BenchToolkit.h"
 #include "audio/ScaleTable.h"
+#include "base/Clock.h"
 #include "base/FileSystemRegistry.h"
 #include "instruments/synth/AnalogueSynth.h"
 #include "instruments/synth/AnalogueSynthEditor.h"
@@ -153,7 +154,7 @@ void BM_TouchSlide(benchmark::State& state)
     const float y = rect.yMax - 10.0f;
     cInputManager& input = bench.toolkit.input;
     cAnalogueSynth* module = bench.instrument->GetSynth();
-    input.TouchBegan(1, rect.xMin + 0.5f * key, y);
+    input.TouchBegan(1, rect.xMin + 0.5f * key, y, GetSeconds());
     int32_t step = 0;
     for (auto _ : state)
     {
@@ -204,10 +205,10 @@ void BM_PerformFrame(benchmark::State& state)
     cInputManager& input = bench.editor.toolkit.input;
     cDrawList& list = *bench.editor.toolkit.manager->GetDrawList();
     const float wheelX = 0.5f * (bench.wheel.xMin + bench.wheel.xMax);
-    input.TouchBegan(1, wheelX, Along(bench.wheel.yMin, bench.wheel.yMax, 0.5f));
+    input.TouchBegan(1, wheelX, Along(bench.wheel.yMin, bench.wheel.yMax, 0.5f), GetSeconds());
     for (int32_t pad = 0; pad < 2; ++pad)
         input.TouchBegan(2 + pad, Along(bench.pads[pad].xMin, bench.pads[pad].xMax, 0.5f),
-                         Along(bench.pads[pad].yMin, bench.pads[pad].yMax, 0.5f));
+                         Along(bench.pads[pad].yMin, bench.pads[pad].yMax, 0.5f), GetSeconds());
     int32_t step = 0;
     for (auto _ : state)
     {
@@ -236,7 +237,7 @@ void BM_PadDrag(benchmark::State& state)
     cInputManager& input = bench.editor.toolkit.input;
     const cRect& pad = bench.pads[0];
     const float y = Along(pad.yMin, pad.yMax, 0.5f);
-    input.TouchBegan(1, Along(pad.xMin, pad.xMax, 0.1f), y);
+    input.TouchBegan(1, Along(pad.xMin, pad.xMax, 0.1f), y, GetSeconds());
     int32_t step = 0;
     for (auto _ : state)
     {
@@ -325,7 +326,7 @@ void BM_KnobDragToEvent(benchmark::State& state)
     const float x = 0.5f * (rect.xMin + rect.xMax), y = 0.5f * (rect.yMin + rect.yMax);
     cInputManager& input = bench.toolkit.input;
     cAnalogueSynth* module = bench.instrument->GetSynth();
-    input.TouchBegan(1, x, y);
+    input.TouchBegan(1, x, y, GetSeconds());
     int32_t step = 0;
     for (auto _ : state)
     {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BenchToolkit.h"
+#include "base/Clock.h"
 #include "render/AtlasSprite.h"
 #include "render/TextBatch.h"
 #include "support/ControlGallery.h"
@@ -150,7 +151,7 @@ void UITouchDownToDeepLeaf(benchmark::State& state)
     ui.manager->Draw();
     for (auto _ : state)
     {
-        ui.input.TouchBegan(1, 512, 384);
+        ui.input.TouchBegan(1, 512, 384, GetSeconds());
         // The up goes straight to the captor and frees the touch for the next down.
         ui.input.TouchEnded(1, 512, 384);
     }
@@ -179,7 +180,7 @@ void UIControlGalleryFrame(benchmark::State& state)
     cBenchUI ui;
     const cControlGallery gallery = BuildControlGallery(ui.manager->GetRoot());
     ui.manager->Draw();
-    ui.input.TouchBegan(1, 174, 46);
+    ui.input.TouchBegan(1, 174, 46, GetSeconds());
     ui.manager->Draw();
     for (auto _ : state)
         ui.manager->Draw();
@@ -244,7 +245,7 @@ void UIListDragFrame(benchmark::State& state)
     list->SetDataSource(&rows);
     ui.manager->Draw();
     list->GetScrollHelper().SetPosition(9000.0f, true);
-    ui.input.TouchBegan(1, 200, 300);
+    ui.input.TouchBegan(1, 200, 300, GetSeconds());
     ui.input.TouchMoved(1, 200, 290, false);
     bool down = false;
     for (auto _ : state)

@@ -5,7 +5,7 @@
 // Mouse events as the window system would queue them for the program's
 // window, for tests that drive the real event loop.
 
-inline void PushMouseButton(Uint32 type, Uint8 button, Uint8 clicks, Sint32 x, Sint32 y)
+inline SDL_Event MouseButtonEvent(Uint32 type, Uint8 button, Uint8 clicks, Sint32 x, Sint32 y)
 {
     SDL_Event event = {};
     event.type = type;
@@ -14,7 +14,22 @@ inline void PushMouseButton(Uint32 type, Uint8 button, Uint8 clicks, Sint32 x, S
     event.button.clicks = clicks;
     event.button.x = x;
     event.button.y = y;
+    return event;
+}
+
+inline void PushMouseButton(Uint32 type, Uint8 button, Uint8 clicks, Sint32 x, Sint32 y)
+{
+    SDL_Event event = MouseButtonEvent(type, button, clicks, x, y);
     SDL_PushEvent(&event);
+}
+
+// The same, as the window system stamped it at the given SDL ticks
+// (SDL_GetTicks): a click made then and read whenever the program comes to it.
+inline void PushMouseButtonMadeAt(Uint32 ticks, Uint32 type, Uint8 button, Uint8 clicks, Sint32 x, Sint32 y)
+{
+    SDL_Event event = MouseButtonEvent(type, button, clicks, x, y);
+    event.button.timestamp = ticks;
+    SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0); // pushing would stamp it now
 }
 
 inline void PushMouseMove(Sint32 x, Sint32 y)

@@ -24,8 +24,9 @@ class cInputTarget
 public:
     virtual cMouseEmulationState& GetMouseState() = 0;
     // Takes a touch record for the id and sends its began event; false when
-    // all records are in use.
-    virtual bool TouchBegan(int32_t id, float x, float y) = 0;
+    // all records are in use. seconds is when the touch began, on the
+    // program clock, however late it is read: taps are counted by it.
+    virtual bool TouchBegan(int32_t id, float x, float y, double seconds) = 0;
     // Moves the touch with that id (if any) and sends its moved event;
     // cancelMultiTap makes it a single tap again.
     virtual void TouchMoved(int32_t id, float x, float y, bool cancelMultiTap) = 0;

@@ -37,7 +37,8 @@ void cMouseTouchTranslator::OnMove(cInputTarget& target, float x, float y)
     }
 }
 
-void cMouseTouchTranslator::OnButtonDown(cInputTarget& target, eButton button, bool doubleClick, float x, float y)
+void cMouseTouchTranslator::OnButtonDown(cInputTarget& target, eButton button, bool doubleClick, float x, float y,
+                                         double seconds)
 {
     cMouseEmulationState& state = target.GetMouseState();
     state.lastX = x;
@@ -47,7 +48,7 @@ void cMouseTouchTranslator::OnButtonDown(cInputTarget& target, eButton button, b
     {
         if (state.gesture == kNoGesture)
         {
-            target.TouchBegan(kFirstFinger, x, y);
+            target.TouchBegan(kFirstFinger, x, y, seconds);
             state.gesture = kOneFinger;
         }
         else if (state.gesture == kTwoFingers && !doubleClick)
@@ -61,8 +62,8 @@ void cMouseTouchTranslator::OnButtonDown(cInputTarget& target, eButton button, b
     {
         state.anchorX = x;
         state.anchorY = y;
-        target.TouchBegan(kFirstFinger, x, y);
-        target.TouchBegan(kMirroredFinger, x, y);
+        target.TouchBegan(kFirstFinger, x, y, seconds);
+        target.TouchBegan(kMirroredFinger, x, y, seconds);
         state.gesture = kTwoFingers;
     }
 }

@@ -15,7 +15,8 @@ public:
     };
 
     static void OnMove(cInputTarget& target, float x, float y);
-    static void OnButtonDown(cInputTarget& target, eButton button, bool doubleClick, float x, float y);
+    // seconds: when the button went down, on the program clock.
+    static void OnButtonDown(cInputTarget& target, eButton button, bool doubleClick, float x, float y, double seconds);
     static void OnButtonUp(cInputTarget& target, eButton button, float x, float y);
 
 private:

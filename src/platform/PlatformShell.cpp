@@ -171,7 +171,7 @@ void cPlatformShell::OnMouseMove(float x, float y)
         cMouseTouchTranslator::OnMove(*target, x, y);
 }
 
-void cPlatformShell::OnMouseButton(eMouseButton button, bool down, int clicks, float x, float y)
+void cPlatformShell::OnMouseButton(eMouseButton button, bool down, int clicks, float x, float y, double seconds)
 {
     cInputTarget* target = GetInputTarget();
     if (!target)
@@ -180,7 +180,7 @@ void cPlatformShell::OnMouseButton(eMouseButton button, bool down, int clicks, f
     if (down)
     {
         const bool doubleClick = clicks > 0 && clicks % 2 == 0;
-        cMouseTouchTranslator::OnButtonDown(*target, which, doubleClick, x, y);
+        cMouseTouchTranslator::OnButtonDown(*target, which, doubleClick, x, y, seconds);
         mWindow.CaptureMouse(true);
     }
     else

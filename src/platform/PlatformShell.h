@@ -21,7 +21,7 @@ public:
     int Run();
 
     void OnMouseMove(float x, float y) override;
-    void OnMouseButton(eMouseButton button, bool down, int clicks, float x, float y) override;
+    void OnMouseButton(eMouseButton button, bool down, int clicks, float x, float y, double seconds) override;
     void OnKey(bool down, int physicalKey, int32_t layoutKey) override;
     void OnText(const char* utf8) override;
     void OnClientSizeChanged(int width, int height) override;

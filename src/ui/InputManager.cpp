@@ -1,6 +1,5 @@
 #include "ui/InputManager.h"
 
-#include "base/Clock.h"
 #include "platform/DisplayMetrics.h"
 #include "render/Renderer.h"
 
@@ -38,8 +37,6 @@ cVector2 MapToOrientation(const cScreen& screen, float x, float y)
     }
 }
 
-double ClockSeconds() { return GetMilliseconds() * 0.001; }
-
 bool IsPassedCharacter(int32_t character) { return (character >= 32 && character <= 126) || character >= 160; }
 } // namespace
 
@@ -67,39 +64,38 @@ void cTouch::SetPosition(float x, float y, bool begin)
 
 cTouchTracker::cTouchTracker() { Reset(); }
 
-cTouch* cTouchTracker::BeginTouch(int32_t id, float x, float y) { return BeginTouchAt(id, x, y, ClockSeconds()); }
-
-cTouch* cTouchTracker::BeginTouchAt(int32_t id, float x, float y, double now)
+cTouch* cTouchTracker::BeginTouchAt(int32_t id, float x, float y, double seconds)
 {
     cTouch* touch = FindTouch(-1);
     if (!touch)
         return nullptr;
     touch->id = id;
     touch->SetPosition(x, y, true);
-    touch->tapCount = CountTap(touch->position, now);
+    touch->tapCount = CountTap(touch->position, seconds);
     return touch;
 }
 
 // A tap near a recent tap of the same spot continues its series; anything
-// else starts a new series. The 0.3 s run from the series' latest tap.
-int32_t cTouchTracker::CountTap(const cVector2& position, double now)
+// else starts a new series. The 0.3 s run from the series' latest tap, by
+// when the taps began, not when they were read.
+int32_t cTouchTracker::CountTap(const cVector2& position, double seconds)
 {
     const float mm = gDisplayMetrics.millimetresPerPixel;
     for (int i = 0; i < mTapEntryCount; ++i)
     {
         cTapRecord& tap = mTaps[(mTapWriteIndex - 1 - i) & kTapRingMask];
-        if (now - tap.time >= kMultiTapSeconds)
+        if (seconds - tap.time >= kMultiTapSeconds)
             continue;
         const float dx = (position.X - tap.position.X) * mm;
         const float dy = (position.Y - tap.position.Y) * mm;
         if (dx * dx + dy * dy < kMultiTapMillimetresSquared)
         {
             ++tap.tapCount;
-            tap.time = now;
+            tap.time = seconds;
             return tap.tapCount;
         }
     }
-    mTaps[mTapWriteIndex] = {position, 1, now};
+    mTaps[mTapWriteIndex] = {position, 1, seconds};
     if (mTapEntryCount < kMaxTapEntries)
         ++mTapEntryCount;
     mTapWriteIndex = (mTapWriteIndex + 1) & kTapRingMask;
@@ -237,9 +233,9 @@ void cInputManager::ReleaseAllKeys()
     }
 }
 
-bool cInputManager::TouchBegan(int32_t id, float x, float y)
+bool cInputManager::TouchBegan(int32_t id, float x, float y, double seconds)
 {
-    cTouch* touch = mTracker.BeginTouch(id, x, y);
+    cTouch* touch = mTracker.BeginTouchAt(id, x, y, seconds);
     if (!touch)
         return false;
     DispatchTouch(kTouchDown, touch);

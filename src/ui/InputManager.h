@@ -49,17 +49,16 @@ public:
 
     cTouchTracker();
 
-    // Takes the first free record for the id; null when all are in use.
-    cTouch* BeginTouch(int32_t id, float x, float y);
-    // The same, at a given clock time in seconds.
-    cTouch* BeginTouchAt(int32_t id, float x, float y, double now);
+    // Takes the first free record for the id, for a touch that began at the
+    // given program-clock seconds; null when all records are in use.
+    cTouch* BeginTouchAt(int32_t id, float x, float y, double seconds);
     cTouch* FindTouch(int32_t id);
     void Reset();
 
     cTouch touches[kTouchCount];
 
 private:
-    int32_t CountTap(const cVector2& position, double now);
+    int32_t CountTap(const cVector2& position, double seconds);
 
     int32_t mTapWriteIndex = 0;
     int32_t mTapEntryCount = 0;
@@ -116,7 +115,7 @@ public:
     void DispatchKey(const cKeyEvent* event);
 
     cMouseEmulationState& GetMouseState() override { return mMouse; }
-    bool TouchBegan(int32_t id, float x, float y) override;
+    bool TouchBegan(int32_t id, float x, float y, double seconds) override;
     void TouchMoved(int32_t id, float x, float y, bool cancelMultiTap) override;
     void TouchEnded(int32_t id, float x, float y) override;
 

@@ -12,6 +12,7 @@
 #include "app/WidgetIntroHelp.h"
 #include "app/WidgetKeyboard.h"
 #include "app/WidgetMainMenu.h"
+#include "base/Clock.h"
 #include "ui/WidgetNavButtonUpDown.h"
 #include "app/WidgetStatusBar.h"
 #include "app/WidgetStatusBarScreen.h"
@@ -206,7 +207,7 @@ TEST_F(MainScreenPictureTest, TheUndoAlert)
     sequencer.Stop();
     Frames(2);
     const cVector2 undo = Centre(ui->GetStatusBar()->GetButton(cWidgetStatusBar::kUndo)->GetRect());
-    input->TouchBegan(1, undo.X, undo.Y);
+    input->TouchBegan(1, undo.X, undo.Y, GetSeconds());
     input->TouchEnded(1, undo.X, undo.Y);
     Frames(30);
     std::printf("%s\n", Save("main-undo-alert").c_str());
@@ -244,14 +245,14 @@ TEST_F(MainScreenPictureTest, TheKeyboardInItsThreeSets)
         if (set.symbols)
         {
             const cVector2 key = Centre(keyboard->GetFunctionKey(cWidgetKeyboard::kSymbols)->GetRect());
-            input->TouchBegan(1, key.X, key.Y);
+            input->TouchBegan(1, key.X, key.Y, GetSeconds());
             input->TouchEnded(1, key.X, key.Y);
         }
         Frames(2);
         std::printf("%s\n", Save(set.name).c_str());
         EXPECT_TRUE(ui->GetMainWindow()->HasLayer(keyboard));
         const cVector2 back = Centre(ui->GetStatusBar()->GetButton(cWidgetStatusBar::kBack)->GetRect());
-        input->TouchBegan(2, back.X, back.Y);
+        input->TouchBegan(2, back.X, back.Y, GetSeconds());
         input->TouchEnded(2, back.X, back.Y);
         Frames(30);
     }
@@ -301,7 +302,7 @@ TEST_F(MainScreenPictureTest, TheNavigationButtonInItsStates)
     buttons[2]->downEnabled = false;
     Frames(20);
     const cRect up = buttons[1]->GetUpRegion();
-    input->TouchBegan(1, Centre(up).X, up.yMax - 20.0f);
+    input->TouchBegan(1, Centre(up).X, up.yMax - 20.0f, GetSeconds());
     Frames(2);
     std::printf("navigation buttons saved as %s\n", Save("nav-button-states").c_str());
     EXPECT_EQ(buttons[1]->GetHeldPart(), cWidgetNavButtonUpDown::kPartUp);

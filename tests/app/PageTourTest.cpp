@@ -14,6 +14,7 @@
 #include "app/WidgetMainMenu.h"
 #include "app/WidgetStatusBar.h"
 #include "audio/InstrumentSlotTable.h"
+#include "base/Clock.h"
 #include "instruments/pads/TriggerPad.h"
 #include "instruments/pads/TriggerPadInstrument.h"
 #include "instruments/synth/ui/AnalogueSynthPanelCheek.h"
@@ -145,7 +146,7 @@ private:
     void TapAt(const cRect& rect)
     {
         const float x = 0.5f * (rect.xMin + rect.xMax), y = 0.5f * (rect.yMin + rect.yMax);
-        gInputManager->TouchBegan(1, x, y);
+        gInputManager->TouchBegan(1, x, y, GetSeconds());
         Settle(2);
         gInputManager->TouchEnded(1, x, y);
         Settle(2);

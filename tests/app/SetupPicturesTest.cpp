@@ -95,7 +95,7 @@ protected:
     void Tap(const cRect& rect)
     {
         const float x = (rect.xMin + rect.xMax) * 0.5f, y = (rect.yMin + rect.yMax) * 0.5f;
-        input->TouchBegan(1, x, y);
+        input->TouchBegan(1, x, y, GetSeconds());
         input->TouchEnded(1, x, y);
         DrawFrame();
     }

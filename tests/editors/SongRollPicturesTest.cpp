@@ -5,6 +5,7 @@
 #include "SongEditWorld.h"
 #include "SongRollFixture.h"
 #include "audio/Instrument.h"
+#include "base/Clock.h"
 #include "editors/PartPropertiesUI.h"
 #include "editors/SongRoll.h"
 #include "editors/SongSettingsUI.h"
@@ -81,7 +82,7 @@ protected:
     }
     void Tap(float x, float y)
     {
-        input->TouchBegan(1, x, y);
+        input->TouchBegan(1, x, y, GetSeconds());
         input->TouchEnded(1, x, y);
         Frames(2);
     }
@@ -131,7 +132,7 @@ TEST_F(SongRollPicturesTest, APartBeingDrawn)
     const cVector2 draw = Centre(roll->GetTool(cSongRoll::kToolDraw)->GetRect());
     Tap(draw.X, draw.Y);
     const cVector2 from = At(13.5f * kBar, 0.5f), to = At(15.2f * kBar, 0.5f);
-    input->TouchBegan(1, from.X, from.Y);
+    input->TouchBegan(1, from.X, from.Y, GetSeconds());
     Frames(2);
     input->TouchMoved(1, to.X, to.Y, false);
     Frames(2);

@@ -1,6 +1,7 @@
 #include "SongRollFixture.h"
 
 #include "audio/Transport.h"
+#include "base/Clock.h"
 #include "sequencer/PatternInstance.h"
 #include "sequencer/Track.h"
 #include "ui/WidgetButton.h"
@@ -57,7 +58,7 @@ TEST_F(SongRollTest, ARightButtonPinchWithin60PixelsAcrossChangesOnlyTheRows)
     roll->ZoomRows(0.0f, 12.0f, 0.0f, false);
     const cSongRoll::cView before = roll->GetView();
     const cVector2 press = At(3 * kBar, 2.5f);
-    cMouseTouchTranslator::OnButtonDown(*input, cMouseTouchTranslator::kRight, false, press.X, press.Y);
+    cMouseTouchTranslator::OnButtonDown(*input, cMouseTouchTranslator::kRight, false, press.X, press.Y, GetSeconds());
     Frame();
     for (int step = 1; step <= 10; ++step)
     {

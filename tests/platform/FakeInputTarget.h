@@ -15,13 +15,14 @@ public:
         int id;           // touch id, or the action of a key or character
         float x, y;       // touch position
         int scanCode;
-        int code; // key code or character; 1 when a move cancels a multi-tap
+        int code;             // key code or character; 1 when a move cancels a multi-tap
+        double seconds = 0.0; // when a touch began
     };
 
     cMouseEmulationState& GetMouseState() override { return state; }
-    bool TouchBegan(int32_t id, float x, float y) override
+    bool TouchBegan(int32_t id, float x, float y, double seconds) override
     {
-        calls.push_back({"began", id, x, y, 0, 0});
+        calls.push_back({"began", id, x, y, 0, 0, seconds});
         return true;
     }
     void TouchMoved(int32_t id, float x, float y, bool cancelMultiTap) override

@@ -19,7 +19,7 @@ void ExpectTouch(const cCall& call, const char* what, int id, float x, float y)
 TEST(MouseTouchTranslatorTest, RightDragMirrorsTheSecondFingerAboutThePressPoint)
 {
     cFakeInputTarget target;
-    tMouse::OnButtonDown(target, tMouse::kRight, false, 100, 100);
+    tMouse::OnButtonDown(target, tMouse::kRight, false, 100, 100, 12.5);
     tMouse::OnMove(target, 130, 90);
     tMouse::OnButtonUp(target, tMouse::kRight, 130, 90);
 
@@ -30,6 +30,8 @@ TEST(MouseTouchTranslatorTest, RightDragMirrorsTheSecondFingerAboutThePressPoint
     ExpectTouch(target.calls[3], "moved", 2, 70, 110);
     ExpectTouch(target.calls[4], "ended", 1, 130, 90);
     ExpectTouch(target.calls[5], "ended", 2, 70, 110);
+    EXPECT_EQ(target.calls[0].seconds, 12.5) << "both fingers began when the button went down";
+    EXPECT_EQ(target.calls[1].seconds, 12.5);
     EXPECT_EQ(target.state.gesture, 0);
     EXPECT_EQ(target.state.buttons, 0u);
 }
@@ -38,7 +40,7 @@ TEST(MouseTouchTranslatorTest, LeftButtonIsOneFingerAndADragCancelsTheMultiTap)
 {
     cFakeInputTarget target;
     tMouse::OnMove(target, 5, 5); // no touch yet: nothing
-    tMouse::OnButtonDown(target, tMouse::kLeft, false, 10, 20);
+    tMouse::OnButtonDown(target, tMouse::kLeft, false, 10, 20, 2.0);
     tMouse::OnMove(target, 15, 25);
     tMouse::OnButtonUp(target, tMouse::kLeft, 16, 26);
 
@@ -53,8 +55,8 @@ TEST(MouseTouchTranslatorTest, LeftButtonIsOneFingerAndADragCancelsTheMultiTap)
 TEST(MouseTouchTranslatorTest, LeftPressDuringTheGestureEndsItWithoutANewTouch)
 {
     cFakeInputTarget target;
-    tMouse::OnButtonDown(target, tMouse::kRight, false, 100, 100);
-    tMouse::OnButtonDown(target, tMouse::kLeft, false, 110, 100);
+    tMouse::OnButtonDown(target, tMouse::kRight, false, 100, 100, 3.0);
+    tMouse::OnButtonDown(target, tMouse::kLeft, false, 110, 100, 4.0);
     ASSERT_EQ(target.calls.size(), 4u);
     ExpectTouch(target.calls[2], "ended", 1, 110, 100);
     ExpectTouch(target.calls[3], "ended", 2, 90, 100);
@@ -70,13 +72,13 @@ TEST(MouseTouchTranslatorTest, IgnoresTheOtherButtonAndDoubleClicksWhereTheyStar
 {
     cFakeInputTarget target;
     // A right double-click's second click starts no gesture.
-    tMouse::OnButtonDown(target, tMouse::kRight, true, 50, 50);
+    tMouse::OnButtonDown(target, tMouse::kRight, true, 50, 50, 5.0);
     EXPECT_TRUE(target.calls.empty());
     tMouse::OnButtonUp(target, tMouse::kRight, 50, 50);
 
     // While one finger is down the right button does nothing.
-    tMouse::OnButtonDown(target, tMouse::kLeft, false, 10, 10);
-    tMouse::OnButtonDown(target, tMouse::kRight, false, 20, 20);
+    tMouse::OnButtonDown(target, tMouse::kLeft, false, 10, 10, 6.0);
+    tMouse::OnButtonDown(target, tMouse::kRight, false, 20, 20, 7.0);
     tMouse::OnButtonUp(target, tMouse::kRight, 20, 20);
     ASSERT_EQ(target.calls.size(), 1u);
     EXPECT_EQ(target.state.gesture, 1);
@@ -84,14 +86,14 @@ TEST(MouseTouchTranslatorTest, IgnoresTheOtherButtonAndDoubleClicksWhereTheyStar
 
     // A left double-click in a gesture does nothing; from rest it is a press.
     target.calls.clear();
-    tMouse::OnButtonDown(target, tMouse::kRight, false, 0, 0);
-    tMouse::OnButtonDown(target, tMouse::kLeft, true, 0, 0);
+    tMouse::OnButtonDown(target, tMouse::kRight, false, 0, 0, 8.0);
+    tMouse::OnButtonDown(target, tMouse::kLeft, true, 0, 0, 9.0);
     EXPECT_EQ(target.calls.size(), 2u);
     EXPECT_EQ(target.state.gesture, 2);
     tMouse::OnButtonUp(target, tMouse::kRight, 0, 0);
     tMouse::OnButtonUp(target, tMouse::kLeft, 0, 0);
     target.calls.clear();
-    tMouse::OnButtonDown(target, tMouse::kLeft, true, 3, 4);
+    tMouse::OnButtonDown(target, tMouse::kLeft, true, 3, 4, 10.0);
     ASSERT_EQ(target.calls.size(), 1u);
     ExpectTouch(target.calls[0], "began", 1, 3, 4);
 }

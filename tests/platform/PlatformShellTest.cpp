@@ -9,6 +9,7 @@
 
 #include "FakeInputTarget.h"
 #include "SdlEvents.h"
+#include "base/Clock.h"
 #include "platform/ApplicationBase.h"
 #include "platform/PlatformShell.h"
 #include "platform/os/Window.h"
@@ -266,6 +267,65 @@ private:
     cFakeInputTarget& mTarget;
     int mFrames = 0;
 };
+
+// Feeds a left click on its first frame, made half a second before; the
+// second frame reads it.
+class cLateClickApplication : public cApplicationBase
+{
+public:
+    cLateClickApplication(cFakeInputTarget& target, double& pushedAt)
+        : cApplicationBase("")
+        , mTarget(target)
+        , mPushedAt(pushedAt)
+    {
+    }
+
+    bool Initialise() override
+    {
+        SetInputTarget(&mTarget);
+        return true;
+    }
+    bool Shutdown() override
+    {
+        SetInputTarget(nullptr);
+        return true;
+    }
+    bool Update() override
+    {
+        if (++mFrames == 1)
+        {
+            mPushedAt = GetSeconds();
+            PushMouseButtonMadeAt(SDL_GetTicks() - 500, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 50, 50);
+            return true;
+        }
+        SDL_Event quit = {};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        return true;
+    }
+
+private:
+    cFakeInputTarget& mTarget;
+    double& mPushedAt;
+    int mFrames = 0;
+};
+
+// A press read late keeps when it was made: the touch begins half a second
+// before the frame that pushed it, on the program clock.
+TEST_F(PlatformShellTest, APressBeginsWhenItWasMadeNotWhenItIsRead)
+{
+    cFakeInputTarget target;
+    double pushedAt = 0.0;
+    {
+        cPlatformShell shell(new cLateClickApplication(target, pushedAt),
+                             {&CreateFakeRenderer, &DestroyFakeRenderer, nullptr, nullptr});
+        ASSERT_EQ(shell.Run(), kExitNormal);
+    }
+    ASSERT_FALSE(target.calls.empty());
+    EXPECT_EQ(target.calls[0].what, "began");
+    // SDL counts whole milliseconds.
+    EXPECT_NEAR(target.calls[0].seconds, pushedAt - 0.5, 0.003);
+}
 
 TEST_F(PlatformShellTest, TurnsWindowEventsIntoTouchesKeysAndCharacters)
 {

@@ -7,6 +7,7 @@
 
 #include "audio/Sample.h"
 #include "audio/SampleRegistry.h"
+#include "base/Clock.h"
 #include "platform/MouseTouchTranslator.h"
 #include "sampler/SampleEditAudition.h"
 #include "sampler/SampleEditor.h"
@@ -97,7 +98,7 @@ protected:
     void LeftDown(float x, float y = kMiddleY)
     {
         cMouseTouchTranslator::OnMove(*input, x, y);
-        cMouseTouchTranslator::OnButtonDown(*input, cMouseTouchTranslator::kLeft, false, x, y);
+        cMouseTouchTranslator::OnButtonDown(*input, cMouseTouchTranslator::kLeft, false, x, y, GetSeconds());
     }
     void MouseMove(float x, float y = kMiddleY) { cMouseTouchTranslator::OnMove(*input, x, y); }
     void LeftUp(float x, float y = kMiddleY)
@@ -118,7 +119,7 @@ protected:
     void RightDown(float x, float y = kMiddleY)
     {
         cMouseTouchTranslator::OnMove(*input, x, y);
-        cMouseTouchTranslator::OnButtonDown(*input, cMouseTouchTranslator::kRight, false, x, y);
+        cMouseTouchTranslator::OnButtonDown(*input, cMouseTouchTranslator::kRight, false, x, y, GetSeconds());
     }
     void RightUp(float x, float y = kMiddleY)
     {

@@ -6,6 +6,7 @@
 
 #include "audio/Sample.h"
 #include "audio/SampleRegistry.h"
+#include "base/Clock.h"
 #include "base/RefCount.h"
 #include "platform/MouseTouchTranslator.h"
 #include "sampler/SampleEditor.h"
@@ -77,7 +78,7 @@ protected:
     {
         cMouseTouchTranslator::OnMove(*input, x, y);
         if (down)
-            cMouseTouchTranslator::OnButtonDown(*input, cMouseTouchTranslator::kLeft, false, x, y);
+            cMouseTouchTranslator::OnButtonDown(*input, cMouseTouchTranslator::kLeft, false, x, y, GetSeconds());
         else
             cMouseTouchTranslator::OnButtonUp(*input, cMouseTouchTranslator::kLeft, x, y);
     }

@@ -8,6 +8,7 @@
 
 #include "SynthSoundFixture.h"
 #include "audio/ScaleTable.h"
+#include "base/Clock.h"
 #include "instruments/synth/AnalogueSynthEditor.h"
 #include "instruments/synth/AnalogueSynthInstrument.h"
 #include "instruments/synth/AnalogueSynthPackage.h"
@@ -133,7 +134,7 @@ protected:
     }
     cRecordingSynth& Synth() const { return instrument->Synth(); }
 
-    void Down(int32_t id, float x, float y) { input->TouchBegan(id, x, y); }
+    void Down(int32_t id, float x, float y) { input->TouchBegan(id, x, y, GetSeconds()); }
     void Move(int32_t id, float x, float y) { input->TouchMoved(id, x, y, false); }
     void Up(int32_t id, float x, float y) { input->TouchEnded(id, x, y); }
     // Letters and digits by their set-1 scan code; the key code only has to

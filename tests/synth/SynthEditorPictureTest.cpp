@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/ScaleTable.h"
+#include "base/Clock.h"
 #include "instruments/synth/AnalogueSynth.h"
 #include "instruments/synth/AnalogueSynthEditor.h"
 #include "instruments/synth/AnalogueSynthInstrument.h"
@@ -90,8 +91,8 @@ TEST_F(SynthEditorPicture, TheEditorOnADesktopWithKeysHeld)
     const float y = rect.yMin + 0.85f * (rect.yMax - rect.yMin);
     const float position = keys->GetPosition();
     const float c4 = rect.xMin + ((5.0f - position) * 7.0f + 0.5f) * width;
-    input->TouchBegan(1, c4, y);
-    input->TouchBegan(2, c4 + 2.0f * width, y);
+    input->TouchBegan(1, c4, y, GetSeconds());
+    input->TouchBegan(2, c4 + 2.0f * width, y, GetSeconds());
     Settle();
     Save("synth-editor-1024");
     const std::vector<uint8_t> pixels = gl->ReadPixels();

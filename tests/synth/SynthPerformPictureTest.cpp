@@ -7,6 +7,7 @@
 
 #include "audio/InstrumentPackageRegistry.h"
 #include "audio/ScaleTable.h"
+#include "base/Clock.h"
 #include "instruments/synth/AnalogueSynth.h"
 #include "instruments/synth/AnalogueSynthEditor.h"
 #include "instruments/synth/AnalogueSynthInstrument.h"
@@ -82,7 +83,7 @@ protected:
     void Click(const cRect& rect)
     {
         const cVector2 point = Centre(rect);
-        input->TouchBegan(9, point.X, point.Y);
+        input->TouchBegan(9, point.X, point.Y, GetSeconds());
         input->TouchEnded(9, point.X, point.Y);
         DrawFrame();
     }
@@ -116,13 +117,13 @@ TEST_F(SynthPerformPicture, ThePerformPageWhilePlaying)
     cPitchBendPanel* wheel = Perform()->GetPitchBend();
     const cRect wheelRect = wheel->GetWheelRect();
     const cVector2 grip = Centre(wheelRect);
-    input->TouchBegan(1, grip.X, grip.Y);
+    input->TouchBegan(1, grip.X, grip.Y, GetSeconds());
     input->TouchMoved(1, grip.X, grip.Y - 0.3f * (wheelRect.yMax - wheelRect.yMin), false);
     cWidgetXYPad* pad = Perform()->GetModPanel()->GetPad(0);
     const cRect padRect = pad->GetPadRect();
     const float padX = padRect.xMin + 0.7f * (padRect.xMax - padRect.xMin);
     const float padY = padRect.yMin + 0.35f * (padRect.yMax - padRect.yMin);
-    input->TouchBegan(2, padX, padY);
+    input->TouchBegan(2, padX, padY, GetSeconds());
     Settle(6);
     Save("synth-perform");
     const std::vector<uint8_t> pixels = gl->ReadPixels();
@@ -215,7 +216,7 @@ TEST_F(SynthPerformPicture, ASheetOfTheUnplacedWidgets)
     place(toggle, 500.0f, 340.0f, 64.0f, 44.0f);
     Settle(4);
     const cRect low = learning->GetLowBox();
-    input->TouchBegan(3, Centre(low).X, Centre(low).Y);
+    input->TouchBegan(3, Centre(low).X, Centre(low).Y, GetSeconds());
     input->TouchEnded(3, Centre(low).X, Centre(low).Y);
     Settle(12);
     Save("synth-unplaced-widgets");

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Clock.h"
 #include "support/ControlGallery.h"
 #include "ui/OffscreenScreenFixture.h"
 #include "ui/WidgetButton.h"
@@ -40,9 +41,9 @@ TEST_F(ControlGalleryTest, EveryControlInEveryStateToldApartAtAGlance)
     const cControlGallery g = BuildControlGallery(manager->GetRoot());
     DrawFrame();
     const cRect& held = g.heldButton->GetRect();
-    ASSERT_TRUE(input->TouchBegan(1, (held.xMin + held.xMax) * 0.5f, (held.yMin + held.yMax) * 0.5f));
+    ASSERT_TRUE(input->TouchBegan(1, (held.xMin + held.xMax) * 0.5f, (held.yMin + held.yMax) * 0.5f, GetSeconds()));
     const cRect& command = g.commands->GetGridRect();
-    ASSERT_TRUE(input->TouchBegan(2, command.xMin + 10, command.yMin + 10));
+    ASSERT_TRUE(input->TouchBegan(2, command.xMin + 10, command.yMin + 10, GetSeconds()));
     DrawFrame();
     pixels = gl->ReadPixels();
     const std::string saved = gl->SaveFrame("controls-gallery");

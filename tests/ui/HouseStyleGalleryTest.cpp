@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/Clock.h"
 #include "render/AtlasSprite.h"
 #include "ui/HouseStyleSheet.h"
 #include "ui/OffscreenScreenFixture.h"
@@ -44,7 +45,7 @@ protected:
 
     void TapAt(const cVector2& point)
     {
-        input->TouchBegan(1, point.X, point.Y);
+        input->TouchBegan(1, point.X, point.Y, GetSeconds());
         input->TouchEnded(1, point.X, point.Y);
         // Long enough for a zoom or slide to settle and a fade to finish.
         Frames(20);

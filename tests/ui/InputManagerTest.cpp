@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <memory>
 #include <vector>
 
+#include "SdlEvents.h"
+#include "base/Clock.h"
 #include "base/FastMath.h"
+#include "platform/ApplicationBase.h"
 #include "platform/DisplayMetrics.h"
+#include "platform/PlatformShell.h"
 #include "render/Renderer.h"
 #include "ui/InputManager.h"
 
@@ -82,6 +88,82 @@ TEST_F(InputManagerTest, CountsTapsOfASpotWithinThreeTenthsOfASecondOfTheLast)
     EXPECT_EQ(Tap(190, 100, 11.0), 2);
 }
 
+bool CreateNoRenderer() { return true; }
+void DestroyNoRenderer() {}
+
+// The window and frame loop around the input manager. A double click on its
+// first two frames, the second click 0.1 s after the first; the second frame
+// takes 0.4 s, as a busy machine's may, so the second click is read long
+// after the first.
+class cLateFrameApplication : public cApplicationBase
+{
+public:
+    cLateFrameApplication() : cApplicationBase("")
+    {
+        mWindowWidth = 320;
+        mWindowHeight = 240;
+    }
+
+    bool Update() override
+    {
+        ++mFrames;
+        if (mFrames == 1)
+            mFirstClick = SDL_GetTicks();
+        if (mFrames <= 2)
+        {
+            const Uint32 made = mFirstClick + Uint32(100 * (mFrames - 1));
+            PushMouseButtonMadeAt(made, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, Uint8(mFrames), 100, 100);
+            PushMouseButtonMadeAt(made, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, Uint8(mFrames), 100, 100);
+        }
+        if (mFrames == 2)
+            for (const double start = GetSeconds(); GetSeconds() - start < 0.4;)
+                SDL_Delay(10);
+        if (mFrames == 3)
+        {
+            SDL_Event quit = {};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+        return true;
+    }
+
+private:
+    Uint32 mFirstClick = 0;
+    int mFrames = 0;
+};
+
+class cTapCounter : public cInputEventHandler
+{
+public:
+    bool HandleTouchEvent(int32_t type, cTouch* touch) override
+    {
+        if (type == kTouchDown)
+        {
+            taps.push_back(touch->tapCount);
+            readAt.push_back(GetSeconds());
+        }
+        return true;
+    }
+    std::vector<int32_t> taps;
+    std::vector<double> readAt;
+};
+
+// Taps are counted by when they were made: a double click whose second click
+// a busy frame holds off for 0.4 s is still a double tap.
+TEST_F(InputManagerTest, ADoubleClickReadLateIsStillADoubleTap)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    handler.reset();
+    cTapCounter counter;
+    {
+        cPlatformShell shell(new cLateFrameApplication(), {&CreateNoRenderer, &DestroyNoRenderer, nullptr, nullptr});
+        ASSERT_EQ(shell.Run(), kExitNormal);
+    }
+    ASSERT_EQ(counter.taps.size(), 2u);
+    EXPECT_GE(counter.readAt[1] - counter.readAt[0], 0.4) << "the second click was read after the long frame";
+    EXPECT_EQ(counter.taps[1], 2);
+}
+
 TEST_F(InputManagerTest, RefusesANinthTouchAndFreesEndedOnes)
 {
     cTouchTracker& tracker = manager->GetTouchTracker();
@@ -96,7 +178,7 @@ TEST_F(InputManagerTest, RefusesANinthTouchAndFreesEndedOnes)
 
 TEST_F(InputManagerTest, TouchesMoveWithDeltasAndEndFreed)
 {
-    EXPECT_TRUE(manager->TouchBegan(1, 10, 20));
+    EXPECT_TRUE(manager->TouchBegan(1, 10, 20, GetSeconds()));
     manager->TouchMoved(1, 15, 18, false);
     cTouch* touch = manager->GetTouchTracker().FindTouch(1);
     ASSERT_NE(touch, nullptr);

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/Clock.h"
 #include "ui/ControlHelpers.h"
 #include "ui/OffscreenScreenFixture.h"
 #include "ui/ValueGallery.h"
@@ -30,11 +31,11 @@ TEST_F(ValueGalleryTest, EveryControlInItsStatesWithTheGlowAThumbAndOpenMenus)
     DrawFrame();
     const cRect thumb = gallery.heldSlider->thumbImage.layoutRect;
     const cVector2 thumbCentre = RectCentre(thumb);
-    input->TouchBegan(1, thumbCentre.X, thumbCentre.Y);
+    input->TouchBegan(1, thumbCentre.X, thumbCentre.Y, GetSeconds());
     const cVector2 knob = RectCentre(gallery.heldKnob->knobImage.layoutRect);
-    input->TouchBegan(2, knob.X, knob.Y);
+    input->TouchBegan(2, knob.X, knob.Y, GetSeconds());
     const cVector2 up = RectCentre(gallery.heldSpin->GetUpZone());
-    input->TouchBegan(3, up.X, up.Y);
+    input->TouchBegan(3, up.X, up.Y, GetSeconds());
     for (int frame = 0; frame < 4; ++frame)
         DrawFrame();
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Clock.h"
 #include "base/FastMath.h"
 #include "platform/DisplayMetrics.h"
 #include "platform/FrameTiming.h"
@@ -176,7 +177,7 @@ protected:
     }
 
     // Input as the window sends it.
-    void Down(int32_t id, float x, float y) { input->TouchBegan(id, x, y); }
+    void Down(int32_t id, float x, float y) { input->TouchBegan(id, x, y, GetSeconds()); }
     void Move(int32_t id, float x, float y) { input->TouchMoved(id, x, y, false); }
     void Up(int32_t id, float x, float y) { input->TouchEnded(id, x, y); }
     void Tap(int32_t id, float x, float y)

@@ -14,7 +14,9 @@ public:
 
     virtual void OnMouseMove(float x, float y) = 0;
     // clicks counts a click series: 2 (or any even count) is a double-click.
-    virtual void OnMouseButton(eMouseButton button, bool down, int clicks, float x, float y) = 0;
+    // seconds is when the button changed, on the program clock: a busy frame
+    // may read it much later.
+    virtual void OnMouseButton(eMouseButton button, bool down, int clicks, float x, float y, double seconds) = 0;
     // layoutKey is what the key types without modifiers in the current layout.
     virtual void OnKey(bool down, int physicalKey, int32_t layoutKey) = 0;
     virtual void OnText(const char* utf8) = 0;

@@ -4,9 +4,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "base/Clock.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/OsEventHandler.h"
+
+// Last: the X headers define many short names as macros.
+#include <SDL_syswm.h>
 
 namespace
 {
@@ -35,13 +40,44 @@ void ShowContextFailure(const char* format, cOsWindow* owner)
     ShowMessageBox("Quilwright", text, eMessageBoxIcon::kWarning, owner);
 }
 
-void DispatchMouseButton(const SDL_MouseButtonEvent& event, bool down, cOsEventHandler& handler)
+void DispatchMouseButton(const SDL_MouseButtonEvent& event, bool down, double seconds, cOsEventHandler& handler)
 {
     if (event.button != SDL_BUTTON_LEFT && event.button != SDL_BUTTON_RIGHT)
         return;
     const cOsEventHandler::eMouseButton button = event.button == SDL_BUTTON_LEFT ? cOsEventHandler::kMouseLeft
                                                                                  : cOsEventHandler::kMouseRight;
-    handler.OnMouseButton(button, down, event.clicks, float(event.x), float(event.y));
+    handler.OnMouseButton(button, down, event.clicks, float(event.x), float(event.y), seconds);
+}
+
+// The X server's time of an event, when it has one of its own: an event
+// another client sent carries whatever time that client wrote.
+bool ServerTime(const XEvent& event, uint32_t* milliseconds)
+{
+    if (event.xany.send_event)
+        return false;
+    switch (event.type)
+    {
+    case ButtonPress:
+    case ButtonRelease:
+        *milliseconds = uint32_t(event.xbutton.time);
+        return true;
+    case MotionNotify:
+        *milliseconds = uint32_t(event.xmotion.time);
+        return true;
+    case KeyPress:
+    case KeyRelease:
+        *milliseconds = uint32_t(event.xkey.time);
+        return true;
+    case EnterNotify:
+    case LeaveNotify:
+        *milliseconds = uint32_t(event.xcrossing.time);
+        return true;
+    case PropertyNotify:
+        *milliseconds = uint32_t(event.xproperty.time);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void DispatchWindowEvent(const SDL_WindowEvent& event, cOsEventHandler& handler)
@@ -89,6 +125,11 @@ bool cOsWindow::Create(const char* title, int clientWidth, int clientHeight, boo
         flags |= SDL_WINDOW_RESIZABLE;
     mWindow =
         SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, clientWidth, clientHeight, flags);
+    // SDL stamps an event when it reads it from X, which a busy frame may
+    // hold off; X's own events say when the input happened.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return mWindow != nullptr;
 }
 
@@ -196,6 +237,11 @@ void cOsWindow::PumpEvents(cOsEventHandler& handler)
     // A close destroys the window; what follows it is not for this window.
     while (mWindow && SDL_PollEvent(&event))
     {
+        if (event.type == SDL_SYSWMEVENT)
+        {
+            NoteServerEvent(event);
+            continue;
+        }
         switch (event.type)
         {
         case SDL_QUIT:
@@ -208,10 +254,9 @@ void cOsWindow::PumpEvents(cOsEventHandler& handler)
             handler.OnMouseMove(float(event.motion.x), float(event.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
-            DispatchMouseButton(event.button, true, handler);
-            break;
         case SDL_MOUSEBUTTONUP:
-            DispatchMouseButton(event.button, false, handler);
+            DispatchMouseButton(event.button, event.type == SDL_MOUSEBUTTONDOWN, ButtonSeconds(event.button.timestamp),
+                                handler);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -223,7 +268,32 @@ void cOsWindow::PumpEvents(cOsEventHandler& handler)
         default:
             break;
         }
+        // X's time is for the event SDL made of X's, which comes next.
+        mServerButtonSeconds.reset();
     }
+}
+
+// X hands SDL each event just after SDL hands it to us as a window-system
+// message; every time X gives tightens the server clock's guess.
+void cOsWindow::NoteServerEvent(const SDL_Event& event)
+{
+    mServerButtonSeconds.reset();
+    const SDL_SysWMmsg* message = event.syswm.msg;
+    uint32_t milliseconds = 0;
+    if (!message || message->subsystem != SDL_SYSWM_X11 || !ServerTime(message->msg.x11.event, &milliseconds))
+        return;
+    const double seconds = mServerClock.ToProgramSeconds(milliseconds, GetSeconds());
+    const int type = message->msg.x11.event.type;
+    if (type == ButtonPress || type == ButtonRelease)
+        mServerButtonSeconds = seconds;
+}
+
+// When a button changed: X's time where there is one, else SDL's stamp.
+double cOsWindow::ButtonSeconds(uint32_t sdlStamp)
+{
+    if (mServerButtonSeconds)
+        return *mServerButtonSeconds;
+    return SdlStampToProgramSeconds(sdlStamp, SDL_GetTicks(), GetSeconds());
 }
 
 const char* cOsWindow::GetLastError() { return SDL_GetError(); }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "platform/EventClock.h"
 
 struct SDL_Window;
+union SDL_Event;
 class cOsEventHandler;
 
 // The program's one window with its OpenGL context: double-buffered RGBA
@@ -50,7 +54,13 @@ public:
     static const char* GetLastError();
 
 private:
+    void NoteServerEvent(const SDL_Event& event);
+    double ButtonSeconds(uint32_t sdlStamp);
+
     bool mGLAvailable = false;
     SDL_Window* mWindow = nullptr;
     void* mGLContext = nullptr;
+    cServerEventClock mServerClock;
+    // The window server's time of the button event SDL hands over next.
+    std::optional<double> mServerButtonSeconds;
 };
