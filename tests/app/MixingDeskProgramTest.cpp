@@ -71,6 +71,7 @@ TEST_P(MixingDeskProgramTest, ADoubleTapOnAStripsNameShowsItsInstrument)
     std::string instrument, title;
     bool found = false, deskHidden = false;
     int layers = -1, captures = -1;
+    Uint32 firstClick = 0;
     auto* application = new cScriptedApplication(
         kStartupCoverFrames + 80,
         [&](cScriptedApplication&, int frame) {
@@ -82,16 +83,21 @@ TEST_P(MixingDeskProgramTest, ADoubleTapOnAStripsNameShowsItsInstrument)
             if (step == 20)
             {
                 found = FindInstrumentName(&name, &instrument);
+                firstClick = SDL_GetTicks();
                 if (found)
                 {
-                    PushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, int(name.X), int(name.Y));
-                    PushMouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, int(name.X), int(name.Y));
+                    PushMouseButtonMadeAt(firstClick, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, int(name.X),
+                                          int(name.Y));
+                    PushMouseButtonMadeAt(firstClick, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, int(name.X), int(name.Y));
                 }
             }
+            // The second click 0.1 s after the first, however long a busy
+            // machine takes over the frames between.
             if (step == 23 && found)
             {
-                PushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 2, int(name.X), int(name.Y));
-                PushMouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 2, int(name.X), int(name.Y));
+                const Uint32 secondClick = firstClick + 100;
+                PushMouseButtonMadeAt(secondClick, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 2, int(name.X), int(name.Y));
+                PushMouseButtonMadeAt(secondClick, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 2, int(name.X), int(name.Y));
             }
             if (step == 60)
             {

@@ -106,11 +106,16 @@ protected:
         return 0;
     }
 
+    // A press a quick hand's 0.1 s after the last, however long the frames
+    // between took: presses on one spot count as a multiple tap until a
+    // Pause longer than a multiple tap's 0.3 s.
     void Press(float x, float y)
     {
+        pressSeconds += 0.1;
         cMouseTouchTranslator::OnMove(*input, x, y);
-        cMouseTouchTranslator::OnButtonDown(*input, cMouseTouchTranslator::kLeft, false, x, y);
+        cMouseTouchTranslator::OnButtonDown(*input, cMouseTouchTranslator::kLeft, false, x, y, pressSeconds);
     }
+    void Pause(double seconds) { pressSeconds += seconds; }
     void Lift(float x, float y) { cMouseTouchTranslator::OnButtonUp(*input, cMouseTouchTranslator::kLeft, x, y); }
     void Tap(float x, float y)
     {
@@ -182,4 +187,5 @@ protected:
     cWidgetSampler* page = nullptr;
     tSampleRef held;
     std::vector<cResult> results;
+    double pressSeconds = 100.0;
 };

@@ -341,7 +341,7 @@ TEST_F(SamplerPageTest, StopRewindsTheSelectionOnlyOnAFreshDoubleTap)
     Open(kick);
     Editor().GetModel().SetSelection(1000, 2000);
     Tap(Transport(cWidgetSamplerTransportBar::kPlay));
-    usleep(600000); // the play tap and the stop taps are not one multiple tap
+    Pause(0.6); // the play tap and the stop taps are not one multiple tap
     cWidgetButton* stop = Transport(cWidgetSamplerTransportBar::kStop);
     Tap(stop);
     EXPECT_FALSE(player->IsActive());
@@ -356,7 +356,7 @@ TEST_F(SamplerPageTest, StopRewindsTheSelectionOnlyOnAFreshDoubleTap)
     Tap(stop);
     Frames(int(0.3f * 60.0f) + 2);
     EXPECT_EQ(page->GetTransportBar()->GetTapsNeeded(), 2);
-    usleep(600000); // the stop's tap no longer counts
+    Pause(0.6); // the stop's tap no longer counts
     Tap(stop);
     EXPECT_EQ(Editor().GetModel().GetSelectionEnd(), 2000) << "one tap";
     Tap(stop);
