@@ -142,15 +142,34 @@ protected:
             left[0] = 0.0f;
         return left;
     }
-    // Main-thread frames until the engine has played that many seconds.
-    void FramesUntil(cWatch& watch, double seconds)
+    // Main-thread frames until the condition holds.
+    template <class Condition>
+    void FramesUntil(Condition condition)
     {
-        while (double(watch.frames.load()) < seconds * kRate)
+        while (!condition())
         {
             Frame();
             std::this_thread::sleep_for(5ms);
         }
     }
+    // Until the engine has played that many seconds.
+    void FramesUntil(cWatch& watch, double seconds)
+    {
+        FramesUntil([&] { return double(watch.frames.load()) >= seconds * kRate; });
+    }
+    // Until the engine has played the seconds after a frame of its own, and
+    // then what the voice may still hold, which the shutdown drops: all of
+    // them reach the capture. A busy machine may hold the main thread off
+    // well past the moments the script means, so what a test judges is
+    // placed from what the engine did, never from the script's seconds.
+    void FramesPast(cWatch& watch, int64_t frame, double seconds)
+    {
+        FramesUntil([&] { return double(int64_t(watch.frames.load()) - frame) >= (seconds + kVoiceHeld) * kRate; });
+    }
+
+    // More than the voice holds at the latency these tests set: 13 buffers
+    // of 220 frames.
+    static constexpr double kVoiceHeld = 0.1;
 
     cInstrumentSlotTable slots;
     cMixingDeskInstrument desk{nullptr};
@@ -172,7 +191,8 @@ TEST_F(SynthSoundPagesHeard, AmpAmountAtHalfFallsBySixDecibelsWithinTwoBlocks)
         FramesUntil(watch, 1.0);
         amount->SetValue(0.5f);
         amount->valueDelegate.Invoke(0.5f, amount);
-        FramesUntil(watch, 1.6);
+        FramesUntil([&] { return watch.drainedBlockStart.load() >= 0; });
+        FramesPast(watch, watch.drainedBlockStart.load(), 0.4);
     });
     const int64_t drained = watch.drainedBlockStart.load();
     ASSERT_GT(drained, 0);
@@ -218,11 +238,15 @@ TEST_F(SynthSoundPagesHeard, ASampleLoadedThroughThePanelPlaysAtItsPitch)
         host.completion.Invoke(1, "User/Samples/Tone.wav");
         EXPECT_TRUE(WaitUntil([&] { return Synth().GetSampleManager().GetSample(0) != nullptr; }, 10s));
         FramesUntil(watch, 0.5);
+        const int64_t posted = int64_t(watch.frames.load());
         Synth().PostEvent(HeldNote(kAudioEventNoteOn, 60, 1));
-        FramesUntil(watch, 1.2);
+        FramesPast(watch, posted, 0.7);
     });
-    ASSERT_GT(left.size(), size_t(1.1 * kRate));
-    const double frequency = CrossingFrequency(left, int64_t(0.8 * kRate), int64_t(1.1 * kRate));
-    EXPECT_NEAR(frequency, 1000.0, 2.0);
-    EXPECT_GT(Rms(left, int64_t(0.8 * kRate), int64_t(1.1 * kRate)), 0.005);
+    // From 0.3 s after the note began, past its attack.
+    const auto onset = std::find_if(left.begin(), left.end(), [](float x) { return std::fabs(x) > 1e-3f; });
+    ASSERT_NE(onset, left.end()) << "the note never sounded";
+    const size_t from = size_t(onset - left.begin()) + size_t(0.3 * kRate), to = from + size_t(0.3 * kRate);
+    ASSERT_GT(left.size(), to);
+    EXPECT_NEAR(CrossingFrequency(left, from, to), 1000.0, 2.0);
+    EXPECT_GT(Rms(left, from, to), 0.005);
 }
