@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -235,4 +236,18 @@ inline size_t DiskCaptureFrames(const std::string& path)
     std::error_code error;
     const auto bytes = std::filesystem::file_size(path, error);
     return error ? 0 : size_t(bytes / (2 * sizeof(int16_t)));
+}
+
+// The first frame from the given one on in which the disk device has written
+// sound so far (a sample not 0), while the program plays: when a sound began,
+// as a frame of the file. None while all is silent.
+inline std::optional<size_t> DiskCaptureFirstSound(const std::string& path, size_t fromFrame)
+{
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(std::streamoff(fromFrame * 2 * sizeof(int16_t)));
+    int16_t frame[2];
+    for (size_t at = fromFrame; file.read(reinterpret_cast<char*>(frame), sizeof frame); ++at)
+        if (frame[0] != 0 || frame[1] != 0)
+            return at;
+    return std::nullopt;
 }
