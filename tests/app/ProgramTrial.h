@@ -118,24 +118,24 @@ protected:
     // A finger's press: down and up in different frames.
     void Tap(int x, int y) { Input(MoveTo(x, y) + " sleep 0.1 mousedown 1 sleep 0.1 mouseup 1"); }
     // A tap, then the wait until the program shows what it does and stands
-    // still: an alert or page caught fading in takes no taps yet.
+    // still: an alert or page caught fading in takes no taps yet. A shot is
+    // kept when it never shows.
     bool TapUntil(int x, int y, const std::function<bool()>& shown)
     {
         Tap(x, y);
         if (!WaitUntil(shown))
+        {
+            Keep(Shot("probe"), "failed-tap-" + std::to_string(x) + "-" + std::to_string(y));
             return false;
+        }
         if (!mMovingScreen)
             StillShot("probe");
         return true;
     }
-    // The same for a pixel; the last shot is kept when it never shows.
+    // The same for a pixel.
     bool TapUntil(int x, int y, int probeX, int probeY, const std::function<bool(const cRGB&)>& shown)
     {
-        cScreenshot shot;
-        if (TapUntil(x, y, [&] { return shown(Pixel(shot = Shot("probe"), probeX, probeY)); }))
-            return true;
-        Keep(shot, "failed-tap-" + std::to_string(x) + "-" + std::to_string(y));
-        return false;
+        return TapUntil(x, y, [&] { return shown(Pixel(Shot("probe"), probeX, probeY)); });
     }
     // A finger dragged from the spot by the distance, in steps a frame apart;
     // with the right button, two fingers mirrored about the spot.
