@@ -42,4 +42,7 @@ struct cAudioProcessInfo
     // 1 when the caller runs the modules' output filters together
     // (cAudioModule::DeferredOutputFilter) and then calls FinishBlock.
     uint8_t deferOutputFilter = 0;
+    // 1 when the caller mixes the modules' lone voices together
+    // (cAudioModule::DeferredVoice) and then calls ResumeBlock.
+    uint8_t deferVoiceMix = 0;
 };

@@ -106,6 +106,8 @@ cAudioModule::cAudioModule(cInstrument* owner, uint32_t capacity) : cAudioModule
 
 cAudioModule::~cAudioModule() = default;
 
+void cAudioModule::ResumeBlock(const cAudioProcessInfo&, cAudioBuffer&) {}
+
 void cAudioModule::FinishBlock(const cAudioProcessInfo&, cAudioBuffer&) {}
 
 float cAudioModule::GetOutputValue(int32_t kind, int32_t)

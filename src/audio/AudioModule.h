@@ -6,6 +6,7 @@
 #include "audio/AudioBuffer.h"
 #include "audio/AudioEvent.h"
 
+struct cLoneVoice;
 struct cOutputFilter;
 class cGenString;
 class cInstrument;
@@ -85,10 +86,19 @@ public:
     virtual void GetPresetText(cGenString& text);
     virtual bool Serialise(Base::cSerialise& serialise, cInstrument* owner, cSampleRelocator* relocator);
 
-    // After a Process with info.deferOutputFilter set, a module of one
-    // output may leave its last stage, a stereo output filter, for the
-    // caller to run over the block, batched with other modules'
-    // (audio/OutputFilterBatch.h). Null: nothing left.
+    // After a Process with info.deferVoiceMix set, a module of one output
+    // may leave a voice that plays alone for the caller to filter and mix
+    // into the block, batched with other modules' (audio/LoneVoiceBatch.h),
+    // and stop there. Null: nothing left.
+    virtual cLoneVoice* DeferredVoice() { return nullptr; }
+    // The rest of such a block, its voices mixed; called after every Process
+    // with info.deferVoiceMix set, and before the output filter below.
+    virtual void ResumeBlock(const cAudioProcessInfo& info, cAudioBuffer& buffer);
+    // After a Process with info.deferOutputFilter set (and its ResumeBlock,
+    // where that is called), a module of one output may leave its last
+    // stage, a stereo output filter, for the caller to run over the block,
+    // batched with other modules' (audio/OutputFilterBatch.h). Null: nothing
+    // left.
     virtual cOutputFilter* DeferredOutputFilter() { return nullptr; }
     // The rest of such a block, once its filter has run; called after every
     // Process with info.deferOutputFilter set.

@@ -665,11 +665,16 @@ void cMixer::RenderBlock(const cAudioProcessInfo& info, cAudioBuffer& output, co
     CopyParamsToChannels();
     const uint32_t frames = output.frames;
     PrepareBuffers(frames);
-    // Every input renders first, so that the modules' output filters can
-    // run side by side before the inputs are mixed in their order.
+    // Every input renders first, so that the modules' lone voices and then
+    // their output filters can run side by side before the inputs are mixed
+    // in their order.
+    mLoneVoices.Clear();
     mOutputFilters.Clear();
     for (int32_t i = 0; i < mInputCount; ++i)
         ProduceInput(info, i);
+    mLoneVoices.Run(frames);
+    for (int32_t i = 0; i < mInputCount; ++i)
+        ResumeInput(info, i);
     mOutputFilters.Run(frames);
     for (int32_t i = 0; i < mInputCount; ++i)
         RenderInput(info, i, IsMasked(mask, i));
@@ -738,11 +743,12 @@ cAudioProcessInfo cMixer::InputInfo(const cAudioProcessInfo& info, const cMixerC
     cAudioProcessInfo own = info;
     own.outputIndex = channel.outputIndex;
     own.deferOutputFilter = 1;
+    own.deferVoiceMix = 1;
     return own;
 }
 
-// The input's module renders into the input's own block; an output filter
-// it leaves joins the batch.
+// The input's module renders into the input's own block; a lone voice it
+// leaves joins the batch.
 void cMixer::ProduceInput(const cAudioProcessInfo& info, int32_t position)
 {
     const cMixerChannel& channel = *mChannels[size_t(position)];
@@ -752,6 +758,20 @@ void cMixer::ProduceInput(const cAudioProcessInfo& info, int32_t position)
     cAudioBuffer block = InputBlock(position);
     std::memset(block.data, 0, block.bytes);
     module->Process(InputInfo(info, channel), block);
+    if (cLoneVoice* voice = module->DeferredVoice(); voice && !mLoneVoices.Add(voice))
+        voice->Mix(block.frames);
+}
+
+// The rest of the input's block after its voices; an output filter it
+// leaves joins the batch.
+void cMixer::ResumeInput(const cAudioProcessInfo& info, int32_t position)
+{
+    const cMixerChannel& channel = *mChannels[size_t(position)];
+    cAudioModule* module = channel.owner ? channel.owner->GetModule() : nullptr;
+    if (!module)
+        return;
+    cAudioBuffer block = InputBlock(position);
+    module->ResumeBlock(InputInfo(info, channel), block);
     if (cOutputFilter* filter = module->DeferredOutputFilter(); filter && !mOutputFilters.Add(filter, block.Floats()))
         filter->Process(block.Floats(), block.frames);
 }

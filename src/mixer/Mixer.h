@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/AudioModule.h"
+#include "audio/LoneVoiceBatch.h"
 #include "audio/OutputFilterBatch.h"
 
 class cEffect;
@@ -107,6 +108,7 @@ private:
     cAudioBuffer InputBlock(int32_t position) const;
     static cAudioProcessInfo InputInfo(const cAudioProcessInfo& info, const cMixerChannel& channel);
     void ProduceInput(const cAudioProcessInfo& info, int32_t position);
+    void ResumeInput(const cAudioProcessInfo& info, int32_t position);
     void RenderInput(const cAudioProcessInfo& info, int32_t position, bool masked);
     void MixChannel(cMixerChannel& channel, const float* in, float gainLeft, float gainRight, float send1, float send2);
     bool RenderReturn(const cAudioProcessInfo& info, cMixerChannel& channel);
@@ -121,6 +123,7 @@ private:
     std::unique_ptr<float[]> mScratchData;
     int32_t mInputBlockCount = 0;
     uint32_t mBlockFrames = 0;
+    cLoneVoiceBatch mLoneVoices;
     cOutputFilterBatch mOutputFilters;
     float mClipHoldLeft = 0.0f;
     float mClipHoldRight = 0.0f;

@@ -9,6 +9,7 @@
 #include "audio/AllocationCounter.h"
 #include "audio/AudioBufferPool.h"
 #include "audio/AudioDevicePort.h"
+#include "audio/LoneVoiceBatch.h"
 #include "audio/OutputFilterBatch.h"
 #include "audio/Sample.h"
 #include "instruments/synth/AnalogueSynthInstrument.h"
@@ -377,42 +378,63 @@ TEST_F(SynthModuleSound, SleepsAfterASecondOfSilenceAndWakesAfresh)
     EXPECT_EQ(gCounts.chorusDelayResets, 3);
 }
 
-// The desk batches the output high-passes: a block whose filter the caller
-// runs, then finishes, gives the same samples and goes to sleep at the same
-// block as one the module filters itself, through a note, its effects and
+// The desk batches the synthesizers' lone voices and output high-passes: a
+// block whose lone voice, or only whose filter, the caller runs, then
+// resumes and finishes, gives the same samples and goes to sleep at the same
+// block as one the module renders itself, through a note, its effects and
 // the silence after it.
-TEST_F(SynthModuleSound, ABlockLeftToTheCallersFilterSoundsAndSleepsAsItself)
+TEST_F(SynthModuleSound, ABlockLeftToTheCallersBatchesSoundsAndSleepsAsItself)
 {
     cAnalogueSynthSingle patch;
     patch.WS.Enable = 1;
     patch.CD.Enable = 1;
-    auto alone = Play(patch);
-    auto batched = Play(patch);
-    for (cAnalogueSynth* synth : {alone.get(), batched.get()})
-        NoteOn(*synth, 57, UserVoice(1));
-    cTestBlock block(kBlock, 2);
-    for (int i = 0; i < 800; ++i)
+    for (const bool voices : {false, true})
     {
-        if (i == 40)
-            for (cAnalogueSynth* synth : {alone.get(), batched.get()})
-                NoteOff(*synth, 57, UserVoice(1));
-        const std::vector<float> expected = Render(*alone, kBlock);
-        cAudioProcessInfo info = MakeProcessInfo(kBlock);
-        info.deferOutputFilter = 1;
-        std::fill(block.samples.begin(), block.samples.end(), 0.0f);
-        batched->Process(info, block.view);
-        if (cOutputFilter* filter = batched->DeferredOutputFilter())
+        SCOPED_TRACE(voices ? "lone voice and filter" : "filter only");
+        auto alone = Play(patch);
+        auto batched = Play(patch);
+        for (cAnalogueSynth* synth : {alone.get(), batched.get()})
+            NoteOn(*synth, 57, UserVoice(1));
+        cTestBlock block(kBlock, 2);
+        int deferredVoices = 0;
+        for (int i = 0; i < 800; ++i)
         {
-            cOutputFilterBatch batch;
-            batch.Add(filter, block.view.Floats());
-            batch.Run(kBlock);
+            if (i == 40)
+                for (cAnalogueSynth* synth : {alone.get(), batched.get()})
+                    NoteOff(*synth, 57, UserVoice(1));
+            const std::vector<float> expected = Render(*alone, kBlock);
+            cAudioProcessInfo info = MakeProcessInfo(kBlock);
+            info.deferOutputFilter = 1;
+            info.deferVoiceMix = voices;
+            std::fill(block.samples.begin(), block.samples.end(), 0.0f);
+            batched->Process(info, block.view);
+            if (cLoneVoice* voice = batched->DeferredVoice())
+            {
+                cLoneVoiceBatch batch;
+                batch.Add(voice);
+                batch.Run(kBlock);
+                ++deferredVoices;
+            }
+            if (voices)
+                batched->ResumeBlock(info, block.view);
+            if (cOutputFilter* filter = batched->DeferredOutputFilter())
+            {
+                cOutputFilterBatch batch;
+                batch.Add(filter, block.view.Floats());
+                batch.Run(kBlock);
+            }
+            batched->FinishBlock(info, block.view);
+            ASSERT_EQ(block.samples, expected) << "block " << i;
+            ASSERT_EQ(batched->GetOutputValue(4, 0), alone->GetOutputValue(4, 0)) << "block " << i;
+            EXPECT_EQ(batched->DeferredVoice(), nullptr);
+            EXPECT_EQ(batched->DeferredOutputFilter(), nullptr);
         }
-        batched->FinishBlock(info, block.view);
-        ASSERT_EQ(block.samples, expected) << "block " << i;
-        ASSERT_EQ(batched->GetOutputValue(4, 0), alone->GetOutputValue(4, 0)) << "block " << i;
-        EXPECT_EQ(batched->DeferredOutputFilter(), nullptr);
+        EXPECT_EQ(batched->GetOutputValue(4, 0), 1.0f) << "asleep by the end";
+        if (voices)
+            EXPECT_GT(deferredVoices, 40) << "the note's voice was left to the caller while it sounded";
+        else
+            EXPECT_EQ(deferredVoices, 0);
     }
-    EXPECT_EQ(batched->GetOutputValue(4, 0), 1.0f) << "asleep by the end";
 }
 
 // The output high-pass, designed at 25 Hz with Q 1 for both channels: 12 dB

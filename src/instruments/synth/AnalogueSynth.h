@@ -59,9 +59,13 @@ public:
 
     float GetParamFloat(uint32_t id) override;
     int32_t GetParamInt(uint32_t id) override;
-    // Renders the voices into the block, adding, then the effects; the
-    // output high-pass is left to the caller when it asks to batch it.
+    // Renders the voices into the block, adding, then the effects; a voice
+    // playing alone and the output high-pass are left to the caller when it
+    // asks to batch them.
     int32_t Process(const cAudioProcessInfo& info, cAudioBuffer& buffer) override;
+    cLoneVoice* DeferredVoice() override { return mVoiceDeferred; }
+    // The effects, after the voices.
+    void ResumeBlock(const cAudioProcessInfo& info, cAudioBuffer& buffer) override;
     cOutputFilter* DeferredOutputFilter() override { return mFilterDeferred ? &mOutputFilter : nullptr; }
     // Checks the filtered block for the sleep.
     void FinishBlock(const cAudioProcessInfo& info, cAudioBuffer& buffer) override;
@@ -191,7 +195,8 @@ private:
     float mLastSampleRate = 0.0f;
     cModuleModulation mGlobal{};
     cOutputFilter mOutputFilter;
-    // This block's output filter waits for the caller's batch.
+    // This block's lone voice and output filter wait for the caller's batches.
+    cLoneVoice* mVoiceDeferred = nullptr;
     uint8_t mFilterDeferred = 0;
     float mOutputValues[kOutputValueCount] = {1.0f, 0.5f, 0.0f, 0.0f, 0.0f};
 };

@@ -38,6 +38,15 @@ int32_t cAnalogueSynth::Process(const cAudioProcessInfo& info, cAudioBuffer& buf
         mPreviewSamples->Poll();
     SetupLayers();
     mVoices->Render(info, buffer, kVoiceGain);
+    mVoiceDeferred = info.deferVoiceMix ? mVoices->GetDeferredVoice() : nullptr;
+    if (!info.deferVoiceMix)
+        ResumeBlock(info, buffer);
+    return 0;
+}
+
+void cAnalogueSynth::ResumeBlock(const cAudioProcessInfo& info, cAudioBuffer& buffer)
+{
+    mVoiceDeferred = nullptr;
     if (mDrive)
         mDrive->DrainEvents();
     if (mChorusDelay)
@@ -48,7 +57,6 @@ int32_t cAnalogueSynth::Process(const cAudioProcessInfo& info, cAudioBuffer& buf
         RunEffects(info, buffer);
     if (!info.deferOutputFilter)
         FinishBlock(info, buffer);
-    return 0;
 }
 
 void cAnalogueSynth::FinishBlock(const cAudioProcessInfo& info, cAudioBuffer& buffer)

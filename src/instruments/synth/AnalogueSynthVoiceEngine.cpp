@@ -421,6 +421,7 @@ void cAnalogueSynthVoiceEngine::ControlVoices(const cAudioProcessInfo& info, flo
 
 void cAnalogueSynthVoiceEngine::Render(const cAudioProcessInfo& info, cAudioBuffer& buffer, float gain)
 {
+    mLoneDeferred = 0;
     ApplyVoiceLimits();
     if (mClearKeys)
     {
@@ -436,7 +437,8 @@ void cAnalogueSynthVoiceEngine::Render(const cAudioProcessInfo& info, cAudioBuff
 // Without a scratch block nothing sounds this block; the voices go on.
 // Where the processor has 256-bit vectors, two groups of the same stage
 // count mix in one pass, the second from a second scratch block; without
-// that block they mix one by one.
+// that block they mix one by one. A voice alone in the last group may be
+// left to the caller: added last, it changes no sum's order.
 void cAnalogueSynthVoiceEngine::RenderGroups(const cAudioProcessInfo& info, cAudioBuffer& buffer)
 {
     cAudioManager* manager = cAudioManager::Get();
@@ -459,6 +461,8 @@ void cAnalogueSynthVoiceEngine::RenderGroups(const cAudioProcessInfo& info, cAud
     const cAudioBufferPool::cHandle second = pairs ? pool->Acquire(kAudioFormatFloat, buffer.frames, kGroupSize)
                                                    : cAudioBufferPool::cHandle();
     float* const planes[2] = {handle.node->buffer.Floats(), second.node ? second.node->buffer.Floats() : nullptr};
+    const int32_t lastStages = counts[2] > 0 ? 2 : counts[1] > 0 ? 1 : 0;
+    const bool deferLast = info.deferVoiceMix && buffer.frames <= kLonePlaneFrames;
     for (int32_t stages = 0; stages < 3; ++stages)
         for (int32_t first = 0; first < counts[stages];)
         {
@@ -469,6 +473,11 @@ void cAnalogueSynthVoiceEngine::RenderGroups(const cAudioProcessInfo& info, cAud
                 const int32_t count = std::min(left, 2 * kGroupSize);
                 RenderGroupPair(info, planes, buffer, voices, count, stages);
                 first += count;
+            }
+            else if (deferLast && stages == lastStages && left == 1)
+            {
+                DeferVoice(info, buffer, voices[0], stages);
+                ++first;
             }
             else
             {
@@ -527,6 +536,22 @@ void cAnalogueSynthVoiceEngine::RenderGroupPair(const cAudioProcessInfo& info, f
     MixVoiceGroupPair(groups[0], groups[1], stages, buffer.Floats(), frames);
     for (int32_t g = 0; g < 2; ++g)
         StoreSections(lanes[g], sections[g], counts[g], stages);
+}
+
+void cAnalogueSynthVoiceEngine::DeferVoice(const cAudioProcessInfo& info, cAudioBuffer& buffer,
+                                           cAnalogueSynthVoice* voice, int32_t stages)
+{
+    const uint32_t frames = buffer.frames;
+    GenerateVoices(info, mLonePlane, frames, &voice, 1);
+    mLone.samples = mLonePlane;
+    mLone.out = buffer.Floats();
+    mLone.stages = stages;
+    for (int32_t stage = 0; stage < 2; ++stage)
+        mLone.sections[stage] = stage < stages ? voice->GetFilter().GetStage(stage) : nullptr;
+    const cVoiceGroupGains gains = RampGains(&voice, 1, frames);
+    mLone.start[0] = gains.left.start[0], mLone.start[1] = gains.right.start[0];
+    mLone.step[0] = gains.left.step[0], mLone.step[1] = gains.right.step[0];
+    mLoneDeferred = 1;
 }
 
 void cAnalogueSynthVoiceEngine::CollectFinished()

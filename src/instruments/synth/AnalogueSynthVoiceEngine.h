@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/LoneVoiceBatch.h"
 #include "base/IntrusiveList.h"
 #include "instruments/synth/AnalogueSynthVoice.h"
 
@@ -20,7 +21,10 @@ struct cAudioProcessInfo;
 // one scratch plane each, sorted by their filter's stage count so that a
 // group runs its stages for all four side by side, one vector lane each, in
 // the same pass that mixes the group into the block; with 256-bit vectors,
-// two groups of the same stage count share one pass.
+// two groups of the same stage count share one pass. Where the caller asks
+// (cAudioProcessInfo::deferVoiceMix), a voice that renders alone as the
+// block's last group is left for the caller to mix, side by side with the
+// lone voices of other synthesizers (audio/LoneVoiceBatch.h).
 //
 // Audio thread only: the module calls it while draining its ring and in its
 // Process. Nothing is allocated after construction.
@@ -47,8 +51,11 @@ public:
     void SetupSingle(cAnalogueSynthSingle* patch);
     // Every block before Render: the multi's layers play the store's singles.
     void SetupMulti(cAnalogueSynthPresetStore* store, const cAnalogueSynthMulti& multi);
-    // Adds every voice into the stereo block and collects finished voices.
+    // Adds every voice into the stereo block and collects finished voices;
+    // a lone voice it leaves to the caller is added once the caller mixes it.
     void Render(const cAudioProcessInfo& info, cAudioBuffer& buffer, float gain);
+    // The voice the last Render left to the caller, or null.
+    cLoneVoice* GetDeferredVoice() { return mLoneDeferred ? &mLone : nullptr; }
 
     bool HasActiveVoices() const { return !mActive.IsEmpty(); }
     int32_t GetActiveCount() const { return int32_t(mActive.GetCount()); }
@@ -105,6 +112,9 @@ private:
     // two scratch blocks of four planes and mixed in one pass.
     void RenderGroupPair(const cAudioProcessInfo& info, float* const* planes, cAudioBuffer& buffer,
                          cAnalogueSynthVoice* const* voices, int32_t count, int32_t stages);
+    // The voice's tone into the engine's own plane and the rest of its mix
+    // into mLone, for the caller.
+    void DeferVoice(const cAudioProcessInfo& info, cAudioBuffer& buffer, cAnalogueSynthVoice* voice, int32_t stages);
     void CollectFinished();
 
     cAnalogueSynth& mModule;
@@ -121,4 +131,8 @@ private:
     cAnalogueSynthVoice* mScratch[kVoiceCount] = {};
     cAnalogueSynthVoice* mRenderLists[3][kVoiceCount] = {};
     int32_t mVoiceMaximum = kVoiceCount;
+    static constexpr uint32_t kLonePlaneFrames = 256;
+    cLoneVoice mLone;
+    uint8_t mLoneDeferred = 0;
+    float mLonePlane[kLonePlaneFrames] = {};
 };
