@@ -48,6 +48,10 @@ constexpr int kAcceptX = 969, kAcceptY = 745, kSaveAsY = 700, kUpX = 874;
 constexpr int kBrowserProbeX = 600, kBrowserProbeY = 500;
 constexpr int kAlertNoX = 457, kAlertMiddleX = 563, kAlertRightX = 669, kAlertY = 194;
 constexpr int kRecordX = 998, kStopX = 891, kSongX = 78, kBarY = 15;
+// The left end of the loop bar under the bar's song position: it fills in
+// the record colour once recording has passed the loop's start, never in the
+// count-in.
+constexpr int kLoopBarX = 556, kLoopBarY = 21;
 // The first pad's name, drawn above its tile.
 constexpr int kNameX = 330, kNameY = 588, kNameWidth = 100, kNameHeight = 10;
 // The second song track's lane, the pads' own.
@@ -337,10 +341,15 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     heard.push_back({"z after the failed import", Moment([&] { Press("z"); }), true});
 
     // Pad hits recorded from the keys become a part on the pads' track.
-    // Recording counts in for a bar, two seconds at 120 BPM, from the frame
-    // that took the tap; the hits go on for four seconds after it.
+    // Recording counts in for a bar, two seconds of the engine's audio at
+    // 120 BPM, and keeps nothing played in it; the hits go on for four
+    // seconds after it. The count-in is waited out by the bar's loop bar, not
+    // by the device's frames, which hold the silence of any dropout.
     Tap(kRecordX, kBarY);
-    WaitForAudio(Frames() + size_t(kRate * 2.5));
+    ASSERT_TRUE(WaitUntil([&] {
+        const cRGB c = Pixel(Shot("probe"), kLoopBarX, kLoopBarY);
+        return c.r > 150 && c.g < 60;
+    })) << "recording past the count-in";
     Shot("14-recording");
     for (const char* key : {"z", "x", "z", "x", "z", "x", "z", "x"})
     {
