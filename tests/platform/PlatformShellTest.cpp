@@ -218,12 +218,11 @@ void PushWindowEvent(Uint8 which)
     SDL_PushEvent(&event);
 }
 
-// Stands in for the input manager and feeds the window a short session of
-// mouse and keyboard events on its first frame; closes on the second.
-class cInputApplication : public cApplicationBase
+// An application whose input goes to a fake target from start to shut-down.
+class cFakeTargetApplication : public cApplicationBase
 {
 public:
-    explicit cInputApplication(cFakeInputTarget& target) : cApplicationBase(""), mTarget(target) {}
+    explicit cFakeTargetApplication(cFakeInputTarget& target) : cApplicationBase(""), mTarget(target) {}
 
     bool Initialise() override
     {
@@ -235,6 +234,18 @@ public:
         SetInputTarget(nullptr);
         return true;
     }
+
+private:
+    cFakeInputTarget& mTarget;
+};
+
+// Stands in for the input manager and feeds the window a short session of
+// mouse and keyboard events on its first frame; closes on the second.
+class cInputApplication : public cFakeTargetApplication
+{
+public:
+    using cFakeTargetApplication::cFakeTargetApplication;
+
     bool Update() override
     {
         if (++mFrames == 1)
@@ -264,32 +275,20 @@ public:
     }
 
 private:
-    cFakeInputTarget& mTarget;
     int mFrames = 0;
 };
 
 // Feeds a left click on its first frame, made half a second before; the
 // second frame reads it.
-class cLateClickApplication : public cApplicationBase
+class cLateClickApplication : public cFakeTargetApplication
 {
 public:
     cLateClickApplication(cFakeInputTarget& target, double& pushedAt)
-        : cApplicationBase("")
-        , mTarget(target)
+        : cFakeTargetApplication(target)
         , mPushedAt(pushedAt)
     {
     }
 
-    bool Initialise() override
-    {
-        SetInputTarget(&mTarget);
-        return true;
-    }
-    bool Shutdown() override
-    {
-        SetInputTarget(nullptr);
-        return true;
-    }
     bool Update() override
     {
         if (++mFrames == 1)
@@ -305,7 +304,6 @@ public:
     }
 
 private:
-    cFakeInputTarget& mTarget;
     double& mPushedAt;
     int mFrames = 0;
 };
