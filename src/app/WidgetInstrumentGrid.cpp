@@ -23,7 +23,6 @@
 namespace
 {
 constexpr int32_t kThreePatchAcross = 0x13;
-constexpr int32_t kNinePatch = 0x33;
 constexpr float kLevelInsetX = 3.0f;
 constexpr float kLevelInsetY = 2.0f;
 constexpr float kNumberOffset = -10.0f;

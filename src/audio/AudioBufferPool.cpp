@@ -34,7 +34,6 @@ void cAudioBufferPool::cList::Remove(cNode* node)
 
 cAudioBufferPool::cAudioBufferPool(uint32_t count, uint32_t frames)
     : mBufferBytes(frames * kBytesPerPoolFrame)
-    , mNodeCount(count)
     , mNodes(new cNode[count])
     , mMemory(new float[size_t(count) * mBufferBytes / sizeof(float)]())
 {

@@ -53,7 +53,6 @@ private:
     uint32_t mBufferBytes;
     cList mUsed;
     cList mFree;
-    uint32_t mNodeCount;
     std::unique_ptr<cNode[]> mNodes;
     std::unique_ptr<float[]> mMemory;
 };

@@ -44,8 +44,6 @@ public:
     static int32_t DefaultChannel(int32_t slot);
 
 private:
-    int32_t mSlotCount = kSlotCount;
     int32_t mSlotChannels[kSlotCount];
-    int32_t mChannelCount = kChannelCount;
     cChannelList mChannelLists[kChannelCount];
 };

@@ -28,7 +28,6 @@
 
 namespace
 {
-constexpr uint32_t kBlockFrames = cOfflineRender::kBlockFrames;
 constexpr int32_t kFrameBytes = 4; // 16-bit stereo
 constexpr int32_t kFullScale = 32767;
 // A file clips when at least one sample in this many is at full scale...

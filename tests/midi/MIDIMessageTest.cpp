@@ -115,7 +115,8 @@ TEST(MIDIMessageTest, CopiesOwnTheirBytesAndViewsDoNot)
     EXPECT_EQ(BytesOf(copy), sysex);
     cMIDIMessage assigned(0xF8, 0.0);
     assigned = original;
-    assigned = assigned;
+    const cMIDIMessage& same = assigned;
+    assigned = same;
     EXPECT_EQ(BytesOf(assigned), sysex);
     EXPECT_EQ(assigned.GetTimeStamp(), 2.0);
 

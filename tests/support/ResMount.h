@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-class cPVRImage;
+struct cPVRImage;
 
 // Mounts a folder as "Res" for the test's lifetime, creating the file-system
 // registry when there is none.

@@ -247,7 +247,7 @@ TEST_F(InputManagerTest, ReleaseAllKeysReleasesInAscendingCodeOrder)
     EXPECT_EQ(handler->keyEvents[0].scanCode, 0x1E);
     EXPECT_EQ(handler->keyEvents[1].keyCode, 287);
     EXPECT_EQ(handler->keyEvents[1].scanCode, 0x2A);
-    EXPECT_EQ(manager->keyState['A'], 0);
+    EXPECT_EQ(manager->keyState[int('A')], 0);
 
     // Nothing is down any more: a second call and a late release send nothing.
     manager->ReleaseAllKeys();

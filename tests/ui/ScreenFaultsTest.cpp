@@ -142,7 +142,7 @@ TEST_F(ScreenFaultsTest, TextsRunIntoEachOtherAreReportedAndNeighboursAreNot)
 
 TEST_F(ScreenFaultsTest, SiblingControlsLaidOverEachOtherAreReported)
 {
-    auto place = [this](cWidget* parent, const char* name, float x, float y, float w, float h) {
+    auto place = [](cWidget* parent, const char* name, float x, float y, float w, float h) {
         cWidgetButton* button = CreateButton(name, kButtonPush, 0);
         button->SetAnchors(kAnchorsAbsoluteRect, x, y, w, h);
         parent->AddChild(button);

@@ -410,7 +410,7 @@ private:
         Group(synthKnob + 2 * rim, synthKnob + 2 * rim,
               {{122, {0, 0, synthKnob + 2 * rim, synthKnob + 2 * rim}, "Synth knob body, drawn", "natural size"},
                {125, knobBody, "Synth knob body, layout", "size sprite: layout only"}},
-              [knobBody, rim](cCanvas& canvas, const cPlace& place) {
+              [knobBody](cCanvas& canvas, const cPlace& place) {
                   const cRectF b = Map(place, knobBody);
                   canvas.FillCircle(b.CentreX(), b.CentreY() + place.S(1.5f), b.Width() * 0.5f + place.S(1),
                                     kBlack.WithAlpha(0.35f));
@@ -681,7 +681,7 @@ private:
                     {body.x0, body.y0, body.x1, body.y0 + title},
                     "Marker: dialogue title bar",
                     "marker: never drawn"}},
-                  [body, title](cCanvas& canvas, const cPlace& place) {
+                  [body](cCanvas& canvas, const cPlace& place) {
                       const cRectF b = Map(place, body);
                       DrawShadow(canvas, b, place.S(6));
                       // A light face: dialogues draw their texts (alert lines, titles) dark.
@@ -787,7 +787,7 @@ private:
                {351, box, "Label box size sprite; companion page picture", "size sprite; nine-patch with inner 350"},
                {352, box.Inset(P(5, 6), P(3, 4), P(5, 6), P(3, 4)), "Marker: label text area inside 351",
                 "marker: never drawn"}},
-              [box, frame](cCanvas& canvas, const cPlace& place) {
+              [box](cCanvas& canvas, const cPlace& place) {
                   // A light field: labels write their values in dark text on it.
                   const cRectF b = Map(place, box.Inset(frame, frame, frame, frame));
                   DrawPanel(canvas, b, place.S(3), cColour::FromARGB(0xffe4e4e4), cColour::FromARGB(0xff5a5a5a));
