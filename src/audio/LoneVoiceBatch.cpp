@@ -117,22 +117,6 @@ struct cVoiceLanes
     }
 };
 
-// Four rows of four lanes turned in each half of a width: row r then holds
-// what was column r.
-template <class tWidth>
-__attribute__((always_inline)) inline void TurnFours(typename tWidth::tLanes (&rows)[4])
-{
-    typename tWidth::tLanes t[4];
-    tWidth::UnpackLow(rows[0], rows[1], t[0]);
-    tWidth::UnpackLow(rows[2], rows[3], t[1]);
-    tWidth::UnpackHigh(rows[0], rows[1], t[2]);
-    tWidth::UnpackHigh(rows[2], rows[3], t[3]);
-    tWidth::PairLow(t[0], t[1], rows[0]);
-    tWidth::PairHigh(t[0], t[1], rows[1]);
-    tWidth::PairLow(t[2], t[3], rows[2]);
-    tWidth::PairHigh(t[2], t[3], rows[3]);
-}
-
 // Four frames a step: each lane's four frames loaded as a row and turned
 // into four frames of every lane, run frame after frame, and turned back.
 template <class tWidth, int kStages>

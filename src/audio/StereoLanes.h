@@ -26,7 +26,8 @@
 // - Split and Join, interleaved stereo frames apart and back together;
 // - the shuffles within each 128-bit half (UnpackLow and UnpackHigh,
 //   PairLow and PairHigh, Evens and Odds), which cost one instruction at
-//   either width, and Transpose, a square of lanes turned;
+//   either width, and Transpose, a square of lanes turned (TurnFours,
+//   below, turns the four-by-four squares in each half instead);
 // - ToGroups and FromGroups, a vector as groups of four lanes: the 8-lane
 //   build of a loop over groups of four runs two groups side by side;
 // - for four lanes, LoadLow and StoreLow (one stereo frame), LoadShorts
@@ -265,3 +266,19 @@ struct cEightFrames
         x = __builtin_shufflevector(groups[0], groups[1], 0, 1, 2, 3, 4, 5, 6, 7);
     }
 };
+
+// Four rows of four lanes turned in each half of a width: row r then holds
+// what was column r.
+template <class tWidth>
+__attribute__((always_inline)) inline void TurnFours(typename tWidth::tLanes (&rows)[4])
+{
+    typename tWidth::tLanes t[4];
+    tWidth::UnpackLow(rows[0], rows[1], t[0]);
+    tWidth::UnpackLow(rows[2], rows[3], t[1]);
+    tWidth::UnpackHigh(rows[0], rows[1], t[2]);
+    tWidth::UnpackHigh(rows[2], rows[3], t[3]);
+    tWidth::PairLow(t[0], t[1], rows[0]);
+    tWidth::PairHigh(t[0], t[1], rows[1]);
+    tWidth::PairLow(t[2], t[3], rows[2]);
+    tWidth::PairHigh(t[2], t[3], rows[3]);
+}

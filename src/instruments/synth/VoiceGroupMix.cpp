@@ -148,17 +148,10 @@ __attribute__((always_inline)) inline void FilterAndMix(cVoiceGroup* groups, flo
     uint32_t f = 0;
     for (; f + 4 <= frames; f += 4)
     {
-        tLanes p[4], t[4], in[4], sums01, sums23;
+        tLanes in[4], sums01, sums23;
         for (int32_t i = 0; i < 4; ++i)
-            joined.LoadPlanes(i, f, p[i]);
-        tWidth::UnpackLow(p[0], p[1], t[0]);
-        tWidth::UnpackLow(p[2], p[3], t[1]);
-        tWidth::UnpackHigh(p[0], p[1], t[2]);
-        tWidth::UnpackHigh(p[2], p[3], t[3]);
-        tWidth::PairLow(t[0], t[1], in[0]);
-        tWidth::PairHigh(t[0], t[1], in[1]);
-        tWidth::PairLow(t[2], t[3], in[2]);
-        tWidth::PairHigh(t[2], t[3], in[3]);
+            joined.LoadPlanes(i, f, in[i]);
+        TurnFours<tWidth>(in);
         FilterTwoFrames<tWidth, kStages>(in[0], in[1], joined, sums01);
         FilterTwoFrames<tWidth, kStages>(in[2], in[3], joined, sums23);
         tGroup first[kGroups], second[kGroups], mix01, mix23;
