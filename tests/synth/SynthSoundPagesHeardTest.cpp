@@ -30,7 +30,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-constexpr double kRate = 44100.0;
 constexpr int32_t kBlock = 128;
 const uint32_t kAmpAmountId = MakeSynthParamId(kSynthParamSingle, kSingleGroupAmpEnv, 4);
 
