@@ -88,7 +88,9 @@ bool IsLeftButton(int32_t tag) { return tag >= kFirstLeftButton && tag <= kLastL
 
 bool IsTool(int32_t tag) { return tag >= kFirstTool && tag <= kLastTool; }
 
-// A transport change takes the sequencer's lock. Playing, stopping and
+// A transport change takes the sequencer's lock once the live notes already
+// played have reached the song, so a key and a stop read in one frame keep
+// their order. Playing, stopping and
 // moving the song position change no part of the song the user made, so they
 // leave the project as saved; what records notes marks it through the song's
 // own change hooks.
@@ -98,6 +100,7 @@ void ChangeTransport(F&& change)
     cSequencer* sequencer = Sequencer();
     if (!sequencer)
         return;
+    sequencer->WaitForLiveInput();
     cScopedLock lock(sequencer->GetLock());
     change(*sequencer);
 }
@@ -608,6 +611,7 @@ void cWidgetStatusBar::OnStop(int32_t tapCount)
     cSequencer* sequencer = Sequencer();
     if (!sequencer)
         return;
+    sequencer->WaitForLiveInput();
     cScopedLock lock(sequencer->GetLock());
     if (gTransport.state.load() != cTransport::kStopped)
     {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
+#include "audio/AudioManager.h"
 #include "audio/Instrument.h"
 #include "audio/InstrumentSlotTable.h"
 #include "audio/Metronome.h"
@@ -31,6 +34,11 @@ constexpr int32_t kFreeClockBars = 1024; // the stopped clock wraps after this m
 constexpr int32_t kReserveEvents = 1024;
 constexpr int32_t kReserveParts = 128;
 constexpr int32_t kReserveJournalEntries = 64;
+// A live note reaches the song in two blocks: the one that drains the
+// instrument's queue hands it on, the next files it from the sequencer's.
+// With the buffer under way at the call, three buffers cover both.
+constexpr uint32_t kLiveInputBuffers = 3;
+constexpr auto kLiveInputWaitLimit = std::chrono::seconds(1);
 
 // Float to whole samples or ticks, saturating instead of overflowing.
 int32_t Truncate(float value)
@@ -357,6 +365,21 @@ void cSequencer::Stop()
     CloseRecordSession();
     ClearEraseFlags();
     SetStateAndTell(cTransport::kStopped);
+}
+
+void cSequencer::WaitForLiveInput() const
+{
+    const int32_t state = gTransport.state.load();
+    if (state != cTransport::kRecording && state != cTransport::kRecordCountIn)
+        return;
+    const cAudioManager* manager = cAudioManager::Get();
+    if (!manager)
+        return;
+    const uint32_t until = manager->GetBuffersRendered() + kLiveInputBuffers;
+    const auto limit = std::chrono::steady_clock::now() + kLiveInputWaitLimit;
+    while (!manager->IsPaused() && int32_t(until - manager->GetBuffersRendered()) > 0 &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void cSequencer::SetState(int32_t state)

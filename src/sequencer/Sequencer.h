@@ -63,6 +63,11 @@ public:
     // after the count-in.
     void Record();
     void Stop();
+    // Main thread, before a transport change while recording: returns once
+    // every live note an instrument took before the call has reached the
+    // song, so a key played in the same frame as a stop is kept. Not at all
+    // while the audio manager is paused or absent, and at most a second.
+    void WaitForLiveInput() const;
     // Any transport state 0..5; others are refused.
     void SetState(int32_t state);
     void SetPosition(int32_t ticks);

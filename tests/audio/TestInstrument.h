@@ -29,6 +29,8 @@ public:
     {
         if (eventCount < kMaxEvents)
             events[eventCount++] = event;
+        if (handsNotesOnTo && (event.type == kAudioEventNoteOn || event.type == kAudioEventNoteOff))
+            handsNotesOnTo->PostEvent(event);
         if (event.type == kAudioEventNoteOn)
             StartVoice(event);
         else if (event.type == kAudioEventNoteOff)
@@ -77,6 +79,9 @@ public:
     cAudioEvent events[kMaxEvents];
     int32_t eventCount = 0;
     int32_t preset = 0;
+    // Where notes go on from the audio thread, as the instruments hand live
+    // notes to the sequencer; none by default.
+    cAudioModuleBase* handsNotesOnTo = nullptr;
 
 private:
     struct cVoice

@@ -138,6 +138,40 @@ TEST_F(cPlaybackTest, ASongPlaysThroughTheAudioManagerOnTime)
     }
 }
 
+// An instrument hands live notes on to the song from the audio thread, in
+// the block that drains its queue, and the song files them in the next: a
+// stop read in the same frame as a key waits for them, so the key is kept.
+TEST_F(cPlaybackTest, LiveNotesTakenBeforeATransportChangeReachTheSongFirst)
+{
+    const cTrack* track = AddTrack(0);
+    gTransport.countInBars = 0;
+    cAudioManager manager;
+    cTestBlockDriver mixer(sequencer, slots);
+    manager.GetOutputPort()->AddListener(&mixer);
+    ASSERT_TRUE(manager.Init(Settings())) << manager.GetErrorText();
+    Module(0).handsNotesOnTo = &sequencer;
+    sequencer.Record();
+    ASSERT_EQ(gTransport.state, cTransport::kRecording);
+    for (uint8_t note = 40; note < 60; ++note)
+    {
+        cAudioEvent event;
+        event.type = kAudioEventNoteOn;
+        event.SetNote(note, 100);
+        event.wordB = (kVoiceSourceMIDI << 24) | note;
+        ASSERT_TRUE(Module(0).PostEvent(event));
+        sequencer.WaitForLiveInput();
+        EXPECT_EQ(track->GetHeldKeyCount(note), 1) << "note " << int(note) << " on";
+        event.type = kAudioEventNoteOff;
+        ASSERT_TRUE(Module(0).PostEvent(event));
+        sequencer.WaitForLiveInput();
+        EXPECT_EQ(track->GetHeldKeyCount(note), 0) << "note " << int(note) << " off";
+    }
+    sequencer.Stop();
+    manager.Shutdown();
+    manager.GetOutputPort()->RemoveListener(&mixer);
+    Module(0).handsNotesOnTo = nullptr;
+}
+
 // Sixteen tracks playing dense parts into sixteen instruments on the audio
 // thread: a hundred device buffers allocate nothing there.
 TEST_F(cPlaybackTest, SixteenPlayingTracksAllocateNothingOnTheAudioThread)
