@@ -90,10 +90,9 @@ bool IsTool(int32_t tag) { return tag >= kFirstTool && tag <= kLastTool; }
 
 // A transport change takes the sequencer's lock once the live notes already
 // played have reached the song, so a key and a stop read in one frame keep
-// their order. Playing, stopping and
-// moving the song position change no part of the song the user made, so they
-// leave the project as saved; what records notes marks it through the song's
-// own change hooks.
+// their order. Playing, stopping and moving the song position change no part
+// of the song the user made, so they leave the project as saved; what records
+// notes marks it through the song's own change hooks.
 template <class F>
 void ChangeTransport(F&& change)
 {

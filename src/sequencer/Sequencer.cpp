@@ -58,6 +58,8 @@ bool IsCountIn(int32_t state)
            state == cTransport::kMetronomeCountIn;
 }
 
+bool IsRecording(int32_t state) { return state == cTransport::kRecording || state == cTransport::kRecordCountIn; }
+
 bool RoutesToTrack(uint8_t type)
 {
     return type == kAudioEventNoteOn || type == kAudioEventNoteOff || type == kAudioEventAllNotesOff ||
@@ -199,11 +201,9 @@ int32_t cSequencer::HandleEvent(const cAudioEvent& event)
             return 0;
         const cTrackList::cGroup& group = mTrackList->GetGroup(event.slot);
         cTrack* track = group.first == group.end ? nullptr : mTrackList->GetTrack(group.selected);
-        const int32_t state = gTransport.state;
         if (track)
-            track->HandleLiveInput(event, gTransport.position,
-                                   state == cTransport::kRecording || state == cTransport::kRecordCountIn,
-                                   gTransport.eraseKeys != 0, gTransport.eraseAll != 0);
+            track->HandleLiveInput(event, gTransport.position, IsRecording(gTransport.state), gTransport.eraseKeys != 0,
+                                   gTransport.eraseAll != 0);
     }
     else if (event.type == kAudioEventSetFloatParam && event.wordA == kParamTempo)
         SetTempo(std::bit_cast<float>(event.wordB));
@@ -369,8 +369,7 @@ void cSequencer::Stop()
 
 void cSequencer::WaitForLiveInput() const
 {
-    const int32_t state = gTransport.state.load();
-    if (state != cTransport::kRecording && state != cTransport::kRecordCountIn)
+    if (!IsRecording(gTransport.state.load()))
         return;
     const cAudioManager* manager = cAudioManager::Get();
     if (!manager)
