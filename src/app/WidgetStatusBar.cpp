@@ -607,30 +607,27 @@ intptr_t cWidgetStatusBar::OnButton(intptr_t value, cWidgetButton* button)
 // tap to the song start; the tap that stopped counts as the first for 0.3 s.
 void cWidgetStatusBar::OnStop(int32_t tapCount)
 {
-    cSequencer* sequencer = Sequencer();
-    if (!sequencer)
-        return;
-    sequencer->WaitForLiveInput();
-    cScopedLock lock(sequencer->GetLock());
-    if (gTransport.state.load() != cTransport::kStopped)
-    {
-        sequencer->Stop();
-        if (gSettings.stopSamples != 0 && cProjectList::GetInstance() &&
-            cProjectList::GetInstance()->GetCurrentProject())
-            StopAllInstruments(kAudioEventFlagTransportStop);
-        mStopTapThreshold = kTapsToStartAfterStop;
-        mStopTapTimer = kStopTapSeconds;
-    }
-    else if (gTransport.loopOn.load() == 0 || tapCount >= mStopTapThreshold)
-    {
-        sequencer->SetPosition(0);
-        mStopTapThreshold = kTapsToStart;
-        mStopTapTimer = 0.0f;
-    }
-    else
-    {
-        sequencer->SetPosition(gTransport.loopStart.load());
-    }
+    ChangeTransport([&](cSequencer& sequencer) {
+        if (gTransport.state.load() != cTransport::kStopped)
+        {
+            sequencer.Stop();
+            if (gSettings.stopSamples != 0 && cProjectList::GetInstance() &&
+                cProjectList::GetInstance()->GetCurrentProject())
+                StopAllInstruments(kAudioEventFlagTransportStop);
+            mStopTapThreshold = kTapsToStartAfterStop;
+            mStopTapTimer = kStopTapSeconds;
+        }
+        else if (gTransport.loopOn.load() == 0 || tapCount >= mStopTapThreshold)
+        {
+            sequencer.SetPosition(0);
+            mStopTapThreshold = kTapsToStart;
+            mStopTapTimer = 0.0f;
+        }
+        else
+        {
+            sequencer.SetPosition(gTransport.loopStart.load());
+        }
+    });
 }
 
 void cWidgetStatusBar::ShowUndoAlert()
