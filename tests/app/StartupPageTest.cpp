@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 #include <sys/file.h>
 #include <unistd.h>
@@ -14,14 +16,18 @@
 #include "SdlEvents.h"
 #include "app/MainUI.h"
 #include "app/WidgetIntroHelp.h"
+#include "app/WidgetMainMenu.h"
 #include "app/WidgetStartup.h"
 #include "app/WidgetStatusBar.h"
 #include "render/FontHandle.h"
+#include "audio/AudioEvent.h"
+#include "audio/AudioModule.h"
 #include "audio/Instrument.h"
 #include "audio/InstrumentSlotTable.h"
 #include "base/CriticalSection.h"
 #include "base/ProjectModified.h"
 #include "base/Zip.h"
+#include "instruments/synth/SynthParamId.h"
 #include "platform/GlobalSettingValues.h"
 #include "project/Project.h"
 #include "project/ProjectList.h"
@@ -313,6 +319,83 @@ TEST(StartupPageTest, AnAutoSavedVersionIsOfferedAndEitherChoiceLoads)
         EXPECT_EQ(seen.projectPath, "User/Projects/Song.prj");
         EXPECT_EQ(seen.recent, "User/Projects/Song.prj");
         EXPECT_EQ(seen.finalState, cWidgetStartup::kFinished);
+    }
+}
+
+// Kest 2, slot 3 of a new project.
+constexpr int32_t kKest2 = 3;
+
+cAudioModule* Kest2() { return cInstrumentSlotTable::GetInstance()->GetInstrument(kKest2)->GetModule(); }
+
+// Kest 2's SEND 1 moved, as its page's knob does.
+void EditTheSound() { Kest2()->PostEvent(MakeSetFloatEvent(MakeSynthParamId(kSynthParamSend1), 0.8f)); }
+
+bool SoundEdited() { return Kest2()->GetParamInt(MakeSynthParamId(kSynthParamModified)) != 0; }
+
+// "User/Projects/Song.prj" saved with Kest 2's sound edited: the edit is
+// kept in the project, and the instrument shows it ("*") when it loads.
+void SaveSongWithAnEditedSound()
+{
+    EmptyInProcessDocuments();
+    WriteSettings("IntroHelp=\"3\" RecentProject=\"\"");
+    bool saved = false;
+    auto* application = new cScriptedApplication(120, [&](cScriptedApplication&, int frame) {
+        if (frame == 3)
+            EditTheSound();
+        else if (frame > 3 && !saved && SoundEdited())
+            saved = cProjectList::GetInstance()->GetCurrentProject()->Save(
+                cGenStringFixed<64>("User/Projects/Song.prj"), false);
+    });
+    ASSERT_EQ(RunInProcess(application), kExitNormal);
+    ASSERT_TRUE(saved);
+}
+
+// Every page in turn, ten frames each, the edited instrument's last.
+constexpr std::pair<int32_t, int32_t> kTour[] = {{2, 0}, {2, 1}, {2, 2}, {2, 4}, {2, 5}, {0, 0}, {1, 0}, {2, kKest2}};
+constexpr int kFramesAPage = 10;
+constexpr int kTourFrames = kFramesAPage * int(std::size(kTour));
+
+// Opening the pages of a project whose sound was edited before the last
+// save, that instrument's too, shows that edit and changes nothing: the
+// program closes on the project as saved and the next start loads it
+// without offering an auto-saved version. An edit made on the page is kept
+// for the next start to offer.
+TEST(StartupPageTest, VisitingThePagesOfAnEditedInstrumentIsNoChangeToOfferAtTheNextStart)
+{
+    for (const bool edit : {false, true})
+    {
+        SCOPED_TRACE(edit ? "visited and edited" : "visited");
+        SaveSongWithAnEditedSound();
+        WriteSettings("IntroHelp=\"3\" RecentProject=\"User/Projects/Song.prj\" AutoSaved=\"false\"");
+        bool editedWhenLoaded = false;
+        std::string title;
+        int visited = 0;
+        auto* application = new cScriptedApplication(kTourFrames + 240, [&](cScriptedApplication&, int) {
+            if (Startup()->GetState() != cWidgetStartup::kFinished)
+                return;
+            const int frame = visited++;
+            if (frame == 0)
+                editedWhenLoaded = SoundEdited();
+            if (frame % kFramesAPage == 0 && frame < kTourFrames)
+            {
+                const auto [type, slot] = kTour[frame / kFramesAPage];
+                cMainUI::GetInstance()->GetMainMenu()->SelectPage(type, slot);
+            }
+            if (edit && frame == kTourFrames)
+                EditTheSound();
+            title = cMainUI::GetInstance()->GetStatusBar()->GetTitleText().CStr();
+        });
+        ASSERT_EQ(RunInProcess(application), kExitNormal);
+        EXPECT_TRUE(editedWhenLoaded);
+        EXPECT_GE(visited, kTourFrames + 30) << "the last page was drawn for half a second";
+        EXPECT_EQ(title.rfind("Kest 2 : ", 0), 0u) << title;
+        EXPECT_EQ(title.back(), '*') << title;
+        EXPECT_EQ(std::filesystem::exists(InProcessDocuments() + "/User/Projects/Song.prj/Package.prj.as"), edit);
+
+        const cSeen next = RunProgram(90, kAlertOK);
+        EXPECT_EQ(next.projectPath, "User/Projects/Song.prj");
+        EXPECT_EQ(next.message, "Loaded Project 'Song'");
+        EXPECT_EQ(next.alertTitle, edit ? "Autosaved Project 'Song'" : "") << next.alertTitle;
     }
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 
 #include "PresetFixtures.h"
 #include "audio/AllocationCounter.h"
 #include "SynthModuleFixture.h"
 #include "base/MessageQueue.h"
+#include "base/ProjectModified.h"
 
 namespace
 {
@@ -262,8 +265,13 @@ TEST_F(SynthPresetTest, UnknownIdsReadZero)
     EXPECT_EQ(Bytes(synth->GetEditSingle()), before);
 }
 
-TEST_F(SynthPresetTest, OnlyEditsStartAnEdit)
+// What starts an edit marks the open project changed as it is made, on the
+// audio thread where the module takes it; selections, the preset's own
+// values played by a track and binding the store do not.
+TEST_F(SynthPresetTest, OnlyEditsStartAnEditAndMarkTheProject)
 {
+    std::atomic<bool> project{false};
+    SetProjectModifiedFlag(&project);
     struct cCase
     {
         uint32_t id;
@@ -282,9 +290,49 @@ TEST_F(SynthPresetTest, OnlyEditsStartAnEdit)
     for (const cCase& c : cases)
     {
         synth->SetStore(store.get());
+        project = false;
         SetInt(c.id, 0);
         EXPECT_EQ(synth->IsModified(), c.edits) << std::hex << c.id;
+        EXPECT_EQ(project.load(), c.edits) << std::hex << c.id;
     }
+
+    // A performance controller moved live edits the preset; a track's
+    // automation moves it only. Compare, once edited, changes which copy
+    // the project keeps playing.
+    const auto controller = [](uint32_t source) {
+        cAudioEvent event;
+        event.type = kAudioEventModuleParam;
+        event.wordA = source;
+        event.wordB = 6;
+        event.valueF = 0.5f;
+        return event;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> action;
+        bool marks;
+    } actions[] = {
+        {"automation", [&] { Post(controller(1)); }, false},
+        {"a live controller", [&] { Post(controller(0)); }, true},
+        {"compare unedited", [&] { SetInt(Param(kSynthParamCompare), 0); }, false},
+        {"compare edited",
+         [&] {
+             SetFloat(Cutoff(), 0.2f);
+             project = false;
+             SetInt(Param(kSynthParamCompare), 0);
+         },
+         true},
+        {"binding the store", [&] { synth->SetStore(store.get()); }, false},
+    };
+    for (const auto& a : actions)
+    {
+        synth->SetStore(store.get());
+        project = false;
+        a.action();
+        EXPECT_EQ(project.load(), a.marks) << a.name;
+    }
+    SetProjectModifiedFlag(nullptr);
 }
 
 TEST_F(SynthPresetTest, ModesKeepTheirOwnPresets)

@@ -81,7 +81,7 @@ public:
     // modified, the edit copies as the base64 text "EditPresetData".
     bool Serialise(Base::cSerialise& serialise, cInstrument* owner, cSampleRelocator* relocator) override;
 
-    // Both run BeginEdit first.
+    // Both run BeginEdit first, which marks the open project changed.
     void SetParamFloat(uint32_t id, float value);
     void SetParamInt(uint32_t id, int32_t value);
 

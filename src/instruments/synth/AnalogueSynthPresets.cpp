@@ -7,6 +7,7 @@
 
 #include "audio/AudioLock.h"
 #include "base/MessageQueue.h"
+#include "base/ProjectModified.h"
 #include "instruments/synth/AnalogueSynthPresetStore.h"
 #include "instruments/synth/AnalogueSynthSampleManager.h"
 #include "instruments/synth/AnalogueSynthVoiceEngine.h"
@@ -111,7 +112,9 @@ void cAnalogueSynth::ReportPresetChange(const cAudioEvent& event, int32_t id)
         gMessageQueue->Push({this, cMessageQueue::kTypePresetChanged, id});
 }
 
-// An edit made while comparing starts again from the stored preset.
+// An edit made while comparing starts again from the stored preset. Each
+// edit marks the project changed here, where it is made: an edit kept from
+// the last save is no change, however often its page shows it.
 void cAnalogueSynth::BeginEdit()
 {
     if (mCompare)
@@ -126,12 +129,17 @@ void cAnalogueSynth::BeginEdit()
         mCompare = 0;
     }
     mModified = 1;
+    MarkProjectModified();
 }
 
+// The project keeps which copy plays.
 void cAnalogueSynth::ToggleCompare()
 {
     if (mModified)
+    {
         mCompare = mCompare ? 0 : 1;
+        MarkProjectModified();
+    }
     RefreshSamples();
     Apply();
 }

@@ -22,8 +22,6 @@
 #include "instruments/synth/ui/WidgetPianoKeys.h"
 #include "platform/DisplayMetrics.h"
 #include "platform/GlobalSettingValues.h"
-#include "project/Project.h"
-#include "project/ProjectList.h"
 #include "render/DrawList.h"
 #include "render/Font.h"
 #include "render/Material.h"
@@ -70,12 +68,6 @@ const cKeyWidth& KeyWidthSetting()
 {
     const int32_t index = gSettings.keyWidth;
     return kKeyWidths[index >= 0 && index < 4 ? index : cGlobalSettingValues::kKeyWidthNormal];
-}
-
-cProject* CurrentProject()
-{
-    cProjectList* projects = cProjectList::GetInstance();
-    return projects ? projects->GetCurrentProject() : nullptr;
 }
 
 cAnalogueSynthPage* AsPage(cWidget* widget) { return static_cast<cAnalogueSynthPage*>(widget); }
@@ -538,13 +530,13 @@ bool cAnalogueSynthUI::Draw(cDrawList& list)
     module->GetVoiceEngine().RequestClearKeys();
     if (cStatusBarHost* host = GetStatusBarHost())
     {
+        // The module marks the project when it is edited; the star only
+        // shows that the sound differs from its preset.
         if (module->GetParamInt(MakeSynthParamId(kSynthParamModified)) != 0)
         {
             cGenStringFixed<72> title;
             title.Printf("%s*", mTitle.CStr());
             host->SetTitleText(title.CStr());
-            if (cProject* project = CurrentProject())
-                project->SetModified(true);
         }
         else
             host->SetTitleText(mTitle.CStr());
