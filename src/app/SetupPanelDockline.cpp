@@ -124,7 +124,7 @@ void cSetupPanelDockline::DrawStatus(cDrawList& list, const char* address)
     const cFontHandle font = SmallFont();
     cGenStringFixed<128> line;
     line.Printf("Status : %s",
-                address[0] ? "Wi-Fi connection available" : "Wi-Fi transfer is only available in the mobile version");
+                address[0] ? "Wi-Fi connection available" : "Wi-Fi transfer is not available in this version");
     cTextBatch& text = list.GetTextBatch();
     text.DrawTextAligned(left, picture.yMin + 0.25f * height, list.depth, font, kTextColour, kLeftCentred, line.CStr());
     if (!address[0])

@@ -190,9 +190,9 @@ TEST_F(SetupPanelDocklineTest, ItExplainsTheDesktopWithAnInertButtonAndItsLights
     const cRect& picture = page->GetPicture().drawRect;
     EXPECT_FLOAT_EQ(picture.xMin, button.xMax + 20.0f);
 
-    for (const char* line :
-         {"files to/from Quilwright.", "Status : Wi-Fi transfer is only available in the mobile version",
-          "the 'Open Folder...' button located on Quilwright's file dialogue."})
+    // There is no other version of the program to send the user to.
+    for (const char* line : {"files to/from Quilwright.", "Status : Wi-Fi transfer is not available in this version",
+                             "the 'Open Folder...' button located on Quilwright's file dialogue."})
         EXPECT_TRUE(Drew(line)) << line;
     // Three unlit lights beside the picture, none lit: there is no address.
     for (int unlit : {413, 415, 411})
