@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "MainScreenFixture.h"
 #include "app/WidgetIntroHelp.h"
 
@@ -89,5 +91,39 @@ TEST_F(IntroHelpTest, ClosingRunsTheDelegateOnce)
     TapAt(Centre(help->GetCloseButton()->GetRect()));
     Frame(5);
     EXPECT_EQ(closes, 1);
+}
+// The help keeps the screen to itself until it is gone: a tap anywhere, the
+// play button's too, only closes it, and so does Escape; Space, like every
+// other key, does nothing while it shows.
+TEST_F(IntroHelpTest, ItTakesEveryTapAndKeyUntilItIsClosed)
+{
+    const auto stopped = [] { return gTransport.state.load() == cTransport::kStopped; };
+    const struct
+    {
+        const char* name;
+        std::function<void()> input;
+        bool closes;
+    } cases[] = {
+        {"Space", [&] { Key(kKeySpace); }, false},
+        {"a tap on play", [&] { TapButton(cWidgetStatusBar::kPlay); }, true},
+        {"Escape", [&] { Key(kKeyEscape); }, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (help)
+            help->Release();
+        closes = 0;
+        ShowHelp();
+        c.input();
+        Frame(5);
+        EXPECT_EQ(help->IsShown(), !c.closes);
+        EXPECT_EQ(closes, c.closes ? 1 : 0);
+        EXPECT_TRUE(stopped());
+        help->Close();
+    }
+    Key(kKeySpace);
+    EXPECT_FALSE(stopped()) << "Space plays once the help is gone";
+    engine->sequencer->Stop();
 }
 } // namespace
