@@ -35,6 +35,9 @@ constexpr uint32_t kSeparatorColour = 0xff000000u;
 constexpr uint32_t kCaptionColour = 0xffc8c8c8u;
 // The owner-less identifiers' selector of the pan.
 constexpr uint32_t kPanSelector = 0x10000u;
+// The track's image alignments: its art's own size, or its own width and
+// the slider's height.
+constexpr int32_t kNaturalSize = 0x11, kNaturalWidthFullHeight = 0x01;
 
 const cAtlasSprite* Sprite(int index) { return &gTex8888AtlasTable[index]; }
 
@@ -52,10 +55,6 @@ cMixingDeskFader::cMixingDeskFader(cMixingDeskPanelMixer* panel, int32_t positio
     mSlider = new cWidgetSlider();
     mSlider->trackImage.SetSprites(Sprite(MixingDeskSprite::kFaderTrack), nullptr, nullptr);
     mSlider->thumbImage.SetSprites(Sprite(MixingDeskSprite::kFaderThumb), nullptr, nullptr);
-    const cAtlasSprite* track = Sprite(MixingDeskSprite::kFaderTrack);
-    const cAtlasSprite* thumb = Sprite(MixingDeskSprite::kFaderThumb);
-    mSlider->thumbOffset = {track->width * 0.5f, track->height * 0.5f};
-    mSlider->travel = track->height - thumb->height;
     mSlider->glowSprite = Sprite(MixingDeskSprite::kFaderGlow);
     mSlider->glowWidth = Sprite(MixingDeskSprite::kFaderGlow)->width;
     mSlider->valueDelegate = cDelegate(this, &cMixingDeskFader::OnVolumeChanged);
@@ -67,6 +66,9 @@ cMixingDeskFader::cMixingDeskFader(cMixingDeskPanelMixer* panel, int32_t positio
     mKnob = CreateEffectKnob(pan, kCaptionColour);
     mKnob->valueDelegate = cDelegate(this, &cMixingDeskFader::OnPanChanged);
     mKnob->touchDelegate = cDelegate(this, &cMixingDeskFader::OnControlTouched);
+    // The knob's touch area ends where the slider begins: a press on the
+    // handle at the top of its travel moves the gain, not the pan.
+    mKnob->touchMargins[3] = kGap;
     AddChild(mKnob);
     mMeter.flags |= kMeterClipLEDs;
 }
@@ -203,11 +205,27 @@ void cMixingDeskFader::OnLayout()
     const float sliderWidth = Sprite(MixingDeskSprite::kFaderThumb)->width;
     const float sliderLeft = std::floor(rect.xMin + (width - sliderWidth) * 0.5f);
     mSlider->SetAnchors(kAnchorsAbsoluteRect, sliderLeft, top, sliderWidth, height);
+    FitTrack(height);
     const float meterLeft = sliderLeft + sliderWidth + kGap;
     mMeter.SetRect(
         {meterLeft, top + kGap * 2.0f, meterLeft + kMeterWidth, std::max(top + kGap * 2.0f, rect.yMax - kGap * 2.0f)});
     mKnob->ModifyFlags(kWidgetRectAndLayoutDirty, 0, true);
     mSlider->ModifyFlags(kWidgetRectAndLayoutDirty, 0, true);
+}
+
+// The track keeps its art's height where the strip has room for it, as on
+// the desktop. A phone's or a tablet's strip leaves less under the knob:
+// there the track is as tall as the slider and the handle travels within
+// it, so it never stands under the knob.
+void cMixingDeskFader::FitTrack(float height)
+{
+    const cAtlasSprite* track = Sprite(MixingDeskSprite::kFaderTrack);
+    const cAtlasSprite* thumb = Sprite(MixingDeskSprite::kFaderThumb);
+    const bool fits = height >= track->height;
+    const float trackHeight = fits ? track->height : height;
+    mSlider->trackImage.alignment = fits ? kNaturalSize : kNaturalWidthFullHeight;
+    mSlider->thumbOffset = {track->width * 0.5f, trackHeight * 0.5f};
+    mSlider->travel = std::max(0.0f, trackHeight - thumb->height);
 }
 
 bool cMixingDeskFader::Draw(cDrawList& list)

@@ -66,6 +66,7 @@ protected:
 
 private:
     void PostParam(int32_t paramIndex, uint32_t selector, float value);
+    void FitTrack(float height);
 
     int32_t mPosition;
     cMixerChannel* mChannel = nullptr;
