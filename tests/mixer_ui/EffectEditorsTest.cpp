@@ -349,6 +349,18 @@ TEST_F(EffectEditors, ReverbOffAndOn)
     EXPECT_EQ(effect->GetParamInt(cEffectReverb::kParamPreset), 7);
 }
 
+// The preset's name shows in the display window: its selector is two
+// arrows, with no empty value box between them.
+TEST_F(EffectEditors, TheReverbsPresetSelectorIsItsArrowsAlone)
+{
+    constexpr int kSpinBoxDrawn = 340, kSpinDownDrawn = 338, kSpinUpDrawn = 342;
+    Open<cEffectReverbUI>("Q-HALLS");
+    Frame();
+    EXPECT_EQ(QuadsOf(kSpinDownDrawn).size(), 1u);
+    EXPECT_EQ(QuadsOf(kSpinUpDrawn).size(), 1u);
+    EXPECT_TRUE(QuadsInside(kSpinBoxDrawn).empty()) << "a value box between the arrows";
+}
+
 namespace
 {
 struct cValueTexts

@@ -27,6 +27,8 @@ cEffectReverbUI::cEffectReverbUI(cEffectPackage* package) : cEffectUI(package)
     mSwitch->SetTag(int32_t(cEffectReverb::kParamEnable));
     mSwitch->clickDelegate = cDelegate(this, &cEffectReverbUI::OnSwitch);
     mPreset = CreateSpinButton("");
+    // Its arrows alone: the preset's name shows in the display window.
+    mPreset->valueBoxImage.SetSprites(nullptr, nullptr, nullptr);
     mPreset->minimum = 0;
     mPreset->maximum = kLastPreset;
     mPreset->SetTag(int32_t(cEffectReverb::kParamPreset));
