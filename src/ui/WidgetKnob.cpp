@@ -272,20 +272,49 @@ void cWidgetKnob::PlaceRotatedPointer(float angle)
 void cWidgetKnob::PlaceListLabels()
 {
     const float tickDistance = float(RoundToInt(tickRadius * 0.5f * ImageHeight()));
-    const float labelDistance = tickDistance +
-                                std::fmax(mTickRect.xMax - mTickRect.xMin, mTickRect.yMax - mTickRect.yMin);
+    const float labelDistance =
+        ListLabelDistance(ImageHeight(), std::fmax(mTickRect.xMax - mTickRect.xMin, mTickRect.yMax - mTickRect.yMin));
     const float halfFont = FontSizeOf(labelFont) * 0.5f;
     for (int32_t i = 0; i < EntryCount(); ++i)
     {
         const float s = ParabolicSin(mEntries[i].angle), c = ParabolicCos(mEntries[i].angle);
-        const float half = labelFont.GetTextWidth(EntryLabel(i)) * 0.5f;
         cLabelPosition& position = mLabelPositions[size_t(i)];
         position.tickX = -s * tickDistance;
         position.tickY = c * tickDistance;
-        position.labelX = -(half + labelDistance) * s - half;
+        position.labelX = ListLabelLeft(i, labelDistance);
         position.labelY = (labelDistance + halfFont) * c;
     }
     mCaptionShift = CaptionShiftOverLabels();
+}
+
+// The labels stand one tick beyond the ring of ticks.
+float cWidgetKnob::ListLabelDistance(float imageHeight, float tickSize) const
+{
+    return float(RoundToInt(tickRadius * 0.5f * imageHeight)) + tickSize;
+}
+
+// A label's left edge from the knob's centre: its own centre lies on its
+// entry's angle, half its width further out.
+float cWidgetKnob::ListLabelLeft(int32_t index, float distance) const
+{
+    const float half = labelFont.GetTextWidth(EntryLabel(index)) * 0.5f;
+    return -(half + distance) * ParabolicSin(mEntries[index].angle) - half;
+}
+
+void cWidgetKnob::GetListLabelReach(float* left, float* right) const
+{
+    *left = *right = 0.0f;
+    if (mKind != kKnobValueList || !knobImage.sprite)
+        return;
+    const float halfWidth = knobImage.sprite->width * 0.5f;
+    const float tickSize = tickSprite ? std::fmax(tickSprite->width, tickSprite->height) : 0.0f;
+    const float distance = ListLabelDistance(knobImage.sprite->height, tickSize);
+    for (int32_t i = 0; i < EntryCount(); ++i)
+    {
+        const float labelLeft = ListLabelLeft(i, distance);
+        *left = std::fmax(*left, -labelLeft - halfWidth);
+        *right = std::fmax(*right, labelLeft + labelFont.GetTextWidth(EntryLabel(i)) - halfWidth);
+    }
 }
 
 // The labels ring the knob, so one may stand where its caption would: a

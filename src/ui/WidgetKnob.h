@@ -93,6 +93,10 @@ public:
     bool IsTouching() const { return mTouching; }
     int32_t GetHighlightLevel() const { return mHighlightLevel; }
     const cRect& GetTouchRect() const { return mTouchRect; }
+    // How far a list's labels stand out past the sides of the knob's image,
+    // from the image's and the tick's own sizes, so that an owner can keep
+    // that room clear before the knob is laid out.
+    void GetListLabelReach(float* left, float* right) const;
 
     // The one receiver of every knob's value text, as (text, knob).
     static void SetValueTextDelegate(const cDelegate& delegate);
@@ -144,6 +148,8 @@ private:
     void PlacePointer(float angle);
     void PlaceRotatedPointer(float angle);
     void PlaceListLabels();
+    float ListLabelDistance(float imageHeight, float tickSize) const;
+    float ListLabelLeft(int32_t index, float distance) const;
     float CaptionShiftOverLabels() const;
     void DrawListTicks(cDrawList& list);
     void DrawEndLetters(cDrawList& list);

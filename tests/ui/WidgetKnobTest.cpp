@@ -355,6 +355,31 @@ TEST_F(WidgetKnobTest, BipolarKnobsMarkTheTopAndListKnobsEveryEntry)
         EXPECT_TRUE(FindText(entry.label)) << entry.label;
 }
 
+// Owners keep room beside a list knob for its labels before it is laid
+// out: the reach they are told is where the outermost labels are drawn.
+TEST_F(WidgetKnobTest, AListKnobsLabelReachIsWhereItsOutermostLabelsAreDrawn)
+{
+    cWidgetKnob* knob = MakeKnob({"Wave", kKnobValueList, 0, 0, kWaves, 9, 0});
+    float left = 0.0f, right = 0.0f;
+    knob->GetListLabelReach(&left, &right);
+    float leftmost = kCentreX, rightmost = kCentreX;
+    for (const cWidgetKnob::cListEntry& entry : kWaves)
+    {
+        const auto drawn = FindText(entry.label);
+        ASSERT_TRUE(drawn) << entry.label;
+        leftmost = std::fmin(leftmost, drawn->x);
+        rightmost = std::fmax(rightmost, drawn->x + knob->labelFont.GetTextWidth(entry.label));
+    }
+    const cRect& image = knob->knobImage.layoutRect;
+    EXPECT_NEAR(image.xMin - left, leftmost, 1.0f);
+    EXPECT_NEAR(image.xMax + right, rightmost, 1.0f);
+
+    knob = MakeContinuous("Pan", kKnobBipolar);
+    knob->GetListLabelReach(&left, &right);
+    EXPECT_EQ(left, 0.0f) << "no list, no labels";
+    EXPECT_EQ(right, 0.0f);
+}
+
 TEST_F(WidgetKnobTest, CancellingEndsTheTouchWithoutChangingTheValue)
 {
     cWidgetKnob* knob = MakeContinuous("Cutoff", 0);

@@ -30,13 +30,14 @@ constexpr int32_t kSyncIndex = 5;
 constexpr uint32_t kSpinStyle = 17;
 constexpr uint32_t kSelectorFlags = 0x10041;
 constexpr uint32_t kSyncFlags = 0x60002;
+const char* const kSelectorTexts[] = {"1", "2", "3", "4"};
 constexpr float kSelectorNumberGap = 2.0f;
 constexpr float kSyncNameGap = 2.0f;
 constexpr float kSideMargin = 17.0f;
 constexpr float kTitleTop = 3.0f;
-// How far the beat rate's widest divisions, "1/2" and "1", stand out past
-// the knob beyond the row's spacing.
-constexpr float kDivisionsReach = 18.0f;
+// Room between the texts that stand out past a control and the controls
+// beside it.
+constexpr float kDivisionsClearance = 4.0f;
 
 // The beat rates, 36 degrees apart from 36 to 324 degrees.
 constexpr float kStep = std::numbers::pi_v<float> / 5.0f;
@@ -58,9 +59,8 @@ cAnalogueSynthStripLFO::cAnalogueSynthStripLFO(cAnalogueSynthUI* owner, int32_t)
 {
     mSelector = CreateSynthLEDButton(cAnalogueSynthInstrument::kLFOCount - 1, kSelectorFlags);
     mSelector->SetLEDCount(cAnalogueSynthInstrument::kLFOCount);
-    const char* const selectorTexts[] = {"1", "2", "3", "4"};
     for (int32_t i = 0; i < cAnalogueSynthInstrument::kLFOCount; ++i)
-        mSelector->SetLED(i, i, selectorTexts[i]);
+        mSelector->SetLED(i, i, kSelectorTexts[i]);
     // The numbers stand beside their LEDs: above them they would sit on the
     // column's line, which runs through a single digit.
     cTextStyle& numbers = mSelector->GetLEDTextStyle();
@@ -125,13 +125,17 @@ void cAnalogueSynthStripLFO::BuildLayout()
     AddWidgetItem(column, mSelector, kPolicyPref, kPolicyPref);
     AddGapItem(column, 0.2f);
     AddLayoutItem(row, column, kPolicyPref, kPolicyExpand);
-    AddGapItem(row, 1.0f);
+    // The LFO numbers stand out past the selector's right side.
+    AddGapItem(row, 1.0f, SelectorNumbersReach() + kDivisionsClearance);
     AddWidgetItem(row, mShape, kPolicyPref, kPolicyPref);
-    AddGapItem(row, 1.0f);
     // Both rate knobs share one slot; one of them shows at a time. The beat
-    // rate's divisions stand out past its right side, clear of DELAY.
+    // rate's divisions stand out past both its sides, clear of SHAPE's
+    // arrows and of DELAY at any width.
+    float left = 0.0f, right = 0.0f;
+    mBeatRate->GetListLabelReach(&left, &right);
+    AddGapItem(row, 1.0f, left + kDivisionsClearance);
     AddWidgetItem(row, mFreeRate, kPolicyFixed, kPolicyPref)->AddWidget(mBeatRate);
-    AddFixedGapItem(row, kDivisionsReach);
+    AddFixedGapItem(row, right + kDivisionsClearance);
     AddWidgetItem(row, mDelay, kPolicyFixed, kPolicyPref);
     AddGapItem(row, 1.0f);
     AddWidgetItem(row, mAmount, kPolicyFixed, kPolicyPref);
@@ -139,6 +143,15 @@ void cAnalogueSynthStripLFO::BuildLayout()
     AddGapItem(row, 1.0f);
     AddWidgetItem(row, mSync, kPolicyPref, kPolicyPref);
     SetLayout(row);
+}
+
+float cAnalogueSynthStripLFO::SelectorNumbersReach()
+{
+    const cFontHandle& font = mSelector->GetLEDTextStyle().font;
+    float widest = 0.0f;
+    for (const char* number : kSelectorTexts)
+        widest = std::max(widest, font.GetTextWidth(number));
+    return kSelectorNumberGap + widest;
 }
 
 void cAnalogueSynthStripLFO::OnSelectorChanged(int32_t value, cWidget*)

@@ -43,6 +43,7 @@ private:
     void ShowRateFor(int32_t sync);
     void UpdateTitle(int32_t lfo);
     void BuildLayout();
+    float SelectorNumbersReach();
 
     cWidgetKnob* mFreeRate = nullptr;
     cWidgetKnob* mBeatRate = nullptr;
