@@ -28,6 +28,9 @@ constexpr int kKnobPointer = 65;
 constexpr int kKnobTick = 66;
 constexpr int kKnobGlow = 223;
 constexpr int kKnobGlowReference = 224;
+// The body's ring of marks lies this far inside its image's edge; a
+// centred knob's tick covers the top mark there, clear of the caption.
+constexpr float kKnobMarksInset = 1.8f;
 
 const cAtlasSprite* Sprite(int index) { return &gTex8888AtlasTable[index]; }
 
@@ -69,7 +72,8 @@ cWidgetKnob* CreatePadKnob(uint32_t style)
     knob->pointerRadius = 0.8f;
     knob->pointerStyle = kKnobPointerRotated;
     knob->tickSprite = Sprite(kKnobTick);
-    knob->tickRadius = 1.15f;
+    const float bodyHeight = Sprite(TriggerPadSprite::kKnobBody)->height;
+    knob->tickRadius = 1.0f - kKnobMarksInset * 2.0f / bodyHeight;
     knob->highlightSprite = Sprite(kKnobGlow);
     knob->highlightReferenceSprite = Sprite(kKnobGlowReference);
     knob->highlightColour = kKnobGlowColour;
