@@ -131,6 +131,7 @@ void cTriggerPadEditPopup::PlaceTile()
     const float height = std::min(button.xMax - button.xMin, button.yMax - button.yMin);
     const cRect tile = CentredRect(RectCentre(button), height * kTileAspect, height);
     mTile.SetRect(tile.xMin, tile.yMin, tile.xMax, tile.yMax);
+    mTileGround = {std::max(tile.xMin, button.xMin), tile.yMin, std::min(tile.xMax, button.xMax), tile.yMax};
 }
 
 void cTriggerPadEditPopup::OnDone(int32_t, cWidget*) { mOwner->CloseEditPopup(); }
@@ -174,6 +175,9 @@ bool cTriggerPadEditPopup::Draw(cDrawList& list)
     const uint32_t sounding = module ? uint32_t(module->GetParamInt(cTriggerPad::kClassSoundingPads)) : 0u;
     cTriggerPadWidget* grid = mOwner->GetPadGrid();
     const bool muted = grid && ((grid->GetMuteMask() >> GetPad()) & 1u);
+    // The pad stands on the pad grid's own ground, on which its name reads.
+    list.DrawNinePatch(mTileGround, &gTex8888AtlasTable[TriggerPadSprite::kEditorBackground], nullptr, 0xffffffffu,
+                       true);
     mTile.Draw(list, (sounding >> GetPad()) & 1u, muted ? 255 : 0);
     return true;
 }

@@ -48,6 +48,8 @@ private:
     cTriggerPadButton* mBus = nullptr;
     cTriggerPadTile mTile;
     cRect mTileButtonRect = {0.0f, 0.0f, 0.0f, 0.0f};
+    // The tile's rectangle within its button's width.
+    cRect mTileGround = {0.0f, 0.0f, 0.0f, 0.0f};
     cAudioEvent mAuditionNote;
     bool mHeld = false;
 };
