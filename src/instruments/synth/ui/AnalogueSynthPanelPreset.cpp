@@ -1,5 +1,6 @@
 #include "instruments/synth/ui/AnalogueSynthPanelPreset.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "audio/AudioEvent.h"
@@ -14,10 +15,12 @@
 #include "project/ProjectList.h"
 #include "render/AtlasProfiles.h"
 #include "render/DrawList.h"
+#include "ui/ControlHelpers.h"
 #include "ui/LayoutBuilders.h"
 #include "ui/LayoutLinear.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetPanelScroller.h"
+#include "ui/WidgetSpinButton.h"
 
 namespace
 {
@@ -97,17 +100,46 @@ void cAnalogueSynthPanelPreset::BuildFullPage()
     AddGapItem(row, 0.25f);
 }
 
+// The controls stand centred above the band's bottom margin, their captions
+// above them. Where the skin's controls are tall for the band (a tablet's),
+// the margin gives way first, then the controls move down until their
+// captions are inside the band.
 void cAnalogueSynthPanelPreset::BuildTopBand()
 {
     mTopBand = new cLayoutLinear(kAxisX, 3);
     mTopBand->policy[kAxisY] = kPolicyFixed;
-    mTopBand->margins[3] = {MillimetresToPixels(kBandMarginMillimetres), kUnitPixels};
+    const float band = cAnalogueSynthUI::kTopBandHeight;
+    const float controls = TallestBandControl(), reach = BandCaptionReach();
+    const float bottom = std::clamp(band - controls - reach, 0.0f, MillimetresToPixels(kBandMarginMillimetres));
+    const float top = std::max(0.0f, 2.0f * reach + controls + bottom - band);
+    mTopBand->margins[1] = {top, kUnitPixels};
+    mTopBand->margins[3] = {bottom, kUnitPixels};
     // The lamp buttons' captions are wider than the lamps.
     mTopBand->itemSpacing = kCaptionRoom;
     mTopBand->margins[0] = {kCaptionRoom * 0.5f, kUnitPixels};
     AddWidgetItem(mTopBand, mButtons[kCompare], kPolicyFixed, kPolicyFixed);
     AddWidgetItem(mTopBand, mButtons[kWrite], kPolicyFixed, kPolicyFixed);
     AddWidgetItem(mTopBand, mChooser, kPolicyExpand, kPolicyPref)->stretch.X = 6.0f;
+}
+
+float cAnalogueSynthPanelPreset::TallestBandControl() const
+{
+    float tallest = 0.0f;
+    for (cWidget* control : {static_cast<cWidget*>(mButtons[kCompare]), static_cast<cWidget*>(mButtons[kWrite]),
+                             static_cast<cWidget*>(mChooser->GetBankSpin())})
+    {
+        cVector2 minimum, preferred;
+        control->GetSizePreferences(&minimum, &preferred);
+        tallest = std::max(tallest, preferred.Y);
+    }
+    return tallest;
+}
+
+// A caption stands above its control, raised by its offset.
+float cAnalogueSynthPanelPreset::BandCaptionReach() const
+{
+    const auto reach = [](const cTextStyle& style) { return FontSizeOf(style.font) - style.offsetY; };
+    return std::max(reach(mButtons[kCompare]->labelStyle), reach(mChooser->GetBankSpin()->captionStyle));
 }
 
 void cAnalogueSynthPanelPreset::SetWide(bool wide)

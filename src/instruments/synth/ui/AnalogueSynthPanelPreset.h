@@ -50,6 +50,8 @@ protected:
 private:
     void BuildFullPage();
     void BuildTopBand();
+    float TallestBandControl() const;
+    float BandCaptionReach() const;
     void OpenWriteDialogue();
     void RefreshEditor();
 
