@@ -177,12 +177,15 @@ void cEffectChorusDelayUI::OnLayout()
     const float modeLeft = RightOfOwnSize(mOn) + kControlGap;
     Place(mMode, modeLeft, height * 0.5f - 10.0f, kModeWidth, 36.0f);
     const float left = modeLeft + kModeWidth + kControlGap, pitch = (width - left - 8.0f) / 4.0f;
+    // A narrow editor (a phone's) gives each knob no more than its cell, so
+    // that no press lands on two of them.
+    const float knobWidth = std::min(kKnobSize, pitch);
     for (int32_t cell = 0; cell < 4; ++cell)
     {
-        const float x = left + pitch * float(cell) + (pitch - kKnobSize) * 0.5f;
+        const float x = left + pitch * float(cell) + (pitch - knobWidth) * 0.5f;
         for (int32_t knob : kCells[cell])
             if (knob >= 0)
-                Place(mKnobs[knob], x, top, kKnobSize, kKnobSize);
+                Place(mKnobs[knob], x, top, knobWidth, kKnobSize);
     }
     PlaceAtOwnSize(mSync, left + pitch * 3.0f + 4.0f, height * 0.5f - 8.0f);
 }
