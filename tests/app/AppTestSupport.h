@@ -108,6 +108,13 @@ public:
         return true;
     }
 
+    // The size the window opens at, in place of the device class's own.
+    void SetWindowSize(int32_t width, int32_t height)
+    {
+        mWindowWidth = width;
+        mWindowHeight = height;
+    }
+
 protected:
     // Scripted runs count their frames from the core's start; the
     // installer page is tested on its own.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,10 +18,18 @@
 #include "base/Clock.h"
 #include "instruments/pads/TriggerPad.h"
 #include "instruments/pads/TriggerPadInstrument.h"
+#include "instruments/pads/ui/TriggerPadControlPanel.h"
+#include "instruments/pads/ui/TriggerPadEditPopup.h"
+#include "instruments/pads/ui/TriggerPadUI.h"
 #include "instruments/synth/ui/AnalogueSynthPanelCheek.h"
 #include "instruments/synth/ui/AnalogueSynthStripLFO.h"
 #include "instruments/synth/ui/AnalogueSynthUI.h"
+#include "mixer/Mixer.h"
+#include "mixer/MixerChannel.h"
+#include "mixer/ui/MixingDeskPanelMixer.h"
+#include "mixer/ui/MixingDeskUI.h"
 #include "pads/PadTestSupport.h"
+#include "platform/DisplayMetrics.h"
 #include "render/DrawList.h"
 #include "sampler/WidgetSampler.h"
 #include "render/Renderer.h"
@@ -30,36 +39,45 @@
 #include "ui/InputManager.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetButton.h"
+#include "ui/WidgetKnob.h"
 #include "ui/WidgetLEDCycleButton.h"
 #include "ui/WidgetManager.h"
 #include "ui/WidgetModalContainer.h"
 #include "ui/WidgetPanelScroller.h"
+#include "ui/WidgetSpinButton.h"
 #include "ui/WidgetTabView.h"
 
 namespace
 {
 constexpr double kReadableContrast = 4.5;
-constexpr float kSmallestText = 9.0f;
+// Pixels between a text that stands out past its control and the control
+// beside it.
+constexpr float kDivisionsClearance = 3.0f;
 
 struct cScreenSize
 {
     int width, height;
 };
 
-// The real program walked page by page as a new user would, at the desktop
-// sizes: each page saved as a picture, its texts read against their ground
-// and its controls checked for overlaps. It runs inside one frame of the
+// The real program walked page by page as a new user would, at each size of
+// its device class: each page saved as a picture, its texts read against
+// their ground and its controls checked for overlaps. It runs inside one frame of the
 // application and drives the frames it needs itself.
 class cPageTour
 {
 public:
-    explicit cPageTour(cScriptedApplication& application) : mApp(application) {}
+    cPageTour(cScriptedApplication& application, const char* device, float smallestText)
+        : mApp(application)
+        , mDevice(device)
+        , mSmallestText(smallestText)
+    {
+    }
 
     std::string faults;
 
-    void Run()
+    void Run(const std::vector<cScreenSize>& sizes)
     {
-        for (const cScreenSize size : {cScreenSize{1024, 768}, cScreenSize{800, 600}})
+        for (const cScreenSize size : sizes)
         {
             mSize = size;
             int32_t width = size.width, height = size.height;
@@ -74,9 +92,22 @@ private:
         cMainUI& ui = *cMainUI::GetInstance();
         cWidgetMainMenu& menu = *ui.GetMainMenu();
         menu.SelectPage(cWidgetMainMenu::kPageInstrument, 1);
+        Settle();
+        // The pad page's tabs, which on the phone show icons alone.
+        auto* pads = FindShown<cTriggerPadControlPanel>(Root());
+        ASSERT_NE(pads, nullptr);
+        const auto tab = [pads](int32_t page) { return pads->GetTabButton(page)->GetRect(); };
         Look("pads-home");
-        TapNamed("EDIT");
+        TapAt(tab(cTriggerPadControlPanel::kPageEdit));
         Look("pads-EDIT");
+        // On the phone the pad's editor opens over the page, as a tap on the
+        // pad opens it.
+        cTriggerPadEditPopup* popup = FindShown<cTriggerPadUI>(Root())->GetEditPopup();
+        if (popup)
+        {
+            FindShown<cTriggerPadUI>(Root())->OpenEditPopup(0);
+            Look("pads-EDIT-pad");
+        }
         // The sampler, as a pad's RECORD opens it.
         TapNamed("RECORD");
         Settle();
@@ -89,9 +120,19 @@ private:
             Look((std::string("sampler-") + button->GetName()).c_str());
         }
         TapButton(*ui.GetStatusBar(), cWidgetStatusBar::kBack);
-        TapNamed("OUTPUTS");
+        if (popup)
+        {
+            Settle();
+            TapAt(popup->GetDoneButton()->GetRect());
+        }
+        if (pads->GetTabButton(cTriggerPadControlPanel::kPageAutoBeat)->IsVisible())
+        {
+            TapAt(tab(cTriggerPadControlPanel::kPageAutoBeat));
+            Look("pads-AUTOBEAT");
+        }
+        TapAt(tab(cTriggerPadControlPanel::kPageOutput));
         Look("pads-OUTPUTS");
-        TapNamed("HOME");
+        TapAt(tab(cTriggerPadControlPanel::kPageHome));
         TapButton(*ui.GetStatusBar(), cWidgetStatusBar::kMenu);
         Look("menu-open", &menu);
         // Every instrument's cell shows its package's icon, the synthesizer's too.
@@ -116,6 +157,7 @@ private:
             {
                 TapUntilSync(*lfo, cAnalogueSynthStripLFO::kSyncBeat);
                 Look(("synth-page-" + std::to_string(page) + "-lfo-beat").c_str());
+                CheckDivisionsClear(*lfo);
                 TapUntilSync(*lfo, 0);
             }
             if (!synth->GetPageCheek()->IsArrowEnabled(cAnalogueSynthPanelCheek::kDown))
@@ -124,6 +166,7 @@ private:
         }
         menu.SelectPage(cWidgetMainMenu::kPageInstrument, 0);
         Look("mixer");
+        LookAtReverbChain();
         menu.SelectPage(cWidgetMainMenu::kPageSong, 0);
         Look("song");
         menu.SelectPage(cWidgetMainMenu::kPageManage, 0);
@@ -141,6 +184,46 @@ private:
         Look("file-browser");
         TapButton(*ui.GetStatusBar(), cWidgetStatusBar::kBack);
         Settle();
+    }
+
+    // The first return's chain, which holds the reverb: its editor at the
+    // top, as a tap on the SEND 1 strip's name shows it.
+    void LookAtReverbChain()
+    {
+        auto* desk = FindShown<cMixingDeskUI>(Root());
+        ASSERT_NE(desk, nullptr);
+        cMixingDeskPanelMixer& panel = *desk->GetPanel();
+        cMixer& mixer = *panel.GetMixer();
+        // The returns are last in the list: the last page shows their strips.
+        panel.PageToEnd();
+        Settle();
+        int32_t send = 0;
+        while (send < mixer.GetChannelCount() && mixer.GetChannel(send)->kind != cMixerChannel::kKindReturn)
+            ++send;
+        ASSERT_LT(send, mixer.GetChannelCount()) << "no return on the desk";
+        panel.SelectChannel(send);
+        if (panel.GetViewMode() == cMixingDeskPanelMixer::kModeFaders)
+            panel.ShowInsertChain();
+        Look("mixer-send-1");
+        panel.ShowFadersAtTop();
+        panel.SelectChannel(-1);
+        panel.PageToStart();
+    }
+
+    // The beat rate's divisions stand out past both sides of its knob: they
+    // keep clear of SHAPE's up arrow and of DELAY's body.
+    void CheckDivisionsClear(cAnalogueSynthStripLFO& lfo)
+    {
+        float left = 0.0f, right = 0.0f;
+        lfo.GetBeatRate()->GetListLabelReach(&left, &right);
+        const cRect& rate = lfo.GetBeatRate()->knobImage.layoutRect;
+        const float toShape = rate.xMin - left - lfo.GetShape()->upImage.layoutRect.xMax;
+        const float toDelay = lfo.GetDelay()->knobImage.layoutRect.xMin - rate.xMax - right;
+        const std::string size = std::to_string(mSize.width);
+        if (toShape < kDivisionsClearance)
+            faults += "lfo-beat-" + size + ": \"1/12\" " + std::to_string(int(toShape)) + " px from SHAPE\n";
+        if (toDelay < kDivisionsClearance)
+            faults += "lfo-beat-" + size + ": \"1/2\" " + std::to_string(int(toDelay)) + " px from DELAY\n";
     }
 
     void TapAt(const cRect& rect)
@@ -227,7 +310,7 @@ private:
         const std::string overlaps = FindOverlappingControls(Root());
         const std::string icons = FindIconsOutsideTheirButtons(Root());
         const std::vector<cRect> disabled = FindDisabledControls(Root());
-        const std::string name = std::string("tour-") + page + "-" + std::to_string(mSize.width);
+        const std::string name = std::string("tour-") + mDevice + "-" + page + "-" + std::to_string(mSize.width);
         std::printf(
             "%s\n",
             SaveFramePixels(name, mSize.width, mSize.height, ReadFramePixels(mSize.width, mSize.height)).c_str());
@@ -235,7 +318,7 @@ private:
         probe.Capture(
             mSize.width, mSize.height, [&shown] { DrawAlone(shown); },
             [this] { return ReadFramePixels(mSize.width, mSize.height); });
-        const std::string texts = probe.Faults(kReadableContrast, kSmallestText, disabled);
+        const std::string texts = probe.Faults(kReadableContrast, mSmallestText, disabled);
         const std::string overTexts = probe.OverlappingTexts();
         const std::string crossed = probe.CrossedTexts();
         const std::string cut = probe.CutTexts();
@@ -264,26 +347,65 @@ private:
     void Render() { mApp.Render(); }
 
     cScriptedApplication& mApp;
+    const char* mDevice;
+    float mSmallestText;
     cScreenSize mSize = {1024, 768};
 };
 
-TEST(PageTourTest, EveryPageReadsAndNoControlsOverlap)
+// A device class, the window sizes it is walked at (its own size, and for the
+// desktop and the phone another a user may drag the window to) and the
+// smallest text it reads: the desktop draws none below 9 px; a phone or a
+// tablet is held close and keeps its small sizes, the smallest of them 6 px
+// (the knobs' list labels, the lamp buttons' option texts).
+struct cTourCase
+{
+    const char* device;
+    std::vector<cScreenSize> sizes;
+    float smallestText;
+};
+
+class PageTourTest : public ::testing::TestWithParam<cTourCase>
+{
+};
+
+TEST_P(PageTourTest, EveryPageReadsAndNoControlsOverlap)
 {
     EmptyInProcessDocumentsOfAReturningUser();
     std::filesystem::create_directories(InProcessDocuments() + "/User/Samples");
     std::ofstream(InProcessDocuments() + "/User/Samples/Hit.wav", std::ios::binary) << PadTest::LevelWav(4410, 0.5f);
     std::string faults;
-    auto* application = new cScriptedApplication(kStartupCoverFrames + 1, [&](cScriptedApplication& app, int frame) {
-        if (frame != kStartupCoverFrames)
-            return;
-        // The first pad holds a sample, so its editor shows every control.
-        auto* pads = static_cast<cTriggerPadInstrument*>(cInstrumentSlotTable::GetInstance()->GetInstrument(1));
-        pads->GetPads()->LoadPadSample(0, "User/Samples/Hit.wav", false);
-        cPageTour tour(app);
-        tour.Run();
-        faults = tour.faults;
-    });
-    ASSERT_EQ(RunInProcess(application), 0);
+    const char* device = GetParam().device;
+    const char* arguments[] = {device};
+    auto* application = new cScriptedApplication(
+        kStartupCoverFrames + 1,
+        [&](cScriptedApplication& app, int frame) {
+            if (frame != kStartupCoverFrames)
+                return;
+            // The first pad holds a sample, so its editor shows every control.
+            auto* pads = static_cast<cTriggerPadInstrument*>(cInstrumentSlotTable::GetInstance()->GetInstrument(1));
+            pads->GetPads()->LoadPadSample(0, "User/Samples/Hit.wav", false);
+            cPageTour tour(app, device + 1, GetParam().smallestText);
+            tour.Run(GetParam().sizes);
+            faults = tour.faults;
+        },
+        1, arguments);
+    // Every size's frame lies inside the window, whose pixels are read.
+    int32_t widest = 0, tallest = 0;
+    for (const cScreenSize size : GetParam().sizes)
+        widest = std::max(widest, size.width), tallest = std::max(tallest, size.height);
+    application->SetWindowSize(widest, tallest);
+    const int status = RunInProcess(application);
+    ResetDisplayMetrics();
+    ASSERT_EQ(status, 0);
     EXPECT_EQ(faults, "");
 }
+
+// One suite a class, so that the three walks run side by side.
+const auto kDeviceName = [](const auto& info) { return std::string(info.param.device + 1); };
+INSTANTIATE_TEST_SUITE_P(Desktop, PageTourTest,
+                         ::testing::Values(cTourCase{"-desktop", {{1024, 768}, {800, 600}}, 9.0f}), kDeviceName);
+INSTANTIATE_TEST_SUITE_P(Tablet, PageTourTest, ::testing::Values(cTourCase{"-tablet", {{1024, 768}}, 6.0f}),
+                         kDeviceName);
+INSTANTIATE_TEST_SUITE_P(Phone, PageTourTest, ::testing::Values(cTourCase{"-phone", {{480, 320}, {800, 480}}, 6.0f}),
+                         kDeviceName);
 } // namespace
