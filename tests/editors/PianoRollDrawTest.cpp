@@ -10,7 +10,46 @@
 
 namespace
 {
-using PianoRollDrawTest = PianoRollFixture;
+class PianoRollDrawTest : public PianoRollFixture
+{
+protected:
+    // A "Knob" lane over the controllers' whole scale, as the instruments' lanes run.
+    void UseFullScaleKnob()
+    {
+        static const char* const kNames[] = {"", "Knob"};
+        static const cInstrumentPackage::cControllerParam kKnob[] = {
+            {cPatternEditWorld::kPlainController, 0, 0.0f, 32767.0f, 1.0f, 0}};
+        world.package.SetControllerTables(kNames, 2, kKnob, 1, nullptr, 0);
+    }
+
+    // C4 at 0 and E4 (velocity 90) at 256, and the knob at 0.5 at 512 and
+    // at 0.25 at 768, in the full-scale lane.
+    void OpenNotesAndKnobValues()
+    {
+        UseFullScaleKnob();
+        world.AddNote(0, 60, 64);
+        world.AddNote(256, 64, 64, 90);
+        world.AddController(512, cPatternEditWorld::kPlainController, 16384);
+        world.AddController(768, cPatternEditWorld::kPlainController, 8192);
+        Open();
+    }
+
+    // In the lane, every event selected, or only the one tapped.
+    void SelectInLane(int32_t lane, bool all, float tapTick, float tapValue)
+    {
+        roll->SwitchLane(lane);
+        roll->GetModel().ClearSelection();
+        Frame();
+        if (all)
+            PickMenu(cPianoRoll::kToolSelect, cPianoRoll::kSelectAll);
+        else
+            TapAt(tapTick, tapValue);
+    }
+
+    static constexpr int32_t kNotes = cPianoRoll::kLaneKeyNotes;
+    static constexpr int32_t kVelocity = cPianoRoll::kLaneKeyVelocity;
+    static constexpr int32_t kKnob = 0; // the first controller lane
+};
 } // namespace
 
 // The status hint for each gesture and lane, as the user reads it.
@@ -83,6 +122,132 @@ TEST_F(PianoRollDrawTest, HintsFollowTheGestureAndTheLane)
     Tap(1, (button.xMin + button.xMax) * 0.5f, (button.yMin + button.yMax) * 0.5f);
     Frame();
     EXPECT_EQ(host.hint, "Select an event type to edit");
+}
+
+// A handle's drag says what it changes, lane by lane: the new length, the
+// pitch, the velocity or the controller value, for one event and for several.
+TEST_F(PianoRollDrawTest, AHandleDragSaysWhatItChanges)
+{
+    OpenNotesAndKnobValues();
+    struct
+    {
+        int32_t lane;
+        bool all; // else the one event tapped
+        float tapTick, tapValue;
+        int32_t handle;
+        float ticks, values; // dragged by
+        const char* hint;
+    } drags[] = {
+        {kNotes, false, 20.0f, 60.0f, cPianoRoll::kHandleLength, 64.0f, 0.0f, "Length 001.01.32 (+001.01.16)"},
+        {kNotes, false, 20.0f, 60.0f, cPianoRoll::kHandleMove, 320.0f, 0.0f, "Move 001.02.16 (+001.02.16)"},
+        {kNotes, false, 270.0f, 64.0f, cPianoRoll::kHandleMove, -192.0f, 0.0f, "Move 001.01.16 (-001.01.48)"},
+        {kNotes, false, 20.0f, 60.0f, cPianoRoll::kHandleValue, 0.0f, 2.0f, "Transpose C4 to D4 (+2)"},
+        {kNotes, true, 0.0f, 0.0f, cPianoRoll::kHandleValue, 0.0f, -3.0f, "Transpose -3"},
+        {kVelocity, false, 20.0f, 50.0f, cPianoRoll::kHandleValue, 0.0f, -20.0f, "C4 velocity 080"},
+        {kVelocity, true, 0.0f, 0.0f, cPianoRoll::kHandleValue, 0.0f, -20.0f, "C4 shift velocities -20"},
+        {kKnob, false, 520.0f, 16384.0f, cPianoRoll::kHandleValue, 0.0f, 8192.0f, "Controller value 0.75"},
+        {kKnob, true, 0.0f, 0.0f, cPianoRoll::kHandleValue, 0.0f, -6554.0f, "Shift controller values -0.20"},
+    };
+    for (const auto& drag : drags)
+    {
+        SelectInLane(drag.lane, drag.all, drag.tapTick, drag.tapValue);
+        const cRect handle = roll->GetHandle(drag.handle).dragged;
+        ASSERT_TRUE(roll->GetHandle(drag.handle).visible) << drag.hint;
+        TouchPoint((handle.xMin + handle.xMax) * 0.5f, (handle.yMin + handle.yMax) * 0.5f);
+        DragPoint(last.X + roll->TickToX(drag.ticks) - roll->TickToX(0.0f),
+                  last.Y + roll->ValueToY(drag.values) - roll->ValueToY(0.0f));
+        EXPECT_EQ(host.hint, drag.hint);
+        Up(1, last.X, last.Y);
+        Frame();
+        roll->GetModel().GoToHistoryStep(-1);
+        roll->RebuildForPart(false);
+        Frame();
+    }
+}
+
+// Between gestures the hint describes the selection in the lane shown; a
+// draw says what it writes there.
+TEST_F(PianoRollDrawTest, TheHintDescribesTheSelectionAndTheDrawInEachLane)
+{
+    OpenNotesAndKnobValues();
+    struct
+    {
+        int32_t lane;
+        bool all; // else the one event tapped
+        float tapTick, tapValue;
+        const char* hint;
+    } selections[] = {
+        {kVelocity, true, 0.0f, 0.0f, "C4-E4 velocity 090-100"},
+        {kKnob, false, 520.0f, 16384.0f, "Controller value 0.50"},
+        {kKnob, true, 0.0f, 0.0f, "Controller values 0.25-0.50"},
+    };
+    for (const auto& selection : selections)
+    {
+        SelectInLane(selection.lane, selection.all, selection.tapTick, selection.tapValue);
+        EXPECT_EQ(host.hint, selection.hint);
+    }
+
+    cQuantizeSettings noGrid;
+    noGrid.on = 0;
+    struct
+    {
+        int32_t lane;
+        bool grid;
+        float fromTick, fromValue, toTick, toValue;
+        const char* pressed;
+        const char* dragged;
+    } draws[] = {
+        {kNotes, false, 600.0f, 62.0f, 830.0f, 62.0f, "D4", "D4"},
+        {kVelocity, true, 600.0f, 64.0f, 830.0f, 100.0f, "Velocity 064", "Velocity 064 to 100"},
+        {kKnob, true, 600.0f, 16384.0f, 830.0f, 24576.0f, "Controller value 0.50", "Controller value 0.50 to 0.75"},
+    };
+    DrawTool(true);
+    for (const auto& draw : draws)
+    {
+        roll->SwitchLane(draw.lane);
+        roll->GetModel().ClearSelection();
+        SetGridQuantizeSettings(draw.grid ? cQuantizeSettings() : noGrid);
+        Frame();
+        TouchAt(draw.fromTick, draw.fromValue);
+        EXPECT_EQ(host.hint, draw.pressed);
+        DragTo(draw.toTick, draw.toValue);
+        EXPECT_EQ(host.hint, draw.dragged);
+        Release(draw.toTick, draw.toValue);
+    }
+}
+
+// The ruler says what a drag on it sets, a shared pattern's repeat; two
+// fingers pinch.
+TEST_F(PianoRollDrawTest, TheRulerAndAPinchSayWhatTheyDo)
+{
+    Open();
+    const cRect ruler = roll->GetRuler();
+    const float y = (ruler.yMin + ruler.yMax) * 0.5f;
+    TouchPoint(X(500.0f), y);
+    EXPECT_EQ(host.hint, "") << "a private part has no repeat to set";
+    Up(1, last.X, last.Y);
+    Frame();
+
+    BindSharedPart();
+    ShowBar();
+    EXPECT_EQ(host.hint, "Pattern 01 (track 1) ");
+    TouchPoint(X(500.0f), y);
+    EXPECT_EQ(host.hint, "Drag to set pattern repeat length");
+    DragPoint(X(100.0f), y);
+    EXPECT_EQ(host.hint, "Pattern repeat OFF") << "short of a quarter bar";
+    Up(1, last.X, last.Y);
+    Frame();
+
+    const cRect area = roll->GetEditArea();
+    const float middle = (area.yMin + area.yMax) * 0.5f;
+    Down(1, area.xMin + 100.0f, middle);
+    Frame();
+    Down(2, area.xMin + 300.0f, middle);
+    Frame();
+    EXPECT_EQ(host.hint, "Pinch to zoom");
+    Up(2, area.xMin + 300.0f, middle);
+    Up(1, area.xMin + 100.0f, middle);
+    Frame();
 }
 
 TEST_F(PianoRollDrawTest, TheEventCountShowsOnlyWithoutASelection)

@@ -6,12 +6,16 @@
 
 #include "EditorHostRecorder.h"
 #include "PatternEditWorld.h"
+#include "base/CriticalSection.h"
 #include "editors/EditGeometryBatch.h"
 #include "editors/PianoRoll.h"
 #include "editors/PianoRollOwner.h"
 #include "platform/GlobalSettingValues.h"
+#include "sequencer/Pattern.h"
 #include "sequencer/PatternEvent.h"
+#include "sequencer/PatternInstance.h"
 #include "sequencer/QuantizeSettings.h"
+#include "sequencer/Track.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetComboBox.h"
 #include "ui/DialogueFixture.h"
@@ -60,6 +64,23 @@ protected:
         roll->ResetViewForPart();
         ShowBar();
         world.Take(0);
+    }
+
+    // A part of bar 9 to 16 on a shared four-bar pattern, bound.
+    cPatternInstance* BindSharedPart()
+    {
+        cPatternInstance* shared = nullptr;
+        {
+            cScopedLock lock(world.sequencer.GetLock());
+            shared = cPatternInstance::CreateWithSharedPattern();
+            shared->start = 8192;
+            shared->length = 8192;
+            shared->pattern->loopLength = 4096;
+            world.track->InsertPart(shared);
+        }
+        roll->BindPart(shared);
+        roll->RebuildForPart(true);
+        return shared;
     }
 
     void ShowBar()

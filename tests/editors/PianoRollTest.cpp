@@ -279,17 +279,7 @@ TEST_F(PianoRollTest, TheRepeatDragChangesOnlySharedPatterns)
     Frame();
     EXPECT_EQ(world.Pattern().loopLength, 4096);
 
-    cPatternInstance* shared = nullptr;
-    {
-        cScopedLock lock(world.sequencer.GetLock());
-        shared = cPatternInstance::CreateWithSharedPattern();
-        shared->start = 8192;
-        shared->length = 8192;
-        shared->pattern->loopLength = 4096;
-        world.track->InsertPart(shared);
-    }
-    roll->BindPart(shared);
-    roll->RebuildForPart(true);
+    cPatternInstance* shared = BindSharedPart();
     roll->ZoomToTicks(0.0f, 8192.0f, 0.0f, false);
     Frame();
     TouchPoint(X(1000.0f), y);
