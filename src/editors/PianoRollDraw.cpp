@@ -30,7 +30,12 @@ constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr float kTapTicks = 8.0f; // a draw shorter than this is a tap
 constexpr float kControllerBarTicks = 16.0f;
 constexpr float kMinimumLabelGap = 30.0f;
-constexpr float kBeat = 256.0f;
+constexpr float kBeat = float(cTransport::kTicksPerBeat);
+// Positions in the hint count a beat in 64ths, four ticks each.
+constexpr int32_t kTicksPerHintStep = 4;
+// A controller's value in the hint, where the full scale reads 1.
+constexpr float kControllerScale = 1.0f / 32767.0f;
+constexpr const char* kScrollHint = "Drag to scroll/Pinch to zoom";
 constexpr float kTextSize = 9.0f;
 constexpr float kCountTextSize = 10.0f;
 
@@ -115,12 +120,15 @@ int32_t PreviewNoteCount(float downTick, float tick)
     return std::max(count, 1);
 }
 
+// bar.beat.step, bars and beats from 1, in the song's metre; an offset
+// backwards by its size.
 void FormatPosition(cGenString& text, float ticks)
 {
+    constexpr int32_t kPerBeat = cTransport::kTicksPerBeat;
     const int32_t perBar = std::max(gTransport.ticksPerBar.load(), 1);
     const int32_t t = int32_t(std::fabs(ticks));
-    const int32_t bar = t / perBar, beat = (t % perBar) / int32_t(kBeat), rest = (t % int32_t(kBeat)) / 4;
-    text.Printf("%03d.%02d.%02d", int(bar + 1), int(beat + 1), int(rest));
+    const int32_t bar = t / perBar, beat = (t % perBar) / kPerBeat, step = (t % kPerBeat) / kTicksPerHintStep;
+    text.Printf("%03d.%02d.%02d", int(bar + 1), int(beat + 1), int(step));
 }
 
 const char* PartName(cGenString& text, const cPatternInstance* part)
@@ -151,6 +159,17 @@ private:
     void DrawHandles(cDrawList& list);
     void DrawCounts(cDrawList& list);
     void UpdateHint();
+    void DescribeGesture(cGenString& hint) const;
+    void DescribeNoteDraw(cGenString& hint) const;
+    void DescribeValueDraw(cGenString& hint) const;
+    void DescribeRuler(cGenString& hint) const;
+    void DescribeTimeDrag(cGenString& hint) const;
+    void DescribeTranspose(cGenString& hint) const;
+    void DescribeVelocityShift(cGenString& hint) const;
+    void DescribeControllerShift(cGenString& hint) const;
+    void DescribePart(cGenString& hint) const;
+    void DescribeSelection(cGenString& hint) const;
+    void SelectedNotes(cGenString& text) const;
     void NoteName(cGenString& text, int32_t note) const;
 
     cPianoRoll& mRoll;
@@ -545,198 +564,256 @@ void cPianoRoll::cPainter::DrawCounts(cDrawList& list)
 
 // --- The status hint ---
 
+void cPianoRoll::cPainter::UpdateHint()
+{
+    cGenString& hint = mRoll.mHint;
+    if (mRoll.IsScrollModeOn())
+        hint.AssignCStr(kScrollHint);
+    else if (mRoll.mChooser->IsOpen())
+        hint.AssignCStr("Select an event type to edit");
+    else
+        DescribeGesture(hint);
+    GetEditorHost().SetStatusHint(hint.CStr());
+}
+
+void cPianoRoll::cPainter::DescribeGesture(cGenString& hint) const
+{
+    switch (mRoll.mGesture)
+    {
+    case kScrolling:
+        hint.AssignCStr(kScrollHint);
+        break;
+    case kPinching:
+        hint.AssignCStr("Pinch to zoom");
+        break;
+    case kDrawing:
+        if (mRoll.mModel.GetLane() == cPatternEditModel::kLaneNotes)
+            DescribeNoteDraw(hint);
+        else
+            DescribeValueDraw(hint);
+        break;
+    case kRuler:
+        DescribeRuler(hint);
+        break;
+    case kMoving:
+    case kResizing:
+        DescribeTimeDrag(hint);
+        break;
+    case kNoteShift:
+        DescribeTranspose(hint);
+        break;
+    case kVelocityShift:
+        DescribeVelocityShift(hint);
+        break;
+    case kControllerShift:
+        DescribeControllerShift(hint);
+        break;
+    case kRubberBand:
+        hint.AssignCStr("Drag to select");
+        break;
+    case kKeyStrip:
+        hint.AssignCStr("Drag to scroll/Dbl tap to zoom");
+        break;
+    default:
+        if (mRoll.mModel.GetSelectionCount() == 0)
+            DescribePart(hint);
+        else
+            DescribeSelection(hint);
+        break;
+    }
+}
+
+// The note under the finger, with the grid and how many notes a release writes.
+void cPianoRoll::cPainter::DescribeNoteDraw(cGenString& hint) const
+{
+    const cTimeline& timeline = mRoll.mTimeline;
+    cGenStringFixed<48> note, grid;
+    NoteName(note, int32_t(std::floor(std::clamp(timeline.PointUnits(kDown), mRoll.mRangeLow, mRoll.mRangeHigh))));
+    if (!gGridQuantizeGrid.IsActive())
+    {
+        hint.Assign(note);
+        return;
+    }
+    QuantizeSettingsToText(grid, gGridQuantizeSettings, true);
+    const int32_t notes = PreviewNoteCount(timeline.DownUnits(kAcross), timeline.PointUnits(kAcross));
+    if (notes > 1)
+        hint.Printf("%s - %d events %s", note.CStr(), int(notes), grid.CStr());
+    else
+        hint.Printf("%s - %s", note.CStr(), grid.CStr());
+}
+
+// The value under the finger; after a drag, from the value pressed.
+void cPianoRoll::cPainter::DescribeValueDraw(cGenString& hint) const
+{
+    const cTimeline& timeline = mRoll.mTimeline;
+    const float press = std::clamp(timeline.DownUnits(kDown), mRoll.mRangeLow, mRoll.mRangeHigh);
+    const float finger = std::clamp(timeline.PointUnits(kDown), mRoll.mRangeLow, mRoll.mRangeHigh);
+    const bool tap = std::fabs(timeline.DownUnits(kAcross) - timeline.PointUnits(kAcross)) <= kTapTicks;
+    if (mRoll.mModel.GetLane() == cPatternEditModel::kLaneVelocity)
+    {
+        if (tap)
+            hint.Printf("Velocity %03d", int(finger));
+        else
+            hint.Printf("Velocity %03d to %03d", int(press), int(finger));
+    }
+    else if (tap)
+        hint.Printf("Controller value %.02f", double(finger * kControllerScale));
+    else
+        hint.Printf("Controller value %.02f to %.02f", double(press * kControllerScale),
+                    double(finger * kControllerScale));
+}
+
+void cPianoRoll::cPainter::DescribeRuler(cGenString& hint) const
+{
+    if (!mRoll.mRepeatDrag)
+    {
+        hint.AssignCStr(mRoll.GetPart() && mRoll.GetPart()->IsShared() ? "Drag to set pattern repeat length" : "");
+        return;
+    }
+    const int32_t bars = int32_t(mRoll.mRepeatTick) / std::max(gTransport.ticksPerBar.load(), 1);
+    if (bars <= 0)
+        hint.AssignCStr("Pattern repeat OFF");
+    else
+        hint.Printf("Repeat pattern every %d bars", int(bars));
+}
+
+// The new start or length, and how far it moved.
+void cPianoRoll::cPainter::DescribeTimeDrag(cGenString& hint) const
+{
+    const cPatternEditModel& model = mRoll.mModel;
+    const bool moving = mRoll.mGesture == kMoving;
+    const float offset = moving ? model.GetTimeOffset() : model.GetLengthOffset();
+    cGenStringFixed<16> position, distance;
+    FormatPosition(position,
+                   moving ? model.GetSelectionBounds().earliestStart : model.GetSelectionBounds().shortestLength);
+    FormatPosition(distance, offset);
+    hint.Printf(moving ? "Move %s (%s%s)" : "Length %s (%s%s)", position.CStr(), offset < 0.0f ? "-" : "+",
+                distance.CStr());
+}
+
+void cPianoRoll::cPainter::DescribeTranspose(cGenString& hint) const
+{
+    const int32_t shift = int32_t(std::round(mRoll.mModel.GetValueOffset()));
+    int32_t note = 0;
+    if (!mRoll.mModel.SelectionIsOnePitch(&note))
+    {
+        hint.Printf("Transpose %+d", int(shift));
+        return;
+    }
+    cGenStringFixed<48> from, to;
+    NoteName(from, note);
+    NoteName(to, note + shift);
+    hint.Printf("Transpose %s to %s (%+d)", from.CStr(), to.CStr(), int(shift));
+}
+
+// Named by the first note selected: its new velocity, or the shift of all.
+void cPianoRoll::cPainter::DescribeVelocityShift(cGenString& hint) const
+{
+    const int32_t shift = int32_t(mRoll.mModel.GetValueOffset());
+    const cPatternEditModel::cEventView* view = mRoll.mModel.GetSelection().GetFirst()->view;
+    cGenStringFixed<48> note;
+    NoteName(note, view->note);
+    if (mRoll.mModel.GetSelectionCount() == 1)
+        hint.Printf("%s velocity %03d", note.CStr(), int(view->event->data2 + shift));
+    else
+        hint.Printf("%s shift velocities %+d", note.CStr(), int(shift));
+}
+
+void cPianoRoll::cPainter::DescribeControllerShift(cGenString& hint) const
+{
+    const cPatternEditModel& model = mRoll.mModel;
+    if (model.GetSelectionCount() == 1)
+        hint.Printf("Controller value %.02f", double(model.GetSelectionBounds().highestTop * kControllerScale));
+    else
+        hint.Printf("Shift controller values %+.02f", double(model.GetValueOffset() * kControllerScale));
+}
+
+// Nothing selected: the part, and the lane unless it is the notes'.
+void cPianoRoll::cPainter::DescribePart(cGenString& hint) const
+{
+    const cPatternInstance* part = mRoll.GetPart();
+    cGenStringFixed<48> name, lane;
+    PartName(name, part);
+    switch (mRoll.mModel.GetLane())
+    {
+    case cPatternEditModel::kLaneNotes:
+        hint.Printf("%s (track %d) %s", name.CStr(), int(part && part->owner ? part->owner->GetChannel() + 1 : 1), "");
+        return;
+    case cPatternEditModel::kLaneVelocity:
+        lane.AssignCStr(" - Velocity");
+        break;
+    default:
+    {
+        const cInstrumentPackage::cControllerParam* entry = mRoll.mModel.GetControllerEntry();
+        const char* controller = entry ? mRoll.mModel.GetPianoRollBlock()->GetControllerName(entry->paramIndex)
+                                       : nullptr;
+        lane.Printf(" - %s", controller ? controller : "");
+        break;
+    }
+    }
+    hint.Printf("%s %s", name.CStr(), lane.CStr());
+}
+
+// The selection's notes and where they lie, their velocities, or the
+// controller values.
+void cPianoRoll::cPainter::DescribeSelection(cGenString& hint) const
+{
+    const cPatternEditModel::cSelectionBounds& b = mRoll.mModel.GetSelectionBounds();
+    cGenStringFixed<48> notes;
+    switch (mRoll.mModel.GetLane())
+    {
+    case cPatternEditModel::kLaneNotes:
+    {
+        cGenStringFixed<16> start, end;
+        SelectedNotes(notes);
+        FormatPosition(start, b.earliestStart);
+        FormatPosition(end, b.latestEnd);
+        hint.Printf("%s %s-%s", notes.CStr(), start.CStr(), end.CStr());
+        break;
+    }
+    case cPatternEditModel::kLaneVelocity:
+    {
+        const int32_t low = int32_t(b.lowestTop), top = int32_t(b.highestTop);
+        SelectedNotes(notes);
+        if (low == top)
+            hint.Printf("%s velocity %03d", notes.CStr(), int(top));
+        else
+            hint.Printf("%s velocity %03d-%03d", notes.CStr(), int(low), int(top));
+        break;
+    }
+    default:
+        if (b.lowestTop == b.highestTop)
+            hint.Printf("Controller value %.02f", double(b.highestTop * kControllerScale));
+        else
+            hint.Printf("Controller values %.02f-%.02f", double(b.lowestTop * kControllerScale),
+                        double(b.highestTop * kControllerScale));
+        break;
+    }
+}
+
+// The selection's one note, or its range as the instrument names ranges.
+void cPianoRoll::cPainter::SelectedNotes(cGenString& text) const
+{
+    const cPatternEditModel::cSelectionBounds& b = mRoll.mModel.GetSelectionBounds();
+    cInstrument* instrument = mRoll.mModel.GetInstrument();
+    if (b.lowestNote == b.highestNote)
+        NoteName(text, b.lowestNote);
+    else if (instrument)
+        instrument->GetNoteRangeName(text, b.lowestNote, b.highestNote);
+    else
+    {
+        cGenStringFixed<16> high;
+        GetMIDINoteName(text, b.lowestNote);
+        GetMIDINoteName(high, b.highestNote);
+        text.AppendChar('-');
+        text.Append(high);
+    }
+}
+
 void cPianoRoll::cPainter::NoteName(cGenString& text, int32_t note) const
 {
     if (cInstrument* instrument = mRoll.mModel.GetInstrument())
         instrument->GetNoteName(text, note);
     else
         GetMIDINoteName(text, note);
-}
-
-void cPianoRoll::cPainter::UpdateHint()
-{
-    const int32_t lane = mRoll.mModel.GetLane();
-    const cPatternEditModel::cSelectionBounds& b = mRoll.mModel.GetSelectionBounds();
-    const int32_t selected = mRoll.mModel.GetSelectionCount();
-    cGenStringFixed<48> a, c, grid;
-    QuantizeSettingsToText(grid, gGridQuantizeSettings, true);
-    const bool gridOn = gGridQuantizeGrid.IsActive();
-    const float scale = 1.0f / 32767.0f;
-    if (mRoll.IsScrollModeOn())
-        mRoll.mHint.AssignCStr("Drag to scroll/Pinch to zoom");
-    else if (mRoll.mChooser->IsOpen())
-        mRoll.mHint.AssignCStr("Select an event type to edit");
-    else
-        switch (mRoll.mGesture)
-        {
-        case kScrolling:
-            mRoll.mHint.AssignCStr("Drag to scroll/Pinch to zoom");
-            break;
-        case kPinching:
-            mRoll.mHint.AssignCStr("Pinch to zoom");
-            break;
-        case kDrawing:
-            if (lane == cPatternEditModel::kLaneNotes)
-            {
-                NoteName(a, int32_t(std::floor(
-                                std::clamp(mRoll.mTimeline.PointUnits(kDown), mRoll.mRangeLow, mRoll.mRangeHigh))));
-                const int32_t notes =
-                    PreviewNoteCount(mRoll.mTimeline.DownUnits(kAcross), mRoll.mTimeline.PointUnits(kAcross));
-                if (!gridOn)
-                    mRoll.mHint.AssignCStr(a.CStr());
-                else if (notes > 1)
-                    mRoll.mHint.Printf("%s - %d events %s", a.CStr(), int(notes), grid.CStr());
-                else
-                    mRoll.mHint.Printf("%s - %s", a.CStr(), grid.CStr());
-            }
-            else
-            {
-                const float press = std::clamp(mRoll.mTimeline.DownUnits(kDown), mRoll.mRangeLow, mRoll.mRangeHigh);
-                const float finger = std::clamp(mRoll.mTimeline.PointUnits(kDown), mRoll.mRangeLow, mRoll.mRangeHigh);
-                const bool one = std::fabs(mRoll.mTimeline.DownUnits(kAcross) - mRoll.mTimeline.PointUnits(kAcross)) <=
-                                 kTapTicks;
-                if (lane == cPatternEditModel::kLaneVelocity)
-                {
-                    if (one)
-                        mRoll.mHint.Printf("Velocity %03d", int(finger));
-                    else
-                        mRoll.mHint.Printf("Velocity %03d to %03d", int(press), int(finger));
-                }
-                else if (one)
-                    mRoll.mHint.Printf("Controller value %.02f", double(finger * scale));
-                else
-                    mRoll.mHint.Printf("Controller value %.02f to %.02f", double(press * scale),
-                                       double(finger * scale));
-            }
-            break;
-        case kRuler:
-            if (mRoll.mRepeatDrag)
-            {
-                const int32_t bars = int32_t(mRoll.mRepeatTick) / std::max(gTransport.ticksPerBar.load(), 1);
-                if (bars <= 0)
-                    mRoll.mHint.AssignCStr("Pattern repeat OFF");
-                else
-                    mRoll.mHint.Printf("Repeat pattern every %d bars", int(bars));
-            }
-            else
-                mRoll.mHint.AssignCStr(
-                    mRoll.GetPart() && mRoll.GetPart()->IsShared() ? "Drag to set pattern repeat length" : "");
-            break;
-        case kMoving:
-        case kResizing:
-        {
-            const float offset = mRoll.mGesture == kMoving ? mRoll.mModel.GetTimeOffset()
-                                                           : mRoll.mModel.GetLengthOffset();
-            FormatPosition(a, mRoll.mGesture == kMoving ? b.earliestStart : b.shortestLength);
-            FormatPosition(c, offset);
-            mRoll.mHint.Printf(mRoll.mGesture == kMoving ? "Move %s (%s%s)" : "Length %s (%s%s)", a.CStr(),
-                               offset < 0.0f ? "-" : "+", c.CStr());
-            break;
-        }
-        case kNoteShift:
-        {
-            const int32_t shift = int32_t(std::round(mRoll.mModel.GetValueOffset()));
-            int32_t note = 0;
-            if (mRoll.mModel.SelectionIsOnePitch(&note))
-            {
-                NoteName(a, note);
-                NoteName(c, note + shift);
-                mRoll.mHint.Printf("Transpose %s to %s (%+d)", a.CStr(), c.CStr(), int(shift));
-            }
-            else
-                mRoll.mHint.Printf("Transpose %+d", int(shift));
-            break;
-        }
-        case kVelocityShift:
-        {
-            const int32_t shift = int32_t(mRoll.mModel.GetValueOffset());
-            const cPatternEditModel::cEventView* view = mRoll.mModel.GetSelection().GetFirst()->view;
-            NoteName(a, view->note);
-            if (selected == 1)
-                mRoll.mHint.Printf("%s velocity %03d", a.CStr(), int(view->event->data2 + shift));
-            else
-                mRoll.mHint.Printf("%s shift velocities %+d", a.CStr(), int(shift));
-            break;
-        }
-        case kControllerShift:
-            if (selected == 1)
-                mRoll.mHint.Printf("Controller value %.02f", double((b.highestTop) * scale));
-            else
-                mRoll.mHint.Printf("Shift controller values %+.02f", double(mRoll.mModel.GetValueOffset() * scale));
-            break;
-        case kRubberBand:
-            mRoll.mHint.AssignCStr("Drag to select");
-            break;
-        case kKeyStrip:
-            mRoll.mHint.AssignCStr("Drag to scroll/Dbl tap to zoom");
-            break;
-        default:
-            if (selected == 0)
-            {
-                PartName(a, mRoll.GetPart());
-                if (lane == cPatternEditModel::kLaneNotes)
-                    mRoll.mHint.Printf(
-                        "%s (track %d) %s", a.CStr(),
-                        int(mRoll.GetPart() && mRoll.GetPart()->owner ? mRoll.GetPart()->owner->GetChannel() + 1 : 1),
-                        "");
-                else if (lane == cPatternEditModel::kLaneVelocity)
-                    mRoll.mHint.Printf("%s %s", a.CStr(), " - Velocity");
-                else
-                {
-                    const cInstrumentPackage* block = mRoll.mModel.GetPianoRollBlock();
-                    const cInstrumentPackage::cControllerParam* entry = mRoll.mModel.GetControllerEntry();
-                    const char* name = entry ? block->GetControllerName(entry->paramIndex) : nullptr;
-                    c.Printf(" - %s", name ? name : "");
-                    mRoll.mHint.Printf("%s %s", a.CStr(), c.CStr());
-                }
-            }
-            else if (lane == cPatternEditModel::kLaneNotes)
-            {
-                if (b.lowestNote == b.highestNote)
-                    NoteName(a, b.lowestNote);
-                else
-                {
-                    cGenStringFixed<16> high;
-                    NoteName(c, b.lowestNote);
-                    NoteName(high, b.highestNote);
-                    a.Printf("%s-%s", c.CStr(), high.CStr());
-                }
-                const int32_t perBar = std::max(gTransport.ticksPerBar.load(), 1);
-                const auto split = [perBar](float ticks, int32_t* bar, int32_t* beat, int32_t* rest) {
-                    const int32_t t = int32_t(ticks);
-                    *bar = t / perBar + 1;
-                    *beat = (t % perBar) / 256 + 1;
-                    *rest = (t % 256) / 4;
-                };
-                int32_t s[3], e[3];
-                split(b.earliestStart, &s[0], &s[1], &s[2]);
-                split(b.latestEnd, &e[0], &e[1], &e[2]);
-                mRoll.mHint.Printf("%s %03d.%02d.%02d-%03d.%02d.%02d", a.CStr(), int(s[0]), int(s[1]), int(s[2]),
-                                   int(e[0]), int(e[1]), int(e[2]));
-            }
-            else if (lane == cPatternEditModel::kLaneVelocity)
-            {
-                if (b.lowestNote == b.highestNote)
-                    NoteName(a, b.lowestNote);
-                else
-                {
-                    cGenStringFixed<16> high;
-                    NoteName(c, b.lowestNote);
-                    NoteName(high, b.highestNote);
-                    a.Printf("%s-%s", c.CStr(), high.CStr());
-                }
-                const int32_t low = int32_t(b.lowestTop), top = int32_t(b.highestTop);
-                if (low == top)
-                    mRoll.mHint.Printf("%s velocity %03d", a.CStr(), int(top));
-                else
-                    mRoll.mHint.Printf("%s velocity %03d-%03d", a.CStr(), int(low), int(top));
-            }
-            else if (b.lowestTop == b.highestTop)
-                mRoll.mHint.Printf("Controller value %.02f", double(b.highestTop * scale));
-            else
-                mRoll.mHint.Printf("Controller values %.02f-%.02f", double(b.lowestTop * scale),
-                                   double(b.highestTop * scale));
-            break;
-        }
-    GetEditorHost().SetStatusHint(mRoll.mHint.CStr());
 }

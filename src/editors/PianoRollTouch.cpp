@@ -29,7 +29,7 @@ constexpr float kBandAudition = 0.2f;  // seconds for a rubber band's one pitch
 constexpr int32_t kDrawVelocity = 127;
 constexpr uint32_t kAuditionFlags = kAudioEventFlagAudition | kAudioEventFlagIgnoreMute;
 constexpr uint32_t kStopAfterMove = 4; // StopAllInstruments' flag after the position moves
-constexpr float kBeat = 256.0f;
+constexpr float kBeat = float(cTransport::kTicksPerBeat);
 
 // The ruler tick under the finger plus a quarter bar, cut to whole bars.
 float RepeatTick(float tick)

@@ -147,8 +147,18 @@ public:
     void Select() override {}
     // A new preset chooser from the test's maker, or none.
     cWidget* GetPresetWidget() override { return presetWidgetMaker ? presetWidgetMaker() : nullptr; }
+    void GetNoteRangeName(cGenString& name, int32_t low, int32_t high) override
+    {
+        if (numbersRanges)
+            name.Printf("Notes %d-%d", int(low), int(high));
+        else
+            cInstrument::GetNoteRangeName(name, low, high);
+    }
 
     cWidget* (*presetWidgetMaker)() = nullptr;
+    // Ranges named by their notes' numbers, as an instrument with names of
+    // its own names them ("Pads 1-4"); else the base's "C3-G4".
+    bool numbersRanges = false;
 
     cTestInstrumentModule& Module() const { return *static_cast<cTestInstrumentModule*>(GetModule()); }
 };

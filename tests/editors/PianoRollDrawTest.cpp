@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PianoRollFixture.h"
+#include "audio/TestInstrument.h"
 #include "base/CriticalSection.h"
 #include "editors/EventTypeSelectUI.h"
 #include "sequencer/Pattern.h"
@@ -250,6 +251,22 @@ TEST_F(PianoRollDrawTest, TheRulerAndAPinchSayWhatTheyDo)
     Frame();
 }
 
+// Several pitches selected are named as the part's instrument names a range.
+TEST_F(PianoRollDrawTest, ASelectionOfSeveralPitchesTakesTheInstrumentsRangeName)
+{
+    static_cast<cTestInstrument*>(world.slots.GetInstrument(0))->numbersRanges = true;
+    world.AddNote(0, 60, 64);
+    world.AddNote(256, 64, 64, 90);
+    Open();
+    PickMenu(cPianoRoll::kToolSelect, cPianoRoll::kSelectAll);
+    EXPECT_EQ(host.hint, "Notes 60-64 001.01.00-001.02.16");
+    roll->SwitchLane(cPianoRoll::kLaneKeyVelocity);
+    PickMenu(cPianoRoll::kToolSelect, cPianoRoll::kSelectAll);
+    EXPECT_EQ(host.hint, "Notes 60-64 velocity 090-100");
+    TapAt(20.0f, 50.0f);
+    EXPECT_EQ(host.hint, "C4 velocity 100") << "one pitch by its note name";
+}
+
 TEST_F(PianoRollDrawTest, TheEventCountShowsOnlyWithoutASelection)
 {
     Open();
@@ -316,4 +333,8 @@ TEST_F(PianoRollDrawTest, APartWithoutAnInstrumentEditsNotesAndVelocitiesOnly)
     EXPECT_EQ(part->pattern->count, 1);
     EXPECT_TRUE(world.Take(0).empty());
     EXPECT_FALSE(roll->IsAuditioning());
+    TapAt(300.0f, 64.0f);
+    DrawTool(false);
+    PickMenu(cPianoRoll::kToolSelect, cPianoRoll::kSelectAll);
+    EXPECT_EQ(host.hint, "C4-E4 001.01.16-001.02.16") << "named by MIDI";
 }
