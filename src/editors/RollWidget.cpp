@@ -186,20 +186,6 @@ intptr_t cRollWidget::OnMenu(intptr_t value, cWidgetButton* menu)
     return 0;
 }
 
-void cRollWidget::FillHistoryMenu(int32_t count, int32_t current, const char* const* names)
-{
-    cWidgetComboBox* menu = GetMenu(kToolHistory);
-    menu->ClearItems();
-    for (int32_t step = count - 1; step >= 0; --step)
-    {
-        cGenString& text = mHistoryTexts[count - 1 - step];
-        text.Printf("%d. %s", int(step + 1), names[step]);
-        menu->AddItem(text.CStr(), count - 1 - step, true);
-    }
-    menu->AddItem("...", count, true);
-    menu->SetSelectedItem(count - 1 - current);
-}
-
 void cRollWidget::WaitForSequencerEvents()
 {
     if (cSequencer* sequencer = cSequencer::GetInstance())

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "base/GenString.h"
+#include "ui/HistoryMenuItems.h"
 #include "ui/TimelineView.h"
 #include "ui/Widget.h"
 
@@ -153,23 +154,21 @@ protected:
     void StartView(float across, float down, float leastAcross);
     // The toolbar's menus close, all but the one given.
     virtual void CloseMenus(const cWidget* except);
-    // Newest first, then "..." for what was before every step; the current
-    // step lit.
-    void FillHistoryMenu(int32_t count, int32_t current, const char* const* names);
     // The "History" menu on the roll's model: -1 as it opens, then the
     // entry picked, which goes to that step ("..." undoes them all).
     template <class tModel>
     void HistoryMenu(tModel& model, int32_t item)
     {
+        static_assert(tModel::kHistorySteps <= cHistoryMenuItems::kSteps);
         if (item >= 0)
         {
-            model.GoToHistoryStep(model.GetStepCount() - 1 - item);
+            model.GoToHistoryStep(cHistoryMenuItems::StepOf(item, model.GetStepCount()));
             return;
         }
-        const char* names[kHistoryItems] = {};
-        for (int32_t step = 0; step < model.GetStepCount() && step < kHistoryItems; ++step)
+        const char* names[cHistoryMenuItems::kSteps] = {};
+        for (int32_t step = 0; step < model.GetStepCount(); ++step)
             names[step] = model.GetStep(step)->GetName();
-        FillHistoryMenu(model.GetStepCount(), model.GetCurrentStep(), names);
+        mHistoryItems.Fill(*GetMenu(kToolHistory), model.GetStepCount(), model.GetCurrentStep(), names);
     }
     // Until the sequencer has taken every event posted to it.
     static void WaitForSequencerEvents();
@@ -237,12 +236,10 @@ protected:
     cGenStringFixed<160> mHint;
 
 private:
-    static constexpr int32_t kHistoryItems = 5;
-
     intptr_t OnMenu(intptr_t value, cWidgetButton* menu);
     bool OpenSelectMenuOrToggleAddTo(int32_t item, const bool (&enabled)[kSelectCommands]);
 
     cControls mControls = {};
     bool mIsMenu[kToolCount] = {};
-    cGenStringFixed<48> mHistoryTexts[kHistoryItems];
+    cHistoryMenuItems mHistoryItems;
 };

@@ -418,27 +418,20 @@ void cSampleEditor::OnHistoryMenu(int32_t item, cWidgetButton* menu)
         return;
     }
     cSampleEditHistory& history = mModel.GetHistory();
-    history.GoTo(history.GetCount() - 1 - item);
+    history.GoTo(cHistoryMenuItems::StepOf(item, history.GetCount()));
     FollowHistory();
     if (*mModel.GetErrorText())
         ShowStatusMessage(mModel.GetErrorText());
 }
 
-// Newest first, then "..." for the sample before any edit; the line of the
-// edit in effect is lit.
 void cSampleEditor::RebuildHistoryMenu()
 {
+    static_assert(cSampleEditHistory::Capacity <= cHistoryMenuItems::kSteps);
     const cSampleEditHistory& history = mModel.GetHistory();
-    mHistoryMenu->ClearItems();
-    int32_t item = 0;
-    for (int32_t i = history.GetCount() - 1; i >= 0; --i, ++item)
-    {
-        mHistoryLabels[item].Printf("%d. %s", int(i + 1), history.GetSlot(i)->GetName());
-        mHistoryMenu->AddItem(mHistoryLabels[item].CStr(), item, true);
-    }
-    mHistoryLabels[item].AssignCStr("...");
-    mHistoryMenu->AddItem(mHistoryLabels[item].CStr(), item, true);
-    mHistoryMenu->SetSelectedItem(history.GetCount() - 1 - history.GetCurrent());
+    const char* names[cHistoryMenuItems::kSteps] = {};
+    for (int32_t i = 0; i < history.GetCount(); ++i)
+        names[i] = history.GetSlot(i)->GetName();
+    mHistoryItems.Fill(*mHistoryMenu, history.GetCount(), history.GetCurrent(), names);
 }
 
 // After an undo or redo the view, the handles and the preview catch up.

@@ -4,6 +4,7 @@
 #include "base/GenString.h"
 #include "render/VertexLayouts.h"
 #include "sampler/SampleEditModel.h"
+#include "ui/HistoryMenuItems.h"
 #include "ui/TimelineView.h"
 #include "ui/Widget.h"
 
@@ -256,7 +257,7 @@ private:
     cWidgetButton* mDeleteButton = nullptr;
     cWidgetButton* mTrimButton = nullptr;
     cWidgetButton* mDoneButton = nullptr;
-    cGenStringFixed<32> mHistoryLabels[kHistoryItems];
+    cHistoryMenuItems mHistoryItems;
 
     cRect mWaveformRect = {0, 0, 0, 0};
     cRect mRulerRect = {0, 0, 0, 0};
