@@ -175,7 +175,7 @@ void BM_RenderGraphSixteenChannels(benchmark::State& state)
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
-        mixer.RenderGraph(info, output, nullptr);
+        mixer.RenderGraph(info, output, nullptr, nullptr);
         benchmark::DoNotOptimize(device.data());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -132,11 +132,11 @@ void BM_SixteenRepeatingPadsStealing(benchmark::State& state)
     info.duration = float(kDeviceFrames) / 44100.0f;
     // Two seconds fill the voice pool before the timing starts.
     for (int i = 0; i < 400; ++i)
-        mixer.RenderGraph(info, output, nullptr);
+        mixer.RenderGraph(info, output, nullptr, &sequencer);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
-        mixer.RenderGraph(info, output, nullptr);
+        mixer.RenderGraph(info, output, nullptr, &sequencer);
         benchmark::DoNotOptimize(device.data());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -252,6 +252,7 @@ void BM_VoiceControlBlock(benchmark::State& state)
 {
     InitFastMathTables();
     const float elapsed = float(kBlock) / 44100.0f;
+    const cAudioProcessInfo info;
     cEnvelopeParams envelopeParams[3];
     cEnvelope envelopes[3];
     cLFOParams lfoParams[4];
@@ -266,7 +267,7 @@ void BM_VoiceControlBlock(benchmark::State& state)
     {
         lfoParams[i] = {i, 3.0f + i, 4, 0.5f, 1.0f, 1};
         lfos[i].params = &lfoParams[i];
-        lfos[i].Trigger();
+        lfos[i].Trigger(info);
     }
     cModMatrix matrix;
     cControllerValues controllers;
@@ -279,7 +280,7 @@ void BM_VoiceControlBlock(benchmark::State& state)
         sources.auxEnvAmount = envelopes[2].GetAmount();
         for (int i = 0; i < 4; ++i)
         {
-            sources.lfoValue[i] = lfos[i].Process(evaluator.sums.lfo[i], elapsed);
+            sources.lfoValue[i] = lfos[i].Process(info, evaluator.sums.lfo[i], elapsed);
             sources.lfoDepth[i] = lfos[i].GetDepth();
         }
         sources.velocity = 0.8f;

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/TransportState.h"
+
 // Sample formats of audio buffers; device buffers are 16-bit, modules render float.
 enum : uint32_t
 {
@@ -30,10 +32,16 @@ struct cAudioBuffer
     float* Floats() const { return static_cast<float*>(data); }
 };
 
-// What every module's Process is told about the block it renders.
+// What every module's Process is told about the block it renders: its
+// length and rate, and the two things a block's sound depends on besides its
+// events, its time and its transport.
 struct cAudioProcessInfo
 {
     uint8_t offline = 0; // 1 in renders that do not run on the audio thread
+    // The engine's time at the block's first frame, in seconds: the program
+    // clock in live play; what free-running modulation counts from.
+    double timeSeconds = 0.0;
+    cTransportState transport;
     float duration = 0.0f;
     float sampleRate = 0.0f;
     float secondsPerSample = 0.0f;

@@ -200,6 +200,8 @@ const cAudioBuffer& cAudioManager::RenderNextBuffer()
         cScopedLock lock(&mLock);
         if (mMIDIInput)
             mMIDIInput->DeliverBlock(MIDISink, kDeviceBufferFrames);
+        // Live play runs on the program clock.
+        info.timeSeconds = GetSeconds();
         mPorts[kPortMainOut]->Process(info, mBuffer, kBlockFrames);
     }
     mFramesRendered.fetch_add(kDeviceBufferFrames);

@@ -53,8 +53,11 @@ void cBlockAdapter::Process(cAudioProcessInfo& info, const cAudioBuffer& buffer,
     cAudioBuffer view = buffer;
     uint32_t remaining = buffer.frames;
     remaining -= TakeFromFifo(view, remaining);
+    // A block's time is that of its first frame in the buffer.
+    const double bufferTime = info.timeSeconds;
     while (remaining > 0)
     {
+        info.timeSeconds = bufferTime + double(buffer.frames - remaining) * double(info.secondsPerSample);
         const uint32_t n = std::min(remaining, limit);
         view.frames = n;
         view.bytes = view.bytesPerSample * view.channels * n;

@@ -17,6 +17,9 @@ public:
     // render is invoked with (cAudioProcessInfo&, cAudioBuffer&) per block.
     cBlockAdapter(uint32_t blockFrames, const cDelegate& render);
 
+    // info.timeSeconds is the buffer's first frame; each block rendered is
+    // told the time of its own first frame there.
+
     void Process(cAudioProcessInfo& info, const cAudioBuffer& buffer, uint32_t largestBlock);
     void ClearFifo() { mFifo.Clear(); }
 

@@ -10,7 +10,6 @@
 #include "audio/ParamTable.h"
 #include "audio/SafeValues.h"
 #include "audio/StereoLanes.h"
-#include "audio/Transport.h"
 #include "audio/WideVectors.h"
 #include "base/File.h"
 #include "base/Serialise.h"
@@ -291,10 +290,19 @@ void cChorusDelay::Reset()
 {
     mWrite[0] = mWrite[1] = 0;
     mChorusDelay[0] = mChorusDelay[1] = 0;
-    mLFO[0].Trigger();
-    mLFO[1].Trigger();
+    mRestartSweep = true;
     for (auto& line : mLines)
         std::memset(line.get(), 0, size_t(mAllocatedFrames) * sizeof(float));
+}
+
+// The sweep LFOs run free: a restart takes its phase from the block's time.
+void cChorusDelay::RestartSweep(const cAudioProcessInfo& info)
+{
+    if (!mRestartSweep)
+        return;
+    mRestartSweep = false;
+    mLFO[0].Trigger(info);
+    mLFO[1].Trigger(info);
 }
 
 float cChorusDelay::Process(const cAudioProcessInfo& info, const cAudioBuffer& input, const cAudioBuffer& output,
@@ -326,6 +334,7 @@ float cChorusDelay::Process(const cAudioProcessInfo& info, const cAudioBuffer& i
     }
     if (resized || changed)
         Reset();
+    RestartSweep(info);
     if (!mActive)
         return mLevel = 1.0f;
 
@@ -337,7 +346,7 @@ float cChorusDelay::Process(const cAudioProcessInfo& info, const cAudioBuffer& i
         break;
     case cChorusDelayParams::kTypeDelay:
     case cChorusDelayParams::kTypeCrossDelay:
-        ProcessDelay(output, delaySums);
+        ProcessDelay(info, output, delaySums);
         mLevel = 1.0f;
         break;
     default:
@@ -369,7 +378,7 @@ float cChorusDelay::ProcessChorus(const cAudioProcessInfo& info, const cAudioBuf
     {
         mLFOParams[0].Rate = 10.0f * r;
         fb = ClampFloat(-0.8f - 0.18f * feedback, -0.98f, 0.0f);
-        const float sweep = mLFO[0].Process(nullptr, dt);
+        const float sweep = mLFO[0].Process(info, nullptr, dt);
         x[0] = x[1] = ClampFloat(sweep * depthEff + (1.0f - depthEff) * base, 0.0f, 1.0f);
         level = 0.75f - 0.25f * std::fabs(fb);
     }
@@ -379,7 +388,7 @@ float cChorusDelay::ProcessChorus(const cAudioProcessInfo& info, const cAudioBuf
         mLFOParams[1].Rate = 12.0f * r;
         fb = ClampFloat(0.8f * feedback, 0.0f, 0.8f);
         for (int c = 0; c < 2; ++c)
-            x[c] = ClampFloat(mLFO[c].Process(nullptr, dt) * depthEff + (1.0f - depthEff) * base, 0.0f, 1.0f);
+            x[c] = ClampFloat(mLFO[c].Process(info, nullptr, dt) * depthEff + (1.0f - depthEff) * base, 0.0f, 1.0f);
     }
 
     const int32_t frames = int32_t(output.frames);
@@ -410,7 +419,7 @@ float cChorusDelay::ProcessChorus(const cAudioProcessInfo& info, const cAudioBuf
     return level;
 }
 
-int32_t cChorusDelay::DelayFrames(const float* sums) const
+int32_t cChorusDelay::DelayFrames(const cAudioProcessInfo& info, const float* sums) const
 {
     const float timeMod = sums ? FiniteOr0(sums[0]) : 0.0f;
     const float len = float(mLineFrames);
@@ -420,7 +429,7 @@ int32_t cChorusDelay::DelayFrames(const float* sums) const
         const float t = params->DTime + timeMod * timeMod;
         return TruncClamped(len * t + 0.5f, 0.0f, len);
     }
-    const float beatsPerSecond = FiniteOr0(gTransport.tempo.load(std::memory_order_relaxed)) / 60.0f;
+    const float beatsPerSecond = FiniteOr0(info.transport.tempo) / 60.0f;
     if (!(beatsPerSecond >= 1e-6f))
         return mLineFrames - 1;
     const float step = std::trunc(ClampFloat(5.0f * timeMod, -10.0f, 10.0f));
@@ -431,10 +440,10 @@ int32_t cChorusDelay::DelayFrames(const float* sums) const
     return d;
 }
 
-void cChorusDelay::ProcessDelay(const cAudioBuffer& buffer, const float* sums)
+void cChorusDelay::ProcessDelay(const cAudioProcessInfo& info, const cAudioBuffer& buffer, const float* sums)
 {
     const int32_t len = mLineFrames;
-    const int32_t left = std::clamp(DelayFrames(sums), 1, len - 1);
+    const int32_t left = std::clamp(DelayFrames(info, sums), 1, len - 1);
     const bool cross = params->Type == cChorusDelayParams::kTypeCrossDelay;
     const int32_t right = cross ? std::clamp(left >> 1, 1, len - 1) : left;
 

@@ -85,6 +85,8 @@ public:
     cChorusDelay(const cChorusDelay&) = delete;
     cChorusDelay& operator=(const cChorusDelay&) = delete;
 
+    // Clears the lines; the sweep LFOs restart in the next Process, at its
+    // block's time.
     void Reset();
     // chorusSums: delay, rate, depth, feedback; delaySums: time, feedback,
     // amount; either may be null. The delay types work on output in place.
@@ -96,13 +98,15 @@ public:
 
 private:
     bool ResizeLines();
+    void RestartSweep(const cAudioProcessInfo& info);
     float ProcessChorus(const cAudioProcessInfo& info, const cAudioBuffer& input, const cAudioBuffer& output,
                         const float* sums);
-    void ProcessDelay(const cAudioBuffer& buffer, const float* sums);
-    int32_t DelayFrames(const float* sums) const;
+    void ProcessDelay(const cAudioProcessInfo& info, const cAudioBuffer& buffer, const float* sums);
+    int32_t DelayFrames(const cAudioProcessInfo& info, const float* sums) const;
 
     cLFOParams mLFOParams[2];
     cLFO mLFO[2];
+    bool mRestartSweep = true;
     int32_t mActive = 0;
     int32_t mCachedType = -1;
     int32_t mWrite[2] = {};

@@ -6,8 +6,7 @@
 
 #include "audio/ParamTable.h"
 #include "audio/SafeValues.h"
-#include "audio/Transport.h"
-#include "base/Clock.h"
+#include "audio/AudioBuffer.h"
 #include "base/FastMath.h"
 #include "base/File.h"
 #include "base/Random.h"
@@ -107,7 +106,7 @@ void cLFOParams::SetParamFloat(int32_t field, float value) { ::SetParamFloat(thi
 int32_t cLFOParams::GetParamInt(int32_t field) const { return ::GetParamInt(this, kTable, field); }
 void cLFOParams::SetParamInt(int32_t field, int32_t value) { ::SetParamInt(this, kTable, field, value); }
 
-void cLFO::Trigger()
+void cLFO::Trigger(const cAudioProcessInfo& info)
 {
     mValue = 0.0f;
     mElapsed = 0.0f;
@@ -115,8 +114,7 @@ void cLFO::Trigger()
         return;
     if (params->Sync == cLFOParams::kSyncOff)
     {
-        const double now = GetSeconds();
-        const double cycles = double(mPhase) + (now - mReferenceTime) * double(params->Rate);
+        const double cycles = double(mPhase) + (info.timeSeconds - mReferenceTime) * double(params->Rate);
         const double fraction = cycles - std::floor(cycles);
         mPhase = std::isfinite(fraction) && fraction < 1.0 ? float(fraction) : 0.0f;
     }
@@ -124,7 +122,7 @@ void cLFO::Trigger()
         mPhase = 0.0f;
 }
 
-float cLFO::Process(const float* modulation, float elapsed)
+float cLFO::Process(const cAudioProcessInfo& info, const float* modulation, float elapsed)
 {
     if (!params)
         return 0.0f;
@@ -139,8 +137,7 @@ float cLFO::Process(const float* modulation, float elapsed)
         const float step = std::trunc(ClampFloat(8.0f * rateOffset, -16.0f, 16.0f));
         const int32_t index = TruncClamped(float(params->BeatRate) + step, 0.0f, float(cLFOParams::kBeatRateCount - 1));
         // The clock runs at the tempo also while the transport is stopped.
-        const float bars = float(gTransport.clock.load(std::memory_order_relaxed)) *
-                           gTransport.barsPerTick.load(std::memory_order_relaxed);
+        const float bars = float(info.transport.clock) * info.transport.barsPerTick;
         position = FiniteOr0(bars * kCyclesPerBar[index]);
     }
     else

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+struct cAudioProcessInfo;
+
 namespace Base
 {
 class cSerialise;
@@ -76,14 +78,16 @@ class cLFO
 public:
     cLFOParams* params = nullptr;
 
-    // At note start, or when its owner restarts.
-    void Trigger();
+    // At note start, or when its owner restarts, in the block of info: a
+    // free LFO goes on from the block's time.
+    void Trigger(const cAudioProcessInfo& info);
     // modulation: a rate offset and an amount offset, or null. Advances by
-    // the elapsed seconds (or follows the transport clock in beat sync).
-    float Process(const float* modulation, float elapsed);
+    // the elapsed seconds (or follows the block's transport clock in beat
+    // sync).
+    float Process(const cAudioProcessInfo& info, const float* modulation, float elapsed);
 
-    // The voice stamps the program clock (seconds) when it releases a note,
-    // so a free LFO restarts as if it had kept running.
+    // The voice stamps its block's time (info.timeSeconds) when it releases a
+    // note, so a free LFO restarts as if it had kept running.
     void SetReferenceTime(double seconds) { mReferenceTime = seconds; }
 
     float GetValue() const { return mValue; }

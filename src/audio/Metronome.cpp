@@ -3,7 +3,6 @@
 #include "audio/AudioBuffer.h"
 #include "audio/AudioBufferPool.h"
 #include "audio/AudioManager.h"
-#include "audio/Transport.h"
 #include "audio/WaveList.h"
 
 cMetronome gMetronome;
@@ -19,11 +18,11 @@ void cMetronome::Init()
     mOscillator.SetParams(&mSettings);
 }
 
-void cMetronome::Trigger(int32_t beat)
+void cMetronome::Trigger(int32_t beat, float level)
 {
     if (beat == kBeatNone)
         return;
-    mLevel = gTransport.metronomeLevel.load();
+    mLevel = level;
     mNote = beat == kBeatFirst ? kDownbeatNote : kBeatNote;
     mEnvelope = 1.0f;
 }

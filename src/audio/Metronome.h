@@ -30,8 +30,9 @@ public:
     cMetronome& operator=(const cMetronome&) = delete;
 
     void Init();
-    // Restarts the click at the transport's metronome level; the phase runs on.
-    void Trigger(int32_t beat);
+    // Restarts the click at the metronome level the sequencer gives; the
+    // phase runs on.
+    void Trigger(int32_t beat, float level);
     // Adds the click to the block's first two channels, taking its scratch
     // from the audio manager's pool; an exhausted pool skips the block.
     void Render(const cAudioProcessInfo& info, cAudioBuffer& block);

@@ -2,11 +2,13 @@
 #include <atomic>
 #include <cstdint>
 
+#include "audio/TransportState.h"
+
 // The song clock's shared variables, one set per program. The sequencer
 // writes them under its lock (on the audio thread while it plays); the user
-// interface, the renders and the instruments (tempo-synced effects, the click)
-// read them without a lock, so each is atomic. They live with the audio engine
-// because instruments below the sequencer read them.
+// interface and the renders read them without a lock, so each is atomic. The
+// engine below the sequencer does not read them: each block's info carries a
+// snapshot the sequencer takes when it advances (Snapshot).
 struct cTransport
 {
     enum : int32_t
@@ -47,6 +49,8 @@ struct cTransport
     std::atomic<uint8_t> eraseAll{0};
     // Goes up with every change of the song the editors must redraw for.
     std::atomic<int32_t> changeCounter{0};
+
+    cTransportState Snapshot() const;
 };
 
 extern cTransport gTransport;

@@ -627,14 +627,16 @@ bool cMixer::Serialise(Base::cSerialise& serialise, cInstrument*, cSampleRelocat
 
 // ---------------------------------------------------------------- render
 
+// Live play: the device port renders the program's song.
 int32_t cMixer::Process(const cAudioProcessInfo& info, cAudioBuffer& output)
 {
-    return RenderGraph(info, output, nullptr);
+    return RenderGraph(info, output, nullptr, cSequencer::GetInstance());
 }
 
 // A buffer longer than the mixer's blocks is rendered in pieces of 128
 // frames, each its own block of the song.
-int32_t cMixer::RenderGraph(const cAudioProcessInfo& info, cAudioBuffer& output, const uint32_t* mask)
+int32_t cMixer::RenderGraph(const cAudioProcessInfo& info, cAudioBuffer& output, const uint32_t* mask,
+                            cSequencer* sequencer)
 {
     const uint32_t frameBytes = output.channels * output.bytesPerSample;
     for (uint32_t done = 0; done < output.frames;)
@@ -646,18 +648,19 @@ int32_t cMixer::RenderGraph(const cAudioProcessInfo& info, cAudioBuffer& output,
         piece.data = output.data ? static_cast<uint8_t*>(output.data) + size_t(done) * frameBytes : nullptr;
         cAudioProcessInfo pieceInfo = info;
         pieceInfo.duration = float(n) * info.secondsPerSample;
-        RenderBlock(pieceInfo, piece, mask);
+        pieceInfo.timeSeconds = info.timeSeconds + double(done) * double(info.secondsPerSample);
+        RenderBlock(pieceInfo, piece, mask, sequencer);
         done += n;
     }
     return 0;
 }
 
-void cMixer::RenderBlock(const cAudioProcessInfo& info, cAudioBuffer& output, const uint32_t* mask)
+void cMixer::RenderBlock(cAudioProcessInfo info, cAudioBuffer& output, const uint32_t* mask, cSequencer* sequencer)
 {
-    // The song moves first, posting this block's notes into the instruments.
-    cSequencer* sequencer = cSequencer::GetInstance();
+    // The song moves first, posting this block's notes into the instruments;
+    // the transport it leaves is the one the block renders with.
     if (sequencer)
-        sequencer->AdvanceBlock(int32_t(info.sampleRate), int32_t(output.frames));
+        info.transport = sequencer->AdvanceBlock(int32_t(info.sampleRate), int32_t(output.frames));
     cMixerChannel* master = GetMaster();
     if (!master)
         return;

@@ -10,6 +10,7 @@
 class cEffect;
 class cEffectRackNode;
 class cMixerChannel;
+class cSequencer;
 
 // The module that renders a project's whole mix, one block at a time: every
 // instrument output through its insert chain, ramped gains and pans into the
@@ -63,9 +64,13 @@ public:
     // "Send00" and "Send01", the two returns.
     bool Serialise(Base::cSerialise& serialise, cInstrument* owner, cSampleRelocator* relocator) override;
 
-    // Renders the output buffer in blocks of at most 128 frames. mask: bit i
-    // of word i / 32 lets input channel i be heard; null lets every one.
-    int32_t RenderGraph(const cAudioProcessInfo& info, cAudioBuffer& output, const uint32_t* mask);
+    // Renders the output buffer in blocks of at most 128 frames, each
+    // advancing the sequencer first (null: no song moves, and the blocks
+    // keep info's transport). mask: bit i of word i / 32 lets input channel
+    // i be heard; null lets every one. Each block's time is info's plus the
+    // frames before it.
+    int32_t RenderGraph(const cAudioProcessInfo& info, cAudioBuffer& output, const uint32_t* mask,
+                        cSequencer* sequencer);
 
     // In front of the first input of before (at the end when before is null
     // or has none), in the instrument's own order.
@@ -101,7 +106,7 @@ private:
     void Reset();
     void ReserveInputBlocks(int32_t count);
 
-    void RenderBlock(const cAudioProcessInfo& info, cAudioBuffer& output, const uint32_t* mask);
+    void RenderBlock(cAudioProcessInfo info, cAudioBuffer& output, const uint32_t* mask, cSequencer* sequencer);
     void PrepareBuffers(uint32_t frames);
     void CopyParamsToChannels();
     // An input's block in the scratch, of this block's length.

@@ -6,6 +6,7 @@
 #include "audio/AudioManager.h"
 #include "audio/FlushDenormals.h"
 #include "audio/Transport.h"
+#include "base/Clock.h"
 #include "base/CriticalSection.h"
 #include "midi/MIDIManager.h"
 #include "mixer/Mixer.h"
@@ -135,9 +136,10 @@ const int16_t* cOfflineRender::RenderBlock(uint32_t frames, const uint32_t* mask
     mInfo.duration = float(rendered) / kSampleRate;
     mBuffer.frames = rendered;
     mBuffer.bytes = rendered * 2 * sizeof(int16_t);
+    mInfo.timeSeconds = GetSeconds();
     // The job thread renders as the audio thread does.
     const cScopedFlushDenormals flush;
-    mMixer->RenderGraph(mInfo, mBuffer, mask);
+    mMixer->RenderGraph(mInfo, mBuffer, mask, cSequencer::GetInstance());
     return mBlock;
 }
 

@@ -6,7 +6,9 @@
 
 #include "audio/FlushDenormals.h"
 #include "audio/Sample.h"
+#include "audio/Transport.h"
 #include "audio/WavFile.h"
+#include "base/Clock.h"
 #include "base/DeletableRoots.h"
 #include "base/StatusText.h"
 #include "mixer/EffectRack.h"
@@ -182,6 +184,10 @@ void cSampleRender::ProcessBlock(int32_t frames, float gain, bool force)
 {
     // The job thread renders as the audio thread does.
     const cScopedFlushDenormals flush;
+    // Effects that follow the song (a tempo-synced delay) or run free (a
+    // chorus sweep) hear the program's transport and clock, as in live play.
+    mInfo.timeSeconds = GetSeconds();
+    mInfo.transport = gTransport.Snapshot();
     std::memset(mBlock, 0, sizeof(mBlock));
     mBuffer.frames = uint32_t(frames);
     mBuffer.bytes = uint32_t(frames) * 2 * sizeof(float);

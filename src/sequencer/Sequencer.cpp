@@ -485,15 +485,22 @@ void cSequencer::ApplySampleRate(int32_t sampleRate)
     gTransport.samplePosition = Round(static_cast<float>(gTransport.samplePosition) * factor);
 }
 
-void cSequencer::AdvanceBlock(int32_t sampleRate, int32_t frames)
+cTransportState cSequencer::AdvanceBlock(int32_t sampleRate, int32_t frames)
 {
-    // There is no time to advance at a rate of 0 or below.
-    if (sampleRate <= 0)
-        return;
     cScopedLock lock(&mLock);
-    const cKeepEmptyPoolBlocks noFreeingHere;
-    ApplySampleRate(sampleRate);
-    DrainEvents();
+    // There is no time to advance at a rate of 0 or below.
+    if (sampleRate > 0)
+    {
+        const cKeepEmptyPoolBlocks noFreeingHere;
+        ApplySampleRate(sampleRate);
+        DrainEvents();
+        AdvanceSong(frames);
+    }
+    return gTransport.Snapshot();
+}
+
+void cSequencer::AdvanceSong(int32_t frames)
+{
     for (int32_t i = 0; i < mTrackList->GetCount(); ++i)
         mTrackList->GetTrack(i)->DecayMeter(frames);
     if (IsCountIn(gTransport.state) && !AdvanceCountIn(frames))
@@ -612,7 +619,8 @@ void cSequencer::WrapLoop()
 
 void cSequencer::RequestClick(int32_t beat)
 {
-    gMetronome.Trigger(beat % gTransport.beatsPerBar == 0 ? cMetronome::kBeatFirst : cMetronome::kBeatOther);
+    gMetronome.Trigger(beat % gTransport.beatsPerBar == 0 ? cMetronome::kBeatFirst : cMetronome::kBeatOther,
+                       gTransport.metronomeLevel);
 }
 
 // --- Tracks ---

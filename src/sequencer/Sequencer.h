@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "audio/AudioModule.h"
+#include "audio/TransportState.h"
 #include "base/CriticalSection.h"
 #include "base/Singleton.h"
 
@@ -80,8 +81,9 @@ public:
     // goes to the new start.
     void SetLoopRange(int32_t start, int32_t end);
     // The per-block step on the audio thread, before the instruments render.
-    // A block at a sample rate of 0 or below changes nothing.
-    void AdvanceBlock(int32_t sampleRate, int32_t frames);
+    // A block at a sample rate of 0 or below changes nothing. Returns the
+    // transport the block's info carries to the instruments.
+    cTransportState AdvanceBlock(int32_t sampleRate, int32_t frames);
     // Every track files what it recorded up to the position; the editors call
     // it, under the lock, before they change the song. Main thread.
     void CommitRecordedNotes();
@@ -137,6 +139,7 @@ public:
 
 private:
     void ApplySampleRate(int32_t sampleRate);
+    void AdvanceSong(int32_t frames);
     // Count-in states: false when the block ends in the count-in.
     bool AdvanceCountIn(int32_t frames);
     void AdvanceStopped(int32_t frames);

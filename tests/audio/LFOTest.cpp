@@ -3,9 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "audio/ScopedTransport.h"
+#include "audio/AudioBuffer.h"
 #include "audio/LFO.h"
-#include "base/Clock.h"
 #include "base/FastMath.h"
 #include "base/File.h"
 
@@ -22,6 +21,7 @@ protected:
 
     cLFOParams params;
     cLFO lfo;
+    cAudioProcessInfo info; // the block's time and transport
 };
 
 std::vector<uint8_t> Written(cLFOParams& params, int legacyPatchVersion)
@@ -40,13 +40,13 @@ TEST_F(LFOTest, RateKnobInCyclesCountedOverManyBlocks)
     EXPECT_NEAR(params.GetParamFloat(cLFOParams::kFieldRate), 0.5f, 1e-6f);
     params.Shape = cLFOParams::kShapeSawUp;
     params.Sync = cLFOParams::kSyncKey;
-    lfo.Trigger();
+    lfo.Trigger(info);
     int wraps = 0;
     float previous = 0.0f;
     const int blocks = 44100 * 8 / 128; // about 8 s
     for (int i = 0; i < blocks; ++i)
     {
-        const float value = lfo.Process(nullptr, kBlockSeconds);
+        const float value = lfo.Process(info, nullptr, kBlockSeconds);
         wraps += value < previous;
         previous = value;
     }
@@ -74,9 +74,9 @@ TEST_F(LFOTest, EveryShapeAtChosenPhases)
         params.Shape = c.shape;
         params.Sync = cLFOParams::kSyncKey;
         params.Rate = 1.0f;
-        lfo.Trigger();
+        lfo.Trigger(info);
         // At 1 Hz from phase 0 the elapsed seconds are the phase.
-        EXPECT_NEAR(lfo.Process(nullptr, c.phase), c.value, 2e-3f) << c.shape << " at " << c.phase;
+        EXPECT_NEAR(lfo.Process(info, nullptr, c.phase), c.value, 2e-3f) << c.shape << " at " << c.phase;
         EXPECT_FLOAT_EQ(lfo.GetPhase(), c.phase);
     }
 }
@@ -86,22 +86,22 @@ TEST_F(LFOTest, RandomShapesDrawOnTriggerAndOnEachWrap)
     params.Shape = cLFOParams::kShapeRandomStep;
     params.Sync = cLFOParams::kSyncKey;
     params.Rate = 1.0f;
-    lfo.Trigger();
-    const float first = lfo.Process(nullptr, 0.25f);
-    EXPECT_EQ(lfo.Process(nullptr, 0.25f), first);
-    const float second = lfo.Process(nullptr, 0.75f); // wraps to 0.25
+    lfo.Trigger(info);
+    const float first = lfo.Process(info, nullptr, 0.25f);
+    EXPECT_EQ(lfo.Process(info, nullptr, 0.25f), first);
+    const float second = lfo.Process(info, nullptr, 0.75f); // wraps to 0.25
     EXPECT_NE(second, first);
     EXPECT_GE(second, 0.0f);
     EXPECT_LT(second, 1.0f);
-    lfo.Trigger();
-    EXPECT_NE(lfo.Process(nullptr, 0.1f), second);
+    lfo.Trigger(info);
+    EXPECT_NE(lfo.Process(info, nullptr, 0.1f), second);
 
     // The ramp runs a straight line from its start to a new target per cycle.
     params.Shape = cLFOParams::kShapeRandomRamp;
-    lfo.Trigger();
-    const float atQuarter = lfo.Process(nullptr, 0.25f);
-    const float atHalf = lfo.Process(nullptr, 0.25f);
-    const float atThreeQuarters = lfo.Process(nullptr, 0.25f);
+    lfo.Trigger(info);
+    const float atQuarter = lfo.Process(info, nullptr, 0.25f);
+    const float atHalf = lfo.Process(info, nullptr, 0.25f);
+    const float atThreeQuarters = lfo.Process(info, nullptr, 0.25f);
     EXPECT_NEAR(atThreeQuarters - atHalf, atHalf - atQuarter, 1e-5f);
     const float start = atQuarter - (atHalf - atQuarter);
     EXPECT_GE(start, 0.0f);
@@ -115,13 +115,13 @@ TEST_F(LFOTest, DelayFadesTheDepthIn)
     params.Amount = 0.8f;
     params.Rate = 1.0f;
     params.Sync = cLFOParams::kSyncKey;
-    lfo.Trigger();
-    lfo.Process(nullptr, 0.5f);
+    lfo.Trigger(info);
+    lfo.Process(info, nullptr, 0.5f);
     EXPECT_NEAR(lfo.GetDepth(), 0.2f, 1e-5f);
-    lfo.Process(nullptr, 0.5f);
+    lfo.Process(info, nullptr, 0.5f);
     EXPECT_NEAR(lfo.GetDepth(), 0.4f, 1e-5f);
     const float amountOffset[2] = {0.0f, 0.2f};
-    lfo.Process(amountOffset, 1.5f);
+    lfo.Process(info, amountOffset, 1.5f);
     EXPECT_FLOAT_EQ(lfo.GetDepth(), 1.0f);
 }
 
@@ -131,10 +131,10 @@ TEST_F(LFOTest, ZeroRateGivesNothingAndTouchesNothing)
     params.Rate = 1.0f;
     params.Shape = cLFOParams::kShapeSawUp;
     params.Sync = cLFOParams::kSyncKey;
-    lfo.Trigger();
-    lfo.Process(nullptr, 0.3f);
+    lfo.Trigger(info);
+    lfo.Process(info, nullptr, 0.3f);
     params.Rate = 0.0f;
-    EXPECT_EQ(lfo.Process(nullptr, 0.3f), 0.0f);
+    EXPECT_EQ(lfo.Process(info, nullptr, 0.3f), 0.0f);
     EXPECT_EQ(lfo.GetDepth(), 0.0f);
     EXPECT_FLOAT_EQ(lfo.GetPhase(), 0.3f);
 }
@@ -144,24 +144,24 @@ TEST_F(LFOTest, KeySyncRestartsFreeRunningCarriesOn)
     params.Shape = cLFOParams::kShapeSawUp;
     params.Rate = 1.0f;
     params.Sync = cLFOParams::kSyncKey;
-    lfo.Trigger();
-    lfo.Process(nullptr, 0.4f);
-    lfo.Trigger();
+    lfo.Trigger(info);
+    lfo.Process(info, nullptr, 0.4f);
+    lfo.Trigger(info);
     EXPECT_EQ(lfo.GetPhase(), 0.0f);
 
     // A free LFO triggered again carries on as if it had run since the
     // reference time its voice stamped at the release.
     params.Sync = cLFOParams::kSyncOff;
-    lfo.Process(nullptr, 0.4f);
-    lfo.SetReferenceTime(GetMilliseconds() * 0.001 - 0.25);
-    lfo.Trigger();
-    EXPECT_NEAR(lfo.GetPhase(), 0.65f, 0.05f);
+    lfo.Process(info, nullptr, 0.4f);
+    lfo.SetReferenceTime(1000.0);
+    info.timeSeconds = 1000.25;
+    lfo.Trigger(info);
+    EXPECT_NEAR(lfo.GetPhase(), 0.65f, 1e-6f);
 }
 
 TEST_F(LFOTest, BeatSyncFollowsTheTransportClock)
 {
-    cScopedTransport transport;
-    gTransport.barsPerTick = 1.0f / 1024.0f;
+    info.transport.barsPerTick = 1.0f / 1024.0f;
     params.Shape = cLFOParams::kShapeSawUp;
     params.Sync = cLFOParams::kSyncBeat;
     params.BeatRate = 4; // "1/4": one cycle per beat in 4/4
@@ -174,17 +174,17 @@ TEST_F(LFOTest, BeatSyncFollowsTheTransportClock)
     const cCase cases[] = {{0, 0.0f}, {64, 0.25f}, {256 * 7 + 128, 0.5f}, {-64, 0.75f}, {-1024, 0.0f}};
     for (const cCase& c : cases)
     {
-        gTransport.clock = c.ticks;
-        EXPECT_NEAR(lfo.Process(nullptr, 100.0f), c.phase, 1e-6f) << c.ticks;
+        info.transport.clock = c.ticks;
+        EXPECT_NEAR(lfo.Process(info, nullptr, 100.0f), c.phase, 1e-6f) << c.ticks;
     }
     // A rate offset of 1 moves eight steps, clamped at "2": one cycle per two bars.
-    gTransport.clock = 512;
+    info.transport.clock = 512;
     const float up[2] = {1.0f, 0.0f};
-    EXPECT_NEAR(lfo.Process(up, kBlockSeconds), 0.25f, 1e-6f);
+    EXPECT_NEAR(lfo.Process(info, up, kBlockSeconds), 0.25f, 1e-6f);
     // In 3/4 "1/4" makes four cycles per three beats.
-    gTransport.barsPerTick = 1.0f / 768.0f;
-    gTransport.clock = 96;
-    EXPECT_NEAR(lfo.Process(nullptr, kBlockSeconds), 0.5f, 1e-6f);
+    info.transport.barsPerTick = 1.0f / 768.0f;
+    info.transport.clock = 96;
+    EXPECT_NEAR(lfo.Process(info, nullptr, kBlockSeconds), 0.5f, 1e-6f);
 }
 
 TEST_F(LFOTest, FormsRoundTripAndVersionOneBeatRatesTranslate)

@@ -7,12 +7,12 @@
 #include "TonePitch.h"
 #include "audio/AudioBufferPool.h"
 #include "audio/Metronome.h"
-#include "audio/Transport.h"
 
 namespace
 {
 constexpr float kRate = 44100.0f;
 constexpr float kBed = 0.25f; // what the block holds before the click is added
+constexpr float kLevel = 0.7f;
 
 struct cClick
 {
@@ -58,9 +58,6 @@ size_t Length(const std::vector<float>& samples)
 class cMetronomeTest : public ::testing::Test
 {
 protected:
-    cMetronomeTest() { gTransport.metronomeLevel = 0.7f; }
-    ~cMetronomeTest() override { gTransport.metronomeLevel = 0.7f; }
-
     cScopedWaveBank bank;
     cAudioBufferPool pool{8, 128};
     cMetronome metronome;
@@ -76,9 +73,9 @@ TEST_F(cMetronomeTest, ClicksAnOctaveHigherOnTheFirstBeatForTwentyMilliseconds)
     } cases[] = {{cMetronome::kBeatFirst, 523.25}, {cMetronome::kBeatOther, 261.63}};
     for (const auto& c : cases)
     {
-        metronome.Trigger(c.beat);
+        metronome.Trigger(c.beat, kLevel);
         EXPECT_EQ(metronome.GetEnvelope(), 1.0f);
-        EXPECT_EQ(metronome.GetLevel(), 0.7f);
+        EXPECT_EQ(metronome.GetLevel(), kLevel);
         const cClick click = RenderClick(metronome, pool, 8);
         EXPECT_NEAR(double(Length(click.left)), 882.0, 1.0) << c.beat;
         EXPECT_EQ(click.left, click.right) << "both channels get the same click";
@@ -87,14 +84,13 @@ TEST_F(cMetronomeTest, ClicksAnOctaveHigherOnTheFirstBeatForTwentyMilliseconds)
         EXPECT_EQ(Length(RenderClick(metronome, pool, 1).left), 0u) << "silent until the next trigger";
         EXPECT_EQ(pool.GetUsedCount(), 0u);
     }
-    metronome.Trigger(cMetronome::kBeatNone);
+    metronome.Trigger(cMetronome::kBeatNone, kLevel);
     EXPECT_EQ(metronome.GetEnvelope(), 0.0f);
 }
 
 TEST_F(cMetronomeTest, AtLevelZeroTheClickIsSilentButStillDecays)
 {
-    gTransport.metronomeLevel = 0.0f;
-    metronome.Trigger(cMetronome::kBeatFirst);
+    metronome.Trigger(cMetronome::kBeatFirst, 0.0f);
     EXPECT_EQ(Length(RenderClick(metronome, pool, 3).left), 0u);
     EXPECT_NEAR(metronome.GetEnvelope(), 1.0f - 384.0f / 882.0f, 1e-4f);
     RenderClick(metronome, pool, 4);
@@ -106,7 +102,7 @@ TEST_F(cMetronomeTest, WithoutAScratchBufferTheBlockGoesWithoutAClick)
     cAudioBufferPool::cHandle taken[8];
     for (cAudioBufferPool::cHandle& handle : taken)
         handle = pool.Acquire(kAudioFormatFloat, 128, 4);
-    metronome.Trigger(cMetronome::kBeatOther);
+    metronome.Trigger(cMetronome::kBeatOther, kLevel);
     EXPECT_EQ(Length(RenderClick(metronome, pool, 2).left), 0u);
     EXPECT_EQ(metronome.GetEnvelope(), 1.0f) << "no decay either";
     for (const cAudioBufferPool::cHandle& handle : taken)
@@ -118,9 +114,9 @@ TEST_F(cMetronomeTest, WithoutAScratchBufferTheBlockGoesWithoutAClick)
 // from where it was.
 TEST_F(cMetronomeTest, ATriggerDuringAClickRestartsIt)
 {
-    metronome.Trigger(cMetronome::kBeatOther);
+    metronome.Trigger(cMetronome::kBeatOther, kLevel);
     RenderClick(metronome, pool, 2);
-    metronome.Trigger(cMetronome::kBeatFirst);
+    metronome.Trigger(cMetronome::kBeatFirst, kLevel);
     EXPECT_EQ(metronome.GetNote(), 72.0f);
     const cClick click = RenderClick(metronome, pool, 8);
     EXPECT_NEAR(double(Length(click.left)), 882.0, 1.0);

@@ -180,7 +180,7 @@ TEST_F(GoldenMixer, TheMixSoundsAsKept)
         info.offline = 1;
         cAudioBuffer buffer;
         buffer.Describe(kAudioFormatFloat, n, 2, block.data());
-        mixer.RenderGraph(info, buffer, nullptr);
+        mixer.RenderGraph(info, buffer, nullptr, nullptr);
         out.insert(out.end(), block.begin(), block.begin() + n * 2);
         done += n;
     }

@@ -41,7 +41,7 @@ protected:
     cStereoBlock Render(uint32_t frames = kBlock, const uint32_t* mask = nullptr)
     {
         cStereoBlock out(frames);
-        mixer.RenderGraph(MakeInfo(frames), out.buffer, mask);
+        mixer.RenderGraph(MakeInfo(frames), out.buffer, mask, song);
         return out;
     }
 
@@ -64,6 +64,7 @@ protected:
     cMixingDeskInstrument desk{nullptr};
     cMixer& mixer = *desk.GetMixer();
     std::vector<std::unique_ptr<cUnitInstrument>> instruments;
+    cSequencer* song = nullptr; // what Render's blocks advance
 };
 } // namespace
 
@@ -321,7 +322,7 @@ TEST_F(Mixer, WritesEveryFormatButTheUnconvertedOne)
         std::vector<uint8_t> expected(bytes.size(), 0x55);
         cAudioBuffer out;
         out.Describe(f.format, kBlock, 2, bytes.data());
-        mixer.RenderGraph(MakeInfo(), out, nullptr);
+        mixer.RenderGraph(MakeInfo(), out, nullptr, nullptr);
         if (f.format == kAudioFormatS16)
             FloatToInt16(reference.samples.data(), reinterpret_cast<int16_t*>(expected.data()), kBlock * 2);
         else if (f.format == kAudioFormatS24)
@@ -352,7 +353,7 @@ TEST_F(Mixer, AnyLengthIsRenderedWholeInBlocksOf128)
         std::vector<int16_t> device(frames * 2, 0x5555);
         cAudioBuffer deviceBuffer;
         deviceBuffer.Describe(kAudioFormatS16, frames, 2, device.data());
-        mixer.RenderGraph(MakeInfo(frames), deviceBuffer, nullptr);
+        mixer.RenderGraph(MakeInfo(frames), deviceBuffer, nullptr, nullptr);
         EXPECT_EQ(device[frames * 2 - 1], int16_t(out.R(0) * 32767.0f));
     }
     // The ramp reaches its last frame too.
@@ -400,7 +401,7 @@ TEST_F(Mixer, WideStripMixGivesTheSameBits)
             unit.Module().volume = next() * 2.0f;
             unit.Module().burst = int32_t(next() * float(c.frames));
             cStereoBlock out(c.frames);
-            mixer.RenderGraph(MakeInfo(c.frames), out.buffer, nullptr);
+            mixer.RenderGraph(MakeInfo(c.frames), out.buffer, nullptr, nullptr);
             heard.insert(heard.end(), out.samples.begin(), out.samples.end());
             for (int32_t j = 0; j < 2; ++j)
             {
@@ -540,12 +541,47 @@ TEST_F(Mixer, TheDeskKeepsItsViewWithTheProject)
     EXPECT_EQ(refused.GetInsertChannel(), -1);
 }
 
+// Each block of a long buffer is a block of the song of its own: its
+// instruments hear the transport the sequencer left in it and the time of its
+// first frame. Without a sequencer the blocks keep the caller's transport.
+TEST_F(Mixer, EachBlockHearsItsSongsTransportAndItsOwnTime)
+{
+    cUnitModule& unit = AddInstrument().Module();
+    unit.keepInfos = true;
+    cAudioProcessInfo info = MakeInfo(512);
+    info.timeSeconds = 100.0;
+    info.transport.clock = -7;
+    cStereoBlock out(512);
+    mixer.RenderGraph(info, out.buffer, nullptr, nullptr);
+    ASSERT_EQ(unit.infos.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(unit.infos[i].transport.clock, -7) << i;
+        EXPECT_EQ(unit.infos[i].timeSeconds, 100.0 + double(i * kBlock) * double(info.secondsPerSample)) << i;
+    }
+
+    cSequencer sequencer;
+    sequencer.Play(0);
+    unit.infos.clear();
+    mixer.RenderGraph(info, out.buffer, nullptr, &sequencer);
+    ASSERT_EQ(unit.infos.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(unit.infos[i].transport.state, int32_t(cTransport::kPlaying)) << i;
+        EXPECT_EQ(unit.infos[i].transport.position, unit.infos[i].transport.clock) << i;
+        EXPECT_EQ(unit.infos[i].transport.clock, sequencer.TicksFromSamples(int32_t((i + 1) * kBlock))) << i;
+    }
+    EXPECT_EQ(unit.infos[3].transport.clock, gTransport.clock.load()) << "the pages' copy agrees";
+    sequencer.Stop();
+}
+
 TEST_F(Mixer, EachBlockMovesTheSongAndAddsTheClick)
 {
     auto manager = MakePausedAudioManager(); // the click takes its scratch from the pool
     ASSERT_NE(manager, nullptr);
     cInstrumentSlotTable slots;
     cSequencer sequencer;
+    song = &sequencer;
     gMetronome.Init();
     sequencer.Play(1);
     const int32_t start = gTransport.clockCounter;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "audio/AudioModule.h"
 #include "audio/Instrument.h"
@@ -21,6 +22,8 @@ public:
         DrainEvents();
         ++processed;
         lastOutput = info.outputIndex;
+        if (keepInfos)
+            infos.push_back(info);
         const float x = level + float(info.outputIndex);
         for (uint32_t f = 0; f < buffer.frames; ++f)
         {
@@ -56,6 +59,8 @@ public:
     bool idle = false;
     int processed = 0;
     int32_t lastOutput = -1;
+    bool keepInfos = false;
+    std::vector<cAudioProcessInfo> infos; // of every block, while keepInfos is set
 };
 
 // An instrument with one mixer channel per output.

@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "PadTestSupport.h"
-#include "audio/ScopedTransport.h"
-#include "audio/Transport.h"
 
 using namespace PadTest;
 
@@ -29,7 +27,7 @@ void RunClock(cPadRig& rig, int32_t from, int32_t to, bool offline = false)
 {
     for (int32_t tick = from; tick <= to; tick += 64)
     {
-        gTransport.clock = tick;
+        rig.transport.clock = tick;
         for (int32_t bus = 0; bus < cTriggerPad::kBusCount; ++bus)
             rig.Render(bus, offline);
     }
@@ -42,15 +40,14 @@ void RunClock(cPadRig& rig, int32_t from, int32_t to, bool offline = false)
 // letting go of the key releases the last hit.
 TEST(NoteRepeat, AHeldKeyRepeatsOnTheClocksStepsAndItsReleaseEndsTheLastHit)
 {
-    cScopedTransport transport;
     cRecordingSequencer sequencer;
     cPadRig rig;
     rig.LoadLevel(4, "Hat", 40000, 0.5f);
     rig.SetPadInt(4, cTriggerPadData::kParamTriggerMode, cTriggerPadData::kHold);
-    gTransport.clock = 0;
+    rig.transport.clock = 0;
     rig.Post(RepeatLength(kQuarterIndex));
     RunClock(rig, 0, 64);
-    gTransport.clock = 100;
+    rig.transport.clock = 100;
     const uint32_t key = UserId(0x777);
     rig.Post(Note(kAudioEventNoteOn, kFirstNote + 4, 90, key));
     rig.RenderAll();
@@ -99,11 +96,10 @@ TEST(NoteRepeat, AHeldKeyRepeatsOnTheClocksStepsAndItsReleaseEndsTheLastHit)
 // Offline renders (mixdowns) play the song, never the user's held keys.
 TEST(NoteRepeat, OfflineRendersRepeatNothing)
 {
-    cScopedTransport transport;
     cRecordingSequencer sequencer;
     cPadRig rig;
     rig.LoadLevel(0, "Kick", 4000, 0.5f);
-    gTransport.clock = 0;
+    rig.transport.clock = 0;
     rig.Post(RepeatLength(5));
     rig.Post(Note(kAudioEventNoteOn, kFirstNote, 90, UserId(1)));
     RunClock(rig, 0, 2048, true);
@@ -115,11 +111,10 @@ TEST(NoteRepeat, OfflineRendersRepeatNothing)
 // length is set, so hits fall on the grid from the next step on.
 TEST(NoteRepeat, CountInStepsAreFloored)
 {
-    cScopedTransport transport;
     cRecordingSequencer sequencer;
     cPadRig rig;
     rig.LoadLevel(0, "Kick", 4000, 0.5f);
-    gTransport.clock = -300;
+    rig.transport.clock = -300;
     rig.Post(RepeatLength(kQuarterIndex));
     rig.Post(Note(kAudioEventNoteOn, kFirstNote, 90, UserId(1)));
     RunClock(rig, -300, 20);

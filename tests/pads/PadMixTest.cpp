@@ -26,11 +26,11 @@ struct cMixBlock
     std::vector<float> samples = std::vector<float>(kBlock * 2);
     cAudioBuffer buffer;
 
-    void Render(cMixer& mixer, uint32_t frames)
+    void Render(cMixer& mixer, cSequencer& sequencer, uint32_t frames)
     {
         buffer.Describe(kAudioFormatFloat, frames, 2, samples.data());
         cAudioProcessInfo info = MakeInfo(0, frames);
-        mixer.RenderGraph(info, buffer, nullptr);
+        mixer.RenderGraph(info, buffer, nullptr, &sequencer);
     }
     float Left(uint32_t f) const { return samples[f * 2]; }
     bool Silent(uint32_t from, uint32_t to) const
@@ -74,7 +74,7 @@ TEST(PadMix, HeldPadsRepeatOnEveryStepOfSixtyFourBars)
     HoldSixteenKeysRepeating(rig, mixer, sequencer);
 
     cMixBlock block;
-    block.Render(mixer, kBlock); // settles the first steps outside the count
+    block.Render(mixer, sequencer, kBlock); // settles the first steps outside the count
     const uint64_t allocations = GetCountedAllocations();
     SetCountAllocationsOnThisThread(true);
     int32_t lastStep = gTransport.clock / kStepTicks;
@@ -84,7 +84,7 @@ TEST(PadMix, HeldPadsRepeatOnEveryStepOfSixtyFourBars)
     for (uint32_t pass = 0; gTransport.clock < kBars * 1024; ++pass)
     {
         const uint32_t frames = pass % 2 == 0 ? kBlock : kDeviceFrames - kBlock;
-        block.Render(mixer, frames);
+        block.Render(mixer, sequencer, frames);
         const int32_t step = gTransport.clock / kStepTicks;
         const bool due = step != lastStep;
         lastStep = step;
@@ -132,12 +132,12 @@ TEST(PadMix, ThirtyTwoBusyVoicesStealingAllocateNothing)
     output.Describe(kAudioFormatS16, kDeviceFrames, 2, device.data());
     const cAudioProcessInfo info = MakeInfo(0, kDeviceFrames);
     for (int i = 0; i < 400; ++i)
-        mixer.RenderGraph(info, output, nullptr);
+        mixer.RenderGraph(info, output, nullptr, &sequencer);
     ASSERT_EQ(rig.Voices().GetActiveCount(), 32);
     const uint64_t allocations = GetCountedAllocations();
     SetCountAllocationsOnThisThread(true);
     for (int i = 0; i < 2000; ++i)
-        mixer.RenderGraph(info, output, nullptr);
+        mixer.RenderGraph(info, output, nullptr, &sequencer);
     SetCountAllocationsOnThisThread(false);
     EXPECT_EQ(GetCountedAllocations() - allocations, 0u);
     EXPECT_EQ(rig.Voices().GetActiveCount(), 32);

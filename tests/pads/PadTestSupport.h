@@ -122,12 +122,13 @@ public:
     {
         Post(MakeSetFloatEvent(cTriggerPad::MakeSetId(PadAddress(pad, parameter)), value));
     }
-    // One block of one bus, into a cleared block.
+    // One block of one bus, into a cleared block, at the rig's transport.
     cStereoBlock& Render(int32_t bus = 0, bool offline = false)
     {
         block.Clear();
         cAudioProcessInfo info = MakeInfo(bus);
         info.offline = offline ? 1 : 0;
+        info.transport = transport;
         pads.Process(info, block.buffer);
         return block;
     }
@@ -143,6 +144,7 @@ public:
     cTriggerPadInstrument instrument;
     cTriggerPad& pads;
     cStereoBlock block;
+    cTransportState transport; // what the sequencer hands the blocks
 };
 
 // Another pad instrument beside a rig, sharing its documents.

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "PadTestSupport.h"
-#include "audio/ScopedTransport.h"
 #include "audio/Transport.h"
 
 using namespace PadTest;
@@ -231,11 +230,10 @@ TEST(TriggerPadVoices, AllNotesOffWithFlagBit2KeepsLoopPads)
 // only goes to the sequencer, and its pad lights while the key is held.
 TEST(TriggerPadVoices, SuppressedLiveInputOnlyReachesTheSequencerAndLightsThePad)
 {
-    cScopedTransport transport;
     cRecordingSequencer sequencer;
     cPadRig rig;
     rig.LoadLevel(2, "Two", 4000, 0.5f);
-    gTransport.eraseKeys = 1;
+    rig.transport.eraseKeys = 1;
     rig.Post(Note(kAudioEventNoteOn, kFirstNote + 2, 90, MIDIId(1, 50)));
     EXPECT_EQ(rig.Render(0).Peak(), 0.0f);
     EXPECT_EQ(rig.Voices().GetActiveCount(), 0);
@@ -248,7 +246,6 @@ TEST(TriggerPadVoices, SuppressedLiveInputOnlyReachesTheSequencerAndLightsThePad
     rig.Post(Note(kAudioEventNoteOff, kFirstNote + 2, 0, MIDIId(1, 50)));
     rig.Render(0);
     EXPECT_EQ(rig.pads.GetParamInt(cTriggerPad::kClassSoundingPads), 0);
-    gTransport.eraseKeys = 0;
     ASSERT_EQ(sequencer.Take().size(), 1u);
 }
 

@@ -15,6 +15,7 @@
 #include "audio/GoldenRender.h"
 #include "project/ProjectSlots.h"
 #include "sampler/OfflineRender.h"
+#include "sequencer/Sequencer.h"
 
 using namespace MixdownTest;
 
@@ -60,7 +61,7 @@ protected:
         {
             {
                 const cScopedFlushDenormals flush;
-                GetMixer()->RenderGraph(info, buffer, nullptr);
+                GetMixer()->RenderGraph(info, buffer, nullptr, cSequencer::GetInstance());
             }
             if (n >= kSkippedBlocks)
                 kept.insert(kept.end(), block.begin(), block.end());

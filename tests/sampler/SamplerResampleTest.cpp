@@ -47,9 +47,9 @@ protected:
 };
 
 // The transport a run must leave as it found it.
-struct cTransportState
+struct cSongTransport
 {
-    static cTransportState Now()
+    static cSongTransport Now()
     {
         return {gTransport.state,
                 gTransport.position,
@@ -59,12 +59,12 @@ struct cTransportState
                 gTransport.metronomeMode,
                 TrackOfSlot(2)->GetMuteSolo()};
     }
-    bool operator==(const cTransportState&) const = default;
+    bool operator==(const cSongTransport&) const = default;
 
     int32_t state, position, loopOn, loopStart, loopEnd, metronome, muteSolo;
 };
 
-std::ostream& operator<<(std::ostream& out, const cTransportState& s)
+std::ostream& operator<<(std::ostream& out, const cSongTransport& s)
 {
     return out << "state " << s.state << " position " << s.position << " loop " << s.loopOn << " " << s.loopStart
                << ".." << s.loopEnd << " click " << s.metronome << " mute/solo " << s.muteSolo;
@@ -242,13 +242,13 @@ TEST_F(SamplerResample, TheTransportIsPutBackAfterAFinishedAndACancelledRun)
     gTransport.loopEnd = 3 * kBar;
     Sequencer().SetLoopEnabled(true);
     Sequencer().SetPosition(1500);
-    const cTransportState before = cTransportState::Now();
+    const cSongTransport before = cSongTransport::Now();
     for (bool cancel : {false, true})
     {
         SCOPED_TRACE(cancel ? "cancelled" : "finished");
         const auto job = RunJob(0, 2, 2, cancel);
         EXPECT_EQ(job->GetSample() != nullptr, !cancel);
-        EXPECT_EQ(cTransportState::Now(), before);
+        EXPECT_EQ(cSongTransport::Now(), before);
     }
     EXPECT_EQ(cSample::GetTotalMemory(), 0) << "the cancelled sample is gone";
 
@@ -275,7 +275,7 @@ TEST_F(SamplerResample, TheTransportIsPutBackAfterAFinishedAndACancelledRun)
     EXPECT_EQ(page.sample, nullptr);
     EXPECT_EQ(page.samplesSet, 0);
     EXPECT_FALSE(page.modified);
-    EXPECT_EQ(cTransportState::Now(), before);
+    EXPECT_EQ(cSongTransport::Now(), before);
 }
 
 TEST_F(SamplerResample, ClippingIsReportedWhenNormalizing)
@@ -322,13 +322,13 @@ TEST_F(SamplerResample, AProjectWithoutItsMixerGivesNoResult)
     ASSERT_EQ(GetMixer(), nullptr);
     gTransport.metronomeMode = 2;
     Sequencer().SetPosition(700);
-    const cTransportState before = cTransportState::Now();
+    const cSongTransport before = cSongTransport::Now();
     Resample(1, 1, 1);
     EXPECT_EQ(page.sample, nullptr);
     EXPECT_EQ(page.samplesSet, 0);
     EXPECT_FALSE(page.modified);
     EXPECT_FALSE(AlertShown());
-    EXPECT_EQ(cTransportState::Now(), before);
+    EXPECT_EQ(cSongTransport::Now(), before);
     EXPECT_EQ(cSampleRegistry::FindAndAddRef((ProjectFolder() + "/Bar 1_1.wav").c_str(), false), nullptr);
 }
 

@@ -312,10 +312,10 @@ TEST_F(DamagedSettingsTest, ControlRateGenerators)
                     cLFO lfo;
                     lfo.params = &params;
                     lfo.SetReferenceTime(-1e30);
-                    lfo.Trigger();
+                    lfo.Trigger(info);
                     for (int b = 0; b < 8; ++b)
                     {
-                        const float value = lfo.Process(modulation, b == 3 ? bad : 128.0f / 44100);
+                        const float value = lfo.Process(info, modulation, b == 3 ? bad : 128.0f / 44100);
                         ASSERT_TRUE(std::isfinite(value) && std::isfinite(lfo.GetDepth()))
                             << "sync " << sync << " shape " << shape << " field " << field << " = " << Describe(bad);
                         ASSERT_TRUE(lfo.GetPhase() >= 0.0f && lfo.GetPhase() < 1.0f);
@@ -351,12 +351,12 @@ TEST_F(DamagedSettingsTest, ControlRateGenerators)
         LoadDamaged(params, [&](cLFOParams& p) { p = {bad, 2.0f, bad, 0.5f, 0.0f, bad}; });
         cLFO lfo;
         lfo.params = &params;
-        lfo.Trigger();
+        lfo.Trigger(info);
         for (int32_t sync : {bad, int32_t(cLFOParams::kSyncBeat)})
         {
             params.Sync = sync;
             const float up[2] = {1e30f, 0.0f};
-            EXPECT_TRUE(std::isfinite(lfo.Process(up, 0.01f)));
+            EXPECT_TRUE(std::isfinite(lfo.Process(info, up, 0.01f)));
         }
     }
 }

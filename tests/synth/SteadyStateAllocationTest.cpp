@@ -70,7 +70,7 @@ struct cVoiceAndEffects
         cModSources sources{};
         for (int i = 0; i < 4; ++i)
         {
-            sources.lfoValue[i] = lfo[i].Process(evaluator.sums.lfo[i], info.duration);
+            sources.lfoValue[i] = lfo[i].Process(info, evaluator.sums.lfo[i], info.duration);
             sources.lfoDepth[i] = lfo[i].GetDepth();
         }
         sources.velocity = 0.8f;

@@ -17,9 +17,9 @@ constexpr int32_t kRate = 44100;
 constexpr int32_t kBlock = 128;
 
 // The fraction of the current beat of the clock.
-float BeatPhase()
+float BeatPhase(const cTransportState& transport)
 {
-    const float beats = float(gTransport.clock.load()) / 256.0f;
+    const float beats = float(transport.clock) / 256.0f;
     return beats - std::floor(beats);
 }
 } // namespace
@@ -34,7 +34,8 @@ TEST(TransportSyncTest, QuarterBeatSyncFollowsTheClockStoppedAndPlaying)
     params.BeatRate = 4; // "1/4": one cycle per beat in 4/4
     cLFO lfo;
     lfo.params = &params;
-    lfo.Trigger();
+    cAudioProcessInfo info = MakeProcessInfo(kBlock);
+    lfo.Trigger(info);
     const float dt = float(kBlock) / kRate;
     float previous = -1.0f;
     int wraps = 0;
@@ -42,9 +43,10 @@ TEST(TransportSyncTest, QuarterBeatSyncFollowsTheClockStoppedAndPlaying)
     {
         if (block == 300)
             sequencer.Play(0);
-        sequencer.AdvanceBlock(kRate, kBlock);
-        const float value = lfo.Process(nullptr, dt);
-        ASSERT_NEAR(value, BeatPhase(), 1e-5f) << block;
+        info.transport = sequencer.AdvanceBlock(kRate, kBlock);
+        EXPECT_EQ(info.transport.clock, gTransport.clock.load()) << block;
+        const float value = lfo.Process(info, nullptr, dt);
+        ASSERT_NEAR(value, BeatPhase(info.transport), 1e-5f) << block;
         wraps += value < previous;
         previous = value;
     }
@@ -67,11 +69,12 @@ TEST(TransportSyncTest, SyncedDelayTakesTheSequencersTempo)
     params.DAmount = 0.5f;
     cChorusDelay engine(1.0f);
     engine.params = &params;
-    const cAudioProcessInfo info = MakeProcessInfo(kBlock);
+    cAudioProcessInfo info = MakeProcessInfo(kBlock);
     cTestBlock all(40000, 2);
     all.At(0, 0) = 1.0f;
     for (uint32_t start = 0; start < all.view.frames; start += kBlock)
     {
+        info.transport = sequencer.AdvanceBlock(kRate, kBlock);
         cAudioBuffer view;
         view.Describe(kAudioFormatFloat, std::min<uint32_t>(kBlock, all.view.frames - start), 2, &all.At(start, 0));
         engine.Process(info, view, view, nullptr, nullptr);

@@ -53,6 +53,14 @@ protected:
     }
     // Drains the ring and runs one block.
     static void Block(cAnalogueSynth& synth) { Render(synth, kBlock); }
+    // One block whose transport has the sequencer erasing with held keys.
+    static void ErasingBlock(cAnalogueSynth& synth)
+    {
+        cTestBlock scratch(kBlock, 2);
+        cAudioProcessInfo info = MakeProcessInfo(kBlock, kRate);
+        info.transport.eraseKeys = 1;
+        synth.Process(info, scratch.view);
+    }
     static float BlockSeconds() { return float(kBlock) / kRate; }
 };
 
@@ -393,13 +401,11 @@ TEST_F(VoiceEngine, LiveNotesReachTheSequencerAndEraseKeysSilenceThem)
     Block(*synth);
     EXPECT_EQ(sequencer.TakeNotes(), (std::vector<int32_t>{60, 62}));
 
-    gTransport.eraseKeys = 1;
     NoteOn(*synth, 70, UserVoice(3));
     NoteOn(*synth, 71, SequencerVoice(4));
     NoteOff(*synth, 60, UserVoice(1));
     NoteOff(*synth, 61, SequencerVoice(2));
-    Block(*synth);
-    gTransport.eraseKeys = 0;
+    ErasingBlock(*synth);
     EXPECT_EQ(sequencer.TakeNotes(), (std::vector<int32_t>{70, -60}));
     const std::vector<int32_t> notes = Notes(Voices(*synth));
     EXPECT_EQ(std::count(notes.begin(), notes.end(), 70), 0);
@@ -460,4 +466,41 @@ TEST_F(VoiceEngine, PairedGroupsSoundAsTheNarrowBuild)
         EXPECT_EQ(0, std::memcmp(renders[0].data(), renders[1].data(), renders[0].size() * sizeof(float)));
         EXPECT_GT(std::abs(renders[0][renders[0].size() - 2]), 0.0f);
     }
+}
+
+// A free LFO goes on from the time of the block a note starts in, as if it
+// had run since the voice's last release: what the synthesizer plays follows
+// from its blocks' times, not from when they are rendered.
+TEST_F(VoiceEngine, AFreeLFOTakesItsPhaseFromItsBlocksTimes)
+{
+    cAnalogueSynthSingle patch = LongRelease(8);
+    for (cModMatrixRow& row : patch.Mod.rows)
+        row = {cModMatrix::kDestOff, 0, 0};
+    patch.LFO1 = {cLFOParams::kShapeSine, 2.0f, 0, 1.0f, 0.0f, cLFOParams::kSyncOff};
+    patch.Mod.rows[cModMatrix::kSourceLFO1] = {cModMatrix::kDestAmp, 0, 60};
+    store.GetSingle(0) = patch;
+    // A note, its release and a second note, from a start time on.
+    const auto play = [this](double start) {
+        auto synth = MakeSynth();
+        std::vector<float> out;
+        cTestBlock scratch(kBlock, 2);
+        for (int32_t block = 0; block < 200; ++block)
+        {
+            if (block == 10)
+                NoteOn(*synth, 60, UserVoice(1));
+            if (block == 60)
+                NoteOff(*synth, 60, UserVoice(1));
+            if (block == 120)
+                NoteOn(*synth, 64, UserVoice(2));
+            cAudioProcessInfo info = MakeProcessInfo(kBlock, kRate);
+            info.timeSeconds = start + double(block) * kBlock / kRate;
+            std::fill(scratch.samples.begin(), scratch.samples.end(), 0.0f);
+            synth->Process(info, scratch.view);
+            out.insert(out.end(), scratch.samples.begin(), scratch.samples.end());
+        }
+        return out;
+    };
+    const std::vector<float> first = play(1000.0);
+    EXPECT_EQ(play(1000.0), first) << "the same times, the same sound";
+    EXPECT_NE(play(1000.25), first) << "half a cycle on, the LFO starts elsewhere";
 }

@@ -187,6 +187,7 @@ void cTriggerPad::HandleSetInt(uint32_t id, int32_t value)
 
 int32_t cTriggerPad::Process(const cAudioProcessInfo& info, cAudioBuffer& buffer)
 {
+    mVoices->BeginBlock(info);
     DrainEvents();
     const int32_t bus = info.outputIndex;
     CopyParamsToChannels(bus);

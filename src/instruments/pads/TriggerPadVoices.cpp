@@ -3,7 +3,6 @@
 #include "audio/AudioBuffer.h"
 #include "audio/AudioEvent.h"
 #include "audio/Sample.h"
-#include "audio/Transport.h"
 #include "instruments/pads/TriggerPad.h"
 #include "sequencer/Sequencer.h"
 
@@ -15,7 +14,8 @@ constexpr uint32_t kMIDISourceMask = 0xffff;
 
 uint32_t SourceOf(uint32_t id) { return id >> kSourceShift; }
 
-bool LiveInputSuppressed() { return gTransport.eraseKeys.load(std::memory_order_relaxed) != 0; }
+// While the sequencer erases with held keys, live keys do not sound.
+bool LiveInputSuppressed(const cTransportState& transport) { return transport.eraseKeys != 0; }
 
 // Live notes go to the sequencer, which records them into the slot's track.
 void PostToSequencer(const cAudioEvent& event)
@@ -50,6 +50,8 @@ cTriggerPadVoices::cTriggerPadVoices(cTriggerPad& owner) : mOwner(owner)
 
 // ---------------------------------------------------------------- events
 
+void cTriggerPadVoices::BeginBlock(const cAudioProcessInfo& info) { mBlockTransport = info.transport; }
+
 void cTriggerPadVoices::NoteOn(const cAudioEvent& event)
 {
     if (!IsPadNote(event.GetNote()) || event.GetVelocity() == 0)
@@ -60,7 +62,7 @@ void cTriggerPadVoices::NoteOn(const cAudioEvent& event)
         return;
     }
     // A held key plays through note repeat when it is on, on its steps only.
-    const bool suppressed = LiveInputSuppressed();
+    const bool suppressed = LiveInputSuppressed(mBlockTransport);
     if (mRepeatLengthIndex == 0)
     {
         if (!suppressed)
@@ -241,7 +243,7 @@ void cTriggerPadVoices::SetRepeatLengthIndex(int32_t index)
     // Floored as the steps are, so a count-in's first hit comes on the next
     // step rather than at once.
     if (index != 0)
-        mLastRepeatStep = FloorDivide(gTransport.clock.load(std::memory_order_relaxed), kRepeatLengths[index]);
+        mLastRepeatStep = FloorDivide(mBlockTransport.clock, kRepeatLengths[index]);
 }
 
 void cTriggerPadVoices::SetRepeatVelocity(int32_t velocity)
@@ -252,12 +254,12 @@ void cTriggerPadVoices::SetRepeatVelocity(int32_t velocity)
 // Every held key is struck again when the clock enters a new step: its last
 // hit is released one tick before the step and a new one starts on it, both
 // passed to the sequencer at those ticks.
-void cTriggerPadVoices::RepeatTick()
+void cTriggerPadVoices::RepeatTick(const cTransportState& transport)
 {
-    if (mRepeatLengthIndex == 0 || LiveInputSuppressed())
+    if (mRepeatLengthIndex == 0 || LiveInputSuppressed(transport))
         return;
     const int32_t length = kRepeatLengths[mRepeatLengthIndex];
-    const int32_t step = FloorDivide(gTransport.clock.load(std::memory_order_relaxed), length);
+    const int32_t step = FloorDivide(transport.clock, length);
     if (step == mLastRepeatStep)
         return;
     const int32_t tick = step * length;
@@ -288,7 +290,7 @@ bool cTriggerPadVoices::Process(const cAudioProcessInfo& info, cAudioBuffer& buf
                                 uint32_t muteWord)
 {
     if (!info.offline)
-        RepeatTick();
+        RepeatTick(info.transport);
     bool busHasVoice = false;
     uint32_t sounding = 0;
     for (cTriggerPadVoice* voice = mActive.GetLast(); voice; voice = voice->GetPrev())
@@ -303,7 +305,7 @@ bool cTriggerPadVoices::Process(const cAudioProcessInfo& info, cAudioBuffer& buf
         voice->Prepare(info, modulation);
         voice->Render(info, buffer);
     }
-    if (LiveInputSuppressed())
+    if (LiveInputSuppressed(info.transport))
         sounding |= HeldPads();
     for (cTriggerPadVoice* voice = mActive.GetFirst(); voice;)
     {

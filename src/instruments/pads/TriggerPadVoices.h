@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "audio/TransportState.h"
 #include "base/IntrusiveList.h"
 #include "instruments/pads/TriggerPadVoice.h"
 
@@ -42,6 +43,9 @@ public:
     cTriggerPadVoices(const cTriggerPadVoices&) = delete;
     cTriggerPadVoices& operator=(const cTriggerPadVoices&) = delete;
 
+    // Before the module drains its ring: the events it handles belong to
+    // this block and read its transport.
+    void BeginBlock(const cAudioProcessInfo& info);
     void NoteOn(const cAudioEvent& event);
     void NoteOff(const cAudioEvent& event);
     // The first voice of the event's slot and id stops at once.
@@ -71,7 +75,7 @@ public:
     const cTriggerPadVoice* GetOldestVoice() const { return mActive.GetFirst(); }
 
 private:
-    void RepeatTick();
+    void RepeatTick(const cTransportState& transport);
     void StartVoice(const cAudioEvent& event);
     // The oldest playing voice of the slot and id enters its release
     // (unless its pad plays "Trigger") and becomes the newest.
@@ -85,6 +89,7 @@ private:
     uint32_t HeldPads() const;
 
     cTriggerPad& mOwner;
+    cTransportState mBlockTransport;
     std::atomic<uint32_t> mSoundingPads{0};
     cTriggerPadVoice mVoices[kVoiceCount];
     Base::cIntrusiveList<cTriggerPadVoice> mActive; // first is the oldest

@@ -31,6 +31,7 @@ int32_t cAnalogueSynth::Process(const cAudioProcessInfo& info, cAudioBuffer& buf
 {
     mSamples->SetOffline(info.offline != 0);
     mPreviewSamples->SetOffline(info.offline != 0);
+    mVoices->BeginBlock(info);
     DrainEvents();
     FollowChannel();
     // The preview preloads only while the layers' own samples wait for nothing.

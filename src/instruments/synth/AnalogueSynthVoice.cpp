@@ -6,7 +6,6 @@
 #include "audio/AudioBuffer.h"
 #include "audio/Sample.h"
 #include "audio/SafeValues.h"
-#include "base/Clock.h"
 #include "instruments/synth/AnalogueSynthSingle.h"
 #include "mixer/MixerChannel.h"
 
@@ -52,8 +51,8 @@ void cAnalogueSynthVoice::BindSections(cAnalogueSynthSingle* newPatch)
     mMatrix.matrix = &newPatch->Mod;
 }
 
-void cAnalogueSynthVoice::Start(const cHeldNote& entry, int32_t layerIndex, int32_t layerTrackKeys,
-                                cAnalogueSynthSingle* newPatch, cSample* sample)
+void cAnalogueSynthVoice::Start(const cAudioProcessInfo& info, const cHeldNote& entry, int32_t layerIndex,
+                                int32_t layerTrackKeys, cAnalogueSynthSingle* newPatch, cSample* sample)
 {
     sourceSlot = entry.sourceSlot;
     voiceId = entry.voiceId;
@@ -76,7 +75,7 @@ void cAnalogueSynthVoice::Start(const cHeldNote& entry, int32_t layerIndex, int3
     mAmpEnv.Trigger();
     mAuxEnv.Trigger();
     for (cLFO& lfo : mLFO)
-        lfo.Trigger();
+        lfo.Trigger(info);
     mMatrix.sums = {};
     sampleVoice = patch->Osc.Mod == cOscSectionParams::kModeSample ? 1 : 0;
     if (!sampleVoice)
@@ -98,16 +97,15 @@ void cAnalogueSynthVoice::Retarget(const cHeldNote& entry, int32_t layerIndex)
     layer = layerIndex;
 }
 
-void cAnalogueSynthVoice::Release()
+void cAnalogueSynthVoice::Release(const cAudioProcessInfo& info)
 {
     state = kReleased;
     mFilterEnv.Release();
     mAmpEnv.Release();
     mAuxEnv.Release();
-    const double now = GetSeconds();
     for (cLFO& lfo : mLFO)
         if (lfo.params && lfo.params->Sync == cLFOParams::kSyncOff)
-            lfo.SetReferenceTime(now);
+            lfo.SetReferenceTime(info.timeSeconds);
 }
 
 void cAnalogueSynthVoice::Cut()
@@ -118,14 +116,14 @@ void cAnalogueSynthVoice::Cut()
 
 // The aux envelope and the LFOs run with last block's sums, and only where
 // a row uses them; then the matrix gives this block's sums.
-void cAnalogueSynthVoice::RunModulation(float elapsed)
+void cAnalogueSynthVoice::RunModulation(const cAudioProcessInfo& info, float elapsed)
 {
     const uint32_t routed = mMatrix.Refresh();
     cModSources sources{};
     for (int32_t i = 0; i < 4; ++i)
         if (routed & (1u << (cModMatrix::kSourceLFO1 + i)))
         {
-            sources.lfoValue[i] = mLFO[i].Process(mMatrix.sums.lfo[i], elapsed);
+            sources.lfoValue[i] = mLFO[i].Process(info, mMatrix.sums.lfo[i], elapsed);
             sources.lfoDepth[i] = mLFO[i].GetDepth();
         }
     if (routed & (1u << cModMatrix::kSourceAuxEnv))
@@ -205,7 +203,7 @@ void cAnalogueSynthVoice::Control(const cAudioProcessInfo& info, const cVoiceLay
         return;
     }
     const float elapsed = info.duration;
-    RunModulation(elapsed);
+    RunModulation(info, elapsed);
     previousPitchOffset = pitchOffset;
     previousFilterEnvValue = filterEnvValue;
     Glide(elapsed);

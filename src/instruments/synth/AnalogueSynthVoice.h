@@ -47,12 +47,15 @@ public:
         kReleased = 2,
     };
 
-    // A new note on the patch; sample voices play the layer's sample.
-    void Start(const cHeldNote& entry, int32_t layer, int32_t trackKeys, cAnalogueSynthSingle* patch, cSample* sample);
+    // A new note on the patch in the block of info; sample voices play the
+    // layer's sample.
+    void Start(const cAudioProcessInfo& info, const cHeldNote& entry, int32_t layer, int32_t trackKeys,
+               cAnalogueSynthSingle* patch, cSample* sample);
     // Legato: the voice glides to the entry's note, its envelopes and LFOs
     // going on.
     void Retarget(const cHeldNote& entry, int32_t layer);
-    void Release();
+    // In the block of info, whose time the free LFOs carry on from.
+    void Release(const cAudioProcessInfo& info);
     // Finished at once; it fades out over the next block.
     void Cut();
 
@@ -91,7 +94,7 @@ public:
 
 private:
     void BindSections(cAnalogueSynthSingle* newPatch);
-    void RunModulation(float elapsed);
+    void RunModulation(const cAudioProcessInfo& info, float elapsed);
     void Glide(float elapsed);
     float Amplitude(float elapsed, float gain);
     float FilterStep(const cAudioProcessInfo& info);

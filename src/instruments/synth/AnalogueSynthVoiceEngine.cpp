@@ -9,7 +9,6 @@
 #include "audio/AudioManager.h"
 #include "audio/Biquad.h"
 #include "audio/Sample.h"
-#include "audio/Transport.h"
 #include "audio/WideVectors.h"
 #include "instruments/synth/AnalogueSynth.h"
 #include "instruments/synth/AnalogueSynthMulti.h"
@@ -245,7 +244,7 @@ void cAnalogueSynthVoiceEngine::NoteOn(const cAudioEvent& event)
     if (SourceOf(event.wordB) != kVoiceSourceSequencer)
     {
         PostToSequencer(event);
-        if (gTransport.eraseKeys.load(std::memory_order_relaxed))
+        if (mBlock.transport.eraseKeys)
             return;
     }
     const uint8_t note = event.GetNote();
@@ -329,7 +328,7 @@ void cAnalogueSynthVoiceEngine::StartVoice(int32_t n, const cHeldNote& entry)
     }
     if (!voice)
         return;
-    voice->Start(entry, n, layer.trackKeys, layer.patch, mModule.GetSampleManager().GetSample(n));
+    voice->Start(mBlock, entry, n, layer.trackKeys, layer.patch, mModule.GetSampleManager().GetSample(n));
     mActive.PushFront(voice);
     ++layer.count;
 }
@@ -354,7 +353,7 @@ void cAnalogueSynthVoiceEngine::HandleNoteOff(uint8_t sourceSlot, uint32_t voice
             voice->Retarget(*next, voice->layer);
         else
         {
-            voice->Release();
+            voice->Release(mBlock);
             if (Polyphony(*patch) == kRetrigger && next)
                 StartVoice(voice->layer, cHeldNote(*next));
         }

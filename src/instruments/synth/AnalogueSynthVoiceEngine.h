@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/AudioBuffer.h"
 #include "audio/LoneVoiceBatch.h"
 #include "base/IntrusiveList.h"
 #include "instruments/synth/AnalogueSynthVoice.h"
@@ -9,9 +10,7 @@ class cAnalogueSynth;
 class cAnalogueSynthPresetStore;
 struct cAnalogueSynthMulti;
 struct cAnalogueSynthSingle;
-struct cAudioBuffer;
 struct cAudioEvent;
-struct cAudioProcessInfo;
 
 // Turns one synthesizer module's note events into voices and renders them.
 // Sixteen voices serve up to four layers (one in single mode); the last four
@@ -40,6 +39,9 @@ public:
     cAnalogueSynthVoiceEngine(const cAnalogueSynthVoiceEngine&) = delete;
     cAnalogueSynthVoiceEngine& operator=(const cAnalogueSynthVoiceEngine&) = delete;
 
+    // Before the module drains its ring: the notes it handles start and
+    // end in this block, at its time and transport.
+    void BeginBlock(const cAudioProcessInfo& info) { mBlock = info; }
     void NoteOn(const cAudioEvent& event);
     void NoteOff(const cAudioEvent& event);
     void Cut(const cAudioEvent& event);
@@ -118,6 +120,7 @@ private:
     void CollectFinished();
 
     cAnalogueSynth& mModule;
+    cAudioProcessInfo mBlock;
     cHeldNote mHeld[kHeldNoteCount]; // newest first
     int32_t mHeldCount = 0;
     int32_t mMode = 0;
