@@ -93,6 +93,24 @@ bool MarkTemporaryFolder(int folder)
 }
 
 bool IsFolderNamedSvn(const char* name) { return cGenString::EqualsNoCase(name, ".svn"); }
+
+bool IsWritingMode(const char* mode) { return mode[0] != 'r' || std::strchr(mode, '+') != nullptr; }
+
+// A write never goes through a link at the name: the file a link names may
+// be anyone's.
+FILE* OpenForWriting(const char* path, const char* mode)
+{
+    int flags = std::strchr(mode, '+') ? O_RDWR : O_WRONLY;
+    if (mode[0] == 'w')
+        flags |= O_CREAT | O_TRUNC;
+    else if (mode[0] == 'a')
+        flags |= O_CREAT | O_APPEND;
+    const int fd = ::open(path, flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    FILE* file = fd >= 0 ? ::fdopen(fd, mode) : nullptr;
+    if (!file && fd >= 0)
+        ::close(fd);
+    return file;
+}
 } // namespace
 
 bool CopyFileBytes(const char* source, const char* target)
@@ -114,7 +132,7 @@ FILE* OpenFileUTF8(const char* path, const char* mode)
     // Close on exec: files never leak into programs the studio starts.
     char modeText[8];
     std::snprintf(modeText, sizeof(modeText), "%se", mode);
-    FILE* file = std::fopen(path, modeText);
+    FILE* file = IsWritingMode(mode) ? OpenForWriting(path, modeText) : std::fopen(path, modeText);
     if (!file)
         return nullptr;
     struct stat status;
@@ -184,29 +202,6 @@ bool WriteWhole(int fd, const void* data, size_t size)
         size -= size_t(written);
     }
     return true;
-}
-
-bool ResolveLinks(const char* path, std::string& resolved)
-{
-    constexpr int kMaxLinks = 40; // as the system allows in one lookup
-    resolved = path;
-    for (int hop = 0; hop < kMaxLinks; ++hop)
-    {
-        struct stat status;
-        if (::lstat(resolved.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-            return true;
-        char target[4096];
-        const ssize_t length = ::readlink(resolved.c_str(), target, sizeof(target) - 1);
-        if (length <= 0)
-            return false;
-        target[length] = 0;
-        const size_t slash = resolved.find_last_of('/');
-        if (target[0] == '/' || slash == std::string::npos)
-            resolved = target;
-        else
-            resolved = resolved.substr(0, slash + 1) + target;
-    }
-    return false;
 }
 
 bool CreateFolderTree(const char* path)

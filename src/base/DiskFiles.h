@@ -11,7 +11,8 @@ class cDelegate;
 // Native disk operations on UTF-8 paths with "/" separators.
 
 // Opens a regular file with a runtime mode text ("rb", "wb", "w+b"); null
-// when it cannot be opened or is a folder.
+// when it cannot be opened or is a folder, or when a mode that writes finds
+// a link at the name.
 FILE* OpenFileUTF8(const char* path, const char* mode);
 
 // Creates a file no one else has, named prefix + 8 random letters + suffix,
@@ -33,11 +34,6 @@ int CreateTemporaryFolder(const std::string& target, std::string& temp);
 // Writes every byte to the descriptor, going on after an interruption;
 // false on any error.
 bool WriteWhole(int fd, const void* data, size_t size);
-
-// The file a path names, symbolic links followed (relative ones from the
-// link's folder); the path itself when it is no link. False when the links
-// loop or cannot be read.
-bool ResolveLinks(const char* path, std::string& resolved);
 
 // Writes every byte of source to target (created or truncated, never
 // through a link); false on any read or write error.

@@ -73,12 +73,14 @@ cFile* cFileSystemDisk::Open(const cGenString& path, int mode, uint32_t flags)
 }
 
 // A save writes to a temporary file of its own beside the file it replaces,
-// so two saves of one file at once never share one; a link as the target
-// stays a link, and the file it names is the one replaced.
+// so two saves of one file at once never share one. The commit renames it
+// over the name, so a link there is replaced, never followed: the file it
+// names may be anyone's.
 cFile* cFileSystemDisk::OpenSafeWrite(const cGenString& path, const char* full, uint32_t flags)
 {
-    std::string target, temp;
-    const int fd = ResolveLinks(full, target) ? CreateTemporaryFile(target, temp) : -1;
+    const std::string target = full;
+    std::string temp;
+    const int fd = CreateTemporaryFile(target, temp);
     FILE* handle = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!handle)
     {

@@ -2,11 +2,13 @@
 
 #include "base/DiskFiles.h"
 #include "base/PathUtils.h"
+#include "base/PrivateFolders.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,30 +139,80 @@ bool EnsureWritableFolder(const char* path, std::string& why)
     return false;
 }
 
-// A folder of this user's alone in a folder every user writes into: made
-// so, or found so (a real folder, not a link, owned by this user, closed to
-// others); one another user could have placed is refused.
-bool EnsurePrivateFolder(const char* path, std::string& why)
+constexpr size_t kMaxPath = 259;
+
+void AppendLevel(std::string& path, const char* level)
 {
-    if (::mkdir(path, 0700) != 0 && errno != EEXIST)
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += level;
+}
+
+// The levels below the open folder at path, each this user's alone, the last
+// one writable; the folder is closed. path becomes the root's.
+bool OpenPrivateLevels(int fd, std::string& path, std::initializer_list<const char*> levels, std::string& why)
+{
+    for (const char* level : levels)
     {
+        const int next = fd >= 0 ? OpenPrivateFolderAt(fd, level, why) : -1;
+        if (fd >= 0)
+            ::close(fd);
+        fd = next;
+        AppendLevel(path, level);
+    }
+    if (fd < 0)
+        return false;
+    const bool writable = ::faccessat(fd, ".", W_OK, 0) == 0;
+    if (!writable)
         why = std::strerror(errno);
+    ::close(fd);
+    if (writable && path.size() > kMaxPath)
+        why = "the path would be longer than 259 bytes";
+    return writable && path.size() <= kMaxPath;
+}
+
+// A root the program falls back to, base/levels: another user's hand in it
+// (a folder of theirs, one they can write into, a link) refuses it, as its
+// links could send a save anywhere. out names it as asked for until it is
+// found usable, and by its resolved path then.
+bool BuildPrivateRoot(const char* base, std::initializer_list<const char*> levels, tRoot& out, std::string& why)
+{
+    out.AssignCStr(base);
+    for (const char* level : levels)
+        PathAppend(out, level);
+    std::string path;
+    const int fd = OpenSteadyFolder(base, path, why);
+    if (!OpenPrivateLevels(fd, path, levels, why))
         return false;
-    }
-    struct stat status;
-    if (::lstat(path, &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid() ||
-        (status.st_mode & 0077) != 0)
-    {
-        why = "not a folder of this user's alone";
+    out.AssignCStr(path.c_str());
+    return true;
+}
+
+// The same in a folder every user writes into: the first level is this
+// user's own name there, or a name of ours no one could take in advance.
+bool BuildSharedRoot(const char* shared, const std::string& own, const char* leaf, tRoot& out, std::string& why)
+{
+    out.AssignCStr(shared);
+    PathAppend(out, own.c_str());
+    std::string path, name;
+    const int folder = OpenSteadyFolder(shared, path, why);
+    const int fd = folder >= 0 ? OpenPrivateFolderIn(folder, path, own, name, why) : -1;
+    if (folder >= 0)
+        ::close(folder);
+    if (fd < 0)
         return false;
-    }
-    return EnsureWritableFolder(path, why);
+    AppendLevel(path, name.c_str());
+    out.AssignCStr(path.c_str());
+    PathAppend(out, leaf);
+    if (!OpenPrivateLevels(fd, path, {leaf}, why))
+        return false;
+    out.AssignCStr(path.c_str());
+    return true;
 }
 
 // The data home's root for the leaf; why it cannot be used when it cannot.
 bool BuildUnderDataHome(const char* dataHome, const char* leaf, tRoot& path, std::string& why)
 {
-    constexpr size_t kMaxPath = 259;
     if (dataHome[0] != '/')
     {
         why = dataHome[0] ? "the data home is not an absolute path" : "no data home is known";
@@ -200,9 +252,7 @@ eDataFolder BuildDataFolderPath(const char* dataHome, const char* programFolder,
     if (!BuildUnderDataHome(dataHome, leaf, path, why))
     {
         reason = std::string(dataHome[0] ? dataHome : "the data home") + " cannot be used (" + why + ")";
-        path.AssignCStr(programFolder);
-        where = PathAppend(path, leaf) && EnsureWritableFolder(path.CStr(), why) ? eDataFolder::kBesideProgram
-                                                                                 : eDataFolder::kNone;
+        where = BuildPrivateRoot(programFolder, {leaf}, path, why) ? eDataFolder::kBesideProgram : eDataFolder::kNone;
         if (where == eDataFolder::kNone)
             reason += ", nor " + std::string(path.CStr()) + " (" + why + ")";
     }
@@ -219,26 +269,19 @@ eDataFolder BuildSessionDataFolder(const char* runtimeFolder, const char* shared
     std::string why;
     if (runtimeFolder[0] == '/')
     {
-        path.AssignCStr(runtimeFolder);
-        if (PathAppend(path, "Quilwright") && EnsureWritableFolder(path.CStr(), why) && PathAppend(path, leaf) &&
-            EnsureWritableFolder(path.CStr(), why))
+        if (BuildPrivateRoot(runtimeFolder, {"Quilwright", leaf}, path, why))
         {
             out.Assign(path);
             return eDataFolder::kSession;
         }
         reason += ", nor " + std::string(path.CStr()) + " (" + why + ")";
     }
-    path.AssignCStr(sharedTemp);
-    cGenStringFixed<32> own;
-    own.Printf("Quilwright-%u", unsigned(::getuid()));
-    if (PathAppend(path, own.CStr()) && EnsurePrivateFolder(path.CStr(), why) && PathAppend(path, leaf) &&
-        EnsureWritableFolder(path.CStr(), why))
-    {
-        out.Assign(path);
-        return eDataFolder::kSession;
-    }
-    reason += ", nor " + std::string(path.CStr()) + " (" + why + ")";
+    const std::string own = "Quilwright-" + std::to_string(::getuid());
+    const bool built = BuildSharedRoot(sharedTemp, own, leaf, path, why);
     out.Assign(path);
+    if (built)
+        return eDataFolder::kSession;
+    reason += ", nor " + std::string(path.CStr()) + " (" + why + ")";
     return eDataFolder::kNone;
 }
 

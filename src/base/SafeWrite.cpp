@@ -95,7 +95,8 @@ bool MoveAsideAndIn(const char* temp, const char* path, const std::string& backu
 }
 
 // The file as it is now becomes the backup while staying in place: a second
-// name for the same data, or a copy where the file system has no links.
+// name for the same data, or a copy where the file system has no links. A
+// link at the name is kept as the backup itself, not followed.
 bool KeepBackup(const char* path, const char* backup)
 {
     struct stat status;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <set>
@@ -183,16 +184,41 @@ TEST_F(FileSystemDiskTest, SavesOfOneFileAtOnceDoNotShareATemporary)
     EXPECT_EQ(names, (std::set<std::string>{".keep", "Song.prj", "Song.prj.bak"})) << "no temporary is left";
 }
 
-// A symbolic link as the target stays a link: the file it names is the one
-// saved, and its previous content becomes that file's backup.
-TEST_F(FileSystemDiskTest, SavingThroughALinkKeepsTheLink)
+// A link at the name a save writes is replaced, never followed: the file it
+// names (anyone's, another user's planting) keeps its bytes, and the link
+// itself is the backup, so what the name read before is still there. A
+// write without safe writing refuses the link.
+TEST_F(FileSystemDiskTest, ASaveReplacesALinkAtItsNameAndNeverWritesWhatItNames)
 {
-    mFolder.Write("Elsewhere/Song.prj", "before");
-    ASSERT_EQ(symlink("../Elsewhere/Song.prj", (mFolder / Doc("Song.prj")).c_str()), 0);
-    ASSERT_TRUE(Save(*mDoc, "Song.prj", "after"));
-    EXPECT_TRUE(std::filesystem::is_symlink(mFolder / Doc("Song.prj")));
-    EXPECT_EQ(mFolder.Read("Elsewhere/Song.prj"), "after");
-    EXPECT_EQ(mFolder.Read("Elsewhere/Song.prj.bak"), "before");
+    const struct
+    {
+        const char* what;
+        std::string link;
+    } cases[] = {
+        {"relative", "../Elsewhere/Song.prj"},
+        {"absolute", mFolder / "Elsewhere/Song.prj"},
+        {"dangling", mFolder / "Elsewhere/Missing.prj"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mFolder.Write("Elsewhere/Song.prj", "the user's own");
+        std::filesystem::remove(mFolder / Doc("Song.prj"));
+        ASSERT_EQ(symlink(c.link.c_str(), (mFolder / Doc("Song.prj")).c_str()), 0);
+        ASSERT_TRUE(Save(*mDoc, "Song.prj", "saved"));
+        EXPECT_FALSE(std::filesystem::is_symlink(mFolder / Doc("Song.prj")));
+        EXPECT_EQ(mFolder.Read(Doc("Song.prj")), "saved");
+        EXPECT_EQ(mFolder.Read("Elsewhere/Song.prj"), "the user's own");
+        EXPECT_FALSE(mFolder.Exists("Elsewhere/Missing.prj"));
+        EXPECT_FALSE(mFolder.Exists("Elsewhere/Song.prj.bak"));
+        EXPECT_TRUE(std::filesystem::is_symlink(mFolder / Doc("Song.prj.bak")));
+    }
+
+    std::filesystem::remove(mFolder / Doc("Plain.dat"));
+    ASSERT_EQ(symlink("../Elsewhere/Song.prj", (mFolder / Doc("Plain.dat")).c_str()), 0);
+    for (int mode : {File::kModeWrite, File::kModeUpdate})
+        EXPECT_EQ(mDoc->Open("Plain.dat", mode, 0), nullptr) << mode;
+    EXPECT_EQ(mFolder.Read("Elsewhere/Song.prj"), "the user's own");
 }
 
 TEST_F(FileSystemDiskTest, OpenReadsWhatWasSavedAndReportsWhatItCannotOpen)

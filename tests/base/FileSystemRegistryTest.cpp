@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -108,8 +110,7 @@ TEST(RootPaths, DataFoldersLiveUnderTheDataHomeOrBesideTheProgram)
 // Where neither the data home nor the program's folder can hold a root (an
 // installed program's folder is read-only), a folder of this session does:
 // the user's runtime folder, else a folder of this user's alone in the
-// shared temporary folder. One there that another user could have placed (a
-// link, a folder open to others) is refused.
+// shared temporary folder.
 TEST(RootPaths, AFolderOfTheSessionHoldsWhatNothingElseCan)
 {
     cFileTestFolder folder;
@@ -138,20 +139,138 @@ TEST(RootPaths, AFolderOfTheSessionHoldsWhatNothingElseCan)
     }
     EXPECT_EQ(std::filesystem::status(folder / ("tmp/" + own)).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
+}
 
-    std::filesystem::create_directories(folder / "planted/elsewhere");
-    std::filesystem::create_directory_symlink(folder / "planted/elsewhere", folder / ("planted/" + own));
-    std::filesystem::create_directories(folder / ("open/" + own));
-    std::filesystem::permissions(folder / ("open/" + own), std::filesystem::perms::all);
+namespace
+{
+namespace fs = std::filesystem;
+
+fs::perms Permissions(const std::string& path) { return fs::symlink_status(path).permissions() & fs::perms::all; }
+
+// What a fallback root came to: where, and why not.
+struct sBuilt
+{
+    eDataFolder where;
+    std::string path, reason;
+};
+
+sBuilt BuildSession(const std::string& runtime, const std::string& shared, const char* leaf = "Documents")
+{
+    cGenStringFixed<260> path;
+    std::string reason;
+    const eDataFolder where = BuildSessionDataFolder(runtime.c_str(), shared.c_str(), leaf, path, reason);
+    return {where, path.CStr(), reason};
+}
+} // namespace
+
+// A folder the program falls back to is taken only as the user's own: one
+// on a way another user can change, one another user owns or can write
+// into, or a link, is refused with the reason, and nothing is written there
+// or where its links lead. A folder of the user's own that others could
+// only read is closed to them and used.
+TEST(RootPaths, AFallbackFolderAnotherUserCouldChangeIsRefused)
+{
+    cFileTestFolder folder;
+    const std::string root = folder.Path();
+    fs::create_directories(root + "/elsewhere");
+    folder.Write("blocked", "a file where the shared temporary folder should be");
+    const auto open = [&](const std::string& path) {
+        fs::create_directories(root + "/" + path);
+        fs::permissions(root + "/" + path, fs::perms::all);
+    };
+    const auto link = [&](const std::string& path) {
+        fs::create_directories(fs::path(root + "/" + path).parent_path());
+        fs::create_directory_symlink(root + "/elsewhere", root + "/" + path);
+    };
+    struct sCase
+    {
+        const char* what;
+        std::function<void()> place;
+        std::string runtime;
+        const char* why;
+    };
+    std::vector<sCase> cases = {
+        {"a runtime folder others can write into", [&] { open("run1"); }, "run1", "can be changed by another user"},
+        {"under a folder others can write into",
+         [&] {
+             open("run2");
+             fs::create_directories(root + "/run2/in");
+         },
+         "run2/in", "can be changed by another user"},
+        {"its folder open to others", [&] { open("run3/Quilwright"); }, "run3", "other users can write into it"},
+        {"its folder a link", [&] { link("run4/Quilwright"); }, "run4", "it is not a folder"},
+        {"the leaf a link", [&] { link("run5/Quilwright/Documents"); }, "run5", "it is not a folder"},
+    };
+    if (geteuid() == 0) // only root can make a folder another user's
+        cases.push_back({"its folder another user's",
+                         [&] {
+                             fs::create_directories(root + "/run6/Quilwright");
+                             ASSERT_EQ(chown((root + "/run6/Quilwright").c_str(), 65534, 65534), 0);
+                         },
+                         "run6", "it is another user's folder"});
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.place();
+        const sBuilt built = BuildSession(root + "/" + c.runtime, root + "/blocked");
+        EXPECT_EQ(built.where, eDataFolder::kNone);
+        EXPECT_NE(built.reason.find(c.why), std::string::npos) << built.reason;
+    }
+    EXPECT_TRUE(fs::is_empty(root + "/elsewhere"));
+
+    // Beside a program in a folder others can write into, or where the
+    // folder is a link.
+    open("prog1");
+    link("prog2/Documents");
+    for (const char* program : {"prog1", "prog2"})
+    {
+        SCOPED_TRACE(program);
+        cGenStringFixed<260> path;
+        std::string reason;
+        EXPECT_EQ(BuildDataFolderPath("", (root + "/" + program).c_str(), "Documents", path, reason),
+                  eDataFolder::kNone);
+        EXPECT_NE(reason.find(root + "/" + program + "/Documents ("), std::string::npos) << reason;
+    }
+    EXPECT_TRUE(fs::is_empty(root + "/elsewhere"));
+
+    // The user's own folders that others could read are closed to them.
+    fs::create_directories(root + "/own/Quilwright/Documents");
+    fs::permissions(root + "/own/Quilwright", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_exec);
+    const sBuilt built = BuildSession(root + "/own", root + "/blocked");
+    EXPECT_EQ(built.where, eDataFolder::kSession) << built.reason;
+    EXPECT_EQ(built.path, root + "/own/Quilwright/Documents");
+    for (const char* level : {"/own/Quilwright", "/own/Quilwright/Documents"})
+        EXPECT_EQ(Permissions(root + level), fs::perms::owner_all) << level;
+}
+
+// The shared temporary folder's fixed name for the user, taken first by
+// another (a link, a folder open to all), does not keep the user out: a
+// folder of the user's own made under a random name serves instead, and
+// the next start finds that one again, for both roots.
+TEST(RootPaths, TheSharedTemporaryFallbackCannotBeTakenInAdvance)
+{
+    cFileTestFolder folder;
+    const std::string own = "Quilwright-" + std::to_string(getuid());
+    fs::create_directories(folder / "planted/elsewhere");
+    fs::create_directory_symlink(folder / "planted/elsewhere", folder / ("planted/" + own));
+    fs::create_directories(folder / ("open/" + own));
+    fs::permissions(folder / ("open/" + own), fs::perms::all);
+    const std::regex randomName(own + "-[A-Za-z0-9]{6}");
     for (const char* shared : {"planted", "open"})
     {
         SCOPED_TRACE(shared);
-        cGenStringFixed<260> path;
-        std::string reason;
-        EXPECT_EQ(BuildSessionDataFolder("", (folder / shared).c_str(), "Documents", path, reason), eDataFolder::kNone);
-        EXPECT_NE(reason.find("not a folder of this user's alone"), std::string::npos) << reason;
+        const sBuilt documents = BuildSession("", folder / shared);
+        ASSERT_EQ(documents.where, eDataFolder::kSession) << documents.reason;
+        const fs::path made = fs::path(documents.path).parent_path();
+        EXPECT_EQ(made.parent_path(), folder / shared);
+        EXPECT_TRUE(std::regex_match(made.filename().string(), randomName)) << made;
+        EXPECT_EQ(Permissions(made), fs::perms::owner_all);
+
+        const sBuilt again = BuildSession("", folder / shared, "Temp");
+        EXPECT_EQ(again.path, (made / "Temp").string());
+        EXPECT_EQ(BuildSession("", folder / shared).path, documents.path);
     }
-    EXPECT_TRUE(std::filesystem::is_empty(folder / "planted/elsewhere"));
+    EXPECT_TRUE(fs::is_empty(folder / "planted/elsewhere"));
 }
 
 TEST(RootPaths, ProgramRootsAreBesideTheRunningProgramAndComputedOnce)
