@@ -18,12 +18,12 @@ constexpr mode_t kOthersAccess = S_IRWXG | S_IRWXO;
 // The random part mkdtemp fills in.
 constexpr const char* kRandomPart = "XXXXXX";
 
-bool IsOwnersOwn(uid_t owner) { return owner == ::geteuid(); }
+bool IsOurs(uid_t owner) { return owner == ::geteuid(); }
 
 // A folder of root's or ours that no one else can move entries of.
 bool IsSteady(const struct stat& status)
 {
-    return (status.st_uid == 0 || IsOwnersOwn(status.st_uid)) &&
+    return (status.st_uid == 0 || IsOurs(status.st_uid)) &&
            ((status.st_mode & kOthersWrite) == 0 || (status.st_mode & S_ISVTX) != 0);
 }
 
@@ -57,7 +57,7 @@ bool MakeOwnFolderPrivate(int fd, std::string& why)
     struct stat status;
     if (::fstat(fd, &status) != 0)
         return Fail(why, std::strerror(errno));
-    if (!IsOwnersOwn(status.st_uid))
+    if (!IsOurs(status.st_uid))
         return Fail(why, "it is another user's folder");
     if ((status.st_mode & kOthersWrite) != 0)
         return Fail(why, "other users can write into it");
