@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include "ProgramProcess.h"
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <iterator>
+#include <pwd.h>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// Two real users of one machine. B gets in first: B owns the folder the
+// program sits in, makes the runtime folder A's session names before
+// anything else does, takes A's name in the shared temporary folder, and
+// puts links to A's own file where A's settings would be saved. A's
+// program keeps its documents in a folder of A's alone, writes nothing
+// where B could read or redirect it, leaves A's file as it was, and finds
+// the same folder at its next start.
+namespace
+{
+namespace fs = std::filesystem;
+
+// A close finishes the work under way first, which a loaded machine may
+// stretch to many seconds.
+constexpr double kExitSeconds = 30.0;
+constexpr double kStartSeconds = 60.0;
+constexpr const char* kSettings = "/Documents/GlobalSettings.dat";
+
+bool WaitUntil(const std::function<bool()>& done)
+{
+    for (int poll = 0; poll < int(kStartSeconds * 20); ++poll)
+    {
+        if (done())
+            return true;
+        usleep(50000);
+    }
+    return done();
+}
+
+int RunCommand(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const std::string& word : words)
+        line += "'" + word + "' ";
+    return std::system((line + ">/dev/null 2>&1").c_str());
+}
+
+// A user of the system, made for the test and removed with its home after.
+class cSystemUser
+{
+public:
+    explicit cSystemUser(const std::string& name) : mName(name)
+    {
+        if (geteuid() != 0)
+            return;
+        // Another test program may be adding a user at the same moment,
+        // holding the user database's lock: try again.
+        for (int attempt = 0; attempt < 20 && !getpwnam(name.c_str()); ++attempt)
+            if (RunCommand({"useradd", "--create-home", "--shell", "/bin/sh", name}) != 0)
+                usleep(100000);
+        if (const passwd* entry = getpwnam(name.c_str()))
+        {
+            mUid = entry->pw_uid;
+            mGid = entry->pw_gid;
+            mHome = entry->pw_dir;
+        }
+    }
+    ~cSystemUser()
+    {
+        for (int attempt = 0; attempt < 20 && getpwnam(mName.c_str()); ++attempt)
+            if (RunCommand({"userdel", "--remove", mName}) != 0)
+                usleep(100000);
+    }
+
+    bool Exists() const { return !mHome.empty(); }
+    uid_t Uid() const { return mUid; }
+    const std::string& Home() const { return mHome; }
+
+    // Runs the work in a process of this user's; true when it succeeded.
+    bool Do(const std::function<bool()>& work) const
+    {
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(setgroups(0, nullptr) == 0 && setresgid(mGid, mGid, mGid) == 0 && setresuid(mUid, mUid, mUid) == 0 &&
+                          work()
+                      ? 0
+                      : 1);
+        int status = 0;
+        return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // A script that starts the program as this user.
+    std::string Launcher(const std::string& folder, const std::string& program) const
+    {
+        const std::string path = folder + "/as-" + mName;
+        std::ofstream(path) << "#!/bin/sh\nexec setpriv --reuid=" << mUid << " --regid=" << mGid << " --clear-groups '"
+                            << program << "' \"$@\"\n";
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    }
+
+private:
+    std::string mName, mHome;
+    uid_t mUid = 0;
+    gid_t mGid = 0;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Plant(const std::string& folder, const std::string& target)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    fs::permissions(folder, fs::perms::all, error);
+    fs::create_symlink(target, folder + "/GlobalSettings.dat", error);
+    return !error;
+}
+
+// Every entry below the folder, links as their targets, so a change shows.
+std::vector<std::string> Listing(const std::string& folder)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        entries.push_back(entry.path().string() +
+                          (entry.is_symlink() ? " -> " + fs::read_symlink(entry.path()).string() : ""));
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+class OtherUserTrialTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "making two users of the machine needs root; the library's checks are tried in "
+                            "test_base (RootPaths)";
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder);
+        ASSERT_TRUE(mA.Exists() && mB.Exists()) << "useradd could not make the trial's users";
+    }
+    void TearDown() override { fs::remove_all(mFolder); }
+
+    // The program beside its content in a folder of B's that anyone can
+    // write into.
+    std::string PlaceProgram()
+    {
+        const std::string folder = mFolder + "/program";
+        fs::create_directories(folder);
+        std::error_code error;
+        fs::create_hard_link(BuildFile("bin/quilwright"), folder + "/quilwright", error);
+        if (error)
+            fs::copy_file(BuildFile("bin/quilwright"), folder + "/quilwright");
+        fs::create_directory_symlink(BuildFile("bin/Resource"), folder + "/Resource");
+        EXPECT_EQ(chown(folder.c_str(), mB.Uid(), mB.Uid()), 0);
+        fs::permissions(folder, fs::perms::all);
+        return folder;
+    }
+
+    std::unique_ptr<cProgram> StartAsA(const std::string& launcher)
+    {
+        auto program =
+            std::make_unique<cProgram>("-desktop",
+                                       std::vector<std::string>{"SDL_VIDEODRIVER=offscreen", "HOME=" + mA.Home(),
+                                                                "TMPDIR=" + mShared, "XDG_RUNTIME_DIR=" + mRuntime},
+                                       "/proc", std::vector<std::string>{}, launcher);
+        EXPECT_TRUE(program->Started());
+        EXPECT_TRUE(program->WaitUntilStarted(kStartSeconds)) << program->ErrorOutput();
+        return program;
+    }
+
+    static void Close(cProgram& program)
+    {
+        program.Signal(SIGTERM);
+        ASSERT_TRUE(program.WaitForExit(kExitSeconds)) << "still running " << kExitSeconds << " s after the signal";
+        EXPECT_EQ(program.ExitStatus(), 0) << program.ErrorOutput();
+    }
+
+    const std::string mTag = std::to_string(getpid());
+    const std::string mFolder = TestScratchFolder() + "/other-user-" + mTag;
+    const std::string mShared = mFolder + "/tmp";
+    const std::string mRuntime = mShared + "/runtime-a";
+    cSystemUser mA{"quiltriala" + mTag};
+    cSystemUser mB{"quiltrialb" + mTag};
+};
+} // namespace
+
+TEST_F(OtherUserTrialTest, FoldersAnotherUserPlacedNeverTakeTheDocuments)
+{
+    const std::string canary = mA.Home() + "/canary.txt";
+    ASSERT_TRUE(mA.Do([&] { return bool(std::ofstream(canary) << "A's own words"); }));
+    const std::string program = PlaceProgram();
+    fs::create_directories(mShared);
+    fs::permissions(mShared, fs::perms::all | fs::perms::sticky_bit);
+    const std::string own = "Quilwright-" + std::to_string(mA.Uid());
+    ASSERT_TRUE(mB.Do([&] {
+        std::error_code error;
+        fs::create_directories(mShared + "/b-elsewhere", error);
+        fs::create_directory_symlink(mShared + "/b-elsewhere", mShared + "/" + own, error);
+        return Plant(program + "/Documents", canary) && Plant(mRuntime + "/Quilwright/Documents", canary) && !error;
+    }));
+    fs::permissions(mRuntime, fs::perms::all);
+    const std::vector<std::string> planted = Listing(mRuntime), besideProgram = Listing(program + "/Documents");
+
+    const std::string launcher = mA.Launcher(mFolder, program + "/quilwright");
+    const std::regex usingShared("using (" + mShared + "/" + own +
+                                 "-[A-Za-z0-9]{6})/Documents for the Documents folder");
+    std::string first;
+    for (int start = 1; start <= 2; ++start)
+    {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const std::unique_ptr<cProgram> running = StartAsA(launcher);
+        ASSERT_FALSE(HasFatalFailure());
+        std::smatch found;
+        const std::string said = running->ErrorOutput();
+        ASSERT_TRUE(std::regex_search(said, found, usingShared)) << said;
+        if (start == 1)
+            first = found[1];
+        EXPECT_EQ(found[1], first) << "the folder of the first start is found again";
+        // The start saves the settings once its content is in place.
+        EXPECT_TRUE(WaitUntil([&] { return fs::is_regular_file(fs::symlink_status(first + kSettings)); }))
+            << "the settings were not kept in A's own folder: " << running->ErrorOutput();
+        Close(*running);
+    }
+
+    struct stat status;
+    ASSERT_EQ(lstat((first + kSettings).c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, mA.Uid());
+    ASSERT_EQ(lstat(first.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u) << "closed to others";
+    EXPECT_EQ(ReadFile(canary), "A's own words");
+    EXPECT_EQ(Listing(mRuntime), planted) << "nothing written where B placed the runtime folder";
+    EXPECT_EQ(Listing(program + "/Documents"), besideProgram) << "nothing written in B's folder";
+    EXPECT_TRUE(fs::is_empty(mShared + "/b-elsewhere"));
+}
