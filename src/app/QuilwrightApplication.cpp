@@ -9,6 +9,7 @@
 #include "app/AppMixingDeskHost.h"
 #include "app/AppAnalogueSynthHost.h"
 #include "app/AppTriggerPadHost.h"
+#include "app/ExitSaveAlert.h"
 #include "app/FailedOpenAlert.h"
 #include "app/GlobalSettings.h"
 #include "app/MainUI.h"
@@ -76,6 +77,8 @@
 #include "sampler/WidgetSampler.h"
 #include "sequencer/Sequencer.h"
 #include "ui/InputManager.h"
+#include "ui/WidgetAlert.h"
+#include "ui/WidgetProgress.h"
 #include "project/ui/WidgetInstaller.h"
 #include "project/ui/WidgetOpenURL.h"
 #include "ui/InstallerPage.h"
@@ -471,26 +474,46 @@ void DestroyPasteboard() { delete cPasteboard::GetInstance(); }
 // project (and whether it was auto-saved) while the save runs: a save is
 // whole or not there, so a save that fails or is killed leaves the next
 // start opening the project as it last was, never a new one. Only a save
-// that succeeds changes them.
-void AutoSaveProject()
+// that succeeds changes them. False when the project's changes are lost
+// unless the user acts: its save failed.
+bool AutoSaveProject(bool keepProjectChanges)
 {
     cGlobalSettings* settings = cGlobalSettings::GetInstance();
     cProjectList* projects = cProjectList::GetInstance();
     cProject* project = projects ? projects->GetCurrentProject() : nullptr;
     if (!settings || !project)
-        return;
+        return true;
     settings->Save();
     File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
-    if (!project->IsModified() || project->GetPath().IsEmpty() || !documents)
-        return;
+    if (!keepProjectChanges || !project->IsModified() || project->GetPath().IsEmpty() || !documents)
+        return true;
     cGenStringFixed<260> saved(project->GetPath());
     PathAppend(saved, cGenString("Package.prj"));
     const bool autoSave = documents->Exists(saved);
     if (!project->Save(project->GetPath(), autoSave))
-        return;
+        return false;
     gSettings.autoSaved = autoSave;
     settings->SetRecentProject(project->GetPath().CStr());
     settings->Save();
+    return true;
+}
+
+// A close the application holds back: input, jobs and sound run again
+// while the user answers. A job the close took out of the queue before it
+// ran is finished unrun, so the overlay that waits for it completes.
+void ResumeAfterHeldClose()
+{
+    if (cMIDIManager* midi = cMIDIManager::GetInstance())
+        midi->Resume();
+    if (JobQueue::cJobQueue* jobs = JobQueue::gJobQueue)
+    {
+        jobs->Reopen();
+        cMainUI* ui = cMainUI::GetInstance();
+        if (cWidgetProgress::cJob* job = ui ? ui->GetProgress()->GetJob() : nullptr)
+            jobs->Withdraw(job);
+    }
+    if (cAudioManager* audio = cAudioManager::Get())
+        audio->SetPaused(false);
 }
 
 // ----------------------------------------------------------- shutdown steps
@@ -1034,7 +1057,8 @@ bool cQuilwrightApplication::HandleEnterBackground()
 
 bool cQuilwrightApplication::HandleEnterForeground() { return true; }
 
-// The window is closing: nothing may render beside what follows.
+// The window is closing: nothing may render beside what follows. Changes
+// the auto-save could not keep hold the close until the user has chosen.
 bool cQuilwrightApplication::HandleTerminate()
 {
     // Whatever is held on a keyboard is released.
@@ -1047,18 +1071,33 @@ bool cQuilwrightApplication::HandleTerminate()
     }
     if (cAudioManager* audio = cAudioManager::Get())
         audio->SetPaused(true);
-    PerformAutoSave();
-    return true;
+    cMainUI* ui = cMainUI::GetInstance();
+    if (PerformAutoSave() || !ui)
+        return true;
+    ResumeAfterHeldClose();
+    AskAboutFailedExitSave(ui->GetAlert(), *cProjectList::GetInstance()->GetCurrentProject(),
+                           cDelegate(this, &cQuilwrightApplication::OnExitSaveAnswer));
+    return false;
 }
 
-void cQuilwrightApplication::PerformAutoSave()
+intptr_t cQuilwrightApplication::OnExitSaveAnswer(intptr_t index)
+{
+    if (index == kAlertCancel)
+        return 0;
+    mLoseProjectChanges = index == kAlertNo;
+    RequestClose();
+    return 0;
+}
+
+bool cQuilwrightApplication::PerformAutoSave()
 {
     if (mInstaller)
-        return;
-    AutoSaveProject();
+        return true;
+    const bool kept = AutoSaveProject(!mLoseProjectChanges);
     // The preview's chain.
     if (gAuditionPlayer)
         gAuditionPlayer->SerialiseSettings(false);
     if (cMIDISettings* midi = cMIDISettings::GetInstance())
         midi->Save();
+    return kept;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/ApplicationBase.h"
 
 class cInstallerPage;
@@ -38,8 +40,9 @@ public:
     // Start-up stage 2: runs once per run.
     bool StartCore();
     // Saves what the user would lose: the open project when it changed, and
-    // the settings files. Nothing while the installer shows.
-    void PerformAutoSave();
+    // the settings files. Nothing while the installer shows. False when the
+    // project's changes could not be saved.
+    bool PerformAutoSave();
     // The orientation handler's callback: the renderer turns to the code's
     // orientation (0 upright, 1 a quarter turn, 2 a half, 3 a quarter back,
     // 4 free) and the widgets get the turned screen.
@@ -65,6 +68,8 @@ private:
     bool StartCoreOnceInstalled();
     void ReleaseInstaller();
     void ClearSuspendedOnceAudioRuns();
+    // The user's answer to a close whose auto-save failed (an alert button).
+    intptr_t OnExitSaveAnswer(intptr_t index);
     static void ShowStatusNotices(cMainUI* ui);
 
     double mClock = 0.0;
@@ -72,4 +77,6 @@ private:
     float mFrameDelta = 0.0f;
     bool mSuspended = false;
     bool mCoreStarted = false;
+    // The user chose to close without the project's unsaved changes.
+    bool mLoseProjectChanges = false;
 };

@@ -63,6 +63,8 @@ public:
     // From now on every job is refused, as without a worker: the program is
     // closing, and a job would run while what it uses is deleted.
     void Close() { mClosed.store(true); }
+    // Jobs are taken again: the close was held back.
+    void Reopen() { mClosed.store(false); }
     // Queued jobs, plus one while a job runs.
     uint32_t GetPendingCount();
     // Optionally unlinks every queued job (they stay queued-state and are not

@@ -9,7 +9,7 @@ class cOsWindow;
 // The application the platform layer drives: what the window and the frame
 // loop need before anything else exists, the command line split into
 // arguments, and the lifecycle operations the platform calls on the main
-// thread. The platform never looks at the boolean results.
+// thread. The platform looks at no boolean result but HandleTerminate's.
 class cApplicationBase
 {
 public:
@@ -35,6 +35,9 @@ public:
     virtual bool HandleLowMemory();
     virtual bool HandleDeactivate();
     virtual bool HandleActivate();
+    // The window is closing. False keeps the program running with its window
+    // back on screen: the application could not keep the user's work and asks
+    // what to do; it calls RequestClose once the user has chosen.
     virtual bool HandleTerminate();
     virtual bool HandleEnterBackground();
     virtual bool HandleEnterForeground();
@@ -45,6 +48,16 @@ public:
     void InitDeviceClass();
     // Index of the first argument equal to the text ignoring case, or -1.
     int FindArgument(const char* text) const;
+
+    // Closes the program at the next frame, as the window's close button would.
+    void RequestClose() { mCloseRequested = true; }
+    // Whether a close was requested since the last call.
+    bool TakeCloseRequest()
+    {
+        const bool requested = mCloseRequested;
+        mCloseRequested = false;
+        return requested;
+    }
 
     const cGenString& GetName() const { return mName; }
     const cGenString& GetVersion() const { return mVersion; }
@@ -74,4 +87,5 @@ private:
     char* mCommandLine = nullptr;
     int mArgumentCount = 0;
     char** mArguments = nullptr;
+    bool mCloseRequested = false;
 };

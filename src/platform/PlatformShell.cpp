@@ -126,6 +126,12 @@ void cPlatformShell::RunFrameLoop()
             return;
         mPacer.WaitForFrameStart();
         mApplication->Update();
+        if (mApplication->TakeCloseRequest())
+        {
+            Close();
+            if (mQuit)
+                return;
+        }
         mPacer.EndFrame(RenderAndPresent());
     }
 }
@@ -146,13 +152,19 @@ bool cPlatformShell::RenderAndPresent()
 
 // The window leaves the screen first: what the application keeps before it
 // ends (its auto-save, a job it waits for) takes a moment on a busy machine,
-// and a close must never look ignored meanwhile.
+// and a close must never look ignored meanwhile. An application that could
+// not keep the user's work gets its window back to ask the user.
 void cPlatformShell::Close()
 {
     if (!mApplication)
         return;
     mWindow.Hide();
-    mApplication->HandleTerminate();
+    if (!mApplication->HandleTerminate())
+    {
+        mWindow.Show();
+        mMustPresent = true;
+        return;
+    }
     mApplication->Shutdown();
     delete mApplication;
     mApplication = nullptr;

@@ -131,6 +131,52 @@ TEST_F(PlatformShellTest, StartsRunsFramesAndClosesInOrder)
     EXPECT_FALSE(sShownAtTerminate) << "the window stayed on screen through the terminate";
 }
 
+// Refuses the first close, as an application that must ask the user first
+// does, then asks to close itself a few frames later.
+class cHoldingApplication : public cLoggingApplication
+{
+public:
+    bool Update() override
+    {
+        cLoggingApplication::Update();
+        if (mHeld && ++mFramesHeld == 1)
+            sShownWhileHeld = (SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_SHOWN) != 0;
+        if (mFramesHeld == 2)
+            RequestClose();
+        return true;
+    }
+    bool HandleTerminate() override
+    {
+        cLoggingApplication::HandleTerminate();
+        const bool close = mHeld;
+        mHeld = true;
+        return close;
+    }
+
+    static inline bool sShownWhileHeld = false;
+
+private:
+    bool mHeld = false;
+    int mFramesHeld = 0;
+};
+
+TEST_F(PlatformShellTest, AHeldCloseKeepsTheWindowUntilTheApplicationAsksToClose)
+{
+    cPlatformShell shell(new cHoldingApplication(), {&CreateFakeRenderer, &DestroyFakeRenderer, nullptr, nullptr});
+    EXPECT_EQ(shell.Run(), kExitNormal);
+    const std::vector<std::string> expected = {
+        "window created", "renderer created",
+        "initialise",     "activate",
+        "resize 320x240", "frame",
+        "frame",          "frame",
+        "terminate",      "frame",
+        "terminate",      "shutdown",
+        "deleted",        "renderer destroyed",
+    };
+    EXPECT_EQ(sLog, expected);
+    EXPECT_TRUE(cHoldingApplication::sShownWhileHeld) << "the window stayed hidden after the held close";
+}
+
 TEST_F(PlatformShellTest, ARendererThatIsNotReadyEndsTheProgramBeforeStartUp)
 {
     // The error box must not wait for a click on someone's display.

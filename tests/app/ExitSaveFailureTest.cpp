@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "AppTestSupport.h"
+#include "app/MainUI.h"
+#include "app/WidgetStartup.h"
+#include "audio/AudioManager.h"
+#include "base/FileTestFolder.h"
+#include "base/JobQueue.h"
+#include "base/ProjectModified.h"
+#include "midi/MIDIManager.h"
+#include "platform/GlobalSettingValues.h"
+#include "project/Project.h"
+#include "project/ProjectList.h"
+#include "ui/WidgetAlert.h"
+#include "ui/WidgetButton.h"
+#include "ui/WidgetProgress.h"
+
+// Closing with unsaved changes on a full disk: the exit auto-save fails, and
+// the close waits, window on screen, for the user's answer; meanwhile and
+// whatever is answered, the project's last save stays as it was.
+namespace
+{
+// Writes beyond this size fail, as on a nearly full disk: the project's
+// files are larger, what the program says on its error output is not.
+constexpr rlim_t kRoomLeft = 2048;
+// The alert zooms in before it takes taps.
+constexpr int kAlertFrames = 20;
+// A close that never ends has failed; the test then lets the program go.
+constexpr int kFrameLimit = 1500;
+
+enum eAnswer
+{
+    kRetryAfterFreeing,
+    kCancelThenClose,
+    kDontSave,
+};
+
+using tFiles = std::map<std::string, std::string>;
+
+tFiles FolderContents(const std::string& folder)
+{
+    tFiles contents;
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, missing))
+        if (entry.is_regular_file())
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            contents[entry.path().lexically_relative(folder).string()] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    return contents;
+}
+
+// What a run found while its close was held.
+struct cFound
+{
+    std::string folder;
+    tFiles lastSave;
+    int heldCloses = 0;
+    std::string alertTitle, alertReason;
+    bool shown = false, lastSaveKept = false, running = false;
+    bool modifiedAfterCancel = false;
+    bool letGo = false;
+};
+
+// Saves the new project once, changes it and closes on a full disk; the
+// alert that follows gets a Retry while the disk is still full (which fails
+// again), then the answer.
+class cFullDiskClose : public cScriptedApplication
+{
+public:
+    cFullDiskClose(eAnswer answer, cFound& found)
+        : cScriptedApplication(0, [this](cScriptedApplication&, int frame) { OnFrame(frame); })
+        , mAnswer(answer)
+        , mFound(found)
+    {
+    }
+
+    bool HandleTerminate() override
+    {
+        const bool closing = cScriptedApplication::HandleTerminate();
+        if (!closing)
+            ++mFound.heldCloses;
+        return closing;
+    }
+
+private:
+    void OnFrame(int frame)
+    {
+        if (frame == kFrameLimit)
+            LetGo();
+        cMainUI* ui = cMainUI::GetInstance();
+        if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
+            return;
+        cWidgetAlert* alert = ui->GetAlert();
+        if (mStep == 0)
+            SaveChangeAndClose();
+        else if (alert->IsShown() && ++mAlertFrames == kAlertFrames)
+            Answer(alert);
+        else if (mCancelled && !alert->IsShown())
+            CloseAfterCancel();
+    }
+
+    void SaveChangeAndClose()
+    {
+        mStep = 1;
+        cProject* project = cProjectList::GetInstance()->GetCurrentProject();
+        ASSERT_TRUE(project->Save(project->GetPath(), false)) << project->GetErrorText().CStr();
+        mFound.folder = InProcessDocuments() + "/" + project->GetPath().CStr();
+        mFound.lastSave = FolderContents(mFound.folder);
+        MarkProjectModified();
+        mFull = std::make_unique<cFileSizeLimit>(kRoomLeft);
+        PushQuit();
+    }
+
+    void Answer(cWidgetAlert* alert)
+    {
+        mAlertFrames = 0;
+        if (++mStep == 2)
+        {
+            RecordHeldClose(alert);
+            ClickWidget(alert->GetButton(kAlertOK));
+            return;
+        }
+        if (mAnswer == kCancelThenClose && !mCancelled)
+        {
+            mCancelled = true;
+            ClickWidget(alert->GetButton(kAlertCancel));
+            return;
+        }
+        mFull.reset();
+        ClickWidget(alert->GetButton(mAnswer == kDontSave ? kAlertNo : kAlertOK));
+    }
+
+    void RecordHeldClose(cWidgetAlert* alert)
+    {
+        mFound.alertTitle = alert->GetName();
+        mFound.alertReason = alert->firstLine.CStr();
+        mFound.shown = (SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_SHOWN) != 0;
+        mFound.lastSaveKept = FolderContents(mFound.folder) == mFound.lastSave;
+        // Nothing the close stopped stays stopped while the user chooses.
+        mFound.running = !cAudioManager::Get()->IsPaused() && cMIDIManager::GetInstance()->GetSuspendCount() == 0 &&
+                         JobQueue::gJobQueue->AddJob(&mProbeJob);
+        JobQueue::gJobQueue->WaitUntilIdle();
+    }
+
+    // Cancelled, the user frees space and closes again.
+    void CloseAfterCancel()
+    {
+        mCancelled = false;
+        mFound.modifiedAfterCancel = cProjectList::GetInstance()->GetCurrentProject()->IsModified();
+        mFull.reset();
+        PushQuit();
+    }
+
+    static void PushQuit()
+    {
+        SDL_Event quit = {};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+
+    void LetGo()
+    {
+        mFound.letGo = true;
+        mFull.reset();
+        RequestClose();
+    }
+
+    class cProbeJob : public JobQueue::cJob
+    {
+        void Run(JobQueue::cJobQueue*) override {}
+    };
+
+    eAnswer mAnswer;
+    cFound& mFound;
+    std::unique_ptr<cFileSizeLimit> mFull;
+    cProbeJob mProbeJob;
+    int mStep = 0;
+    int mAlertFrames = 0;
+    bool mCancelled = false;
+};
+} // namespace
+
+TEST(ExitSaveFailureTest, AFullDiskHoldsTheCloseUntilTheUserChoosesAndTheLastSaveStays)
+{
+    struct cCase
+    {
+        eAnswer answer;
+        const char* name;
+        int heldCloses;
+        bool changesKept;
+    };
+    const cCase cases[] = {
+        {kRetryAfterFreeing, "Retry once space is freed", 2, true},
+        {kCancelThenClose, "Cancel, then close once space is freed", 2, true},
+        {kDontSave, "Don't Save", 2, false},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EmptyInProcessDocumentsOfAReturningUser();
+        cFound found;
+        testing::internal::CaptureStderr();
+        const int status = RunInProcess(new cFullDiskClose(c.answer, found));
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(found.letGo) << "the close never ended";
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(found.heldCloses, c.heldCloses) << "one close held, then a Retry on the still full disk";
+        EXPECT_NE(said.find("couldn't save the changes to project"), std::string::npos) << said;
+        EXPECT_EQ(found.alertTitle.rfind("Failed to Save Project '", 0), 0u) << found.alertTitle;
+        EXPECT_FALSE(found.alertReason.empty());
+        EXPECT_TRUE(found.shown) << "the window stayed off the screen while the close waited";
+        EXPECT_TRUE(found.lastSaveKept) << "the failed auto-save changed the project's last save";
+        EXPECT_TRUE(found.running) << "audio, MIDI or the jobs stayed stopped while the close waited";
+        if (c.answer == kCancelThenClose)
+        {
+            EXPECT_TRUE(found.modifiedAfterCancel) << "cancelled, the changes no longer count as unsaved";
+        }
+
+        const tFiles after = FolderContents(found.folder);
+        for (const auto& [name, bytes] : found.lastSave)
+        {
+            EXPECT_EQ(after.count(name) ? after.at(name) : "(gone)", bytes) << name;
+        }
+        EXPECT_EQ(after.count("Package.prj.as") == 1, c.changesKept);
+        EXPECT_EQ(gSettings.autoSaved, c.changesKept);
+    }
+}
