@@ -121,6 +121,7 @@ void cPlatformShell::RunFrameLoop()
 {
     for (;;)
     {
+        mCloseHeld = false;
         mWindow.PumpEvents(*this);
         if (mQuit)
             return;
@@ -163,6 +164,7 @@ void cPlatformShell::Close()
     {
         mWindow.Show();
         mMustPresent = true;
+        mCloseHeld = true;
         return;
     }
     mApplication->Shutdown();
@@ -240,4 +242,10 @@ void cPlatformShell::OnFocusLost()
 
 void cPlatformShell::OnContentLost() { mMustPresent = true; }
 
-void cPlatformShell::OnCloseRequested() { Close(); }
+// A desktop's close comes as a window close and a quit together: a close the
+// application held is not asked again within the same events.
+void cPlatformShell::OnCloseRequested()
+{
+    if (!mCloseHeld)
+        Close();
+}

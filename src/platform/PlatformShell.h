@@ -48,6 +48,8 @@ private:
     int mBorderWidth = -1;
     int mBorderHeight = -1;
     bool mQuit = false;
+    // The application held a close during this frame's events.
+    bool mCloseHeld = false;
     // A window event since the last presented frame asks for the next one.
     bool mMustPresent = true;
 };

@@ -132,12 +132,20 @@ TEST_F(PlatformShellTest, StartsRunsFramesAndClosesInOrder)
 }
 
 // Refuses the first close, as an application that must ask the user first
-// does, then asks to close itself a few frames later.
+// does, then asks to close itself a few frames later. The close comes as a
+// desktop sends it: a window close, then a quit.
 class cHoldingApplication : public cLoggingApplication
 {
 public:
     bool Update() override
     {
+        if (++mFrames == 3)
+        {
+            SDL_Event close = {};
+            close.type = SDL_WINDOWEVENT;
+            close.window.event = SDL_WINDOWEVENT_CLOSE;
+            SDL_PushEvent(&close);
+        }
         cLoggingApplication::Update();
         if (mHeld && ++mFramesHeld == 1)
             sShownWhileHeld = (SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_SHOWN) != 0;
@@ -156,6 +164,7 @@ public:
     static inline bool sShownWhileHeld = false;
 
 private:
+    int mFrames = 0;
     bool mHeld = false;
     int mFramesHeld = 0;
 };
