@@ -25,12 +25,13 @@ int32_t ClampLatencyIndex(int32_t index) { return std::clamp(index, 0, cAudioMan
 
 int32_t cAudioManager::GetLatencyDepth(int32_t latencyIndex) { return kLatencyDepths[ClampLatencyIndex(latencyIndex)]; }
 
-cAudioManager::cAudioManager() : mVoice(std::make_unique<cAudioVoice>())
+cAudioManager::cAudioManager(eClock clock) : mClock(clock), mVoice(std::make_unique<cAudioVoice>())
 {
     sInstance = this;
     CreateDevicePorts();
-    mThread = std::make_unique<cThread>("AudioManager", cDelegate(this, &cAudioManager::ThreadIteration),
-                                        cThread::kPriorityTimeCritical, cThread::kStatePause, kThreadStackSize);
+    if (mClock == eClock::kDevice)
+        mThread = std::make_unique<cThread>("AudioManager", cDelegate(this, &cAudioManager::ThreadIteration),
+                                            cThread::kPriorityTimeCritical, cThread::kStatePause, kThreadStackSize);
 }
 
 cAudioManager::~cAudioManager()
@@ -56,23 +57,14 @@ bool cAudioManager::Init(const cAudioSettings& settings)
     mLatencyIndex.store(ClampLatencyIndex(settings.bufferLatency));
     mQuality = settings.audioQuality;
 
-    if (!mThread || !mThread->HasStarted())
+    if (mClock == eClock::kDevice && (!mThread || !mThread->HasStarted()))
     {
         mErrorText.Printf("Couldn't start the audio thread: error %d", mThread ? mThread->GetCreationError() : 0);
         return false;
     }
     const uint32_t bytesPerSample = GetBytesPerSample(static_cast<uint32_t>(settings.sampleFormat));
-    const bool isFloat = settings.sampleFormat == kAudioFormatFloat;
-    const int bitsPerSample = static_cast<int>(bytesPerSample * 8);
-    const bool device = mVoice->Init(static_cast<int>(settings.sampleRate), settings.channels, bitsPerSample, isFloat);
-    if (!device)
-    {
-        // The start has failed and says why; the engine stays live on a null
-        // output at the device's pace, so events, edits and presets still
-        // reach the modules and offline renders work.
-        mErrorText.AssignCStr(mVoice->GetError());
-        mVoice->InitNull(static_cast<int>(settings.sampleRate), settings.channels, bitsPerSample);
-    }
+    // The driven clock plays into nothing: its owner reads the buffers.
+    const bool started = mClock == eClock::kDriven || OpenDevice(bytesPerSample);
 
     mDeviceRingBytes = static_cast<uint32_t>(settings.channels) * bytesPerSample * kDeviceRingFrames;
     mDeviceRing.reset(new uint8_t[mDeviceRingBytes]());
@@ -82,10 +74,25 @@ bool cAudioManager::Init(const cAudioSettings& settings)
 
     // Running before the thread first runs, so its first pass renders.
     mRunning.store(true);
-    mInitialised.store(device);
+    mInitialised.store(started);
     mPaused.store(true);
     SetPaused(false);
-    return device;
+    return started;
+}
+
+bool cAudioManager::OpenDevice(uint32_t bytesPerSample)
+{
+    const bool isFloat = mSettings.sampleFormat == kAudioFormatFloat;
+    const int bitsPerSample = static_cast<int>(bytesPerSample * 8);
+    const int rate = static_cast<int>(mSettings.sampleRate);
+    if (mVoice->Init(rate, mSettings.channels, bitsPerSample, isFloat))
+        return true;
+    // The start has failed and says why; the engine stays live on a null
+    // output at the device's pace, so events, edits and presets still reach
+    // the modules and offline renders work.
+    mErrorText.AssignCStr(mVoice->GetError());
+    mVoice->InitNull(rate, mSettings.channels, bitsPerSample);
+    return false;
 }
 
 void cAudioManager::StopThread()
@@ -185,6 +192,9 @@ bool cAudioManager::WaitForRoom()
 
 const cAudioBuffer& cAudioManager::RenderNextBuffer()
 {
+    // The audio thread has set the mode for good; a driven clock renders on
+    // a thread that does other work too.
+    const cScopedFlushDenormals flush;
     const uint32_t ringIndex = mRingIndex.load();
     mBuffer.Describe(static_cast<uint32_t>(mSettings.sampleFormat), kDeviceBufferFrames,
                      static_cast<uint32_t>(mSettings.channels), GetRingBuffer(ringIndex));

@@ -45,9 +45,21 @@ protected:
 // it to the output voice and measures the CPU load. Every structural change to
 // the audio graph elsewhere is made under this manager's lock; the lock order
 // on the audio thread is this lock, then a port's lock, then the sequencer's.
+//
+// A manager made with the driven clock has no thread and opens no device: a
+// pass runs only when its owner calls RenderNextBuffer, on the owner's thread.
+// What it renders then depends on the buffers asked for, never on how busy
+// the machine is; fixtures that judge what the engine played use it.
 class cAudioManager
 {
 public:
+    // What paces the passes.
+    enum class eClock
+    {
+        kDevice, // the "AudioManager" thread, at the output's pace
+        kDriven, // the owner, through RenderNextBuffer
+    };
+
     static constexpr uint32_t kDeviceBufferFrames = 220;
     static constexpr uint32_t kBlockFrames = 128;
     static constexpr uint32_t kDeviceRingFrames = 3300; // 15 device buffers
@@ -67,14 +79,15 @@ public:
     // Device buffers for a latency index 0..4: 4, 6, 8, 10, 14.
     static int32_t GetLatencyDepth(int32_t latencyIndex);
 
-    cAudioManager();
+    explicit cAudioManager(eClock clock = eClock::kDevice);
     ~cAudioManager();
     cAudioManager(const cAudioManager&) = delete;
     cAudioManager& operator=(const cAudioManager&) = delete;
 
     // False, changing nothing, when already running; otherwise false with
     // GetErrorText() set when the thread or the device is not usable. Without
-    // a device the manager still runs, on a null output.
+    // a device the manager still runs, on a null output. The driven clock
+    // needs neither, and starts.
     bool Init(const cAudioSettings& settings);
     // Stops the thread and releases the output; false when not running.
     bool Shutdown();
@@ -92,8 +105,9 @@ public:
     cCriticalSection* GetLock() { return &mLock; }
     cAudioBufferPool* GetBufferPool() const { return mBufferPool.get(); }
 
-    // Started on the output device.
+    // Started on the output device, or on the driven clock.
     bool IsInitialised() const { return mInitialised.load(); }
+    bool IsDriven() const { return mClock == eClock::kDriven; }
     // The thread renders, on the device or on the null output.
     bool IsRunning() const { return mRunning.load(); }
     bool IsPaused() const { return mPaused.load(); }
@@ -112,7 +126,9 @@ public:
     // One pass of the audio thread.
     void ThreadIteration(cThread* thread);
     // Renders the next device buffer into the ring without the device: the
-    // pass's steps after the wait. Returns the buffer rendered.
+    // pass's steps after the wait, with denormals flushed as on the audio
+    // thread. Returns the buffer rendered, valid until the ring comes round.
+    // Only while no thread renders: on the driven clock, or paused.
     const cAudioBuffer& RenderNextBuffer();
     // CPU load in percent of a pass that took elapsedSeconds for one device
     // buffer; 0 for passes over a second, which are stalls, not load.
@@ -123,6 +139,7 @@ public:
 
 private:
     void CreateDevicePorts();
+    bool OpenDevice(uint32_t bytesPerSample);
     uint8_t* GetRingBuffer(uint32_t ringIndex) const;
     bool WaitForRoom();
     void MeasureLoad(int64_t startTicks);
@@ -130,6 +147,7 @@ private:
 
     static cAudioManager* sInstance;
 
+    const eClock mClock;
     std::unique_ptr<cAudioVoice> mVoice;
     std::atomic<uint32_t> mRingIndex{0};
     std::atomic<uint32_t> mBuffersRendered{0};

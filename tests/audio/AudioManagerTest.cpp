@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "audio/AudioEvent.h"
 #include "audio/AudioManager.h"
 #include "audio/EffectCrossfade.h"
+#include "audio/FlushDenormals.h"
 #include "audio/SilenceDetector.h"
 #include "base/Thread.h"
 
@@ -260,6 +262,71 @@ TEST_F(cAudioManagerTest, RingIndexCyclesThroughTheDepthAndFollowsALowerLatency)
     manager.RenderNextBuffer();
     EXPECT_EQ(manager.GetRingIndex(), 0u);
     manager.Shutdown();
+}
+
+// Whether a thread of this program has the name.
+bool HasThreadNamed(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            return true;
+    }
+    return false;
+}
+
+// On the driven clock there is no audio thread and no device: a pass runs
+// only when the owner asks, on the owner's thread, with denormals flushed for
+// the pass alone, and the MIDI hand-over and the counts are a pass's.
+TEST_F(cAudioManagerTest, TheDrivenClockRendersOnlyWhatItsOwnerAsksFor)
+{
+    cScopedEnv noDevice("SDL_AUDIODRIVER", "no-such-audio-driver");
+    struct cProbe : cAudioModuleBase
+    {
+        cProbe() : cAudioModuleBase(0) {}
+        int32_t Process(const cAudioProcessInfo&, cAudioBuffer& buffer) override
+        {
+            thread = std::this_thread::get_id();
+            flushed = AreDenormalsFlushed();
+            frames += buffer.frames;
+            std::fill_n(static_cast<uint8_t*>(buffer.data), buffer.bytes, 0);
+            return 0;
+        }
+        std::thread::id thread;
+        bool flushed = false;
+        uint32_t frames = 0;
+    } probe;
+    cFakeMIDIInput midi;
+    const bool flushedBefore = AreDenormalsFlushed();
+    {
+        cAudioManager manager(cAudioManager::eClock::kDriven);
+        manager.SetMIDIInput(&midi);
+        manager.GetOutputPort()->AddListener(&probe);
+        ASSERT_TRUE(manager.Init(StartupSettings())) << manager.GetErrorText();
+        EXPECT_TRUE(manager.IsDriven());
+        EXPECT_TRUE(manager.IsInitialised()) << "the sampler offers REC";
+        EXPECT_STREQ(manager.GetErrorText(), "") << "no device was opened";
+        EXPECT_FALSE(HasThreadNamed("AudioManager"));
+        EXPECT_EQ(manager.GetFramesRendered(), 0u);
+        EXPECT_EQ(midi.deliveries.load(), 0);
+
+        for (int i = 0; i < 3; ++i)
+            manager.RenderNextBuffer();
+        EXPECT_EQ(probe.frames, 660u);
+        EXPECT_EQ(manager.GetFramesRendered(), 660u);
+        EXPECT_EQ(midi.deliveries.load(), 3);
+        EXPECT_EQ(probe.thread, std::this_thread::get_id());
+        EXPECT_TRUE(probe.flushed);
+        EXPECT_EQ(AreDenormalsFlushed(), flushedBefore) << "the owner's thread keeps its own mode";
+
+        manager.SetPaused(true);
+        EXPECT_EQ(midi.suspends, 1);
+        EXPECT_TRUE(manager.Shutdown());
+        EXPECT_FALSE(manager.IsInitialised());
+        manager.SetMIDIInput(nullptr);
+    }
 }
 
 // Notes, on the audio thread, each device buffer it is asked to render into

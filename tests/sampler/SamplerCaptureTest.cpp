@@ -160,14 +160,14 @@ TEST_F(SamplerCapture, ModesFollowTheAudioOutputAndTheTake)
         ASSERT_NE(panel->GetJob(), nullptr);
         ASSERT_TRUE(WaitUntil(
             [&] {
-                Frames(1);
+                Step();
                 return panel->GetJob()->GetCaptured() > 0 || gTransport.state == cTransport::kPlayCountIn;
             },
             20s));
         EXPECT_EQ(gTransport.state, c.state);
         if (c.monitor == cWidgetSamplerPanelSample::kMonitorClick)
         {
-            Frames(30); // the overlay's zoom-in, and clicks on the meter
+            Step(30); // the overlay's zoom-in, and clicks on the meter
             Save("sampler-sample-capturing");
         }
         Click(page.host.progress->GetButton());
@@ -233,9 +233,11 @@ TEST_F(SamplerCapture, ASixtySecondTakeIsAllocatedBeforeListening)
     EXPECT_LT(panel->GetJob()->GetCaptured(), 44100);
     const long ticksBefore = JobThreadCpuTicks();
     ASSERT_GE(ticksBefore, 0);
+    // Buffers at about a device's pace, so the take lasts about a second.
     ASSERT_TRUE(WaitUntil(
         [&] {
             std::this_thread::sleep_for(10ms);
+            output->Render(2);
             return panel->GetJob()->GetCaptured() >= 44100;
         },
         20s));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DiskCapture.h"
+#include "audio/DrivenOutput.h"
 #include "MixdownFixture.h"
 
 #include <chrono>
@@ -30,6 +30,8 @@ namespace SamplerPanelTest
 {
 using namespace std::chrono_literals;
 constexpr int32_t kBar = 1024;
+// A frame's audio at 60 frames a second, rounded up to device buffers.
+constexpr uint32_t kBuffersPerFrame = 4;
 
 // The page the tabs hand their samples to, kept for the test: the sample it
 // holds, whether it is modified and how often "Edit" was selected; the
@@ -116,48 +118,57 @@ protected:
         mWorld.reset();
     }
 
-    // The audio manager on the dummy driver, paused: initialised, so "REC"
-    // is enabled, but the audio thread renders nothing. Real time: on the
-    // disk driver into a file, pulling the project's mixer.
-    void StartAudio(bool realTime)
+    // The audio manager on the driven clock: initialised, so "REC" is
+    // enabled. Played, it pulls the project's mixer and each Step renders the
+    // audio of a frame, so a take hears the same on a busy machine as on an
+    // idle one; otherwise nothing is ever rendered.
+    void StartAudio(bool played)
     {
-        audioFile = TestScratchFolder() + "/sampler-audio-" + std::to_string(getpid()) + ".raw";
-        setenv("SDL_AUDIODRIVER", realTime ? "disk" : "dummy", 1);
-        setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
         // The click's square wave comes from the generated tables.
         BuildWaveTables();
         gMetronome.Init();
-        audio = std::make_unique<cAudioManager>();
-        if (realTime)
+        audio = std::make_unique<cAudioManager>(cAudioManager::eClock::kDriven);
+        if (played)
             audio->GetOutputPort()->AddListener(GetMixer());
         cAudioSettings settings;
         settings.poolBufferCount = 8;
-        settings.bufferLatency = 4;
         ASSERT_TRUE(audio->Init(settings)) << audio->GetErrorText();
-        if (!realTime)
-            audio->SetPaused(true);
-        else
-            ASSERT_TRUE(WaitUntil([&] { return audio->GetBuffersRendered() > 4; }, 20s));
+        if (!played)
+            return;
+        output = std::make_unique<cDrivenOutput>(*audio);
+        // A take reads the device's format from the port, which learns it
+        // from the buffers it has rendered.
+        output->Render(kBuffersPerFrame);
     }
     void StopAudio()
     {
         if (!audio)
             return;
+        output.reset();
         audio->Shutdown();
         audio->GetOutputPort()->RemoveListener(GetMixer());
         audio.reset();
-        RemoveDiskCapture(audioFile);
         FreeWaveTables();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    // Frames of the screen, each with the audio that plays in it once the
+    // audio has started: the test is the audio's clock.
+    void Step(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            Frames(1);
+            if (output)
+                output->Render(kBuffersPerFrame);
+        }
     }
 
     void Click(cWidget* widget) { ClickCentre(widget->GetRect()); }
-    // Frames until no job runs behind the overlay.
+    // Steps until no job runs behind the overlay.
     void Settle()
     {
         const bool done = WaitUntil(
             [&] {
-                Frames(1);
+                Step();
                 return !page.host.progress->GetJob();
             },
             120s);
@@ -177,7 +188,7 @@ protected:
     tPanel* panel = nullptr;
     std::unique_ptr<JobQueue::cJobQueue> queue;
     std::unique_ptr<cAudioManager> audio;
-    std::string audioFile;
+    std::unique_ptr<cDrivenOutput> output;
 
 private:
     std::unique_ptr<MixdownTest::cMixdownWorld> mWorld;
