@@ -1,21 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BuildPaths.h"
-#include "DiskCapture.h"
 #include "MixerTestUtil.h"
 #include "UnitsFixture.h"
 #include "audio/AllocationCounter.h"
 #include "audio/AudioDevicePort.h"
+#include "audio/DrivenOutput.h"
 #include "audio/InstrumentSlotTable.h"
 #include "audio/Metronome.h"
 #include "audio/SampleFiles.h"
@@ -32,7 +30,6 @@
 #include "sequencer/Sequencer.h"
 
 using namespace MixerTest;
-using namespace std::chrono_literals;
 
 namespace
 {
@@ -92,18 +89,6 @@ public:
 };
 
 using MixerAudio = cRegisteredUnits;
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 // The RMS of the left channel over [from, to) frames, in full scale.
 double Rms(const std::vector<int16_t>& samples, size_t from, size_t to)
@@ -173,9 +158,9 @@ TEST_F(MixerAudio, TenSecondsOfABusyMixAllocateNothing)
         mixer.RemoveChannels(instrument.get());
 }
 
-// The real audio manager pulls the desk's mixer into the disk device: a
-// 1 kHz sine at the gain law's level, then sent to the reverb and stopped so
-// its tail decays, then a previewed WAV that ends by itself. The capture is
+// The audio manager, on the driven clock, pulls the desk's mixer: a 1 kHz
+// sine at the gain law's level, then sent to the reverb and stopped so its
+// tail decays, then a previewed WAV that ends by itself. What was played is
 // kept as "test-output/mixer-heard.wav".
 TEST_F(MixerAudio, TheDeskIsHeardThroughTheDevice)
 {
@@ -188,14 +173,13 @@ TEST_F(MixerAudio, TheDeskIsHeardThroughTheDevice)
         tone.push_back(x);
     }
     folder.Write("preview.wav", SimpleWav(cWavFormat(), Samples16(tone)));
-    const std::string raw = folder.Doc("capture.raw");
 
     cSineInstrument sine;
     cSineModule& module = sine.Module();
     uint64_t stopFrame = 0, previewFrame = 0, previewEndFrame = 0;
+    std::vector<int16_t> samples;
     {
-        cScopedDiskDevice device(raw);
-        cAudioManager manager;
+        cAudioManager manager(cAudioManager::eClock::kDriven);
         cAuditionPlayer audition;
         cMixingDeskInstrument desk(nullptr);
         cMixer& mixer = *desk.GetMixer();
@@ -203,37 +187,35 @@ TEST_F(MixerAudio, TheDeskIsHeardThroughTheDevice)
         manager.GetOutputPort()->AddListener(&mixer);
         cAudioSettings settings;
         settings.poolBufferCount = 8;
-        settings.bufferLatency = 4; // the deepest queue: a busy machine cannot starve the device
         ASSERT_TRUE(manager.Init(settings)) << manager.GetErrorText();
+        cDrivenOutput output(manager);
         const auto frames = [&] { return module.frames.load(); };
+        constexpr uint32_t kLimit = 10 * 44100 / 220; // ten seconds of buffers
 
-        ASSERT_TRUE(WaitUntil([&] { return frames() >= 44100; }, 20s));
+        output.RenderFrames(44100);
         module.send1 = 1.0f;
-        ASSERT_TRUE(WaitUntil([&] { return frames() >= 66150; }, 20s));
+        output.RenderFrames(22050);
         module.sounding = false;
         stopFrame = frames();
-        ASSERT_TRUE(WaitUntil([&] { return frames() >= stopFrame + 3 * 44100; }, 20s));
+        output.RenderFrames(3 * 44100);
         // The return is faded out, so only the preview is heard from here on.
         cAudioEvent silenceReturn;
         silenceReturn.type = kAudioEventModuleParam;
         silenceReturn.wordB = cMixer::kParamSend1Volume;
         silenceReturn.valueF = 0.0f;
         ASSERT_TRUE(mixer.PostEvent(silenceReturn));
-        ASSERT_TRUE(WaitUntil([&] { return frames() >= stopFrame + 3 * 44100 + 4410; }, 20s));
+        output.RenderFrames(4410);
         previewFrame = frames();
         ASSERT_TRUE(audition.PlayFile("preview.wav"));
-        ASSERT_TRUE(WaitUntil([&] { return !audition.IsActive(); }, 20s));
+        ASSERT_TRUE(output.RenderUntil([&] { return !audition.IsActive(); }, kLimit));
         previewEndFrame = frames();
-        ASSERT_TRUE(WaitUntil([&] { return frames() >= previewEndFrame + 22050; }, 20s));
-        std::this_thread::sleep_for(200ms);
+        output.RenderFrames(22050);
         manager.Shutdown();
         manager.GetOutputPort()->RemoveListener(&mixer);
         mixer.RemoveChannels(&sine);
+        samples = output.Samples();
     }
 
-    const cDiskCapture capture = ReadDiskCapture(raw);
-    ASSERT_TRUE(capture.Whole()) << capture.Fault();
-    const std::vector<int16_t>& samples = capture.Samples();
     {
         const std::string kept = BuildFile("test-output/mixer-heard.wav");
         std::filesystem::create_directories(std::filesystem::path(kept).parent_path());
@@ -244,22 +226,18 @@ TEST_F(MixerAudio, TheDeskIsHeardThroughTheDevice)
         ASSERT_TRUE(wav.Close());
     }
 
-    // Leading silence is the device playing before the first buffer arrived;
-    // from there on, capture frame n is the instrument's frame n.
-    const auto first = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; });
-    ASSERT_NE(first, samples.end());
-    const size_t start = size_t(first - samples.begin()) / 2;
-    ASSERT_GE(samples.size() / 2, start + previewEndFrame + 11025);
+    // Frame n played is the instrument's frame n.
+    ASSERT_GE(samples.size() / 2, previewEndFrame + 11025);
 
     // 0.5 in at the default settings: 2.4 x 0.9 x (2^-0.84 x 0.75)^2 of it.
-    const double peak = Rms(samples, start + 4410, start + 39690) * std::sqrt(2.0);
+    const double peak = Rms(samples, 4410, 39690) * std::sqrt(2.0);
     EXPECT_NEAR(20.0 * std::log10(peak / 0.189594), 0.0, 0.1) << peak;
-    for (size_t f = start; f < start + 44100; ++f)
+    for (size_t f = 0; f < 44100; ++f)
         ASSERT_EQ(samples[f * 2], samples[f * 2 + 1]) << f;
 
     // After the sine stops, the reverb's tail ("Hall 1", about 4 s to fall by
     // 60 dB) decays second by second.
-    const size_t stop = start + stopFrame;
+    const size_t stop = stopFrame;
     double tail[3];
     for (int s = 0; s < 3; ++s)
         tail[s] = Rms(samples, stop + 22050 + s * 44100, stop + 26460 + s * 44100);
@@ -269,12 +247,10 @@ TEST_F(MixerAudio, TheDeskIsHeardThroughTheDevice)
     EXPECT_GT(tail[2], 0.0);
 
     // The preview plays for its quarter of a second and ends by itself. It is
-    // found by its sound: the audio thread starts it some blocks after the
-    // call, and a busy machine may hold the test's thread off around the call
-    // and the wait for its end.
+    // found by its sound: the player starts it within a block of the call.
     const auto heard = [&](size_t f) { return samples[f * 2] != 0; };
-    const size_t previewEnd = start + previewEndFrame;
-    size_t onset = start + previewFrame;
+    const size_t previewEnd = previewEndFrame;
+    size_t onset = previewFrame;
     while (onset < previewEnd && !heard(onset))
         ++onset;
     ASSERT_LT(onset, previewEnd) << "no preview heard";

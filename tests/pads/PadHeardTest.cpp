@@ -1,22 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BuildPaths.h"
-#include "DiskCapture.h"
 #include "PadTestSupport.h"
 #include "audio/AudioDevicePort.h"
 #include "audio/AudioManager.h"
+#include "audio/DrivenOutput.h"
 #include "audio/InstrumentSlotTable.h"
 #include "audio/ScopedTransport.h"
 #include "audio/Transport.h"
-#include "audio/WaitUntil.h"
 #include "audio/WavFile.h"
 #include "base/Zip.h"
 #include "instruments/pads/TriggerPadPackage.h"
@@ -29,7 +26,6 @@
 #include "sequencer/Track.h"
 
 using namespace PadTest;
-using namespace std::chrono_literals;
 
 namespace
 {
@@ -93,14 +89,15 @@ cPatternEvent* AddNote(cPattern& pattern, int32_t time, int32_t note)
     return event;
 }
 
-bool WaitForTick(int32_t tick)
+// Renders until the song has played to the tick, in at most ten seconds of buffers.
+bool PlayTo(cDrivenOutput& output, int32_t tick)
 {
-    return WaitUntil([&] { return gTransport.position.load() >= tick; }, 30000ms);
+    return output.RenderUntil([&] { return gTransport.position.load() >= tick; }, 10 * 44100 / 220);
 }
 } // namespace
 
-// The real audio manager pulls the mixer, with a pad instrument on the
-// "Default" kit unpacked from the installer's archive, into the disk device:
+// The audio manager, on the driven clock, pulls the mixer with a pad
+// instrument on the "Default" kit unpacked from the installer's archive:
 // a one-bar pattern from the song, then a key held with quarter-note repeat
 // on a bus panned hard left, then a snare twice, the second time through its
 // bus's low-pass. The capture is kept as "test-output/pads-heard.wav".
@@ -131,60 +128,53 @@ TEST_F(PadHeard, ThePadsAreHeardThroughTheDevice)
         AddNote(*part->pattern, tick, tick % 512 == 0 ? kClap : kSnare);
     track->InsertPart(part);
 
-    const std::string raw = folder.Doc("capture.raw");
+    cCapture capture;
     int32_t pressTick = 0, releaseTick = 0, plainTick = 0, filteredTick = 0;
     {
-        cScopedDiskDevice device(raw);
-        cAudioManager manager;
+        cAudioManager manager(cAudioManager::eClock::kDriven);
         cMixingDeskInstrument desk(nullptr);
         cMixer& mixer = *desk.GetMixer();
         mixer.InsertChannels(instrument, nullptr);
         manager.GetOutputPort()->AddListener(&mixer);
         cAudioSettings settings;
         settings.poolBufferCount = 8;
-        settings.bufferLatency = 4; // the deepest queue: a busy machine cannot starve the device
         ASSERT_TRUE(manager.Init(settings)) << manager.GetErrorText();
+        cDrivenOutput output(manager);
         const int32_t clock = gTransport.clock;
-        ASSERT_TRUE(WaitUntil([&] { return gTransport.clock.load() > clock + 2000; }, 20000ms));
+        ASSERT_TRUE(output.RenderUntil([&] { return gTransport.clock.load() > clock + 2000; }, 1000));
         sequencer.Play(0);
 
         // The clap's bus (the first) is panned hard left, then a key repeats.
-        ASSERT_TRUE(WaitForTick(1300));
+        ASSERT_TRUE(PlayTo(output, 1300));
         pads.PostEvent(ModuleParam(cTriggerPad::kParamBus1Pan, 0.0f));
         pads.PostEvent(MakeSetIntEvent(cTriggerPad::kClassRepeatLength, 3));
-        ASSERT_TRUE(WaitForTick(2100));
+        ASSERT_TRUE(PlayTo(output, 2100));
         pressTick = gTransport.position;
         pads.PostEvent(Note(kAudioEventNoteOn, kClap, 110, UserId(0x4242)));
-        ASSERT_TRUE(WaitForTick(3200));
+        ASSERT_TRUE(PlayTo(output, 3200));
         releaseTick = gTransport.position;
         pads.PostEvent(Note(kAudioEventNoteOff, kClap, 0, UserId(0x4242)));
         pads.PostEvent(MakeSetIntEvent(cTriggerPad::kClassRepeatLength, 0));
 
         // The snare's bus is centred again, then low-passed for its second hit.
         pads.PostEvent(ModuleParam(cTriggerPad::kParamBus1Pan, 0.5f));
-        ASSERT_TRUE(WaitForTick(3700));
+        ASSERT_TRUE(PlayTo(output, 3700));
         plainTick = gTransport.position;
         pads.PostEvent(Note(kAudioEventNoteOn, kSnare, 127, UserId(0x4243)));
-        ASSERT_TRUE(WaitForTick(4200));
+        ASSERT_TRUE(PlayTo(output, 4200));
         pads.PostEvent(MakeSetIntEvent(cTriggerPad::MakeSetId(OutputAddress(0, cTriggerPadOutput::kParamEnable)), 1));
         pads.PostEvent(ModuleParam(cTriggerPad::kParamBus1Cutoff, 0.25f));
-        ASSERT_TRUE(WaitForTick(4400));
+        ASSERT_TRUE(PlayTo(output, 4400));
         filteredTick = gTransport.position;
         pads.PostEvent(Note(kAudioEventNoteOn, kSnare, 127, UserId(0x4244)));
-        ASSERT_TRUE(WaitForTick(5000));
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(PlayTo(output, 5000));
+        output.RenderFrames(13230); // the last hit's tail
         manager.Shutdown();
         manager.GetOutputPort()->RemoveListener(&mixer);
         mixer.RemoveChannels(instrument);
+        capture.samples = output.Samples();
     }
 
-    // A render thread held off by a busy machine leaves the device without
-    // a buffer; the silence it plays then is taken out, so the song's frames
-    // stay where the engine rendered them.
-    const cDiskCapture played = ReadDiskCapture(raw);
-    ASSERT_TRUE(played.Whole()) << played.Fault();
-    cCapture capture;
-    capture.samples = played.Samples();
     {
         const std::string kept = BuildFile("test-output/pads-heard.wav");
         std::filesystem::create_directories(std::filesystem::path(kept).parent_path());
@@ -194,7 +184,7 @@ TEST_F(PadHeard, ThePadsAreHeardThroughTheDevice)
         ASSERT_TRUE(wav.WriteData(capture.samples.data(), uint32_t(capture.samples.size() * 2)));
         ASSERT_TRUE(wav.Close());
     }
-    // Leading silence is the device playing before the song began; the
+    // Leading silence is the engine running before the song began; the
     // first clap, on the song's first frame, starts out of it.
     size_t first = 0;
     while (first < capture.Frames() && capture.L(first) == 0)

@@ -4,18 +4,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "BuildPaths.h"
-#include "DiskCapture.h"
 #include "SequencerFixture.h"
 #include "TestBlockDriver.h"
 #include "audio/AllocationCounter.h"
 #include "audio/AudioDevicePort.h"
 #include "audio/AudioManager.h"
+#include "audio/DrivenOutput.h"
 #include "audio/ScopedWaveBank.h"
 #include "audio/TonePitch.h"
 #include "audio/WaitUntil.h"
@@ -62,11 +60,11 @@ protected:
 };
 } // namespace
 
-// The real audio manager plays a song of two tracks through the stand-in
-// mixer into the disk device: a one-bar shared pattern repeating in a four-bar
-// part, and a private part, with the click on every beat. Notes sit on the
+// The audio manager, on the driven clock, plays a song of two tracks through
+// the stand-in mixer: a one-bar shared pattern repeating in a four-bar part,
+// and a private part, with the click on every beat. Notes sit on the
 // off-beats and end before the next beat, so every onset and every click
-// starts out of silence and can be timed in the file.
+// starts out of silence and can be timed in what was played.
 TEST_F(cPlaybackTest, ASongPlaysThroughTheAudioManagerOnTime)
 {
     cScopedWaveBank bank; // the click's square wave
@@ -92,25 +90,21 @@ TEST_F(cPlaybackTest, ASongPlaysThroughTheAudioManagerOnTime)
 
     gTransport.metronomeMode = 2;
     sequencer.SetLoopEnabled(false);
-    const std::string path = TestScratchFolder() + "/sequencer-song-" + std::to_string(getpid()) + ".raw";
+    std::vector<int16_t> left;
     {
-        cScopedDiskDevice device(path);
-        cAudioManager manager;
+        cAudioManager manager(cAudioManager::eClock::kDriven);
         cTestBlockDriver mixer(sequencer, slots);
         manager.GetOutputPort()->AddListener(&mixer);
         ASSERT_TRUE(manager.Init(Settings())) << manager.GetErrorText();
-        ASSERT_TRUE(WaitUntil([&] { return mixer.blocks.load() > 40; }, kStateWait));
+        cDrivenOutput output(manager);
+        output.Render(20);
         sequencer.Play(0);
-        ASSERT_TRUE(WaitUntil([&] { return gTransport.position.load() >= 4096 + 512; }, kStateWait));
-        // What is rendered and still queued reaches the file before the device closes.
-        std::this_thread::sleep_for(200ms);
+        constexpr uint32_t kLimit = 10 * 44100 / 220; // ten seconds of buffers
+        ASSERT_TRUE(output.RenderUntil([&] { return gTransport.position.load() >= 4096 + 512; }, kLimit));
         manager.Shutdown();
         manager.GetOutputPort()->RemoveListener(&mixer);
+        left = output.Left();
     }
-    const cDiskCapture capture = ReadDiskCapture(path);
-    RemoveDiskCapture(path);
-    ASSERT_TRUE(capture.Whole()) << capture.Fault();
-    const std::vector<int16_t> left = capture.Left();
 
     // The square starts at zero, so the first click is heard one frame into its block.
     const size_t heard = FirstSound(left, 0, left.size());

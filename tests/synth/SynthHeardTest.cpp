@@ -1,24 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BuildPaths.h"
-#include "DiskCapture.h"
 #include "audio/AudioBufferPool.h"
 #include "audio/AudioDevicePort.h"
 #include "audio/AudioManager.h"
+#include "audio/DrivenOutput.h"
 #include "audio/InstrumentSlotTable.h"
 #include "audio/SampleFiles.h"
 #include "audio/SignalMeasure.h"
-#include "audio/WaitUntil.h"
 #include "audio/WavFile.h"
 #include "audio/WaveShaper.h"
 #include "audio/Wavetable.h"
@@ -35,18 +31,14 @@
 #include "mixer/MixerChannel.h"
 #include "mixer/MixingDeskInstrument.h"
 
-using namespace std::chrono_literals;
-
 namespace
 {
 constexpr double kRate = 44100.0;
 
 int32_t Frame(double seconds) { return int32_t(seconds * kRate); }
 
-// A listener of the output port. Before the mixer it posts the script's
-// events into the synthesizer in the first block at or after their frames;
-// after the mixer it marks the device's first frame, so that the capture can
-// be lined up with the engine's frames.
+// A listener of the output port before the mixer: it posts the script's
+// events into the synthesizer in the first block at or after their frames.
 class cScript : public cAudioModuleBase
 {
 public:
@@ -56,30 +48,22 @@ public:
         cAudioEvent event;
     };
 
-    cScript(cAudioModuleBase* target, bool marker) : cAudioModuleBase(0), mTarget(target), mMarker(marker) {}
+    explicit cScript(cAudioModuleBase* target) : cAudioModuleBase(0), mTarget(target) {}
 
     int32_t Process(const cAudioProcessInfo&, cAudioBuffer& buffer) override
     {
-        if (mMarker)
-        {
-            if (frames.load() == 0)
-                static_cast<int16_t*>(buffer.data)[0] = kMark;
-        }
-        else
-            while (mNext < cues.size() && cues[mNext].frame <= int32_t(frames.load()))
-                mTarget->PostEvent(cues[mNext++].event);
+        while (mNext < cues.size() && cues[mNext].frame <= int32_t(frames))
+            mTarget->PostEvent(cues[mNext++].event);
         frames += buffer.frames;
         return 0;
     }
     bool Done() const { return mNext == cues.size(); }
 
-    static constexpr int16_t kMark = 12345;
     std::vector<cCue> cues;
-    std::atomic<uint64_t> frames{0};
+    uint64_t frames = 0;
 
 private:
     cAudioModuleBase* mTarget;
-    bool mMarker;
     size_t mNext = 0;
 };
 
@@ -157,13 +141,12 @@ protected:
     cSampleFolder folder; // an empty "Doc": the init presets
 };
 
-// The real audio manager plays a synthesizer in a slot through the desk's
-// mixer into the disk device: notes 57, 69 and 81 of the init single at
+// The audio manager, on the driven clock, plays a synthesizer in a slot
+// through the desk's mixer: notes 57, 69 and 81 of the init single at
 // their pitch and at the level the voice, the strip and the master give
 // them; then a legato pair gliding up and back in its glide time.
 TEST_F(SynthHeard, NotesAndGlidesAreHeardAtTheirPitchLevelAndTime)
 {
-    const std::string raw = folder.Doc("capture.raw");
     cAnalogueSynthPackage package;
     cInstrumentSlotTable slots;
     cInstrument* kest = package.CreateInstrument(0);
@@ -173,8 +156,7 @@ TEST_F(SynthHeard, NotesAndGlidesAreHeardAtTheirPitchLevelAndTime)
     cMixer& mixer = *desk.GetMixer();
     mixer.InsertChannels(kest, nullptr);
 
-    cScript script(&synth, false);
-    cScript marker(&synth, true);
+    cScript script(&synth);
     const int notes[] = {57, 69, 81};
     for (int i = 0; i < 3; ++i)
     {
@@ -191,28 +173,23 @@ TEST_F(SynthHeard, NotesAndGlidesAreHeardAtTheirPitchLevelAndTime)
     script.cues.push_back({Frame(secondOff), NoteEvent(kAudioEventNoteOff, 69, 11)});
     script.cues.push_back({Frame(legatoOff), NoteEvent(kAudioEventNoteOff, 57, 10)});
     script.cues.push_back({Frame(6.5), cAudioEvent()});
+    std::vector<int16_t> samples;
     {
-        cScopedDiskDevice device(raw);
-        cAudioManager manager;
+        cAudioManager manager(cAudioManager::eClock::kDriven);
         manager.GetOutputPort()->AddListener(&script);
         manager.GetOutputPort()->AddListener(&mixer);
-        manager.GetOutputPort()->AddListener(&marker);
         cAudioSettings settings;
         settings.poolBufferCount = 8;
-        settings.bufferLatency = 4; // the deepest queue: a busy machine cannot starve the device
         ASSERT_TRUE(manager.Init(settings)) << manager.GetErrorText();
-        ASSERT_TRUE(WaitUntil([&] { return script.Done(); }, 30s));
-        std::this_thread::sleep_for(300ms);
+        cDrivenOutput output(manager);
+        ASSERT_TRUE(output.RenderUntil([&] { return script.Done(); }, uint32_t(Frame(10.0) / 220)));
+        output.RenderFrames(uint64_t(Frame(0.3)));
         manager.Shutdown();
-        manager.GetOutputPort()->RemoveListener(&marker);
         manager.GetOutputPort()->RemoveListener(&mixer);
         manager.GetOutputPort()->RemoveListener(&script);
         mixer.RemoveChannels(kest);
+        samples = output.Samples();
     }
-
-    const cDiskCapture capture = ReadDiskCapture(raw);
-    ASSERT_TRUE(capture.Whole()) << capture.Fault();
-    const std::vector<int16_t>& samples = capture.Samples();
     {
         const std::string kept = BuildFile("test-output/synth-heard.wav");
         std::filesystem::create_directories(std::filesystem::path(kept).parent_path());
@@ -222,16 +199,11 @@ TEST_F(SynthHeard, NotesAndGlidesAreHeardAtTheirPitchLevelAndTime)
         ASSERT_TRUE(wav.WriteData(samples.data(), uint32_t(samples.size() * 2)));
         ASSERT_TRUE(wav.Close());
     }
-    // The engine's first frame carries the marker; the device played
-    // silence before it.
-    const auto mark = std::find(samples.begin(), samples.end(), cScript::kMark);
-    ASSERT_NE(mark, samples.end());
-    const size_t start = size_t(mark - samples.begin()) / 2;
-    ASSERT_GE(samples.size() / 2, start + size_t(Frame(6.4)));
-    std::vector<float> left(samples.size() / 2 - start);
+    // Frame n played is the engine's frame n.
+    ASSERT_GE(samples.size() / 2, size_t(Frame(6.4)));
+    std::vector<float> left(samples.size() / 2);
     for (size_t n = 0; n < left.size(); ++n)
-        left[n] = float(samples[(start + n) * 2]) / 32768.0f;
-    left[0] = 0.0f;
+        left[n] = float(samples[n * 2]) / 32768.0f;
 
     // Velocity 100, the voice gain, key scaling, the open low-pass's level,
     // the centre of the voice's pan, the output high-pass, then the strip at

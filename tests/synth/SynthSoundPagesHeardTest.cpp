@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
+#include <memory>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "DiskCapture.h"
 #include "SynthEditorFixture.h"
 #include "audio/AudioDevicePort.h"
+#include "audio/DrivenOutput.h"
 #include "audio/InstrumentSlotTable.h"
 #include "audio/SignalMeasure.h"
 #include "audio/WaitUntil.h"
@@ -26,8 +24,6 @@
 #include "ui/WidgetKnob.h"
 #include "ui/WidgetLEDCycleButton.h"
 
-using namespace std::chrono_literals;
-
 namespace
 {
 constexpr int32_t kBlock = 128;
@@ -39,28 +35,21 @@ const uint32_t kAmpAmountId = MakeSynthParamId(kSynthParamSingle, kSingleGroupAm
 class cWatch : public cAudioModuleBase
 {
 public:
-    explicit cWatch(cAnalogueSynth* synth, bool marker) : cAudioModuleBase(0), mSynth(synth), mMarker(marker) {}
+    explicit cWatch(cAnalogueSynth* synth) : cAudioModuleBase(0), mSynth(synth) {}
 
     int32_t Process(const cAudioProcessInfo&, cAudioBuffer& buffer) override
     {
-        if (mMarker)
-        {
-            if (frames.load() == 0)
-                static_cast<int16_t*>(buffer.data)[0] = kMark;
-        }
-        else if (drainedBlockStart.load() < 0 && mSynth->GetParamFloat(kAmpAmountId) < 0.75f)
-            drainedBlockStart = int64_t(frames.load()) - kBlock;
+        if (drainedBlockStart < 0 && mSynth->GetParamFloat(kAmpAmountId) < 0.75f)
+            drainedBlockStart = int64_t(frames) - kBlock;
         frames += buffer.frames;
         return 0;
     }
 
-    static constexpr int16_t kMark = 12345;
-    std::atomic<uint64_t> frames{0};
-    std::atomic<int64_t> drainedBlockStart{-1};
+    uint64_t frames = 0;
+    int64_t drainedBlockStart = -1;
 
 private:
     cAnalogueSynth* mSynth;
-    bool mMarker;
 };
 
 class cLoadingHost : public cAnalogueSynthUIHost
@@ -85,8 +74,8 @@ cAudioEvent HeldNote(uint8_t type, int note, uint32_t id)
 
 } // namespace
 
-// The editor on the real audio manager playing into the disk device: what
-// the pages post is heard in the written file.
+// The editor over the audio manager on the driven clock, a frame's audio
+// rendered after each frame: what the pages post is heard in what was played.
 class SynthSoundPagesHeard : public SynthEditor
 {
 protected:
@@ -97,7 +86,6 @@ protected:
         mixer = desk.GetMixer();
         slots.SetSlot(3, instrument.get(), false);
         mixer->InsertChannels(instrument.get(), nullptr);
-        raw = folder->Doc("capture.raw");
     }
     void TearDown() override
     {
@@ -111,69 +99,60 @@ protected:
     template <class Script>
     std::vector<float> Play(cWatch& watch, Script script)
     {
-        cWatch marker(&Synth(), true);
+        std::vector<int16_t> samples;
         {
-            cScopedDiskDevice device(raw);
-            cAudioManager audio;
+            cAudioManager audio(cAudioManager::eClock::kDriven);
             audio.GetOutputPort()->AddListener(&watch);
             audio.GetOutputPort()->AddListener(mixer);
-            audio.GetOutputPort()->AddListener(&marker);
             cAudioSettings settings;
             settings.poolBufferCount = 8;
-            settings.bufferLatency = 4;
             EXPECT_TRUE(audio.Init(settings)) << audio.GetErrorText();
+            output = std::make_unique<cDrivenOutput>(audio);
             script(audio);
+            samples = output->Samples();
+            output.reset();
             audio.Shutdown();
-            audio.GetOutputPort()->RemoveListener(&marker);
             audio.GetOutputPort()->RemoveListener(mixer);
             audio.GetOutputPort()->RemoveListener(&watch);
         }
-        const cDiskCapture capture = ReadDiskCapture(raw);
-        EXPECT_TRUE(capture.Whole()) << capture.Fault();
-        const std::vector<int16_t>& samples = capture.Samples();
-        const auto mark = std::find(samples.begin(), samples.end(), cWatch::kMark);
-        EXPECT_NE(mark, samples.end());
-        const size_t start = size_t(mark - samples.begin()) / 2;
-        std::vector<float> left(samples.size() / 2 - std::min(start, samples.size() / 2));
+        std::vector<float> left(samples.size() / 2);
         for (size_t n = 0; n < left.size(); ++n)
-            left[n] = float(samples[(start + n) * 2]) / 32768.0f;
-        if (!left.empty())
-            left[0] = 0.0f;
+            left[n] = float(samples[n * 2]) / 32768.0f;
         return left;
     }
-    // Main-thread frames until the condition holds.
+    // Main-thread frames, each with a frame's audio, until the condition
+    // holds: what the engine plays, or what a job brings about with it.
     template <class Condition>
     void FramesUntil(Condition condition)
     {
-        while (!condition())
-        {
-            Frame();
-            std::this_thread::sleep_for(5ms);
-        }
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                if (condition())
+                    return true;
+                Frame();
+                output->Render(kBuffersPerFrame);
+                return false;
+            },
+            kStateWait));
     }
     // Until the engine has played that many seconds.
     void FramesUntil(cWatch& watch, double seconds)
     {
-        FramesUntil([&] { return double(watch.frames.load()) >= seconds * kRate; });
+        FramesUntil([&] { return double(watch.frames) >= seconds * kRate; });
     }
-    // Until the engine has played the seconds after a frame of its own, and
-    // then what the voice may still hold, which the shutdown drops: all of
-    // them reach the capture. A busy machine may hold the main thread off
-    // well past the moments the script means, so what a test judges is
-    // placed from what the engine did, never from the script's seconds.
+    // Until the engine has played the seconds after a frame of its own.
     void FramesPast(cWatch& watch, int64_t frame, double seconds)
     {
-        FramesUntil([&] { return double(int64_t(watch.frames.load()) - frame) >= (seconds + kVoiceHeld) * kRate; });
+        FramesUntil([&] { return double(int64_t(watch.frames) - frame) >= seconds * kRate; });
     }
 
-    // More than the voice holds at the latency these tests set: 13 buffers
-    // of 220 frames.
-    static constexpr double kVoiceHeld = 0.1;
+    // A frame's audio at 60 frames a second, rounded up to device buffers.
+    static constexpr uint32_t kBuffersPerFrame = 4;
 
     cInstrumentSlotTable slots;
     cMixingDeskInstrument desk{nullptr};
     cMixer* mixer = nullptr;
-    std::string raw;
+    std::unique_ptr<cDrivenOutput> output;
 };
 
 TEST_F(SynthSoundPagesHeard, AmpAmountAtHalfFallsBySixDecibelsWithinTwoBlocks)
@@ -184,16 +163,16 @@ TEST_F(SynthSoundPagesHeard, AmpAmountAtHalfFallsBySixDecibelsWithinTwoBlocks)
     auto* amp = static_cast<cAnalogueSynthPanelTwoStrips*>(editor->GetPanel(cAnalogueSynthUI::kPanelAmp));
     cWidgetKnob* amount = static_cast<cAnalogueSynthStripEnvelope*>(amp->GetUpper())->GetKnob(4);
     ASSERT_FLOAT_EQ(amount->GetValue(), 1.0f);
-    cWatch watch(&Synth(), false);
+    cWatch watch(&Synth());
     const std::vector<float> left = Play(watch, [&](cAudioManager&) {
         Synth().PostEvent(HeldNote(kAudioEventNoteOn, 57, 1));
         FramesUntil(watch, 1.0);
         amount->SetValue(0.5f);
         amount->valueDelegate.Invoke(0.5f, amount);
-        FramesUntil([&] { return watch.drainedBlockStart.load() >= 0; });
-        FramesPast(watch, watch.drainedBlockStart.load(), 0.4);
+        FramesUntil([&] { return watch.drainedBlockStart >= 0; });
+        FramesPast(watch, watch.drainedBlockStart, 0.4);
     });
-    const int64_t drained = watch.drainedBlockStart.load();
+    const int64_t drained = watch.drainedBlockStart;
     ASSERT_GT(drained, 0);
     ASSERT_GT(int64_t(left.size()), drained + int64_t(0.4 * kRate));
     // 220 Hz: windows of whole periods' worth, long enough to even out.
@@ -232,12 +211,12 @@ TEST_F(SynthSoundPagesHeard, ASampleLoadedThroughThePanelPlaysAtItsPitch)
         slots.SetSlot(3, nullptr, false);
     }
     ASSERT_EQ(sampler->GetPending(), cAnalogueSynthPanelSampler::kLoad);
-    cWatch watch(&Synth(), false);
+    cWatch watch(&Synth());
     const std::vector<float> left = Play(watch, [&](cAudioManager&) {
         host.completion.Invoke(1, "User/Samples/Tone.wav");
-        EXPECT_TRUE(WaitUntil([&] { return Synth().GetSampleManager().GetSample(0) != nullptr; }, 10s));
+        FramesUntil([&] { return Synth().GetSampleManager().GetSample(0) != nullptr; });
         FramesUntil(watch, 0.5);
-        const int64_t posted = int64_t(watch.frames.load());
+        const int64_t posted = int64_t(watch.frames);
         Synth().PostEvent(HeldNote(kAudioEventNoteOn, 60, 1));
         FramesPast(watch, posted, 0.7);
     });
