@@ -215,6 +215,7 @@ const cAudioBuffer& cAudioManager::RenderNextBuffer()
         mPorts[kPortMainOut]->Process(info, mBuffer, kBlockFrames);
     }
     mFramesRendered.fetch_add(kDeviceBufferFrames);
+    mBuffersRendered.fetch_add(1);
     // The wrap test uses the depth of now: the ring holds 15 buffers and the
     // deepest setting uses 14, so a change while running stays inside it.
     const uint32_t next = ringIndex + 1;
@@ -252,7 +253,6 @@ void cAudioManager::ThreadIteration(cThread*)
         const cAudioBuffer& buffer = RenderNextBuffer();
         mVoice->Submit(buffer.data, buffer.bytes);
         MeasureLoad(start);
-        mBuffersRendered.fetch_add(1);
     }
     mRendering.store(false);
 }

@@ -127,8 +127,9 @@ public:
     void ThreadIteration(cThread* thread);
     // Renders the next device buffer into the ring without the device: the
     // pass's steps after the wait, with denormals flushed as on the audio
-    // thread. Returns the buffer rendered, valid until the ring comes round.
-    // Only while no thread renders: on the driven clock, or paused.
+    // thread, counted in the buffers and frames rendered. Returns the buffer
+    // rendered, valid until the ring comes round. Only while no thread
+    // renders: on the driven clock, or paused.
     const cAudioBuffer& RenderNextBuffer();
     // CPU load in percent of a pass that took elapsedSeconds for one device
     // buffer; 0 for passes over a second, which are stalls, not load.

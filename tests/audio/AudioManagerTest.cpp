@@ -316,6 +316,7 @@ TEST_F(cAudioManagerTest, TheDrivenClockRendersOnlyWhatItsOwnerAsksFor)
             manager.RenderNextBuffer();
         EXPECT_EQ(probe.frames, 660u);
         EXPECT_EQ(manager.GetFramesRendered(), 660u);
+        EXPECT_EQ(manager.GetBuffersRendered(), 3u);
         EXPECT_EQ(midi.deliveries.load(), 3);
         EXPECT_EQ(probe.thread, std::this_thread::get_id());
         EXPECT_TRUE(probe.flushed);
