@@ -14,6 +14,8 @@
 #include "SdlEvents.h"
 #include "TestDataHome.h"
 #include "app/ProgramRenderer.h"
+#include "audio/AudioManager.h"
+#include "audio/DrivenOutput.h"
 #include "app/QuilwrightApplication.h"
 #include "base/SettingsFile.h"
 #include "base/StatusNotice.h"
@@ -99,6 +101,7 @@ public:
         ++mFrame;
         if (mScript)
             mScript(*this, mFrame);
+        RenderFrameAudio();
         if (mFrame == mFrames)
         {
             SDL_Event quit = {};
@@ -115,15 +118,32 @@ public:
         mWindowHeight = height;
     }
 
+    // Plays through an audio manager on the driven clock, made before the
+    // run, which the application starts and deletes as its own: each frame
+    // renders a frame's audio once it has started, keeping what it played,
+    // so what is heard hangs on the frames, not on how busy the machine is.
+    void DriveAudio(cDrivenOutput* output) { mOutput = output; }
+
 protected:
     // Scripted runs count their frames from the core's start; the
     // installer page is tested on its own.
     cInstallerPage* CreateInstallerPage() override { return nullptr; }
 
 private:
+    // A frame's audio at 60 frames a second, rounded up to device buffers.
+    static constexpr uint32_t kBuffersPerFrame = 4;
+
+    void RenderFrameAudio()
+    {
+        const cAudioManager* audio = cAudioManager::Get();
+        if (mOutput && audio && audio->IsDriven() && audio->IsRunning())
+            mOutput->Render(kBuffersPerFrame);
+    }
+
     int mFrames;
     int mFrame = 0;
     tScript mScript;
+    cDrivenOutput* mOutput = nullptr;
 };
 
 // Runs the application through its window and frame loop until it closes;

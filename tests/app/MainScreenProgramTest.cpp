@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "DiskCapture.h"
 #include "SdlEvents.h"
 #include "app/MainUI.h"
 #include "app/WidgetKeyboard.h"
@@ -33,10 +32,10 @@
 #include "sequencer/TrackList.h"
 #include "ui/WidgetButton.h"
 
-// The whole program in this process, headless, on the disk audio device:
-// the status bar's play button sounds the song through the mixer, Space
-// stops it, and a name typed on the computer's keyboard reaches the
-// on-screen keyboard's prompt.
+// The whole program in this process, headless, its audio on the driven
+// clock, a frame's worth after each frame: the status bar's play button
+// sounds the song through the mixer, Space stops it, and a name typed on the
+// computer's keyboard reaches the on-screen keyboard's prompt.
 namespace
 {
 constexpr double kSampleRate = 44100.0;
@@ -147,41 +146,33 @@ cVector2 ButtonCentre(int32_t tag)
 
 TEST(MainScreenProgramTest, PlaySoundsTheSongAndSpaceStopsIt)
 {
-    const std::string audio = TestScratchFolder() + "/main-screen-" + std::to_string(getpid()) + ".raw";
-    RemoveDiskCapture(audio);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
     EmptyInProcessDocumentsOfAReturningUser();
     cTonePackage package;
     size_t playAt = 0, spaceAt = 0;
     const int frames = kStartupCoverFrames + 5 * 60;
+    // The application starts the manager and deletes it as its own.
+    cDrivenOutput output(*new cAudioManager(cAudioManager::eClock::kDriven));
     auto* application = new cScriptedApplication(frames, [&](cScriptedApplication&, int frame) {
         if (frame == 2)
             PutToneInSlot2(package);
         else if (frame == kStartupCoverFrames + 30)
         {
             const cVector2 play = ButtonCentre(cWidgetStatusBar::kPlay);
-            playAt = DiskCaptureFrames(audio);
+            playAt = output.Frames();
             PushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, int(play.X), int(play.Y));
             PushMouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, int(play.X), int(play.Y));
         }
         else if (frame == kStartupCoverFrames + 90)
         {
-            spaceAt = DiskCaptureFrames(audio);
+            spaceAt = output.Frames();
             PushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE);
             PushKey(SDL_KEYUP, SDL_SCANCODE_SPACE, SDLK_SPACE);
         }
     });
+    application->DriveAudio(&output);
     EXPECT_EQ(RunInProcess(application), 0);
-    unsetenv("SDL_DISKAUDIOFILE");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
 
-    const cDiskCapture capture = ReadDiskCapture(audio);
-    RemoveDiskCapture(audio);
-    ASSERT_TRUE(capture.Whole()) << capture.Fault();
-    const std::vector<int16_t> left = capture.Left();
-    playAt = capture.FromFile(playAt);
-    spaceAt = capture.FromFile(spaceAt);
+    const std::vector<int16_t> left = output.Left();
     ASSERT_GT(spaceAt, playAt);
     ASSERT_GT(left.size(), spaceAt + size_t(2 * kSampleRate)) << "less than two seconds after Space";
     // The tone, measured over the half second after the click was heard.

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "DiskCapture.h"
 #include "SdlEvents.h"
 #include "app/MainUI.h"
 #include "app/WidgetStatusBar.h"
@@ -26,8 +25,8 @@
 #include "platform/DisplayMetrics.h"
 #include "ui/WidgetButton.h"
 
-// The whole program in this process, headless, on the disk audio device: a
-// new project opens on the pad page, whose keys and pads sound when they
+// The whole program in this process, headless, its audio on the driven
+// clock, a frame's worth after each frame: a new project opens on the pad page, whose keys and pads sound when they
 // are played, a muted pad stays silent, and a key held with the auto-beat's
 // "1/16" repeats on the song's sixteenth notes.
 namespace
@@ -93,10 +92,6 @@ void Tap(SDL_Scancode scanCode, SDL_Keycode key)
 
 TEST(PadPageProgramTest, KeysAndPadsSoundWhenPlayed)
 {
-    const std::string audio = TestScratchFolder() + "/pad-page-" + std::to_string(getpid()) + ".raw";
-    RemoveDiskCapture(audio);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
     EmptyInProcessDocumentsOfAReturningUser();
     std::filesystem::create_directories(InProcessDocuments() + "/User/Samples");
     std::ofstream(InProcessDocuments() + "/User/Samples/Hit.wav", std::ios::binary)
@@ -113,6 +108,8 @@ TEST(PadPageProgramTest, KeysAndPadsSoundWhenPlayed)
     bool opened = false;
     std::string title;
     cTriggerPad* pads = nullptr;
+    // The application starts the manager and deletes it as its own.
+    cDrivenOutput output(*new cAudioManager(cAudioManager::eClock::kDriven));
     auto* application = new cScriptedApplication(kStartupCoverFrames + 60 * 5, [&](cScriptedApplication&, int frame) {
         switch (frame - kStartupCoverFrames)
         {
@@ -133,19 +130,19 @@ TEST(PadPageProgramTest, KeysAndPadsSoundWhenPlayed)
             title = cMainUI::GetInstance()->GetStatusBar()->GetTitleText().CStr();
             break;
         case 30:
-            moments[0].at = DiskCaptureFrames(audio), Tap(SDL_SCANCODE_Z, SDLK_z);
+            moments[0].at = output.Frames(), Tap(SDL_SCANCODE_Z, SDLK_z);
             break;
         case 50:
-            moments[1].at = DiskCaptureFrames(audio), Tap(SDL_SCANCODE_X, SDLK_x);
+            moments[1].at = output.Frames(), Tap(SDL_SCANCODE_X, SDLK_x);
             break;
         case 70:
-            moments[2].at = DiskCaptureFrames(audio), Tap(SDL_SCANCODE_1, SDLK_1);
+            moments[2].at = output.Frames(), Tap(SDL_SCANCODE_1, SDLK_1);
             break;
         case 90:
-            moments[3].at = DiskCaptureFrames(audio), Click(PadCentre(2));
+            moments[3].at = output.Frames(), Click(PadCentre(2));
             break;
         case 110:
-            moments[4].at = DiskCaptureFrames(audio), Click(PadCentre(3));
+            moments[4].at = output.Frames(), Click(PadCentre(3));
             break;
         case 130:
         {
@@ -155,31 +152,23 @@ TEST(PadPageProgramTest, KeysAndPadsSoundWhenPlayed)
             break;
         }
         case 150:
-            holdAt = DiskCaptureFrames(audio);
+            holdAt = output.Frames();
             PushKey(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);
             break;
         case 200:
-            releaseAt = DiskCaptureFrames(audio);
+            releaseAt = output.Frames();
             PushKey(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a);
             break;
         default:
             break;
         }
     });
+    application->DriveAudio(&output);
     EXPECT_EQ(RunInProcess(application), 0);
-    unsetenv("SDL_DISKAUDIOFILE");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     EXPECT_TRUE(opened) << "a new project opens on the pad page";
     EXPECT_EQ(title, "VRX - Home");
-    const cDiskCapture capture = ReadDiskCapture(audio);
-    RemoveDiskCapture(audio);
-    ASSERT_TRUE(capture.Whole()) << capture.Fault();
-    const std::vector<int16_t> left = capture.Left();
-    for (cMoment& moment : moments)
-        moment.at = capture.FromFile(moment.at);
-    holdAt = capture.FromFile(holdAt);
-    releaseAt = capture.FromFile(releaseAt);
+    const std::vector<int16_t> left = output.Left();
     const std::vector<size_t> onsets = Onsets(left);
     ASSERT_GT(releaseAt, holdAt);
     ASSERT_GT(left.size(), releaseAt);
