@@ -210,8 +210,10 @@ const cAudioBuffer& cAudioManager::RenderNextBuffer()
         cScopedLock lock(&mLock);
         if (mMIDIInput)
             mMIDIInput->DeliverBlock(MIDISink, kDeviceBufferFrames);
-        // Live play runs on the program clock.
-        info.timeSeconds = GetSeconds();
+        // Live play runs on the program clock; the driven clock on the frames
+        // it has rendered, so the same buffers asked for sound the same.
+        info.timeSeconds = mClock == eClock::kDriven ? double(mFramesRendered.load()) * mSecondsPerSample
+                                                     : GetSeconds();
         mPorts[kPortMainOut]->Process(info, mBuffer, kBlockFrames);
     }
     mFramesRendered.fetch_add(kDeviceBufferFrames);

@@ -286,16 +286,18 @@ TEST_F(cAudioManagerTest, TheDrivenClockRendersOnlyWhatItsOwnerAsksFor)
     struct cProbe : cAudioModuleBase
     {
         cProbe() : cAudioModuleBase(0) {}
-        int32_t Process(const cAudioProcessInfo&, cAudioBuffer& buffer) override
+        int32_t Process(const cAudioProcessInfo& info, cAudioBuffer& buffer) override
         {
             thread = std::this_thread::get_id();
             flushed = AreDenormalsFlushed();
+            times.push_back(info.timeSeconds);
             frames += buffer.frames;
             std::fill_n(static_cast<uint8_t*>(buffer.data), buffer.bytes, 0);
             return 0;
         }
         std::thread::id thread;
         bool flushed = false;
+        std::vector<double> times;
         uint32_t frames = 0;
     } probe;
     cFakeMIDIInput midi;
@@ -320,6 +322,11 @@ TEST_F(cAudioManagerTest, TheDrivenClockRendersOnlyWhatItsOwnerAsksFor)
         EXPECT_EQ(midi.deliveries.load(), 3);
         EXPECT_EQ(probe.thread, std::this_thread::get_id());
         EXPECT_TRUE(probe.flushed);
+        // Each block's time counts the frames rendered before it: 128 + 92 a buffer.
+        const std::vector<double> times = {0, 128, 220, 348, 440, 568};
+        ASSERT_EQ(probe.times.size(), times.size());
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_NEAR(probe.times[i], times[i] / 44100.0, 1e-9) << i;
         EXPECT_EQ(AreDenormalsFlushed(), flushedBefore) << "the owner's thread keeps its own mode";
 
         manager.SetPaused(true);
