@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ScopedEnv.h"
+#include "audio/StereoFrames.h"
 
 // What SDL's disk audio device wrote to its file, read as the engine played
 // it. A render thread held off by a busy machine leaves the device with no
@@ -59,13 +60,7 @@ public:
     // Stereo frames, interleaved.
     const std::vector<int16_t>& Samples() const { return mSamples; }
     size_t Frames() const { return mSamples.size() / 2; }
-    std::vector<int16_t> Left() const
-    {
-        std::vector<int16_t> left(Frames());
-        for (size_t i = 0; i < left.size(); ++i)
-            left[i] = mSamples[2 * i];
-        return left;
-    }
+    std::vector<int16_t> Left() const { return LeftChannel(mSamples); }
     // The capture's frame for a frame of the file: the frames of dropouts
     // before it no longer count.
     size_t FromFile(size_t fileFrame) const

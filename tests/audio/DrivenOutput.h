@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/AudioManager.h"
+#include "audio/StereoFrames.h"
 
 // What a fixture hears from an audio manager on the driven clock: the fixture
 // renders the device buffers itself, on its own thread, and this keeps what
@@ -48,13 +49,7 @@ public:
     // Stereo frames, interleaved.
     const std::vector<int16_t>& Samples() const { return mSamples; }
     size_t Frames() const { return mSamples.size() / 2; }
-    std::vector<int16_t> Left() const
-    {
-        std::vector<int16_t> left(Frames());
-        for (size_t i = 0; i < left.size(); ++i)
-            left[i] = mSamples[2 * i];
-        return left;
-    }
+    std::vector<int16_t> Left() const { return LeftChannel(mSamples); }
 
 private:
     cAudioManager& mManager;
