@@ -192,25 +192,71 @@ TEST(TriggerPadBank, LoadsResetRangesAndCopyingLoadsPlayTheCopies)
     EXPECT_NE(copying.pads.GetSample(1), nullptr);
 }
 
-// Saving Live.vrx over Live.vrx and Live.bak.vrx: the older backup goes, the
-// bank it replaces becomes Live.bak.vrx (itself a package) and a folder
-// named Live.vrx.tmp (a crash's leftover or the user's) is neither mixed into
-// the new one nor touched.
+// Saving Live.vrx over Live.vrx and the backup an earlier save made: the
+// older backup goes, the bank it replaces becomes Live.bak.vrx (itself a
+// package) and a folder named Live.vrx.tmp (a crash's leftover or the
+// user's) is neither mixed into the new one nor touched.
 TEST(TriggerPadBank, SavingOverABankKeepsThePreviousOneAsItsBackup)
 {
     cBankRig rig;
+    rig.folder.Write("User/VRX Banks/Live.vrx/Package.vrx", "<Root FileVersion=\"1.0\" Mute=\"5\"/>");
+    ASSERT_TRUE(rig.pads.SaveBank(cGenString(kBank)));
     rig.folder.Write("User/VRX Banks/Live.vrx/Package.vrx", "<Root FileVersion=\"1.0\" Mute=\"7\"/>");
-    rig.folder.Write("User/VRX Banks/Live.bak.vrx/Package.vrx", "older");
     rig.folder.Write("User/VRX Banks/Live.vrx.tmp/Stray.wav", "left by a crash");
     ASSERT_TRUE(rig.pads.SaveBank(cGenString(kBank)));
     EXPECT_EQ(rig.folder.Read("User/VRX Banks/Live.bak.vrx/Package.vrx"), "<Root FileVersion=\"1.0\" Mute=\"7\"/>");
     EXPECT_FALSE(rig.folder.Exists("User/VRX Banks/Live.vrx.bak"));
+    EXPECT_FALSE(rig.folder.Exists("User/VRX Banks/Live.bak-02.vrx"));
     EXPECT_EQ(rig.folder.Read("User/VRX Banks/Live.vrx.tmp/Stray.wav"), "left by a crash");
     EXPECT_FALSE(rig.folder.Exists("User/VRX Banks/Live.vrx/Stray.wav"));
     EXPECT_TRUE(rig.folder.Exists("User/VRX Banks/Live.vrx/Kick.wav"));
     cMorePads backup;
     EXPECT_TRUE(backup.pads.LoadBank(cGenString(""), cGenString("User/VRX Banks/Live.bak.vrx"), false));
     EXPECT_EQ(backup.pads.GetActiveSet().mute, 7u);
+}
+
+// A bank of the user's named like a bank's backup ("Live.bak": one they
+// had, or the backup they loaded, changed and kept) is never deleted by an
+// export of "Live": an export that replaces no bank touches it not at all,
+// and one that does keeps the bank it replaced beside it, as
+// "Live.bak-02.vrx", which later exports replace in turn.
+TEST(TriggerPadBank, ExportingABankNeverDeletesAUsersBankNamedLikeItsBackup)
+{
+    cBankRig rig;
+    const auto mute = [&](uint32_t word) {
+        rig.Post(MakeSetIntEvent(
+            cTriggerPad::MakeSetId(cTriggerPadSet::MakeAddress(cTriggerPadSet::kKindMuteWord, 0, 0)), int32_t(word)));
+        rig.Render(0);
+    };
+    const auto muteOf = [](const char* bank) {
+        cMorePads loaded;
+        EXPECT_TRUE(loaded.pads.LoadBank(cGenString(""), cGenString(bank), false)) << bank;
+        return loaded.pads.GetActiveSet().mute;
+    };
+    // No bank "Live" yet, and a bank "Live.bak" of the user's with notes.
+    mute(1);
+    ASSERT_TRUE(rig.pads.SaveBank(cGenString("User/VRX Banks/Live.bak.vrx")));
+    rig.folder.Write("User/VRX Banks/Live.bak.vrx/Notes.txt", "the user's notes");
+    mute(2);
+    ASSERT_TRUE(rig.pads.SaveBank(cGenString(kBank)));
+    EXPECT_EQ(rig.folder.Read("User/VRX Banks/Live.bak.vrx/Notes.txt"), "the user's notes");
+    EXPECT_EQ(muteOf("User/VRX Banks/Live.bak.vrx"), 1u);
+    EXPECT_TRUE(rig.folder.Exists("User/VRX Banks/Live.bak.vrx/Kick.wav"));
+    EXPECT_FALSE(rig.folder.Exists("User/VRX Banks/Live.bak-02.vrx"));
+
+    // Now each export replaces "Live", and its backup goes beside the user's.
+    for (uint32_t version = 3; version <= 5; ++version)
+    {
+        SCOPED_TRACE(version);
+        mute(version);
+        ASSERT_TRUE(rig.pads.SaveBank(cGenString(kBank)));
+        EXPECT_EQ(muteOf(kBank), version);
+        EXPECT_EQ(muteOf("User/VRX Banks/Live.bak-02.vrx"), version - 1);
+        EXPECT_EQ(muteOf("User/VRX Banks/Live.bak.vrx"), 1u);
+        EXPECT_EQ(rig.folder.Read("User/VRX Banks/Live.bak.vrx/Notes.txt"), "the user's notes");
+        EXPECT_FALSE(rig.folder.Exists("User/VRX Banks/Live.bak-03.vrx"));
+        EXPECT_FALSE(rig.folder.Exists("User/VRX Banks/Live.vrx.bak"));
+    }
 }
 
 // The same outside "User/VRX Banks", and a link named like the temporary is

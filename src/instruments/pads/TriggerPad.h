@@ -109,8 +109,9 @@ public:
     // nothing.
     bool LoadBank(const cGenString& destinationFolder, const cGenString& packageFolder, bool copySamples);
     // The active set and its samples as the package folder at the path,
-    // keeping the package it replaces as "<name>.bak.vrx". A failure leaves
-    // the earlier package as it was.
+    // keeping the package it replaces as "<name>.bak.vrx" (or a numbered
+    // name beside it when a bank of the user's holds that one). A failure
+    // leaves the earlier package as it was.
     bool SaveBank(const cGenString& packagePath);
     // A bank folder that a cut-short save left missing, put back (with a
     // status-bar notice) from the whole version beside it.

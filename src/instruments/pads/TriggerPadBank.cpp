@@ -16,8 +16,12 @@
 #include "project/SampleRelocator.h"
 #include "project/SampleRelocatorAll.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace
@@ -26,6 +30,11 @@ using tPath = cGenStringFixed<260>;
 
 constexpr int kLastCounter = 99;
 constexpr const char* kPackageFileName = "Package.vrx";
+// Names, on a backup the program made, the bank it backs up: a bank of the
+// user's that carries a backup's name has no such mark and is never
+// replaced. An attribute, not a file, so a backup holds only what a bank
+// holds.
+constexpr const char* kBackupOfAttribute = "user.quilwright.backup-of";
 
 File::cFileSystem* Documents() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr; }
 
@@ -56,10 +65,80 @@ bool WritePackageFile(File::cFileSystem& documents, const cGenString& folder, co
     return stream->Close(!written) && written;
 }
 
+std::string NativePath(File::cFileSystem& documents, const cGenString& path)
+{
+    tPath native(*documents.GetRootPath());
+    return PathAppend(native, path) ? native.CStr() : "";
+}
+
+bool MarkBackup(const std::string& folder, const std::string& bank)
+{
+    return ::lsetxattr(folder.c_str(), kBackupOfAttribute, bank.data(), bank.size(), 0) == 0;
+}
+
+bool IsBackupOf(const std::string& folder, const std::string& bank)
+{
+    struct stat status;
+    char value[256];
+    if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return false;
+    const ssize_t length = ::lgetxattr(folder.c_str(), kBackupOfAttribute, value, sizeof(value));
+    return length == ssize_t(bank.size()) && std::memcmp(value, bank.data(), bank.size()) == 0;
+}
+
+bool IsFree(const std::string& path)
+{
+    struct stat status;
+    return ::lstat(path.c_str(), &status) != 0 && errno == ENOENT;
+}
+
+// The first of "<name>.bak.vrx", "<name>.bak-02.vrx", "-03", ... that is
+// free or an earlier backup of the bank; only the first where the backup
+// carries no mark, as later ones could not be told apart from the user's
+// banks. False when none is.
+bool FindBackupName(File::cFileSystem& documents, const cGenString& kept, const std::string& bank, bool marked,
+                    cGenString& name)
+{
+    name.Assign(kept);
+    for (int counter = 2;; ++counter)
+    {
+        const std::string target = NativePath(documents, name);
+        if (target.empty())
+            return false;
+        if (IsFree(target) || IsBackupOf(target, bank))
+            return true;
+        if (!marked || counter > kLastCounter || !PathWithCounter(kept, counter, name))
+            return false;
+    }
+}
+
+// The bank a save just replaced (the commit's "<path>.bak") becomes the
+// bank's backup "<name>.bak.vrx", itself a package, in place of an earlier
+// backup of this bank. A bank of the user's of that name is never touched:
+// the backup goes beside it under a numbered name. With no name for it, it
+// stays at "<path>.bak", which the next save replaces.
+void KeepBackup(File::cFileSystem& documents, const cGenString& packagePath, const cGenString& backup)
+{
+    tPath base(packagePath), kept, name;
+    PathRemoveExtension(base);
+    const std::string bank = PathGetFileName(packagePath).CStr();
+    const std::string nativeBackup = NativePath(documents, backup);
+    if (!WithSuffix(base, ".bak.vrx", kept) || nativeBackup.empty())
+        return;
+    const bool marked = MarkBackup(nativeBackup, bank);
+    if (!FindBackupName(documents, kept, bank, marked, name))
+        return;
+    const std::string target = NativePath(documents, name);
+    if (IsFree(target))
+        documents.Rename(backup, name);
+    else
+        CommitSafeFolderFrom(nativeBackup.c_str(), target.c_str(), true);
+}
+
 bool HaveSameBytes(File::cFileSystem& documents, const cGenString& a, const cGenString& b)
 {
-    tPath nativeA(*documents.GetRootPath()), nativeB(*documents.GetRootPath());
-    return PathAppend(nativeA, a) && PathAppend(nativeB, b) && FilesHaveSameBytes(nativeA.CStr(), nativeB.CStr());
+    const std::string nativeA = NativePath(documents, a), nativeB = NativePath(documents, b);
+    return !nativeA.empty() && !nativeB.empty() && FilesHaveSameBytes(nativeA.c_str(), nativeB.c_str());
 }
 
 // Where a copying load puts a sample: its file name in the folder, or that
@@ -132,12 +211,11 @@ bool cTriggerPad::CopyPackageSamples(const cGenString& destinationFolder)
 bool cTriggerPad::SaveBank(const cGenString& packagePath)
 {
     File::cFileSystem* documents = Documents();
-    tPath native, backup, kept, base(packagePath);
+    tPath native, backup;
     if (!documents || packagePath.IsEmpty() || !WithSuffix(packagePath, ".bak", backup))
         return false;
     native.Assign(*documents->GetRootPath());
-    PathRemoveExtension(base);
-    if (!PathAppend(native, packagePath) || !WithSuffix(base, ".bak.vrx", kept))
+    if (!PathAppend(native, packagePath))
         return false;
     std::string tempFolder;
     const int held = CreateTemporaryFolder(native.CStr(), tempFolder);
@@ -152,6 +230,10 @@ bool cTriggerPad::SaveBank(const cGenString& packagePath)
     cSampleRelocatorAll relocator(temp);
     File::cFileMemoryWrite image;
     bool ok = ActiveSet().Write(image, &relocator);
+    // Only a bank this save replaces makes a backup; without one, nothing
+    // named like a backup is touched.
+    struct stat status;
+    const bool replaces = ::lstat(native.CStr(), &status) == 0 && S_ISDIR(status.st_mode);
     if (ok)
     {
         SetStatusText("Copying samples");
@@ -163,9 +245,8 @@ bool cTriggerPad::SaveBank(const cGenString& packagePath)
     ::close(held);
     if (!ok)
         return false;
-    // The bank it replaced stays as "<name>.bak.vrx", itself a package.
-    documents->Delete(kept);
-    documents->Rename(backup, kept);
+    if (replaces && documents->Exists(backup))
+        KeepBackup(*documents, packagePath, backup);
     return true;
 }
 
