@@ -250,7 +250,9 @@ int OpenJournal(const std::string& path, struct stat& status)
 
 // Whether the journal's writer may still be at work: it holds the lock, or
 // the file system has no locks to tell and the journal is recent, or the
-// caller leaves recent ones alone. The lock taken stays with the descriptor.
+// caller leaves recent ones alone. Recent means within the quiet time on
+// either side of the clock, so no journal is waited for longer than that.
+// The lock taken stays with the descriptor.
 sInterruptedCommit CheckWriterGone(int fd, const struct stat& status, bool leaveRecent)
 {
     bool lockless = false;
@@ -260,7 +262,8 @@ sInterruptedCommit CheckWriterGone(int fd, const struct stat& status, bool leave
             return {eInterruptedCommit::kPending, EWOULDBLOCK};
         lockless = true;
     }
-    if ((lockless || leaveRecent) && !IsBeforeQuietTime(status.st_mtim, leaveRecent))
+    const bool recent = !IsBeforeQuietTime(status.st_mtim, leaveRecent) && !IsDatedBeyondQuietTime(status.st_mtim);
+    if ((lockless || leaveRecent) && recent)
         return {eInterruptedCommit::kPending, lockless ? ENOLCK : 0};
     return {eInterruptedCommit::kNone, 0};
 }
@@ -289,12 +292,25 @@ cCommitGroup::cCommitGroup(const char* folder) : mFolder(folder), mOuter(tGather
     while (mFolder.size() > 1 && mFolder.back() == '/')
         mFolder.pop_back();
     tGatheringGroup = this;
+    LockFolder();
 }
 
 cCommitGroup::~cCommitGroup()
 {
     Release(!mCommitted);
+    if (mFolderLock >= 0)
+        ::close(mFolderLock);
     tGatheringGroup = mOuter;
+}
+
+// Not waited for: a save at work elsewhere may take long, or hang, and the
+// user is better told at once. Each group opens the folder anew, so the lock
+// keeps apart two groups of one process as well as of two.
+void cCommitGroup::LockFolder()
+{
+    mFolderLock = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (mFolderLock >= 0 && ::flock(mFolderLock, LOCK_EX | LOCK_NB) != 0)
+        mFolderTaken = errno == EWOULDBLOCK;
 }
 
 cCommitGroup* cCommitGroup::Gathering() { return tGatheringGroup; }
@@ -342,6 +358,11 @@ bool cCommitGroup::AdoptDelete(const char* path)
 bool cCommitGroup::Commit()
 {
     mCommitted = true;
+    if (mFolderTaken)
+    {
+        Release(true);
+        return false;
+    }
     if (mWrites.empty() && mDeletes.empty())
         return true;
     std::vector<cStep> steps;

@@ -12,6 +12,10 @@
 // cut short before the journal is written leaves every file as it was, one
 // cut short after it is finished by the next load or start. A group that
 // is destroyed uncommitted removes its temporaries and changes nothing.
+// A group holds its folder locked while it lives, so that a save checks for
+// an interrupted commit, writes and commits with no other save of the folder
+// at work between: two saves that overlap never leave one's files beside
+// the other's.
 class cCommitGroup
 {
 public:
@@ -21,8 +25,14 @@ public:
     cCommitGroup(const cCommitGroup&) = delete;
     cCommitGroup& operator=(const cCommitGroup&) = delete;
 
+    // True when another group (another save, of this program or another
+    // instance) holds the folder: this one commits nothing. Where the file
+    // system has no locks the folder is never found taken.
+    bool IsFolderTaken() const { return mFolderTaken; }
+
     // False when a file could not be put in place; the journal then stays
-    // for the next load to finish.
+    // for the next load to finish. False, changing nothing, when the folder
+    // is taken.
     bool Commit();
 
     // The group that gathers what this thread writes now, or null: the
@@ -48,11 +58,14 @@ private:
     // The name within the folder, or empty when the path lies elsewhere.
     std::string NameInFolder(const std::string& path) const;
     void Release(bool removeTemporaries);
+    void LockFolder();
 
     std::string mFolder;
     std::vector<cWrite> mWrites;
     std::vector<std::string> mDeletes;
     cCommitGroup* mOuter;
+    int mFolderLock = -1;
+    bool mFolderTaken = false;
     bool mCommitted = false;
 };
 

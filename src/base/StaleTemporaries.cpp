@@ -168,6 +168,13 @@ bool IsBeforeQuietTime(const struct timespec& written, bool ofProgramStart)
     return IsEarlier(written, quiet);
 }
 
+bool IsDatedBeyondQuietTime(const struct timespec& written)
+{
+    timespec latest = Now();
+    latest.tv_sec += kTemporaryQuietSeconds;
+    return IsEarlier(latest, written);
+}
+
 std::string TemporaryPrefix(const std::string& target)
 {
     const size_t slash = target.find_last_of('/');

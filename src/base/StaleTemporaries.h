@@ -24,6 +24,11 @@ void MarkProgramStart(int laterBySeconds = 0);
 // True when a file last written then lies before the quiet time of this
 // run's start, or else of now.
 bool IsBeforeQuietTime(const struct timespec& written, bool ofProgramStart);
+// True when a file is dated further ahead of the clock than the quiet time.
+// No writer at work dates its file so; a clock set back after a crash, or a
+// server's clock ahead of ours, does, and the clock may take a year to get
+// there.
+bool IsDatedBeyondQuietTime(const struct timespec& written);
 
 // The name of a temporary for the target (a path, or a bare name) up to its
 // random letters, and what follows them.

@@ -141,6 +141,8 @@ private:
     bool LoadSong(cSequencer& sequencer, File::cFileSystem& documents, int32_t mode);
     void LoadProjectData(int32_t mode, cSampleRelocator& relocator);
     bool FinishInterruptedSave(const cGenString& folder);
+    // The refusal when another save of the folder holds it.
+    void SetSaveAtWorkText(const cGenString& folder);
     File::cFileSystem* BeginWriting(const cGenString& folder);
     bool WriteSong(const cGenString& folder, bool autoSave, const char* failure, bool& ok);
     bool CopySample(File::cFileSystem& documents, const cGenString& from, const cGenString& to, bool& ok);

@@ -151,8 +151,7 @@ bool cProject::FinishInterruptedSave(const cGenString& folder)
         return true;
     case eInterruptedCommit::kPending:
         if (found.error == EWOULDBLOCK)
-            mErrorText.Printf("Another Quilwright is saving '%s' at this moment: try again once that save has ended.",
-                              name.CStr());
+            SetSaveAtWorkText(folder);
         else
             mErrorText.Printf("The interrupted save of '%s' may still be at work on another computer: try again in "
                               "a few minutes.",
@@ -165,6 +164,13 @@ bool cProject::FinishInterruptedSave(const cGenString& folder)
     default:
         return true;
     }
+}
+
+void cProject::SetSaveAtWorkText(const cGenString& folder)
+{
+    cGenStringFixed<260> name(folder);
+    GetProjectDisplayName(name);
+    mErrorText.Printf("Another save of '%s' is at work at this moment: try again once it has ended.", name.CStr());
 }
 
 // A bank that does not load leaves its package with an empty project bank;
@@ -304,13 +310,21 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
     tPath native;
     if (!documents || !NativePath(*documents, folder, native))
         return false;
-    // An earlier save cut short is completed before this one begins; one
-    // that cannot be is not saved over, file by file, into a mixture.
+    // The group holds the folder from here to its commit: this save is
+    // refused while another of the folder is at work, whose files would mix
+    // with these. An earlier save cut short is completed before this one
+    // begins; one that cannot be is not saved over, file by file, into a
+    // mixture.
+    cCommitGroup group(native.CStr());
+    if (group.IsFolderTaken())
+    {
+        SetSaveAtWorkText(folder);
+        return false;
+    }
     if (!FinishInterruptedSave(folder))
         return false;
     cProjectHost& host = GetProjectHost();
     bool ok = true;
-    cCommitGroup group(native.CStr());
 
     host.SetStatusText("Saving sound banks");
     cSampleRelocatorSingleDir relocator(folder, mPath);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <barrier>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -22,6 +23,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -247,6 +249,61 @@ TEST_F(StaleTemporariesTest, ACommitGroupReplacesItsFilesTogetherOrNotAtAll)
     EXPECT_EQ(names, (std::vector<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak"}));
 }
 
+// Two saves of one folder that overlap, each checking for an interrupted
+// commit, writing its files and committing in the same instant, round after
+// round: one holds the folder from its check to its commit and the other is
+// refused, so the folder always holds the files of the one save that
+// reported success, never a mixture.
+TEST_F(StaleTemporariesTest, OfTwoOverlappingSavesOfAFolderOneIsRefusedAndNoneMixes)
+{
+    constexpr int kRounds = 300;
+    Write("Song.prj/Package.prj", "no save yet");
+    Write("Song.prj/Package.sng", "no save yet");
+    const std::string folder = Doc("Song.prj");
+    std::barrier written(2), committed(2), checked(2);
+    bool succeeded[2] = {};
+    int mixed = 0, notOneSuccess = 0, notTheWinnersFiles = 0;
+    const auto text = [](int saver, int round) {
+        return "save " + std::to_string(saver) + ", round " + std::to_string(round);
+    };
+    const auto save = [&](int saver) {
+        File::cFileSystemDisk documents("Doc", Doc("").c_str());
+        for (int round = 0; round < kRounds; ++round)
+        {
+            {
+                cCommitGroup group(folder.c_str());
+                FinishInterruptedCommit(folder.c_str());
+                for (const char* name : {"Song.prj/Package.prj", "Song.prj/Package.sng"})
+                {
+                    std::unique_ptr<File::cFile> stream(
+                        documents.Open(cGenString(name), File::kModeWrite, File::kFlagSafeWrite));
+                    const std::string bytes = text(saver, round);
+                    if (stream && stream->Write(bytes.data(), int(bytes.size())) == int(bytes.size()))
+                        stream->Close(false);
+                }
+                written.arrive_and_wait();
+                succeeded[saver] = group.Commit();
+            }
+            committed.arrive_and_wait();
+            if (saver == 0)
+            {
+                const std::string project = Read("Song.prj/Package.prj"), song = Read("Song.prj/Package.sng");
+                mixed += project != song;
+                notOneSuccess += succeeded[0] == succeeded[1];
+                notTheWinnersFiles += project != text(succeeded[0] ? 0 : 1, round);
+            }
+            checked.arrive_and_wait();
+        }
+    };
+    std::thread other(save, 1);
+    save(0);
+    other.join();
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(notOneSuccess, 0);
+    EXPECT_EQ(notTheWinnersFiles, 0);
+    EXPECT_FALSE(Exists("Song.prj/Commit.journal"));
+}
+
 // A commit cut short after its journal is finished by the next load or
 // start, whether an earlier version or this one named its temporaries.
 TEST_F(StaleTemporariesTest, AnInterruptedCommitIsFinished)
@@ -270,6 +327,52 @@ TEST_F(StaleTemporariesTest, AnInterruptedCommitIsFinished)
         EXPECT_FALSE(Exists("Song.prj/Commit.journal"));
         EXPECT_FALSE(Exists(std::string("Song.prj/") + temp));
     }
+}
+
+// A journal is left to a writer that may be at work (locks out of reach, or
+// a start leaving recent ones) only while its date lies within the quiet
+// time on either side of the clock. One dated further ahead, as a clock set
+// back after a crash or a server's clock ahead of ours dates it, is finished
+// at once, not refused until the clock gets there.
+TEST_F(StaleTemporariesTest, AJournalDatedAheadOfTheClockIsWaitedForNoLongerThanTheQuietTime)
+{
+    using namespace std::chrono_literals;
+    const struct
+    {
+        const char* what;
+        std::chrono::seconds ahead;
+        eInterruptedCommit state;
+    } dates[] = {
+        {"a minute ago", -60s, eInterruptedCommit::kPending},
+        {"a minute ahead", 60s, eInterruptedCommit::kPending},
+        {"five and a half minutes ahead", 330s, eInterruptedCommit::kFinished},
+        {"an hour ahead", 1h, eInterruptedCommit::kFinished},
+        {"a day ahead", 24h, eInterruptedCommit::kFinished},
+        {"a year ahead", 24h * 365, eInterruptedCommit::kFinished},
+    };
+    const std::string temp = "Song.prj/.Package.prj.quil-ab12cd34.tmp";
+    for (const bool start : {false, true})
+    {
+        SCOPED_TRACE(start ? "a start's sweep" : "a load without file locks");
+        MarkProgramStart();
+        SetFileLocks(start ? eFileLocks::kReal : eFileLocks::kUnavailable);
+        for (const auto& d : dates)
+        {
+            SCOPED_TRACE(d.what);
+            Write("Song.prj/Package.prj", "old project");
+            Write(temp, "new project");
+            Write("Song.prj/Commit.journal", "commit journal 1\nC\t0\t.Package.prj.quil-ab12cd34.tmp\tPackage.prj\n");
+            fs::last_write_time(Doc("Song.prj/Commit.journal"), fs::file_time_type::clock::now() + d.ahead);
+            const sInterruptedCommit found = FinishInterruptedCommit(Doc("Song.prj").c_str(), start);
+            EXPECT_EQ(found.state, d.state);
+            const bool finished = d.state == eInterruptedCommit::kFinished;
+            EXPECT_EQ(Read("Song.prj/Package.prj"), finished ? "new project" : "old project");
+            EXPECT_EQ(Exists("Song.prj/Commit.journal"), !finished);
+            fs::remove(Doc("Song.prj/Commit.journal"));
+            fs::remove(Doc(temp));
+        }
+    }
+    SetFileLocks(eFileLocks::kReal);
 }
 
 // A journal that names anything but its own temporaries and plain files of

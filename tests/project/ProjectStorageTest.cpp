@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <set>
+#include <thread>
 
 #include "ProjectFixture.h"
 #include "RecordingHost.h"
 #include "XmlQuery.h"
 #include "audio/Sample.h"
 #include "audio/Transport.h"
+#include "base/CommitGroup.h"
 #include "project/ProjectSlots.h"
 #include "sequencer/MIDIFileBytes.h"
 #include "sequencer/TrackList.h"
@@ -324,6 +327,43 @@ TEST_F(cProjectStorageTest, ASaveThatLosesAnyFileSaysSoAndStaysModified)
         EXPECT_STREQ(p.GetPath().CStr(), c.pathMoves ? c.folder : "User/Projects/Song.prj");
     }
     kest->saves = true;
+}
+
+// A save while another save of the folder is at work (another instance, or
+// the exit's auto-save beside a save job) is refused in the program's own
+// words, changes no file and leaves the project modified; once the other
+// save has ended it goes through.
+TEST_F(cProjectStorageTest, ASaveWhileAnotherSaveOfTheFolderIsAtWorkIsRefusedAndChangesNothing)
+{
+    cProject& p = NewProject("User/Projects/Song.prj");
+    ASSERT_TRUE(Save(p, "User/Projects/Song.prj"));
+    const std::set<std::string> files = Listing("User/Projects/Song.prj");
+    const std::string before = ReadText(Native("User/Projects/Song.prj/Package.prj"));
+    p.SetTranspose(4);
+    p.SetModified(true);
+    std::promise<void> holding, ended;
+    std::future<void> held = holding.get_future();
+    std::thread other([&, end = ended.get_future()] {
+        cCommitGroup group(Native("User/Projects/Song.prj").c_str());
+        holding.set_value();
+        end.wait();
+    });
+    held.wait();
+    for (const bool autoSave : {false, true})
+    {
+        SCOPED_TRACE(autoSave ? "auto-save" : "save");
+        EXPECT_FALSE(Save(p, "User/Projects/Song.prj", autoSave));
+        EXPECT_STREQ(p.GetErrorText().CStr(),
+                     "Another save of 'Song' is at work at this moment: try again once it has ended.");
+        EXPECT_EQ(Listing("User/Projects/Song.prj"), files);
+        EXPECT_EQ(ReadText(Native("User/Projects/Song.prj/Package.prj")), before);
+        EXPECT_TRUE(p.IsModified());
+    }
+    ended.set_value();
+    other.join();
+    ASSERT_TRUE(Save(p, "User/Projects/Song.prj")) << p.GetErrorText().CStr();
+    EXPECT_NE(ReadText(Native("User/Projects/Song.prj/Package.prj")), before);
+    EXPECT_FALSE(p.IsModified());
 }
 
 TEST_F(cProjectStorageTest, AnExportStandsAloneAndLeavesTheProjectAsItWas)
