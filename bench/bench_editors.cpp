@@ -378,8 +378,9 @@ public:
     cSongRoll* roll = nullptr;
 };
 
-// The reference song as the MIDI-file panel imports it: a synthesizer and a
-// track for each channel, the channels' events in parts of whole bars.
+// The reference song as the MIDI-file panel imports it, with no project: a
+// track for each channel on its slot's instrument, the channels' events in
+// parts of whole bars.
 bool ImportReferenceSong()
 {
     std::ifstream in(std::string(QUIL_BENCH_DATA_DIR) + "/reference-song.mid", std::ios::binary);

@@ -20,6 +20,7 @@
 #include "instruments/synth/AnalogueSynthPackage.h"
 #include "sequencer/MIDIFileConverter.h"
 #include "sequencer/MIDIFileOperations.h"
+#include "sequencer/MIDIFileProjectHost.h"
 #include "sequencer/MIDIFileSong.h"
 #include "sequencer/Sequencer.h"
 #include "sequencer/TrackList.h"
@@ -74,6 +75,21 @@ void BM_LibraryLoadAndWalk(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
+// A project with no desk: its slot operation is the slot table's alone.
+struct cDesklessProject : cMIDIFileProjectHost
+{
+    cDesklessProject() { SetMIDIFileProjectHost(this); }
+    ~cDesklessProject() override { SetMIDIFileProjectHost(nullptr); }
+    cDesklessProject(const cDesklessProject&) = delete;
+    cDesklessProject& operator=(const cDesklessProject&) = delete;
+    bool HasCurrentProject() override { return true; }
+    void SetInstrumentSlot(cInstrument* instrument, int32_t slot, bool deleteOld) override
+    {
+        slots.SetSlot(slot, instrument, deleteOld);
+    }
+    cInstrumentSlotTable slots;
+};
+
 void BM_ImportIntoEmptySong(benchmark::State& state)
 {
     const std::vector<uint8_t>& bytes = ReferenceSong();
@@ -81,7 +97,8 @@ void BM_ImportIntoEmptySong(benchmark::State& state)
         state.SkipWithError("no reference song");
     cInstrumentPackageRegistry packages;
     packages.AddPackage(new cAnalogueSynthPackage());
-    cInstrumentSlotTable slots;
+    cDesklessProject project;
+    cInstrumentSlotTable& slots = project.slots;
     cSequencer sequencer;
     for (auto _ : state)
     {

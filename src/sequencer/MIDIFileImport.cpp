@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "audio/AudioEvent.h"
-#include "audio/AudioLock.h"
 #include "audio/AudioModule.h"
 #include "audio/Instrument.h"
 #include "audio/InstrumentPackage.h"
@@ -78,20 +77,6 @@ cInstrument* SlotInstrument(int32_t slot)
 {
     cInstrumentSlotTable* slots = cInstrumentSlotTable::GetInstance();
     return slots ? slots->GetInstrument(slot) : nullptr;
-}
-
-void PutIntoSlot(cInstrument* instrument, int32_t slot)
-{
-    if (cMIDIFileProjectHost* host = GetMIDIFileProjectHost())
-    {
-        host->SetInstrumentSlot(instrument, slot, true);
-        return;
-    }
-    if (cInstrumentSlotTable* slots = cInstrumentSlotTable::GetInstance())
-    {
-        cScopedAudioLock lock;
-        slots->SetSlot(slot, instrument, true);
-    }
 }
 
 // The package the instrument name's first word names (an export writes
@@ -230,11 +215,14 @@ private:
     }
 
     // A new instrument replaces the slot's only once it exists and its track
-    // has found room; the desk is never replaced.
+    // has found room; the desk is never replaced. Only the project's slot
+    // operation keeps the desk's channels in step with the slots, so with no
+    // project the track plays the slot's instrument as it is.
     cTrack* AddTrack(const sChannel& channel, int32_t channelIndex, int32_t slot)
     {
-        cInstrument* instrument = IsMixingDesk(SlotInstrument(slot)) ? nullptr
-                                                                     : CreateChannelInstrument(channel.instrumentName);
+        cMIDIFileProjectHost* host = GetMIDIFileProjectHost();
+        cInstrument* instrument =
+            host && !IsMixingDesk(SlotInstrument(slot)) ? CreateChannelInstrument(channel.instrumentName) : nullptr;
         auto track = std::make_unique<cTrack>();
         {
             cScopedLock lock(mSequencer.GetLock());
@@ -251,7 +239,7 @@ private:
             cGenStringFixed<16> name;
             name.Printf("MIDI %d", int(channelIndex + 1));
             instrument->SetName(name.CStr());
-            PutIntoSlot(instrument, slot);
+            host->SetInstrumentSlot(instrument, slot, true);
         }
         return track.release();
     }

@@ -6,8 +6,9 @@ class cInstrument;
 // What MIDI-file import and export need of the project layer above the
 // sequencer: whether a project is open, and its slot operation, which keeps
 // the mixing desk's inputs in step with the slots. The project list installs
-// it while it exists. Without it no project is open and a slot change goes
-// to the slot table alone, under the audio manager's lock.
+// it while it exists. Without it no project is open, and an import gives its
+// tracks to the slots' instruments as they are: the slot table alone cannot
+// keep the desk's channels in step.
 class cMIDIFileProjectHost
 {
 public:

@@ -21,6 +21,8 @@
 #include "mixer/EffectUnits.h"
 #include "mixer/MixingDeskPackage.h"
 #include "project/Project.h"
+#include "project/ProjectSlots.h"
+#include "sequencer/MIDIFileProjectHost.h"
 #include "sequencer/Sequencer.h"
 
 namespace ProjectTest
@@ -100,14 +102,33 @@ public:
     int count = 0;
 };
 
+// What the project list gives MIDI-file export and import in the program:
+// whether a project is open, and the project's slot operation.
+class cFixtureMIDIFileHost : public cMIDIFileProjectHost
+{
+public:
+    explicit cFixtureMIDIFileHost(const std::unique_ptr<cProject>& project) : mProject(project) {}
+    bool HasCurrentProject() override { return mProject != nullptr; }
+    void SetInstrumentSlot(cInstrument* instrument, int32_t slot, bool deleteOld) override
+    {
+        ::SetInstrumentSlot(instrument, slot, deleteOld);
+    }
+
+private:
+    const std::unique_ptr<cProject>& mProject;
+};
+
 // The engine as start-up leaves it, without an audio device: the slots, the
 // song, the effect units and the packages in the program's order (Kest,
-// Mixer, VRX), with an empty documents folder.
+// Mixer, VRX), with an empty documents folder. MIDI-file export and import
+// reach the fixture's project and the project's slot operation, as the
+// project list lets them reach the program's.
 class cProjectFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        SetMIDIFileProjectHost(&midiFileHost);
         std::error_code ignored;
         std::filesystem::remove_all(Documents(), ignored);
         std::filesystem::create_directories(Documents() + "/User/Projects");
@@ -125,6 +146,7 @@ protected:
 
     void TearDown() override
     {
+        SetMIDIFileProjectHost(nullptr);
         project.reset();
         delete cInstrumentSlotTable::GetInstance();
         delete cInstrumentPackageRegistry::GetInstance();
@@ -148,5 +170,6 @@ protected:
     cStandInPackage* kest = nullptr;
     cStandInPackage* vrx = nullptr;
     std::unique_ptr<cProject> project;
+    cFixtureMIDIFileHost midiFileHost{project};
 };
 } // namespace ProjectTest

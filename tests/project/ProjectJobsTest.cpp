@@ -12,9 +12,7 @@
 #include "RecordingHost.h"
 #include "ZipArchive.h"
 #include "audio/Transport.h"
-#include "project/ProjectSlots.h"
 #include "project/ui/SetupPanelProject.h"
-#include "sequencer/MIDIFileProjectHost.h"
 #include "sequencer/Pattern.h"
 #include "sequencer/PatternEvent.h"
 #include "sequencer/PatternInstance.h"
@@ -47,19 +45,9 @@ std::set<std::string> UnzipListing(const std::string& archive)
     return names;
 }
 
-// The jobs work on the project the program has open, as the project list
-// tells MIDI-file export and import.
-class cProjectJobsTest : public cProjectFixture, protected cMIDIFileProjectHost
+class cProjectJobsTest : public cProjectFixture
 {
 protected:
-    cProjectJobsTest() { SetMIDIFileProjectHost(this); }
-    ~cProjectJobsTest() override { SetMIDIFileProjectHost(nullptr); }
-    bool HasCurrentProject() override { return project != nullptr; }
-    void SetInstrumentSlot(cInstrument* instrument, int32_t slot, bool deleteOld) override
-    {
-        ::SetInstrumentSlot(instrument, slot, deleteOld);
-    }
-
     // The project "Song" saved, one instrument playing a sample from the
     // user's samples and one from the project's folder.
     cProject& SavedSong()

@@ -11,6 +11,8 @@
 #include "audio/Sample.h"
 #include "audio/Transport.h"
 #include "base/CommitGroup.h"
+#include "mixer/Mixer.h"
+#include "mixer/MixerChannel.h"
 #include "project/ProjectSlots.h"
 #include "sequencer/MIDIFileBytes.h"
 #include "sequencer/TrackList.h"
@@ -212,6 +214,12 @@ TEST_F(cProjectStorageTest, AMIDISongLongerThanASongHoldsIsLoadedWithAWarning)
     EXPECT_STREQ(project->GetLoadWarning().CStr(),
                  "Imported bars 1-500 of 836: a song holds at most 500 bars at this metre.");
     EXPECT_EQ(cSequencer::GetInstance()->GetTrackList()->GetSongLength(), 500 * 1024);
+    // The instrument the import put into the channel's slot took the place
+    // of the one it replaced on the desk too.
+    cMixer* mixer = GetMixer();
+    ASSERT_EQ(mixer->GetInputCount(), 5);
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(mixer->GetChannel(i)->owner, Slot(i + 1));
 }
 
 TEST_F(cProjectStorageTest, ASaveUnderANewNameTakesEverySampleAlong)

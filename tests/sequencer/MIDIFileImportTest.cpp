@@ -160,6 +160,24 @@ TEST_F(MIDIFileImportTest, AChannelWhoseSlotHasATrackKeepsItsInstrument)
     EXPECT_EQ(FirstTrack(2)->GetPartCount(), 1);
 }
 
+// Only the project keeps the desk's channels in step with the slots: with
+// none open, the new track plays the instrument the slot holds, which is
+// neither destroyed nor replaced.
+TEST_F(MIDIFileImportTest, WithoutAProjectTheSlotKeepsItsInstrument)
+{
+    cInstrument* kept = Place(other, 2, "Keys");
+    const int made = int(kest->GetInstruments().GetCount());
+    SetMIDIFileProjectHost(nullptr);
+    auto song = std::make_unique<cMIDIFileSong>();
+    song->AddNote(2, 0, 60, 100, 10);
+    Import(std::move(song));
+    EXPECT_EQ(slots.GetInstrument(2), kept);
+    EXPECT_STREQ(kept->GetName(), "Keys");
+    EXPECT_EQ(int(kest->GetInstruments().GetCount()), made);
+    ASSERT_NE(FirstTrack(2), nullptr);
+    EXPECT_EQ(FirstTrack(2)->GetPartCount(), 1);
+}
+
 // The presets the project-load fallback applies: the channel's first bank
 // select LSB and program, and its track name.
 TEST_F(MIDIFileImportTest, ApplyingPresetsSendsTheFirstBankAndProgramAndNamesTheInstrument)
