@@ -180,9 +180,12 @@ protected:
     void SelectMenu(tModel& model, const cSelectCommands<tModel>& commands, const bool (&enabled)[kSelectCommands],
                     int32_t item)
     {
-        if (OpenSelectMenuOrToggleAddTo(item, enabled))
+        if (OpenSelectMenuOrToggleAddTo(item, enabled) || item >= kSelectCommands)
             return;
-        if (item < kSelectCommands && (model.*commands.run[item])())
+        // Taken out first: GCC's bounds check misreads a call through an
+        // array element of member pointers and indexes wild memory.
+        bool (tModel::*const run)() = commands.run[item];
+        if ((model.*run)())
             ShowSelectionCount((model.*commands.count)(), "selected");
     }
     // A tap on a thing (or on nothing) in the roll's area: the selection is
