@@ -99,7 +99,8 @@ bool Replay(const fs::path& input)
     if (in.bad())
         return false;
     std::unique_ptr<uint8_t[]> data(new uint8_t[bytes.size()]);
-    std::memcpy(data.get(), bytes.data(), bytes.size());
+    // Not memcpy: an empty seed's data() may be null, which memcpy must not get.
+    std::copy(bytes.begin(), bytes.end(), data.get());
     std::snprintf(gCurrent, sizeof(gCurrent), "%s", input.c_str());
     LLVMFuzzerTestOneInput(data.get(), bytes.size());
     return true;
