@@ -141,7 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world.project.SetTranspose(int8_t(in.Byte()));
     for (int32_t slot = 0; slot < cProject::kSlotCount; slot += 4)
         world.project.SetMIDIInTranspose(slot + (settings >> 4), int8_t(in.Byte()));
-    world.project.GetTrackMap().SetChannel(in.Byte() & 15, in.Byte() & 15);
+    // One byte a statement: the order of a call's arguments is the compiler's.
+    const int32_t mappedSlot = in.Byte() & 15;
+    world.project.GetTrackMap().SetChannel(mappedSlot, in.Byte() & 15);
 
     while (!in.AtEnd())
     {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "audio/Instrument.h"
 #include "audio/InstrumentPackage.h"
@@ -307,6 +309,19 @@ void cSongEditAction::MoveParts(int32_t sign)
         std::for_each(mSubjects.rbegin(), mSubjects.rend(), move);
 }
 
+std::vector<cPatternInstance*> cSongEditAction::InViewOrder(std::vector<cPatternInstance*> parts) const
+{
+    std::vector<std::pair<const cPartView*, cPatternInstance*>> viewed;
+    viewed.reserve(parts.size());
+    for (cPatternInstance* part : parts)
+        viewed.emplace_back(mModel->FindView(part), part);
+    std::stable_sort(viewed.begin(), viewed.end(),
+                     [](const auto& a, const auto& b) { return std::less<const cPartView*>()(a.first, b.first); });
+    for (size_t i = 0; i < viewed.size(); ++i)
+        parts[i] = viewed[i].second;
+    return parts;
+}
+
 void cSongEditAction::TakeOut(cPatternInstance* part)
 {
     cPartView* view = mModel->FindView(part);
@@ -449,7 +464,7 @@ void cSongEditAction::DrawPart()
             tapInside |= mParameters.tickA > float(part->start) && mParameters.tickA < float(part->GetEnd());
         }
     mModel->ClearSelection();
-    for (cPatternInstance* part : covered)
+    for (cPatternInstance* part : InViewOrder(covered))
         TakeOut(part);
     // A tap on a part only takes it away.
     if (tapInside && float(length) <= bar)
@@ -546,7 +561,10 @@ void cSongEditAction::RemoveAddedTrack()
 
 void cSongEditAction::FreeTrackViews(const cTrack* track)
 {
+    std::vector<cPatternInstance*> parts;
     for (cPatternInstance* part = track->GetFirstPart(); part; part = part->next)
+        parts.push_back(part);
+    for (cPatternInstance* part : InViewOrder(parts))
         if (cPartView* view = mModel->FindView(part))
         {
             mModel->FreeView(view);

@@ -134,6 +134,12 @@ private:
     void ConvertParts();
     void UnconvertParts();
     void SwapPatternEdit();
+    // The parts in the order of their views. A step finds its parts again
+    // on a redo through their views, and the pool gives out the last freed
+    // view first: a redo hands every part its first run's view only when it
+    // frees them in the first run's order. That order cannot come from the
+    // track, whose parts of one start an undo may put back in another order.
+    std::vector<cPatternInstance*> InViewOrder(std::vector<cPatternInstance*> parts) const;
     // Out of its track; its view, when it has one, is freed.
     void TakeOut(cPatternInstance* part);
     void Create(cPatternInstance* part, cTrack* track);

@@ -57,18 +57,25 @@ void cPatternEditExerciser::Fill(int32_t maxEvents)
             const int32_t time = int32_t(mChoices.Next(8192));
             const int32_t length = 1 + int32_t(mChoices.Next(400));
             if (mChoices.Next(4) == 0)
-                cPatternEditWorld::AddControllerTo(mWorld.Pattern(), time, kControllerIds[mChoices.Next(3)],
-                                                   int32_t(mChoices.Next(65536)) - 32768, length);
+            {
+                const int32_t id = kControllerIds[mChoices.Next(3)];
+                cPatternEditWorld::AddControllerTo(mWorld.Pattern(), time, id, int32_t(mChoices.Next(65536)) - 32768,
+                                                   length);
+            }
             else
-                cPatternEditWorld::AddNoteTo(mWorld.Pattern(), time, 40 + int32_t(mChoices.Next(40)), length,
-                                             1 + int32_t(mChoices.Next(127)));
+            {
+                const int32_t note = 40 + int32_t(mChoices.Next(40));
+                cPatternEditWorld::AddNoteTo(mWorld.Pattern(), time, note, length, 1 + int32_t(mChoices.Next(127)));
+            }
         }
         for (int32_t number : kSharedSources)
         {
             cPattern& shared = *cPatternTable::GetInstance()->GetPattern(number);
             for (int32_t i = int32_t(mChoices.Next(6)); i > 0; --i)
-                cPatternEditWorld::AddNoteTo(shared, int32_t(mChoices.Next(4600)), 60, 1 + int32_t(mChoices.Next(300)),
-                                             100);
+            {
+                const int32_t time = int32_t(mChoices.Next(4600));
+                cPatternEditWorld::AddNoteTo(shared, time, 60, 1 + int32_t(mChoices.Next(300)), 100);
+            }
         }
     }
     mWorld.Rebuild();
@@ -134,9 +141,13 @@ void cPatternEditExerciser::Operate(uint32_t operation)
             mModel.ToggleSelect(view);
         break;
     case kSelectRect:
-        mModel.SelectInRect(NextTick(), mChoices.NextFloat(-9000.0f, 9000.0f), NextTick(),
-                            mChoices.NextFloat(-9000.0f, 9000.0f));
+    {
+        const float startTick = NextTick();
+        const float startValue = mChoices.NextFloat(-9000.0f, 9000.0f);
+        const float endTick = NextTick();
+        mModel.SelectInRect(startTick, startValue, endTick, mChoices.NextFloat(-9000.0f, 9000.0f));
         break;
+    }
     case kSelectSameNotes:
         mModel.SelectSameNotes();
         break;
@@ -155,16 +166,23 @@ void cPatternEditExerciser::Operate(uint32_t operation)
         mModel.RestoreSelection();
         break;
     case kSetLane:
-        mModel.SetLane(int32_t(mChoices.Next(3)), int32_t(mChoices.Next(3)), mChoices.Next(2) != 0);
+    {
+        const int32_t lane = int32_t(mChoices.Next(3));
+        const int32_t controller = int32_t(mChoices.Next(3));
+        mModel.SetLane(lane, controller, mChoices.Next(2) != 0);
         break;
+    }
     case kConstrain:
-        mModel.UpdateSelectionBounds(mChoices.NextFloat(-9000.0f, 9000.0f), mChoices.NextFloat(-200.0f, 200.0f),
-                                     mChoices.NextFloat(-9000.0f, 9000.0f));
+    {
+        const float timeOffset = mChoices.NextFloat(-9000.0f, 9000.0f);
+        const float valueOffset = mChoices.NextFloat(-200.0f, 200.0f);
+        mModel.UpdateSelectionBounds(timeOffset, valueOffset, mChoices.NextFloat(-9000.0f, 9000.0f));
         mModel.ConstrainMove(NextGrid());
         mModel.ConstrainLength(NextGrid());
         mModel.ConstrainNoteShift(0.0f, 128.0f);
         mModel.ConstrainValueShift(-8192.0f, 8191.0f);
         break;
+    }
     case kGoToStep:
         mModel.GoToHistoryStep(int32_t(mChoices.Next(7)) - 2);
         break;

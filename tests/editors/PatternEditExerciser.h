@@ -15,6 +15,8 @@
 // each step that the pattern is whole and in time order, that every view
 // shows its own event, and that the pattern equals what it was after the
 // history's current step (events at one tick compared as a set).
+// A call never takes two choices among its arguments: their order is the
+// compiler's to pick, and an input must drive the same steps in every build.
 class cPatternEditExerciser
 {
 public:

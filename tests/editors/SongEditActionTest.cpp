@@ -314,6 +314,34 @@ TEST_F(SongEditActionTest, UndoingADeleteBringsBackTheSamePartsSelected)
     EXPECT_EQ(model.GetSelectedCount(), 2);
 }
 
+// An undone delete puts two parts of one start back in the other order, and
+// undoing a draw over them turns it back: a redo of the draw still gives the
+// drawn part the view the step after it lengthened, so that step's redo
+// finds the part again.
+TEST_F(SongEditActionTest, RedoingADrawOverPartsOfOneStartKeepsTheStepsAfterItOnTheDrawnPart)
+{
+    cTrack* track = world.AddTrack(0);
+    cPatternInstance* a = world.AddPrivatePart(track, 0, kBar);
+    cPatternInstance* b = world.AddPrivatePart(track, 0, 2 * kBar);
+    world.Bind();
+    Select({a, b});
+    ASSERT_EQ(model.DeleteSelected(), 2);
+    model.UndoStep();
+    ASSERT_EQ(track->GetFirstPart(), b) << "the parts came back in the other order";
+
+    ASSERT_EQ(model.DrawPart(0, 10.0f, 3.5f * kBar), -1) << "one part in place of two";
+    const cPatternInstance* drawn = track->GetFirstPart();
+    Select({drawn});
+    ASSERT_EQ(model.ResizeSelected(float(kBar)), 1);
+    const cSongRecord after = Song();
+
+    model.GoToHistoryStep(-1);
+    ExpectViewsWhole();
+    model.GoToHistoryStep(model.GetStepCount() - 1);
+    ExpectViewsWhole();
+    EXPECT_EQ(Song(), after);
+}
+
 TEST_F(SongEditActionTest, FiveCommandsKeepTheLastFourAndAnEditAfterUndosDropsThem)
 {
     cTrack* track = world.AddTrack(0);

@@ -85,14 +85,22 @@ void cSongEditExerciser::Fill()
             for (int32_t bar = int32_t(mChoices.Next(3)); bar < 24; bar += 1 + int32_t(mChoices.Next(6)))
             {
                 const int32_t length = (1 + int32_t(mChoices.Next(4))) * kBar;
-                cPatternInstance* part = mChoices.Next(2)
-                                             ? mWorld.AddPrivatePart(track, bar * kBar, length)
-                                             : mWorld.AddSharedPart(track, 1 + int32_t(mChoices.Next(6)), bar * kBar,
-                                                                    length, kBar * (1 + int32_t(mChoices.Next(2))));
+                cPatternInstance* part = nullptr;
+                if (mChoices.Next(2))
+                    part = mWorld.AddPrivatePart(track, bar * kBar, length);
+                else
+                {
+                    const int32_t number = 1 + int32_t(mChoices.Next(6));
+                    const int32_t loopLength = kBar * (1 + int32_t(mChoices.Next(2)));
+                    part = mWorld.AddSharedPart(track, number, bar * kBar, length, loopLength);
+                }
                 if (part->pattern->count == 0)
                     for (int32_t notes = int32_t(mChoices.Next(5)); notes > 0; --notes)
-                        mWorld.AddNote(*part->pattern, int32_t(mChoices.Next(uint32_t(length))),
-                                       40 + int32_t(mChoices.Next(40)), 1 + int32_t(mChoices.Next(500)));
+                    {
+                        const int32_t time = int32_t(mChoices.Next(uint32_t(length)));
+                        const int32_t note = 40 + int32_t(mChoices.Next(40));
+                        mWorld.AddNote(*part->pattern, time, note, 1 + int32_t(mChoices.Next(500)));
+                    }
                 bar += length / kBar;
             }
         }
@@ -162,8 +170,13 @@ void cSongEditExerciser::Operate(uint32_t operation)
         mModel.ClearSelection();
         break;
     case kSelectRect:
-        mModel.SelectInRect(NextTick(), float(NextRow()), NextTick(), float(NextRow()));
+    {
+        const float startTick = NextTick();
+        const float startRow = float(NextRow());
+        const float endTick = NextTick();
+        mModel.SelectInRect(startTick, startRow, endTick, float(NextRow()));
         break;
+    }
     case kInvert:
         mModel.InvertSelection();
         break;
@@ -281,8 +294,12 @@ void cSongEditExerciser::Command(uint32_t command)
         mModel.MergeParts();
         break;
     case kDraw:
-        mModel.DrawPart(NextRow(), NextTick(), NextTick());
+    {
+        const int32_t row = NextRow();
+        const float tickA = NextTick();
+        mModel.DrawPart(row, tickA, NextTick());
         break;
+    }
     case kToPattern:
         mModel.ConvertToPattern();
         break;
@@ -310,8 +327,11 @@ void cSongEditExerciser::Command(uint32_t command)
             mModel.DeleteInstrument(slot);
         break;
     case kMoveBy:
-        mModel.MoveSelected(NextTick() - 20000.0f, float(NextRow()) - 3.0f);
+    {
+        const float ticks = NextTick() - 20000.0f;
+        mModel.MoveSelected(ticks, float(NextRow()) - 3.0f);
         break;
+    }
     case kResizeBy:
         mModel.ResizeSelected(NextTick() - 20000.0f);
         break;

@@ -15,6 +15,8 @@
 // on its own row, no part has two views, and the song equals what it was
 // after the history's current step (private pattern numbers aside, which
 // the pool hands out).
+// A call never takes two choices among its arguments: their order is the
+// compiler's to pick, and an input must drive the same steps in every build.
 class cSongEditExerciser
 {
 public:
