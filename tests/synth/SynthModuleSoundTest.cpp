@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <utility>
 #include <vector>
 
 #include "SynthSoundFixture.h"
@@ -136,6 +137,23 @@ TEST_F(SynthModuleSound, NoteSlicesPickTheirStartByKey)
         ASSERT_EQ(player.GetSample(), sample);
         EXPECT_EQ(player.GetPosition() - int32_t(kBlock), start);
     }
+}
+
+// A render's first block may start notes on a sample layer whose sample is
+// still waiting for its load (no block ran since the preset was chosen):
+// the render reads it before those notes take their sample, not in the
+// block's Poll after them, which left the notes silent.
+TEST_F(SynthModuleSound, ARendersFirstNotesFindTheirSampleLoaded)
+{
+    store.GetSingle(0) = SamplePatch(4000);
+    std::exchange(sample, nullptr)->Release(); // out of the registry: the slot waits
+    auto synth = MakeSynth();
+    ASSERT_TRUE(synth->GetSampleManager().IsPending(0));
+    NoteOn(*synth, 60, UserVoice(1));
+    Render(*synth, kBlock, kBlock, true);
+    const cAnalogueSynthVoice* voice = Voices(*synth)[0];
+    ASSERT_NE(voice->GetSamplePlayer().GetSample(), nullptr) << "the note took no sample";
+    EXPECT_EQ(voice->GetSamplePlayer().GetSample(), synth->GetSampleManager().GetSample(0));
 }
 
 // A loop direction outside the four plays as the nearest of them; the

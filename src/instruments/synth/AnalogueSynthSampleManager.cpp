@@ -139,11 +139,13 @@ void cAnalogueSynthSampleManager::SetOffline(bool offline)
     if (uint8_t(offline) == mOffline)
         return;
     mOffline = offline ? 1 : 0;
-    if (!offline || !mJobQueued)
+    if (!offline)
         return;
     // A load waiting behind other jobs (the render's own, perhaps) would
-    // land after the render: it is loaded here instead.
-    if (!WithdrawJob())
+    // land after the render: it is loaded here instead. So is every slot
+    // still waiting for its load, before the block's notes take their
+    // samples: the block's Poll comes after its notes have started.
+    if (mJobQueued && !WithdrawJob())
         WaitUntilJobFinished();
     Poll();
 }
