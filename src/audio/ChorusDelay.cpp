@@ -305,6 +305,20 @@ void cChorusDelay::RestartSweep(const cAudioProcessInfo& info)
     mLFO[1].Trigger(info);
 }
 
+void cChorusDelay::Restart()
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        // The chorus writes the rate every block; the restart forgets the last one.
+        mLFOParams[c].Rate = 0.0f;
+        mLFO[c].Restart();
+    }
+    mActive = 0;
+    mCachedType = -1;
+    mLevel = 1.0f;
+    Reset();
+}
+
 float cChorusDelay::Process(const cAudioProcessInfo& info, const cAudioBuffer& input, const cAudioBuffer& output,
                             const float* chorusSums, const float* delaySums)
 {

@@ -88,6 +88,9 @@ public:
     // Clears the lines; the sweep LFOs restart in the next Process, at its
     // block's time.
     void Reset();
+    // As it was made, the settings kept: the sweep starts again from phase 0,
+    // so that a render sounds the same every time.
+    void Restart();
     // chorusSums: delay, rate, depth, feedback; delaySums: time, feedback,
     // amount; either may be null. The delay types work on output in place.
     // Returns the output level the owner applies (below 1 for the flanger).

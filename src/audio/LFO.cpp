@@ -37,11 +37,7 @@ constexpr float kMinRate = 1e-6f;
 constexpr float kTwoPi = 6.28318531f;
 constexpr float kUnitScale = 1.0f / 1073741824.0f; // 2^-30
 
-// The random shapes' own generator, with the program's constants: the main
-// thread's RandomInt advances the shared one, and the two must not race.
-cRandom sAudioRandom;
-
-float Draw() { return float(sAudioRandom.Step()) * kUnitScale; }
+float Draw() { return float(gLFORandom.Step()) * kUnitScale; }
 
 // Positions this far out have no fraction left in a float.
 constexpr float kWholeCyclesOnly = 16777216.0f; // 2^24
@@ -83,6 +79,8 @@ const cParamField kFields[] = {
 const cParamTable kTable = {kFields, int32_t(std::size(kFields)), cLFOParams::kVersion, &kDefaults};
 } // namespace
 
+cRandom gLFORandom;
+
 const cEnumTable& cLFOParams::GetShapeNames() { return kShapeTable; }
 const cEnumTable& cLFOParams::GetBeatRateNames() { return kBeatRateTable; }
 const cEnumTable& cLFOParams::GetSyncNames() { return kSyncTable; }
@@ -120,6 +118,13 @@ void cLFO::Trigger(const cAudioProcessInfo& info)
     }
     else if (params->Sync == cLFOParams::kSyncKey)
         mPhase = 0.0f;
+}
+
+void cLFO::Restart()
+{
+    cLFOParams* const settings = params;
+    *this = cLFO();
+    params = settings;
 }
 
 float cLFO::Process(const cAudioProcessInfo& info, const float* modulation, float elapsed)

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/Random.h"
+
 struct cAudioProcessInfo;
 
 namespace Base
@@ -69,10 +71,14 @@ struct cLFOParams
     static const Base::cEnumTable& GetSyncNames();
 };
 
+// The random shapes' generator, with the program's constants: the main
+// thread's RandomInt advances the shared one, and the two must not race.
+// Only the thread that renders draws from it; a render seeds it.
+extern cRandom gLFORandom;
+
 // A control-rate oscillator: once per block it gives a value in 0..1 and,
 // beside it, a depth (Amount faded in over Delay) that the user multiplies
-// with the value. Audio thread only; the random shapes draw from a generator
-// of the audio thread's own.
+// with the value. Audio thread only; the random shapes draw from gLFORandom.
 class cLFO
 {
 public:
@@ -81,6 +87,10 @@ public:
     // At note start, or when its owner restarts, in the block of info: a
     // free LFO goes on from the block's time.
     void Trigger(const cAudioProcessInfo& info);
+    // As it was made, still pointed at its settings: a free-running phase
+    // starts again from 0, so a render that restarts it sounds the same
+    // every time.
+    void Restart();
     // modulation: a rate offset and an amount offset, or null. Advances by
     // the elapsed seconds (or follows the block's transport clock in beat
     // sync).

@@ -61,6 +61,10 @@ public:
     // Clears the running state (lines, filter memories, envelopes), never
     // the parameters.
     virtual void Reset() = 0;
+    // What runs on across resets (a sweep's phase) starts over, as the unit
+    // was made; nothing more for units whose Reset clears all they hold.
+    // The owner resets the unit before it runs again. A render starts here.
+    virtual void Restart() {}
     virtual void SetEnabled(bool enabled) = 0;
     virtual bool IsEnabled() const = 0;
 

@@ -44,6 +44,8 @@ bool cEffectChorusDelay::Serialise(Base::cSerialise& serialise)
 
 void cEffectChorusDelay::Reset() { block.Reset(); }
 
+void cEffectChorusDelay::Restart() { block.Restart(); }
+
 void cEffectChorusDelay::SetEnabled(bool enabled) { params.Enable = enabled ? 1 : 0; }
 
 bool cEffectChorusDelay::IsEnabled() const { return params.Enable != 0; }

@@ -23,6 +23,7 @@ public:
     int32_t HandleEvent(const cAudioEvent& event) override;
     bool Serialise(Base::cSerialise& serialise) override;
     void Reset() override;
+    void Restart() override;
     void SetEnabled(bool enabled) override;
     bool IsEnabled() const override;
 

@@ -99,8 +99,14 @@ void cEffectRackNode::Load(Base::cSerialise& serialise)
 cEffectRack::cEffectRack()
 {
     mDetector.holdTime = kHoldSeconds;
-    mDetector.remaining = kHoldSeconds;
     mDetector.stereo = 1;
+    WakeAsNew();
+}
+
+void cEffectRack::WakeAsNew()
+{
+    mDetector.remaining = kHoldSeconds;
+    mDetector.active = 0;
     // The first block that runs starts every effect from a reset.
     mDetector.woke = 1;
 }
@@ -210,6 +216,14 @@ void cEffectRack::ResetEffects()
     for (cEffectRackNode* node = mFirst; node; node = node->mNext)
         if (node->mEffect)
             node->mEffect->Reset();
+}
+
+void cEffectRack::Restart()
+{
+    for (cEffectRackNode* node = mFirst; node; node = node->mNext)
+        if (node->mEffect)
+            node->mEffect->Restart();
+    WakeAsNew();
 }
 
 void cEffectRack::RemoveEffects()

@@ -106,6 +106,10 @@ public:
 
     int32_t GetState() const;
     void ResetEffects();
+    // As a new rack: every effect restarted (cEffect::Restart) and the rack
+    // awake, resetting them in the first block it runs. A render starts from
+    // here, whatever played before.
+    void Restart();
     void RemoveEffects();
     // Delivers the events queued for every effect; once per block.
     void DrainEvents();
@@ -134,6 +138,8 @@ private:
     // Whether a node holds an effect; the nodes are walked again only after
     // a chain or a node's effect changed. Audio thread only.
     bool HoldsEffects();
+    // Awake for the hold time, resetting every effect in its first block.
+    void WakeAsNew();
     void Unlink(cEffectRackNode* node);
     void SaveNodes(Base::cSerialise& serialise);
     // Returns the nodes the body named, in its order.

@@ -567,7 +567,7 @@ void cMixer::Reset()
         {
             if (channel->buffer.data)
                 std::memset(channel->buffer.data, 0, kBlockFrames * 2 * sizeof(float));
-            channel->insertRack.ResetEffects();
+            channel->insertRack.Restart();
         }
     std::memset(mScratchData.get(), 0, size_t(mInputBlockCount) * kBlockFrames * 2 * sizeof(float));
 }

@@ -5,6 +5,8 @@
 
 #include "audio/AudioManager.h"
 #include "audio/FlushDenormals.h"
+#include "audio/LFO.h"
+#include "audio/Oscillator.h"
 #include "audio/Transport.h"
 #include "base/Clock.h"
 #include "base/CriticalSection.h"
@@ -76,6 +78,7 @@ bool cOfflineRender::Quiet(cMixer* mixer)
         midi->Suspend();
     StopAllInstruments(kStopAllForChange);
     SetOutputsEnabled(false);
+    mLiveRandom = {gNoiseRandom, gLFORandom};
     mMixer = mixer;
     mInfo.offline = 1;
     mInfo.sampleRate = kSampleRate;
@@ -102,6 +105,10 @@ void cOfflineRender::Flush()
     for (int i = 0; i < kFlushBlocks; ++i)
         RenderBlock(kBlockFrames, nullptr);
     ResetAllInstrumentModules();
+    // Seeded where the modules restart, before the block that drains the
+    // reset: nothing draws in between.
+    gNoiseRandom = cRandom();
+    gLFORandom = cRandom();
     for (int i = 0; i < kFlushBlocks; ++i)
         RenderBlock(kBlockFrames, nullptr);
     std::memset(mBlock, 0, sizeof(mBlock));
@@ -169,6 +176,8 @@ void cOfflineRender::Restore()
         sequencer->Stop();
     StopAllInstruments(kStopAllForChange);
     Flush();
+    gNoiseRandom = mLiveRandom.noise;
+    gLFORandom = mLiveRandom.lfo;
     mMixer = nullptr;
     mTransportSaved = false;
     SetOutputsEnabled(true);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "audio/AudioBuffer.h"
+#include "base/Random.h"
 
 class cMixer;
 
@@ -13,6 +14,12 @@ class cMixer;
 // transport, loop, metronome and track mute and solo states back and hands
 // the mixer to the audio thread again. The mixdown and the sampler's renders
 // share it.
+//
+// A render that drives the mixer starts from one known state, so that the
+// same song renders to the same samples every time: every instrument module
+// and the desk restart as they were made (a reset event), and the random
+// generators the sound draws from are seeded as at start-up. Live play gets
+// its generators back afterwards; its voices restart as on a fresh start.
 //
 // Job thread only. The sequencer's lock is taken around the first stop; the
 // other transport changes are plain stores the audio thread no longer races.
@@ -60,6 +67,15 @@ public:
     bool IsQuiet() const { return mMixer != nullptr || mOutputsOnly; }
 
 private:
+    // The generators the sound draws from, as live play left them.
+    struct cLiveRandom
+    {
+        cRandom noise;
+        cRandom lfo;
+    };
+
+    // Blocks through the mixer around a reset of every module and the
+    // render's known state.
     void Flush();
 
     cMixer* mMixer = nullptr;
@@ -72,4 +88,5 @@ private:
     int32_t mSavedPosition = 0;
     int32_t mSavedLoopOn = 0;
     uint8_t mSavedStates[kTrackStateCount] = {};
+    cLiveRandom mLiveRandom;
 };

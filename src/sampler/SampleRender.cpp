@@ -123,12 +123,13 @@ void cSampleRender::PrepareProcessing()
 }
 
 // The rack starts and ends clean, so the audition never hears the render's
-// tail nor the render an earlier preview's.
+// tail nor the render an earlier preview's; it starts as new, so that the
+// same render gives the same sample every time.
 void cSampleRender::RunPasses()
 {
     cEffectRack* rack = settings.rack;
     if (rack)
-        rack->ResetEffects();
+        rack->Restart();
     mPreRollOn = rack && settings.preRoll;
     mTailOn = rack && settings.tail == 1;
     FlushRack();

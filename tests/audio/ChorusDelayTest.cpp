@@ -207,6 +207,34 @@ TEST_F(ChorusDelayTest, ChangesOfTypeOrEnableClearTheLines)
     EXPECT_TRUE(Echoes(out, 0).empty());
 }
 
+// A restart forgets where the sweep was, so a restarted engine plays on as a
+// new one does; a reset, as a wake does, lets the sweep run on.
+TEST_F(ChorusDelayTest, ARestartedSweepPlaysAsANewEngine)
+{
+    params.Type = cChorusDelayParams::kTypeChorus;
+    params.CRate = 0.9f;
+    params.CDepth = 0.5f;
+    const auto sweep = [&](cChorusDelay& chorus) {
+        cTestBlock tone(344 * kBlock, 2); // a second
+        for (uint32_t i = 0; i < tone.view.frames; ++i)
+            tone.At(i, 0) = tone.At(i, 1) = float(std::sin(0.05 * i));
+        for (uint32_t start = 0; start < tone.view.frames; start += kBlock)
+        {
+            cAudioBuffer view;
+            view.Describe(kAudioFormatFloat, kBlock, 2, &tone.At(start, 0));
+            chorus.Process(info, view, view, nullptr, nullptr);
+        }
+        return tone.samples;
+    };
+    const std::vector<float> played = sweep(engine);
+    engine.Reset();
+    EXPECT_NE(sweep(engine), played) << "a reset keeps the sweep's phase";
+    engine.Restart();
+    cChorusDelay fresh{1.0f};
+    fresh.params = &params;
+    EXPECT_EQ(sweep(engine), sweep(fresh));
+}
+
 TEST_F(ChorusDelayTest, AnEmptyBlockReturnsAtOnce)
 {
     params.Type = cChorusDelayParams::kTypeFlanger;

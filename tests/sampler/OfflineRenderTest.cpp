@@ -3,6 +3,8 @@
 #include "audio/AudioModule.h"
 #include "audio/FlushDenormals.h"
 #include "audio/Instrument.h"
+#include "audio/LFO.h"
+#include "audio/Oscillator.h"
 #include "mixer/Mixer.h"
 #include "mixer/MixerChannel.h"
 #include "mixer/MixingDeskInstrument.h"
@@ -66,4 +68,28 @@ TEST(OfflineRender, BlocksRenderWithDenormalsFlushedAndTheThreadKeepsItsMode)
     EXPECT_EQ(instrument.Probe().flushedBlocks, instrument.Probe().blocks);
     EXPECT_EQ(AreDenormalsFlushed(), before);
     mixer.RemoveChannels(&instrument);
+}
+
+// A render draws from the sound's random generators as a program just
+// started does, whatever live play drew before, and live play draws on
+// afterwards where it left off.
+TEST(OfflineRender, TheRenderDrawsAsAtStartUpAndLivePlayDrawsOnAfter)
+{
+    cMixingDeskInstrument desk(nullptr);
+    gNoiseRandom.Step();
+    gLFORandom.Step();
+    gLFORandom.Step();
+    const cRandom noise = gNoiseRandom;
+    const cRandom lfo = gLFORandom;
+    {
+        cOfflineRender render;
+        ASSERT_TRUE(render.Quiet(desk.GetMixer()));
+        EXPECT_EQ(gNoiseRandom.state, cRandom().state);
+        EXPECT_EQ(gLFORandom.state, cRandom().state);
+        gNoiseRandom.Step(); // what the render draws
+        gLFORandom.Step();
+        render.Restore();
+    }
+    EXPECT_EQ(gNoiseRandom.state, noise.state);
+    EXPECT_EQ(gLFORandom.state, lfo.state);
 }

@@ -334,6 +334,40 @@ TEST_F(SynthModuleSound, GlobalModulationRoutesTheControllerRows)
     EXPECT_EQ(synth->GetCurrentModMatrix(), &store.GetSingle(5).Mod);
 }
 
+// A reset event, which renders send before they play, leaves nothing of
+// what played before: the voices' oscillator phases and order, the chorus's
+// sweep and the module's sleep start as on a new module, so the next notes
+// sound the same. (The LFOs restart at each key here: their free-running
+// phase follows the render's clock, which the render sets.)
+TEST_F(SynthModuleSound, AResetEventStartsTheVoicesAndEffectsAsNew)
+{
+    cAnalogueSynthSingle patch;
+    patch.Osc.Osc2.Trans = 7.0f;
+    patch.CD.Enable = 1;
+    patch.Polyphony = 8;
+    for (int32_t i = 0; i < 4; ++i)
+        patch.GetLFO(i).Sync = cLFOParams::kSyncKey;
+    store.GetSingle(0) = patch;
+    const auto chord = [](cAnalogueSynth& synth, int root, uint32_t id) {
+        for (int n = 0; n < 3; ++n)
+            NoteOn(synth, root + 4 * n, UserVoice(id + uint32_t(n)));
+    };
+    auto played = MakeSynth();
+    chord(*played, 40, 10);
+    Render(*played, 40 * kBlock);
+    NoteOn(*played, 70, UserVoice(20));
+    for (int n = 0; n < 3; ++n)
+        NoteOff(*played, 40 + 4 * n, UserVoice(10 + uint32_t(n)));
+    Render(*played, 40 * kBlock);
+    played->PostEvent(cAudioEvent{0, 0, kAudioEventReset});
+
+    auto fresh = MakeSynth();
+    for (cAnalogueSynth* synth : {played.get(), fresh.get()})
+        chord(*synth, 60, 1);
+    const std::vector<float> expected = Render(*fresh, 80 * kBlock);
+    EXPECT_EQ(Render(*played, 80 * kBlock), expected);
+}
+
 // The module sleeps once its voices are gone and its output has been
 // silent for a second: the effects and the output filter then stand still,
 // and waking starts them afresh.

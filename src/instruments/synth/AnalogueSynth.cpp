@@ -23,9 +23,8 @@ cAnalogueSynth::cAnalogueSynth(cInstrument* owner)
         mChannel = dynamic_cast<cMixerChannel*>(owner->GetChannel(0));
     CreateEffects();
     mSilence.holdTime = kSleepSeconds;
-    mSilence.remaining = kSleepSeconds;
     mSilence.stereo = 1;
-    mSilence.woke = 1;
+    WakeAsNew();
     // A note played before the first block sounds with the init single.
     mVoices->SetupSingle(&CurrentSingle());
 }
@@ -248,7 +247,7 @@ int32_t cAnalogueSynth::HandleEvent(const cAudioEvent& event)
         mVoices->ReleaseSource(event.GetNote());
         break;
     case kAudioEventReset:
-        ResetEffects();
+        Restart();
         break;
     case kAudioEventModuleParam:
         HandleModuleParam(event);

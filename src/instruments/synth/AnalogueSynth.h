@@ -159,6 +159,12 @@ private:
     void HandleModuleParam(const cAudioEvent& event);
     void CreateEffects();
     void ResetEffects();
+    // The voices, effects, output filter and sleep as the module was made,
+    // its presets and settings kept: a render starts from here (a reset
+    // event), so that it sounds the same whatever played before.
+    void Restart();
+    // Awake for the sleep time, starting the effects afresh in its first block.
+    void WakeAsNew();
     void FollowChannel();
     // Points the layers and the effects at what plays this block.
     void SetupLayers();

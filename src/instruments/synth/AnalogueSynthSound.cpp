@@ -141,6 +141,24 @@ void cAnalogueSynth::ResetEffects()
         mDrive->Reset();
 }
 
+// The effects and the output filter start afresh on the wake.
+void cAnalogueSynth::Restart()
+{
+    mVoices->Restart();
+    if (mChorusDelay)
+        mChorusDelay->Restart();
+    if (mDrive)
+        mDrive->Restart();
+    WakeAsNew();
+}
+
+void cAnalogueSynth::WakeAsNew()
+{
+    mSilence.remaining = kSleepSeconds;
+    mSilence.active = 0;
+    mSilence.woke = 1;
+}
+
 // Awake blocks only; waking starts the effects and the filter afresh.
 void cAnalogueSynth::RunEffects(const cAudioProcessInfo& info, cAudioBuffer& buffer)
 {

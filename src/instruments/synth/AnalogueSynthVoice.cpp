@@ -114,6 +114,21 @@ void cAnalogueSynthVoice::Cut()
     state = kFinished;
 }
 
+void cAnalogueSynthVoice::Restart()
+{
+    mPlayer.Reset();
+    mOsc = cOscSection();
+    mFilter = cFilterSection();
+    mFilterEnv = mAmpEnv = mAuxEnv = cEnvelope();
+    for (cLFO& lfo : mLFO)
+        lfo = cLFO();
+    mMatrix = cModMatrixEvaluator();
+    mSampleRatio = 1.0f;
+    state = kFinished;
+    // The next Start binds every section to its patch afresh.
+    patch = nullptr;
+}
+
 // The aux envelope and the LFOs run with last block's sums, and only where
 // a row uses them; then the matrix gives this block's sums.
 void cAnalogueSynthVoice::RunModulation(const cAudioProcessInfo& info, float elapsed)

@@ -58,6 +58,10 @@ public:
     void Release(const cAudioProcessInfo& info);
     // Finished at once; it fades out over the next block.
     void Cut();
+    // Finished and as it was made: nothing a note leaves behind (LFO and
+    // oscillator phases, filter memories) reaches the next one. The voice
+    // must not be sounding.
+    void Restart();
 
     void Control(const cAudioProcessInfo& info, const cVoiceLayerSetup& layer);
     // Writes the voice's raw tone into every frame of a contiguous channel.

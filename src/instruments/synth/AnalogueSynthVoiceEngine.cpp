@@ -380,6 +380,25 @@ void cAnalogueSynthVoiceEngine::AllNotesOff()
     mHeldCount = 0;
 }
 
+void cAnalogueSynthVoiceEngine::Restart()
+{
+    while (mActive.PopFront())
+    {
+    }
+    while (mFree.PopFront())
+    {
+    }
+    for (cAnalogueSynthVoice& voice : mVoices)
+    {
+        voice.Restart();
+        mFree.PushBack(&voice);
+    }
+    for (cLayer& layer : mLayers)
+        layer.count = 0;
+    mHeldCount = 0;
+    mLoneDeferred = 0;
+}
+
 void cAnalogueSynthVoiceEngine::ReleaseSource(int32_t slot)
 {
     for (int32_t i = mHeldCount - 1; i >= 0; --i)

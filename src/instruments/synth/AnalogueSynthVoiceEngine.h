@@ -48,6 +48,9 @@ public:
     void AllNotesOff();
     // Releases the notes that live MIDI input from the device slot holds.
     void ReleaseSource(int32_t slot);
+    // Silent at once, every voice as it was made and free in its first
+    // order, no note held: the next notes sound as on a fresh engine.
+    void Restart();
 
     // Every block before Render: layer 0 plays the single.
     void SetupSingle(cAnalogueSynthSingle* patch);
