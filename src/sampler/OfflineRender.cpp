@@ -8,7 +8,6 @@
 #include "audio/LFO.h"
 #include "audio/Oscillator.h"
 #include "audio/Transport.h"
-#include "base/Clock.h"
 #include "base/CriticalSection.h"
 #include "midi/MIDIManager.h"
 #include "mixer/Mixer.h"
@@ -106,9 +105,10 @@ void cOfflineRender::Flush()
         RenderBlock(kBlockFrames, nullptr);
     ResetAllInstrumentModules();
     // Seeded where the modules restart, before the block that drains the
-    // reset: nothing draws in between.
+    // reset: nothing draws in between. The render's clock starts there too.
     gNoiseRandom = cRandom();
     gLFORandom = cRandom();
+    mRenderedFrames = 0;
     for (int i = 0; i < kFlushBlocks; ++i)
         RenderBlock(kBlockFrames, nullptr);
     std::memset(mBlock, 0, sizeof(mBlock));
@@ -143,7 +143,11 @@ const int16_t* cOfflineRender::RenderBlock(uint32_t frames, const uint32_t* mask
     mInfo.duration = float(rendered) / kSampleRate;
     mBuffer.frames = rendered;
     mBuffer.bytes = rendered * 2 * sizeof(int16_t);
-    mInfo.timeSeconds = GetSeconds();
+    // The render's own clock: the audio rendered so far. The program clock
+    // would give the free LFOs phases that depend on how fast this machine
+    // renders.
+    mInfo.timeSeconds = double(mRenderedFrames) / kSampleRate;
+    mRenderedFrames += rendered;
     // The job thread renders as the audio thread does.
     const cScopedFlushDenormals flush;
     mMixer->RenderGraph(mInfo, mBuffer, mask, cSequencer::GetInstance());

@@ -17,9 +17,11 @@ class cMixer;
 //
 // A render that drives the mixer starts from one known state, so that the
 // same song renders to the same samples every time: every instrument module
-// and the desk restart as they were made (a reset event), and the random
-// generators the sound draws from are seeded as at start-up. Live play gets
-// its generators back afterwards; its voices restart as on a fresh start.
+// and the desk restart as they were made (a reset event), the random
+// generators the sound draws from are seeded as at start-up, and the blocks'
+// time (what free-running LFOs follow) is the render's own, the audio it has
+// rendered since. Live play gets its generators back afterwards; its voices
+// restart as on a fresh start.
 //
 // Job thread only. The sequencer's lock is taken around the first stop; the
 // other transport changes are plain stores the audio thread no longer races.
@@ -89,4 +91,5 @@ private:
     int32_t mSavedLoopOn = 0;
     uint8_t mSavedStates[kTrackStateCount] = {};
     cLiveRandom mLiveRandom;
+    int64_t mRenderedFrames = 0;
 };

@@ -8,7 +8,6 @@
 #include "audio/Sample.h"
 #include "audio/Transport.h"
 #include "audio/WavFile.h"
-#include "base/Clock.h"
 #include "base/DeletableRoots.h"
 #include "base/StatusText.h"
 #include "mixer/EffectRack.h"
@@ -130,6 +129,7 @@ void cSampleRender::RunPasses()
     cEffectRack* rack = settings.rack;
     if (rack)
         rack->Restart();
+    mRenderedFrames = 0;
     mPreRollOn = rack && settings.preRoll;
     mTailOn = rack && settings.tail == 1;
     FlushRack();
@@ -185,9 +185,11 @@ void cSampleRender::ProcessBlock(int32_t frames, float gain, bool force)
 {
     // The job thread renders as the audio thread does.
     const cScopedFlushDenormals flush;
-    // Effects that follow the song (a tempo-synced delay) or run free (a
-    // chorus sweep) hear the program's transport and clock, as in live play.
-    mInfo.timeSeconds = GetSeconds();
+    // Effects that follow the song (a tempo-synced delay) hear the program's
+    // transport, as in live play; those that run free (a chorus sweep) run on
+    // the render's own clock, the audio it has rendered.
+    mInfo.timeSeconds = double(mRenderedFrames) / double(mInfo.sampleRate);
+    mRenderedFrames += frames;
     mInfo.transport = gTransport.Snapshot();
     std::memset(mBlock, 0, sizeof(mBlock));
     mBuffer.frames = uint32_t(frames);

@@ -125,4 +125,5 @@ private:
     int32_t mLastAudibleFrame = 0;
     cSamplePlayer mPlayer;
     int32_t mClipCount = 0;
+    int64_t mRenderedFrames = 0;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "audio/AudioModule.h"
 #include "audio/FlushDenormals.h"
 #include "audio/Instrument.h"
@@ -18,16 +20,18 @@ class cFlushProbe : public cAudioModule
 public:
     explicit cFlushProbe(cInstrument* owner) : cAudioModule(owner, 64) {}
 
-    int32_t Process(const cAudioProcessInfo&, cAudioBuffer&) override
+    int32_t Process(const cAudioProcessInfo& info, cAudioBuffer&) override
     {
         DrainEvents();
         ++blocks;
         flushedBlocks += AreDenormalsFlushed() ? 1 : 0;
+        times.push_back(info.timeSeconds);
         return 0;
     }
 
     int blocks = 0;
     int flushedBlocks = 0;
+    std::vector<double> times;
 };
 
 class cProbeInstrument : public cInstrument
@@ -92,4 +96,32 @@ TEST(OfflineRender, TheRenderDrawsAsAtStartUpAndLivePlayDrawsOnAfter)
     }
     EXPECT_EQ(gNoiseRandom.state, noise.state);
     EXPECT_EQ(gLFORandom.state, lfo.state);
+}
+
+// A render's blocks are timed by the audio it has rendered since it
+// started, not by the program clock: a free LFO then takes the same phases
+// in every render, however fast the machine renders.
+TEST(OfflineRender, BlocksAreTimedByTheAudioRendered)
+{
+    cMixingDeskInstrument desk(nullptr);
+    cMixer& mixer = *desk.GetMixer();
+    cProbeInstrument instrument;
+    mixer.InsertChannels(&instrument, nullptr);
+    std::vector<double> renders[2];
+    for (std::vector<double>& times : renders)
+    {
+        cOfflineRender render;
+        ASSERT_TRUE(render.Quiet(&mixer));
+        instrument.Probe().times.clear();
+        for (const uint32_t frames : {128u, 92u, 128u})
+            render.RenderBlock(frames, nullptr);
+        times = instrument.Probe().times;
+        render.Restore();
+    }
+    EXPECT_EQ(renders[0], renders[1]);
+    ASSERT_EQ(renders[0].size(), 3u);
+    EXPECT_LT(renders[0][0], 0.1);
+    EXPECT_DOUBLE_EQ(renders[0][1] - renders[0][0], 128.0 / 44100.0);
+    EXPECT_DOUBLE_EQ(renders[0][2] - renders[0][1], 92.0 / 44100.0);
+    mixer.RemoveChannels(&instrument);
 }
