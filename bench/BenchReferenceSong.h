@@ -144,6 +144,17 @@ inline bool SelectPreset(cAnalogueSynthPackage& synth, cInstrument& instrument, 
     return true;
 }
 
+// The slot each channel of the song plays on (-1: the channel is empty).
+inline void ChannelSlots(const cMIDIFileSong& song, int32_t (&slots)[cMIDIFileSong::kChannelCount])
+{
+    for (int channel = 0; channel < cMIDIFileSong::kChannelCount; ++channel)
+        slots[channel] = song.channels[channel].events.empty() ? -1 : channel;
+    // Slot 0 is the desk's: channel 1 goes to the first slot no channel takes.
+    for (int32_t slot = 1; slots[0] == 0 && slot < cMIDIFileSong::kChannelCount; ++slot)
+        if (std::find(std::begin(slots), std::end(slots), slot) == std::end(slots))
+            slots[0] = slot;
+}
+
 // The song into the current project, copied to copyPath on the way; false
 // when the reference song cannot be read or a factory preset is missing.
 inline bool Place(const std::filesystem::path& copyPath, cAnalogueSynthPackage* synth, cTriggerPadPackage* pads,
@@ -154,12 +165,7 @@ inline bool Place(const std::filesystem::path& copyPath, cAnalogueSynthPackage* 
         return false;
     int32_t slots[cMIDIFileSong::kChannelCount];
     const int32_t transposes[cMIDIFileSong::kChannelCount] = {};
-    for (int channel = 0; channel < cMIDIFileSong::kChannelCount; ++channel)
-        slots[channel] = song.channels[channel].events.empty() ? -1 : channel;
-    // Slot 0 is the desk's: channel 1 goes to the first slot no channel takes.
-    for (int32_t slot = 1; slots[0] == 0 && slot < cMIDIFileSong::kChannelCount; ++slot)
-        if (std::find(std::begin(slots), std::end(slots), slot) == std::end(slots))
-            slots[0] = slot;
+    ChannelSlots(song, slots);
     bool presets = true;
     for (int channel = 0; channel < cMIDIFileSong::kChannelCount; ++channel)
         if (slots[channel] > 0)

@@ -1,0 +1,232 @@
+#include "MixdownFixture.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "BenchReferenceSong.h"
+#include "audio/AudioBuffer.h"
+#include "audio/SampleFiles.h"
+#include "base/Clock.h"
+#include "mixer/EffectRack.h"
+
+using namespace MixdownTest;
+
+// The reference song with a factory preset of each channel's family, mixed
+// down as a musician mixes it: the same song gives the same file, whenever
+// and wherever it is rendered, and its stems add up to its mix.
+namespace
+{
+using BenchReferenceSong::eArrangement;
+
+// Set in a program this test starts: it mixes the song down once into the
+// file named here and stops.
+const char* const kOtherProgramOutput = "QUIL_MIXDOWN_REPEAT_OUTPUT";
+constexpr int32_t kRate = 44100;
+constexpr uint32_t kBlockFrames = 128;
+// Another song: the melodic channels a fourth up.
+constexpr int32_t kOtherSongTranspose = 5;
+constexpr int32_t kLiveSeconds = 3;
+
+using tTrackParts = std::vector<std::pair<cTrack*, cPatternInstance*>>;
+
+class MixdownRepeat : public cContentMixdownFixture
+{
+protected:
+    void TearDown() override
+    {
+        std::filesystem::remove(mSongCopy);
+        cContentMixdownFixture::TearDown();
+    }
+
+    static cAnalogueSynthPackage* Synth()
+    {
+        return static_cast<cAnalogueSynthPackage*>(cInstrumentPackageRegistry::GetInstance()->FindPackage("Kest"));
+    }
+    static cTriggerPadPackage* Pads()
+    {
+        return static_cast<cTriggerPadPackage*>(cInstrumentPackageRegistry::GetInstance()->FindPackage("VRX"));
+    }
+
+    // A new project holding the song, as the renders' benchmark sets it up.
+    bool ArrangeFamilyPresets()
+    {
+        cProject& project = *cProjectList::GetInstance()->GetCurrentProject();
+        const cGenStringFixed<260> path(project.GetPath());
+        project.NewDefault(path, 0);
+        return BenchReferenceSong::Place(mSongCopy, Synth(), Pads(), eArrangement::FamilyPresets);
+    }
+
+    // The whole song into path; files gets the files written.
+    static int32_t Render(const std::string& path, int32_t output, bool tail, int32_t& files)
+    {
+        cMixdown mixdown(0.0f, 1.0f, cDelegate());
+        return mixdown.Render(cGenString(path.c_str()), cMixdown::kRegionEntireSong, output, tail, &files);
+    }
+
+    // The WAV file's bytes of the final mix, the tail on.
+    static std::string MixDown()
+    {
+        const std::string path = "User/Mixdowns/Repeat.wav";
+        int32_t files = 0;
+        EXPECT_EQ(Render(path, cMixdown::kOutputFinalMix, true, files), cMixdown::kResultWritten);
+        std::string bytes = ReadBytes(Native(path));
+        std::filesystem::remove(Native(path));
+        return bytes;
+    }
+
+    // The same mixdown by a program of its own: this test, run alone in a
+    // new process, which writes its first mixdown where it is told.
+    static std::string MixDownInAnotherProgram()
+    {
+        const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string out = TestScratchFolder() + "/mixdown-repeat-" + std::to_string(getpid()) + ".wav";
+        std::filesystem::remove(out);
+        int status = -1;
+        const std::string log = RunCommand(std::string(kOtherProgramOutput) + "='" + out + "' '" +
+                                               std::filesystem::read_symlink("/proc/self/exe").string() +
+                                               "' --gtest_filter=" + test.test_suite_name() + "." + test.name() +
+                                               " 2>&1",
+                                           &status);
+        EXPECT_EQ(status, 0) << log;
+        std::string bytes = ReadBytes(out);
+        std::filesystem::remove(out);
+        return bytes;
+    }
+
+    // Another song on the same instruments, played live for a few seconds:
+    // blocks on the program clock, as the audio thread plays them. The
+    // song's own parts wait off their tracks meanwhile.
+    void PlayAnotherSongLive()
+    {
+        const tTrackParts kept = TakeParts();
+        cMIDIFileSong song;
+        ASSERT_TRUE(ReferenceSong::Read(mSongCopy.string(), song));
+        int32_t slots[cMIDIFileSong::kChannelCount];
+        int32_t transposes[cMIDIFileSong::kChannelCount];
+        BenchReferenceSong::ChannelSlots(song, slots);
+        for (int channel = 0; channel < cMIDIFileSong::kChannelCount; ++channel)
+            transposes[channel] = channel == BenchReferenceSong::kDrumChannel ? 0 : kOtherSongTranspose;
+        ReferenceSong::Place(song, slots, transposes);
+        PlayLive(kLiveSeconds * kRate / int32_t(kBlockFrames));
+        for (const auto& [track, part] : TakeParts())
+            part->Release();
+        cScopedLock lock(Sequencer().GetLock());
+        for (const auto& [track, part] : kept)
+            track->InsertPart(part);
+    }
+
+    const std::filesystem::path mSongCopy = TestScratchFolder() + "/mixdown-repeat-song-" + std::to_string(getpid()) +
+                                            ".mid";
+
+private:
+    static tTrackParts TakeParts()
+    {
+        cScopedLock lock(Sequencer().GetLock());
+        tTrackParts parts;
+        for (int32_t i = 0; i < Tracks().GetCount(); ++i)
+        {
+            cTrack* track = Tracks().GetTrack(i);
+            while (cPatternInstance* part = track->GetFirstPart())
+            {
+                track->RemovePart(part);
+                parts.emplace_back(track, part);
+            }
+        }
+        return parts;
+    }
+
+    static void PlayLive(int32_t blocks)
+    {
+        cMixer& mixer = *GetMixer();
+        cAudioProcessInfo info;
+        info.sampleRate = float(kRate);
+        info.secondsPerSample = 1.0f / float(kRate);
+        info.duration = float(kBlockFrames) / float(kRate);
+        int16_t samples[kBlockFrames * 2] = {};
+        cAudioBuffer buffer;
+        buffer.Describe(kAudioFormatS16, kBlockFrames, 2, samples);
+        Sequencer().SetPosition(0);
+        Sequencer().Play(0);
+        for (int32_t i = 0; i < blocks; ++i)
+        {
+            info.timeSeconds = GetSeconds();
+            mixer.Process(info, buffer);
+        }
+        cScopedLock lock(Sequencer().GetLock());
+        Sequencer().Stop();
+    }
+};
+
+// Where two files first differ, as a frame of the song.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    const auto [x, y] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    const size_t offset = size_t(x - a.begin());
+    return "byte " + std::to_string(offset) + " (frame " + std::to_string(offset < 44 ? 0 : (offset - 44) / 4) +
+           ") of " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+}
+
+void ExpectSameFile(const std::string& bytes, const std::string& first, const char* what)
+{
+    EXPECT_TRUE(bytes == first) << what << ": the files differ from " << FirstDifference(bytes, first);
+}
+} // namespace
+
+// One after the other in one program, after live play of another song on
+// the same instruments, and in a program of its own: the same bytes.
+TEST_F(MixdownRepeat, TheSongMixesDownToTheSameFileEveryTime)
+{
+    if (!std::filesystem::exists(ReferenceSong::Path()))
+        GTEST_FAIL() << "no reference song at " << ReferenceSong::Path();
+    ASSERT_TRUE(ArrangeFamilyPresets());
+    const std::string first = MixDown();
+    ASSERT_GT(first.size(), 44u + size_t(kRate) * 4 * 60) << "over a minute of audio";
+    if (const char* out = std::getenv(kOtherProgramOutput))
+    {
+        WriteBytes(out, first);
+        return;
+    }
+    ExpectSameFile(MixDown(), first, "a second mixdown");
+    PlayAnotherSongLive();
+    ExpectSameFile(MixDown(), first, "a mixdown after live play");
+    ExpectSameFile(MixDownInAnotherProgram(), first, "a mixdown in another program");
+}
+
+// Each stem pass plays every instrument as the final mix does, so the
+// mixer-channel stems add up to the mix: within one LSB per stem, each file
+// being rounded to 16 bits on its own. The sum holds because the mix is
+// linear in its channels: the desk's master chain holds no effect (checked
+// here) and its returns hold a reverb and a delay, which are linear; the
+// mix stays below full scale, so nothing clips. The tail is off, so every
+// file ends on the same block.
+TEST_F(MixdownRepeat, TheMixerChannelStemsAddUpToTheFinalMix)
+{
+    if (!std::filesystem::exists(ReferenceSong::Path()))
+        GTEST_FAIL() << "no reference song at " << ReferenceSong::Path();
+    ASSERT_TRUE(ArrangeFamilyPresets());
+    for (const cEffectRackNode* node = GetMixer()->GetMaster()->insertRack.GetFirst(); node; node = node->GetNext())
+        ASSERT_EQ(node->GetEffect(), nullptr) << "the master chain holds " << node->GetName().CStr();
+
+    int32_t files = 0;
+    ASSERT_EQ(Render("User/Mixdowns/Mix.wav", cMixdown::kOutputFinalMix, false, files), cMixdown::kResultWritten);
+    ASSERT_EQ(Render("User/Mixdowns/Stems", cMixdown::kOutputMixerChannels, false, files), cMixdown::kResultWritten);
+    const std::vector<int16_t> mix = Samples(ReadBytes(Native("User/Mixdowns/Mix.wav")));
+    const std::vector<std::string> names = FolderNames(Native("User/Mixdowns/Stems"));
+    ASSERT_EQ(int32_t(names.size()), files);
+    ASSERT_GE(names.size(), 7u) << "a stem per channel of the song";
+    std::vector<int32_t> sum(mix.size(), 0);
+    for (const std::string& name : names)
+    {
+        const std::vector<int16_t> stem = Samples(ReadBytes(Native("User/Mixdowns/Stems/" + name)));
+        ASSERT_EQ(stem.size(), mix.size()) << name;
+        for (size_t i = 0; i < stem.size(); ++i)
+            sum[i] += stem[i];
+    }
+    const int32_t tolerance = int32_t(names.size());
+    size_t worst = 0;
+    for (size_t i = 0; i < mix.size(); ++i)
+        if (std::abs(sum[i] - mix[i]) > std::abs(sum[worst] - mix[worst]))
+            worst = i;
+    EXPECT_LE(std::abs(sum[worst] - mix[worst]), tolerance)
+        << "frame " << worst / 2 << ": the stems add up to " << sum[worst] << ", the mix holds " << mix[worst];
+}
