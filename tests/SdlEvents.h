@@ -41,6 +41,15 @@ inline void PushMouseMove(Sint32 x, Sint32 y)
     SDL_PushEvent(&event);
 }
 
+// A window event (SDL_WINDOWEVENT_CLOSE, _EXPOSED, ...) for the program's window.
+inline void PushWindowEvent(Uint8 which)
+{
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = which;
+    SDL_PushEvent(&event);
+}
+
 // A key as the window system reports it (SDL_KEYDOWN or SDL_KEYUP): its
 // physical key and what it types without modifiers.
 inline void PushKey(Uint32 type, SDL_Scancode scancode, SDL_Keycode key)

@@ -141,10 +141,7 @@ public:
     {
         if (++mFrames == 3)
         {
-            SDL_Event close = {};
-            close.type = SDL_WINDOWEVENT;
-            close.window.event = SDL_WINDOWEVENT_CLOSE;
-            SDL_PushEvent(&close);
+            PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
         }
         cLoggingApplication::Update();
         if (mHeld && ++mFramesHeld == 1)
@@ -222,10 +219,7 @@ public:
     {
         if (++mFrames == 3)
         {
-            SDL_Event exposed = {};
-            exposed.type = SDL_WINDOWEVENT;
-            exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
-            SDL_PushEvent(&exposed);
+            PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
         }
         if (mFrames == kFrames)
         {
@@ -263,14 +257,6 @@ TEST_F(PlatformShellTest, UnchangedFramesArePresentedOnlyAfterAWindowEvent)
     EXPECT_TRUE(sMustPresent[3]);
     EXPECT_FALSE(sMustPresent[4]);
     EXPECT_FALSE(sMustPresent[5]);
-}
-
-void PushWindowEvent(Uint8 which)
-{
-    SDL_Event event = {};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = which;
-    SDL_PushEvent(&event);
 }
 
 // An application whose input goes to a fake target from start to shut-down.
