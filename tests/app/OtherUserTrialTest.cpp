@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -138,6 +139,18 @@ std::vector<std::string> Listing(const std::string& folder)
     return entries;
 }
 
+// A folder of root's under the system's temporary folder that every user may
+// enter: the build's own scratch folder may sit below one they cannot.
+std::string SharedScratchFolder()
+{
+    std::string path = (fs::temp_directory_path() / "quil-other-user-XXXXXX").string();
+    if (!mkdtemp(path.data()))
+        return TestScratchFolder() + "/other-user";
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    return path;
+}
+
 class OtherUserTrialTest : public ::testing::Test
 {
 protected:
@@ -162,7 +175,9 @@ protected:
         fs::create_hard_link(BuildFile("bin/quilwright"), folder + "/quilwright", error);
         if (error)
             fs::copy_file(BuildFile("bin/quilwright"), folder + "/quilwright");
-        fs::create_directory_symlink(BuildFile("bin/Resource"), folder + "/Resource");
+        // A copy, not a link: the build may sit in a folder the trial's users cannot enter.
+        fs::copy(BuildFile("bin/Resource"), folder + "/Resource",
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
         EXPECT_EQ(chown(folder.c_str(), mB.Uid(), mB.Uid()), 0);
         fs::permissions(folder, fs::perms::all);
         return folder;
@@ -188,7 +203,7 @@ protected:
     }
 
     const std::string mTag = std::to_string(getpid());
-    const std::string mFolder = TestScratchFolder() + "/other-user-" + mTag;
+    const std::string mFolder = SharedScratchFolder();
     const std::string mShared = mFolder + "/tmp";
     const std::string mRuntime = mShared + "/runtime-a";
     cSystemUser mA{"quiltriala" + mTag};
