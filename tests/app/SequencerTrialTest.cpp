@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ constexpr int kToolY = 746, kToolsX = 57, kHistoryX = 170, kDrawX = 512, kCopyX 
 // The song roll: bar 1 of the "Kest 1" track (the third row), bars 112
 // pixels wide, the ruler above; the "Select" and "More" menus' entries.
 constexpr int kPartX = 160, kPartY = 320, kBarThreeX = 334, kRulerY = 43;
+// The song position's line across the "Mixer" track's row, which holds no
+// parts; the roll's left and right edges.
+constexpr int kEmptyRowY = 100, kRollLeftX = 111, kRollRightX = 1000;
 constexpr int kSelectX = 398, kMoreX = 852, kDeleteX = 625, kMenuAddToY = 508, kMoreJoinY = 664, kMoreSplitY = 625;
 // The piano roll on a one-bar part: tick 0 at x 49, 54 pixels a 1/16 cell;
 // the C4 row at y 418 and E4's at y 387.
@@ -151,6 +155,15 @@ protected:
         return notes;
     }
     static bool IsPartColour(const cRGB& rgb) { return rgb.r + rgb.g + rgb.b > 300; }
+    // Where the song roll draws the song position, the light line across
+    // the empty row; -1 where none shows.
+    static int SongPositionX(const cScreenshot& shot)
+    {
+        for (int x = kRollLeftX; x < kRollRightX; ++x)
+            if (const cRGB rgb = Pixel(shot, x, kEmptyRowY); rgb.r > 200 && rgb.g > 200 && rgb.b > 200)
+                return x;
+        return -1;
+    }
 };
 
 TEST_F(SequencerTrialTest, TheRecordQuantizeChosenOnTheBarIsKeptWithTheSong)
@@ -219,7 +232,13 @@ TEST_F(SequencerTrialTest, APartIsDrawnEditedInThePianoRollCopiedAndPlayed)
         Input(MoveTo(kRollLeft + kCellWidth / 2, kC4Y) + " sleep 0.1");
         audition[0] = Frames();
         Input("mousedown 1");
-        ASSERT_TRUE(WaitForFrames(Frames() + size_t(0.6 * kTrialSampleRate)));
+        // Held for 0.6 s of sound from the note's first frame: a busy machine
+        // renders the note late, and the device writes silence meanwhile.
+        std::optional<size_t> sounding;
+        ASSERT_TRUE(
+            WaitUntil([&] { return (sounding = DiskCaptureFirstSound(mAudio, audition[0])).has_value(); }, 60.0))
+            << "the drawn note was never heard";
+        ASSERT_TRUE(WaitForFrames(*sounding + size_t(0.6 * kTrialSampleRate)));
         audition[1] = Frames();
         Input("mouseup 1");
         StillShot("4-note");
@@ -266,8 +285,12 @@ TEST_F(SequencerTrialTest, APartIsDrawnEditedInThePianoRollCopiedAndPlayed)
         Key("Home");
         played[0] = Frames();
         Click(kPlayX, kBarMiddle);
-        // Three bars at 120 BPM are six seconds.
-        EXPECT_TRUE(WaitForFrames(played[0] + size_t(7.0 * kTrialSampleRate)));
+        // Until the song position is past the third bar, so its notes have
+        // been rendered: the device's frames would count the silence it
+        // writes while a busy machine renders late. The song loops over four
+        // bars, so a missed look gets another chance.
+        EXPECT_TRUE(WaitUntil([&] { return SongPositionX(Shot("probe")) > kBarThreeX + 120; }, 120.0))
+            << "the song never played past its third bar";
         Key("space");
         played[1] = Frames();
         StillShot("15-played");
