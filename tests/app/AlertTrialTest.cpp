@@ -96,7 +96,7 @@ TEST_F(AlertTrialTest, DocumentsBesideTheProgramAreToldAtStart)
     EXPECT_TRUE(WaitUntilUncovered()) << "the main screen never showed";
     Shot("data-folder-2-after-ok");
 
-    Close(*program, 10.0);
+    Close(*program);
     EXPECT_TRUE(std::filesystem::exists(folder + "/Documents/GlobalSettings.dat")) << "the settings kept beside it";
 }
 // An installed program's folder is read-only, like the data home here: the
@@ -124,7 +124,7 @@ TEST_F(AlertTrialTest, WithNoDataFolderAtAllTheSessionsFolderIsToldInTheWindow)
     ASSERT_TRUE(CloseAlert()) << "OK left the alert up";
     EXPECT_TRUE(WaitUntilUncovered()) << "the main screen never showed";
 
-    Close(*program, 10.0);
+    Close(*program);
     EXPECT_TRUE(std::filesystem::exists(session + "/Quilwright/Documents/GlobalSettings.dat")) << "the settings kept";
     std::filesystem::remove_all(session);
 }
@@ -153,7 +153,7 @@ TEST_F(AlertTrialTest, WithNoTempFolderTheWindowSaysWhatCannotBeDone)
     EXPECT_TRUE(WaitUntilUncovered()) << "the main screen never showed";
 
     std::filesystem::remove(Documents("GlobalSettings.dat"));
-    Close(*program, 10.0);
+    Close(*program);
     EXPECT_TRUE(std::filesystem::exists(Documents("GlobalSettings.dat"))) << "the settings saved";
 }
 
@@ -182,6 +182,6 @@ TEST_F(AlertTrialTest, AFailedOpenerIsToldOnTheAlert)
 
     ASSERT_TRUE(CloseAlert()) << "OK left the alert up";
 
-    Close(*program, 10.0);
+    Close(*program);
 }
 } // namespace

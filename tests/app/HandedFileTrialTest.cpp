@@ -53,6 +53,6 @@ TEST_F(HandedFileTrialTest, ThePromptComesBeforeTheIntroHelpAndTheCopyIsDone)
     Shot("2-help-after-the-copy");
     std::filesystem::remove_all(mData + "-handed");
 
-    Close(*program, 10.0);
+    Close(*program);
 }
 } // namespace

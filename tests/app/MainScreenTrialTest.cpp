@@ -105,7 +105,7 @@ TEST_F(MainScreenTrialTest, ClickPlayStopAndPickInstrumentsFromTheMenu)
 
     // Two seconds of the program's audio after the stop, to hear silence in.
     ASSERT_TRUE(WaitForFrames(stoppedAt + size_t(2.5 * kSampleRate)));
-    Close(*program, 10.0);
+    Close(*program);
 
     // The clicks: a beat apart at 120 BPM, the downbeat an octave up, and
     // silence once stopped.

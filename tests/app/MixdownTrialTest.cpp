@@ -139,7 +139,7 @@ TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing
         ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
         for (int mode = 0; mode < 3; ++mode)
             Click(kClickX, kBarMiddle);
-        Close(*program, 30.0);
+        Close(*program);
     }
     ASSERT_TRUE(std::filesystem::remove(project + "/Package.sng")) << "the closing save wrote no song";
     ASSERT_TRUE(WriteSlowedSong(reference, project + "/Package.mid")) << "no 120 BPM tempo in " << reference;
@@ -205,7 +205,7 @@ TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing
     EXPECT_EQ(Mixdowns(), std::set<std::string>{"Untitled-01.ogg"}) << "nothing new, nothing partial";
     StillShot("probe");
     Tap(kOkX, kOkY);
-    Close(*program, 30.0);
+    Close(*program);
 }
 
 TEST_F(MixdownTrialTest, TheDemoProjectIsMixedDownBelowFullScale)
@@ -242,6 +242,6 @@ TEST_F(MixdownTrialTest, TheDemoProjectIsMixedDownBelowFullScale)
     EXPECT_GE(levels.RmsDb(), -23.0);
     StillShot("probe");
     Tap(kOkX, kOkY);
-    Close(*program, 30.0);
+    Close(*program);
 }
 } // namespace

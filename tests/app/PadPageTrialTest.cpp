@@ -373,7 +373,7 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     };
     EXPECT_TRUE(WaitUntil([&] { return coloured() > 3; })) << "a part on the pads' track";
 
-    Close(*program, 10.0);
+    Close(*program);
     // The closing save keeps the part, with the hits in it.
     EXPECT_EQ(RecordedHits(), 8u) << "every hit recorded on the pads' track of the kept song";
 
@@ -440,7 +440,5 @@ TEST_F(PadPageTrialTest, ThePhoneShowsEveryPageAndThePopUp)
     })) << "the pop-up covers the grid";
     Shot("phone-5-popup");
 
-    program->Signal(SIGTERM);
-    ASSERT_TRUE(program->WaitForExit(10.0)) << "still running 10 s after SIGTERM";
-    EXPECT_EQ(program->ExitStatus(), 0) << program->ErrorOutput();
+    Close(*program);
 }

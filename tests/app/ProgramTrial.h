@@ -34,6 +34,7 @@ protected:
     // A first start installs its content before it draws anything, for a
     // minute or more on a busy machine.
     static constexpr double kFirstStartSeconds = 180.0;
+    static constexpr double kExitSeconds = 60.0;
 
     // The data folder is named after the trial, the screenshots after the
     // prefix.
@@ -384,11 +385,13 @@ protected:
             kFirstStartSeconds);
     }
     // The window closed as the desktop closes it: the program keeps the
-    // project and ends with status 0.
-    void Close(cProgram& program, double seconds = 20.0)
+    // project and ends with status 0. The time allowed only tells a hang: the
+    // close saves the project and the sanitizer build checks for leaks at
+    // the end, which an overloaded machine stretches past ten seconds.
+    void Close(cProgram& program)
     {
         program.Signal(SIGTERM);
-        ASSERT_TRUE(program.WaitForExit(seconds)) << "still running " << seconds << " s after SIGTERM";
+        ASSERT_TRUE(program.WaitForExit(kExitSeconds)) << "still running " << kExitSeconds << " s after SIGTERM";
         EXPECT_EQ(program.ExitStatus(), 0) << program.ErrorOutput();
         if (mProgram == &program)
             mProgram = nullptr;

@@ -211,7 +211,7 @@ TEST_F(SetupTrialTest, SettingsPortsAndMappingsMadeByClicksAreKeptAndShownAtTheN
     for (int step = 7; step < 20; ++step)
         Click(mLayout.controllerUp);
     const cScreenshot mappings = StillShot("9-mapping");
-    Close(*program, 10.0);
+    Close(*program);
 
     const std::string global = ReadFile(Documents("GlobalSettings.dat"));
     for (const char* attribute :
@@ -237,6 +237,6 @@ TEST_F(SetupTrialTest, SettingsPortsAndMappingsMadeByClicksAreKeptAndShownAtTheN
     EXPECT_LT(DifferentPixels(StillShot("11-next-inputs"), inputs), 50);
     Click(mLayout.mappings);
     EXPECT_LT(DifferentPixels(StillShot("12-next-mapping"), mappings), 50);
-    Close(*program, 10.0);
+    Close(*program);
 }
 } // namespace

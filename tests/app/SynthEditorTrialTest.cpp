@@ -71,7 +71,7 @@ TEST_F(SynthEditorTrialTest, KeysPlayTheKeyboardsOctavesAndScale)
     ASSERT_NO_FATAL_FAILURE(Hold("q"));
     ASSERT_NO_FATAL_FAILURE(Hold("w"));
 
-    Close(*program, 10.0);
+    Close(*program);
 
     const std::vector<int16_t> left = Capture().Left();
     const std::vector<size_t> onsets = Onsets(left, kQuietLevel);

@@ -113,6 +113,6 @@ TEST_F(SynthPresetKillTrialTest, AWrittenPresetOutlivesAKill)
         const cScreenshot chosen = StillShot("7-bank-b-chosen");
         EXPECT_TRUE(BankText(chosen) == BankText(written)) << "Global B";
         EXPECT_TRUE(PresetText(chosen) == PresetText(written)) << "B01 reads Kill Test as when it was written";
-        Close(*program, 10.0);
+        Close(*program);
     }
 }

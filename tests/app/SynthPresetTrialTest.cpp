@@ -170,7 +170,7 @@ TEST_F(SynthPresetTrialTest, AnEditedPresetWrittenToBankBPlaysTheSameAfterAResta
         written = StillShot("8-written");
         EXPECT_FALSE(SameTitle(edited, written)) << "the title names the written preset";
 
-        Close(*program, 10.0);
+        Close(*program);
         first = NoteSpectra(notesFrom);
     }
     ASSERT_EQ(first.size(), 3u) << "one note each: the opened preset, the next, the edited";
@@ -209,7 +209,7 @@ TEST_F(SynthPresetTrialTest, AnEditedPresetWrittenToBankBPlaysTheSameAfterAResta
         EXPECT_TRUE(SameTitle(chosen, written)) << "the title names \"Test Lead\" in bank B as when it was written";
         notesFrom = Frames();
         ASSERT_NO_FATAL_FAILURE(HoldNote());
-        Close(*program, 10.0);
+        Close(*program);
     }
     const std::vector<std::vector<double>> second = NoteSpectra(notesFrom);
     ASSERT_EQ(second.size(), 1u) << "one note on the chosen preset";

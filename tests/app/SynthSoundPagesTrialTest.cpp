@@ -76,7 +76,7 @@ TEST_F(SynthSoundPagesTrialTest, DraggingAmpAmountDownLowersAHeldNote)
     Shot("2-amount-down");
     ASSERT_TRUE(WaitForFrames(dragged + size_t(1.5 * kTrialSampleRate)));
     ASSERT_NO_FATAL_FAILURE(KeyFor("keyup", 0.8));
-    Close(*program, 10.0);
+    Close(*program);
 
     const cDiskCapture capture = Capture();
     const std::vector<int16_t> left = capture.Left();
@@ -139,7 +139,7 @@ TEST_F(SynthSoundPagesTrialTest, QPlaysALoadedToneInSampleMode)
     StillShot("4-sample-loaded");
     ASSERT_NO_FATAL_FAILURE(KeyFor("keydown", 1.0));
     ASSERT_NO_FATAL_FAILURE(KeyFor("keyup", 0.8));
-    Close(*program, 10.0);
+    Close(*program);
 
     const std::vector<int16_t> left = Capture().Left();
     // Selecting the file in the browser auditions it first; Q's note is last.

@@ -61,7 +61,7 @@ protected:
         else if (screenshot && !mWindow.empty())
             Shot(screenshot);
         EXPECT_TRUE(WaitUntilUncovered()) << "the main screen never showed";
-        Close(*program, 10.0);
+        Close(*program);
         return program->ErrorOutput();
     }
 
@@ -83,7 +83,7 @@ protected:
         EXPECT_FALSE(mWindow.empty()) << "no window: " << program->ErrorOutput();
         EXPECT_TRUE(WaitUntilUncovered()) << "the main screen never showed";
         step();
-        Close(*program, 10.0);
+        Close(*program);
         return program->ErrorOutput();
     }
     // Screenshots from the window's first frames on, with a frame of the
@@ -205,7 +205,7 @@ TEST_F(cUserTrialTest, TheClosedProjectComesBackAndAMovedOneUnderItsName)
         }
         EXPECT_TRUE(WaitUntilUncovered()) << "the main screen never showed";
         step();
-        Close(*program, 10.0);
+        Close(*program);
     };
     const std::string untitled = Documents("User/Projects/Untitled-01.prj");
 
