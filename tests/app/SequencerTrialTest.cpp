@@ -130,12 +130,15 @@ protected:
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    // Screenshots until the pixel passes the test or the time runs out; the last one.
+    // Screenshots until the pixel passes the test; the last one. The time
+    // allowed only tells a program that never gets there: an import or an
+    // export of the reference song takes a minute in the sanitizer build on
+    // a busy machine.
     template <class F>
-    cScreenshot ShotWhen(const std::string& name, int x, int y, F&& test, double seconds = 30.0)
+    cScreenshot ShotWhen(const std::string& name, int x, int y, F&& test)
     {
         cScreenshot shot;
-        WaitUntil([&] { return test(Pixel(shot = Shot(name), x, y)); }, seconds);
+        WaitUntil([&] { return test(Pixel(shot = Shot(name), x, y)); }, kFirstStartSeconds);
         return shot;
     }
     // The notes of a MIDI file under the documents, read by the program's reader.
@@ -423,8 +426,11 @@ TEST_F(SequencerTrialTest, AMIDIFileIsImportedExportedAndClearedAndTheTempoDoubl
         PressAndShot(kTabX, kMIDIFileTabY);
         PressAndShot(kExportX, kPanelButtonY, "27-export-name");
         Press(kReturnX, kReturnY);
-        const std::string exported = Documents("User/MIDI Files/Untitled-01.mid");
-        EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(exported); })) << "the proposed name: the project's";
+        // The export tells its end in an alert, once the file is written.
+        const auto alertShown = [](const cRGB& c) { return c.r > 150 && c.g > 150 && c.b > 150; };
+        EXPECT_TRUE(alertShown(Pixel(ShotWhen("probe", 512, 130, alertShown), 512, 130))) << "the export's alert";
+        EXPECT_TRUE(std::filesystem::exists(Documents("User/MIDI Files/Untitled-01.mid")))
+            << "the proposed name: the project's";
         StillShot("28-export-alert");
         Press(kAlertRightX, kAlertButtonY);
 
