@@ -146,6 +146,15 @@ protected:
 
     // A press held over a frame or two, as a hand clicks.
     void Click(cPoint point) { Input(MoveTo(point.x, point.y) + " mousedown 1 sleep 0.08 mouseup 1"); }
+    // One step of a spin arrow: a held arrow repeats after a count of frames,
+    // and a busy machine can keep a click's release from the program that
+    // long, so the press and its release are given while the program is
+    // held and it reads them in one frame, which takes the press's step once.
+    void StepSpin(cPoint arrow)
+    {
+        cHold hold(*mProgram);
+        Input(hold, MoveTo(arrow.x, arrow.y) + " mousedown 1 mouseup 1");
+    }
     // How many pixels of the page area two screenshots tell apart.
     long DifferentPixels(const cScreenshot& a, const cScreenshot& b) const
     {
@@ -192,7 +201,7 @@ TEST_F(SetupTrialTest, SettingsPortsAndMappingsMadeByClicksAreKeptAndShownAtTheN
     Click(mLayout.tabs[cSetupUI::kSettingsTab]);
     StillShot("probe");
     for (cPoint up : {mLayout.keyWidthUp, mLayout.knobControlUp, mLayout.bufferLatencyUp})
-        Click(up);
+        StepSpin(up);
     Click(mLayout.startOnProjectPage);
     const cScreenshot settings = StillShot("7-settings-changed");
     EXPECT_TRUE(IsLit(settings, mLayout.startSwitchTrack));
@@ -209,7 +218,7 @@ TEST_F(SetupTrialTest, SettingsPortsAndMappingsMadeByClicksAreKeptAndShownAtTheN
     StillShot("probe");
     // The first row, the desk's output volume, from CC 7.
     for (int step = 7; step < 20; ++step)
-        Click(mLayout.controllerUp);
+        StepSpin(mLayout.controllerUp);
     const cScreenshot mappings = StillShot("9-mapping");
     Close(*program);
 
