@@ -4,7 +4,8 @@
 # sends it (WM_DELETE_WINDOW), at a random moment from the window's mapping
 # to 6 s after it: over the start-up cover, the load of the recent project,
 # the fade and, on every other start, the help box. It counts the starts
-# that did not end by themselves within 10 s with status 0. Run by hand,
+# that did not end by themselves within 10 s with status 0, and gives for
+# each start when its window left the screen and was destroyed. Run by hand,
 # not in the suite; on a shared machine under the benchmark lock:
 #
 #   flock /work/locks/bench tests/scripts/close-during-start.sh [BUILD_FOLDER] [RUNS]
@@ -36,29 +37,62 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# The close button's message, from a client of the display.
+# The close button's message, from a client of the display. The sender then
+# watches the window for up to SECONDS and prints the milliseconds from the
+# send to its unmapping and to its destruction (-1: not within that time),
+# so a start left running tells a close taken late from one never taken.
 cat >"$work/send-close.c" <<'EOF'
 #include <X11/Xlib.h>
+#include <poll.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
 static int failed = 0;
 static int Fail(Display* d, XErrorEvent* e) { (void)d; (void)e; failed = 1; return 0; }
+static double Now(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 int main(int argc, char** argv)
 {
     Display* display = XOpenDisplay(NULL);
-    if (!display || argc < 2)
+    if (!display || argc < 3)
         return 2;
     XSetErrorHandler(Fail);
+    const Window window = strtoul(argv[1], NULL, 10);
+    const double limit = atof(argv[2]) * 1e3;
+    XSelectInput(display, window, StructureNotifyMask);
     XEvent message = {0};
     message.xclient.type = ClientMessage;
-    message.xclient.window = strtoul(argv[1], NULL, 10);
+    message.xclient.window = window;
     message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
     message.xclient.format = 32;
     message.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
     message.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, message.xclient.window, False, NoEventMask, &message);
+    XSendEvent(display, window, False, NoEventMask, &message);
     XSync(display, False);
+    const int sendFailed = failed;
+    const double sent = Now();
+    double unmapped = -1, destroyed = -1;
+    while (!failed && destroyed < 0 && Now() - sent < limit)
+    {
+        while (XPending(display))
+        {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == UnmapNotify && event.xunmap.window == window && unmapped < 0)
+                unmapped = Now() - sent;
+            if (event.type == DestroyNotify && event.xdestroywindow.window == window)
+                destroyed = Now() - sent;
+        }
+        struct pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, 10);
+    }
+    printf("%.0f %.0f\n", unmapped, destroyed);
     XCloseDisplay(display);
-    return failed;
+    return sendFailed;
 }
 EOF
 cc -O1 -o "$work/send-close" "$work/send-close.c" -lX11 || { echo "could not build the close sender (libx11-dev)" >&2; exit 2; }
@@ -125,12 +159,13 @@ for _ in $(seq 1800); do
 done
 [ -n "$window" ] && [ -f "$work/data/Quilwright/Documents/$demo/Package.sng" ] ||
   { echo "the first start installed no demo: $(tail -5 "$work/errors.log")" >&2; exit 2; }
-"$work/send-close" "$window"
+"$work/send-close" "$window" 1 >/dev/null
 ended_within 180 || { echo "the first start did not end after its close" >&2; exit 2; }
 cp -a "$work/data" "$work/template"
 
 RANDOM=$seed
 lost=0
+slowest=0
 echo "program: $program; $runs starts, one close each 0-$latest s after mapping (seed $seed)"
 for run in $(seq "$runs"); do
   rm -rf "$work/data" && cp -a "$work/template" "$work/data"
@@ -146,22 +181,30 @@ for run in $(seq "$runs"); do
     continue
   fi
   sleep "$moment"
-  "$work/send-close" "$window"
+  "$work/send-close" "$window" 10 >"$work/watched" &
+  watcher=$!
+  ended=1
+  ended_within 10 && [ "$status" = 0 ] && ended=0
+  wait "$watcher"
   sent=$?
+  read -r unmapped destroyed <"$work/watched" || { unmapped=-1; destroyed=-1; }
   what="help box $([ "$help" = 0 ] && echo shown || echo seen)"
-  if ended_within 10 && [ "$status" = 0 ]; then
-    echo "start $run: closed ${moment} s after mapping ($what): ended, status 0"
+  timing="off the screen after $unmapped ms, destroyed after $destroyed ms"
+  if [ "$ended" = 0 ]; then
+    echo "start $run: closed ${moment} s after mapping ($what): ended, status 0; $timing"
+    [ "$unmapped" -gt "$slowest" ] && slowest=$unmapped
   else
     lost=$((lost + 1))
     if [ -n "$running" ]; then
-      echo "start $run: closed ${moment} s after mapping ($what, sent $sent): LEFT RUNNING"
+      echo "start $run: closed ${moment} s after mapping ($what, sent $sent): LEFT RUNNING; $timing"
       kill -KILL "$running" 2>/dev/null
       wait "$running" 2>/dev/null
       running=""
     else
-      echo "start $run: closed ${moment} s after mapping ($what): ENDED WITH STATUS $status"
+      echo "start $run: closed ${moment} s after mapping ($what): ENDED WITH STATUS $status; $timing"
     fi
   fi
 done
+echo "the slowest close of the starts that ended took the window off the screen after $slowest ms"
 echo "$lost of $runs starts did not end by themselves within 10 s with status 0"
 [ "$lost" = 0 ]
