@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <spawn.h>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -16,6 +15,7 @@
 #include <unistd.h>
 
 #include "AppTestSupport.h"
+#include "ChildTestProgram.h"
 #include "app/GlobalSettings.h"
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
@@ -199,33 +199,16 @@ struct cChild
 constexpr char kChildTest[] = "ExitAutoSaveKillTest.DISABLED_OneStartAndClose";
 
 // Each start is a new copy of this test program running only the disabled
-// test below: a fork of one that has drawn before would inherit a graphics
-// driver whose threads it no longer has.
+// test below.
 cChild StartChild(float changedTempo)
 {
     int report[2], timing[2];
     cChild child;
     if (pipe(report) != 0 || pipe(timing) != 0)
         return child;
-    std::string program = "/proc/self/exe";
-    std::string filter = std::string("--gtest_filter=") + kChildTest;
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {program.data(), filter.data(), disabled.data(), nullptr};
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry)
-        environment.emplace_back(*entry);
-    environment.push_back("QUIL_EXIT_SAVE_CHILD=" + std::to_string(report[1]) + " " + std::to_string(timing[1]) + " " +
-                          std::to_string(changedTempo) + " " + InProcessDataHome());
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
-        child.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    child.pid = StartChildTest(kChildTest,
+                               {"QUIL_EXIT_SAVE_CHILD=" + std::to_string(report[1]) + " " + std::to_string(timing[1]) +
+                                " " + std::to_string(changedTempo) + " " + InProcessDataHome()});
     close(report[1]);
     close(timing[1]);
     child.reportFd = report[0];

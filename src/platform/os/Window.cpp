@@ -9,6 +9,7 @@
 #include "base/Clock.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/OsEventHandler.h"
+#include "platform/os/WindowCloseWatch.h"
 
 // Last: the X headers define many short names as macros.
 #include <SDL_syswm.h>
@@ -108,6 +109,8 @@ void DispatchWindowEvent(const SDL_WindowEvent& event, cOsEventHandler& handler)
 }
 } // namespace
 
+cOsWindow::cOsWindow() = default;
+
 cOsWindow::~cOsWindow() { Destroy(); }
 
 bool cOsWindow::Create(const char* title, int clientWidth, int clientHeight, bool resizable)
@@ -152,6 +155,7 @@ bool cOsWindow::CreateGLContext()
 
 void cOsWindow::Destroy()
 {
+    mCloseWatch.reset();
     if (mGLContext)
     {
         SDL_GL_MakeCurrent(mWindow, nullptr);
@@ -169,12 +173,25 @@ void cOsWindow::Show()
 {
     SDL_ShowWindow(mWindow);
     SDL_StartTextInput();
+    StartCloseWatch();
 }
 
+// The watch ends first: SDL waits for the window's own unmapping, which the
+// watch would otherwise take.
 void cOsWindow::Hide()
 {
+    mCloseWatch.reset();
     if (mWindow)
         SDL_HideWindow(mWindow);
+}
+
+void cOsWindow::StartCloseWatch()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!mCloseWatch && driver && std::strcmp(driver, "x11") == 0 && SDL_GetWindowWMInfo(mWindow, &info))
+        mCloseWatch = std::make_unique<cWindowCloseWatch>(info.info.x11.display, info.info.x11.window);
 }
 
 bool cOsWindow::SetIcon(const uint8_t* rgba, int width, int height)
@@ -233,6 +250,8 @@ void cOsWindow::SetClientSizeLimits(int minWidth, int minHeight, int maxWidth, i
 
 void cOsWindow::PumpEvents(cOsEventHandler& handler)
 {
+    if (mCloseWatch && mCloseWatch->TakeClose())
+        handler.OnCloseRequested();
     SDL_Event event;
     // A close destroys the window; what follows it is not for this window.
     while (mWindow && SDL_PollEvent(&event))

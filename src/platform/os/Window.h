@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "platform/EventClock.h"
@@ -8,6 +9,7 @@
 struct SDL_Window;
 union SDL_Event;
 class cOsEventHandler;
+class cWindowCloseWatch;
 
 // The program's one window with its OpenGL context: double-buffered RGBA
 // with 24 colour and 16 depth bits, no vertical sync (the frame loop paces
@@ -15,7 +17,7 @@ class cOsEventHandler;
 class cOsWindow
 {
 public:
-    cOsWindow() = default;
+    cOsWindow();
     ~cOsWindow();
     cOsWindow(const cOsWindow&) = delete;
     cOsWindow& operator=(const cOsWindow&) = delete;
@@ -27,6 +29,8 @@ public:
     bool CreateGLContext();
     void Destroy();
 
+    // Shows the window; on X, a close request is then taken off the screen
+    // at once even while a frame holds the frame loop.
     void Show();
     // Takes the window off the screen; it stays until destroyed.
     void Hide();
@@ -45,7 +49,8 @@ public:
     void SetClientRect(int x, int y, int width, int height);
     void SetClientSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight);
 
-    // Hands every waiting event to the handler; returns when none is left.
+    // Hands every waiting event to the handler, a close taken while the frame
+    // loop was busy first; returns when none is left.
     void PumpEvents(cOsEventHandler& handler);
 
     SDL_Window* GetSdlWindow() const { return mWindow; }
@@ -55,11 +60,13 @@ public:
 
 private:
     void NoteServerEvent(const SDL_Event& event);
+    void StartCloseWatch();
     double ButtonSeconds(uint32_t sdlStamp);
 
     bool mGLAvailable = false;
     SDL_Window* mWindow = nullptr;
     void* mGLContext = nullptr;
+    std::unique_ptr<cWindowCloseWatch> mCloseWatch;
     cServerEventClock mServerClock;
     // The window server's time of the button event SDL hands over next.
     std::optional<double> mServerButtonSeconds;
