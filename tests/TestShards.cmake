@@ -3,7 +3,7 @@
 # "TrialTest" (each such test starts the program on a display of its own and
 # may run beside the others). Entries are named "<program>:<suite>" and
 # "<program>:<suite>.<test>", so new tests land in an entry without any list
-# kept by hand.
+# kept by hand. Trials carry the label "trial" too.
 #
 # Inputs: PROGRAM (the test program), NAME (its CTest name), OUTPUT (the
 # file to write), WORKING_DIRECTORY, ENVIRONMENT (";" written as "|"),
@@ -37,6 +37,9 @@ foreach(line IN LISTS lines)
     endif()
   elseif(suite MATCHES "TrialTest(/|$)" AND line MATCHES "^  ([^ ]+)$")
     add_entry("${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}" ${LONG_TIMEOUT} 100)
+    # The label lets a run leave the trials out (scripts/test --no-trials).
+    string(APPEND entries
+      "set_tests_properties([==[${NAME}:${suite}.${CMAKE_MATCH_1}]==] PROPERTIES LABELS [==[${NAME};trial]==])\n")
   endif()
 endforeach()
 
