@@ -86,7 +86,9 @@ TEST(FailedOpenAlertTest, AMissingOrFailingOpenerIsToldWithTheAddress)
     std::filesystem::create_directories(failing);
     std::ofstream(failing + "/xdg-open") << "#!/bin/sh\nexit 3\n";
     std::filesystem::permissions(failing + "/xdg-open", std::filesystem::perms::owner_all);
-    const std::string documents = InProcessDocuments() + "/User";
+    // A folder whose name fits one line of the alert wherever the build
+    // sits: a longer one goes over both lines (DescribeFailedOpen's test).
+    const std::string shortFolder = "/";
     const struct
     {
         const char* what;
@@ -95,12 +97,12 @@ TEST(FailedOpenAlertTest, AMissingOrFailingOpenerIsToldWithTheAddress)
     } cases[] = {
         {"no opener, a folder",
          folder,
-         documents,
-         {"Couldn't Open the Folder", "xdg-open is not installed; open it by hand:", documents}},
+         shortFolder,
+         {"Couldn't Open the Folder", "xdg-open is not installed; open it by hand:", shortFolder}},
         {"a failing opener, a folder",
          failing,
-         documents,
-         {"Couldn't Open the Folder", "xdg-open failed with status 3; open it by hand:", documents}},
+         shortFolder,
+         {"Couldn't Open the Folder", "xdg-open failed with status 3; open it by hand:", shortFolder}},
         {"no opener, the manual", folder, ManualAddress(), {"Couldn't Open the Manual", "", ""}},
     };
     for (const auto& c : cases)
