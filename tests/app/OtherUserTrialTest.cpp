@@ -237,8 +237,13 @@ TEST_F(OtherUserTrialTest, FoldersAnotherUserPlacedNeverTakeTheDocuments)
         SCOPED_TRACE("start " + std::to_string(start));
         const std::unique_ptr<cProgram> running = StartAsA(launcher);
         ASSERT_FALSE(HasFatalFailure());
+        // The line may reach its file a moment after the window is up.
+        std::string said;
+        EXPECT_TRUE(WaitUntil([&] {
+            said = running->ErrorOutput();
+            return std::regex_search(said, usingShared);
+        }));
         std::smatch found;
-        const std::string said = running->ErrorOutput();
         ASSERT_TRUE(std::regex_search(said, found, usingShared)) << said;
         if (start == 1)
             first = found[1];
