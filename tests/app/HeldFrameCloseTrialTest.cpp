@@ -160,8 +160,7 @@ TEST(HeldFrameCloseTrialTest, ACloseWhileAFrameHoldsTheLoopTakesTheWindowOffTheS
     ASSERT_GT(program, 0);
 
     const std::string window = ReadLine(report[0]);
-    const std::string authority = display.ClientEnvironment()[1].substr(std::string("XAUTHORITY=").size());
-    const bool sent = SendWindowCloseMessage(display.Name(), authority, window);
+    const bool sent = SendWindowCloseMessage(display.Name(), display.Authority(), window);
     std::vector<std::string> lines;
     for (std::string line = ReadLine(report[0]); !line.empty(); line = ReadLine(report[0]))
         lines.push_back(line);

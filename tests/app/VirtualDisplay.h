@@ -69,6 +69,8 @@ public:
     const std::string& Error() const { return mError; }
     // What a client of this display needs in its environment.
     std::vector<std::string> ClientEnvironment() const { return {"DISPLAY=" + mDisplay, "XAUTHORITY=" + mAuthority}; }
+    // The file with the cookie a client needs.
+    const std::string& Authority() const { return mAuthority; }
 
     // Whether the server takes this trial's connections.
     bool WaitUntilReady() const { return !mDisplay.empty() && Run("xdotool getdisplaygeometry") == 0; }

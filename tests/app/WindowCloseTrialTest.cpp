@@ -56,12 +56,7 @@ protected:
             std::filesystem::remove(mark);
     }
 
-    bool SendClose()
-    {
-        const std::vector<std::string> client = mDisplay.ClientEnvironment();
-        const std::string authority = client[1].substr(client[1].find('=') + 1);
-        return SendWindowCloseMessage(mDisplay.Name(), authority, mWindow);
-    }
+    bool SendClose() { return SendWindowCloseMessage(mDisplay.Name(), mDisplay.Authority(), mWindow); }
 
     // A first start that runs to its end puts the demo in place.
     void Install()
