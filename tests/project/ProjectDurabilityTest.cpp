@@ -82,10 +82,19 @@ protected:
         return -1;
     }
 
+    // An auto-save's start also finds the last save (version 0) whole: no
+    // file of it is an auto-save's.
     KillHarness::cKind Kind(bool autoSave)
     {
         return {[this, autoSave](int version) { return Save(version, autoSave); },
-                [this, autoSave] { return Start(autoSave); },
+                [this, autoSave] {
+                    const int found = Start(autoSave);
+                    if (autoSave)
+                    {
+                        EXPECT_EQ(Start(false), 0) << "the auto-save changed the last save";
+                    }
+                    return found;
+                },
                 {Documents(), GetTempFolderPath()}};
     }
 };

@@ -11,6 +11,7 @@
 #include "base/File.h"
 #include "base/FileSystemRegistry.h"
 #include "base/GenString.h"
+#include "base/SafeWrite.h"
 #include "base/Serialise.h"
 #include "mixer/MixerChannel.h"
 #include "project/SampleRelocator.h"
@@ -131,23 +132,24 @@ public:
         ++reloads;
         return true;
     }
-    bool LoadProjectData(const cGenString& folder, cSampleRelocator*, int32_t, cGenString& error) override
+    bool LoadProjectData(const cGenString& folder, cSampleRelocator*, int32_t mode, cGenString& error) override
     {
         if (loadError)
             error.AssignCStr(loadError);
         if (!bank.empty())
-            loadedBank = ReadBank(folder);
+            loadedBank = ReadBank(folder, mode);
         return !loadError;
     }
-    bool SaveProjectData(const cGenString& folder, cSampleRelocator*, bool) override
+    bool SaveProjectData(const cGenString& folder, cSampleRelocator*, bool autoSave) override
     {
-        return saves && (bank.empty() || WriteBank(folder));
+        return saves && (bank.empty() || WriteBank(folder, autoSave ? ".as" : ""));
     }
 
     const char* loadError = nullptr; // set: the project data fails to load with it
     bool saves = true;
     // Set: the project data is a bank file of this text, "<name>.bnk" in the
-    // folder, written safely; a load reads it into loadedBank.
+    // folder ("<name>.bnk.as" for an auto-save), written safely; a load reads
+    // the first of the mode's generations there into loadedBank.
     std::string bank;
     std::string loadedBank;
     int32_t lastFresh = -1;
@@ -155,16 +157,16 @@ public:
     const char* sampleInUse = "";
 
 private:
-    cGenStringFixed<260> BankPath(const cGenString& folder) const
+    cGenStringFixed<260> BankPath(const cGenString& folder, const char* suffix) const
     {
         cGenStringFixed<260> path;
-        path.Printf("%s/%s.bnk", folder.CStr(), GetName());
+        path.Printf("%s/%s.bnk%s", folder.CStr(), GetName(), suffix);
         return path;
     }
-    bool WriteBank(const cGenString& folder) const
+    bool WriteBank(const cGenString& folder, const char* suffix) const
     {
         File::cFile* file =
-            gFileSystemRegistry->OpenIn("Doc", BankPath(folder), File::kModeWrite, File::kFlagSafeWrite);
+            gFileSystemRegistry->OpenIn("Doc", BankPath(folder, suffix), File::kModeWrite, File::kFlagSafeWrite);
         if (!file)
             return false;
         const bool written = file->Write(bank.data(), int(bank.size())) == int(bank.size());
@@ -172,9 +174,11 @@ private:
         delete file;
         return written && closed;
     }
-    std::string ReadBank(const cGenString& folder) const
+    std::string ReadBank(const cGenString& folder, int32_t mode) const
     {
-        File::cFile* file = gFileSystemRegistry->OpenIn("Doc", BankPath(folder), File::kModeRead, 0);
+        File::cFile* file = nullptr;
+        for (const char* const* suffix = GetLoadSuffixList(mode); *suffix && !file; ++suffix)
+            file = gFileSystemRegistry->OpenIn("Doc", BankPath(folder, *suffix), File::kModeRead, 0);
         std::string text(file ? size_t(file->GetLength()) : 0, '\0');
         if (file && file->Read(text.data(), int(text.size())) != int(text.size()))
             text.clear();

@@ -188,9 +188,11 @@ TEST_F(BankFileTest, BadFilesChangeNothing)
     }
 }
 
-// Mode 1 tries the file, then its backup, then the auto-save files; the
-// auto-save files are gone after every attempt, whether it loaded or not.
-TEST_F(BankFileTest, LoadModesFallBackAndClearTheAutoSaves)
+// Mode 1 tries the file, then its backup, then the auto-save files. A load
+// leaves the auto-save files as they are: they belong to the auto-save
+// beside them, which a later start may still take. A normal save, which
+// stands for them, removes them.
+TEST_F(BankFileTest, LoadModesFallBackAndANormalSaveClearsTheAutoSaves)
 {
     FillBank(*store, 2, "Saved");
     ASSERT_TRUE(Save(2));
@@ -205,8 +207,8 @@ TEST_F(BankFileTest, LoadModesFallBackAndClearTheAutoSaves)
     auto fresh = std::make_unique<tStore>();
     ASSERT_TRUE(LoadBank(*fresh, 2, kBankPath, nullptr, kLoadNormal, error));
     EXPECT_STREQ(fresh->GetSingle(tStore::MakeId(2, 7)).Name, "Saved 7");
-    EXPECT_FALSE(folder.Exists(std::string(kBankFile) + ".as"));
-    EXPECT_FALSE(folder.Exists(std::string(kBankFile) + ".as.bak"));
+    EXPECT_TRUE(folder.Exists(std::string(kBankFile) + ".as"));
+    EXPECT_EQ(folder.Read(std::string(kBankFile) + ".as.bak"), "stale");
     EXPECT_TRUE(folder.Exists(std::string(kBankFile) + ".bak"));
 
     // An auto-save load prefers the auto-save file.
@@ -215,14 +217,18 @@ TEST_F(BankFileTest, LoadModesFallBackAndClearTheAutoSaves)
     ASSERT_TRUE(LoadBank(*fresh, 2, kBankPath, nullptr, kLoadAutoSave, error));
     EXPECT_STREQ(fresh->GetSingle(tStore::MakeId(2, 7)).Name, "Auto 7");
 
-    // Nothing loads: the text of the file asked for first, and the
-    // auto-saves still go.
+    // Nothing loads: the text of the file asked for first.
     folder.Write(std::string(kBankFile) + ".as", "junk");
-    std::filesystem::remove(folder.Doc(kBankFile));
-    std::filesystem::remove(folder.Doc(std::string(kBankFile) + ".bak"));
+    for (const char* suffix : {"", ".bak", ".as.bak"})
+        std::filesystem::remove(folder.Doc(std::string(kBankFile) + suffix));
     EXPECT_FALSE(LoadBank(*fresh, 2, kBankPath, nullptr, kLoadNormal, error));
     EXPECT_STREQ(error.CStr(), "Bank file missing.");
+
+    // A normal save stands for the auto-saves: they go.
+    ASSERT_TRUE(Save(2, true));
+    ASSERT_TRUE(Save(2));
     EXPECT_FALSE(folder.Exists(std::string(kBankFile) + ".as"));
+    EXPECT_FALSE(folder.Exists(std::string(kBankFile) + ".as.bak"));
 
     // A damaged bank is told as damaged though its fallbacks are missing,
     // and garbage is never taken for a newer bank.

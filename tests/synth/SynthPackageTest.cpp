@@ -12,6 +12,7 @@
 #include "audio/InstrumentSlotTable.h"
 #include "audio/MIDIControllerMap.h"
 #include "base/CriticalSection.h"
+#include "base/SafeWrite.h"
 #include "base/SerialiseXML.h"
 #include "instruments/synth/AnalogueSynthBank.h"
 #include "instruments/synth/AnalogueSynthInstrument.h"
@@ -218,26 +219,49 @@ TEST_F(SynthPackage, ExportMapApplyCommitsEditsWithoutTakingSharedPresets)
     EXPECT_TRUE(store.IsBankModified(2)) << "saved with the next project save";
 }
 
-// The project bank is written under its normal name, an auto-save too, and
-// so is every global bank with changes.
-TEST_F(SynthPackage, ProjectDataKeepsTheProjectBankUnderItsNormalName)
+// An auto-save writes the project bank under a name of its own and leaves
+// the last save's as it was: the last save loads its bank byte for byte,
+// the auto-save its own, both as often as asked, until a normal save
+// replaces the auto-save. Every global bank with changes is written too.
+TEST_F(SynthPackage, AnAutoSavedProjectBankLeavesTheLastSavesBankWhole)
 {
     cAnalogueSynthPresetStore& store = package->GetStore();
-    store.GetSingle(kProjectFirst + 4).SetName("Project Pad");
+    const cGenString folderPath("User/Projects/Song.prj");
+    store.GetSingle(kProjectFirst + 4).SetName("Saved Pad");
+    ASSERT_TRUE(package->SaveProjectData(folderPath, nullptr, false));
+    const std::string lastSave = folder->Read("User/Projects/Song.prj/Kest.bnk");
+    store.GetSingle(kProjectFirst + 4).SetName("Auto Pad");
     store.GetSingle(0x0101).SetName("Edited Global");
     store.SetBankModified(1, true);
-    const cGenString folderPath("User/Projects/Song.prj");
     ASSERT_TRUE(package->SaveProjectData(folderPath, nullptr, true));
-    EXPECT_TRUE(folder->Exists("User/Projects/Song.prj/Kest.bnk"));
-    EXPECT_FALSE(folder->Exists("User/Projects/Song.prj/Kest.bnk.as"));
+    EXPECT_TRUE(folder->Read("User/Projects/Song.prj/Kest.bnk") == lastSave) << "the auto-save changed the last save";
+    const std::string autoSave = folder->Read("User/Projects/Song.prj/Kest.bnk.as");
     EXPECT_TRUE(folder->Exists("Instruments/Kest/GlobalB.bnk"));
     EXPECT_FALSE(folder->Exists("Instruments/Kest/GlobalA.bnk"));
     EXPECT_FALSE(store.IsBankModified(1));
 
-    store.ClearProjectBank();
-    cGenStringFixed<256> error;
-    ASSERT_TRUE(package->LoadProjectData(folderPath, nullptr, 3, error)) << error.CStr();
-    EXPECT_STREQ(store.GetSingle(kProjectFirst + 4).Name, "Project Pad");
+    const struct
+    {
+        const char* what;
+        int32_t mode;
+        const char* name;
+        const std::string& bytes;
+    } loads[] = {{"declined", kLoadNormal, "Saved Pad", lastSave},
+                 {"taken", kLoadAutoSave, "Auto Pad", autoSave},
+                 {"declined again", kLoadNormal, "Saved Pad", lastSave}};
+    for (const auto& load : loads)
+    {
+        SCOPED_TRACE(load.what);
+        store.ClearProjectBank();
+        cGenStringFixed<256> error;
+        ASSERT_TRUE(package->LoadProjectData(folderPath, nullptr, load.mode, error)) << error.CStr();
+        EXPECT_STREQ(store.GetSingle(kProjectFirst + 4).Name, load.name);
+        store.ExportMapBegin();
+        ASSERT_TRUE(SaveBank(store, cAnalogueSynthPresetStore::kProjectBank, cGenString("User/Held"), nullptr, false));
+        EXPECT_TRUE(folder->Read("User/Held.bnk") == load.bytes) << "the bank loaded is not the file's, byte for byte";
+    }
+    ASSERT_TRUE(package->SaveProjectData(folderPath, nullptr, false));
+    EXPECT_FALSE(folder->Exists("User/Projects/Song.prj/Kest.bnk.as"));
 
     // A project bank that cannot be written fails the save.
     folder->Write("User/Projects/Blocked.prj", "a file, not a folder");

@@ -214,10 +214,6 @@ bool LoadBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& 
         if (!loaded && suffix == GetLoadSuffixList(mode))
             errorText.Assign(reason);
     }
-    MakeFileName(fileName, path, ".as");
-    fileSystem->Delete(fileName);
-    fileName.AppendCString(".bak");
-    fileSystem->Delete(fileName);
     if (loaded)
         CommitBank(store, bank, *scratch);
     return loaded;
@@ -241,6 +237,13 @@ bool SaveBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& 
     // A body that could not be written whole never replaces the file.
     if (!file->Close(!written) || !written)
         return false;
+    // The auto-saves this save stands in for go with it.
+    if (!autoSave)
+        for (const char* suffix : {".as", ".as.bak"})
+        {
+            MakeFileName(fileName, path, suffix);
+            fileSystem->Delete(fileName);
+        }
     store.SetBankModified(bank, false);
     return true;
 }

@@ -40,16 +40,17 @@ bool SerialiseBank(cAnalogueSynthBank& bank, File::cFile& stream);
 // Loads bank 0 to 7 of the store from the first candidate file that reads
 // whole (mode: the suffix list of GetLoadSuffixList). The bank changes only
 // then, all at once; a failed load leaves it as it was, with the error text
-// of the last attempt. The bank's auto-save files are deleted after every
-// attempt. Paths read go through the relocator's MakeAbsolute when one is given.
+// of the last attempt. The bank's auto-save files stay: they belong to the
+// auto-save beside them. Paths read go through the relocator's MakeAbsolute
+// when one is given.
 bool LoadBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& path, cSampleRelocator* relocator,
               int32_t mode, cGenString& errorText);
 
 // Writes the bank under path + ".bnk" (+ ".as" for an auto-save), keeping the
-// previous file as ".bak". Project-bank slots that the export map fills are
-// written with the global presets they receive; each path is relocated and
-// stored relative to the relocator's folder. Clears the bank's modified flag
-// on success.
+// previous file as ".bak"; a normal save deletes the auto-saves it replaces.
+// Project-bank slots that the export map fills are written with the global
+// presets they receive; each path is relocated and stored relative to the
+// relocator's folder. Clears the bank's modified flag on success.
 bool SaveBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& path, cSampleRelocator* relocator,
               bool autoSave);
 

@@ -223,9 +223,8 @@ bool cAnalogueSynthPackage::LoadProjectData(const cGenString& folder, cSampleRel
 {
     cGenStringFixed<512> path(folder.CStr());
     PathAppend(path, cGenString(kProjectBankName));
-    // The project bank is always saved under its normal name.
     cGenStringFixed<256> reason;
-    if (LoadBank(*mStore, cAnalogueSynthPresetStore::kProjectBank, path, relocator, mode == 3 ? 1 : mode, reason))
+    if (LoadBank(*mStore, cAnalogueSynthPresetStore::kProjectBank, path, relocator, mode, reason))
         return true;
     // Nothing of another project's bank may stay in its place.
     {
@@ -236,11 +235,11 @@ bool cAnalogueSynthPackage::LoadProjectData(const cGenString& folder, cSampleRel
     return false;
 }
 
-bool cAnalogueSynthPackage::SaveProjectData(const cGenString& folder, cSampleRelocator* relocator, bool)
+bool cAnalogueSynthPackage::SaveProjectData(const cGenString& folder, cSampleRelocator* relocator, bool autoSave)
 {
     cGenStringFixed<512> path(folder.CStr());
     PathAppend(path, cGenString(kProjectBankName));
-    bool ok = SaveBank(*mStore, cAnalogueSynthPresetStore::kProjectBank, path, relocator, false);
+    bool ok = SaveBank(*mStore, cAnalogueSynthPresetStore::kProjectBank, path, relocator, autoSave);
     for (int32_t bank = 0; bank < cAnalogueSynthPresetStore::kGlobalBankCount; ++bank)
         if (mStore->IsBankModified(bank))
             ok = SaveGlobalBank(bank) && ok;

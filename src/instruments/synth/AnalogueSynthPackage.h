@@ -40,11 +40,13 @@ public:
     // A new project: the project bank is emptied and every instrument
     // reloads its presets.
     bool Reload() override;
-    // The project bank from "Kest" in the folder.
+    // The project bank from "Kest" in the folder; the auto-save mode reads
+    // the bank the auto-save wrote first.
     bool LoadProjectData(const cGenString& folder, cSampleRelocator* relocator, int32_t mode,
                          cGenString& errorText) override;
-    // The project bank under its normal name, also for an auto-save, and
-    // every global bank with changes. False when any of them failed.
+    // The project bank (an auto-save's under its own name, so the last
+    // save's bank stays as it was) and every global bank with changes.
+    // False when any of them failed.
     bool SaveProjectData(const cGenString& folder, cSampleRelocator* relocator, bool autoSave) override;
 
     // Writes global bank 0..6 to its file at once (a preset the user wrote
