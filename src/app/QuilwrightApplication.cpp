@@ -471,11 +471,12 @@ void DestroyPasteboard() { delete cPasteboard::GetInstance(); }
 
 // A modified project that was saved before gets its auto-save files beside
 // them; one never saved gets a normal save. The settings keep naming the
-// project (and whether it was auto-saved) while the save runs: a save is
-// whole or not there, so a save that fails or is killed leaves the next
-// start opening the project as it last was, never a new one. Only a save
-// that succeeds changes them. False when the project's changes are lost
-// unless the user acts: its save failed.
+// project while the save runs: a save is whole or not there, so a save that
+// fails or is killed leaves the next start opening the project as it last
+// was, never a new one. Only a save that succeeds changes them. Whether it
+// was auto-saved is stored for older versions of the program; the start of
+// this one asks the project's folder. False when the project's changes are
+// lost unless the user acts: its save failed.
 bool AutoSaveProject(bool keepProjectChanges)
 {
     cGlobalSettings* settings = cGlobalSettings::GetInstance();

@@ -152,7 +152,7 @@ void cWidgetStartup::Decide()
         OfferInterruptedLoad(mInterruptedLoad);
     else if (recent.IsEmpty())
         IntroHelpOrFade();
-    else if (gSettings.autoSaved)
+    else if (cProject::HasAutoSaveToOffer(recent))
         OfferAutoSave(recent);
     else
         StartLoad(CurrentProject(), recent, false);
@@ -267,6 +267,8 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
         cGenStringFixed<264> path(gSettings.recentProject);
         if (index == kAlertOK)
             path.AppendCString(".as");
+        else
+            cProject::DeclineAutoSave(path);
         StartLoad(project, path, true);
         break;
     }

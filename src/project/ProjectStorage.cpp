@@ -11,6 +11,7 @@
 #include "audio/InstrumentPackageRegistry.h"
 #include "audio/Sample.h"
 #include "base/CommitGroup.h"
+#include "base/File.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
@@ -38,6 +39,9 @@ constexpr const char* kSongFile = "Package.sng";
 constexpr const char* kMIDIFile = "Package.mid";
 constexpr const char* kAutoSaveSuffix = ".as";
 constexpr const char* kAutoSaveBackupSuffix = ".as.bak";
+// Beside an auto-save the user chose not to load at a start: the start
+// offers it no more. The next save of the folder, of either kind, removes it.
+constexpr const char* kDeclinedMark = "AutoSave.declined";
 
 using tPath = cGenStringFixed<260>;
 
@@ -112,9 +116,10 @@ bool cProject::Load(const cGenString& path)
     host.SetStatusText("Loading project");
     mErrorText.AssignCStr("The project file could not be opened.");
     File::cFileSystem* documents = Documents();
-    bool read = false;
+    const char* read = nullptr;
     for (const char* const* suffix = GetLoadSuffixList(mode); *suffix && !read; ++suffix)
-        read = Serialise(documents, InFolder(mPath, kProjectFile, *suffix), kRead, &relocator, nullptr);
+        if (Serialise(documents, InFolder(mPath, kProjectFile, *suffix), kRead, &relocator, nullptr))
+            read = *suffix;
     if (!read)
         return false;
     mName.Assign(mPath);
@@ -125,7 +130,37 @@ bool cProject::Load(const cGenString& path)
     if (!sequencer || !LoadSong(*sequencer, *documents, mode))
         return false;
     CreateMissingInstrumentTracks();
+    // Read from its auto-save, the project is not what its last save holds:
+    // it counts as changed, so that a close keeps it again rather than the
+    // next start opening the last save in its place.
+    if (std::strncmp(read, kAutoSaveSuffix, std::strlen(kAutoSaveSuffix)) == 0)
+        mModified.store(true);
     return true;
+}
+
+bool cProject::HasAutoSaveToOffer(const cGenString& folder)
+{
+    File::cFileSystem* documents = Documents();
+    return documents && documents->Exists(InFolder(folder, kProjectFile, kAutoSaveSuffix)) &&
+           !documents->Exists(InFolder(folder, kDeclinedMark));
+}
+
+// Held as a save holds the folder, so a save of another instance at work
+// there is never followed by a mark that hides its newer auto-save.
+bool cProject::DeclineAutoSave(const cGenString& folder)
+{
+    File::cFileSystem* documents = Documents();
+    tPath native;
+    if (!documents || !NativePath(*documents, folder, native))
+        return false;
+    cCommitGroup group(native.CStr());
+    const eInterruptedCommit earlier = FinishInterruptedCommit(native.CStr()).state;
+    if (group.IsFolderTaken() || earlier == eInterruptedCommit::kPending || earlier == eInterruptedCommit::kFailed)
+        return false;
+    File::cFile* mark = documents->Open(InFolder(folder, kDeclinedMark), File::kModeWrite, File::kFlagSafeWrite);
+    const bool written = mark && mark->Close(false);
+    delete mark;
+    return written && group.Commit();
 }
 
 // A save cut short after its journal was written is completed, so the
@@ -348,12 +383,15 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
     host.SetStatusText("Saving song");
     const bool songSaved = WriteSong(folder, autoSave, "Failed to save song file", ok);
 
-    // The auto-saves go only once the save they stand for is whole.
+    // The auto-saves go only once the save they stand for is whole. A new
+    // auto-save is offered even where the user declined an earlier one.
     if (!autoSave && ok)
     {
         documents->Delete(InFolder(folder, kProjectFile, kAutoSaveSuffix));
         documents->Delete(InFolder(folder, kProjectFile, kAutoSaveBackupSuffix));
     }
+    if (ok)
+        documents->Delete(InFolder(folder, kDeclinedMark));
     // Every file of the folder is replaced together, or none is.
     if (ok && !group.Commit())
         Fail("Couldn't replace the project's files", ok);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -19,9 +21,12 @@
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
 #include "app/WidgetStatusBar.h"
+#include "audio/InstrumentPackageRegistry.h"
 #include "audio/Transport.h"
 #include "base/CriticalSection.h"
 #include "base/ProjectModified.h"
+#include "instruments/synth/AnalogueSynthPackage.h"
+#include "instruments/synth/AnalogueSynthPresetStore.h"
 #include "platform/GlobalSettingValues.h"
 #include "project/Project.h"
 #include "project/ProjectList.h"
@@ -32,12 +37,16 @@
 
 // The program closed with a changed project that was saved before is killed
 // at random moments of its exit auto-save: every next start reads its
-// settings without damage and loads the project as it was last saved.
+// settings without damage, the last save stays byte for byte as it was and
+// loads whole, and an auto-save offered loads whole, never a mixture of two.
 namespace
 {
 
 constexpr char kProject[] = "User/Projects/Untitled-01.prj";
 constexpr float kSavedTempo = 100.0f;
+// The first sound of the project's own bank, named after the tempo it was
+// saved with: a start finds the two of one save, or a mixture.
+const int32_t kSound = cAnalogueSynthPresetStore::MakeId(cAnalogueSynthPresetStore::kProjectBank, 0);
 constexpr int kRounds = 16;
 // A start that never settles has failed; the frame loop is not left running.
 constexpr int kFrameLimit = 600;
@@ -47,6 +56,7 @@ struct cFound
 {
     bool damageNotice = false;
     bool loaded = false;
+    bool whole = false;
     float tempo = 0.0f;
     std::string error;
 };
@@ -54,9 +64,22 @@ struct cFound
 std::string Describe(const cFound& found)
 {
     char line[256];
-    std::snprintf(line, sizeof(line), "damage=%d loaded=%d tempo=%.1f error=%s", int(found.damageNotice),
-                  int(found.loaded), double(found.tempo), found.error.c_str());
+    std::snprintf(line, sizeof(line), "damage=%d loaded=%d whole=%d tempo=%.1f error=%s", int(found.damageNotice),
+                  int(found.loaded), int(found.whole), double(found.tempo), found.error.c_str());
     return line;
+}
+
+cAnalogueSynthPresetStore& Store()
+{
+    return static_cast<cAnalogueSynthPackage*>(cInstrumentPackageRegistry::GetInstance()->FindPackage("Kest"))
+        ->GetStore();
+}
+
+std::string SoundNameOf(float tempo)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "At %.0f", double(tempo));
+    return name;
 }
 
 void WriteAll(int fd, const std::string& text)
@@ -93,19 +116,20 @@ void Click(cWidget* widget)
 }
 
 // One start in a child: once start-up has settled (the auto-save offer
-// answered with "My Last Save", so the last save is what loads), the
-// project is opened as it was last saved when start-up did not open it,
-// what was found goes down the report pipe, the project is changed and the
-// program closed. The mark goes down the timing pipe as the exit begins
-// and again when its save has ended.
+// answered as asked), the project is opened as it was last saved when
+// start-up did not open it, what was found goes down the report pipe, the
+// project's tempo and sound are changed and the program closed. The mark
+// goes down the timing pipe as the exit begins and again when its save has
+// ended.
 class cClosingApplication : public cScriptedApplication
 {
 public:
-    cClosingApplication(int reportFd, int timingFd, float changedTempo)
+    cClosingApplication(int reportFd, int timingFd, float changedTempo, int32_t answer)
         : cScriptedApplication(kFrameLimit, [this](cScriptedApplication&, int frame) { OnFrame(frame); })
         , mReportFd(reportFd)
         , mTimingFd(timingFd)
         , mChangedTempo(changedTempo)
+        , mAnswer(answer)
     {
     }
 
@@ -130,7 +154,7 @@ private:
         if (alert->IsShown())
         {
             if (++mAlertFrames == 20)
-                Click(alert->GetButton(kAlertNo));
+                Click(alert->GetButton(mAnswer));
             return;
         }
         if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
@@ -160,6 +184,7 @@ private:
             cGlobalSettings::GetInstance()->SetRecentProject(kProject);
         }
         mFound.tempo = gTransport.tempo.load();
+        mFound.whole = Store().GetSingle(kSound).Name == SoundNameOf(mFound.tempo);
         Report("");
         if (opened)
         {
@@ -167,6 +192,7 @@ private:
             cScopedLock lock(sequencer->GetLock());
             sequencer->SetTempo(mChangedTempo);
         }
+        Store().GetSingle(kSound).SetName(SoundNameOf(mChangedTempo).c_str());
         MarkProjectModified();
         SDL_Event quit = {};
         quit.type = SDL_QUIT;
@@ -184,6 +210,7 @@ private:
 
     int mReportFd, mTimingFd;
     float mChangedTempo;
+    int32_t mAnswer;
     cFound mFound;
     int mAlertFrames = 0;
     bool mDone = false;
@@ -199,15 +226,15 @@ constexpr char kChildTest[] = "ExitAutoSaveKillTest.DISABLED_OneStartAndClose";
 
 // Each start is a new copy of this test program running only the disabled
 // test below.
-cChild StartChild(float changedTempo)
+cChild StartChild(float changedTempo, int32_t answer = kAlertNo)
 {
     int report[2], timing[2];
     cChild child;
     if (pipe(report) != 0 || pipe(timing) != 0)
         return child;
-    child.pid = StartChildTest(kChildTest,
-                               {"QUIL_EXIT_SAVE_CHILD=" + std::to_string(report[1]) + " " + std::to_string(timing[1]) +
-                                " " + std::to_string(changedTempo) + " " + InProcessDataHome()});
+    child.pid = StartChildTest(kChildTest, {"QUIL_EXIT_SAVE_CHILD=" + std::to_string(report[1]) + " " +
+                                            std::to_string(timing[1]) + " " + std::to_string(changedTempo) + " " +
+                                            std::to_string(answer) + " " + InProcessDataHome()});
     close(report[1]);
     close(timing[1]);
     child.reportFd = report[0];
@@ -223,14 +250,16 @@ TEST(ExitAutoSaveKillTest, DISABLED_OneStartAndClose)
     ASSERT_NE(request, nullptr);
     int reportFd = -1, timingFd = -1;
     float changedTempo = 0.0f;
+    int32_t answer = kAlertNo;
     char dataHome[4096] = {};
-    ASSERT_EQ(std::sscanf(request, "%d %d %f %4095s", &reportFd, &timingFd, &changedTempo, dataHome), 4);
+    ASSERT_EQ(std::sscanf(request, "%d %d %f %d %4095s", &reportFd, &timingFd, &changedTempo, &answer, dataHome), 5);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("XDG_DATA_HOME", dataHome, 1);
     int status = 0;
     {
-        cPlatformShell shell(new cClosingApplication(reportFd, timingFd, changedTempo), GetProgramRendererHooks());
+        cPlatformShell shell(new cClosingApplication(reportFd, timingFd, changedTempo, answer),
+                             GetProgramRendererHooks());
         status = shell.Run();
     }
     _exit(status);
@@ -242,7 +271,24 @@ bool ReadMark(int fd, char expected)
     return read(fd, &mark, 1) == 1 && mark == expected;
 }
 
-const char kExpected[] = "damage=0 loaded=1 tempo=100.0 error=";
+// The last save, whole; an auto-save taken is whole at any tempo.
+const char kLastSaveFound[] = "damage=0 loaded=1 whole=1 tempo=100.0 error=";
+const char kWholeFound[] = "damage=0 loaded=1 whole=1 tempo=";
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "(missing)";
+}
+
+// The files of the project's last save, byte for byte.
+std::vector<std::string> LastSave()
+{
+    std::vector<std::string> files;
+    for (const char* name : {"Package.prj", "Package.sng", "Kest.bnk"})
+        files.push_back(ReadFile(InProcessDocuments() + "/" + kProject + "/" + name));
+    return files;
+}
 
 TEST(ExitAutoSaveKillTest, AKilledExitSaveLeavesReadableSettingsAndTheLastSave)
 {
@@ -261,9 +307,11 @@ TEST(ExitAutoSaveKillTest, AKilledExitSaveLeavesReadableSettingsAndTheLastSave)
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << found;
         ASSERT_TRUE(std::filesystem::exists(InProcessDocuments() + "/" + kProject + "/Package.prj"));
     }
+    const std::vector<std::string> lastSave = LastSave();
 
-    // Each start finds what the killed one before it left, then changes the
-    // project and is killed during its exit save.
+    // Each start finds what the killed one before it left, taking or
+    // declining the auto-save in turn, then changes the project and is
+    // killed during its exit save.
     std::mt19937 random(26);
     double longestSave = 0.0;
     int killedWhileClosing = 0;
@@ -271,11 +319,18 @@ TEST(ExitAutoSaveKillTest, AKilledExitSaveLeavesReadableSettingsAndTheLastSave)
     {
         SCOPED_TRACE(round);
         const bool kill = round > 0 && round < kRounds;
-        cChild child = StartChild(round % 2 ? 150.0f : 70.0f);
+        const bool takeAutoSave = round % 2 == 1;
+        cChild child = StartChild(60.0f + float(round) * 5.0f, takeAutoSave ? kAlertOK : kAlertNo);
         ASSERT_GT(child.pid, 0);
         const std::string found = ReadAll(child.reportFd);
         close(child.reportFd);
-        EXPECT_EQ(found, kExpected);
+        if (takeAutoSave)
+        {
+            EXPECT_EQ(found.rfind(kWholeFound, 0), 0u) << found;
+            EXPECT_EQ(found.substr(found.size() - 7), " error=") << found;
+        }
+        else
+            EXPECT_EQ(found, kLastSaveFound);
         ASSERT_TRUE(ReadMark(child.timingFd, 'S'));
         const auto begun = std::chrono::steady_clock::now();
         if (kill)
@@ -296,6 +351,7 @@ TEST(ExitAutoSaveKillTest, AKilledExitSaveLeavesReadableSettingsAndTheLastSave)
         EXPECT_TRUE(kill ? WIFSIGNALED(status) || WIFEXITED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 0);
         if (kill && WIFSIGNALED(status))
             ++killedWhileClosing;
+        EXPECT_TRUE(LastSave() == lastSave) << "an exit auto-save changed the last save";
     }
     // Most kills land before the exit has ended; a few may come too late.
     EXPECT_GE(killedWhileClosing, kRounds / 2);

@@ -304,13 +304,17 @@ TEST(StartupPageTest, ARecentProjectThatDoesNotLoadGivesWayToANewUntitledOne)
     }
 }
 
+// The folder holding an auto-save decides, whatever the settings say.
 TEST(StartupPageTest, AnAutoSavedVersionIsOfferedAndEitherChoiceLoads)
 {
     SaveSong();
+    const std::string folder = InProcessDocuments() + "/User/Projects/Song.prj/";
+    for (const char* file : {"Package.prj", "Package.sng"})
+        std::filesystem::copy_file(folder + file, folder + file + ".as");
     for (int32_t answer : {int32_t(kAlertOK), int32_t(kAlertNo)})
     {
         SCOPED_TRACE(answer);
-        WriteSettings("IntroHelp=\"3\" RecentProject=\"User/Projects/Song.prj\" AutoSaved=\"true\"");
+        WriteSettings("IntroHelp=\"3\" RecentProject=\"User/Projects/Song.prj\" AutoSaved=\"false\"");
         const cSeen seen = RunProgram(90, answer);
         EXPECT_EQ(seen.alertTitle, "Autosaved Project 'Song'");
         EXPECT_EQ(seen.alertFirst, "Quilwright automatically saved a more recent version.");

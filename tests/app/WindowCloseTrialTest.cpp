@@ -54,6 +54,13 @@ protected:
             std::ofstream(mark) << kDemo;
         else
             std::filesystem::remove(mark);
+        // The offer comes from an auto-save the demo's folder holds.
+        const std::string project = Documents(std::string(kDemo) + "/Package.prj");
+        std::error_code absent;
+        if (startUp == kAutoSaveOffer && std::filesystem::exists(project))
+            std::filesystem::copy_file(project, project + ".as", std::filesystem::copy_options::overwrite_existing);
+        else
+            std::filesystem::remove(project + ".as", absent);
     }
 
     bool SendClose() { return SendWindowCloseMessage(mDisplay.Name(), mDisplay.Authority(), mWindow); }

@@ -104,6 +104,40 @@ TEST_F(cProjectStorageTest, SavesKeepAGenerationAndAutoSavesGoBeside)
     EXPECT_FALSE(Exists("User/Projects/Song.prj/Package.prj.tmp"));
 }
 
+// The start offers a folder's auto-save until the user declines it or a
+// normal save stands for it. Declined, it stays on disk, and the next
+// auto-save is offered again; no decline is marked while another save holds
+// the folder. Read back, the auto-save counts as a change to keep.
+TEST_F(cProjectStorageTest, AnAutoSaveIsOfferedUntilDeclinedOrSavedOver)
+{
+    const cGenString folder("User/Projects/Song.prj");
+    cProject& p = NewProject("User/Projects/Song.prj");
+    ASSERT_TRUE(Save(p, "User/Projects/Song.prj"));
+    EXPECT_FALSE(cProject::HasAutoSaveToOffer(folder));
+    ASSERT_TRUE(Save(p, "User/Projects/Song.prj", true));
+    EXPECT_TRUE(cProject::HasAutoSaveToOffer(folder));
+    {
+        cCommitGroup otherSave(Native("User/Projects/Song.prj").c_str());
+        EXPECT_FALSE(cProject::DeclineAutoSave(folder));
+    }
+    EXPECT_TRUE(cProject::HasAutoSaveToOffer(folder));
+    ASSERT_TRUE(cProject::DeclineAutoSave(folder));
+    EXPECT_FALSE(cProject::HasAutoSaveToOffer(folder));
+    EXPECT_TRUE(Exists("User/Projects/Song.prj/Package.prj.as")) << "declined, not deleted";
+    ASSERT_TRUE(Save(p, "User/Projects/Song.prj", true));
+    EXPECT_TRUE(cProject::HasAutoSaveToOffer(folder)) << "a newer auto-save";
+
+    ASSERT_TRUE(Load("User/Projects/Song.prj.as")) << project->GetErrorText().CStr();
+    EXPECT_TRUE(project->IsModified()) << "read from its auto-save";
+    ASSERT_TRUE(cProject::DeclineAutoSave(folder));
+    ASSERT_TRUE(Save(*project, "User/Projects/Song.prj"));
+    EXPECT_FALSE(cProject::HasAutoSaveToOffer(folder));
+    EXPECT_EQ(Listing("User/Projects/Song.prj"),
+              (std::set<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak"}));
+    ASSERT_TRUE(Load("User/Projects/Song.prj")) << project->GetErrorText().CStr();
+    EXPECT_FALSE(project->IsModified());
+}
+
 TEST_F(cProjectStorageTest, LoadsFallBackAlongTheirModesSuffixes)
 {
     cProject& p = NewProject("User/Projects/Song.prj");
