@@ -19,7 +19,9 @@ void AskAboutFailedExitSave(cWidgetAlert* alert, const cProject& project, const 
     alert->Reset(0);
     alert->SetName(title.CStr());
     alert->firstLine.AssignCStr(reason);
-    alert->secondLine.AssignCStr("Free some space and retry, or close with Don't Save.");
+    alert->secondLine.AssignCStr(project.WasSaveRefusedForAnother()
+                                     ? "Retry once it has ended, or close with Don't Save."
+                                     : "Free some space and retry, or close with Don't Save.");
     alert->SetButton(kAlertOK, "Retry");
     alert->SetButton(kAlertCancel, "Cancel");
     alert->SetButton(kAlertNo, "Don't Save");

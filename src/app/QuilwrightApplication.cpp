@@ -1076,6 +1076,9 @@ bool cQuilwrightApplication::HandleTerminate()
     if (PerformAutoSave() || !ui)
         return true;
     ResumeAfterHeldClose();
+    // A job the close cancelled (a mixdown) reports so once the user has
+    // answered and works on, not in the question's place.
+    ui->GetProgress()->HoldCompletion(true);
     AskAboutFailedExitSave(ui->GetAlert(), *cProjectList::GetInstance()->GetCurrentProject(),
                            cDelegate(this, &cQuilwrightApplication::OnExitSaveAnswer));
     return false;
@@ -1084,7 +1087,10 @@ bool cQuilwrightApplication::HandleTerminate()
 intptr_t cQuilwrightApplication::OnExitSaveAnswer(intptr_t index)
 {
     if (index == kAlertCancel)
+    {
+        cMainUI::GetInstance()->GetProgress()->HoldCompletion(false);
         return 0;
+    }
     mLoseProjectChanges = index == kAlertNo;
     RequestClose();
     return 0;

@@ -117,6 +117,9 @@ public:
     const cGenString& GetPath() const { return mPath; }
     const cGenString& GetName() const { return mName; }
     const cGenString& GetErrorText() const { return mErrorText; }
+    // The last save or load was refused because another save of the folder
+    // was at work (this program's, another instance's, another computer's).
+    bool WasSaveRefusedForAnother() const { return mSaveAtWork; }
     // What the last successful load left out (a bank that did not load, the
     // part of a MIDI song the song had no room for), and the title it is told
     // under; empty when nothing.
@@ -177,6 +180,7 @@ private:
     std::atomic<int32_t> mMIDIInTransposes[kSlotCount] = {};
     int32_t mSaveVersion = 0;
     uint8_t mActive = 0;
+    bool mSaveAtWork = false;
     std::atomic<bool> mModified{false};
     cAudioEvent mLastMIDIEvent;
     std::atomic<uint32_t> mMIDIEventCounter{0};

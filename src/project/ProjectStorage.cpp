@@ -103,6 +103,7 @@ bool cProject::Load(const cGenString& path)
     mPath.Assign(path);
     const int32_t mode = TakeLoadMode(mPath);
     mErrorText.AssignCStr("Unknown Error");
+    mSaveAtWork = false;
     mLoadWarning.AssignCStr("");
     mLoadWarningTitle.AssignCStr("");
     cSampleRelocator relocator(mPath, false);
@@ -185,6 +186,7 @@ bool cProject::FinishInterruptedSave(const cGenString& folder)
         PostStatusNotice("Left alone a save journal in '%s' that Quilwright did not write", name.CStr());
         return true;
     case eInterruptedCommit::kPending:
+        mSaveAtWork = true;
         if (found.error == EWOULDBLOCK)
             SetSaveAtWorkText(folder);
         else
@@ -203,6 +205,7 @@ bool cProject::FinishInterruptedSave(const cGenString& folder)
 
 void cProject::SetSaveAtWorkText(const cGenString& folder)
 {
+    mSaveAtWork = true;
     cGenStringFixed<260> name(folder);
     GetProjectDisplayName(name);
     mErrorText.Printf("Another save of '%s' is at work at this moment: try again once it has ended.", name.CStr());
@@ -321,6 +324,7 @@ void cProject::CopyRelocatedSamples(const cGenString& folder, const cSampleReloc
 File::cFileSystem* cProject::BeginWriting(const cGenString& folder)
 {
     mErrorText.AssignCStr("");
+    mSaveAtWork = false;
     File::cFileSystem* documents = Documents();
     if (documents && documents->CreateFolder(folder))
         return documents;

@@ -185,7 +185,7 @@ void cWidgetProgress::DrawContent(cDrawList& list)
 // The completion owns the job from here; it may start the next one at once.
 void cWidgetProgress::CompleteIfFinished()
 {
-    if (mJob && mJob->mState.load() != JobQueue::cJob::kStateFinished)
+    if (mCompletionHeld || (mJob && mJob->mState.load() != JobQueue::cJob::kStateFinished))
         return;
     cJob* job = mJob;
     mJob = nullptr;

@@ -55,6 +55,10 @@ public:
     void SetProgress(float value);
     // Whether the button was pressed since Start; jobs that can stop early poll it.
     bool IsStopRequested() const { return mStopRequested.load(std::memory_order_relaxed); }
+    // Keeps a finished job's completion waiting while a question asked
+    // after the job ended is on screen: the completion's report would take
+    // the question's place. It runs at the first frame after the hold ends.
+    void HoldCompletion(bool hold) { mCompletionHeld = hold; }
 
     // The one status line of background work.
     static void SetStatusText(const char* text);
@@ -84,6 +88,7 @@ private:
     intptr_t OnButtonClicked(intptr_t value, cWidgetButton* button);
 
     cDelegate mCompletion;
+    bool mCompletionHeld = false;
     cGenStringFixed<260> mText;
     std::atomic<bool> mBarShown{false};
     float mSpinnerAngle = 0.0f;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "AppTestSupport.h"
 #include "app/MainUI.h"
@@ -18,9 +21,13 @@
 #include "platform/GlobalSettingValues.h"
 #include "project/Project.h"
 #include "project/ProjectList.h"
+#include "sampler/Mixdown.h"
+#include "sampler/WidgetMixdown.h"
+#include "sequencer/Sequencer.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetProgress.h"
+#include "ui/WidgetSpinButton.h"
 
 // Closing with unsaved changes on a full disk: the exit auto-save fails, and
 // the close waits, window on screen, for the user's answer; meanwhile and
@@ -233,4 +240,172 @@ TEST(ExitSaveFailureTest, AFullDiskHoldsTheCloseUntilTheUserChoosesAndTheLastSav
         EXPECT_EQ(after.count("Package.prj.as") == 1, c.changesKept);
         EXPECT_EQ(gSettings.autoSaved, c.changesKept);
     }
+}
+
+namespace
+{
+// Bars of loop the mixdown renders, the whole song's length: the close
+// finds it running.
+constexpr int32_t kMixdownBars = 500;
+
+// What a close held by another save at work, during a mixdown, showed.
+struct cHeldDuringMixdown
+{
+    std::string title, firstLine, secondLine;
+    bool questionStayed = true;
+    std::string afterCancel, afterCancelLine;
+    bool letGo = false;
+};
+
+// Saves the new project, changes it and starts a mixdown of a long loop;
+// while it renders, another save holds the project's folder (as another
+// instance's would) and the window is closed. The held close is answered
+// Cancel and what the program says next is read; then the other save ends
+// and the next close keeps the changes.
+class cCloseDuringMixdown : public cScriptedApplication
+{
+public:
+    explicit cCloseDuringMixdown(cHeldDuringMixdown& found)
+        : cScriptedApplication(0, [this](cScriptedApplication&, int frame) { OnFrame(frame); })
+        , mFound(found)
+    {
+    }
+
+    ~cCloseDuringMixdown() override
+    {
+        if (mFolderLock >= 0)
+            close(mFolderLock);
+    }
+
+private:
+    void OnFrame(int frame)
+    {
+        if (frame == kFrameLimit)
+        {
+            mFound.letGo = true;
+            LetTheFolderGoAndClose();
+        }
+        cMainUI* ui = cMainUI::GetInstance();
+        cWidgetAlert* alert = ui->GetAlert();
+        switch (mStep)
+        {
+        case 0:
+            if (ui->GetStartup()->GetState() == cWidgetStartup::kFinished && !ui->GetProgress()->IsShown())
+                SaveChangeAndMixDown(ui);
+            break;
+        case 1:
+            // The panel drops in before it takes taps.
+            if (++mWaited == kAlertFrames)
+                ClickWidget(ui->GetMixdown()->GetMixdownButton());
+            if (ui->IsKeyboardOpen() && mWaited > kAlertFrames * 3)
+            {
+                PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN);
+                PushKey(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN);
+                mStep = 2;
+            }
+            break;
+        case 2:
+            if (ui->GetProgress()->IsShown() && ui->GetProgress()->GetBarValue() > 0.0f)
+                HoldFolderAndClose();
+            break;
+        case 3:
+            if (alert->IsShown())
+                WatchTheQuestion(alert);
+            break;
+        case 4:
+            // Something else said after the answer, or nothing for a while.
+            if (alert->IsShown() && mFound.title != alert->GetName())
+            {
+                mFound.afterCancel = alert->GetName();
+                mFound.afterCancelLine = alert->firstLine.CStr();
+                ClickWidget(alert->GetButton(kAlertOK));
+            }
+            else if (++mWaited < kAlertFrames * 3)
+                break;
+            LetTheFolderGoAndClose();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void SaveChangeAndMixDown(cMainUI* ui)
+    {
+        cProject* project = cProjectList::GetInstance()->GetCurrentProject();
+        ASSERT_TRUE(project->Save(project->GetPath(), false)) << project->GetErrorText().CStr();
+        mFolder = InProcessDocuments() + "/" + project->GetPath().CStr();
+        cSequencer::GetInstance()->SetLoopRange(0, kMixdownBars * 1024);
+        MarkProjectModified();
+        cWidgetMixdown* mixdown = ui->GetMixdown();
+        mixdown->Show();
+        mixdown->GetRegion()->SetValue(cMixdown::kRegionSongLoop);
+        mStep = 1;
+    }
+
+    void HoldFolderAndClose()
+    {
+        mFolderLock = open(mFolder.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_EQ(flock(mFolderLock, LOCK_EX | LOCK_NB), 0);
+        SDL_Event quit = {};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        mWaited = 0;
+        mStep = 3;
+    }
+
+    // The question as it first shows; it must stay until it is answered.
+    void WatchTheQuestion(cWidgetAlert* alert)
+    {
+        if (mFound.title.empty())
+        {
+            mFound.title = alert->GetName();
+            mFound.firstLine = alert->firstLine.CStr();
+            mFound.secondLine = alert->secondLine.CStr();
+        }
+        mFound.questionStayed = mFound.questionStayed && mFound.title == alert->GetName();
+        if (++mWaited < kAlertFrames)
+            return;
+        ClickWidget(alert->GetButton(mFound.questionStayed ? kAlertCancel : kAlertOK));
+        mWaited = 0;
+        mStep = 4;
+    }
+
+    // The other save ends; the next close keeps the changes and ends.
+    void LetTheFolderGoAndClose()
+    {
+        if (mFolderLock >= 0)
+            close(mFolderLock);
+        mFolderLock = -1;
+        SDL_Event quit = {};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        mStep = 5;
+    }
+
+    cHeldDuringMixdown& mFound;
+    std::string mFolder;
+    int mFolderLock = -1;
+    int mStep = 0;
+    int mWaited = 0;
+};
+} // namespace
+
+// The save that holds the close back is told as at work, with the advice
+// that fits it; and the mixdown the close stopped is said to be cancelled
+// once the user goes back to work, after the question, not in its place.
+TEST(ExitSaveFailureTest, ACloseHeldByAnotherSaveAdvisesWaitingAndTellsOfTheMixdownItCancelled)
+{
+    EmptyInProcessDocumentsOfAReturningUser();
+    cHeldDuringMixdown found;
+    testing::internal::CaptureStderr();
+    const int status = RunInProcess(new cCloseDuringMixdown(found));
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(found.letGo) << "the close never ended";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(found.title.rfind("Failed to Save Project '", 0), 0u) << found.title;
+    EXPECT_NE(found.firstLine.find("is at work"), std::string::npos) << found.firstLine;
+    EXPECT_EQ(found.secondLine, "Retry once it has ended, or close with Don't Save.");
+    EXPECT_TRUE(found.questionStayed) << "the question gave way before it was answered";
+    EXPECT_EQ(found.afterCancel, "Mixdown Cancelled");
+    EXPECT_EQ(found.afterCancelLine, "No mixdown files were saved.");
 }
