@@ -270,8 +270,8 @@ TEST_F(OpenURLTest, SeveralFilesAreOfferedInTurnAndEachOutcomeIsToldAfterTheLast
     EXPECT_FALSE(Exists("User/Samples/Kick.wav"));
     EXPECT_TRUE(Exists("User/Samples/Snare.wav"));
     EXPECT_EQ(SaidMessages(), std::vector<std::string>{"Copied 'Groove.mid' to User/MIDI Files"});
-    EXPECT_EQ(TakeNotices(), (std::vector<std::string>{"Not copied: 'notes.txt' is not a .qpk, MIDI or WAV file",
-                                                       "Not copied: 'missing.wav' was not found",
+    EXPECT_EQ(TakeNotices(), (std::vector<std::string>{"Not copied: 'notes.txt' (not .qpk, MIDI or WAV)",
+                                                       "Not copied: 'missing.wav' (not found)",
                                                        "Copied 'Snare.wav' to User/Samples"}));
 
     // Nothing to offer: no prompt, and every line waits as a notice, so none
@@ -280,8 +280,8 @@ TEST_F(OpenURLTest, SeveralFilesAreOfferedInTurnAndEachOutcomeIsToldAfterTheLast
     EXPECT_EQ(host.prompts.size(), 3u);
     EXPECT_EQ(importer->GetState(), -1);
     EXPECT_EQ(SaidMessages().size(), 1u);
-    EXPECT_EQ(TakeNotices(), (std::vector<std::string>{"Not copied: 'a.txt' is not a .qpk, MIDI or WAV file",
-                                                       "Not copied: 'b.MIDI.bak' is not a .qpk, MIDI or WAV file"}));
+    EXPECT_EQ(TakeNotices(), (std::vector<std::string>{"Not copied: 'a.txt' (not .qpk, MIDI or WAV)",
+                                                       "Not copied: 'b.MIDI.bak' (not .qpk, MIDI or WAV)"}));
 }
 
 TEST_F(OpenURLTest, AFailedCopyIsReported)

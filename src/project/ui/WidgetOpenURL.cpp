@@ -70,12 +70,12 @@ bool cWidgetOpenURL::Offer(const std::string& handed, std::string& refusal)
     struct stat status;
     if (::stat(handed.c_str(), &status) != 0)
     {
-        refusal = "Not copied: '" + name + "' was not found";
+        refusal = "Not copied: '" + name + "' (not found)";
         return false;
     }
     if (mState != -1 || mHost->IsKeyboardOpen())
     {
-        refusal = "Not copied: '" + name + "' came while a name was being typed";
+        refusal = "Not copied: '" + name + "' (a name was being typed)";
         return false;
     }
     const size_t dot = name.find_last_of('.');
@@ -102,7 +102,7 @@ bool cWidgetOpenURL::Offer(const std::string& handed, std::string& refusal)
     }
     else
     {
-        refusal = "Not copied: '" + name + "' is not a .qpk, MIDI or WAV file";
+        refusal = "Not copied: '" + name + "' (not .qpk, MIDI or WAV)";
         return false;
     }
     // A data home that has never held such a file has no folder for it yet:
@@ -119,7 +119,7 @@ bool cWidgetOpenURL::Offer(const std::string& handed, std::string& refusal)
     // The proposed name is the file's own; one that does not fit is refused, never cut.
     if (!PathAppend(mBrowser->path, cGenString(name.c_str())))
     {
-        refusal = "Not copied: the name '" + name + "' is too long";
+        refusal = "Not copied: '" + name + "' (name too long)";
         return false;
     }
     mHandedFile = handed;
