@@ -295,7 +295,7 @@ TEST_F(OpenURLTest, AFailedCopyIsReported)
     Frame(30);
     ASSERT_TRUE(host.alert->IsShown());
     EXPECT_STREQ(host.alert->GetName(), "Import Failed");
-    EXPECT_EQ(AlertLines(), "Couldn't copy file. / ");
+    EXPECT_EQ(AlertLines(), "Couldn't copy file. / 'Kick.wav' to User/Samples");
     EXPECT_EQ(importer->GetState(), -1);
     EXPECT_FALSE(Exists("User/Samples/Kick.wav"));
     for (const std::string& message : host.messages)

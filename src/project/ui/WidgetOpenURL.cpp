@@ -26,6 +26,14 @@ constexpr float kCopiedMessageSeconds = 2.5f;
 const cAtlasSprite* Sprite(int index) { return &gTex8888AtlasTable[index]; }
 
 bool SameNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+// The line that tells the user a handed file was not taken, and why.
+std::string Refusal(const std::string& name, const char* why)
+{
+    cGenStringFixed<600> text;
+    text.Printf("Not copied: '%s' %s", name.c_str(), why);
+    return text.CStr();
+}
 } // namespace
 
 cWidgetOpenURL::cJobCopyFile::cJobCopyFile(const std::string& source, const std::string& destination)
@@ -70,12 +78,12 @@ bool cWidgetOpenURL::Offer(const std::string& handed, std::string& refusal)
     struct stat status;
     if (::stat(handed.c_str(), &status) != 0)
     {
-        refusal = "Not copied: '" + name + "' (not found)";
+        refusal = Refusal(name, "(not found)");
         return false;
     }
     if (mState != -1 || mHost->IsKeyboardOpen())
     {
-        refusal = "Not copied: '" + name + "' (a name was being typed)";
+        refusal = Refusal(name, "(a name was being typed)");
         return false;
     }
     const size_t dot = name.find_last_of('.');
@@ -102,7 +110,7 @@ bool cWidgetOpenURL::Offer(const std::string& handed, std::string& refusal)
     }
     else
     {
-        refusal = "Not copied: '" + name + "' (not .qpk, MIDI or WAV)";
+        refusal = Refusal(name, "(not .qpk, MIDI or WAV)");
         return false;
     }
     // A data home that has never held such a file has no folder for it yet:
@@ -119,7 +127,7 @@ bool cWidgetOpenURL::Offer(const std::string& handed, std::string& refusal)
     // The proposed name is the file's own; one that does not fit is refused, never cut.
     if (!PathAppend(mBrowser->path, cGenString(name.c_str())))
     {
-        refusal = "Not copied: '" + name + "' (name too long)";
+        refusal = Refusal(name, "(name too long)");
         return false;
     }
     mHandedFile = handed;
@@ -212,18 +220,22 @@ intptr_t cWidgetOpenURL::OnCopyDone(cJobCopyFile* job, cWidgetProgress*)
     return 0;
 }
 
-// The copy is confirmed where it went, in the user's folders.
-void cWidgetOpenURL::NoteCopied()
+// "'<name>' to <folder>" of the path chosen in the user's folders.
+std::string cWidgetOpenURL::DescribeDestination() const
 {
     cGenStringFixed<260> folder(mChosenPath);
     const cGenStringFixed<260> name(PathGetFileName(folder));
     PathStripToDirectory(folder);
     folder.RemoveTrailingSeparator();
     cGenStringFixed<600> text;
-    text.Printf("Copied '%s' to %s", name.CStr(), folder.CStr());
-    mOutcomes.emplace_back(text.CStr());
+    text.Printf("'%s' to %s", name.CStr(), folder.CStr());
+    return text.CStr();
 }
 
+// The copy is confirmed where it went, in the user's folders.
+void cWidgetOpenURL::NoteCopied() { mOutcomes.push_back("Copied " + DescribeDestination()); }
+
+// Named, as the next file's prompt may already be up.
 void cWidgetOpenURL::ReportFailure(const cJobCopyFile& job)
 {
     cWidgetAlert* alert = mHost->GetAlert();
@@ -232,6 +244,8 @@ void cWidgetOpenURL::ReportFailure(const cJobCopyFile& job)
     alert->Reset(0x600);
     alert->SetName("Import Failed");
     alert->firstLine = job.errorText;
+    alert->secondLine = DescribeDestination().c_str();
+    alert->textFont.TruncateMiddle(alert->secondLine, cWidgetAlert::GetLineWidth());
     alert->SetButton(kAlertOK, "OK");
     alert->Show(cDelegate());
 }

@@ -64,6 +64,7 @@ private:
     void TellOutcomes();
     intptr_t OnBrowserDone(int32_t result, cWidgetFileBrowser* browser);
     intptr_t OnCopyDone(cJobCopyFile* job, cWidgetProgress* overlay);
+    std::string DescribeDestination() const;
     void NoteCopied();
     void ReportFailure(const cJobCopyFile& job);
 
