@@ -871,12 +871,18 @@ void cQuilwrightApplication::ClearSuspendedOnceAudioRuns()
 
 void cQuilwrightApplication::OpenCommandLineDocuments()
 {
+    std::vector<std::string> documents;
     for (int i = 0; i < GetArgumentCount(); ++i)
-    {
-        const char* argument = GetArgument(i);
-        if (argument[0] != '-' && OpenDocument(argument))
-            return;
-    }
+        if (GetArgument(i)[0] != '-')
+            documents.emplace_back(GetArgument(i));
+    if (!documents.empty())
+        OfferDocuments(documents);
+}
+
+void cQuilwrightApplication::OfferDocuments(const std::vector<std::string>& paths)
+{
+    if (cMainUI* ui = cMainUI::GetInstance())
+        ui->GetOpenURL()->OfferInTurn(paths);
 }
 
 // Documents are opened by the main UI's open-file page.
@@ -953,8 +959,9 @@ bool cQuilwrightApplication::Update()
     if (cMIDIManager* midi = cMIDIManager::GetInstance())
         midi->Update(mFrameDelta);
     cMainUI* ui = cMainUI::GetInstance();
-    // A settings file found damaged at start-up is told once the bar exists.
-    if (const char* notice = ui ? TakeSettingsDamageNotice() : nullptr)
+    // A settings file found damaged at start-up is told once the bar exists,
+    // and not over a handed file's prompt.
+    if (const char* notice = ui && ui->GetOpenURL()->GetState() != 0 ? TakeSettingsDamageNotice() : nullptr)
         ui->ShowTimedMessage(notice, kWarningSeconds, true);
     ShowStatusNotices(ui);
     if (ui)
@@ -974,11 +981,12 @@ bool cQuilwrightApplication::Update()
 
 // Notices of the engines' own (a bank put back, a save completed) reach the
 // bar one at a time, each once the one before has had its time, and none
-// under the start-up cover, where no one would read it.
+// under the start-up cover, where no one would read it, nor over a handed
+// file's prompt, whose title says where the file goes.
 void cQuilwrightApplication::ShowStatusNotices(cMainUI* ui)
 {
     cGenStringFixed<512> notice;
-    if (ui && ui->GetStartup()->GetState() == cWidgetStartup::kFinished &&
+    if (ui && ui->GetStartup()->GetState() == cWidgetStartup::kFinished && ui->GetOpenURL()->GetState() != 0 &&
         ui->GetStatusBar()->GetMessageTimer() <= 0.0f && TakeStatusNotice(notice))
         ui->ShowStatusMessage(notice.CStr());
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/ApplicationBase.h"
 
@@ -47,8 +49,10 @@ public:
     // orientation (0 upright, 1 a quarter turn, 2 a half, 3 a quarter back,
     // 4 free) and the widgets get the turned screen.
     void OnOrientationChanged(int32_t code);
-    // Offers each argument not beginning with "-" as a document until one opens.
+    // Hands every argument not beginning with "-" on as a document, in order.
     void OpenCommandLineDocuments();
+    // The main UI's open-file page offers the documents one after another.
+    virtual void OfferDocuments(const std::vector<std::string>& paths);
 
     // The one overlay long work runs behind.
     bool IsSuspended() const { return mSuspended; }

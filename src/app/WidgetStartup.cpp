@@ -15,6 +15,7 @@
 #include "base/JobQueue.h"
 #include "base/PathUtils.h"
 #include "base/RootPaths.h"
+#include "base/StatusNotice.h"
 #include "base/UniqueFileName.h"
 #include "platform/FrameTiming.h"
 #include "platform/GlobalSettingValues.h"
@@ -321,7 +322,11 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
         {
             cGenStringFixed<300> text;
             text.Printf("Loaded Project '%s'", name.CStr());
-            cMainUI::GetInstance()->ShowTimedMessage(text.CStr(), kLoadedMessageSeconds, false);
+            // Over a handed file's prompt it would hide where the file goes: it waits.
+            if (ImportRunning())
+                PostStatusNotice("%s", text.CStr());
+            else
+                cMainUI::GetInstance()->ShowTimedMessage(text.CStr(), kLoadedMessageSeconds, false);
             RememberRecent(project->GetPath().CStr());
             project->Activate();
             if (!project->GetLoadWarning().IsEmpty())

@@ -72,6 +72,21 @@ protected:
         return folder;
     }
     std::string Asked() const { return mData + "/asked.txt"; }
+
+    // True when the program's output says it uses the folder for its
+    // Documents. The program may name a folder by its resolved path or by the
+    // one it was given, which differ in a checkout reached through a link:
+    // the folders are compared, not their spellings.
+    static bool SaysDocumentsIn(const std::string& said, const std::string& folder)
+    {
+        const std::string lead = "using ", tail = " for the Documents folder";
+        const size_t end = said.find(tail);
+        const size_t start = end == std::string::npos ? std::string::npos : said.rfind(lead, end);
+        if (start == std::string::npos)
+            return false;
+        std::error_code error;
+        return std::filesystem::equivalent(said.substr(start + lead.size(), end - start - lead.size()), folder, error);
+    }
 };
 
 TEST_F(AlertTrialTest, DocumentsBesideTheProgramAreToldAtStart)
@@ -86,12 +101,7 @@ TEST_F(AlertTrialTest, DocumentsBesideTheProgramAreToldAtStart)
 
     ASSERT_TRUE(WaitUntil([&] { return AlertShown(); })) << "nothing said of the data folder";
     Shot("data-folder-1-told");
-    // The program names its folder by the path the system resolved for it,
-    // the one name that folder has however the checkout was reached.
-    const std::string resolved = std::filesystem::canonical(folder).string();
-    EXPECT_NE(program->ErrorOutput().find("using " + resolved + "/Documents for the Documents folder"),
-              std::string::npos)
-        << program->ErrorOutput();
+    EXPECT_TRUE(SaysDocumentsIn(program->ErrorOutput(), folder + "/Documents")) << program->ErrorOutput();
     ASSERT_TRUE(CloseAlert()) << "OK left the alert up";
     EXPECT_TRUE(WaitUntilUncovered()) << "the main screen never showed";
     Shot("data-folder-2-after-ok");
@@ -118,9 +128,7 @@ TEST_F(AlertTrialTest, WithNoDataFolderAtAllTheSessionsFolderIsToldInTheWindow)
 
     ASSERT_TRUE(WaitUntil([&] { return AlertShown(); })) << "nothing said of the data folder in the window";
     Shot("session-folder-1-told");
-    EXPECT_NE(program->ErrorOutput().find("using " + session + "/Quilwright/Documents for the Documents folder"),
-              std::string::npos)
-        << program->ErrorOutput();
+    EXPECT_TRUE(SaysDocumentsIn(program->ErrorOutput(), session + "/Quilwright/Documents")) << program->ErrorOutput();
     ASSERT_TRUE(CloseAlert()) << "OK left the alert up";
     EXPECT_TRUE(WaitUntilUncovered()) << "the main screen never showed";
 

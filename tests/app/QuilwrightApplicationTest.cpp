@@ -68,36 +68,27 @@ TEST(QuilwrightApplicationTest, ClampsSizesWhileTheFrameIsDragged)
     ResetDisplayMetrics();
 }
 
-// Records the documents offered; opens the one named.
+// Records the documents handed on.
 class cDocumentRecorder : public cQuilwrightApplication
 {
 public:
-    cDocumentRecorder(int count, const char* const* arguments, std::string opens)
-        : cQuilwrightApplication(count, arguments)
-        , mOpens(std::move(opens))
-    {
-    }
-    bool OpenDocument(const char* path) override
-    {
-        offered.emplace_back(path);
-        return offered.back() == mOpens;
-    }
-    std::vector<std::string> offered;
-
-private:
-    std::string mOpens;
+    cDocumentRecorder(int count, const char* const* arguments) : cQuilwrightApplication(count, arguments) {}
+    void OfferDocuments(const std::vector<std::string>& paths) override { offered.push_back(paths); }
+    std::vector<std::vector<std::string>> offered;
 };
 
-TEST(QuilwrightApplicationTest, OffersDocumentArgumentsUntilOneOpens)
+// All of them at once, in order, options left out: the open-file page offers
+// each in turn, not only the first that opens.
+TEST(QuilwrightApplicationTest, HandsEveryDocumentArgumentOnInOrder)
 {
-    const char* arguments[] = {"-phone", "a.qpk", "b.mid", "c.prj"};
-    cDocumentRecorder firstFails(4, arguments, "b.mid");
-    firstFails.OpenCommandLineDocuments();
-    EXPECT_EQ(firstFails.offered, (std::vector<std::string>{"a.qpk", "b.mid"}));
+    const char* arguments[] = {"-phone", "a.qpk", "b.mid", "-tablet", "c.prj"};
+    cDocumentRecorder several(5, arguments);
+    several.OpenCommandLineDocuments();
+    EXPECT_EQ(several.offered, (std::vector<std::vector<std::string>>{{"a.qpk", "b.mid", "c.prj"}}));
 
-    cDocumentRecorder noneOpens(4, arguments, "");
-    noneOpens.OpenCommandLineDocuments();
-    EXPECT_EQ(noneOpens.offered, (std::vector<std::string>{"a.qpk", "b.mid", "c.prj"}));
+    cDocumentRecorder none(1, arguments);
+    none.OpenCommandLineDocuments();
+    EXPECT_TRUE(none.offered.empty());
     ResetDisplayMetrics();
 }
 } // namespace

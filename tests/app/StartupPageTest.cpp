@@ -16,6 +16,7 @@
 #include "SdlEvents.h"
 #include "app/MainUI.h"
 #include "app/WidgetIntroHelp.h"
+#include "app/WidgetKeyboard.h"
 #include "app/WidgetMainMenu.h"
 #include "app/WidgetStartup.h"
 #include "app/WidgetStatusBar.h"
@@ -545,7 +546,7 @@ TEST(StartupPageTest, TheIntroHelpWaitsForTheImportOfAHandedFile)
     const std::string handed = InProcessDataHome() + "/handed/Groove.mid";
     std::filesystem::create_directories(InProcessDataHome() + "/handed");
     std::ofstream(handed, std::ios::binary) << "MThd, copied as it is";
-    const char* arguments[] = {"quilwright", "-desktop", handed.c_str()};
+    const char* arguments[] = {"-desktop", handed.c_str()};
     struct
     {
         bool promptShown = false, helpWhilePrompt = false, helpAfter = false;
@@ -577,7 +578,7 @@ TEST(StartupPageTest, TheIntroHelpWaitsForTheImportOfAHandedFile)
                 PushKey(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN);
             }
         },
-        3, arguments);
+        2, arguments);
     ASSERT_EQ(RunInProcess(application), kExitNormal);
     EXPECT_TRUE(seen.promptShown);
     EXPECT_FALSE(seen.helpWhilePrompt);
@@ -586,4 +587,68 @@ TEST(StartupPageTest, TheIntroHelpWaitsForTheImportOfAHandedFile)
     EXPECT_EQ(seen.countAfter, 1);
     EXPECT_EQ(seen.message, "Copied 'Groove.mid' to User/MIDI Files") << "into the MIDI folder a new data home lacks";
     EXPECT_TRUE(std::filesystem::exists(InProcessDocuments() + "/User/MIDI Files/Groove.mid"));
+}
+
+// Two files handed to the program on a start that loads the recent project,
+// whose load ends while the first prompt is up: each file is offered in turn,
+// and all the while a prompt is up the status bar shows its title, which
+// names where the file goes; the project's note and the copies' are told
+// after the last prompt.
+TEST(StartupPageTest, HandedFilesAreOfferedInTurnEachUnderItsOwnTitle)
+{
+    SaveSong();
+    WriteSettings("IntroHelp=\"3\" RecentProject=\"User/Projects/Song.prj\"");
+    const std::string folder = InProcessDataHome() + "/handed";
+    std::filesystem::create_directories(folder);
+    const std::string groove = folder + "/Groove.mid", kick = folder + "/Kick.wav";
+    for (const std::string& file : {groove, kick})
+        std::ofstream(file, std::ios::binary) << "copied as it is";
+    const char* arguments[] = {"-desktop", groove.c_str(), kick.c_str()};
+    struct
+    {
+        std::vector<std::string> prompted, shownOverPrompts, messages;
+        bool loadedDuringPrompt = false;
+        int promptFrames = 0, loadedFrames = 0;
+    } seen;
+    auto* application = new cScriptedApplication(
+        kStartupCoverFrames + 400,
+        [&](cScriptedApplication&, int) {
+            cMainUI* ui = cMainUI::GetInstance();
+            cWidgetStatusBar* bar = ui->GetStatusBar();
+            const cProject* project = cProjectList::GetInstance()->GetCurrentProject();
+            const bool loaded = Startup()->GetState() != cWidgetStartup::kLoading && project &&
+                                std::string(project->GetPath().CStr()) == "User/Projects/Song.prj";
+            const std::string shown = bar->GetMessageTimer() > 0.0f ? bar->GetMessageText()
+                                                                    : bar->GetTitleText().CStr();
+            if (ui->GetOpenURL()->GetState() == 0 && ui->GetKeyboard()->IsOpen())
+            {
+                if (seen.prompted.empty() || seen.prompted.back() != ui->GetOpenURL()->GetHandedFile())
+                {
+                    seen.prompted.emplace_back(ui->GetOpenURL()->GetHandedFile());
+                    seen.promptFrames = seen.loadedFrames = 0;
+                }
+                // The prompt writes its title as it draws, from its first frame on.
+                if (++seen.promptFrames > 1)
+                    seen.shownOverPrompts.push_back(shown);
+                seen.loadedDuringPrompt = seen.loadedDuringPrompt || (loaded && seen.prompted.size() == 1);
+                if (loaded && ++seen.loadedFrames == 30)
+                {
+                    PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN);
+                    PushKey(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN);
+                }
+            }
+            else if (bar->GetMessageTimer() > 0.0f && (seen.messages.empty() || seen.messages.back() != shown))
+                seen.messages.push_back(shown);
+        },
+        3, arguments);
+    ASSERT_EQ(RunInProcess(application), kExitNormal);
+    EXPECT_EQ(seen.prompted, (std::vector<std::string>{groove, kick}));
+    EXPECT_TRUE(seen.loadedDuringPrompt) << "the project was loaded before the first prompt showed";
+    ASSERT_FALSE(seen.shownOverPrompts.empty());
+    for (const std::string& shown : seen.shownOverPrompts)
+        ASSERT_EQ(shown.rfind("Copy '", 0), 0u) << shown;
+    EXPECT_TRUE(std::filesystem::exists(InProcessDocuments() + "/User/MIDI Files/Groove.mid"));
+    EXPECT_TRUE(std::filesystem::exists(InProcessDocuments() + "/User/Samples/Kick.wav"));
+    EXPECT_EQ(seen.messages, (std::vector<std::string>{"Copied 'Groove.mid' to User/MIDI Files",
+                                                       "Loaded Project 'Song'", "Copied 'Kick.wav' to User/Samples"}));
 }

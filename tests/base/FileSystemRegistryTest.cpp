@@ -64,6 +64,18 @@ TEST(FileSystemRegistry, OpensThroughTheMountAndKeepsItsResult)
     EXPECT_EQ(registry.GetLastError(), File::kErrorNotFound);
 }
 
+namespace
+{
+// The program may name a folder by its resolved path or by the one it was
+// given, which differ in a checkout reached through a link: a test compares
+// the folders, not their spellings.
+bool IsSameFolder(const std::string& named, const std::string& expected)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(named, expected, error);
+}
+} // namespace
+
 TEST(RootPaths, DataFoldersLiveUnderTheDataHomeOrBesideTheProgram)
 {
     cFileTestFolder folder;
@@ -71,7 +83,7 @@ TEST(RootPaths, DataFoldersLiveUnderTheDataHomeOrBesideTheProgram)
     std::string reason;
     EXPECT_EQ(BuildDataFolderPath((folder / "share").c_str(), (folder / "prog").c_str(), "Documents", path, reason),
               eDataFolder::kDataHome);
-    EXPECT_EQ(std::string(path.CStr()), folder / "share/Quilwright/Documents");
+    EXPECT_TRUE(IsSameFolder(path.CStr(), folder / "share/Quilwright/Documents")) << path.CStr();
     EXPECT_TRUE(folder.Exists("share/Quilwright/Documents"));
     EXPECT_EQ(reason, "");
 
@@ -94,7 +106,7 @@ TEST(RootPaths, DataFoldersLiveUnderTheDataHomeOrBesideTheProgram)
         reason.clear();
         EXPECT_EQ(BuildDataFolderPath(c.home.c_str(), (folder / "prog").c_str(), "Temp", path, reason),
                   eDataFolder::kBesideProgram);
-        EXPECT_EQ(std::string(path.CStr()), folder / "prog/Temp");
+        EXPECT_TRUE(IsSameFolder(path.CStr(), folder / "prog/Temp")) << path.CStr();
         EXPECT_NE(reason.find(c.why), std::string::npos) << reason;
     }
     EXPECT_TRUE(folder.Exists("prog/Temp"));
@@ -134,7 +146,7 @@ TEST(RootPaths, AFolderOfTheSessionHoldsWhatNothingElseCan)
         std::string reason;
         EXPECT_EQ(BuildSessionDataFolder(c.runtime.c_str(), c.shared.c_str(), "Documents", path, reason),
                   eDataFolder::kSession);
-        EXPECT_EQ(std::string(path.CStr()), c.expected);
+        EXPECT_TRUE(IsSameFolder(path.CStr(), c.expected)) << path.CStr();
         EXPECT_TRUE(std::filesystem::is_directory(c.expected));
     }
     EXPECT_EQ(std::filesystem::status(folder / ("tmp/" + own)).permissions() & std::filesystem::perms::all,
@@ -238,7 +250,7 @@ TEST(RootPaths, AFallbackFolderAnotherUserCouldChangeIsRefused)
     fs::permissions(root + "/own/Quilwright", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_exec);
     const sBuilt built = BuildSession(root + "/own", root + "/blocked");
     EXPECT_EQ(built.where, eDataFolder::kSession) << built.reason;
-    EXPECT_EQ(built.path, root + "/own/Quilwright/Documents");
+    EXPECT_TRUE(IsSameFolder(built.path, root + "/own/Quilwright/Documents")) << built.path;
     for (const char* level : {"/own/Quilwright", "/own/Quilwright/Documents"})
         EXPECT_EQ(Permissions(root + level), fs::perms::owner_all) << level;
 }
@@ -262,7 +274,7 @@ TEST(RootPaths, TheSharedTemporaryFallbackCannotBeTakenInAdvance)
         const sBuilt documents = BuildSession("", folder / shared);
         ASSERT_EQ(documents.where, eDataFolder::kSession) << documents.reason;
         const fs::path made = fs::path(documents.path).parent_path();
-        EXPECT_EQ(made.parent_path(), folder / shared);
+        EXPECT_TRUE(IsSameFolder(made.parent_path(), folder / shared)) << made;
         EXPECT_TRUE(std::regex_match(made.filename().string(), randomName)) << made;
         EXPECT_EQ(Permissions(made), fs::perms::owner_all);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BrowserFixture.h"
+#include "base/StatusNotice.h"
 #include "project/ui/WidgetOpenURL.h"
 
 namespace ProjectTest
@@ -144,6 +145,22 @@ protected:
         WriteText(file, text);
         return file;
     }
+    // The messages shown at once, without the empty ones a closing browser leaves.
+    std::vector<std::string> SaidMessages() const
+    {
+        std::vector<std::string> said;
+        for (const std::string& message : host.messages)
+            if (!message.empty())
+                said.push_back(message);
+        return said;
+    }
+    static std::vector<std::string> TakeNotices()
+    {
+        std::vector<std::string> notices;
+        for (cGenStringFixed<512> notice; TakeStatusNotice(notice);)
+            notices.emplace_back(notice.CStr());
+        return notices;
+    }
 
     cWidgetOpenURL* importer;
 };
@@ -220,6 +237,53 @@ TEST_F(OpenURLTest, TypesAndRefusals)
     EXPECT_TRUE(Exists("Inbox"));
 }
 
+// Files handed over together are offered one after another, whatever the
+// user answers each; lines said meanwhile would hide the next prompt's title,
+// so what became of each is told once all are through: the first line at
+// once, the others as notices after it.
+TEST_F(OpenURLTest, SeveralFilesAreOfferedInTurnAndEachOutcomeIsToldAfterTheLast)
+{
+    Folder("User/Samples");
+    Folder("User/MIDI Files");
+    TakeNotices();
+    importer->OfferInTurn({Outside("Groove.mid"), Outside("notes.txt"), DataHome() + "/handed/missing.wav",
+                           Outside("Kick.wav"), Outside("Snare.wav")});
+    ASSERT_EQ(host.prompts.size(), 1u);
+    EXPECT_STREQ(host.prompts[0].title.CStr(), "Copy 'Groove.mid' to : MIDI Files/");
+    host.Enter("Groove.mid");
+    Frame();
+    FinishJob();
+    ASSERT_EQ(host.prompts.size(), 2u) << "the next file that can be copied is offered at once";
+    EXPECT_STREQ(host.prompts[1].title.CStr(), "Copy 'Kick.wav' to : Samples/");
+    EXPECT_EQ(importer->GetState(), 0);
+    host.Answer(cFileBrowserHost::kPromptCancelled);
+    ASSERT_EQ(host.prompts.size(), 3u) << "a declined file does not end the turn of the others";
+    EXPECT_STREQ(host.prompts[2].title.CStr(), "Copy 'Snare.wav' to : Samples/");
+    EXPECT_EQ(SaidMessages(), std::vector<std::string>{}) << "nothing said over a prompt";
+    EXPECT_EQ(TakeNotices(), std::vector<std::string>{});
+    host.Enter("Snare.wav");
+    Frame();
+    FinishJob();
+
+    EXPECT_EQ(importer->GetState(), -1);
+    EXPECT_TRUE(Exists("User/MIDI Files/Groove.mid"));
+    EXPECT_FALSE(Exists("User/Samples/Kick.wav"));
+    EXPECT_TRUE(Exists("User/Samples/Snare.wav"));
+    EXPECT_EQ(SaidMessages(), std::vector<std::string>{"Copied 'Groove.mid' to User/MIDI Files"});
+    EXPECT_EQ(TakeNotices(), (std::vector<std::string>{"Not copied: 'notes.txt' (not .qpk, MIDI or WAV)",
+                                                       "Not copied: 'missing.wav' (not found)",
+                                                       "Copied 'Snare.wav' to User/Samples"}));
+
+    // Nothing to offer: no prompt, and every line waits as a notice, so none
+    // is lost under the start-up cover.
+    importer->OfferInTurn({Outside("a.txt"), Outside("b.MIDI.bak")});
+    EXPECT_EQ(host.prompts.size(), 3u);
+    EXPECT_EQ(importer->GetState(), -1);
+    EXPECT_EQ(SaidMessages().size(), 1u);
+    EXPECT_EQ(TakeNotices(), (std::vector<std::string>{"Not copied: 'a.txt' (not .qpk, MIDI or WAV)",
+                                                       "Not copied: 'b.MIDI.bak' (not .qpk, MIDI or WAV)"}));
+}
+
 TEST_F(OpenURLTest, AFailedCopyIsReported)
 {
     Folder("User/Samples");
@@ -231,7 +295,7 @@ TEST_F(OpenURLTest, AFailedCopyIsReported)
     Frame(30);
     ASSERT_TRUE(host.alert->IsShown());
     EXPECT_STREQ(host.alert->GetName(), "Import Failed");
-    EXPECT_EQ(AlertLines(), "Couldn't copy file. / ");
+    EXPECT_EQ(AlertLines(), "Couldn't copy file. / 'Kick.wav' to User/Samples");
     EXPECT_EQ(importer->GetState(), -1);
     EXPECT_FALSE(Exists("User/Samples/Kick.wav"));
     for (const std::string& message : host.messages)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BrowserFixture.h"
+#include "base/StaleTemporaries.h"
 #include "mixer/AuditionPlayer.h"
 #include "project/FileList.h"
 
@@ -67,6 +68,27 @@ TEST_F(FileBrowserTest, FiltersFoldersAndOrder)
     Press(Browser::kButtonAccept);
     EXPECT_STREQ(browser->GetCurrentFolder(), "User/Samples/Old.Takes");
     EXPECT_STREQ(browser->GetDisplayFolder(), "Samples/Old");
+}
+
+// A killed bank export leaves its hidden temporary folder beside the banks
+// until a later start sweeps it; a killed sample save, a file. Neither is
+// the user's to open, whatever the request lists.
+TEST_F(FileBrowserTest, TheProgramsOwnTemporariesAreNeverListed)
+{
+    Touch("User/VRX Banks/Kill004.vrx/Package.vrx");
+    Touch(std::string("User/VRX Banks/.Kill004.vrx.quil-zcnkz082.tmp/") + kTemporaryFolderMarker, "");
+    Touch("User/VRX Banks/.Kill004.vrx.quil-zcnkz082.tmp/Package.vrx");
+    Folder("User/VRX Banks/Old Kits");
+    Touch("User/Samples/Kick.wav");
+    Touch("User/Samples/.Kick.wav.quil-ab12cd34.tmp");
+    Touch("User/Samples/notes.tmp");
+
+    Request("Import Bank", "User/VRX Banks", "User/VRX Banks", {"???"}, {"vrx"}, Browser::kFlagOpen);
+    EXPECT_EQ(Rows(), (Names{"Old Kits", "Kill004.vrx"}));
+    Request("Export Bank", "User/VRX Banks", "User/VRX Banks/Kill004.vrx", {"???"}, {"vrx"}, Browser::kFlagSave, "vrx");
+    EXPECT_EQ(Rows(), (Names{"Old Kits", "Kill004.vrx"}));
+    Request("File Browser", "", "User/Samples", {}, {}, Browser::kFlagOpen | Browser::kFlagShowBackups);
+    EXPECT_EQ(Rows(), (Names{"Kick.wav", "notes.tmp"})) << "shown backups and temporaries are the user's own";
 }
 
 TEST_F(FileBrowserTest, WalkingStaysBelowTheRootAndSelectsTheFolderLeft)

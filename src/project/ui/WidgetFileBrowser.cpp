@@ -10,6 +10,7 @@
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
 #include "base/RootPaths.h"
+#include "base/StaleTemporaries.h"
 #include "base/UTF8.h"
 #include "mixer/AuditionPlayer.h"
 #include "project/ProjectSlots.h"
@@ -56,6 +57,13 @@ const char* ExtensionOf(const char* name)
 }
 
 bool SameNoCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+// A save at work, or one a killed program left until a later start sweeps
+// it: the program's own, never the user's to choose.
+bool IsOwnTemporary(const char* name)
+{
+    return IsTemporaryName(name) || std::strcmp(name, kTemporaryFolderMarker) == 0;
+}
 
 // The text after the last '/' or '\\'; the whole text without one.
 const char* LastComponent(const char* path)
@@ -387,7 +395,7 @@ void cWidgetFileBrowser::ListFolder(File::cFileSystem* files)
     for (bool found = iterator->First(); found; found = iterator->Next())
     {
         const char* name = iterator->GetName();
-        if (!iterator->IsFolder() || FindPackageType(name) >= 0)
+        if (!iterator->IsFolder() || FindPackageType(name) >= 0 || IsOwnTemporary(name))
             continue;
         cEntry entry;
         entry.name = name;
@@ -400,6 +408,8 @@ void cWidgetFileBrowser::ListFolder(File::cFileSystem* files)
     for (bool found = iterator->First(); found; found = iterator->Next())
     {
         const char* name = iterator->GetName();
+        if (IsOwnTemporary(name))
+            continue;
         if (iterator->IsFolder())
         {
             const int32_t type = FindPackageType(name);

@@ -7,6 +7,7 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
+#include "base/StatusNotice.h"
 #include "project/ui/BrowserSprites.h"
 #include "project/ui/FileBrowserHost.h"
 #include "project/ui/WidgetFileBrowser.h"
@@ -25,6 +26,14 @@ constexpr float kCopiedMessageSeconds = 2.5f;
 const cAtlasSprite* Sprite(int index) { return &gTex8888AtlasTable[index]; }
 
 bool SameNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+// The line that tells the user a handed file was not taken, and why.
+std::string Refusal(const std::string& name, const char* why)
+{
+    cGenStringFixed<600> text;
+    text.Printf("Not copied: '%s' %s", name.c_str(), why);
+    return text.CStr();
+}
 } // namespace
 
 cWidgetOpenURL::cJobCopyFile::cJobCopyFile(const std::string& source, const std::string& destination)
@@ -58,12 +67,25 @@ void cWidgetOpenURL::OnStateChange() {}
 
 bool cWidgetOpenURL::OpenFile(const char* path)
 {
-    struct stat status;
-    if (!path || ::stat(path, &status) != 0 || mState != -1 || mHost->IsKeyboardOpen())
-        return false;
-    const std::string handed = path;
+    std::string ignored;
+    return path && Offer(path, ignored);
+}
+
+bool cWidgetOpenURL::Offer(const std::string& handed, std::string& refusal)
+{
     const size_t slash = handed.find_last_of('/');
     const std::string name = slash == std::string::npos ? handed : handed.substr(slash + 1);
+    struct stat status;
+    if (::stat(handed.c_str(), &status) != 0)
+    {
+        refusal = Refusal(name, "(not found)");
+        return false;
+    }
+    if (mState != -1 || mHost->IsKeyboardOpen())
+    {
+        refusal = Refusal(name, "(a name was being typed)");
+        return false;
+    }
     const size_t dot = name.find_last_of('.');
     const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
     const char* start = nullptr;
@@ -87,7 +109,10 @@ bool cWidgetOpenURL::OpenFile(const char* path)
         start = "User/Samples";
     }
     else
+    {
+        refusal = Refusal(name, "(not .qpk, MIDI or WAV)");
         return false;
+    }
     // A data home that has never held such a file has no folder for it yet:
     // without it the browser would fall back to the root and the copy land
     // beside the user's folders.
@@ -101,14 +126,56 @@ bool cWidgetOpenURL::OpenFile(const char* path)
     mBrowser->path = start;
     // The proposed name is the file's own; one that does not fit is refused, never cut.
     if (!PathAppend(mBrowser->path, cGenString(name.c_str())))
+    {
+        refusal = Refusal(name, "(name too long)");
         return false;
+    }
     mHandedFile = handed;
     mHost->ShowProjectSetupPage();
     if (cWidgetModalContainer* window = mHost->GetMainWindow())
         window->Push(this, 0, 0);
     mState = 0;
+    mPrompted = true;
     mBrowser->Show(kCopyRequestFlags, cDelegate(this, &cWidgetOpenURL::OnBrowserDone));
     return true;
+}
+
+void cWidgetOpenURL::OfferInTurn(const std::vector<std::string>& paths)
+{
+    mWaiting.insert(mWaiting.end(), paths.begin(), paths.end());
+    OfferWaiting();
+}
+
+// Runs whenever no file is asked about or copied.
+void cWidgetOpenURL::OfferWaiting()
+{
+    while (mState == -1 && !mWaiting.empty())
+    {
+        const std::string path = mWaiting.front();
+        mWaiting.pop_front();
+        std::string refusal;
+        if (Offer(path, refusal))
+            return;
+        mOutcomes.push_back(refusal);
+    }
+    if (mState == -1)
+        TellOutcomes();
+}
+
+// Told while a prompt was up, a line would take the place of the prompt's
+// title, which names where the file goes: so all wait for the last. Without
+// a prompt the start-up cover may still be up: notices wait for it.
+void cWidgetOpenURL::TellOutcomes()
+{
+    for (size_t i = 0; i < mOutcomes.size(); ++i)
+    {
+        if (i == 0 && mPrompted)
+            mHost->ShowTimedMessage(mOutcomes[i].c_str(), kCopiedMessageSeconds);
+        else
+            PostStatusNotice("%s", mOutcomes[i].c_str());
+    }
+    mOutcomes.clear();
+    mPrompted = false;
 }
 
 intptr_t cWidgetOpenURL::OnBrowserDone(int32_t result, cWidgetFileBrowser* browser)
@@ -145,7 +212,7 @@ intptr_t cWidgetOpenURL::OnCopyDone(cJobCopyFile* job, cWidgetProgress*)
         return 0;
     }
     if (job->success)
-        ReportCopied();
+        NoteCopied();
     else
         ReportFailure(*job);
     delete job;
@@ -153,18 +220,22 @@ intptr_t cWidgetOpenURL::OnCopyDone(cJobCopyFile* job, cWidgetProgress*)
     return 0;
 }
 
-// The copy is confirmed where it went, in the user's folders.
-void cWidgetOpenURL::ReportCopied()
+// "'<name>' to <folder>" of the path chosen in the user's folders.
+std::string cWidgetOpenURL::DescribeDestination() const
 {
     cGenStringFixed<260> folder(mChosenPath);
     const cGenStringFixed<260> name(PathGetFileName(folder));
     PathStripToDirectory(folder);
     folder.RemoveTrailingSeparator();
     cGenStringFixed<600> text;
-    text.Printf("Copied '%s' to %s", name.CStr(), folder.CStr());
-    mHost->ShowTimedMessage(text.CStr(), kCopiedMessageSeconds);
+    text.Printf("'%s' to %s", name.CStr(), folder.CStr());
+    return text.CStr();
 }
 
+// The copy is confirmed where it went, in the user's folders.
+void cWidgetOpenURL::NoteCopied() { mOutcomes.push_back("Copied " + DescribeDestination()); }
+
+// Named, as the next file's prompt may already be up.
 void cWidgetOpenURL::ReportFailure(const cJobCopyFile& job)
 {
     cWidgetAlert* alert = mHost->GetAlert();
@@ -173,6 +244,8 @@ void cWidgetOpenURL::ReportFailure(const cJobCopyFile& job)
     alert->Reset(0x600);
     alert->SetName("Import Failed");
     alert->firstLine = job.errorText;
+    alert->secondLine = DescribeDestination().c_str();
+    alert->textFont.TruncateMiddle(alert->secondLine, cWidgetAlert::GetLineWidth());
     alert->SetButton(kAlertOK, "OK");
     alert->Show(cDelegate());
 }
@@ -182,4 +255,5 @@ void cWidgetOpenURL::Cancel()
     mState = -1;
     if (cWidgetModalContainer* window = mHost->GetMainWindow())
         window->Pop(this);
+    OfferWaiting();
 }

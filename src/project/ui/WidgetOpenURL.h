@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "base/GenString.h"
 #include "ui/Widget.h"
@@ -13,8 +15,9 @@ class cWidgetFileBrowser;
 // Takes a file the program was asked to open (a project archive, a MIDI
 // file or a WAV sample), asks where in the user's folders it goes with a
 // file browser of its own and copies it there behind a progress overlay of
-// its own. One file at a time; other types are refused. Main thread only,
-// the copy on the job thread.
+// its own. One file at a time; other types are refused. Several files are
+// offered in turn, and what became of each is said once all are through.
+// Main thread only, the copy on the job thread.
 class cWidgetOpenURL : public cWidget
 {
 public:
@@ -35,7 +38,13 @@ public:
     // True when the import was offered: the file exists, its type is known,
     // nothing else is being imported and the keyboard is closed.
     bool OpenFile(const char* path);
-    // Closes the importer; deletes nothing.
+    // Offers the files one after another, each once the one before is copied
+    // or declined (after any file already waiting). Then the status bar
+    // tells, one line a file, where each copy went and which files could not
+    // be taken and why; the first line at once when a prompt was shown,
+    // the others as notices after it.
+    void OfferInTurn(const std::vector<std::string>& paths);
+    // Ends the file's request, deleting nothing; the next file waiting is offered.
     void Cancel();
 
     void OnStateChange() override;
@@ -49,9 +58,14 @@ protected:
     ~cWidgetOpenURL() override;
 
 private:
+    // False with the line that tells the user why, when the file is not offered.
+    bool Offer(const std::string& path, std::string& refusal);
+    void OfferWaiting();
+    void TellOutcomes();
     intptr_t OnBrowserDone(int32_t result, cWidgetFileBrowser* browser);
     intptr_t OnCopyDone(cJobCopyFile* job, cWidgetProgress* overlay);
-    void ReportCopied();
+    std::string DescribeDestination() const;
+    void NoteCopied();
     void ReportFailure(const cJobCopyFile& job);
 
     cFileBrowserHost* mHost;
@@ -60,6 +74,11 @@ private:
     std::string mHandedFile;
     // Where in "Doc" the user chose to copy it.
     cGenStringFixed<260> mChosenPath;
+    std::deque<std::string> mWaiting;
+    // What became of the files offered in turn, told once all are through.
+    std::vector<std::string> mOutcomes;
+    // A prompt showed since the outcomes were last told: the first is said at once.
+    bool mPrompted = false;
     cWidgetFileBrowser* mBrowser;
     cWidgetProgress* mProgress;
 };
