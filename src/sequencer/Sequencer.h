@@ -29,7 +29,10 @@ class cFileSystem;
 class cSequencer : public cAudioModule, public Base::cSingleton<cSequencer>
 {
 public:
-    static constexpr uint32_t kEventCapacity = 32;
+    // A note repeat's step passes two events in one block for each held pad
+    // key: a key on each of the sixteen pads must fit, with room for the rest
+    // of the live input, or the song loses hits that sounded.
+    static constexpr uint32_t kEventCapacity = 64;
     static constexpr int32_t kSongEnd = 512000; // ticks
 
     // Integer parameters, read with GetParamInt and set through set-int events.

@@ -59,7 +59,7 @@ TEST_F(cSequencerTest, ANewSongIsFourFourAtOneTwentyWithAFourBarLoop)
     EXPECT_EQ(gRecordQuantizeSettings.interval, cQuantizeSettings::kInterval16th);
     EXPECT_EQ(gGridQuantizeGrid.interval, 64.0f);
     EXPECT_EQ(sequencer.GetTrackList()->GetCount(), 0);
-    EXPECT_EQ(sequencer.GetEventCapacity(), 32u);
+    EXPECT_EQ(sequencer.GetEventCapacity(), 64u);
 }
 
 // Play with a bar of count-in at 120 BPM: clicks on the four beats before the
