@@ -175,7 +175,8 @@ private:
     uint8_t mRecordSessionOpen = 0;
     uint8_t mClickPending = 0; // the next block clicks whatever the beat
     float mInverseSampleRate = 1.0f / 44100.0f;
-    int32_t mLastClickTick = 0; // the position at the previous metronome check
+    int32_t mLastClickTick = 0;   // the position at the previous metronome check
+    int32_t mBlockStartClock = 0; // the clock at this block's first frame
     int32_t mPlayCountInBars = 0;
     int32_t mRecordWindowStart = 0;
     int32_t mRecordWindowEnd = 0;
