@@ -15,5 +15,9 @@ struct cTransportState
     // Ticks: negative in a count-in, the position while playing, running
     // freely at the tempo while stopped.
     int32_t clock = 0;
+    // The clock at the block's first frame, on the timeline the block ends
+    // on: after a jump (a locate, the loop's wrap, the end of a count-in)
+    // where the song went on from, so what starts there knows its tick.
+    int32_t blockStartClock = 0;
     uint8_t eraseKeys = 0; // live keys erase notes instead of sounding
 };

@@ -488,6 +488,7 @@ void cSequencer::ApplySampleRate(int32_t sampleRate)
 cTransportState cSequencer::AdvanceBlock(int32_t sampleRate, int32_t frames)
 {
     cScopedLock lock(&mLock);
+    mBlockStartClock = gTransport.clock;
     // There is no time to advance at a rate of 0 or below.
     if (sampleRate > 0)
     {
@@ -496,7 +497,9 @@ cTransportState cSequencer::AdvanceBlock(int32_t sampleRate, int32_t frames)
         DrainEvents();
         AdvanceSong(frames);
     }
-    return gTransport.Snapshot();
+    cTransportState transport = gTransport.Snapshot();
+    transport.blockStartClock = mBlockStartClock;
+    return transport;
 }
 
 void cSequencer::AdvanceSong(int32_t frames)
@@ -536,6 +539,7 @@ bool cSequencer::AdvanceCountIn(int32_t frames)
     if (state == cTransport::kMetronomeCountIn)
     {
         SetUpCountIn(1);
+        mBlockStartClock = gTransport.clock;
         return false;
     }
     // The downbeat at the end of the count-in clicks in the block that plays it.
@@ -561,16 +565,20 @@ void cSequencer::AdvanceStopped(int32_t frames)
     const float rate = static_cast<float>(gTransport.sampleRate.load());
     const int32_t wrap = Round(beats * 60.0f / gTransport.tempo.load() * kFreeClockBars * rate);
     int32_t counter = gTransport.clockCounter + frames;
-    if (counter >= wrap)
+    const bool wrapped = counter >= wrap;
+    if (wrapped)
         counter -= wrap;
     gTransport.clockCounter = counter;
     gTransport.clock = TicksFromSamples(counter);
+    if (wrapped)
+        mBlockStartClock = 0;
     mLastClickTick = gTransport.position;
 }
 
 void cSequencer::AdvancePlaying(int32_t frames)
 {
     const int32_t position = gTransport.position;
+    mBlockStartClock = position;
     mTrackList->PlayUpTo(position);
     const int32_t mode = gTransport.metronomeMode;
     bool clicks;
@@ -606,6 +614,7 @@ void cSequencer::WrapLoop()
     if (!gTransport.loopOn || mLastClickTick >= end || position < end)
         return;
     const int32_t start = gTransport.loopStart;
+    mBlockStartClock = start;
     mTrackList->PlayUpTo(end - 1);
     gTransport.position = start;
     mLastClickTick = start;

@@ -29,7 +29,10 @@ class cFileSystem;
 class cSequencer : public cAudioModule, public Base::cSingleton<cSequencer>
 {
 public:
-    static constexpr uint32_t kEventCapacity = 32;
+    // A note repeat's step passes two events in one block for each held pad
+    // key: a key on each of the sixteen pads must fit, with room for the rest
+    // of the live input, or the song loses hits that sounded.
+    static constexpr uint32_t kEventCapacity = 64;
     static constexpr int32_t kSongEnd = 512000; // ticks
 
     // Integer parameters, read with GetParamInt and set through set-int events.
@@ -172,7 +175,8 @@ private:
     uint8_t mRecordSessionOpen = 0;
     uint8_t mClickPending = 0; // the next block clicks whatever the beat
     float mInverseSampleRate = 1.0f / 44100.0f;
-    int32_t mLastClickTick = 0; // the position at the previous metronome check
+    int32_t mLastClickTick = 0;   // the position at the previous metronome check
+    int32_t mBlockStartClock = 0; // the clock at this block's first frame
     int32_t mPlayCountInBars = 0;
     int32_t mRecordWindowStart = 0;
     int32_t mRecordWindowEnd = 0;

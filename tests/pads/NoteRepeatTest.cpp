@@ -27,6 +27,7 @@ void RunClock(cPadRig& rig, int32_t from, int32_t to, bool offline = false)
 {
     for (int32_t tick = from; tick <= to; tick += 64)
     {
+        rig.transport.blockStartClock = tick - 64;
         rig.transport.clock = tick;
         for (int32_t bus = 0; bus < cTriggerPad::kBusCount; ++bus)
             rig.Render(bus, offline);

@@ -59,7 +59,7 @@ TEST_F(cSequencerTest, ANewSongIsFourFourAtOneTwentyWithAFourBarLoop)
     EXPECT_EQ(gRecordQuantizeSettings.interval, cQuantizeSettings::kInterval16th);
     EXPECT_EQ(gGridQuantizeGrid.interval, 64.0f);
     EXPECT_EQ(sequencer.GetTrackList()->GetCount(), 0);
-    EXPECT_EQ(sequencer.GetEventCapacity(), 32u);
+    EXPECT_EQ(sequencer.GetEventCapacity(), 64u);
 }
 
 // Play with a bar of count-in at 120 BPM: clicks on the four beats before the
@@ -165,6 +165,56 @@ TEST_F(cSequencerTest, TheLoopWrapsWithItsOvershoot)
     EXPECT_EQ(track->GetPositionInLoop(), 0);
     sequencer.AdvanceBlock(kRate, 128);
     EXPECT_EQ(NoteOns(Take(0)), (std::vector<int>{60}));
+}
+
+// Each block's transport says where its clock began, on the timeline the
+// block ends on: where the last block ended while the clock runs on, and
+// where the song went on from after a jump (a locate, the loop's wrap, the
+// downbeat after a count-in), so what starts on the block's first frame
+// knows its tick.
+TEST_F(cSequencerTest, EachBlockTellsWhereItsClockBegan)
+{
+    sequencer.SetLoopRange(0, 4096);
+    sequencer.SetLoopEnabled(true);
+    const int32_t stopped = gTransport.clock;
+    cTransportState block = sequencer.AdvanceBlock(kRate, 128);
+    EXPECT_EQ(block.blockStartClock, stopped);
+    EXPECT_GT(block.clock, stopped);
+
+    sequencer.SetPosition(1000);
+    sequencer.Play(0);
+    block = sequencer.AdvanceBlock(kRate, 128);
+    EXPECT_EQ(block.blockStartClock, 1000);
+    const int32_t end = block.clock;
+    block = sequencer.AdvanceBlock(kRate, 92);
+    EXPECT_EQ(block.blockStartClock, end) << "the clock ran on";
+
+    sequencer.SetPosition(3001);
+    block = sequencer.AdvanceBlock(kRate, 128);
+    EXPECT_EQ(block.blockStartClock, 3001) << "a locate";
+
+    sequencer.SetLoopRange(100, 4096);
+    sequencer.SetPosition(4095);
+    block = sequencer.AdvanceBlock(kRate, 128);
+    EXPECT_GE(block.clock, 100);
+    EXPECT_EQ(block.blockStartClock, 100) << "the loop's wrap";
+
+    sequencer.Stop();
+    sequencer.SetPosition(1024);
+    sequencer.Record();
+    ASSERT_EQ(gTransport.state, cTransport::kRecordCountIn);
+    int32_t previous = gTransport.clock;
+    while (gTransport.state == cTransport::kRecordCountIn)
+    {
+        block = sequencer.AdvanceBlock(kRate, 128);
+        if (block.state == cTransport::kRecordCountIn)
+        {
+            EXPECT_EQ(block.blockStartClock, previous);
+        }
+        previous = block.clock;
+    }
+    EXPECT_EQ(block.blockStartClock, 1024) << "the downbeat after the count-in";
+    EXPECT_GT(block.clock, 1024);
 }
 
 TEST_F(cSequencerTest, TurningTheLoopOnOrMovingItsEndBeforeThePositionJumpsToItsStart)

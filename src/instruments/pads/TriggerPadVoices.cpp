@@ -1,5 +1,7 @@
 #include "instruments/pads/TriggerPadVoices.h"
 
+#include <algorithm>
+
 #include "audio/AudioBuffer.h"
 #include "audio/AudioEvent.h"
 #include "audio/Sample.h"
@@ -253,7 +255,9 @@ void cTriggerPadVoices::SetRepeatVelocity(int32_t velocity)
 
 // Every held key is struck again when the clock enters a new step: its last
 // hit is released one tick before the step and a new one starts on it, both
-// passed to the sequencer at those ticks.
+// passed to the sequencer at those ticks. A clock that jumped into the middle
+// of a step (a locate, the loop's wrap, the end of a count-in) strikes where
+// the block begins, which is where the hit sounds and so where it is recorded.
 void cTriggerPadVoices::RepeatTick(const cTransportState& transport)
 {
     if (mRepeatLengthIndex == 0 || LiveInputSuppressed(transport))
@@ -262,7 +266,8 @@ void cTriggerPadVoices::RepeatTick(const cTransportState& transport)
     const int32_t step = FloorDivide(transport.clock, length);
     if (step == mLastRepeatStep)
         return;
-    const int32_t tick = step * length;
+    const int32_t line = step * length;
+    const int32_t tick = std::clamp(transport.blockStartClock, line, transport.clock);
     for (cTriggerPadHeldNote* held = mHeld.GetLast(); held; held = held->GetPrev())
     {
         cAudioEvent event;
