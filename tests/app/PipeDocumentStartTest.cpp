@@ -11,6 +11,7 @@
 #include "app/WidgetStartup.h"
 #include "app/WidgetStatusBar.h"
 #include "audio/InstrumentSlotTable.h"
+#include "audio/SampleFiles.h"
 #include "instruments/pads/TriggerPad.h"
 #include "instruments/pads/TriggerPadInstrument.h"
 #include "platform/GlobalSettingValues.h"
@@ -43,18 +44,16 @@ void WriteSettings(const std::string& file, const std::string& recent)
                                    << recent << "\"/>";
 }
 
-// A short mono 16-bit hit.
+// A short mono hit.
 void WriteWav(const std::string& path)
 {
-    auto le16 = [](uint32_t v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; };
-    auto le32 = [&](uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); };
-    std::string data;
-    for (int i = 0; i < 256; ++i)
-        data += le16(uint16_t(i * 64));
-    const std::string format = le16(1) + le16(1) + le32(44100) + le32(88200) + le16(2) + le16(16);
-    const std::string chunks = "fmt " + le32(16) + format + "data" + le32(uint32_t(data.size())) + data;
+    std::vector<int16_t> samples;
+    for (int16_t i = 0; i < 256; ++i)
+        samples.push_back(int16_t(i * 64));
     fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << "RIFF" + le32(uint32_t(4 + chunks.size())) + "WAVE" + chunks;
+    cWavFormat mono;
+    mono.channels = 1;
+    std::ofstream(path, std::ios::binary) << SimpleWav(mono, Samples16(samples));
 }
 
 cTriggerPad* Pads()
