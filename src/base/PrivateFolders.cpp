@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -17,6 +19,7 @@ constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
 constexpr mode_t kOthersAccess = S_IRWXG | S_IRWXO;
 // The random part mkdtemp fills in.
 constexpr const char* kRandomPart = "XXXXXX";
+constexpr const char* kUseMark = ".quil-last-used";
 
 bool IsOurs(uid_t owner) { return owner == ::geteuid(); }
 
@@ -72,23 +75,120 @@ bool IsEarlierFolderName(const char* name, const std::string& prefix)
            std::strlen(name) == prefix.size() + std::strlen(kRandomPart);
 }
 
-// A folder of ours that an earlier start made with a random name.
-int OpenEarlierFolder(int shared, const std::string& sharedPath, const std::string& prefix, std::string& name)
+// Opens a folder that is there already as this user's alone; never makes it.
+int OpenOwnFolderAt(int parent, const char* name, std::string& why)
 {
-    cFolderFinder finder(sharedPath.c_str());
-    for (bool found = finder.First(); found; found = finder.Next())
+    // Not followed: a link here could name any folder.
+    const int fd = ::openat(parent, name, kFolderFlags);
+    if (fd < 0)
     {
-        std::string ignored;
-        const int fd =
-            IsEarlierFolderName(finder.GetName(), prefix) ? OpenPrivateFolderAt(shared, finder.GetName(), ignored) : -1;
-        if (fd >= 0)
-        {
-            name = finder.GetName();
-            return fd;
-        }
+        Fail(why, errno == ELOOP || errno == ENOTDIR ? "it is not a folder" : std::strerror(errno));
+        return -1;
     }
+    if (MakeOwnFolderPrivate(fd, why))
+        return fd;
+    ::close(fd);
     return -1;
 }
+
+bool IsOwnRealFolder(int parent, const char* name)
+{
+    struct stat status;
+    return ::fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode) &&
+           IsOurs(status.st_uid);
+}
+
+// The mark of the user's folder that a start used last: a count above every
+// other folder's, so the next start keeps to the folder that holds the
+// user's work, whichever name it has. 0 for a folder that was never marked.
+uint64_t ReadUseMark(int folder)
+{
+    const int fd = ::openat(folder, kUseMark, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[24] = {};
+    struct stat status;
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    const ssize_t length = regular ? ::read(fd, text, sizeof(text) - 1) : -1;
+    ::close(fd);
+    return length > 0 ? std::strtoull(text, nullptr, 10) : 0;
+}
+
+// Written aside and renamed over, so a cut-off write leaves the old mark.
+void WriteUseMark(int folder, uint64_t count)
+{
+    const std::string aside = std::string(kUseMark) + ".tmp";
+    const int fd =
+        ::openat(folder, aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return;
+    const std::string text = std::to_string(count) + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    if (!written || ::renameat(folder, aside.c_str(), folder, kUseMark) != 0)
+        ::unlinkat(folder, aside.c_str(), 0);
+}
+
+// The user's folders an earlier start made, under the fixed name or a
+// random one: the one marked as used last, the fixed name among folders
+// never marked (the one an unmarked start kept to). Folders of the user's
+// that are refused are named in passedOver.
+class cEarlierFolders
+{
+public:
+    cEarlierFolders(int shared, const std::string& sharedPath, const std::string& base)
+        : mShared(shared)
+        , mSharedPath(sharedPath)
+        , mBase(base)
+    {
+    }
+    ~cEarlierFolders()
+    {
+        if (mBest >= 0)
+            ::close(mBest);
+    }
+
+    void Consider(const char* name, std::string& passedOver)
+    {
+        std::string why;
+        const int fd = OpenOwnFolderAt(mShared, name, why);
+        if (fd < 0)
+        {
+            if (IsOwnRealFolder(mShared, name))
+                passedOver += (passedOver.empty() ? "" : ", ") + mSharedPath + "/" + name + " (" + why + ")";
+            return;
+        }
+        const uint64_t mark = ReadUseMark(fd);
+        const bool fixed = mBase == name;
+        mLatest = std::max(mLatest, mark);
+        if (mBest >= 0 && (mark < mBestMark || (mark == mBestMark && !fixed)))
+        {
+            ::close(fd);
+            return;
+        }
+        if (mBest >= 0)
+            ::close(mBest);
+        mBest = fd;
+        mBestMark = mark;
+        mBestName = name;
+    }
+
+    // The folder chosen, handed over, or -1.
+    int Take(std::string& name)
+    {
+        name = mBestName;
+        return std::exchange(mBest, -1);
+    }
+    // The mark for the folder this start uses.
+    uint64_t NextMark() const { return mLatest + 1; }
+
+private:
+    int mShared;
+    std::string mSharedPath, mBase;
+    int mBest = -1;
+    uint64_t mBestMark = 0, mLatest = 0;
+    std::string mBestName;
+};
 
 int MakeRandomFolder(int shared, const std::string& sharedPath, const std::string& prefix, std::string& name,
                      std::string& why)
@@ -137,29 +237,31 @@ int OpenPrivateFolderAt(int parent, const char* name, std::string& why)
         Fail(why, std::strerror(errno));
         return -1;
     }
-    // Not followed: a link here could name any folder.
-    const int fd = ::openat(parent, name, kFolderFlags);
-    if (fd < 0)
-    {
-        Fail(why, errno == ELOOP || errno == ENOTDIR ? "it is not a folder" : std::strerror(errno));
-        return -1;
-    }
-    if (MakeOwnFolderPrivate(fd, why))
-        return fd;
-    ::close(fd);
-    return -1;
+    return OpenOwnFolderAt(parent, name, why);
 }
 
 int OpenPrivateFolderIn(int shared, const std::string& sharedPath, const std::string& base, std::string& name,
-                        std::string& why)
+                        std::string& passedOver, std::string& why)
 {
-    name = base;
-    int fd = OpenPrivateFolderAt(shared, base.c_str(), why);
-    if (fd >= 0)
-        return fd;
+    // Another user may have held the fixed name at an earlier start, and
+    // freed it since: the folder that start used holds the user's work.
+    const std::string prefix = base + "-";
+    cEarlierFolders earlier(shared, sharedPath, base);
+    cFolderFinder finder(sharedPath.c_str());
+    for (bool found = finder.First(); found; found = finder.Next())
+        if (base == finder.GetName() || IsEarlierFolderName(finder.GetName(), prefix))
+            earlier.Consider(finder.GetName(), passedOver);
+    int fd = earlier.Take(name);
+    if (fd < 0)
+    {
+        name = base;
+        fd = OpenPrivateFolderAt(shared, base.c_str(), why);
+    }
     // Another user may have taken the fixed name to keep us out; a name of
     // ours made at random cannot be taken in advance.
-    const std::string prefix = base + "-";
-    fd = OpenEarlierFolder(shared, sharedPath, prefix, name);
-    return fd >= 0 ? fd : MakeRandomFolder(shared, sharedPath, prefix, name, why);
+    if (fd < 0)
+        fd = MakeRandomFolder(shared, sharedPath, prefix, name, why);
+    if (fd >= 0)
+        WriteUseMark(fd, earlier.NextMark());
+    return fd;
 }

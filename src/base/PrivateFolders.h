@@ -22,9 +22,12 @@ int OpenSteadyFolder(const char* path, std::string& steady, std::string& why);
 int OpenPrivateFolderAt(int parent, const char* name, std::string& why);
 
 // A folder of this user's alone in a folder every user writes into (a
-// steady one, whose path is given too): the folder named base when that is
-// free or ours; when another user took that name first, one named base, "-"
-// and six random characters that an earlier start made, or a new one made
-// so. Its descriptor, its name in name, or -1 with the reason in why.
+// steady one, whose path is given too), named base or base, "-" and six
+// random characters. The one an earlier start used last is kept to, under
+// either name, so the user's work is never left behind when the fixed name
+// comes free; without one, the folder named base when that is free, else a
+// new one with a random name, which no one could take in advance. Folders
+// of this user's that cannot be used are named in passedOver with why. Its
+// descriptor, its name in name, or -1 with the reason in why.
 int OpenPrivateFolderIn(int shared, const std::string& sharedPath, const std::string& base, std::string& name,
-                        std::string& why);
+                        std::string& passedOver, std::string& why);

@@ -189,14 +189,17 @@ bool BuildPrivateRoot(const char* base, std::initializer_list<const char*> level
 }
 
 // The same in a folder every user writes into: the first level is this
-// user's own name there, or a name of ours no one could take in advance.
-bool BuildSharedRoot(const char* shared, const std::string& own, const char* leaf, tRoot& out, std::string& why)
+// user's own name there, or a name of ours no one could take in advance,
+// the one an earlier start used; passedOver names folders of the user's
+// there that could not be used.
+bool BuildSharedRoot(const char* shared, const std::string& own, const char* leaf, tRoot& out, std::string& passedOver,
+                     std::string& why)
 {
     out.AssignCStr(shared);
     PathAppend(out, own.c_str());
     std::string path, name;
     const int folder = OpenSteadyFolder(shared, path, why);
-    const int fd = folder >= 0 ? OpenPrivateFolderIn(folder, path, own, name, why) : -1;
+    const int fd = folder >= 0 ? OpenPrivateFolderIn(folder, path, own, name, passedOver, why) : -1;
     if (folder >= 0)
         ::close(folder);
     if (fd < 0)
@@ -277,12 +280,14 @@ eDataFolder BuildSessionDataFolder(const char* runtimeFolder, const char* shared
         reason += ", nor " + std::string(path.CStr()) + " (" + why + ")";
     }
     const std::string own = "Quilwright-" + std::to_string(::getuid());
-    const bool built = BuildSharedRoot(sharedTemp, own, leaf, path, why);
+    std::string passedOver;
+    const bool built = BuildSharedRoot(sharedTemp, own, leaf, path, passedOver, why);
     out.Assign(path);
-    if (built)
-        return eDataFolder::kSession;
-    reason += ", nor " + std::string(path.CStr()) + " (" + why + ")";
-    return eDataFolder::kNone;
+    if (!built)
+        reason += ", nor " + std::string(path.CStr()) + " (" + why + ")";
+    if (!passedOver.empty())
+        reason += "; not used, though it may hold earlier work: " + passedOver;
+    return built ? eDataFolder::kSession : eDataFolder::kNone;
 }
 
 bool GetUnusableDataFolder(std::string& wanted, std::string& leaf)

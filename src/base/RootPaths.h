@@ -59,7 +59,9 @@ eDataFolder BuildDataFolderPath(const char* dataHome, const char* programFolder,
 // The last resort, a data root for this session: runtimeFolder/Quilwright/
 // leaf (the user's own runtime folder, XDG_RUNTIME_DIR), or else
 // sharedTemp/Quilwright-<user id>/leaf, made for this user alone and refused
-// when another user could have placed it. kSession, or kNone with the reason
-// added to reason.
+// when another user could have placed it; where another user held that name,
+// a name of ours with a random end instead, and the next start keeps to the
+// one an earlier start used last. kSession, or kNone with the reason added to
+// reason; folders of the user's that could not be used are added too.
 eDataFolder BuildSessionDataFolder(const char* runtimeFolder, const char* sharedTemp, const char* leaf, cGenString& out,
                                    std::string& reason);

@@ -195,6 +195,35 @@ protected:
         return program;
     }
 
+    // Starts A's program where only the shared temporary folder can hold
+    // the documents, waits until it has saved its settings there and closes
+    // it: the folder of A's it used, a random name beside A's fixed one.
+    std::string StartAsAInSharedFolder(const std::string& launcher)
+    {
+        const std::regex usingShared("using (" + mShared + "/" + Own() + "[^/]*)/Documents for the Documents folder");
+        const std::unique_ptr<cProgram> running = StartAsA(launcher);
+        if (!running->Started() || running->HasExited())
+            return "";
+        // The line may reach its file a moment after the window is up.
+        std::string said;
+        EXPECT_TRUE(WaitUntil([&] {
+            said = running->ErrorOutput();
+            return std::regex_search(said, usingShared);
+        }));
+        std::smatch found;
+        EXPECT_TRUE(std::regex_search(said, found, usingShared)) << said;
+        const std::string used = found.empty() ? "" : found.str(1);
+        EXPECT_TRUE(std::regex_match(used, std::regex(".*/" + Own() + "-[A-Za-z0-9]{6}"))) << used;
+        // The start saves the settings once its content is in place.
+        EXPECT_TRUE(WaitUntil([&] { return fs::is_regular_file(fs::symlink_status(used + kSettings)); }))
+            << "the settings were not kept in A's own folder: " << running->ErrorOutput();
+        Close(*running);
+        return used;
+    }
+
+    // A's fixed name in the shared temporary folder.
+    std::string Own() const { return "Quilwright-" + std::to_string(mA.Uid()); }
+
     static void Close(cProgram& program)
     {
         program.Signal(SIGTERM);
@@ -218,7 +247,7 @@ TEST_F(OtherUserTrialTest, FoldersAnotherUserPlacedNeverTakeTheDocuments)
     const std::string program = PlaceProgram();
     fs::create_directories(mShared);
     fs::permissions(mShared, fs::perms::all | fs::perms::sticky_bit);
-    const std::string own = "Quilwright-" + std::to_string(mA.Uid());
+    const std::string own = Own();
     ASSERT_TRUE(mB.Do([&] {
         std::error_code error;
         fs::create_directories(mShared + "/b-elsewhere", error);
@@ -229,29 +258,15 @@ TEST_F(OtherUserTrialTest, FoldersAnotherUserPlacedNeverTakeTheDocuments)
     const std::vector<std::string> planted = Listing(mRuntime), besideProgram = Listing(program + "/Documents");
 
     const std::string launcher = mA.Launcher(mFolder, program + "/quilwright");
-    const std::regex usingShared("using (" + mShared + "/" + own +
-                                 "-[A-Za-z0-9]{6})/Documents for the Documents folder");
     std::string first;
     for (int start = 1; start <= 2; ++start)
     {
         SCOPED_TRACE("start " + std::to_string(start));
-        const std::unique_ptr<cProgram> running = StartAsA(launcher);
+        const std::string used = StartAsAInSharedFolder(launcher);
         ASSERT_FALSE(HasFatalFailure());
-        // The line may reach its file a moment after the window is up.
-        std::string said;
-        EXPECT_TRUE(WaitUntil([&] {
-            said = running->ErrorOutput();
-            return std::regex_search(said, usingShared);
-        }));
-        std::smatch found;
-        ASSERT_TRUE(std::regex_search(said, found, usingShared)) << said;
         if (start == 1)
-            first = found[1];
-        EXPECT_EQ(found[1], first) << "the folder of the first start is found again";
-        // The start saves the settings once its content is in place.
-        EXPECT_TRUE(WaitUntil([&] { return fs::is_regular_file(fs::symlink_status(first + kSettings)); }))
-            << "the settings were not kept in A's own folder: " << running->ErrorOutput();
-        Close(*running);
+            first = used;
+        EXPECT_EQ(used, first) << "the folder of the first start is found again";
     }
 
     struct stat status;
@@ -263,4 +278,34 @@ TEST_F(OtherUserTrialTest, FoldersAnotherUserPlacedNeverTakeTheDocuments)
     EXPECT_EQ(Listing(mRuntime), planted) << "nothing written where B placed the runtime folder";
     EXPECT_EQ(Listing(program + "/Documents"), besideProgram) << "nothing written in B's folder";
     EXPECT_TRUE(fs::is_empty(mShared + "/b-elsewhere"));
+}
+
+// B holds A's fixed name in the shared temporary folder at A's first start,
+// so A's documents go to a folder of A's with a random name; then B frees
+// the name. A's next two starts keep to the folder that holds A's work and
+// make nothing under the fixed name.
+TEST_F(OtherUserTrialTest, TheDocumentsStayWhereTheyAreWhenAnotherUserFreesTheFixedName)
+{
+    const std::string program = PlaceProgram();
+    fs::create_directories(mShared);
+    fs::permissions(mShared, fs::perms::all | fs::perms::sticky_bit);
+    const std::string fixed = mShared + "/" + Own();
+    ASSERT_TRUE(mB.Do([&] { return fs::create_directory(fixed); }));
+    const std::string launcher = mA.Launcher(mFolder, program + "/quilwright");
+    const std::string first = StartAsAInSharedFolder(launcher);
+    ASSERT_FALSE(HasFailure());
+    const std::string work = first + "/Documents/User/Projects/Song.prj/Package.prj";
+    ASSERT_TRUE(mA.Do([&] {
+        fs::create_directories(fs::path(work).parent_path());
+        return bool(std::ofstream(work) << "A's work");
+    }));
+
+    ASSERT_TRUE(mB.Do([&] { return fs::remove(fixed); }));
+    for (int start = 1; start <= 2; ++start)
+    {
+        SCOPED_TRACE("start " + std::to_string(start) + " after B freed the name");
+        EXPECT_EQ(StartAsAInSharedFolder(launcher), first);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(fixed))) << "a folder was made under the fixed name";
+    }
+    EXPECT_EQ(ReadFile(work), "A's work");
 }

@@ -285,6 +285,98 @@ TEST(RootPaths, TheSharedTemporaryFallbackCannotBeTakenInAdvance)
     EXPECT_TRUE(fs::is_empty(folder / "planted/elsewhere"));
 }
 
+// Another user held the fixed name at the start that made a folder of the
+// user's under a random name, and frees it later: the next two starts keep
+// to the folder that holds the user's work, for both roots, and make
+// nothing under the fixed name.
+TEST(RootPaths, TheFallbackStaysWithTheUsersWorkWhenAnotherUserFreesTheFixedName)
+{
+    cFileTestFolder folder;
+    const std::string own = "Quilwright-" + std::to_string(getuid());
+    const std::string shared = folder / "tmp";
+    fs::create_directories(folder / "elsewhere");
+    fs::create_directories(shared);
+    fs::create_directory_symlink(folder / "elsewhere", shared + "/" + own);
+    const sBuilt first = BuildSession("", shared);
+    ASSERT_EQ(first.where, eDataFolder::kSession) << first.reason;
+    const fs::path used = fs::path(first.path).parent_path();
+    ASSERT_NE(used.filename(), own);
+    folder.Write("tmp/" + used.filename().string() + "/Documents/GlobalSettings.dat", "the user's settings");
+
+    fs::remove(shared + "/" + own);
+    for (int start = 1; start <= 2; ++start)
+    {
+        SCOPED_TRACE("start " + std::to_string(start) + " after the fixed name came free");
+        EXPECT_EQ(BuildSession("", shared).path, first.path);
+        EXPECT_EQ(BuildSession("", shared, "Temp").path, (used / "Temp").string());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(shared + "/" + own)));
+    }
+    EXPECT_EQ(folder.Read("tmp/" + used.filename().string() + "/Documents/GlobalSettings.dat"), "the user's settings");
+}
+
+// Where several folders of the user's wait in the shared temporary folder,
+// a start takes the one used last; among folders no start marked (made
+// before starts marked them), the fixed name, which such a start always
+// took when it could. A folder of the user's that cannot be used is left
+// as it is and named, so no work is left behind unsaid.
+TEST(RootPaths, TheFallbackTakesTheFolderOfTheUsersUsedLast)
+{
+    const std::string own = "Quilwright-" + std::to_string(getuid());
+    const auto makeOwn = [](const std::string& path) {
+        fs::create_directories(path + "/Documents");
+        fs::permissions(path, fs::perms::owner_all);
+    };
+    struct sCase
+    {
+        const char* what;
+        std::function<std::string(const std::string& shared)> place; // returns the folder expected
+        const char* passedOver;
+    };
+    const sCase cases[] = {
+        {"two unmarked folders",
+         [&](const std::string& shared) {
+             makeOwn(shared + "/" + own + "-aaaaaa");
+             makeOwn(shared + "/" + own);
+             return shared + "/" + own;
+         },
+         nullptr},
+        {"a marked random folder beside an unmarked fixed one",
+         [&](const std::string& shared) {
+             fs::create_directories(shared + "/elsewhere");
+             fs::create_directory_symlink(shared + "/elsewhere", shared + "/" + own);
+             const std::string marked = fs::path(BuildSession("", shared).path).parent_path().string();
+             fs::remove(shared + "/" + own);
+             makeOwn(shared + "/" + own);
+             return marked;
+         },
+         nullptr},
+        {"a folder of the user's open to others",
+         [&](const std::string& shared) {
+             makeOwn(shared + "/" + own + "-bbbbbb");
+             fs::permissions(shared + "/" + own + "-bbbbbb", fs::perms::all);
+             return shared + "/" + own;
+         },
+         "-bbbbbb (other users can write into it)"},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cFileTestFolder folder;
+        const std::string shared = folder / "tmp";
+        fs::create_directories(shared);
+        const std::string expected = c.place(shared);
+        for (int start = 1; start <= 2; ++start)
+        {
+            const sBuilt built = BuildSession("", shared);
+            EXPECT_EQ(built.path, expected + "/Documents") << "start " << start;
+            if (c.passedOver)
+            {
+                EXPECT_NE(built.reason.find(c.passedOver), std::string::npos) << built.reason;
+            }
+        }
+    }
+}
+
 TEST(RootPaths, ProgramRootsAreBesideTheRunningProgramAndComputedOnce)
 {
     const std::string program = GetProgramFolderPath();
