@@ -76,13 +76,13 @@ bool cAppTriggerPadHost::HasSampler()
     return ui && ui->GetSampler();
 }
 
-void cAppTriggerPadHost::ShowSampler(cSample* sample, const cDelegate& result)
+void cAppTriggerPadHost::ShowSampler(cSample* sample, const char* keepNote, const cDelegate& result)
 {
     cMainUI* ui = cMainUI::GetInstance();
     if (!ui)
         return;
     mSamplerCompletion = result;
-    ui->ShowSampler(sample, cDelegate(this, &cAppTriggerPadHost::OnSamplerDone));
+    ui->ShowSampler(sample, cDelegate(this, &cAppTriggerPadHost::OnSamplerDone), keepNote);
 }
 
 // The pad reloads from the file the page kept; the page still holds it here.

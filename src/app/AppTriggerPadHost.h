@@ -21,7 +21,7 @@ public:
     const char* GetProjectFolder() override;
     bool ShowFileBrowser(const cTriggerPadBrowserRequest& request, const cDelegate& completion) override;
     bool HasSampler() override;
-    void ShowSampler(cSample* sample, const cDelegate& result) override;
+    void ShowSampler(cSample* sample, const char* keepNote, const cDelegate& result) override;
 
 private:
     intptr_t OnSamplerDone(int32_t result, cWidgetSampler* page);

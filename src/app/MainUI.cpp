@@ -198,12 +198,12 @@ void cMainUI::SetRecentProject(const char* path)
 
 void cMainUI::ShowMixdown() { mMixdown->Show(); }
 
-void cMainUI::ShowSampler(cSample* sample, const cDelegate& completion)
+void cMainUI::ShowSampler(cSample* sample, const cDelegate& completion, const char* keepNote)
 {
     // A fresh edit even of the sample the page held last.
     mSampler->SetSample(nullptr);
     mSampler->SetSample(sample);
-    mSampler->Show(completion);
+    mSampler->Show(completion, keepNote);
 }
 
 void cMainUI::OpenFolder(const char* nativePath) { OpenURLInBrowser(nativePath); }

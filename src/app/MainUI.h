@@ -105,7 +105,7 @@ public:
     cWidgetSampler* GetSampler() const { return mSampler; }
     // Opens the sampler page afresh on the sample, or on none to make one;
     // the completion is the page's, (result, page).
-    void ShowSampler(cSample* sample, const cDelegate& completion);
+    void ShowSampler(cSample* sample, const cDelegate& completion, const char* keepNote = "");
     cWidgetStartup* GetStartup() const { return mStartup; }
     cWidget* GetSetupPage() const { return mSetupPage; }
     cWidgetFileBrowser* GetFileBrowser() const { return mFileBrowser; }

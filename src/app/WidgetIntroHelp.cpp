@@ -2,6 +2,7 @@
 
 #include "render/DrawList.h"
 #include "render/TextBatch.h"
+#include "ui/DrawHelpers.h"
 #include "ui/HouseColours.h"
 #include "ui/UIMetrics.h"
 #include "ui/WidgetManager.h"
@@ -76,7 +77,7 @@ bool cWidgetIntroHelp::Draw(cDrawList& list)
     PlaceShades();
     for (const cRect& shade : mShades)
         if (shade.xMax > shade.xMin && shade.yMax > shade.yMin)
-            list.FillRect(shade, kShadeColour);
+            DimRect(list, shade, kShadeAlpha);
     cWidgetDialogue::Draw(list);
     const cRect& content = GetContentRect();
     const float cx = (content.xMin + content.xMax) * 0.5f;

@@ -14,7 +14,8 @@ class cWidgetIntroHelp : public cWidgetDialogue
 public:
     static constexpr float kWidth = 300.0f;
     static constexpr float kHeight = 120.0f;
-    static constexpr uint32_t kShadeColour = 0x80000000;
+    static constexpr int32_t kShadeAlpha = 128;
+    static constexpr uint32_t kShadeColour = uint32_t(kShadeAlpha) << 24;
     static constexpr const char* kFirstLine = "If you need help, hold the text area at the";
     static constexpr const char* kSecondLine = "top of the screen for a few moments.";
 

@@ -20,6 +20,7 @@
 #include "render/DrawList.h"
 #include "render/TextBatch.h"
 #include "ui/ControlHelpers.h"
+#include "ui/DrawHelpers.h"
 #include "ui/HouseColours.h"
 #include "ui/UIMetrics.h"
 #include "ui/WidgetButton.h"
@@ -365,8 +366,7 @@ void cWidgetMainMenu::DrawVeil(cDrawList& list)
         veil.yMin = window.yMin + (menuBottom - window.yMin) * mProgress;
     else if (!mCover)
         veil.yMax = menuBottom;
-    const uint32_t alpha = uint32_t(kVeilAlpha * mProgress);
-    list.FillRect(veil, alpha << 24);
+    DimRect(list, veil, int32_t(kVeilAlpha * mProgress));
 }
 
 bool cWidgetMainMenu::HandleTouch(int32_t type, cTouch* touch, cWidget* captor)

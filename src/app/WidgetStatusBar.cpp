@@ -47,7 +47,7 @@ constexpr float kValueDrop = 6.0f;
 constexpr uint32_t kHalfAlpha = 0x80808080;
 constexpr uint32_t kDividerColour = 0x80ffffff;
 constexpr float kDividerInset = 4.0f;
-constexpr uint32_t kDisabledVeil = 180u << 24;
+constexpr int32_t kDisabledVeilAlpha = 180;
 constexpr float kMessageStep = 1.0f / 30.0f;
 constexpr int32_t kTapsToStart = 2;
 constexpr int32_t kTapsToStartAfterStop = 3;
@@ -494,7 +494,7 @@ bool cWidgetStatusBar::Draw(cDrawList& list)
     }
     DrawButtonTexts(list);
     if (mMode == kModeDisabled)
-        list.FillRect(mBackgroundRect, kDisabledVeil);
+        DimRect(list, mBackgroundRect, kDisabledVeilAlpha);
     return true;
 }
 

@@ -96,20 +96,45 @@ bool IsFolderNamedSvn(const char* name) { return cGenString::EqualsNoCase(name, 
 
 bool IsWritingMode(const char* mode) { return mode[0] != 'r' || std::strchr(mode, '+') != nullptr; }
 
-// A write never goes through a link at the name: the file a link names may
-// be anyone's.
-FILE* OpenForWriting(const char* path, const char* mode)
+// The open flags of a runtime mode text. A write never goes through a link
+// at the name: the file a link names may be anyone's.
+int OpenFlags(const char* mode)
 {
-    int flags = std::strchr(mode, '+') ? O_RDWR : O_WRONLY;
+    if (!IsWritingMode(mode))
+        return O_RDONLY;
+    int flags = (std::strchr(mode, '+') ? O_RDWR : O_WRONLY) | O_NOFOLLOW;
     if (mode[0] == 'w')
         flags |= O_CREAT | O_TRUNC;
     else if (mode[0] == 'a')
         flags |= O_CREAT | O_APPEND;
-    const int fd = ::open(path, flags | O_NOFOLLOW | O_CLOEXEC, 0666);
-    FILE* file = fd >= 0 ? ::fdopen(fd, mode) : nullptr;
-    if (!file && fd >= 0)
-        ::close(fd);
-    return file;
+    return flags;
+}
+
+// Only a regular file holds a document. The open itself never waits: a
+// named pipe at the name would hold the caller until some writer came (or
+// reader, to write), and a device answers whatever it likes. Anything else
+// is refused, EISDIR for a folder and ENXIO for the rest, as the system
+// refuses a socket. Closed on exec: files never leak into programs the
+// studio starts.
+int OpenRegularFile(const char* path, int flags)
+{
+    const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    int refusal = 0;
+    if (::fstat(fd, &status) != 0)
+        refusal = errno;
+    else if (!S_ISREG(status.st_mode))
+        refusal = S_ISDIR(status.st_mode) ? EISDIR : ENXIO;
+    // From here on reads and writes wait for the disk as they always did.
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        refusal = errno;
+    if (refusal == 0)
+        return fd;
+    ::close(fd);
+    errno = refusal;
+    return -1;
 }
 } // namespace
 
@@ -129,19 +154,10 @@ bool CopyFileBytes(const char* source, const char* target)
 
 FILE* OpenFileUTF8(const char* path, const char* mode)
 {
-    // Close on exec: files never leak into programs the studio starts.
-    char modeText[8];
-    std::snprintf(modeText, sizeof(modeText), "%se", mode);
-    FILE* file = IsWritingMode(mode) ? OpenForWriting(path, modeText) : std::fopen(path, modeText);
-    if (!file)
-        return nullptr;
-    struct stat status;
-    if (fstat(fileno(file), &status) != 0 || S_ISDIR(status.st_mode))
-    {
-        std::fclose(file);
-        errno = EISDIR;
-        return nullptr;
-    }
+    const int fd = OpenRegularFile(path, OpenFlags(mode));
+    FILE* file = fd >= 0 ? ::fdopen(fd, mode) : nullptr;
+    if (!file && fd >= 0)
+        ::close(fd);
     return file;
 }
 

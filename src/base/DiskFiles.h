@@ -11,8 +11,9 @@ class cDelegate;
 // Native disk operations on UTF-8 paths with "/" separators.
 
 // Opens a regular file with a runtime mode text ("rb", "wb", "w+b"); null
-// when it cannot be opened or is a folder, or when a mode that writes finds
-// a link at the name.
+// when it cannot be opened, when anything but a regular file stands at the
+// name (a folder, a named pipe, a device: the open never waits for one), or
+// when a mode that writes finds a link at the name.
 FILE* OpenFileUTF8(const char* path, const char* mode);
 
 // Creates a file no one else has, named prefix + 8 random letters + suffix,

@@ -6,6 +6,7 @@
 
 #include "base/Delegate.h"
 #include "base/File.h"
+#include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/SerialiseXML.h"
 
@@ -34,7 +35,14 @@ bool ReadGeneration(File::cFileSystem* documents, const cGenString& path, float 
     File::cFile* stream = documents->Open(path, File::kModeRead, 0);
     if (!stream)
     {
-        reason.Printf("it can't be opened: %s", ErrnoText(errno));
+        const int error = errno;
+        File::sFileStatus status;
+        // A pipe or a folder at the name is no settings file: the file layer
+        // refuses it rather than wait on it.
+        if (documents->Stat(path, &status) && !status.IsFile())
+            reason.AssignCStr("it is not a regular file");
+        else
+            reason.Printf("it can't be opened: %s", ErrnoText(error));
         return false;
     }
     bool read = false;

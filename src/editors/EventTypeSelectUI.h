@@ -76,6 +76,7 @@ public:
     int32_t GetHoverCell() const { return mHoverCell; }
     const cCell& GetCell(int32_t index) const { return mCells[index]; }
     const cRect& GetButtonRect() const { return mButtonRect; }
+    const cVector2& GetButtonSize() const { return mButtonSize; }
     cPatternInstance* GetPart() const { return mPart; }
     // Rebuilt at the next draw.
     void InvalidatePreviews() { mRebuild = true; }

@@ -267,9 +267,12 @@ void cPianoRoll::OnLayout()
     mEditArea = {mKeyStrip.xMax, mRuler.yMax, r.xMax - bar, mKeyStrip.yMax};
     mTimeline.SetArea(mEditArea);
     mScrollModeToggle->SetAnchors(kAnchorsAbsoluteRect, r.xMin, r.yMin, strip, ruler);
-    mChooser->SetAnchors(kAnchorsAbsoluteRect, mEditArea.xMin + kChooserMargin, mEditArea.yMin + kChooserMargin,
+    // The chooser's button stands on its top edge: taller than the ruler, it
+    // would reach up under the status bar, so the chooser starts below it.
+    const float chooserTop = std::max(mEditArea.yMin, r.yMin + mChooser->GetButtonSize().Y) + kChooserMargin;
+    mChooser->SetAnchors(kAnchorsAbsoluteRect, mEditArea.xMin + kChooserMargin, chooserTop,
                          mEditArea.xMax - mEditArea.xMin - 2.0f * kChooserMargin,
-                         mEditArea.yMax - mEditArea.yMin - 2.0f * kChooserMargin);
+                         mEditArea.yMax - chooserTop - kChooserMargin);
     cVector2 minimum, preferred;
     mPatternTools->GetSizePreferences(&minimum, &preferred);
     const float toolsWidth = std::min(preferred.X, r.xMax - r.xMin);

@@ -16,6 +16,7 @@
 #include "render/AtlasSprite.h"
 #include "editors/ScreenCoordinate.h"
 #include "render/DrawList.h"
+#include "render/Font.h"
 #include "render/Material.h"
 #include "render/Renderer.h"
 #include "sequencer/Pattern.h"
@@ -54,6 +55,12 @@ constexpr uint32_t kRepeatLineColour = 0xffba8400;
 constexpr uint32_t kGridTextColour = 0xffdcdcdc;
 constexpr uint32_t kCountColour = 0xffdcdcdc;
 constexpr uint32_t kCountFullColour = 0xff4040ff;
+// The counts stand on a plate of the lane's own dark, so the octave and beat
+// lines scrolling under them do not run through their letters; the notes
+// still show through it.
+constexpr uint32_t kCountPlate = 0xc0202020;
+constexpr float kPlateMarginX = 3.0f;
+constexpr float kPlateMarginY = 1.0f;
 constexpr int32_t kHandleSprites[cPianoRoll::kHandleCount] = {
     PianoRollSprite::kMoveHandle, PianoRollSprite::kLengthHandle, PianoRollSprite::kValueHandle};
 constexpr uint32_t kOpaqueWhite = 0xffffffff;
@@ -158,6 +165,8 @@ private:
     void DrawRuler(cDrawList& list);
     void DrawHandles(cDrawList& list);
     void DrawCounts(cDrawList& list);
+    // A count centred on the point, on its plate.
+    void DrawCount(cDrawList& list, float x, float y, uint32_t colour, const char* text);
     void UpdateHint();
     void DescribeGesture(cGenString& hint) const;
     void DescribeNoteDraw(cGenString& hint) const;
@@ -534,6 +543,20 @@ void cPianoRoll::cPainter::DrawHandles(cDrawList& list)
             DrawSprite(list, mRoll.mHandles[i].dragged, kHandleSprites[i]);
 }
 
+void cPianoRoll::cPainter::DrawCount(cDrawList& list, float x, float y, uint32_t colour, const char* text)
+{
+    const cFontHandle font = cFontHandle::CopyWithSize(list.fontHandle, kCountTextSize);
+    if (font.IsValid())
+    {
+        const float halfWidth = font.GetTextWidth(text) * 0.5f + kPlateMarginX;
+        const float halfHeight = font.sizeEntry->size * 0.5f + kPlateMarginY;
+        list.FillRect({std::floor(x - halfWidth), std::floor(y - halfHeight), std::ceil(x + halfWidth),
+                       std::ceil(y + halfHeight)},
+                      kCountPlate);
+    }
+    list.DrawTextSized(x, y, colour, kCentred, text, kCountTextSize);
+}
+
 void cPianoRoll::cPainter::DrawCounts(cDrawList& list)
 {
     const float x = (mRoll.mEditArea.xMin + mRoll.mEditArea.xMax) * 0.5f;
@@ -542,7 +565,7 @@ void cPianoRoll::cPainter::DrawCounts(cDrawList& list)
     {
         cGenStringFixed<48> grid;
         QuantizeSettingsToText(grid, gGridQuantizeSettings, true);
-        list.DrawTextSized(x, y, kGridTextColour, kCentred, grid.CStr(), kCountTextSize);
+        DrawCount(list, x, y, kGridTextColour, grid.CStr());
         y += 16.0f;
     }
     if (mRoll.mModel.GetSelectionCount() > 0)
@@ -551,15 +574,14 @@ void cPianoRoll::cPainter::DrawCounts(cDrawList& list)
     const int32_t events = pattern ? pattern->count : 0;
     if (events == 0)
     {
-        list.DrawTextSized(x, y, kCountColour, kCentred, "Empty pattern", kCountTextSize);
+        DrawCount(list, x, y, kCountColour, "Empty pattern");
         return;
     }
     cGenStringFixed<64> text;
     text.Printf("%d/%d events used", int(events), int(kEventLimit));
-    list.DrawTextSized(x, y, events >= kEventLimit ? kCountFullColour : kCountColour, kCentred, text.CStr(),
-                       kCountTextSize);
+    DrawCount(list, x, y, events >= kEventLimit ? kCountFullColour : kCountColour, text.CStr());
     text.Printf("(%d note, %d controller)", int(mRoll.mNoteCount), int(mRoll.mControllerCount));
-    list.DrawTextSized(x, y + 16.0f, kCountColour, kCentred, text.CStr(), kCountTextSize);
+    DrawCount(list, x, y + 16.0f, kCountColour, text.CStr());
 }
 
 // --- The status hint ---

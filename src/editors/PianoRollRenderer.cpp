@@ -37,6 +37,10 @@ constexpr float kLargeLabelInset = 17.0f;
 constexpr float kSmallLabelSize = 6.0f;
 constexpr float kSmallLabelInset = 12.0f;
 constexpr float kSmallLabelRaise = 4.0f;
+// Where a white key is narrower than a small label, its edges run through the
+// label: the label stands on a plate of the keys' white.
+constexpr uint32_t kLabelPlate = 0xffe6e6e6;
+constexpr float kPlateMargin = 1.0f;
 
 std::unique_ptr<cMaterial> TexturedMaterial(const char* name, eSampling sampling)
 {
@@ -132,8 +136,14 @@ void cPianoRollRenderer::DrawKeys(cDrawList& drawList, const cKeyStripView& view
                           0);
         label[1] = char('0' + octave % 10);
         if (font.IsValid())
-            drawList.GetTextBatch().DrawText(labelX, labelCentre - fontHeight * 0.5f, drawList.depth, font,
-                                             kLabelColour, label);
+        {
+            const float top = labelCentre - fontHeight * 0.5f;
+            if (!large)
+                drawList.FillRect(
+                    {labelX - kPlateMargin, top, labelX + font.GetTextWidth(label) + kPlateMargin, top + fontHeight},
+                    kLabelPlate);
+            drawList.GetTextBatch().DrawText(labelX, top, drawList.depth, font, kLabelColour, label);
+        }
         y += octaves.height;
         labelCentre += octaves.height;
     }

@@ -25,4 +25,8 @@ public:
     virtual cSampleEditor& GetSampleEditor() = 0;
     // Status bar messages, alert, progress overlay, browser, project folder.
     virtual cFileBrowserHost& GetHost() = 0;
+    // What keeping a new sample does where the page was opened from, said
+    // where a new sample is made; lines split at line breaks, empty when it
+    // only keeps the sample.
+    virtual const char* GetKeepNote() const { return ""; }
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "render/AtlasProfiles.h"
 #include "render/AtlasSprite.h"
@@ -24,6 +26,8 @@ constexpr float kCaptionRoom = 1.6f;
 constexpr float kMostStatusHeight = 140.0f;
 constexpr uint32_t kDividerColour = 0xff5a5a5a;
 constexpr uint32_t kStatusTextColour = HouseColour::kLightLabel;
+// The two status lines and a note of up to three.
+constexpr int kMostLines = 5;
 
 const cAtlasSprite* Sprite(int index) { return &gTex8888AtlasTable[index]; }
 } // namespace
@@ -56,17 +60,27 @@ void cSamplerPanelFrame::Layout(cWidget* panel, cWidget* rec, cWidget* const (&c
                rect.yMin + std::clamp(height - kMargin, statusTop, statusTop + kMostStatusHeight)};
 }
 
-void cSamplerPanelFrame::Draw(cDrawList& list, const cRect& panelRect, const char* firstLine,
-                              const char* secondLine) const
+void cSamplerPanelFrame::Draw(cDrawList& list, const cRect& panelRect, const char* firstLine, const char* secondLine,
+                              const char* note) const
 {
     namespace S = SamplerPanelSprite;
     list.DrawNinePatch(panelRect, Sprite(S::kBackground), Sprite(S::kBackgroundInner), 0xffffffffu, true);
     list.DrawNinePatch(mStatus, Sprite(S::kShadowRect), Sprite(S::kShadowRectInner), 0xffffffffu, true);
     list.FillRect(mDivider, kDividerColour);
+
+    std::string lines[kMostLines] = {firstLine, secondLine};
+    int count = 2;
+    for (const char* start = note; *start && count < kMostLines; ++count)
+    {
+        const char* end = std::strchr(start, '\n');
+        lines[count].assign(start, end ? size_t(end - start) : std::strlen(start));
+        start = end ? end + 1 : start + lines[count].size();
+    }
     const float centreX = (mStatus.xMin + mStatus.xMax) * 0.5f;
-    const float height = mStatus.yMax - mStatus.yMin;
+    const float spacing = (mStatus.yMax - mStatus.yMin) / float(count);
     const float size = GetTextSize(kTextSizeAlert);
     const uint32_t centred = kTextAlignCentreX | kTextAlignCentreY;
-    list.DrawTextSized(centreX, mStatus.yMin + height * 0.25f, kStatusTextColour, centred, firstLine, size);
-    list.DrawTextSized(centreX, mStatus.yMin + height * 0.75f, kStatusTextColour, centred, secondLine, size);
+    for (int line = 0; line < count; ++line)
+        list.DrawTextSized(centreX, mStatus.yMin + spacing * (float(line) + 0.5f), kStatusTextColour, centred,
+                           lines[line].c_str(), size);
 }

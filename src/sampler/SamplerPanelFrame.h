@@ -18,9 +18,11 @@ public:
     // Places rec and the controls (column by column, top then bottom) inside
     // the panel's rect.
     void Layout(cWidget* panel, cWidget* rec, cWidget* const (&controls)[4]);
-    // Background, sunk status area, divider and the two lines at one quarter
-    // and three quarters of the status area's height.
-    void Draw(cDrawList& list, const cRect& panelRect, const char* firstLine, const char* secondLine) const;
+    // Background, sunk status area, divider and the lines spread evenly down
+    // the status area: the two lines at one quarter and three quarters of its
+    // height, then the note's lines (split at line breaks) below them.
+    void Draw(cDrawList& list, const cRect& panelRect, const char* firstLine, const char* secondLine,
+              const char* note = "") const;
 
     const cRect& GetStatusRect() const { return mStatus; }
 

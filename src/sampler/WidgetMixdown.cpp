@@ -106,7 +106,7 @@ cWidgetMixdown::cWidgetMixdown(cHost& host) : mHost(host)
     // Offering the files to the pasteboard waits for a pasteboard.
     mAddToPasteboard->SetVisible(false);
     mMixdownButton = CreateButton("Mixdown", kButtonPush, 0);
-    SetButtonIcon(mMixdownButton, &gTex8888AtlasTable[MixdownSprite::kMixdown]);
+    SetButtonIconOverLabel(mMixdownButton, &gTex8888AtlasTable[MixdownSprite::kMixdown]);
     mMixdownButton->clickDelegate = cDelegate(this, &cWidgetMixdown::OnMixdownButton);
     AddChild(mMixdownButton);
     mMixdownButton->Release();

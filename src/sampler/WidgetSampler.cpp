@@ -116,12 +116,13 @@ void cWidgetSampler::AddTab(int32_t index, const char* title, cWidget* panel)
     tab->Release();
 }
 
-void cWidgetSampler::Show(const cDelegate& completion)
+void cWidgetSampler::Show(const cDelegate& completion, const char* keepNote)
 {
     mOpenedWithSample = mSample != nullptr;
     mSaveState = kSaveIdle;
     mModified = false;
     mCompletion = completion;
+    mKeepNote.AssignCStr(keepNote ? keepNote : "");
     mPanelSample->UpdateSongRange();
     mPanelResample->ResetFromSong();
     mTabView->SelectPage(mOpenedWithSample ? kTabEdit : kTabResample, false);

@@ -78,8 +78,9 @@ public:
 
     explicit cWidgetSampler(cFileBrowserHost& host);
 
-    // Opens the page on "Edit" with a sample, else on "Resample".
-    void Show(const cDelegate& completion);
+    // Opens the page on "Edit" with a sample, else on "Resample"; the note
+    // says what keeping a new sample does for the requester.
+    void Show(const cDelegate& completion, const char* keepNote = "");
     // The status bar's back action: leaves, asking first about changes.
     void ConfirmClose() override;
     void Close(int32_t result);
@@ -97,6 +98,7 @@ public:
     void SelectEditTab() override;
     cSampleEditor& GetSampleEditor() override;
     cFileBrowserHost& GetHost() override { return mHost; }
+    const char* GetKeepNote() const override { return mKeepNote.CStr(); }
     void OnEditorModified(cSampleEditor* editor) override;
 
     void OnLayout() override;
@@ -133,6 +135,7 @@ private:
 
     cFileBrowserHost& mHost;
     cDelegate mCompletion;
+    cGenStringFixed<256> mKeepNote;
     cWidgetSystemTabView* mTabView;
     cWidgetSamplerPanelSample* mPanelSample = nullptr;
     cWidgetSamplerPanelResample* mPanelResample = nullptr;

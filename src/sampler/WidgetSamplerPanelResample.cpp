@@ -355,7 +355,7 @@ bool cWidgetSamplerPanelResample::Draw(cDrawList& list)
     mRec->SetEnabled(IsAudioInitialised());
     cGenStringFixed<128> description;
     GetDescription(description);
-    mFrame.Draw(list, GetRect(), "Ready to resample main mix.", description.CStr());
+    mFrame.Draw(list, GetRect(), "Ready to resample main mix.", description.CStr(), mPage.GetKeepNote());
     return false;
 }
 

@@ -81,6 +81,16 @@ void DrawSprite(cDrawList& list, const cAtlasSprite* sprite, const cRect& rect, 
     list.DrawQuad(rect, {sprite->u0, sprite->v0}, {sprite->u1, sprite->v1}, colour, 0);
 }
 
+void DimRect(cDrawList& list, const cRect& rect, int32_t alpha)
+{
+    if (alpha < 2)
+        return;
+    // Text still waiting in its batch would be drawn after the dim: at a lower
+    // depth than the dim it would not be drawn at all, at the same depth undimmed.
+    list.FlushAll();
+    list.FillRect(rect, uint32_t(std::min(alpha, 255)) << 24);
+}
+
 void SetRecordingStateSource(cRecordingStateSource* source) { gRecordingStateSource = source; }
 
 cRecordingStateSource* GetRecordingStateSource() { return gRecordingStateSource; }

@@ -33,6 +33,8 @@ cRecordingStateSource* GetRecordingStateSource();
 cRect SpriteRectAt(const cAtlasSprite* sprite, float centreX, float centreY);
 // The whole sprite stretched over the rect, tinted.
 void DrawSprite(cDrawList& list, const cAtlasSprite* sprite, const cRect& rect, uint32_t colour);
+// Darkens everything drawn so far over the rect: black at the alpha (0..255).
+void DimRect(cDrawList& list, const cRect& rect, int32_t alpha);
 
 // A captioned bar whose fill runs from start to end (0..1) of the frame.
 void DrawProgressBar(cDrawList& list, const char* caption, float x, float y, float width, float start, float end,

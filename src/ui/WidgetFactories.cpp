@@ -4,6 +4,7 @@
 
 #include "render/AtlasProfiles.h"
 #include "render/AtlasSprite.h"
+#include "render/Font.h"
 #include "ui/ControlHelpers.h"
 #include "ui/HouseColours.h"
 #include "ui/InputManager.h"
@@ -82,6 +83,8 @@ constexpr int32_t kLabelRightOfRect = 0x14;
 constexpr int32_t kCaptionAbove = 0x40;
 constexpr uint32_t kCursorColour = 0xffad880c;
 constexpr float kIconTextGap = 6.0f;
+// Between an icon and the label under it.
+constexpr float kIconLabelGap = 3.0f;
 constexpr float kIconAboveOffset = -8.0f;
 constexpr float kLabelBelowIconOffset = 11.0f;
 constexpr int32_t kKeyEscape = 257;
@@ -292,6 +295,19 @@ void SetButtonIcon(cWidgetButton* button, const cAtlasSprite* icon)
     button->labelStyle.offsetX = 0.0f;
     button->labelStyle.offsetY = kLabelBelowIconOffset;
     button->ModifyFlags(kWidgetLayoutDirty, 0, false);
+}
+
+// From SetButtonIcon's offsets a tall icon reaches past the face's top and a
+// label's descenders lie on its lower edge: the pair is centred instead.
+void SetButtonIconOverLabel(cWidgetButton* button, const cAtlasSprite* icon)
+{
+    SetButtonIcon(button, icon);
+    const cFontHandle& font = button->labelStyle.font;
+    const float text = font.sizeEntry ? font.sizeEntry->size : 0.0f;
+    const float total = icon->height + kIconLabelGap + text;
+    button->iconOffset = {0.0f, 0.0f};
+    button->SetIconAboveText(kIconLabelGap);
+    button->labelStyle.offsetY = std::round(0.5f * (total - text));
 }
 
 void SetButtonIconBeside(cWidgetButton* button, const cAtlasSprite* icon)

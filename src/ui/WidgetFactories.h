@@ -65,6 +65,8 @@ cWidgetKnob* CreateEffectKnob(const cWidgetKnob::cParameter& parameter, uint32_t
 
 // The icon above the centre, the label below it.
 void SetButtonIcon(cWidgetButton* button, const cAtlasSprite* icon);
+// The icon over the label, the pair centred on the button's face.
+void SetButtonIconOverLabel(cWidgetButton* button, const cAtlasSprite* icon);
 // The icon left of the text, 6 pixels apart.
 void SetButtonIconBeside(cWidgetButton* button, const cAtlasSprite* icon);
 void ClearButtonIcon(cWidgetButton* button);

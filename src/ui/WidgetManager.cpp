@@ -9,6 +9,7 @@
 #include "render/DrawList.h"
 #include "render/Image.h"
 #include "render/Renderer.h"
+#include "ui/DrawHelpers.h"
 #include "ui/WidgetModalContainer.h"
 
 namespace
@@ -173,14 +174,6 @@ void cWidgetManager::AdvanceBlink()
 
 int32_t cWidgetManager::GetBlinkAlpha() const { return gBlinkAlpha; }
 
-void cWidgetManager::DimScreen(cDrawList& list, int32_t alpha)
-{
-    if (alpha < 2)
-        return;
-    // Text still waiting in its batch would otherwise be drawn over the dim.
-    list.FlushAll();
-    const uint32_t black = uint32_t(std::min(alpha, 255)) << 24;
-    list.FillRect(mScreenRect, black);
-}
+void cWidgetManager::DimScreen(cDrawList& list, int32_t alpha) { DimRect(list, mScreenRect, alpha); }
 
 float cWidgetManager::GetSensitivityScale() const { return kSensitivityScales[std::clamp(sensitivity, 0, 2)]; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "ScreenWalk.h"
 #include "SdlEvents.h"
 #include "app/MainUI.h"
 #include "app/WidgetStatusBar.h"
@@ -17,13 +19,19 @@
 #include "instruments/pads/TriggerPadInstrument.h"
 #include "instruments/pads/TriggerPadPackage.h"
 #include "instruments/pads/ui/TriggerPadControlPanel.h"
+#include "instruments/pads/ui/TriggerPadPanelEdit.h"
 #include "instruments/pads/ui/TriggerPadPages.h"
 #include "instruments/pads/ui/TriggerPadPanelAutoBeat.h"
 #include "instruments/pads/ui/TriggerPadUI.h"
 #include "instruments/pads/ui/TriggerPadWidget.h"
 #include "pads/PadTestSupport.h"
 #include "platform/DisplayMetrics.h"
+#include "sampler/WidgetSampler.h"
+#include "sampler/WidgetSamplerPanelResample.h"
+#include "support/LegibilityProbe.h"
+#include "support/OffscreenGL.h"
 #include "ui/WidgetButton.h"
+#include "ui/WidgetSpinButton.h"
 
 // The whole program in this process, headless, its audio on the driven
 // clock, a frame's worth after each frame: a new project opens on the pad page, whose keys and pads sound when they
@@ -34,6 +42,8 @@ namespace
 constexpr double kSampleRate = 44100.0;
 // A hit: a twentieth of a second of sound, then silence.
 constexpr int32_t kHitFrames = 2205;
+// The desktop's window, whose pixels are read.
+constexpr int kWidth = 1024, kHeight = 768;
 
 // Where each sound begins after at least 20 ms of silence.
 std::vector<size_t> Onsets(const std::vector<int16_t>& samples)
@@ -222,4 +232,74 @@ TEST(PadPageProgramTest, ThePhoneTabsShowTheirPages)
     ResetDisplayMetrics();
     EXPECT_EQ(shown, (std::vector<int32_t>{cTriggerPadControlPanel::kPageEdit, cTriggerPadControlPanel::kPageAutoBeat,
                                            cTriggerPadControlPanel::kPageOutput, cTriggerPadControlPanel::kPageHome}));
+}
+
+// A bar resampled into a pad from its editor's RECORD: the grid's tile names
+// the new sample in the very frame the editor does, and the resample page said
+// beforehand what keeping it would do to the pad.
+TEST(PadPageProgramTest, ABarResampledIntoAPadNamesItsTileInTheFrameTheEditorDoes)
+{
+    EmptyInProcessDocumentsOfAReturningUser();
+    std::filesystem::create_directories(InProcessDocuments() + "/User/Samples");
+    std::ofstream(InProcessDocuments() + "/User/Samples/Kick.wav", std::ios::binary)
+        << PadTest::LevelWav(kHitFrames, 0.5f);
+    // Frames the resample, the save and the reload may take on a busy machine.
+    constexpr int kMostFrames = 60 * 60;
+    std::string tileBefore;
+    std::vector<std::string> shown;
+    std::vector<std::string> editorNames, tileNames;
+    auto* application = new cScriptedApplication(kStartupCoverFrames + 1, [&](cScriptedApplication& app, int frame) {
+        if (frame != kStartupCoverFrames)
+            return;
+        cScreenWalk walk(app);
+        auto* pads = static_cast<cTriggerPadInstrument*>(cInstrumentSlotTable::GetInstance()->GetInstrument(1));
+        pads->GetPads()->LoadPadSample(0, "User/Samples/Kick.wav", false);
+        PadPage()->ModifyFlags(kWidgetStateDirty, 0, true);
+        cTriggerPadControlPanel* panel = PadPage()->GetControlPanel();
+        walk.TapAt(panel->GetTabButton(cTriggerPadControlPanel::kPageEdit)->GetRect());
+        walk.Settle();
+        tileBefore = PadPage()->GetPadGrid()->GetTile(0).GetName();
+        walk.TapNamed("RECORD");
+        walk.Settle();
+        cWidgetSampler* sampler = cMainUI::GetInstance()->GetSampler();
+        ASSERT_TRUE(sampler->IsShown());
+        cLegibilityProbe probe;
+        probe.Capture(
+            kWidth, kHeight, [] { cScreenWalk::DrawAlone(*cScreenWalk::Root()); },
+            [] { return ReadFramePixels(kWidth, kHeight); });
+        for (const cLegibilityProbe::cText& text : probe.Texts())
+            if (!text.hidden)
+                shown.push_back(text.text);
+        sampler->GetPanelResample()->SetNumberOfBars(1);
+        walk.TapAt(sampler->GetPanelResample()->GetRecButton()->GetRect());
+        for (int wait = 0; wait < kMostFrames && !sampler->IsModified(); ++wait)
+            walk.Settle(1);
+        ASSERT_TRUE(sampler->IsModified()) << "the resample made no sample";
+        walk.Settle();
+        walk.TapButton(*cMainUI::GetInstance()->GetStatusBar(), cWidgetStatusBar::kBack);
+        walk.TapNamed("OK");
+        const cWidgetSpinButton* selector =
+            static_cast<cTriggerPadPageEdit*>(panel->GetPage(cTriggerPadControlPanel::kPageEdit))
+                ->GetEditPanel()
+                ->GetPadSelector();
+        const std::string shownBefore = selector->GetText();
+        for (int wait = 0; wait < kMostFrames && editorNames.empty(); ++wait)
+        {
+            walk.Settle(1);
+            if (selector->GetText() != shownBefore)
+            {
+                editorNames.push_back(selector->GetText());
+                tileNames.push_back(PadPage()->GetPadGrid()->GetTile(0).GetName());
+            }
+        }
+    });
+    EXPECT_EQ(RunInProcess(application), 0);
+
+    EXPECT_EQ(tileBefore, "Kick");
+    ASSERT_EQ(editorNames, std::vector<std::string>{"01. Bar 1_1"}) << "the editor never showed the new sample";
+    EXPECT_EQ(tileNames, std::vector<std::string>{"Bar 1_1"}) << "the grid's tile, in the same frame";
+    for (const char* line :
+         {"Ready to resample main mix.", "When kept, the new sample replaces the sample of pad 01,",
+          "resets its volume and pan to 0.5 and its transpose,", "fine tune, attack, release and direction to 0."})
+        EXPECT_NE(std::find(shown.begin(), shown.end(), line), shown.end()) << line;
 }

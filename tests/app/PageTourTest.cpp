@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "ScreenWalk.h"
 #include "app/MainUI.h"
 #include "app/WidgetInstrumentGrid.h"
 #include "app/WidgetMainMenu.h"
 #include "app/WidgetStatusBar.h"
 #include "audio/InstrumentSlotTable.h"
 #include "base/Clock.h"
+#include "base/CriticalSection.h"
+#include "editors/SequencerUI.h"
 #include "instruments/pads/TriggerPad.h"
 #include "instruments/pads/TriggerPadInstrument.h"
 #include "instruments/pads/ui/TriggerPadControlPanel.h"
@@ -31,7 +34,13 @@
 #include "pads/PadTestSupport.h"
 #include "platform/DisplayMetrics.h"
 #include "render/DrawList.h"
+#include "sampler/WidgetMixdown.h"
 #include "sampler/WidgetSampler.h"
+#include "sequencer/Pattern.h"
+#include "sequencer/PatternInstance.h"
+#include "sequencer/Sequencer.h"
+#include "sequencer/Track.h"
+#include "sequencer/TrackList.h"
 #include "render/Renderer.h"
 #include "support/ControlOverlaps.h"
 #include "support/LegibilityProbe.h"
@@ -53,6 +62,8 @@ constexpr double kReadableContrast = 4.5;
 // Pixels between a text that stands out past its control and the control
 // beside it.
 constexpr float kDivisionsClearance = 3.0f;
+constexpr int32_t kSynthSlot = 2;
+constexpr int32_t kPartLength = 4 * 1024;
 
 struct cScreenSize
 {
@@ -63,11 +74,11 @@ struct cScreenSize
 // its device class: each page saved as a picture, its texts read against
 // their ground and its controls checked for overlaps. It runs inside one frame of the
 // application and drives the frames it needs itself.
-class cPageTour
+class cPageTour : public cScreenWalk
 {
 public:
     cPageTour(cScriptedApplication& application, const char* device, float smallestText)
-        : mApp(application)
+        : cScreenWalk(application)
         , mDevice(device)
         , mSmallestText(smallestText)
     {
@@ -169,6 +180,7 @@ private:
         LookAtReverbChain();
         menu.SelectPage(cWidgetMainMenu::kPageSong, 0);
         Look("song");
+        LookAtPianoRoll();
         menu.SelectPage(cWidgetMainMenu::kPageManage, 0);
         for (const char* tab : {"Project", "Settings", "Help", "MIDI"})
         {
@@ -176,6 +188,11 @@ private:
             Look((std::string("manage-") + tab).c_str());
         }
         TapNamed("Project");
+        // The mixdown dialogue, as the page's "Mixdown" opens it.
+        ui.ShowMixdown();
+        Look("mixdown", ui.GetMixdown());
+        TapButton(*ui.GetStatusBar(), cWidgetStatusBar::kBack);
+        Settle();
         // The file browser a new user meets first, over the project page,
         // once the question about the pad's new sample is answered.
         TapNamed("Load");
@@ -183,6 +200,28 @@ private:
         TapNamed("No");
         Look("file-browser");
         TapButton(*ui.GetStatusBar(), cWidgetStatusBar::kBack);
+        Settle();
+    }
+
+    // A part of the synthesizer's drawn on the song, opened in the piano roll
+    // as a double tap opens it.
+    void LookAtPianoRoll()
+    {
+        auto* page = FindShown<cSequencerUI>(Root());
+        ASSERT_NE(page, nullptr);
+        cSequencer& sequencer = *cSequencer::GetInstance();
+        cPatternInstance* part = cPatternInstance::CreateWithPrivatePattern();
+        part->start = 0;
+        part->length = kPartLength;
+        part->pattern->loopLength = kPartLength;
+        {
+            cScopedLock lock(sequencer.GetLock());
+            cTrackList& tracks = *sequencer.GetTrackList();
+            tracks.GetTrack(tracks.GetGroup(kSynthSlot).first)->InsertPart(part);
+        }
+        page->EditPart(part);
+        Look("piano-roll");
+        page->ShowSongView();
         Settle();
     }
 
@@ -226,22 +265,6 @@ private:
             faults += "lfo-beat-" + size + ": \"1/2\" " + std::to_string(int(toDelay)) + " px from DELAY\n";
     }
 
-    void TapAt(const cRect& rect)
-    {
-        const float x = 0.5f * (rect.xMin + rect.xMax), y = 0.5f * (rect.yMin + rect.yMax);
-        gInputManager->TouchBegan(1, x, y, GetSeconds());
-        Settle(2);
-        gInputManager->TouchEnded(1, x, y);
-        Settle(2);
-    }
-    void TapNamed(const char* name)
-    {
-        Settle();
-        cWidget* widget = FindNamed(Root(), name);
-        ASSERT_NE(widget, nullptr) << name;
-        TapAt(widget->GetRect());
-    }
-    void TapButton(cWidgetStatusBar& bar, int32_t tag) { TapAt(bar.GetButton(tag)->GetRect()); }
     // SYNC steps through off, KEY and BEAT a tap at a time.
     void TapUntilSync(cAnalogueSynthStripLFO& lfo, int32_t sync)
     {
@@ -249,52 +272,6 @@ private:
         for (int taps = 0; taps < 3 && button.value != sync; ++taps)
             TapAt(button.GetRect());
         EXPECT_EQ(button.value, sync) << "SYNC did not step to " << sync;
-    }
-
-    static cWidget* FindNamed(cWidget* widget, const char* name)
-    {
-        if (!widget->IsVisible())
-            return nullptr;
-        if (std::strcmp(widget->GetName(), name) == 0 && !(widget->GetFlags() & kWidgetNotYetDrawn))
-            return widget;
-        for (cWidget* child = widget->GetFirstChild(); child; child = child->GetNext())
-            if (cWidget* found = FindNamed(child, name))
-                return found;
-        if (auto* container = dynamic_cast<cWidgetModalContainer*>(widget))
-            for (int i = 0; i < container->GetLayerCount(); ++i)
-                if (cWidget* found = FindNamed(container->GetLayer(i).widget, name))
-                    return found;
-        return nullptr;
-    }
-
-    cWidget* Root() const { return cWidgetManager::GetInstance()->GetRoot(); }
-
-    template <class T>
-    static T* FindShown(cWidget* widget)
-    {
-        if (!widget->IsVisible())
-            return nullptr;
-        if (auto* found = dynamic_cast<T*>(widget))
-            return found;
-        for (cWidget* child = widget->GetFirstChild(); child; child = child->GetNext())
-            if (T* found = FindShown<T>(child))
-                return found;
-        // Pages pushed as layers, as the sampler is.
-        if (auto* container = dynamic_cast<cWidgetModalContainer*>(widget))
-            for (int i = 0; i < container->GetLayerCount(); ++i)
-                if (T* found = FindShown<T>(container->GetLayer(i).widget))
-                    return found;
-        return nullptr;
-    }
-
-    // Frames as the loop runs them, so that slides and fades finish.
-    void Settle(int frames = 30)
-    {
-        for (int i = 0; i < frames; ++i)
-        {
-            mApp.Update();
-            Render();
-        }
     }
 
     // The page as it stands. With a panel on top, only that panel is read:
@@ -322,6 +299,8 @@ private:
         const std::string overTexts = probe.OverlappingTexts();
         const std::string crossed = probe.CrossedTexts();
         const std::string cut = probe.CutTexts();
+        const std::string shortened = probe.ShortenedTexts();
+        const std::string underBar = probe.TextsAcrossEdgeOf(cMainUI::GetInstance()->GetStatusBar()->GetRect());
         if (!texts.empty())
             faults += name + " texts:\n" + texts;
         if (!overTexts.empty())
@@ -330,23 +309,15 @@ private:
             faults += name + " texts crossed by lines or frames:\n" + crossed;
         if (!cut.empty())
             faults += name + " texts cut at an edge:\n" + cut;
+        if (!shortened.empty())
+            faults += name + " texts shortened:\n" + shortened;
+        if (!underBar.empty())
+            faults += name + " texts half under the status bar:\n" + underBar;
         if (!overlaps.empty())
             faults += name + " overlaps:\n" + overlaps;
         if (!icons.empty())
             faults += name + " icons past their buttons:\n" + icons;
     }
-    static void DrawAlone(cWidget& widget)
-    {
-        gRenderer->Clear(kClearColour | kClearDepth | kClearStencil);
-        cDrawList& list = *cWidgetManager::GetInstance()->GetDrawList();
-        list.Begin();
-        widget.DrawTree(list);
-        list.End();
-    }
-
-    void Render() { mApp.Render(); }
-
-    cScriptedApplication& mApp;
     const char* mDevice;
     float mSmallestText;
     cScreenSize mSize = {1024, 768};

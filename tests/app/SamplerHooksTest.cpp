@@ -64,7 +64,7 @@ TEST_F(SamplerHooks, RequestersOpenThePageAndHearWhatWasKept)
     {
         SCOPED_TRACE(testing::Message() << (c.pad ? "pad" : "layer") << " closed with " << c.closeWith);
         if (c.pad)
-            pads.ShowSampler(c.given, cDelegate(&requester, &cRequester::OnPadDone));
+            pads.ShowSampler(c.given, "", cDelegate(&requester, &cRequester::OnPadDone));
         else
             synth.ShowSampler(c.given, false, cDelegate(&requester, &cRequester::OnLayerDone));
         Frame();
@@ -90,7 +90,7 @@ TEST_F(SamplerHooks, BackLeavesAnUnchangedSample)
 {
     cAppTriggerPadHost pads;
     cRequester requester;
-    pads.ShowSampler(nullptr, cDelegate(&requester, &cRequester::OnPadDone));
+    pads.ShowSampler(nullptr, "", cDelegate(&requester, &cRequester::OnPadDone));
     Frame();
     TapButton(cWidgetStatusBar::kBack);
     Frame();

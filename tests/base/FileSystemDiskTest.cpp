@@ -1,4 +1,5 @@
 #include "FileTestFolder.h"
+#include "PipeWatch.h"
 
 #include "base/DeletableRoots.h"
 #include "base/Delegate.h"
@@ -6,6 +7,7 @@
 #include "base/File.h"
 #include "base/FileSystemDisk.h"
 #include "base/SafeWrite.h"
+#include "base/Zip.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +241,43 @@ TEST_F(FileSystemDiskTest, OpenReadsWhatWasSavedAndReportsWhatItCannotOpen)
     EXPECT_EQ(mDoc->GetLastError(), File::kErrorNotFound);
     EXPECT_EQ(mDoc->Open("r.dat", 4, 0), nullptr);
     EXPECT_EQ(mDoc->Open("", File::kModeRead, 0), nullptr) << "the root folder is no file";
+}
+
+// Only a regular file is a document. A pipe at a document's name would hold
+// its reader until some writer came, so nothing waits in the open: whatever
+// else stands at the name, directly or through a link, is refused in every
+// mode, as a missing file is, and stays as it was. A link to a file reads as
+// the file.
+TEST_F(FileSystemDiskTest, NothingButARegularFileOpensAndNoOpenWaits)
+{
+    mFolder.Write("Elsewhere/Song.prj", "the user's own");
+    ASSERT_EQ(symlink((mFolder / "Elsewhere/Song.prj").c_str(), (mFolder / Doc("Linked.prj")).c_str()), 0);
+    cPipeWatch pipes({mFolder / Doc("Pipe.prj"), mFolder / "Elsewhere/Pipe.prj"});
+    ASSERT_TRUE(pipes.Made());
+    ASSERT_EQ(symlink((mFolder / "Elsewhere/Pipe.prj").c_str(), (mFolder / Doc("LinkToPipe.prj")).c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", (mFolder / Doc("Device.prj")).c_str()), 0);
+    mFolder.Write(Doc("Folder.prj/.keep"), "");
+
+    for (const char* name : {"Pipe.prj", "LinkToPipe.prj", "Device.prj", "Folder.prj"})
+    {
+        SCOPED_TRACE(name);
+        for (const int mode : {File::kModeRead, File::kModeWrite, File::kModeUpdate})
+        {
+            const std::unique_ptr<File::cFile> stream(mDoc->Open(name, mode, 0));
+            EXPECT_EQ(stream, nullptr) << "mode " << mode;
+            EXPECT_EQ(mDoc->GetLastError(), File::kErrorNotFound) << "mode " << mode;
+        }
+        EXPECT_FALSE(FilesHaveSameBytes((mFolder / Doc(name)).c_str(), (mFolder / Doc(name)).c_str()));
+        EXPECT_EQ(Zip::cZipExtractor().ExtractArchive((mFolder / Doc(name)).c_str(), (mFolder / "Out").c_str(), false),
+                  Zip::kResultFailed);
+    }
+    EXPECT_EQ(pipes.Stop(), "") << "an open waited on the pipe";
+    EXPECT_TRUE(std::filesystem::is_fifo(mFolder / Doc("Pipe.prj")));
+    EXPECT_TRUE(std::filesystem::is_fifo(mFolder / "Elsewhere/Pipe.prj"));
+
+    const std::unique_ptr<File::cFile> linked(mDoc->Open("Linked.prj", File::kModeRead, 0));
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(linked->GetLength(), 14);
 }
 
 TEST(LoadFallback, SuffixesByKindOfLoad)

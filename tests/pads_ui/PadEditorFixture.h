@@ -85,9 +85,10 @@ public:
     void SetLastFolder(const char* path) override { lastFolder = path; }
     const char* GetProjectFolder() override { return projectFolder; }
     bool HasSampler() override { return hasSampler; }
-    void ShowSampler(cSample* sample, const cDelegate& result) override
+    void ShowSampler(cSample* sample, const char* keepNote, const cDelegate& result) override
     {
         samplerSamples.push_back(sample);
+        samplerNotes.push_back(keepNote);
         samplerDone = result;
     }
 
@@ -105,6 +106,7 @@ public:
     const char* projectFolder = "User/Projects/Song.prj";
     bool hasSampler = false;
     std::vector<cSample*> samplerSamples;
+    std::vector<std::string> samplerNotes;
     cDelegate samplerDone;
 };
 

@@ -348,7 +348,7 @@ TEST_F(PadEdit, LoadThroughTheBrowser)
     EXPECT_EQ(host.messages.size(), messages);
 }
 
-// CLEAR asks first; only "OK" unloads.
+// CLEAR asks first; only "OK" unloads, and the pad's tile says so at once.
 TEST_F(PadEdit, ClearAsksFirst)
 {
     LoadPad(4, "Tom");
@@ -361,12 +361,15 @@ TEST_F(PadEdit, ClearAsksFirst)
         EXPECT_STREQ(host.alert->firstLine.CStr(), "Unload sample 'Tom'?");
         Answer(answer);
         EXPECT_EQ(Pads().GetSample(4) != nullptr, answer == kAlertCancel);
+        Frame();
+        EXPECT_STREQ(Grid()->GetTile(4).GetName(), answer == kAlertCancel ? "Tom" : "<EMPTY>");
     }
     EXPECT_FALSE(Action(Controls::kActionClear)->IsVisible());
 }
 
-// EDIT hands the sampler the pad's sample, RECORD none; the sampler's file
-// comes back into the pad, and a recording starts from neutral settings.
+// EDIT hands the sampler the pad's sample, RECORD none and a note of what
+// keeping a recording does; the sampler's file comes back into the pad, its
+// tile names it at once, and a recording starts from neutral settings.
 TEST_F(PadEdit, TheSamplerResultComesBackIntoThePad)
 {
     host.hasSampler = true;
@@ -384,8 +387,13 @@ TEST_F(PadEdit, TheSamplerResultComesBackIntoThePad)
     TapButton(Action(Controls::kActionRecord));
     ASSERT_EQ(host.samplerSamples.size(), 2u);
     EXPECT_EQ(host.samplerSamples[1], nullptr);
+    EXPECT_EQ(host.samplerNotes[0], "") << "an edit keeps the pad's settings";
+    EXPECT_EQ(host.samplerNotes[1], "When kept, the new sample replaces the sample of pad 08,\n"
+                                    "resets its volume and pan to 0.5 and its transpose,\n"
+                                    "fine tune, attack, release and direction to 0.");
     host.AnswerSampler(1, "User/Samples/Take.wav");
     Frame();
+    EXPECT_STREQ(Grid()->GetTile(7).GetName(), "Take");
     EXPECT_STREQ(Record(7).samplePath.CStr(), "User/Samples/Take.wav");
     ASSERT_NE(Pads().GetSample(7), nullptr);
     const std::vector<cAudioEvent> events = Events();

@@ -110,6 +110,22 @@ T Median(std::vector<T> values)
 
 cVector2 Centre(const cRect& r) { return {0.5f * (r.xMin + r.xMax), 0.5f * (r.yMin + r.yMax)}; }
 
+// The fonts shorten a text with two dots; a run of any other length (an
+// ellipsis of three, a decimal point) is the text's own.
+bool IsShortened(const std::string& text)
+{
+    for (size_t at = text.find(".."); at != std::string::npos; at = text.find("..", at))
+    {
+        size_t end = at;
+        while (end < text.size() && text[end] == '.')
+            ++end;
+        if (end - at == 2)
+            return true;
+        at = end;
+    }
+    return false;
+}
+
 uint32_t MedianByLuminance(std::vector<uint32_t> colours)
 {
     std::nth_element(colours.begin(), colours.begin() + colours.size() / 2, colours.end(),
@@ -430,4 +446,40 @@ std::string cLegibilityProbe::CutTexts() const
         cut += line;
     }
     return cut;
+}
+
+std::string cLegibilityProbe::ShortenedTexts() const
+{
+    std::string shortened;
+    for (const cText& text : mTexts)
+    {
+        if (text.hidden || !IsShortened(text.text))
+            continue;
+        char line[256];
+        std::snprintf(line, sizeof(line), "\"%s\" at %.0f,%.0f: shortened to fit\n", text.text.c_str(), text.box.xMin,
+                      text.box.yMin);
+        shortened += line;
+    }
+    return shortened;
+}
+
+std::string cLegibilityProbe::TextsAcrossEdgeOf(const cRect& rect) const
+{
+    std::string across;
+    for (const cText& text : mTexts)
+    {
+        const cRect& ink = text.ink;
+        if (text.hidden || ink.xMax <= ink.xMin)
+            continue;
+        const bool meets = ink.xMin < rect.xMax && ink.xMax > rect.xMin && ink.yMin < rect.yMax && ink.yMax > rect.yMin;
+        const bool inside = ink.xMin >= rect.xMin && ink.xMax <= rect.xMax && ink.yMin >= rect.yMin &&
+                            ink.yMax <= rect.yMax;
+        if (!meets || inside)
+            continue;
+        char line[256];
+        std::snprintf(line, sizeof(line), "\"%s\" at %.0f,%.0f: runs across the edge of %.0f,%.0f-%.0f,%.0f\n",
+                      text.text.c_str(), text.box.xMin, text.box.yMin, rect.xMin, rect.yMin, rect.xMax, rect.yMax);
+        across += line;
+    }
+    return across;
 }

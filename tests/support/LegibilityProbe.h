@@ -65,6 +65,16 @@ public:
     // its ground, at its panel's edge. Empty when none is.
     std::string CutTexts() const;
 
+    // One line per visible text shortened to fit its place, with the ".." of
+    // the shortening at its start, in its middle or at its end. Empty when
+    // none is.
+    std::string ShortenedTexts() const;
+
+    // One line per visible text whose ink lies partly inside the rect and
+    // partly outside it: a label half under a bar drawn over it. Empty when
+    // none does.
+    std::string TextsAcrossEdgeOf(const cRect& rect) const;
+
     static double Contrast(uint32_t a, uint32_t b);
 
 private:

@@ -270,6 +270,58 @@ TEST_F(ScreenFaultsTest, TextsCutAtTheirPanelsEdgeAreReported)
     }
 }
 
+// A caption given less room than it needs is shortened with the fonts' two
+// dots; one that fits, and a text that holds an ellipsis of its own, are not.
+TEST_F(ScreenFaultsTest, TextsShortenedToFitAreReported)
+{
+    const struct
+    {
+        const char* text;
+        float width;
+        uint32_t shortening;
+        bool shortened;
+    } cases[] = {
+        {"Send FX Send 1", 60.0f, kTextShortenStart, true}, {"Send FX Send 1", 60.0f, kTextShortenMiddle, true},
+        {"Send FX Send 1", 60.0f, kTextShortenEnd, true},   {"Send FX Send 1", 200.0f, kTextShortenStart, false},
+        {"Loading...", 200.0f, kTextShortenEnd, false},     {"1.5 bars", 200.0f, kTextShortenEnd, false},
+    };
+    for (const auto& c : cases)
+    {
+        painter->steps.clear();
+        Ground({0, 0, 320, 200}, 0xff202020);
+        painter->steps.push_back([=](cDrawList& list) {
+            cFontHandle font;
+            font.Select(9.0f);
+            list.GetTextBatch().DrawTextInRect({40, 40, 40 + c.width, 60}, font, list.depth, 0xffdcdcdc,
+                                               c.shortening | kTextAlignCentreY, c.text);
+        });
+        probe.Capture(
+            320, 200, [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
+        ASSERT_EQ(probe.Texts().size(), 1u) << c.text;
+        EXPECT_EQ(probe.ShortenedTexts().empty(), !c.shortened)
+            << c.text << " in " << c.width << " px, drawn as " << probe.Texts()[0].text;
+    }
+}
+
+// A bar drawn over the top of a label leaves it half shown; texts wholly in
+// the bar or wholly below it are not across its edge.
+TEST_F(ScreenFaultsTest, TextsAcrossABarsEdgeAreReported)
+{
+    const cRect bar = {0, 0, 320, 40};
+    Ground({0, 0, 320, 200}, 0xff202020);
+    Text(20, 34, 0xffdcdcdc, "Note");
+    Text(120, 10, 0xffdcdcdc, "BPM");
+    Text(220, 60, 0xffdcdcdc, "Empty");
+    Ground(bar, 0xff505050);
+    Text(120, 10, 0xffdcdcdc, "LOOP");
+    ASSERT_NE(Read("Note"), nullptr);
+    const std::string across = probe.TextsAcrossEdgeOf(bar);
+    EXPECT_NE(across.find("\"Note\""), std::string::npos) << across;
+    EXPECT_EQ(across.find("LOOP"), std::string::npos) << across;
+    EXPECT_EQ(across.find("Empty"), std::string::npos) << across;
+    EXPECT_EQ(across.find("BPM"), std::string::npos) << across;
+}
+
 // Side by side on one line, texts closer than a space read as one word.
 TEST_F(ScreenFaultsTest, TextsThatTouchOnALineAreReported)
 {

@@ -103,6 +103,9 @@ public:
 private:
     // A size for the phone and desktop profiles, and the one for the tablet.
     int P(int phone, int tablet) const { return mProfile == eProfile::Tablet ? tablet : phone; }
+    // An icon over its label, the pair centred on a standard button (32 px
+    // high, 44 on a tablet): this size leaves the face's rim clear above it.
+    int IconOverLabel() const { return P(15, 22); }
 
     void Group(int width, int height, std::vector<cEntryDef> entries, cArt paint)
     {
@@ -1329,10 +1332,7 @@ private:
             {S::kShare, eIcon::Share, "Project page: \"Share\" icon (button hidden)"},
             {S::kEmail, eIcon::Email, "Project page: \"Email File\" icon (button hidden)"},
         };
-        // The icon sits 8 px above the middle of a standard button (32 px
-        // high, 44 on a tablet) with the label below it: this size keeps it
-        // inside the button's face.
-        const int icon = P(15, 26);
+        const int icon = IconOverLabel();
         for (const cIconDef& def : icons)
         {
             const eIcon kind = def.icon;
@@ -1359,7 +1359,7 @@ private:
     {
         using namespace MixdownArt;
         namespace M = MixdownSprite;
-        Single(M::kMixdown, P(24, 32), P(24, 32), "Mixdown dialogue: icon of the \"Mixdown\" button",
+        Single(M::kMixdown, IconOverLabel(), IconOverLabel(), "Mixdown dialogue: icon of the \"Mixdown\" button",
                "natural size, above the label", DrawMixdownIcon);
         Single(M::kFormatWav, P(32, 44), P(32, 44), "Mixdown output icon in the file browser: WAV",
                "natural size, centred", DrawWavIcon);

@@ -37,7 +37,6 @@ constexpr int32_t kAlertStyle = kAlertIconOnNo | kAlertIconOnOK;
 constexpr int32_t kExportOverlayStyle = 2;
 constexpr uint32_t kSaveFlags = cWidgetFileBrowser::kFlagSave | cWidgetFileBrowser::kFlagNameAtOnce;
 constexpr uint32_t kIconButtonStyle = 0;
-constexpr float kIconLabelGap = 3.0f;
 // Progress-bar frame and fill of the colour atlas, as the overlay's.
 constexpr int kBarFrame = 424;
 constexpr int kBarFill = 425;
@@ -81,18 +80,6 @@ cGenStringFixed<260> DisplayName(const cGenString& path)
     return name;
 }
 
-// The icon over the label, the pair centred on the button's face: from the
-// factory's offsets a label's descenders would lie on the face's lower edge.
-void CentreIconOverLabel(cWidgetButton* button)
-{
-    const cFontHandle& font = button->labelStyle.font;
-    const float text = font.sizeEntry ? font.sizeEntry->size : 0.0f;
-    const float total = button->icon.sprite->height + kIconLabelGap + text;
-    button->iconOffset = {0.0f, 0.0f};
-    button->SetIconAboveText(kIconLabelGap);
-    button->labelStyle.offsetY = std::round(0.5f * (total - text));
-}
-
 void AddButtonRow(cLayoutLinear* outer, cWidgetButton* const (&buttons)[4])
 {
     auto* row = new cLayoutLinear(kAxisX, 7);
@@ -133,8 +120,7 @@ void cSetupPanelProject::BuildButtons()
     for (int32_t id = 0; id < kButtonCount; ++id)
     {
         cWidgetButton* button = CreateButton(kButtonDefs[id].label, kButtonPush, kIconButtonStyle);
-        SetButtonIcon(button, Sprite(kButtonDefs[id].sprite));
-        CentreIconOverLabel(button);
+        SetButtonIconOverLabel(button, Sprite(kButtonDefs[id].sprite));
         button->SetTag(id);
         button->clickDelegate = cDelegate(this, &cSetupPanelProject::OnButton);
         AddChild(button);

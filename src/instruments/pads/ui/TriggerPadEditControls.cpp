@@ -16,6 +16,7 @@
 #include "instruments/pads/ui/TriggerPadTile.h"
 #include "instruments/pads/ui/TriggerPadUI.h"
 #include "instruments/pads/ui/TriggerPadUIHost.h"
+#include "instruments/pads/ui/TriggerPadWidget.h"
 #include "render/AtlasProfiles.h"
 #include "render/AtlasSprite.h"
 #include "render/DrawList.h"
@@ -376,7 +377,7 @@ void cTriggerPadEditControls::OnAlertDone(int32_t button, cWidgetAlert*)
         module->ClearPad(mActionPad);
     else if (pending == kPendingPaste && button != kAlertCancel)
         Paste(button == kAlertOK);
-    ModifyFlags(kWidgetStateDirty, 0, false);
+    RefreshPadShown();
 }
 
 // The pad takes the copied record and then its sample: a fresh copy in
@@ -438,7 +439,14 @@ void cTriggerPadEditControls::OpenSampler(bool record)
     if (!host.HasSampler())
         return;
     mPending = mSamplerMode = record ? kPendingRecord : kPendingEdit;
-    host.ShowSampler(record ? nullptr : Module()->GetSample(mActionPad),
+    // Said where the recording is started, since keeping it changes more than the sample.
+    cGenStringFixed<256> note;
+    if (record)
+        note.Printf("When kept, the new sample replaces the sample of pad %02d,\n"
+                    "resets its volume and pan to 0.5 and its transpose,\n"
+                    "fine tune, attack, release and direction to 0.",
+                    int(mActionPad + 1));
+    host.ShowSampler(record ? nullptr : Module()->GetSample(mActionPad), note.CStr(),
                      cDelegate(this, &cTriggerPadEditControls::OnSamplerDone));
 }
 
@@ -462,7 +470,14 @@ void cTriggerPadEditControls::OnSamplerDone(int32_t result, const char* path)
              {cTriggerPadData::kParamFineTune, cTriggerPadData::kParamTranspose, cTriggerPadData::kParamDirection})
             Post(PadParamId(mActionPad, parameter), 0);
     }
+    RefreshPadShown();
+}
+
+void cTriggerPadEditControls::RefreshPadShown()
+{
     ModifyFlags(kWidgetStateDirty, 0, false);
+    if (cTriggerPadWidget* grid = mOwner ? mOwner->GetPadGrid() : nullptr)
+        grid->ModifyFlags(kWidgetStateDirty, 0, false);
 }
 
 // Re-pitches a loop to fill the nearest power-of-two count of bars at the

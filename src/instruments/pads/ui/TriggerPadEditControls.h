@@ -127,6 +127,8 @@ private:
     void FitToTempo();
     void StartLoadJob(const char* source, const char* destination, bool paste);
     void ShowLoadFailed(const char* reason);
+    // The pad's sample changed: this panel and the grid's tile show it again.
+    void RefreshPadShown();
 
     void DrawSeparators(cDrawList& list);
     void DrawHeaders(cDrawList& list);

@@ -29,7 +29,7 @@ const char* cTriggerPadUIHost::GetLastFolder() { return ""; }
 void cTriggerPadUIHost::SetLastFolder(const char*) {}
 const char* cTriggerPadUIHost::GetProjectFolder() { return nullptr; }
 bool cTriggerPadUIHost::HasSampler() { return false; }
-void cTriggerPadUIHost::ShowSampler(cSample*, const cDelegate&) {}
+void cTriggerPadUIHost::ShowSampler(cSample*, const char*, const cDelegate&) {}
 
 cTriggerPadUIHost& GetTriggerPadUIHost() { return *gHost; }
 

@@ -65,8 +65,9 @@ public:
     virtual const char* GetProjectFolder();
     // The sampler edits a sample, or records one when given none, and calls
     // the result with (1 and the path of the sample it made or kept, or 0).
+    // The note tells, where a new sample is made, what keeping it does.
     virtual bool HasSampler();
-    virtual void ShowSampler(cSample* sample, const cDelegate& result);
+    virtual void ShowSampler(cSample* sample, const char* keepNote, const cDelegate& result);
 };
 
 // The installed host, or one that does nothing.

@@ -37,6 +37,8 @@ constexpr uint32_t kTitleColour = SynthColour::kDarkRed;
 constexpr uint32_t kAxisColour = 0xff5f5500;
 constexpr float kColumnWidth = 160.0f;
 constexpr float kColumnTop = 28.0f;
+// Room beside the knob's caption, so it does not touch what stands beside it.
+constexpr float kCaptionMargin = 4.0f;
 constexpr float kTitleGap = 5.0f;
 // The axis captions stand outside the pad, where its frame cannot cover
 // them, and clear of the corner marker's arms: the X caption along the
@@ -155,6 +157,7 @@ void cAnalogueSynthPanelMod::BuildLayout()
     controls->maximum[kAxisX] = {kColumnWidth, kUnitPixels};
     controls->stretch.X = 0.3f;
     controls->margins[1] = {kColumnTop, kUnitPixels};
+    mControls = controls;
     AddGapItem(row, 0.2f, MillimetresToPixels(2.5f));
     AddWidgetItem(row, mPads[0], kPolicyExpand, kPolicyPref);
     // Between the pads, room for the second pad's Y caption.
@@ -226,16 +229,34 @@ void cAnalogueSynthPanelMod::OnStateChange()
             pad->xCaption.AssignCStr("");
             pad->yCaption.AssignCStr("");
         }
-        return;
     }
-    for (int32_t index = 0; index < 2; ++index)
+    else
     {
-        FormatModRouting(mPads[index]->xCaption, matrix->rows[kPadRows[index][0]]);
-        FormatModRouting(mPads[index]->yCaption, matrix->rows[kPadRows[index][1]]);
+        for (int32_t index = 0; index < 2; ++index)
+        {
+            FormatModRouting(mPads[index]->xCaption, matrix->rows[kPadRows[index][0]]);
+            FormatModRouting(mPads[index]->yCaption, matrix->rows[kPadRows[index][1]]);
+        }
+        cGenStringFixed<64> knob;
+        FormatModRouting(knob, matrix->rows[cModMatrix::kSourceKnob]);
+        mKnob->SetName(knob.CStr());
     }
-    cGenStringFixed<64> knob;
-    FormatModRouting(knob, matrix->rows[cModMatrix::kSourceKnob]);
-    mKnob->SetName(knob.CStr());
+    FitColumnToKnobCaption();
+}
+
+// The knob's caption is as wide as its column: where the pads leave the room,
+// the column takes the caption's width, up to its own widest, so the routing
+// reads whole on a narrow screen too.
+void cAnalogueSynthPanelMod::FitColumnToKnobCaption()
+{
+    const float caption = mKnob->captionStyle.font.GetTextWidth(mKnob->GetName()) + kCaptionMargin;
+    const float width = std::min(std::ceil(caption), kColumnWidth);
+    if (mControls->minimum[kAxisX].value == width)
+        return;
+    mControls->minimum[kAxisX] = {width, kUnitPixels};
+    // The refresh follows this frame's layout: the panel is laid out again now.
+    SetLayoutRect(GetRect());
+    OnLayout();
 }
 
 void cAnalogueSynthPanelMod::FollowModule()

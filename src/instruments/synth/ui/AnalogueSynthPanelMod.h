@@ -5,6 +5,7 @@
 #include "render/FontHandle.h"
 
 class cGenString;
+class cLayoutLinear;
 class cPitchBendPanel;
 class cWidgetKnob;
 class cWidgetLEDCycleButton;
@@ -68,8 +69,10 @@ private:
     void DrawCaptions(cDrawList& list);
     void DrawAxisCaptions(cDrawList& list, int32_t index);
     void DrawLogo(cDrawList& list);
+    void FitColumnToKnobCaption();
 
     cWidgetKnob* mKnob = nullptr;
+    cLayoutLinear* mControls = nullptr;
     cPitchBendPanel* mPitchBend = nullptr;
     cWidgetLEDCycleButton* mAccel = nullptr;
     cWidgetXYPad* mPads[2] = {};

@@ -29,6 +29,8 @@ constexpr const char* kButtonNames[cAnalogueSynthPanelPreset::kButtonCount] = {"
 constexpr int32_t kButtonStyles[cAnalogueSynthPanelPreset::kButtonCount] = {0, 0, 3, 3};
 constexpr float kBandMarginMillimetres = 2.0f;
 constexpr float kCaptionRoom = 28.0f;
+// The logo keeps clear of the buttons above it.
+constexpr float kLogoGap = 8.0f;
 
 float Round(float value) { return std::floor(value + 0.5f); }
 
@@ -87,6 +89,7 @@ void cAnalogueSynthPanelPreset::BuildFullPage()
     AddGapItem(mFullPage, 1.0f);
     AddGapItem(row, 0.25f);
     auto* side = AddLayoutItem(row, new cLayoutLinear(kAxisY, 2), kPolicyFixed, kPolicyFixed);
+    side->itemSpacing = kLogoGap;
     auto* buttons = AddLayoutItem(side, new cLayoutLinear(kAxisX, 2), kPolicyFixed, kPolicyFixed);
     buttons->itemSpacing = kCaptionRoom;
     AddWidgetItem(buttons, mButtons[kCompare], kPolicyFixed, kPolicyFixed);

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "AppTestSupport.h"
+#include "app/WidgetStatusBar.h"
+#include "base/Clock.h"
+#include "render/DrawList.h"
+#include "render/Renderer.h"
+#include "ui/InputManager.h"
+#include "ui/WidgetButton.h"
+#include "ui/WidgetManager.h"
+#include "ui/WidgetModalContainer.h"
+
+// The real program driven from inside one of its own frames: frames run as
+// the loop runs them, taps go through the input manager, and a widget can be
+// drawn alone into the frame to be read. Main thread only.
+class cScreenWalk
+{
+public:
+    explicit cScreenWalk(cScriptedApplication& application) : mApp(application) {}
+
+    // Frames as the loop runs them, so that slides and fades finish.
+    void Settle(int frames = 30)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            mApp.Update();
+            mApp.Render();
+        }
+    }
+
+    void TapAt(const cRect& rect)
+    {
+        const float x = 0.5f * (rect.xMin + rect.xMax), y = 0.5f * (rect.yMin + rect.yMax);
+        gInputManager->TouchBegan(1, x, y, GetSeconds());
+        Settle(2);
+        gInputManager->TouchEnded(1, x, y);
+        Settle(2);
+    }
+    void TapNamed(const char* name)
+    {
+        Settle();
+        cWidget* widget = FindNamed(Root(), name);
+        ASSERT_NE(widget, nullptr) << name;
+        TapAt(widget->GetRect());
+    }
+    void TapButton(cWidgetStatusBar& bar, int32_t tag) { TapAt(bar.GetButton(tag)->GetRect()); }
+
+    static cWidget* Root() { return cWidgetManager::GetInstance()->GetRoot(); }
+
+    static cWidget* FindNamed(cWidget* widget, const char* name)
+    {
+        if (!widget->IsVisible())
+            return nullptr;
+        if (std::strcmp(widget->GetName(), name) == 0 && !(widget->GetFlags() & kWidgetNotYetDrawn))
+            return widget;
+        for (cWidget* child = widget->GetFirstChild(); child; child = child->GetNext())
+            if (cWidget* found = FindNamed(child, name))
+                return found;
+        if (auto* container = dynamic_cast<cWidgetModalContainer*>(widget))
+            for (int i = 0; i < container->GetLayerCount(); ++i)
+                if (cWidget* found = FindNamed(container->GetLayer(i).widget, name))
+                    return found;
+        return nullptr;
+    }
+
+    template <class T>
+    static T* FindShown(cWidget* widget)
+    {
+        if (!widget->IsVisible())
+            return nullptr;
+        if (auto* found = dynamic_cast<T*>(widget))
+            return found;
+        for (cWidget* child = widget->GetFirstChild(); child; child = child->GetNext())
+            if (T* found = FindShown<T>(child))
+                return found;
+        // Pages pushed as layers, as the sampler is.
+        if (auto* container = dynamic_cast<cWidgetModalContainer*>(widget))
+            for (int i = 0; i < container->GetLayerCount(); ++i)
+                if (T* found = FindShown<T>(container->GetLayer(i).widget))
+                    return found;
+        return nullptr;
+    }
+
+    // A whole frame of the widget and what it holds, nothing else.
+    static void DrawAlone(cWidget& widget)
+    {
+        gRenderer->Clear(kClearColour | kClearDepth | kClearStencil);
+        cDrawList& list = *cWidgetManager::GetInstance()->GetDrawList();
+        list.Begin();
+        widget.DrawTree(list);
+        list.End();
+    }
+
+protected:
+    cScriptedApplication& mApp;
+};
