@@ -41,6 +41,14 @@ inline void PushMouseMove(Sint32 x, Sint32 y)
     SDL_PushEvent(&event);
 }
 
+// The end of the session, as the window's close or a signal sends it.
+inline void PushQuit()
+{
+    SDL_Event event = {};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
 // A window event (SDL_WINDOWEVENT_CLOSE, _EXPOSED, ...) for the program's window.
 inline void PushWindowEvent(Uint8 which)
 {

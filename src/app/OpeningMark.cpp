@@ -25,18 +25,11 @@ std::string MarkPath()
     return temp ? std::string(temp->GetRootPath()->CStr()) + "/" + kMarkName : std::string();
 }
 
-// Opened without waiting, as a pipe of that name would wait for a writer;
-// -1 for anything but a file.
+// Opened as a document is, without waiting for a pipe of that name; -1 for
+// anything but a file, a link included.
 int OpenMark(const std::string& path)
 {
-    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat status;
-    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)))
-    {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return path.empty() ? -1 : OpenRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW);
 }
 
 // Held by a live start: its lock cannot be shared. Where the file system has

@@ -103,7 +103,9 @@ cWidgetStartup::cWidgetStartup()
 }
 
 // A program closed during the start-up load never runs its completion; the
-// job is the page's to delete once nothing can run it.
+// job is the page's to delete once nothing can run it. The close stopped
+// that load, or it never began: it did not end the program, so its mark
+// goes and the next start opens the recent project as it would have.
 cWidgetStartup::~cWidgetStartup()
 {
     if (mPendingLoad)
@@ -113,7 +115,10 @@ cWidgetStartup::~cWidgetStartup()
                           (state == JobQueue::cJob::kStateQueued &&
                            (!JobQueue::gJobQueue || JobQueue::gJobQueue->Withdraw(mPendingLoad)));
         if (idle)
+        {
+            mOpeningMark.End();
             delete mPendingLoad;
+        }
     }
     if (mIntroHelp)
     {

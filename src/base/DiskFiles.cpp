@@ -109,6 +109,7 @@ int OpenFlags(const char* mode)
         flags |= O_CREAT | O_APPEND;
     return flags;
 }
+} // namespace
 
 // Only a regular file holds a document. The open itself never waits: a
 // named pipe at the name would hold the caller until some writer came (or
@@ -136,7 +137,6 @@ int OpenRegularFile(const char* path, int flags)
     errno = refusal;
     return -1;
 }
-} // namespace
 
 bool CopyFileBytes(const char* source, const char* target)
 {

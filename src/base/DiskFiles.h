@@ -15,6 +15,10 @@ class cDelegate;
 // name (a folder, a named pipe, a device: the open never waits for one), or
 // when a mode that writes finds a link at the name.
 FILE* OpenFileUTF8(const char* path, const char* mode);
+// The same open, as a descriptor, with open(2)'s flags (O_NOFOLLOW refuses
+// a link too); -1, with errno EISDIR or ENXIO for anything but a regular
+// file, when it cannot be opened.
+int OpenRegularFile(const char* path, int flags);
 
 // Creates a file no one else has, named prefix + 8 random letters + suffix,
 // in the folder (a descriptor, or AT_FDCWD for paths), without following a

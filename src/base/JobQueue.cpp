@@ -9,6 +9,12 @@ namespace JobQueue
 {
 cJobQueue* gJobQueue = nullptr;
 
+namespace
+{
+// The job each thread runs, for the work below it that asks whether to stop.
+thread_local cJob* tRunningJob = nullptr;
+} // namespace
+
 cJobQueue::cJobQueue()
 {
     gJobQueue = this;
@@ -106,8 +112,12 @@ bool cJobQueue::RunOne()
     return !mQueue.IsEmpty();
 }
 
+bool IsCancelRequested() { return tRunningJob && tRunningJob->mCancel.load(); }
+
 void RunJob(cJob* job, cJobQueue* queue)
 {
+    cJob* const outer = tRunningJob;
+    tRunningJob = job;
     job->mState = cJob::kStateRunning;
     try
     {
@@ -122,6 +132,7 @@ void RunJob(cJob* job, cJobQueue* queue)
     {
         std::fprintf(stderr, "A background job failed\n");
     }
+    tRunningJob = outer;
     job->mState = cJob::kStateFinished;
 }
 

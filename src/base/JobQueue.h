@@ -42,6 +42,12 @@ public:
 // finished, whatever the job throws. The queue may be null.
 void RunJob(cJob* job, cJobQueue* queue);
 
+// Whether the job the calling thread runs has been asked to stop. Work deep
+// below a job that knows nothing of it (the instruments a project load
+// reads, each with its samples) asks here between its steps. False on a
+// thread that runs no job.
+bool IsCancelRequested();
+
 // Runs jobs one at a time, oldest first, on the "JobQueue" thread.
 class cJobQueue
 {

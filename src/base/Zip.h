@@ -22,7 +22,7 @@ enum : int32_t
 
 // What the progress delegate is invoked with (as its first argument): the
 // name being handled, the fraction done 0..1, and a flag the callee may set
-// to cancel a compression.
+// to cancel a compression or an extraction.
 struct sProgress
 {
     const char* text;
@@ -85,7 +85,8 @@ public:
 private:
     bool CanUnpackAll(void* handle, const char* folder, bool overwrite);
     int32_t CopyEntryData(void* handle, const char* name, int folder, const char* leaf, uint64_t size);
-    void ReportProgress(const char* text, float fraction);
+    // True when the callee asks to stop.
+    bool ReportProgress(const char* text, float fraction);
 };
 
 // Opens an archive for reading through the program's own file opening; null

@@ -221,12 +221,13 @@ bool cZipExtractor::CanUnpackAll(void* handle, const char* folder, bool overwrit
     return step == UNZ_END_OF_LIST_OF_FILE && needed <= FreeSpaceFor(folder);
 }
 
-void cZipExtractor::ReportProgress(const char* text, float fraction)
+bool cZipExtractor::ReportProgress(const char* text, float fraction)
 {
     if (progress.IsEmpty())
-        return;
+        return false;
     sProgress report{text, fraction, false};
     progress.Invoke(&report);
+    return report.cancel;
 }
 
 int32_t cZipExtractor::ExtractCurrent(void* handle, const char* folder, bool overwrite)
@@ -239,7 +240,8 @@ int32_t cZipExtractor::ExtractCurrent(void* handle, const char* folder, bool ove
     if (!PathAppend(target, name))
         return kResultFailed;
     const cGenString fileName = PathGetFileName(name);
-    ReportProgress(fileName.CStr(), total ? float(done) / float(total) : 0.0f);
+    if (ReportProgress(fileName.CStr(), total ? float(done) / float(total) : 0.0f))
+        return kResultCancelled;
 
     const std::vector<std::string> parts = SplitEntryName(name);
     const bool isFolder = IsSeparator(name[std::strlen(name) - 1]) || parts.empty();
@@ -280,10 +282,18 @@ int32_t cZipExtractor::CopyEntryData(void* handle, const char* name, int folder,
     const int file = CreateUniqueFile(folder, prefix, kTemporarySuffix, temp);
     std::unique_ptr<uint8_t[]> buffer(file >= 0 ? new (std::nothrow) uint8_t[kCopyBufferSize] : nullptr);
     bool ok = file >= 0 && buffer;
+    bool cancelled = false;
     uint64_t written = 0;
     while (ok)
     {
-        ReportProgress(name, total ? float((size ? double(written) / double(size) : 0.0) + done) / float(total) : 0.0f);
+        const float fraction = total ? float((size ? double(written) / double(size) : 0.0) + done) / float(total)
+                                     : 0.0f;
+        if (ReportProgress(name, fraction))
+        {
+            ok = false;
+            cancelled = true;
+            break;
+        }
         const int got = unzReadCurrentFile(handle, buffer.get(), kCopyBufferSize);
         if (got <= 0)
         {
@@ -303,7 +313,7 @@ int32_t cZipExtractor::CopyEntryData(void* handle, const char* name, int folder,
         return kResultOk;
     if (file >= 0)
         ::unlinkat(folder, temp.c_str(), 0);
-    return kResultFailed;
+    return cancelled ? kResultCancelled : kResultFailed;
 }
 
 } // namespace Zip

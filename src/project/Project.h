@@ -69,6 +69,8 @@ public:
     // save of the folder that was cut short is finished first.
     // On failure the error text says why. A bank that does not load fails
     // nothing: the project loads without it and the load warning says why.
+    // Run by a job that is asked to stop (a close), it stops between its
+    // steps and leaves the record unloaded.
     bool Load(const cGenString& path);
     // Writes the project into its own folder or a new one (then copying its
     // samples along); an auto-save writes "Package.prj.as" and the song's
@@ -151,7 +153,8 @@ private:
     // The first warning of a load stays; later ones are left out.
     void SetLoadWarning(const char* title, const cGenString& warning);
     bool LoadSong(cSequencer& sequencer, File::cFileSystem& documents, int32_t mode);
-    void LoadProjectData(int32_t mode, cSampleRelocator& relocator);
+    bool LoadProjectData(int32_t mode, cSampleRelocator& relocator);
+    bool StopLoad();
     bool FinishInterruptedSave(const cGenString& folder);
     // The refusal when another save of the folder holds it.
     void SetSaveAtWorkText(const cGenString& folder);

@@ -10,6 +10,7 @@
 #include "audio/InstrumentSlotTable.h"
 #include "base/File.h"
 #include "base/FileSystem.h"
+#include "base/JobQueue.h"
 #include "base/SerialiseXML.h"
 #include "project/LegacyMixerSettings.h"
 #include "project/ProjectHost.h"
@@ -101,10 +102,11 @@ bool cProject::ReadFile(File::cFileSystem* fileSystem, const cGenString& path, c
     {
         if (serialise.BeginNode("Instr", false))
         {
+            // A load asked to stop reads no further instrument, nor its samples.
             int32_t index = 0;
             do
                 ReadInstrument(serialise, relocator, index);
-            while (serialise.NextNode("Instr"));
+            while (!JobQueue::IsCancelRequested() && serialise.NextNode("Instr"));
             serialise.EndNode("Instr");
         }
         serialise.EndNode("Instruments");

@@ -14,6 +14,7 @@
 #include "base/File.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/JobQueue.h"
 #include "base/PathUtils.h"
 #include "base/SafeWrite.h"
 #include "base/StatusNotice.h"
@@ -112,21 +113,32 @@ bool cProject::Load(const cGenString& path)
         return false;
 
     host.SetStatusText("Loading sound banks");
-    LoadProjectData(mode, relocator);
+    if (!LoadProjectData(mode, relocator))
+        return StopLoad();
 
     host.SetStatusText("Loading project");
     mErrorText.AssignCStr("The project file could not be opened.");
     File::cFileSystem* documents = Documents();
     const char* read = nullptr;
     for (const char* const* suffix = GetLoadSuffixList(mode); *suffix && !read; ++suffix)
+    {
+        if (JobQueue::IsCancelRequested())
+            return StopLoad();
         if (Serialise(documents, InFolder(mPath, kProjectFile, *suffix), kRead, &relocator, nullptr))
             read = *suffix;
+    }
+    // Its instruments are read one by one, and the reading may have stopped
+    // between them.
+    if (JobQueue::IsCancelRequested())
+        return StopLoad();
     if (!read)
         return false;
     mName.Assign(mPath);
     GetProjectDisplayName(mName);
 
     host.SetStatusText("Loading song");
+    if (JobQueue::IsCancelRequested())
+        return StopLoad();
     cSequencer* sequencer = cSequencer::GetInstance();
     if (!sequencer || !LoadSong(*sequencer, *documents, mode))
         return false;
@@ -137,6 +149,15 @@ bool cProject::Load(const cGenString& path)
     if (std::strncmp(read, kAutoSaveSuffix, std::strlen(kAutoSaveSuffix)) == 0)
         mModified.store(true);
     return true;
+}
+
+// A close asked the load to stop: what it read goes, so that nothing (the
+// exit's auto-save above all) takes a half-read project for the project.
+bool cProject::StopLoad()
+{
+    Unload();
+    mErrorText.AssignCStr("The project's load was cancelled.");
+    return false;
 }
 
 bool cProject::HasAutoSaveToOffer(const cGenString& folder)
@@ -212,14 +233,18 @@ void cProject::SetSaveAtWorkText(const cGenString& folder)
 }
 
 // A bank that does not load leaves its package with an empty project bank;
-// the project loads all the same and the first fault is the warning.
-void cProject::LoadProjectData(int32_t mode, cSampleRelocator& relocator)
+// the project loads all the same and the first fault is the warning. False
+// when the load was asked to stop before every package had read its data.
+bool cProject::LoadProjectData(int32_t mode, cSampleRelocator& relocator)
 {
+    bool stopped = false;
     ForEachPackage([&](cInstrumentPackage& package) {
+        stopped = stopped || JobQueue::IsCancelRequested();
         cGenStringFixed<256> error("Unknown Error");
-        if (!package.LoadProjectData(mPath, &relocator, mode, error))
+        if (!stopped && !package.LoadProjectData(mPath, &relocator, mode, error))
             SetLoadWarning("Sound Bank Not Loaded", error);
     });
+    return !stopped;
 }
 
 // "Package.sng", or else the folder's MIDI file; a refusal names its cause:

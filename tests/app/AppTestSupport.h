@@ -103,11 +103,7 @@ public:
             mScript(*this, mFrame);
         RenderFrameAudio();
         if (mFrame == mFrames)
-        {
-            SDL_Event quit = {};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
-        }
+            PushQuit();
         return true;
     }
 

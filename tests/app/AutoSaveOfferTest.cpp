@@ -135,13 +135,6 @@ enum class eThen
 
 cProject* CurrentProject() { return cProjectList::GetInstance()->GetCurrentProject(); }
 
-void PushQuit()
-{
-    SDL_Event quit = {};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-}
-
 void Record(cOpened& opened)
 {
     cProject* project = CurrentProject();

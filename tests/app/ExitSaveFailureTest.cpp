@@ -167,13 +167,6 @@ private:
         PushQuit();
     }
 
-    static void PushQuit()
-    {
-        SDL_Event quit = {};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-    }
-
     void LetGo()
     {
         mFound.letGo = true;

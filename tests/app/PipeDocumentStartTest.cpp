@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "PadSongSupport.h"
 #include "PipeWatch.h"
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
 #include "app/WidgetStatusBar.h"
-#include "audio/InstrumentSlotTable.h"
-#include "audio/SampleFiles.h"
-#include "instruments/pads/TriggerPad.h"
-#include "instruments/pads/TriggerPadInstrument.h"
 #include "platform/GlobalSettingValues.h"
 #include "platform/PlatformMain.h"
 #include "project/Project.h"
@@ -44,37 +41,17 @@ void WriteSettings(const std::string& file, const std::string& recent)
                                    << recent << "\"/>";
 }
 
-// A short mono hit.
-void WriteWav(const std::string& path)
-{
-    std::vector<int16_t> samples;
-    for (int16_t i = 0; i < 256; ++i)
-        samples.push_back(int16_t(i * 64));
-    fs::create_directories(fs::path(path).parent_path());
-    cWavFormat mono;
-    mono.channels = 1;
-    std::ofstream(path, std::ios::binary) << SimpleWav(mono, Samples16(samples));
-}
-
-cTriggerPad* Pads()
-{
-    for (int32_t slot = 0; slot < cInstrumentSlotTable::kSlotCount; ++slot)
-        if (auto* pads = dynamic_cast<cTriggerPadInstrument*>(cInstrumentSlotTable::GetInstance()->GetInstrument(slot)))
-            return pads->GetPads();
-    return nullptr;
-}
-
 // A project of the program's own making whose first pad plays a sample of
 // the user's.
 void SavePadSong()
 {
     EmptyInProcessDocuments();
     WriteSettings("GlobalSettings.dat", "");
-    WriteWav(Documents(kSample));
+    WriteHit(Documents(kSample));
     bool saved = false;
     auto* application = new cScriptedApplication(5, [&](cScriptedApplication&, int frame) {
         if (frame == 3)
-            saved = Pads() && Pads()->LoadPadSample(0, kSample, false) &&
+            saved = OpenProjectPads() && OpenProjectPads()->LoadPadSample(0, kSample, false) &&
                     cProjectList::GetInstance()->GetCurrentProject()->Save(cGenStringFixed<64>(kSong), false);
     });
     ASSERT_EQ(RunInProcess(application), kExitNormal);
@@ -115,7 +92,7 @@ cStart StartAndClose()
                 seen.alertText += std::string(" ") + alert->secondLine.CStr();
         }
         seen.projectPath = cProjectList::GetInstance()->GetCurrentProject()->GetPath().CStr();
-        seen.padPlays = Pads() && Pads()->GetSample(0) != nullptr;
+        seen.padPlays = OpenProjectPads() && OpenProjectPads()->GetSample(0) != nullptr;
         seen.introHelp = gSettings.introHelp;
         SDL_Event quit = {};
         quit.type = SDL_QUIT;

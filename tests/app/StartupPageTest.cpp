@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -13,6 +19,7 @@
 #include <unistd.h>
 
 #include "AppTestSupport.h"
+#include "PadSongSupport.h"
 #include "SdlEvents.h"
 #include "app/MainUI.h"
 #include "app/WidgetIntroHelp.h"
@@ -31,6 +38,7 @@
 #include "instruments/synth/SynthParamId.h"
 #include "platform/GlobalSettingValues.h"
 #include "project/Project.h"
+#include "project/ProjectHost.h"
 #include "project/ProjectList.h"
 #include "project/ui/WidgetOpenURL.h"
 #include "sequencer/Sequencer.h"
@@ -38,6 +46,7 @@
 #include "sequencer/TrackList.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetButton.h"
+#include "ui/WidgetProgress.h"
 
 // The start-up page in the running program, on fresh documents: what the
 // user meets first for each stored recent project, the intro help on three
@@ -54,6 +63,8 @@ struct cSeen
     int32_t introHelpCount = -1;
     bool introHelpShown = false;
     int32_t finalState = -1;
+    // The pads of the open project that have their sample.
+    int32_t padSamples = 0;
 };
 
 void WriteSettings(const std::string& attributes)
@@ -83,6 +94,33 @@ std::vector<std::string> InstrumentsWithParts()
     return names;
 }
 
+// What the page and the program show this frame.
+void Observe(cSeen& seen)
+{
+    cWidgetStartup* startup = Startup();
+    seen.alphas.push_back(startup->GetState() == cWidgetStartup::kFinished ? 0 : startup->GetAlpha());
+    if (Alert()->IsShown())
+    {
+        seen.alertTitle = Alert()->GetName();
+        seen.alertFirst = Alert()->firstLine.CStr();
+        seen.alertSecond = Alert()->secondLine.CStr();
+    }
+    if (startup->GetIntroHelp() && startup->GetIntroHelp()->IsShown())
+        seen.introHelpShown = true;
+    const std::string message = cMainUI::GetInstance()->GetStatusBar()->GetMessageText();
+    if (!message.empty())
+        seen.message = message;
+    seen.finalState = startup->GetState();
+    seen.introHelpCount = gSettings.introHelp;
+    seen.recent = gSettings.recentProject.CStr();
+    if (const cProject* project = cProjectList::GetInstance()->GetCurrentProject())
+        seen.projectPath = project->GetPath().CStr();
+    seen.playing = InstrumentsWithParts();
+    seen.padSamples = 0;
+    for (int32_t pad = 0; OpenProjectPads() && pad < cTriggerPad::kPadCount; ++pad)
+        seen.padSamples += OpenProjectPads()->GetSample(pad) != nullptr ? 1 : 0;
+}
+
 // Runs the program for the frames given; answer, when set, picks the alert
 // button to press once the alert has shown for a while.
 cSeen RunProgram(int frames, int32_t answer = -1)
@@ -90,42 +128,55 @@ cSeen RunProgram(int frames, int32_t answer = -1)
     cSeen seen;
     int alertFrames = 0;
     auto* application = new cScriptedApplication(frames, [&](cScriptedApplication&, int) {
-        cWidgetStartup* startup = Startup();
-        seen.alphas.push_back(startup->GetState() == cWidgetStartup::kFinished ? 0 : startup->GetAlpha());
-        if (Alert()->IsShown())
-        {
-            seen.alertTitle = Alert()->GetName();
-            seen.alertFirst = Alert()->firstLine.CStr();
-            seen.alertSecond = Alert()->secondLine.CStr();
-            if (answer >= 0 && ++alertFrames == 20)
-                ClickWidget(Alert()->GetButton(answer));
-        }
-        if (startup->GetIntroHelp() && startup->GetIntroHelp()->IsShown())
-            seen.introHelpShown = true;
-        const std::string message = cMainUI::GetInstance()->GetStatusBar()->GetMessageText();
-        if (!message.empty())
-            seen.message = message;
-        seen.finalState = startup->GetState();
-        seen.introHelpCount = gSettings.introHelp;
-        seen.recent = gSettings.recentProject.CStr();
-        if (const cProject* project = cProjectList::GetInstance()->GetCurrentProject())
-            seen.projectPath = project->GetPath().CStr();
-        seen.playing = InstrumentsWithParts();
+        Observe(seen);
+        if (Alert()->IsShown() && answer >= 0 && ++alertFrames == 20)
+            ClickWidget(Alert()->GetButton(answer));
     });
     EXPECT_EQ(RunInProcess(application), kExitNormal);
     return seen;
 }
 
-// A project of the program's own making, saved as "User/Projects/Song.prj".
-void SaveSong()
+// Far more frames than a start and its load take.
+constexpr int kSettleFrameBound = 3000;
+
+// Runs the program until its start has settled, the cover gone or an alert
+// waiting for the user, and closes it then, as the window's close does.
+cSeen RunUntilSettled()
+{
+    cSeen seen;
+    bool settled = false;
+    auto* application = new cScriptedApplication(kSettleFrameBound, [&](cScriptedApplication&, int) {
+        if (settled)
+            return;
+        Observe(seen);
+        settled = Alert()->IsShown() || Startup()->GetState() == cWidgetStartup::kFinished;
+        if (settled)
+            PushQuit();
+    });
+    EXPECT_EQ(RunInProcess(application), kExitNormal);
+    EXPECT_TRUE(settled) << "the start did not settle";
+    return seen;
+}
+
+// A project of the program's own making, saved as "User/Projects/Song.prj";
+// as many of its pads as asked play a sample of the user's each.
+void SaveSong(int32_t padSamples = 0)
 {
     EmptyInProcessDocuments();
     WriteSettings("IntroHelp=\"3\" RecentProject=\"\"");
     bool saved = false;
     auto* application = new cScriptedApplication(5, [&](cScriptedApplication&, int frame) {
-        if (frame == 3)
-            saved = cProjectList::GetInstance()->GetCurrentProject()->Save(
-                cGenStringFixed<64>("User/Projects/Song.prj"), false);
+        if (frame != 3)
+            return;
+        saved = true;
+        for (int32_t pad = 0; pad < padSamples; ++pad)
+        {
+            const std::string sample = "User/Samples/Hit " + std::to_string(pad + 1) + ".wav";
+            WriteHit(InProcessDocuments() + "/" + sample);
+            saved = saved && OpenProjectPads() && OpenProjectPads()->LoadPadSample(pad, sample.c_str(), false);
+        }
+        saved = saved && cProjectList::GetInstance()->GetCurrentProject()->Save(
+                             cGenStringFixed<64>("User/Projects/Song.prj"), false);
     });
     ASSERT_EQ(RunInProcess(application), kExitNormal);
     ASSERT_TRUE(saved);
@@ -218,6 +269,108 @@ TEST(StartupPageTest, ALoadStillAtWorkInAnotherStartIsNotTakenForOneThatEnded)
     EXPECT_TRUE(seen.alertTitle.empty()) << seen.alertTitle;
     EXPECT_EQ(seen.projectPath, "User/Projects/Song.prj");
     EXPECT_EQ(seen.message, "Loaded Project 'Song'");
+}
+
+// The program's own host, but for the load's first step, which it holds
+// until the close has asked the load to stop: a load still at work when the
+// close comes, however fast the machine. The steps the load takes after it
+// are kept.
+class cHeldLoadHost : public cProjectHost
+{
+public:
+    explicit cHeldLoadHost(cProjectHost& program) : mProgram(program) {}
+
+    void SetStatusText(const char* text) override
+    {
+        if (held.load())
+            stepsAfter.push_back(text);
+        else if (std::strcmp(text, "Loading sound banks") == 0)
+        {
+            held = true;
+            while (!LoadAskedToStop())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        mProgram.SetStatusText(text);
+    }
+    void SetProgress(float fraction) override { mProgram.SetProgress(fraction); }
+    bool IsCancelPressed() override { return mProgram.IsCancelPressed(); }
+    cCriticalSection* GetFrameLock() override { return mProgram.GetFrameLock(); }
+    void ResetInstrumentSelector() override { mProgram.ResetInstrumentSelector(); }
+    void SelectPage(int32_t page, int32_t instrument) override { mProgram.SelectPage(page, instrument); }
+    void GetRestorePage(int32_t& page, int32_t& instrument) override { mProgram.GetRestorePage(page, instrument); }
+    void SetCurrentProjectPath(const char* path) override { mProgram.SetCurrentProjectPath(path); }
+    void ResetToSongView() override { mProgram.ResetToSongView(); }
+
+    std::atomic<bool> held{false};
+    std::vector<std::string> stepsAfter; // the job's; read once it has ended
+
+private:
+    // Asked of the job behind the overlay, as the close asks it.
+    static bool LoadAskedToStop()
+    {
+        const cWidgetProgress::cJob* job = cMainUI::GetInstance()->GetProgress()->GetJob();
+        return job && job->mCancel.load();
+    }
+
+    cProjectHost& mProgram;
+};
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> FilesIn(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+// A close while the recent project loads ends the load where it is instead
+// of waiting for the rest of it (the banks, the instruments, each pad's
+// sample, the song). The project's files stay as they were, the settings
+// still name it, and no mark of a load that never ended is left: the next
+// two starts open the project whole, unasked.
+TEST(StartupPageTest, ACloseDuringTheLoadEndsItAtOnceAndTheNextStartsOpenTheProjectWhole)
+{
+    SaveSong(cTriggerPad::kPadCount);
+    WriteSettings("IntroHelp=\"3\" RecentProject=\"User/Projects/Song.prj\" AutoSaved=\"false\"");
+    const std::string folder = InProcessDocuments() + "/User/Projects/Song.prj";
+    const auto files = FilesIn(folder);
+    std::unique_ptr<cHeldLoadHost> host;
+    bool closed = false;
+    auto* application = new cScriptedApplication(kSettleFrameBound, [&](cScriptedApplication&, int) {
+        if (!host)
+        {
+            // Before the first frame's drawing, where the page decides to load.
+            host = std::make_unique<cHeldLoadHost>(GetProjectHost());
+            SetProjectHost(host.get());
+        }
+        if (host->held.load() && !closed)
+        {
+            closed = true;
+            PushQuit();
+        }
+    });
+    EXPECT_EQ(RunInProcess(application), kExitNormal);
+    ASSERT_TRUE(closed) << "the load never began";
+    EXPECT_EQ(host->stepsAfter, std::vector<std::string>()) << "the close waited for the load";
+    EXPECT_EQ(FilesIn(folder), files);
+    std::ifstream settings(InProcessDocuments() + "/GlobalSettings.dat");
+    const std::string stored((std::istreambuf_iterator<char>(settings)), {});
+    EXPECT_NE(stored.find("RecentProject=\"User/Projects/Song.prj\""), std::string::npos) << stored;
+    EXPECT_FALSE(std::filesystem::exists(InProcessDocuments() + "/../Temp/Opening Project.txt"));
+
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE("start " + std::to_string(start + 1) + " after the close");
+        const cSeen seen = RunUntilSettled();
+        EXPECT_TRUE(seen.alertTitle.empty()) << seen.alertTitle;
+        EXPECT_EQ(seen.message, "Loaded Project 'Song'");
+        EXPECT_EQ(seen.projectPath, "User/Projects/Song.prj");
+        EXPECT_EQ(seen.padSamples, cTriggerPad::kPadCount);
+    }
 }
 
 // With nothing to load and the help seen, the cover fades by 10 a frame at
@@ -448,13 +601,13 @@ TEST(StartupPageTest, TheClosedProjectComesBackAtTheNextStartAndAMovedOneUnderIt
     for (const char* file : {"Package.prj", "Package.sng", "Kest.bnk"})
         EXPECT_TRUE(std::filesystem::exists(untitled + "/" + file)) << file;
 
-    cSeen seen = RunProgram(60);
+    cSeen seen = RunUntilSettled();
     EXPECT_EQ(seen.message, "Loaded Project 'Untitled-01'");
     EXPECT_EQ(seen.projectPath, "User/Projects/Untitled-01.prj");
 
     std::filesystem::rename(untitled, InProcessDocuments() + "/User/Projects/Moved.prj");
     WriteSettings("IntroHelp=\"3\" AutoSaved=\"false\" RecentProject=\"User/Projects/Moved.prj\"");
-    seen = RunProgram(60);
+    seen = RunUntilSettled();
     EXPECT_EQ(seen.message, "Loaded Project 'Moved'");
     EXPECT_EQ(seen.projectPath, "User/Projects/Moved.prj");
     EXPECT_TRUE(seen.alertTitle.empty()) << seen.alertTitle;

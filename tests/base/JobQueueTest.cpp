@@ -257,6 +257,58 @@ TEST(JobQueue, WithdrawTakesBackOnlyJobsThatWillNotRun)
     EXPECT_FALSE(dropped.mEntered.load());
 }
 
+namespace
+{
+// Asks, as work deep below a job does, whether its job was asked to stop:
+// when it starts, and once the flag it waits on is up.
+class cAskingJob : public cJob
+{
+public:
+    void Run(cJobQueue*) override
+    {
+        askedAtStart = JobQueue::IsCancelRequested();
+        mEntered = true;
+        while (!mCancel.load() && !mRelease.load())
+            Sleep(1);
+        askedAtEnd = JobQueue::IsCancelRequested();
+    }
+
+    std::atomic<bool> mEntered{false};
+    std::atomic<bool> mRelease{false};
+    bool askedAtStart = true;
+    bool askedAtEnd = false;
+};
+} // namespace
+
+// The stop a close asks of the running job reaches the work below it, on
+// the job's thread only, and goes with the job: the next one starts unasked,
+// as does a job run on the caller's own thread.
+TEST(JobQueue, TheStopAskedOfAJobReachesTheWorkBelowItAndOnlyThere)
+{
+    cJobQueue queue;
+    cAskingJob stopped, next, byCaller;
+    queue.AddJob(&stopped);
+    ASSERT_TRUE(Eventually([&] { return stopped.mEntered.load(); }));
+    queue.CancelAll(false);
+    EXPECT_FALSE(stopped.askedAtStart);
+    EXPECT_TRUE(stopped.askedAtEnd);
+    EXPECT_FALSE(JobQueue::IsCancelRequested()) << "asked of the main thread";
+
+    next.mRelease = true;
+    queue.AddJob(&next);
+    queue.WaitUntilIdle();
+    EXPECT_FALSE(next.askedAtStart);
+    EXPECT_FALSE(next.askedAtEnd);
+
+    byCaller.mRelease = true;
+    JobQueue::RunJob(&byCaller, nullptr);
+    EXPECT_FALSE(byCaller.askedAtEnd);
+    byCaller.mCancel = true;
+    JobQueue::RunJob(&byCaller, nullptr);
+    EXPECT_TRUE(byCaller.askedAtStart) << "a job run by its caller is asked too";
+    EXPECT_FALSE(JobQueue::IsCancelRequested()) << "the caller is no job once it has run";
+}
+
 TEST(JobQueue, DestroyingWaitsForTheRunningJobAndLeavesQueuedOnes)
 {
     cGatedJob running(false), queued;

@@ -12,6 +12,7 @@
 #include "audio/KeyStripView.h"
 #include "audio/MIDIControllerMap.h"
 #include "base/File.h"
+#include "base/JobQueue.h"
 #include "base/SerialiseXML.h"
 #include "instruments/pads/TriggerPadPackage.h"
 #include "instruments/pads/TriggerPadEditor.h"
@@ -230,6 +231,52 @@ TEST(TriggerPadInstrument, AProjectReadWithAMissingSampleReportsIt)
     cMorePads read;
     EXPECT_FALSE(Load(xml, [&](Base::cSerialise& s) { return read.instrument.Serialise(s, nullptr); }));
     EXPECT_STREQ(read.pads.GetActiveSet().pads[0].name.CStr(), "Gone");
+}
+
+namespace
+{
+// Work run as the job thread runs a job, asked to stop or not.
+class cReadJob : public JobQueue::cJob
+{
+public:
+    explicit cReadJob(std::function<void()> work) : mWork(std::move(work)) {}
+    void Run(JobQueue::cJobQueue*) override { mWork(); }
+
+private:
+    std::function<void()> mWork;
+};
+} // namespace
+
+// A project read by a load that a close asked to stop loads no sample: the
+// pads keep their samples' paths, and the read says it is not whole. Unasked,
+// the same read loads every sample.
+TEST(TriggerPadInstrument, AReadAskedToStopLoadsNoSampleAndKeepsThePaths)
+{
+    cPadRig rig;
+    const char* const names[] = {"Kick", "Snare", "Hat", "Clap"};
+    for (int32_t pad = 0; pad < 4; ++pad)
+        rig.LoadLevel(pad, names[pad], 1000, 0.5f);
+    const std::string xml = Save([&](Base::cSerialise& s) { rig.instrument.Serialise(s, nullptr); });
+    for (int32_t pad = 0; pad < 4; ++pad)
+        rig.pads.ClearPad(pad); // nothing holds the samples loaded any more
+
+    for (const bool stop : {true, false})
+    {
+        SCOPED_TRACE(stop ? "asked to stop" : "unasked");
+        cMorePads read;
+        bool whole = !stop;
+        cReadJob job(
+            [&] { whole = Load(xml, [&](Base::cSerialise& s) { return read.instrument.Serialise(s, nullptr); }); });
+        job.mCancel = stop;
+        JobQueue::RunJob(&job, nullptr);
+        EXPECT_EQ(whole, !stop);
+        for (int32_t pad = 0; pad < 4; ++pad)
+        {
+            const cTriggerPadData& data = read.pads.GetActiveSet().pads[pad];
+            EXPECT_EQ(data.samplePath.CStr(), "User/Samples/" + std::string(names[pad]) + ".wav") << pad;
+            EXPECT_EQ(read.pads.GetSample(pad) != nullptr, !stop) << pad;
+        }
+    }
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -12,6 +13,7 @@
 #include "RecordingHost.h"
 #include "ZipArchive.h"
 #include "audio/Transport.h"
+#include "base/JobQueue.h"
 #include "project/ui/SetupPanelProject.h"
 #include "sequencer/Pattern.h"
 #include "sequencer/PatternEvent.h"
@@ -26,6 +28,31 @@ namespace
 namespace fs = std::filesystem;
 
 bool Exists(const std::string& docPath) { return fs::exists(Native(docPath)); }
+
+// Every file below the documents folder with its bytes.
+std::map<std::string, std::string> DocumentFiles()
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(Documents()))
+        files[entry.path().string()] = entry.is_regular_file() ? ReadText(entry.path().string()) : "(folder)";
+    return files;
+}
+
+// Asks the job it watches to stop, as a close does, once the load's status
+// line reads the step given.
+class cStoppingHost : public cRecordingHost
+{
+public:
+    void SetStatusText(const char* text) override
+    {
+        cRecordingHost::SetStatusText(text);
+        if (job && stopAt == text)
+            job->mCancel = true;
+    }
+
+    JobQueue::cJob* job = nullptr;
+    std::string stopAt;
+};
 
 // The entry names another tool lists in an archive.
 std::set<std::string> UnzipListing(const std::string& archive)
@@ -327,6 +354,81 @@ TEST_F(cProjectJobsTest, SaveAndLoadJobsReportTheProjectsOutcome)
     load = LoadJob("User/Projects/Missing.prj");
     EXPECT_FALSE(load->result);
     EXPECT_STREQ(load->errorText.CStr(), "The project file could not be opened.");
+}
+} // namespace
+} // namespace ProjectTest
+
+namespace ProjectTest
+{
+namespace
+{
+// A close asks the running load to stop: at whatever step it has reached
+// (before the banks, before the project file, between its instruments,
+// before the song, while an archive unpacks) it stops there. No later step
+// runs, the record is left empty for nothing to save it half read, and not
+// a file of the documents changes.
+TEST_F(cProjectJobsTest, ALoadAskedToStopEndsAtItsStepLeavingTheRecordEmptyAndTheFilesAsTheyWere)
+{
+    kest->bank = "the project's sounds";
+    SavedSong();
+    ASSERT_TRUE(Export("User/Projects/Song.qpk")->result);
+    enum eStop
+    {
+        kAtStep,      // when the status line reads the step
+        kAtFirstKest, // once the first synthesizer has been read
+        kAtOnce,
+    };
+    const struct
+    {
+        const char* what;
+        const char* path;
+        eStop stop;
+        const char* step; // the last status line
+        bool banksRead;
+        int kestsRead;
+    } cases[] = {
+        {"before the sound banks", "User/Projects/Song.prj", kAtStep, "Loading sound banks", false, 0},
+        {"before the project file", "User/Projects/Song.prj", kAtStep, "Loading project", true, 0},
+        {"between the instruments", "User/Projects/Song.prj", kAtFirstKest, "Loading project", true, 1},
+        {"before the song", "User/Projects/Song.prj", kAtStep, "Loading song", true, 4},
+        {"while the archive unpacks", "User/Projects/Song.qpk", kAtOnce, "Decompressing ...", false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto before = DocumentFiles();
+        // Into the project the page had open, as it loads.
+        NewProject("User/Projects/Earlier.prj");
+        cSetupPanelProject::cJobLoadProject job(project.get(), cGenString(c.path));
+        cStoppingHost stopping;
+        stopping.job = &job;
+        stopping.stopAt = c.stop == kAtStep ? c.step : "";
+        job.mCancel = c.stop == kAtOnce;
+        kest->loadedBank.clear();
+        kest->created = 0;
+        kest->onCreate = [&] { job.mCancel = job.mCancel || c.stop == kAtFirstKest; };
+
+        JobQueue::RunJob(&job, nullptr);
+        kest->onCreate = nullptr;
+        EXPECT_FALSE(job.result);
+        ASSERT_FALSE(stopping.statusTexts.empty());
+        EXPECT_EQ(stopping.statusTexts.back(), c.step) << "a step after the stop ran";
+        EXPECT_EQ(!kest->loadedBank.empty(), c.banksRead);
+        EXPECT_EQ(kest->created, c.kestsRead);
+        EXPECT_STREQ(project->GetPath().CStr(), "");
+        for (int32_t slot = 0; slot < cProject::kSlotCount; ++slot)
+            EXPECT_EQ(Slot(slot), nullptr) << slot;
+        EXPECT_EQ(DocumentFiles(), before);
+    }
+
+    // Not asked to stop, the same loads run whole.
+    for (const char* path : {"User/Projects/Song.prj", "User/Projects/Song.qpk"})
+    {
+        auto job = LoadJob(path);
+        EXPECT_TRUE(job->result) << path << ": " << job->errorText.CStr();
+        EXPECT_EQ(kest->loadedBank, "the project's sounds");
+        EXPECT_NE(StandIn(5), nullptr) << "the last synthesizer";
+    }
 }
 } // namespace
 } // namespace ProjectTest

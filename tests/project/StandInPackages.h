@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -118,7 +119,10 @@ public:
     {
         auto* instrument = new cStandInInstrument(this);
         lastFresh = fresh;
+        ++created;
         AddInstrument(instrument);
+        if (onCreate)
+            onCreate();
         return instrument;
     }
     void DestroyInstrument(cInstrument* instrument) override
@@ -153,6 +157,8 @@ public:
     std::string bank;
     std::string loadedBank;
     int32_t lastFresh = -1;
+    int created = 0;
+    std::function<void()> onCreate; // called for each instrument made
     int reloads = 0;
     const char* sampleInUse = "";
 

@@ -7,6 +7,7 @@
 #include "audio/AudioLock.h"
 #include "audio/Instrument.h"
 #include "audio/Sample.h"
+#include "base/JobQueue.h"
 #include "base/PathUtils.h"
 #include "base/Serialise.h"
 #include "base/StatusText.h"
@@ -345,12 +346,18 @@ bool cTriggerPad::LoadSlot(int32_t pad, const cGenString& path, bool keepRange)
 }
 
 // Only a path that fails to load counts against the result; a pad without
-// one is simply empty.
+// one is simply empty. A job asked to stop (a close) loads no further
+// sample: the pads it leaves keep their paths, and the result is false.
 bool cTriggerPad::LoadSamples(bool keepRanges)
 {
     bool ok = true;
     for (int32_t pad = 0; pad < kPadCount; ++pad)
     {
+        if (JobQueue::IsCancelRequested())
+        {
+            ok = false;
+            break;
+        }
         cGenStringFixed<260> path;
         {
             cScopedAudioLock lock;

@@ -73,6 +73,8 @@ public:
     public:
         cJobLoadProject(cProject* project, const cGenString& path);
         void Run(JobQueue::cJobQueue* queue) override;
+        // The extractor's progress: the stop a close asks for.
+        void OnUnpackProgress(Zip::sProgress* progress);
 
         cProject* project;
         cGenStringFixed<260> path; // the unpacked folder after an archive loaded

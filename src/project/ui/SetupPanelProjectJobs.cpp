@@ -59,6 +59,10 @@ void cSetupPanelProject::cJobLoadProject::Run(JobQueue::cJobQueue*)
     {
         errorText.AssignCStr(kDecompressFailed);
         result = 0;
+        // Stopped by a close, it leaves the project empty, as a stopped load
+        // of a folder does: the changes it held were saved or declined before.
+        if (mCancel.load())
+            project->Unload();
         return;
     }
     result = project->Load(path) ? 1 : 0;
@@ -69,8 +73,8 @@ void cSetupPanelProject::cJobLoadProject::Run(JobQueue::cJobQueue*)
 }
 
 // Into a folder no one had: one the job made, and the only one it deletes
-// (when the archive cannot be unpacked). The unpacked folder stays when the
-// project in it does not load.
+// (when the archive cannot be unpacked, or a close stops the unpacking).
+// The unpacked folder stays when the project in it does not load.
 bool cSetupPanelProject::cJobLoadProject::Unpack()
 {
     File::cFileSystem* documents = Documents();
@@ -84,6 +88,7 @@ bool cSetupPanelProject::cJobLoadProject::Unpack()
     GetProjectHost().SetStatusText("Decompressing ...");
     void* handle = Zip::OpenArchiveForReading(nativeArchive.CStr());
     Zip::cZipExtractor extractor = {};
+    extractor.progress = cDelegate(this, &cJobLoadProject::OnUnpackProgress);
     const bool unpacked = handle && extractor.ExtractAll(handle, nativeFolder.CStr(), false) == Zip::kResultOk;
     if (handle)
         Zip::CloseArchiveForReading(handle);
@@ -94,6 +99,11 @@ bool cSetupPanelProject::cJobLoadProject::Unpack()
     }
     path.Assign(folder);
     return true;
+}
+
+void cSetupPanelProject::cJobLoadProject::OnUnpackProgress(Zip::sProgress* progress)
+{
+    progress->cancel = mCancel.load();
 }
 
 // ------------------------------------------------------------------- save
