@@ -39,6 +39,7 @@
 #include "base/Zip.h"
 #include "instruments/pads/TriggerPadPackage.h"
 #include "instruments/synth/AnalogueSynthPackage.h"
+#include "mixer/AuditionPlayer.h"
 #include "mixer/EffectUnits.h"
 #include "mixer/Mixer.h"
 #include "mixer/MixerChannel.h"
@@ -115,18 +116,21 @@ inline void ExpectSameFile(const std::string& bytes, const std::string& first, c
     EXPECT_TRUE(bytes == first) << what << ": the files differ from " << FirstDifference(bytes, first);
 }
 
-// A stereo sine of a second, as the audition player loops a sample; the
-// caller holds its one reference.
-inline cSample* MakeToneSample(const char* name, double hertz)
+// A preview of a sample, as the sampler loops one: a 300 Hz stereo sine of
+// a second. False when the sample cannot be made or does not play.
+inline bool PlayPreviewLoop(cAuditionPlayer& audition)
 {
     constexpr int32_t kFrames = 44100;
-    cSample* sample = cSample::Create(name, 16, 2, kFrames, kFrames);
-    if (!sample)
-        return nullptr;
-    auto* data = reinterpret_cast<int16_t*>(sample->GetData());
+    constexpr double kHertz = 300.0;
+    cSample* loop = cSample::Create("Preview Loop.wav", 16, 2, kFrames, kFrames);
+    if (!loop)
+        return false;
+    auto* data = reinterpret_cast<int16_t*>(loop->GetData());
     for (int32_t f = 0; f < kFrames; ++f)
-        data[f * 2] = data[f * 2 + 1] = int16_t(8000.0 * std::sin(2.0 * M_PI * hertz * f / kFrames));
-    return sample;
+        data[f * 2] = data[f * 2 + 1] = int16_t(8000.0 * std::sin(2.0 * M_PI * kHertz * f / kFrames));
+    audition.PlaySample(loop, 1, 0, cAuditionPlayer::kEndOfSample, 0);
+    loop->Release();
+    return audition.IsActive();
 }
 
 inline std::vector<std::string> FolderNames(const std::string& folder)

@@ -1,6 +1,5 @@
 #include "MixdownFixture.h"
 
-#include "mixer/AuditionPlayer.h"
 #include "mixer/Effect.h"
 #include "mixer/EffectRack.h"
 
@@ -44,11 +43,7 @@ TEST_F(MixdownKnownState, AnAuditionPlayingWhenTheMixdownStartsIsNotInTheFile)
     AddPart(2, 0, kBar, kNote, kBar);
     const std::string alone = MixDown();
     cAuditionPlayer audition;
-    cSample* loop = MakeToneSample("Preview Loop.wav", 300.0);
-    ASSERT_NE(loop, nullptr);
-    audition.PlaySample(loop, 1, 0, cAuditionPlayer::kEndOfSample, 0);
-    loop->Release();
-    ASSERT_TRUE(audition.IsActive());
+    ASSERT_TRUE(PlayPreviewLoop(audition));
     ExpectSameFile(MixDown(), alone, "a mixdown with a preview sounding");
     EXPECT_FALSE(audition.IsActive());
 }

@@ -11,7 +11,6 @@
 #include "instruments/pads/TriggerPad.h"
 #include "instruments/pads/TriggerPadVoices.h"
 #include "instruments/synth/AnalogueSynthPresetStore.h"
-#include "mixer/AuditionPlayer.h"
 #include "mixer/Effect.h"
 #include "mixer/EffectRack.h"
 
@@ -86,6 +85,16 @@ protected:
         std::string bytes = ReadBytes(Native(path));
         std::filesystem::remove(Native(path));
         return bytes;
+    }
+
+    // In the program that MixDownInAnotherProgram starts, the first mixdown
+    // is all that is asked: written where it is told, and true returned.
+    static bool HandOverToTheStartingProgram(const std::string& first)
+    {
+        const char* out = std::getenv(kOtherProgramOutput);
+        if (out)
+            WriteBytes(out, first);
+        return out != nullptr;
     }
 
     // The same mixdown by a program of its own: this test, run alone in a
@@ -264,11 +273,8 @@ TEST_F(MixdownRepeat, TheSongMixesDownToTheSameFileEveryTime)
     ASSERT_TRUE(ArrangeFamilyPresets());
     const std::string first = MixDown();
     ASSERT_GT(first.size(), 44u + size_t(kRate) * 4 * 60) << "over a minute of audio";
-    if (const char* out = std::getenv(kOtherProgramOutput))
-    {
-        WriteBytes(out, first);
+    if (HandOverToTheStartingProgram(first))
         return;
-    }
     ExpectSameFile(MixDown(), first, "a second mixdown");
     PlayAnotherSongLive();
     ExpectSameFile(MixDown(), first, "a mixdown after live play");
@@ -325,18 +331,12 @@ TEST_F(MixdownRepeat, EveryPieceOfARendersKnownStateMixesDownTheSameEveryTime)
     ASSERT_TRUE(ArrangeKnownStateProject()) << "the choruses and the kit's kick are in place";
     const std::string first = MixDown();
     ASSERT_GT(first.size(), 44u + size_t(kRate) * 4 * 2) << "the song's two seconds and more";
-    if (const char* out = std::getenv(kOtherProgramOutput))
-    {
-        WriteBytes(out, first);
+    if (HandOverToTheStartingProgram(first))
         return;
-    }
     ExpectSameFile(MixDown(), first, "a second mixdown");
     PlayKnownStateProjectLive();
     cAuditionPlayer audition;
-    cSample* loop = MakeToneSample("Preview Loop.wav", 300.0);
-    ASSERT_NE(loop, nullptr);
-    audition.PlaySample(loop, 1, 0, cAuditionPlayer::kEndOfSample, 0);
-    loop->Release();
+    ASSERT_TRUE(PlayPreviewLoop(audition));
     ExpectSameFile(MixDown(), first, "a mixdown after live play, a preview sounding");
     ExpectSameFile(MixDownInAnotherProgram(), first, "a mixdown in another program");
 }
