@@ -259,12 +259,7 @@ cChorusDelay::cChorusDelay(float lineSeconds)
     : mSampleRate(cAudioManager::Get() ? cAudioManager::Get()->GetSettings().sampleRate : 44100.0f)
     , mLineSeconds(lineSeconds)
 {
-    for (int c = 0; c < 2; ++c)
-    {
-        mLFOParams[c].Shape = cLFOParams::kShapeSine;
-        mLFOParams[c].Sync = cLFOParams::kSyncOff;
-        mLFO[c].params = &mLFOParams[c];
-    }
+    BindSweeps();
     ResizeLines();
     Reset();
 }
@@ -286,37 +281,45 @@ bool cChorusDelay::ResizeLines()
     return true;
 }
 
-void cChorusDelay::Reset()
+void cChorusDelay::BindSweeps()
 {
-    mWrite[0] = mWrite[1] = 0;
-    mChorusDelay[0] = mChorusDelay[1] = 0;
-    mRestartSweep = true;
+    for (int c = 0; c < 2; ++c)
+    {
+        mRun.sweepParams[c].Shape = cLFOParams::kShapeSine;
+        mRun.sweepParams[c].Sync = cLFOParams::kSyncOff;
+        mRun.sweeps[c].params = &mRun.sweepParams[c];
+    }
+}
+
+void cChorusDelay::ClearLines()
+{
     for (auto& line : mLines)
         std::memset(line.get(), 0, size_t(mAllocatedFrames) * sizeof(float));
+}
+
+void cChorusDelay::Reset()
+{
+    mRun.write[0] = mRun.write[1] = 0;
+    mRun.chorusDelay[0] = mRun.chorusDelay[1] = 0;
+    mRun.restartSweep = true;
+    ClearLines();
 }
 
 // The sweep LFOs run free: a restart takes its phase from the block's time.
 void cChorusDelay::RestartSweep(const cAudioProcessInfo& info)
 {
-    if (!mRestartSweep)
+    if (!mRun.restartSweep)
         return;
-    mRestartSweep = false;
-    mLFO[0].Trigger(info);
-    mLFO[1].Trigger(info);
+    mRun.restartSweep = false;
+    mRun.sweeps[0].Trigger(info);
+    mRun.sweeps[1].Trigger(info);
 }
 
 void cChorusDelay::Restart()
 {
-    for (int c = 0; c < 2; ++c)
-    {
-        // The chorus writes the rate every block; the restart forgets the last one.
-        mLFOParams[c].Rate = 0.0f;
-        mLFO[c].Restart();
-    }
-    mActive = 0;
-    mCachedType = -1;
-    mLevel = 1.0f;
-    Reset();
+    mRun = cRunState();
+    BindSweeps();
+    ClearLines();
 }
 
 float cChorusDelay::Process(const cAudioProcessInfo& info, const cAudioBuffer& input, const cAudioBuffer& output,
@@ -326,18 +329,18 @@ float cChorusDelay::Process(const cAudioProcessInfo& info, const cAudioBuffer& i
         return 1.0f;
     if (output.frames == 0 || input.frames < output.frames || input.channels < 2 || output.channels < 2 ||
         !input.data || !output.data)
-        return mLevel;
+        return mRun.level;
 
     bool changed = false;
     const int32_t enable = params->Enable != 0;
-    if (enable != mActive)
+    if (enable != mRun.active)
     {
-        mActive = enable;
+        mRun.active = enable;
         changed = true;
     }
-    if (params->Type != mCachedType)
+    if (params->Type != mRun.cachedType)
     {
-        mCachedType = params->Type;
+        mRun.cachedType = params->Type;
         changed = true;
     }
     bool resized = false;
@@ -349,25 +352,25 @@ float cChorusDelay::Process(const cAudioProcessInfo& info, const cAudioBuffer& i
     if (resized || changed)
         Reset();
     RestartSweep(info);
-    if (!mActive)
-        return mLevel = 1.0f;
+    if (!mRun.active)
+        return mRun.level = 1.0f;
 
     switch (params->Type)
     {
     case cChorusDelayParams::kTypeChorus:
     case cChorusDelayParams::kTypeFlanger:
-        mLevel = ProcessChorus(info, input, output, chorusSums);
+        mRun.level = ProcessChorus(info, input, output, chorusSums);
         break;
     case cChorusDelayParams::kTypeDelay:
     case cChorusDelayParams::kTypeCrossDelay:
         ProcessDelay(info, output, delaySums);
-        mLevel = 1.0f;
+        mRun.level = 1.0f;
         break;
     default:
-        mLevel = 1.0f;
+        mRun.level = 1.0f;
         break;
     }
-    return mLevel;
+    return mRun.level;
 }
 
 float cChorusDelay::ProcessChorus(const cAudioProcessInfo& info, const cAudioBuffer& input, const cAudioBuffer& output,
@@ -390,19 +393,20 @@ float cChorusDelay::ProcessChorus(const cAudioProcessInfo& info, const cAudioBuf
     float level = 1.0f;
     if (params->Type == cChorusDelayParams::kTypeFlanger)
     {
-        mLFOParams[0].Rate = 10.0f * r;
+        mRun.sweepParams[0].Rate = 10.0f * r;
         fb = ClampFloat(-0.8f - 0.18f * feedback, -0.98f, 0.0f);
-        const float sweep = mLFO[0].Process(info, nullptr, dt);
+        const float sweep = mRun.sweeps[0].Process(info, nullptr, dt);
         x[0] = x[1] = ClampFloat(sweep * depthEff + (1.0f - depthEff) * base, 0.0f, 1.0f);
         level = 0.75f - 0.25f * std::fabs(fb);
     }
     else
     {
-        mLFOParams[0].Rate = 8.0f * r;
-        mLFOParams[1].Rate = 12.0f * r;
+        mRun.sweepParams[0].Rate = 8.0f * r;
+        mRun.sweepParams[1].Rate = 12.0f * r;
         fb = ClampFloat(0.8f * feedback, 0.0f, 0.8f);
         for (int c = 0; c < 2; ++c)
-            x[c] = ClampFloat(mLFO[c].Process(info, nullptr, dt) * depthEff + (1.0f - depthEff) * base, 0.0f, 1.0f);
+            x[c] =
+                ClampFloat(mRun.sweeps[c].Process(info, nullptr, dt) * depthEff + (1.0f - depthEff) * base, 0.0f, 1.0f);
     }
 
     const int32_t frames = int32_t(output.frames);
@@ -412,8 +416,8 @@ float cChorusDelay::ProcessChorus(const cAudioProcessInfo& info, const cAudioBuf
     {
         const int32_t target =
             TruncClamped((x[c] * kDelaySpanSeconds + kMinDelaySeconds) * mSampleRate * kFixedOne, 0.0f, maxDelay);
-        const int32_t step = (target - mChorusDelay[c]) / frames;
-        glides[c] = {mLines[c].get(), mChorusDelay[c], step, mWrite[c] & kRingMask, fb};
+        const int32_t step = (target - mRun.chorusDelay[c]) / frames;
+        glides[c] = {mLines[c].get(), mRun.chorusDelay[c], step, mRun.write[c] & kRingMask, fb};
     }
     int32_t done = 0;
     if (input.channels == 2 && output.channels == 2 && frames >= 4)
@@ -427,8 +431,8 @@ float cChorusDelay::ProcessChorus(const cAudioProcessInfo& info, const cAudioBuf
         float* out = output.Floats() + done * output.channels + c;
         for (int32_t i = done; i < frames; ++i, in += input.channels, out += output.channels)
             *out = glides[c].Frame(*in);
-        mChorusDelay[c] = glides[c].current;
-        mWrite[c] = glides[c].write;
+        mRun.chorusDelay[c] = glides[c].current;
+        mRun.write[c] = glides[c].write;
     }
     return level;
 }
@@ -471,8 +475,9 @@ void cChorusDelay::ProcessDelay(const cAudioProcessInfo& info, const cAudioBuffe
     const float wet = amount <= 0.5f ? 2.0f * amount : 1.0f;
     const float dry = amount <= 0.5f ? 1.0f : 2.0f * (1.0f - amount);
 
-    cEcho echo{
-        mLines[0].get(), mLines[1].get(), len, mWrite[0] % len, mWrite[1] % len, 0, 0, straight, crossed, wet, dry};
+    const int32_t writeL = mRun.write[0] % len;
+    const int32_t writeR = mRun.write[1] % len;
+    cEcho echo{mLines[0].get(), mLines[1].get(), len, writeL, writeR, 0, 0, straight, crossed, wet, dry};
     echo.readL = echo.writeL - left;
     echo.readR = echo.writeR - right;
     echo.readL += echo.readL < 0 ? len : 0;
@@ -486,6 +491,6 @@ void cChorusDelay::ProcessDelay(const cAudioProcessInfo& info, const cAudioBuffe
             echo.FourFrames(frame);
     for (; i < buffer.frames; ++i, frame += buffer.channels)
         echo.Frame(frame);
-    mWrite[0] = echo.writeL;
-    mWrite[1] = echo.writeR;
+    mRun.write[0] = echo.writeL;
+    mRun.write[1] = echo.writeR;
 }

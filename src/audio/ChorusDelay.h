@@ -100,6 +100,24 @@ public:
     int32_t GetLineFrames() const { return mLineFrames; }
 
 private:
+    // What changes while the block plays, but the lines' contents. A restart
+    // assigns a fresh one, so nothing of it outlives the restart. The sweeps'
+    // settings belong here: the chorus writes their rate every block.
+    struct cRunState
+    {
+        cLFOParams sweepParams[2];
+        cLFO sweeps[2];
+        bool restartSweep = true;
+        int32_t active = 0;
+        int32_t cachedType = -1;
+        int32_t write[2] = {};
+        int32_t chorusDelay[2] = {}; // samples in 16.16
+        float level = 1.0f;
+    };
+
+    // Each sweep a free-running sine over its own settings.
+    void BindSweeps();
+    void ClearLines();
     bool ResizeLines();
     void RestartSweep(const cAudioProcessInfo& info);
     float ProcessChorus(const cAudioProcessInfo& info, const cAudioBuffer& input, const cAudioBuffer& output,
@@ -107,17 +125,10 @@ private:
     void ProcessDelay(const cAudioProcessInfo& info, const cAudioBuffer& buffer, const float* sums);
     int32_t DelayFrames(const cAudioProcessInfo& info, const float* sums) const;
 
-    cLFOParams mLFOParams[2];
-    cLFO mLFO[2];
-    bool mRestartSweep = true;
-    int32_t mActive = 0;
-    int32_t mCachedType = -1;
-    int32_t mWrite[2] = {};
-    int32_t mChorusDelay[2] = {}; // samples in 16.16
+    cRunState mRun;
     float mSampleRate;
     float mLineSeconds;
     int32_t mLineFrames = 0;
     int32_t mAllocatedFrames = 0;
     std::unique_ptr<float[]> mLines[2];
-    float mLevel = 1.0f;
 };

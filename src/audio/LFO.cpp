@@ -7,9 +7,9 @@
 #include "audio/ParamTable.h"
 #include "audio/SafeValues.h"
 #include "audio/AudioBuffer.h"
+#include "audio/SoundRandom.h"
 #include "base/FastMath.h"
 #include "base/File.h"
-#include "base/Random.h"
 #include "base/Serialise.h"
 
 namespace
@@ -37,7 +37,7 @@ constexpr float kMinRate = 1e-6f;
 constexpr float kTwoPi = 6.28318531f;
 constexpr float kUnitScale = 1.0f / 1073741824.0f; // 2^-30
 
-float Draw() { return float(gLFORandom.Step()) * kUnitScale; }
+float Draw() { return float(gSoundRandom.lfo.Step()) * kUnitScale; }
 
 // Positions this far out have no fraction left in a float.
 constexpr float kWholeCyclesOnly = 16777216.0f; // 2^24
@@ -78,8 +78,6 @@ const cParamField kFields[] = {
 };
 const cParamTable kTable = {kFields, int32_t(std::size(kFields)), cLFOParams::kVersion, &kDefaults};
 } // namespace
-
-cRandom gLFORandom;
 
 const cEnumTable& cLFOParams::GetShapeNames() { return kShapeTable; }
 const cEnumTable& cLFOParams::GetBeatRateNames() { return kBeatRateTable; }

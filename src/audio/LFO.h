@@ -1,8 +1,6 @@
 #pragma once
 #include <cstdint>
 
-#include "base/Random.h"
-
 struct cAudioProcessInfo;
 
 namespace Base
@@ -71,14 +69,10 @@ struct cLFOParams
     static const Base::cEnumTable& GetSyncNames();
 };
 
-// The random shapes' generator, with the program's constants: the main
-// thread's RandomInt advances the shared one, and the two must not race.
-// Only the thread that renders draws from it; a render seeds it.
-extern cRandom gLFORandom;
-
 // A control-rate oscillator: once per block it gives a value in 0..1 and,
 // beside it, a depth (Amount faded in over Delay) that the user multiplies
-// with the value. Audio thread only; the random shapes draw from gLFORandom.
+// with the value. Audio thread only; the random shapes draw from the
+// sound's generator (audio/SoundRandom.h).
 class cLFO
 {
 public:

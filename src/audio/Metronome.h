@@ -30,6 +30,9 @@ public:
     cMetronome& operator=(const cMetronome&) = delete;
 
     void Init();
+    // Silent, the wave at its start and the level forgotten, as at program
+    // start: a render begins here whatever clicked before.
+    void Restart() { Init(); }
     // Restarts the click at the metronome level the sequencer gives; the
     // phase runs on.
     void Trigger(int32_t beat, float level);
@@ -38,16 +41,23 @@ public:
     void Render(const cAudioProcessInfo& info, cAudioBuffer& block);
     void Render(const cAudioProcessInfo& info, cAudioBuffer& block, cAudioBufferPool* pool);
 
-    float GetEnvelope() const { return mEnvelope; }
-    float GetNote() const { return mNote; }
-    float GetLevel() const { return mLevel; }
+    float GetEnvelope() const { return mClick.envelope; }
+    float GetNote() const { return mClick.note; }
+    float GetLevel() const { return mClick.level; }
 
 private:
-    float mEnvelope = 0.0f; // 1 when a click starts, falling to 0 (silent)
-    float mNote = 0.0f;
-    float mLevel = 0.0f;
+    // What a click leaves behind; Init assigns a fresh one, so no field
+    // added here outlives it.
+    struct cClickState
+    {
+        float envelope = 0.0f; // 1 when a click starts, falling to 0 (silent)
+        float note = 0.0f;
+        float level = 0.0f;
+        cOscillator oscillator;
+    };
+
     cOscillatorParams mSettings;
-    cOscillator mOscillator;
+    cClickState mClick;
 };
 
 extern cMetronome gMetronome;

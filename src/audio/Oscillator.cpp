@@ -6,11 +6,10 @@
 
 #include "audio/AudioBuffer.h"
 #include "audio/ParamTable.h"
+#include "audio/SoundRandom.h"
 #include "audio/WaveList.h"
 #include "base/File.h"
 #include "base/Serialise.h"
-
-cRandom gNoiseRandom;
 
 namespace
 {
@@ -63,7 +62,7 @@ void WriteNoise(cAudioBuffer& buffer)
 {
     float* out = buffer.Floats();
     for (uint32_t f = 0; f < buffer.frames; ++f)
-        out[f * buffer.channels] = static_cast<float>(gNoiseRandom.Step()) * kNoiseScale - 1.0f;
+        out[f * buffer.channels] = static_cast<float>(gSoundRandom.noise.Step()) * kNoiseScale - 1.0f;
 }
 } // namespace
 

@@ -3,7 +3,6 @@
 
 #include "audio/WaveList.h"
 #include "audio/Wavetable.h"
-#include "base/Random.h"
 
 struct cAudioBuffer;
 struct cAudioProcessInfo;
@@ -18,10 +17,6 @@ class cFile;
 
 // 440 x 2^((note - 69) / 12) Hz in single precision; note 69 is A4.
 float NoteToFrequency(float note);
-
-// The white-noise generator every noise oscillator shares. Only the audio
-// thread draws from it, so nothing races with the main thread's RandomInt.
-extern cRandom gNoiseRandom;
 
 // An oscillator's stored settings, kept in synthesizer patches.
 struct cOscillatorParams

@@ -30,6 +30,9 @@ public:
     ~cSamplePlayer();
     cSamplePlayer(const cSamplePlayer&) = delete;
     cSamplePlayer& operator=(const cSamplePlayer&) = delete;
+    // Becomes the other player, referencing its sample and letting go of the
+    // one held before: an owner that restarts assigns a fresh one.
+    cSamplePlayer& operator=(cSamplePlayer&&) = default;
 
     // Returns whether the player is finished (no sample). A start position
     // other than 0 plays forward from there.

@@ -90,6 +90,21 @@ void ResetAllInstrumentModules()
     });
 }
 
+void RestartAllInstrumentModules()
+{
+    cAudioEvent silence;
+    silence.type = kAudioEventAllNotesOff;
+    cAudioEvent reset;
+    reset.type = kAudioEventReset;
+    ForEachInstrument([&](cInstrument& instrument) {
+        if (cAudioModule* module = instrument.GetModule())
+        {
+            module->HandleEvent(silence);
+            module->HandleEvent(reset);
+        }
+    });
+}
+
 void CreateMissingInstrumentTracks()
 {
     cSequencer* sequencer = cSequencer::GetInstance();

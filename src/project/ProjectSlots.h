@@ -26,6 +26,11 @@ cMixer* GetMixer();
 void StopAllInstruments(uint32_t flags);
 // A reset event into every instrument's queue, clearing effect and filter state.
 void ResetAllInstrumentModules();
+// For a render that owns the engine (the device outputs off, the render's
+// thread the only one that runs the modules): every instrument's module
+// handles an all-notes-off and a reset at once, not through its ring, so no
+// full ring can leave a module as live play left it.
+void RestartAllInstrumentModules();
 // A track for every instrument whose group has none.
 void CreateMissingInstrumentTracks();
 // Whether any instrument package still uses the sample file.

@@ -5,11 +5,11 @@
 
 #include "audio/AudioManager.h"
 #include "audio/FlushDenormals.h"
-#include "audio/LFO.h"
-#include "audio/Oscillator.h"
+#include "audio/Metronome.h"
 #include "audio/Transport.h"
 #include "base/CriticalSection.h"
 #include "midi/MIDIManager.h"
+#include "mixer/AuditionPlayer.h"
 #include "mixer/Mixer.h"
 #include "project/ProjectSlots.h"
 #include "sequencer/Sequencer.h"
@@ -77,7 +77,7 @@ bool cOfflineRender::Quiet(cMixer* mixer)
         midi->Suspend();
     StopAllInstruments(kStopAllForChange);
     SetOutputsEnabled(false);
-    mLiveRandom = {gNoiseRandom, gLFORandom};
+    mLiveRandom = gSoundRandom;
     mMixer = mixer;
     mInfo.offline = 1;
     mInfo.sampleRate = kSampleRate;
@@ -103,15 +103,26 @@ void cOfflineRender::Flush()
 {
     for (int i = 0; i < kFlushBlocks; ++i)
         RenderBlock(kBlockFrames, nullptr);
-    ResetAllInstrumentModules();
-    // Seeded where the modules restart, before the block that drains the
-    // reset: nothing draws in between. The render's clock starts there too.
-    gNoiseRandom = cRandom();
-    gLFORandom = cRandom();
-    mRenderedFrames = 0;
+    RestartSources();
     for (int i = 0; i < kFlushBlocks; ++i)
         RenderBlock(kBlockFrames, nullptr);
     std::memset(mBlock, 0, sizeof(mBlock));
+}
+
+// Between blocks, with the outputs off: this thread alone runs the modules,
+// so each source is restarted where it stands.
+void cOfflineRender::RestartSources()
+{
+    RestartAllInstrumentModules();
+    // A preview is no part of a render, and one left playing would sound
+    // into it.
+    if (gAuditionPlayer)
+        gAuditionPlayer->Stop(true);
+    gMetronome.Restart();
+    // Seeded where the modules restart: nothing draws before the next block.
+    // The render's clock starts there too.
+    gSoundRandom = cSoundRandom();
+    mRenderedFrames = 0;
 }
 
 void cOfflineRender::SaveTransport()
@@ -180,8 +191,7 @@ void cOfflineRender::Restore()
         sequencer->Stop();
     StopAllInstruments(kStopAllForChange);
     Flush();
-    gNoiseRandom = mLiveRandom.noise;
-    gLFORandom = mLiveRandom.lfo;
+    gSoundRandom = mLiveRandom;
     mMixer = nullptr;
     mTransportSaved = false;
     SetOutputsEnabled(true);

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "audio/AudioBuffer.h"
-#include "base/Random.h"
+#include "audio/SoundRandom.h"
 
 class cMixer;
 
@@ -15,13 +15,15 @@ class cMixer;
 // the mixer to the audio thread again. The mixdown and the sampler's renders
 // share it.
 //
-// A render that drives the mixer starts from one known state, so that the
-// same song renders to the same samples every time: every instrument module
-// and the desk restart as they were made (a reset event), the random
-// generators the sound draws from are seeded as at start-up, and the blocks'
-// time (what free-running LFOs follow) is the render's own, the audio it has
-// rendered since. Live play gets its generators back afterwards; its voices
-// restart as on a fresh start.
+// A render that drives the mixer owns the engine while it runs and starts
+// from one known state, so that the same song renders to the same samples
+// every time. Every source of sound is put there at once, not by messages
+// that a full ring could drop (RestartSources): every instrument module and
+// the desk silenced and restarted as they were made, the audition stopped,
+// the metronome's click silent, the random generators the sound draws from
+// seeded as at start-up, and the blocks' time (what free-running LFOs
+// follow) the render's own, the audio it has rendered since. Live play gets
+// its generators back afterwards; its voices restart as on a fresh start.
 //
 // Job thread only. The sequencer's lock is taken around the first stop; the
 // other transport changes are plain stores the audio thread no longer races.
@@ -69,16 +71,9 @@ public:
     bool IsQuiet() const { return mMixer != nullptr || mOutputsOnly; }
 
 private:
-    // The generators the sound draws from, as live play left them.
-    struct cLiveRandom
-    {
-        cRandom noise;
-        cRandom lfo;
-    };
-
-    // Blocks through the mixer around a reset of every module and the
-    // render's known state.
+    // Blocks through the mixer around the render's known state.
     void Flush();
+    void RestartSources();
 
     cMixer* mMixer = nullptr;
     cAudioProcessInfo mInfo;
@@ -90,6 +85,7 @@ private:
     int32_t mSavedPosition = 0;
     int32_t mSavedLoopOn = 0;
     uint8_t mSavedStates[kTrackStateCount] = {};
-    cLiveRandom mLiveRandom;
+    // The generators as live play left them.
+    cSoundRandom mLiveRandom;
     int64_t mRenderedFrames = 0;
 };

@@ -9,6 +9,7 @@
 #include "ScopedWaveBank.h"
 #include "audio/AudioBuffer.h"
 #include "audio/Oscillator.h"
+#include "audio/SoundRandom.h"
 #include "audio/WaveList.h"
 #include "base/File.h"
 #include "base/SerialiseXML.h"
@@ -126,7 +127,7 @@ TEST(OscillatorTest, NoiseFollowsTheSharedGeneratorFromItsStartingSeed)
 {
     EXPECT_EQ(cRandom().state, 123456789);
     EXPECT_EQ(cRandom().multiplier, 31415821);
-    cRandom expected = gNoiseRandom;
+    cRandom expected = gSoundRandom.noise;
     cTestOscillator noise(kWaveNoise);
     const std::vector<float> block = noise.Render(60.0f, 256);
     for (float x : block)

@@ -26,6 +26,7 @@
 #include "audio/InstrumentPackageRegistry.h"
 #include "audio/InstrumentSlotTable.h"
 #include "audio/Oscillator.h"
+#include "audio/Sample.h"
 #include "audio/ScopedTransport.h"
 #include "audio/Transport.h"
 #include "audio/WaveShaper.h"
@@ -38,6 +39,7 @@
 #include "base/Zip.h"
 #include "instruments/pads/TriggerPadPackage.h"
 #include "instruments/synth/AnalogueSynthPackage.h"
+#include "mixer/AuditionPlayer.h"
 #include "mixer/EffectUnits.h"
 #include "mixer/Mixer.h"
 #include "mixer/MixerChannel.h"
@@ -100,6 +102,37 @@ inline std::vector<int16_t> Samples(const std::string& bytes)
     return samples;
 }
 
+// Where two files first differ, as a frame of the song.
+inline std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    const auto [x, y] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    const size_t offset = size_t(x - a.begin());
+    return "byte " + std::to_string(offset) + " (frame " + std::to_string(offset < 44 ? 0 : (offset - 44) / 4) +
+           ") of " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+}
+
+inline void ExpectSameFile(const std::string& bytes, const std::string& first, const char* what)
+{
+    EXPECT_TRUE(bytes == first) << what << ": the files differ from " << FirstDifference(bytes, first);
+}
+
+// A preview of a sample, as the sampler loops one: a 300 Hz stereo sine of
+// a second. False when the sample cannot be made or does not play.
+inline bool PlayPreviewLoop(cAuditionPlayer& audition)
+{
+    constexpr int32_t kFrames = 44100;
+    constexpr double kHertz = 300.0;
+    cSample* loop = cSample::Create("Preview Loop.wav", 16, 2, kFrames, kFrames);
+    if (!loop)
+        return false;
+    auto* data = reinterpret_cast<int16_t*>(loop->GetData());
+    for (int32_t f = 0; f < kFrames; ++f)
+        data[f * 2] = data[f * 2 + 1] = int16_t(8000.0 * std::sin(2.0 * M_PI * kHertz * f / kFrames));
+    audition.PlaySample(loop, 1, 0, cAuditionPlayer::kEndOfSample, 0);
+    loop->Release();
+    return audition.IsActive();
+}
+
 inline std::vector<std::string> FolderNames(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -128,6 +161,9 @@ struct cToneSettings
     // mid-render however fast the render runs.
     const std::atomic<bool>* released = nullptr;
     int64_t holdFrame = 0;
+    // While set, the module's blocks leave its ring alone, as one that is
+    // not processed does: a full ring stays full.
+    bool holdEvents = false;
 };
 
 class cToneModule : public cAudioModule
@@ -143,7 +179,7 @@ public:
             Start(event);
         else if (event.type == kAudioEventNoteOff)
             Release(event.wordB);
-        else if (event.type == kAudioEventAllNotesOff)
+        else if (event.type == kAudioEventAllNotesOff || event.type == kAudioEventReset)
             for (cVoice& voice : mVoices)
                 voice.active = false;
         return 0;
@@ -156,7 +192,8 @@ public:
 
     int32_t Process(const cAudioProcessInfo& info, cAudioBuffer& buffer) override
     {
-        DrainEvents();
+        if (!settings.holdEvents)
+            DrainEvents();
         if (settings.released && mFrame >= settings.holdFrame)
             while (!settings.released->load())
                 std::this_thread::yield();

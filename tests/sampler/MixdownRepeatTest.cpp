@@ -6,7 +6,12 @@
 #include "BenchReferenceSong.h"
 #include "audio/AudioBuffer.h"
 #include "audio/SampleFiles.h"
+#include "audio/AudioEvent.h"
 #include "base/Clock.h"
+#include "instruments/pads/TriggerPad.h"
+#include "instruments/pads/TriggerPadVoices.h"
+#include "instruments/synth/AnalogueSynthPresetStore.h"
+#include "mixer/Effect.h"
 #include "mixer/EffectRack.h"
 
 using namespace MixdownTest;
@@ -26,6 +31,14 @@ constexpr uint32_t kBlockFrames = 128;
 // Another song: the melodic channels a fourth up.
 constexpr int32_t kOtherSongTranspose = 5;
 constexpr int32_t kLiveSeconds = 3;
+// The small project's synthesizer sound, in the project bank's last place.
+constexpr int32_t kSoundBank = 7;
+constexpr int32_t kSoundProgram = 63;
+constexpr int32_t kSixteenthRepeat = 5;
+constexpr int32_t kBeatTicks = 256;
+constexpr int32_t kBeats = 8;
+constexpr int32_t kPadNote = 48;     // the kit's kick
+constexpr int32_t kHeldPadNote = 50; // held live, struck again on every step
 
 using tTrackParts = std::vector<std::pair<cTrack*, cPatternInstance*>>;
 
@@ -74,6 +87,16 @@ protected:
         return bytes;
     }
 
+    // In the program that MixDownInAnotherProgram starts, the first mixdown
+    // is all that is asked: written where it is told, and true returned.
+    static bool HandOverToTheStartingProgram(const std::string& first)
+    {
+        const char* out = std::getenv(kOtherProgramOutput);
+        if (out)
+            WriteBytes(out, first);
+        return out != nullptr;
+    }
+
     // The same mixdown by a program of its own: this test, run alone in a
     // new process, which writes its first mixdown where it is told.
     static std::string MixDownInAnotherProgram()
@@ -115,10 +138,92 @@ protected:
             track->InsertPart(part);
     }
 
+    // A small project that holds every piece of a render's known state. On
+    // slot 2 the synthesizer sounds noise and a saw through a band-pass that
+    // a free random-step LFO sweeps, through its own chorus, then through a
+    // chorus on its desk strip, and sends to the second return, where a
+    // chorus follows the desk's delay. On slot 1 the pads strike the kit's
+    // kick on every beat, with note repeat on for held keys.
+    bool ArrangeKnownStateProject()
+    {
+        cProject& project = *cProjectList::GetInstance()->GetCurrentProject();
+        const cGenStringFixed<260> path(project.GetPath());
+        project.NewDefault(path, 1);
+        const int32_t id = kSoundBank << 8 | kSoundProgram;
+        Synth()->GetStore().GetSingle(id) = KnownStateSound();
+        cAudioEvent select;
+        select.type = kAudioEventSelectPreset;
+        select.wordA = uint32_t(kSoundBank);
+        select.wordB = uint32_t(kSoundProgram);
+        Slot(2)->GetModule()->HandleEvent(select);
+        const bool choruses = InstallChorus(StripOfSlot(2).insertRack, "SLOT1") &&
+                              InstallChorus(GetMixer()->GetReturn(1)->insertRack, "SLOT2");
+        Slot(1)->GetModule()->HandleEvent(MakeSetIntEvent(cTriggerPad::kClassRepeatLength, kSixteenthRepeat));
+        for (int32_t beat = 0; beat < kBeats; ++beat)
+        {
+            AddPart(2, beat * kBeatTicks, kBeatTicks, 45 + (beat % 4) * 7, kBeatTicks * 3 / 4);
+            AddPart(1, beat * kBeatTicks, kBeatTicks, kPadNote, kBeatTicks / 4);
+        }
+        return choruses && Pads(1).GetSample(kPadNote - cTriggerPadVoices::kFirstNote);
+    }
+
+    // The small project played live, the metronome on and a pad key held
+    // that note repeat strikes on every step; its last hit still sounds
+    // when the next render starts.
+    static void PlayKnownStateProjectLive()
+    {
+        const int32_t metronome = gTransport.metronomeMode;
+        gTransport.metronomeMode = 2;
+        cAudioEvent key;
+        key.type = kAudioEventNoteOn;
+        key.SetNote(kHeldPadNote, 100);
+        key.wordB = MakeVoiceId(kVoiceSourceUser);
+        Slot(1)->GetModule()->PostEvent(key);
+        PlayLive(kLiveSeconds * kRate / int32_t(kBlockFrames));
+        gTransport.metronomeMode = metronome;
+    }
+
     const std::filesystem::path mSongCopy = TestScratchFolder() + "/mixdown-repeat-song-" + std::to_string(getpid()) +
                                             ".mid";
 
 private:
+    static cAnalogueSynthSingle KnownStateSound()
+    {
+        cAnalogueSynthSingle sound;
+        sound.Osc.Osc1.Wave = kWaveNoise;
+        sound.Osc.Osc2.Wave = kWaveSaw;
+        sound.Osc.Mix = 0.5f;
+        sound.Filter.Type = cFilterParams::kTypeBandPass;
+        sound.Filter.Cutoff = 0.5f;
+        sound.Filter.Q = 0.4f;
+        // The filter's envelope would hold the cutoff at the top of its
+        // range, past the LFO's reach.
+        sound.FilterEnv.Amount = 0.0f;
+        sound.LFO1.Shape = cLFOParams::kShapeRandomStep;
+        sound.LFO1.Sync = cLFOParams::kSyncOff;
+        sound.LFO1.Rate = 7.0f;
+        sound.LFO1.Amount = 1.0f;
+        sound.Mod.rows[cModMatrix::kSourceLFO1] = {cModMatrix::kDestFilter, 0, 40};
+        sound.CD.Enable = 1;
+        sound.Send2 = 0.5f;
+        return sound;
+    }
+
+    static bool InstallChorus(cEffectRack& rack, const char* node)
+    {
+        cEffectRackNode* slot = rack.FindNode(node);
+        if (!slot)
+            return false;
+        slot->InstallEffect("VELTRIX");
+        if (!slot->GetEffect())
+            return false;
+        slot->GetEffect()->SetEnabled(true);
+        return true;
+    }
+
+    static cMixerChannel& StripOfSlot(int32_t slot) { return *static_cast<cMixerChannel*>(Slot(slot)->GetChannel(0)); }
+    static cTriggerPad& Pads(int32_t slot) { return *static_cast<cTriggerPad*>(Slot(slot)->GetModule()); }
+
     static tTrackParts TakeParts()
     {
         cScopedLock lock(Sequencer().GetLock());
@@ -157,19 +262,6 @@ private:
     }
 };
 
-// Where two files first differ, as a frame of the song.
-std::string FirstDifference(const std::string& a, const std::string& b)
-{
-    const auto [x, y] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    const size_t offset = size_t(x - a.begin());
-    return "byte " + std::to_string(offset) + " (frame " + std::to_string(offset < 44 ? 0 : (offset - 44) / 4) +
-           ") of " + std::to_string(a.size()) + " and " + std::to_string(b.size());
-}
-
-void ExpectSameFile(const std::string& bytes, const std::string& first, const char* what)
-{
-    EXPECT_TRUE(bytes == first) << what << ": the files differ from " << FirstDifference(bytes, first);
-}
 } // namespace
 
 // One after the other in one program, after live play of another song on
@@ -181,11 +273,8 @@ TEST_F(MixdownRepeat, TheSongMixesDownToTheSameFileEveryTime)
     ASSERT_TRUE(ArrangeFamilyPresets());
     const std::string first = MixDown();
     ASSERT_GT(first.size(), 44u + size_t(kRate) * 4 * 60) << "over a minute of audio";
-    if (const char* out = std::getenv(kOtherProgramOutput))
-    {
-        WriteBytes(out, first);
+    if (HandOverToTheStartingProgram(first))
         return;
-    }
     ExpectSameFile(MixDown(), first, "a second mixdown");
     PlayAnotherSongLive();
     ExpectSameFile(MixDown(), first, "a mixdown after live play");
@@ -229,4 +318,25 @@ TEST_F(MixdownRepeat, TheMixerChannelStemsAddUpToTheFinalMix)
             worst = i;
     EXPECT_LE(std::abs(sum[worst] - mix[worst]), tolerance)
         << "frame " << worst / 2 << ": the stems add up to " << sum[worst] << ", the mix holds " << mix[worst];
+}
+
+// A small project that reaches every piece of a render's known state: the
+// synthesizer's voices, noise, random-step LFO and chorus, the choruses on a
+// desk strip and on a return, the pads with note repeat, the metronome and a
+// preview sounding when a render starts. One mixdown after the other in one
+// program, one after live play, and one in a program of its own: the same
+// bytes.
+TEST_F(MixdownRepeat, EveryPieceOfARendersKnownStateMixesDownTheSameEveryTime)
+{
+    ASSERT_TRUE(ArrangeKnownStateProject()) << "the choruses and the kit's kick are in place";
+    const std::string first = MixDown();
+    ASSERT_GT(first.size(), 44u + size_t(kRate) * 4 * 2) << "the song's two seconds and more";
+    if (HandOverToTheStartingProgram(first))
+        return;
+    ExpectSameFile(MixDown(), first, "a second mixdown");
+    PlayKnownStateProjectLive();
+    cAuditionPlayer audition;
+    ASSERT_TRUE(PlayPreviewLoop(audition));
+    ExpectSameFile(MixDown(), first, "a mixdown after live play, a preview sounding");
+    ExpectSameFile(MixDownInAnotherProgram(), first, "a mixdown in another program");
 }

@@ -5,8 +5,8 @@
 #include "audio/AudioModule.h"
 #include "audio/FlushDenormals.h"
 #include "audio/Instrument.h"
-#include "audio/LFO.h"
-#include "audio/Oscillator.h"
+#include "audio/Metronome.h"
+#include "audio/SoundRandom.h"
 #include "mixer/Mixer.h"
 #include "mixer/MixerChannel.h"
 #include "mixer/MixingDeskInstrument.h"
@@ -80,27 +80,27 @@ TEST(OfflineRender, BlocksRenderWithDenormalsFlushedAndTheThreadKeepsItsMode)
 TEST(OfflineRender, TheRenderDrawsAsAtStartUpAndLivePlayDrawsOnAfter)
 {
     cMixingDeskInstrument desk(nullptr);
-    gNoiseRandom.Step();
-    gLFORandom.Step();
-    gLFORandom.Step();
-    const cRandom noise = gNoiseRandom;
-    const cRandom lfo = gLFORandom;
+    gSoundRandom.noise.Step();
+    gSoundRandom.lfo.Step();
+    gSoundRandom.lfo.Step();
+    const cSoundRandom live = gSoundRandom;
     {
         cOfflineRender render;
         ASSERT_TRUE(render.Quiet(desk.GetMixer()));
-        EXPECT_EQ(gNoiseRandom.state, cRandom().state);
-        EXPECT_EQ(gLFORandom.state, cRandom().state);
-        gNoiseRandom.Step(); // what the render draws
-        gLFORandom.Step();
+        EXPECT_EQ(gSoundRandom.noise.state, cRandom().state);
+        EXPECT_EQ(gSoundRandom.lfo.state, cRandom().state);
+        gSoundRandom.noise.Step(); // what the render draws
+        gSoundRandom.lfo.Step();
         render.Restore();
     }
-    EXPECT_EQ(gNoiseRandom.state, noise.state);
-    EXPECT_EQ(gLFORandom.state, lfo.state);
+    EXPECT_EQ(gSoundRandom.noise.state, live.noise.state);
+    EXPECT_EQ(gSoundRandom.lfo.state, live.lfo.state);
 }
 
 // A render's blocks are timed by the audio it has rendered since it
 // started, not by the program clock: a free LFO then takes the same phases
-// in every render, however fast the machine renders.
+// in every render, however fast the machine renders. Each render of one
+// renderer starts its clock over, as each file of a stem run does.
 TEST(OfflineRender, BlocksAreTimedByTheAudioRendered)
 {
     cMixingDeskInstrument desk(nullptr);
@@ -108,9 +108,9 @@ TEST(OfflineRender, BlocksAreTimedByTheAudioRendered)
     cProbeInstrument instrument;
     mixer.InsertChannels(&instrument, nullptr);
     std::vector<double> renders[2];
+    cOfflineRender render;
     for (std::vector<double>& times : renders)
     {
-        cOfflineRender render;
         ASSERT_TRUE(render.Quiet(&mixer));
         instrument.Probe().times.clear();
         for (const uint32_t frames : {128u, 92u, 128u})
@@ -124,4 +124,18 @@ TEST(OfflineRender, BlocksAreTimedByTheAudioRendered)
     EXPECT_DOUBLE_EQ(renders[0][1] - renders[0][0], 128.0 / 44100.0);
     EXPECT_DOUBLE_EQ(renders[0][2] - renders[0][1], 92.0 / 44100.0);
     mixer.RemoveChannels(&instrument);
+}
+
+// A click still sounding when a render starts is silenced there, whatever
+// the render's first blocks did with it (here none: without an audio
+// manager's pool a click cannot decay).
+TEST(OfflineRender, ARenderStartsWithTheMetronomeSilent)
+{
+    cMixingDeskInstrument desk(nullptr);
+    gMetronome.Trigger(cMetronome::kBeatFirst, 0.7f);
+    cOfflineRender render;
+    ASSERT_TRUE(render.Quiet(desk.GetMixer()));
+    EXPECT_EQ(gMetronome.GetEnvelope(), 0.0f);
+    EXPECT_EQ(gMetronome.GetLevel(), 0.0f);
+    render.Restore();
 }

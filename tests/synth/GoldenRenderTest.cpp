@@ -14,6 +14,7 @@
 #include "SynthSoundFixture.h"
 #include "audio/GoldenRender.h"
 #include "audio/Oscillator.h"
+#include "audio/SoundRandom.h"
 #include "instruments/synth/AnalogueSynthMulti.h"
 
 namespace
@@ -225,7 +226,7 @@ protected:
         }
         else
             SetInt(*synth, MakeSynthParamId(kSynthParamSinglePreset), 1);
-        gNoiseRandom = cRandom();
+        gSoundRandom = cSoundRandom();
         std::vector<cCue> cues = c.cues;
         std::stable_sort(cues.begin(), cues.end(), [](const cCue& a, const cCue& b) { return a.frame < b.frame; });
         std::vector<float> out;

@@ -114,20 +114,9 @@ void cAnalogueSynthVoice::Cut()
     state = kFinished;
 }
 
-void cAnalogueSynthVoice::Restart()
-{
-    mPlayer.Reset();
-    mOsc = cOscSection();
-    mFilter = cFilterSection();
-    mFilterEnv = mAmpEnv = mAuxEnv = cEnvelope();
-    for (cLFO& lfo : mLFO)
-        lfo = cLFO();
-    mMatrix = cModMatrixEvaluator();
-    mSampleRatio = 1.0f;
-    state = kFinished;
-    // The next Start binds every section to its patch afresh.
-    patch = nullptr;
-}
+// The sample is let go with the old state; with no patch, the next Start
+// binds every section afresh.
+void cAnalogueSynthVoice::Restart() { static_cast<cAnalogueSynthVoiceState&>(*this) = cAnalogueSynthVoiceState(); }
 
 // The aux envelope and the LFOs run with last block's sums, and only where
 // a row uses them; then the matrix gives this block's sums.

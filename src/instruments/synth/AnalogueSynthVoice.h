@@ -32,14 +32,10 @@ struct cVoiceLayerSetup
     float bend = 0.0f; // the module's pitch bend, -1..1
 };
 
-// One of the voice engine's sixteen voices: a note of one layer played
-// through the patch's sections. Once per block the control step runs the
-// envelopes, LFOs and matrix, glides, and sets the gains the mix ramps to;
-// Generate then writes the raw tone into the voice's channel of a group's
-// scratch block. Audio thread only.
-class cAnalogueSynthVoice : public Base::cIntrusiveListItem<cAnalogueSynthVoice, 1>
+// Everything a voice carries from one block and one note to the next. A
+// restart assigns a fresh one, so no field added here can outlive it.
+struct cAnalogueSynthVoiceState
 {
-public:
     enum eState : int32_t
     {
         kFinished = 0, // collected at the end of the block
@@ -47,6 +43,49 @@ public:
         kReleased = 2,
     };
 
+    eState state = kFinished;
+    int32_t layer = 0;
+    cAnalogueSynthSingle* patch = nullptr;
+    uint8_t sourceSlot = 0;
+    uint32_t voiceId = 0;
+    int32_t note = 0;
+    float velocity = 0.0f; // 0..1
+    float currentPitch = 0.0f;
+    float targetPitch = 0.0f;
+    float glideDistance = 0.0f;
+    int32_t trackKeys = 1;
+    uint8_t sampleVoice = 0;
+    float age = 0.0f; // seconds
+    float previousLeft = 0.0f;
+    float previousRight = 0.0f;
+    float currentLeft = 0.0f;
+    float currentRight = 0.0f;
+    float pitchOffset = 0.0f;
+    float previousPitchOffset = 0.0f;
+    float filterEnvValue = 0.0f;
+    float previousFilterEnvValue = 0.0f;
+    uint8_t firstBlock = 0;
+
+protected:
+    cSamplePlayer mPlayer;
+    cOscSection mOsc;
+    cFilterSection mFilter;
+    cEnvelope mFilterEnv;
+    cEnvelope mAmpEnv;
+    cEnvelope mAuxEnv;
+    cLFO mLFO[4];
+    cModMatrixEvaluator mMatrix;
+    float mSampleRatio = 1.0f;
+};
+
+// One of the voice engine's sixteen voices: a note of one layer played
+// through the patch's sections. Once per block the control step runs the
+// envelopes, LFOs and matrix, glides, and sets the gains the mix ramps to;
+// Generate then writes the raw tone into the voice's channel of a group's
+// scratch block. Audio thread only.
+class cAnalogueSynthVoice : public Base::cIntrusiveListItem<cAnalogueSynthVoice, 1>, public cAnalogueSynthVoiceState
+{
+public:
     // A new note on the patch in the block of info; sample voices play the
     // layer's sample.
     void Start(const cAudioProcessInfo& info, const cHeldNote& entry, int32_t layer, int32_t trackKeys,
@@ -73,29 +112,6 @@ public:
     const cSamplePlayer& GetSamplePlayer() const { return mPlayer; }
     const cEnvelope& GetAmpEnvelope() const { return mAmpEnv; }
 
-    eState state = kFinished;
-    int32_t layer = 0;
-    cAnalogueSynthSingle* patch = nullptr;
-    uint8_t sourceSlot = 0;
-    uint32_t voiceId = 0;
-    int32_t note = 0;
-    float velocity = 0.0f; // 0..1
-    float currentPitch = 0.0f;
-    float targetPitch = 0.0f;
-    float glideDistance = 0.0f;
-    int32_t trackKeys = 1;
-    uint8_t sampleVoice = 0;
-    float age = 0.0f; // seconds
-    float previousLeft = 0.0f;
-    float previousRight = 0.0f;
-    float currentLeft = 0.0f;
-    float currentRight = 0.0f;
-    float pitchOffset = 0.0f;
-    float previousPitchOffset = 0.0f;
-    float filterEnvValue = 0.0f;
-    float previousFilterEnvValue = 0.0f;
-    uint8_t firstBlock = 0;
-
 private:
     void BindSections(cAnalogueSynthSingle* newPatch);
     void RunModulation(const cAudioProcessInfo& info, float elapsed);
@@ -105,14 +121,4 @@ private:
     void SetPanGains(float amplitude, float pan);
     // The sample layer's pitch, rate and region for this block.
     void UpdateSampleLayer(float offset);
-
-    cSamplePlayer mPlayer;
-    cOscSection mOsc;
-    cFilterSection mFilter;
-    cEnvelope mFilterEnv;
-    cEnvelope mAmpEnv;
-    cEnvelope mAuxEnv;
-    cLFO mLFO[4];
-    cModMatrixEvaluator mMatrix;
-    float mSampleRatio = 1.0f;
 };

@@ -160,12 +160,12 @@ void cAnalogueSynthVoiceEngine::ApplyVoiceLimits()
 {
     for (int32_t n = 0; n < kLayerCount; ++n)
     {
-        cLayer& layer = mLayers[n];
-        const bool changed = layer.limit != layer.appliedLimit;
-        layer.appliedLimit = layer.limit;
-        if (!changed || layer.limit >= layer.count)
+        const int32_t limit = mLayers[n].limit;
+        const bool changed = limit != mNotes.appliedLimits[n];
+        mNotes.appliedLimits[n] = limit;
+        if (!changed || limit >= mNotes.layerVoices[n])
             continue;
-        int32_t excess = layer.count - layer.limit;
+        int32_t excess = mNotes.layerVoices[n] - limit;
         for (cAnalogueSynthVoice* voice = mActive.GetLast(); voice && excess > 0; voice = voice->GetPrev())
             if (voice->layer == n)
             {
@@ -179,21 +179,21 @@ void cAnalogueSynthVoiceEngine::ApplyVoiceLimits()
 
 void cAnalogueSynthVoiceEngine::AddHeldNote(const cHeldNote& entry)
 {
-    const int32_t kept = std::min(mHeldCount, kHeldNoteCount - 1);
+    const int32_t kept = std::min(mNotes.heldCount, kHeldNoteCount - 1);
     for (int32_t i = kept; i > 0; --i)
-        mHeld[i] = mHeld[i - 1];
-    mHeld[0] = entry;
-    mHeldCount = kept + 1;
+        mNotes.held[i] = mNotes.held[i - 1];
+    mNotes.held[0] = entry;
+    mNotes.heldCount = kept + 1;
 }
 
 void cAnalogueSynthVoiceEngine::RemoveHeldNote(uint8_t sourceSlot, uint32_t voiceId)
 {
-    for (int32_t i = 0; i < mHeldCount; ++i)
-        if (mHeld[i].sourceSlot == sourceSlot && mHeld[i].voiceId == voiceId)
+    for (int32_t i = 0; i < mNotes.heldCount; ++i)
+        if (mNotes.held[i].sourceSlot == sourceSlot && mNotes.held[i].voiceId == voiceId)
         {
-            for (int32_t j = i + 1; j < mHeldCount; ++j)
-                mHeld[j - 1] = mHeld[j];
-            --mHeldCount;
+            for (int32_t j = i + 1; j < mNotes.heldCount; ++j)
+                mNotes.held[j - 1] = mNotes.held[j];
+            --mNotes.heldCount;
             return;
         }
 }
@@ -202,9 +202,9 @@ const cHeldNote* cAnalogueSynthVoiceEngine::FindNearestHeldNote(const cAnalogueS
 {
     const cHeldNote* nearest = nullptr;
     int32_t distance = 0;
-    for (int32_t i = 0; i < mHeldCount; ++i)
+    for (int32_t i = 0; i < mNotes.heldCount; ++i)
     {
-        const cHeldNote& entry = mHeld[i];
+        const cHeldNote& entry = mNotes.held[i];
         if (entry.sourceSlot != voice.sourceSlot || entry.note == voice.note || entry.voiceId == voice.voiceId)
             continue;
         const int32_t d = std::abs(int32_t(entry.note) - voice.note);
@@ -224,7 +224,7 @@ uint32_t cAnalogueSynthVoiceEngine::GetHeldKeys(uint32_t first) const
     for (uint32_t i = 0; i < 32 && first < uint32_t(kKeyCount) - i; ++i)
     {
         const uint32_t key = first + i;
-        bits |= ((mHeldKeys[key / 32] >> (key % 32)) & 1u) << i;
+        bits |= ((mNotes.heldKeys[key / 32] >> (key % 32)) & 1u) << i;
     }
     return bits;
 }
@@ -280,7 +280,7 @@ cAnalogueSynthVoice* cAnalogueSynthVoiceEngine::FindStealCandidate() const
 
 void cAnalogueSynthVoiceEngine::Steal(cAnalogueSynthVoice* voice)
 {
-    --mLayers[voice->layer].count;
+    --mNotes.layerVoices[voice->layer];
     mActive.Remove(voice);
 }
 
@@ -298,7 +298,7 @@ void cAnalogueSynthVoiceEngine::StartVoice(int32_t n, const cHeldNote& entry)
     cAnalogueSynthVoice* candidate = FindStealCandidate();
     cAnalogueSynthVoice* voice = nullptr;
     const bool full = int32_t(mActive.GetCount()) >= mVoiceMaximum;
-    if (layer.count < layer.limit)
+    if (mNotes.layerVoices[n] < layer.limit)
     {
         if (!full)
             voice = mFree.PopFront();
@@ -309,8 +309,8 @@ void cAnalogueSynthVoiceEngine::StartVoice(int32_t n, const cHeldNote& entry)
              candidate->note != entry.note)
     {
         // The voice moves to this layer's count when it came from another.
-        --mLayers[candidate->layer].count;
-        ++layer.count;
+        --mNotes.layerVoices[candidate->layer];
+        ++mNotes.layerVoices[n];
         candidate->Retarget(entry, n);
         MakeNewest(candidate);
         return;
@@ -330,7 +330,7 @@ void cAnalogueSynthVoiceEngine::StartVoice(int32_t n, const cHeldNote& entry)
         return;
     voice->Start(mBlock, entry, n, layer.trackKeys, layer.patch, mModule.GetSampleManager().GetSample(n));
     mActive.PushFront(voice);
-    ++layer.count;
+    ++mNotes.layerVoices[n];
 }
 
 void cAnalogueSynthVoiceEngine::NoteOff(const cAudioEvent& event)
@@ -377,7 +377,7 @@ void cAnalogueSynthVoiceEngine::AllNotesOff()
 {
     for (cAnalogueSynthVoice* voice = mActive.GetFirst(); voice; voice = voice->GetNext())
         voice->Cut();
-    mHeldCount = 0;
+    mNotes.heldCount = 0;
 }
 
 void cAnalogueSynthVoiceEngine::Restart()
@@ -393,17 +393,14 @@ void cAnalogueSynthVoiceEngine::Restart()
         voice.Restart();
         mFree.PushBack(&voice);
     }
-    for (cLayer& layer : mLayers)
-        layer.count = 0;
-    mHeldCount = 0;
-    mLoneDeferred = 0;
+    mNotes = cNoteState();
 }
 
 void cAnalogueSynthVoiceEngine::ReleaseSource(int32_t slot)
 {
-    for (int32_t i = mHeldCount - 1; i >= 0; --i)
-        if (IsLiveFromSlot(mHeld[i].voiceId, slot))
-            RemoveHeldNote(mHeld[i].sourceSlot, mHeld[i].voiceId);
+    for (int32_t i = mNotes.heldCount - 1; i >= 0; --i)
+        if (IsLiveFromSlot(mNotes.held[i].voiceId, slot))
+            RemoveHeldNote(mNotes.held[i].sourceSlot, mNotes.held[i].voiceId);
     int32_t count = 0;
     for (cAnalogueSynthVoice* voice = mActive.GetFirst(); voice; voice = voice->GetNext())
         if (voice->state == cAnalogueSynthVoice::kHeld && IsLiveFromSlot(voice->voiceId, slot))
@@ -433,17 +430,17 @@ void cAnalogueSynthVoiceEngine::ControlVoices(const cAudioProcessInfo& info, flo
         setup.pan = layer.pan;
         voice->Control(info, setup);
         if (voice->state == cAnalogueSynthVoice::kHeld)
-            mHeldKeys[voice->note / 32] |= 1u << (voice->note % 32);
+            mNotes.heldKeys[voice->note / 32] |= 1u << (voice->note % 32);
     }
 }
 
 void cAnalogueSynthVoiceEngine::Render(const cAudioProcessInfo& info, cAudioBuffer& buffer, float gain)
 {
-    mLoneDeferred = 0;
+    mNotes.loneDeferred = 0;
     ApplyVoiceLimits();
     if (mClearKeys)
     {
-        std::memset(mHeldKeys, 0, sizeof(mHeldKeys));
+        std::memset(mNotes.heldKeys, 0, sizeof(mNotes.heldKeys));
         mClearKeys = 0;
     }
     ControlVoices(info, gain);
@@ -569,7 +566,7 @@ void cAnalogueSynthVoiceEngine::DeferVoice(const cAudioProcessInfo& info, cAudio
     const cVoiceGroupGains gains = RampGains(&voice, 1, frames);
     mLone.start[0] = gains.left.start[0], mLone.start[1] = gains.right.start[0];
     mLone.step[0] = gains.left.step[0], mLone.step[1] = gains.right.step[0];
-    mLoneDeferred = 1;
+    mNotes.loneDeferred = 1;
 }
 
 void cAnalogueSynthVoiceEngine::CollectFinished()
@@ -581,7 +578,7 @@ void cAnalogueSynthVoiceEngine::CollectFinished()
         if (voice->state == cAnalogueSynthVoice::kFinished)
         {
             voice->Cut();
-            --mLayers[voice->layer].count;
+            --mNotes.layerVoices[voice->layer];
             mActive.Remove(voice);
             mFree.PushBack(voice);
         }

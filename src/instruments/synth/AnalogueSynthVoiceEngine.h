@@ -60,7 +60,7 @@ public:
     // a lone voice it leaves to the caller is added once the caller mixes it.
     void Render(const cAudioProcessInfo& info, cAudioBuffer& buffer, float gain);
     // The voice the last Render left to the caller, or null.
-    cLoneVoice* GetDeferredVoice() { return mLoneDeferred ? &mLone : nullptr; }
+    cLoneVoice* GetDeferredVoice() { return mNotes.loneDeferred ? &mLone : nullptr; }
 
     bool HasActiveVoices() const { return !mActive.IsEmpty(); }
     int32_t GetActiveCount() const { return int32_t(mActive.GetCount()); }
@@ -68,9 +68,9 @@ public:
     uint32_t GetHeldKeys(uint32_t first) const;
     // The editor's request: the next block clears the held-key map.
     void RequestClearKeys() { mClearKeys = 1; }
-    int32_t GetHeldNoteCount() const { return mHeldCount; }
-    const cHeldNote& GetHeldNote(int32_t index) const { return mHeld[index]; }
-    int32_t GetLayerVoiceCount(int32_t layer) const { return mLayers[layer].count; }
+    int32_t GetHeldNoteCount() const { return mNotes.heldCount; }
+    const cHeldNote& GetHeldNote(int32_t index) const { return mNotes.held[index]; }
+    int32_t GetLayerVoiceCount(int32_t layer) const { return mNotes.layerVoices[layer]; }
     int32_t GetLayerLimit(int32_t layer) const { return mLayers[layer].limit; }
     // Newest first; the voices in use, in list order.
     const cAnalogueSynthVoice* GetNewestVoice() const { return mActive.GetFirst(); }
@@ -85,9 +85,19 @@ private:
         int32_t trackKeys = 1;
         int32_t keyMin = 0;
         int32_t keyMax = 127;
-        int32_t limit = 0;        // from the patch, as the layers were last set up
-        int32_t appliedLimit = 0; // as the last block applied it
-        int32_t count = 0;
+        int32_t limit = 0; // from the patch, as the layers were last set up
+    };
+    // What the notes leave behind beside the voices. A restart assigns a
+    // fresh one, so no field added here outlives it; the layers' settings,
+    // which the module sets every block, stay.
+    struct cNoteState
+    {
+        cHeldNote held[kHeldNoteCount]; // newest first
+        int32_t heldCount = 0;
+        int32_t layerVoices[kLayerCount] = {};
+        int32_t appliedLimits[kLayerCount] = {}; // as the last block applied them
+        uint32_t heldKeys[kKeyCount / 32] = {};
+        uint8_t loneDeferred = 0;
     };
     using tVoiceList = Base::cIntrusiveList<cAnalogueSynthVoice, 1>;
 
@@ -124,13 +134,11 @@ private:
 
     cAnalogueSynth& mModule;
     cAudioProcessInfo mBlock;
-    cHeldNote mHeld[kHeldNoteCount]; // newest first
-    int32_t mHeldCount = 0;
+    cNoteState mNotes;
     int32_t mMode = 0;
     cLayer mLayers[kLayerCount];
     float mLayerGain = 1.0f;
     uint8_t mClearKeys = 0;
-    uint32_t mHeldKeys[kKeyCount / 32] = {};
     cAnalogueSynthVoice mVoices[kVoiceCount];
     tVoiceList mActive; // newest first
     tVoiceList mFree;
@@ -139,6 +147,5 @@ private:
     int32_t mVoiceMaximum = kVoiceCount;
     static constexpr uint32_t kLonePlaneFrames = 256;
     cLoneVoice mLone;
-    uint8_t mLoneDeferred = 0;
     float mLonePlane[kLonePlaneFrames] = {};
 };

@@ -1,0 +1,3 @@
+#include "audio/SoundRandom.h"
+
+cSoundRandom gSoundRandom;
