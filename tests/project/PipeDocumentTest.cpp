@@ -77,7 +77,7 @@ TEST_F(cPipeDocumentTest, APipeAtADocumentsNameIsRefusedAtOnceWithItsReadersText
         {"song file", "User/Projects/Song.prj/Package.sng", [&] { return LoadProject("User/Projects/Song.prj"); },
          "The song file is missing."},
         {"sound bank", "User/Kest Banks/Piped.bnk",
-         [] {
+         []() -> std::string {
              auto bank = std::make_unique<cAnalogueSynthBank>();
              cGenStringFixed<128> error;
              return ReadBankFile(*gFileSystemRegistry->FindFileSystem("Doc"), cGenString("User/Kest Banks/Piped.bnk"),
@@ -95,7 +95,7 @@ TEST_F(cPipeDocumentTest, APipeAtADocumentsNameIsRefusedAtOnceWithItsReadersText
          },
          "Couldn't open file"},
         {"MIDI file", "User/MIDI/Piped.mid",
-         [] {
+         []() -> std::string {
              cGenStringFixed<128> error;
              std::unique_ptr<cMIDIFileSong> song(LoadMIDIFile("User/MIDI/Piped.mid", error));
              return song ? "read" : error.CStr();
