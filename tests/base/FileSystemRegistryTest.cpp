@@ -368,7 +368,7 @@ TEST(RootPaths, TheFallbackTakesTheFolderOfTheUsersUsedLast)
         for (int start = 1; start <= 2; ++start)
         {
             const sBuilt built = BuildSession("", shared);
-            EXPECT_EQ(built.path, expected + "/Documents") << "start " << start;
+            EXPECT_TRUE(IsSameFolder(built.path, expected + "/Documents")) << "start " << start << ": " << built.path;
             if (c.passedOver)
             {
                 EXPECT_NE(built.reason.find(c.passedOver), std::string::npos) << built.reason;
