@@ -243,8 +243,6 @@ TEST(PadPageProgramTest, ABarResampledIntoAPadNamesItsTileInTheFrameTheEditorDoe
     std::filesystem::create_directories(InProcessDocuments() + "/User/Samples");
     std::ofstream(InProcessDocuments() + "/User/Samples/Kick.wav", std::ios::binary)
         << PadTest::LevelWav(kHitFrames, 0.5f);
-    // Frames the resample, the save and the reload may take on a busy machine.
-    constexpr int kMostFrames = 60 * 60;
     std::string tileBefore;
     std::vector<std::string> shown;
     std::vector<std::string> editorNames, tileNames;
@@ -272,26 +270,25 @@ TEST(PadPageProgramTest, ABarResampledIntoAPadNamesItsTileInTheFrameTheEditorDoe
                 shown.push_back(text.text);
         sampler->GetPanelResample()->SetNumberOfBars(1);
         walk.TapAt(sampler->GetPanelResample()->GetRecButton()->GetRect());
-        for (int wait = 0; wait < kMostFrames && !sampler->IsModified(); ++wait)
-            walk.Settle(1);
-        ASSERT_TRUE(sampler->IsModified()) << "the resample made no sample";
+        ASSERT_TRUE(walk.SettleUntil([&] { return sampler->IsModified(); })) << "the resample made no sample";
         walk.Settle();
-        walk.TapButton(*cMainUI::GetInstance()->GetStatusBar(), cWidgetStatusBar::kBack);
-        walk.TapNamed("OK");
         const cWidgetSpinButton* selector =
             static_cast<cTriggerPadPageEdit*>(panel->GetPage(cTriggerPadControlPanel::kPageEdit))
                 ->GetEditPanel()
                 ->GetPadSelector();
         const std::string shownBefore = selector->GetText();
-        for (int wait = 0; wait < kMostFrames && editorNames.empty(); ++wait)
-        {
-            walk.Settle(1);
-            if (selector->GetText() != shownBefore)
+        // The save behind OK may end within the tap's own frames.
+        walk.WatchEachFrame([&] {
+            if (editorNames.empty() && selector->GetText() != shownBefore)
             {
                 editorNames.push_back(selector->GetText());
                 tileNames.push_back(PadPage()->GetPadGrid()->GetTile(0).GetName());
             }
-        }
+        });
+        walk.TapButton(*cMainUI::GetInstance()->GetStatusBar(), cWidgetStatusBar::kBack);
+        walk.TapNamed("OK");
+        walk.SettleUntil([&] { return !editorNames.empty(); });
+        walk.WatchEachFrame(nullptr);
     });
     EXPECT_EQ(RunInProcess(application), 0);
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "AppTestSupport.h"
+#include "audio/WaitUntil.h"
 #include "app/WidgetStatusBar.h"
 #include "base/Clock.h"
 #include "render/DrawList.h"
@@ -29,7 +31,27 @@ public:
         {
             mApp.Update();
             mApp.Render();
+            if (mEachFrame)
+                mEachFrame();
         }
+    }
+
+    // Looks at every frame from now on, those of a tap too, so a change that
+    // comes within a tap's frames is seen in its own frame.
+    void WatchEachFrame(std::function<void()> watch) { mEachFrame = std::move(watch); }
+
+    // Frames until the condition holds, looked at after each; false when a
+    // loaded machine's worth of waiting passes first. For work on other
+    // threads (a job, the audio thread), which takes its time however many
+    // frames a fast loop runs meanwhile.
+    bool SettleUntil(const std::function<bool()>& condition)
+    {
+        return WaitUntil(
+            [&] {
+                Settle(1);
+                return condition();
+            },
+            kStateWait);
     }
 
     void TapAt(const cRect& rect)
@@ -97,4 +119,5 @@ public:
 
 protected:
     cScriptedApplication& mApp;
+    std::function<void()> mEachFrame;
 };
