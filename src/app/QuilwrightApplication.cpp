@@ -961,7 +961,7 @@ bool cQuilwrightApplication::Update()
     cMainUI* ui = cMainUI::GetInstance();
     // A settings file found damaged at start-up is told once the bar exists,
     // and not over a handed file's prompt.
-    if (const char* notice = ui && ui->GetOpenURL()->GetState() != 0 ? TakeSettingsDamageNotice() : nullptr)
+    if (const char* notice = ui && !ui->GetOpenURL()->IsImportRunning() ? TakeSettingsDamageNotice() : nullptr)
         ui->ShowTimedMessage(notice, kWarningSeconds, true);
     ShowStatusNotices(ui);
     if (ui)
@@ -986,7 +986,7 @@ bool cQuilwrightApplication::Update()
 void cQuilwrightApplication::ShowStatusNotices(cMainUI* ui)
 {
     cGenStringFixed<512> notice;
-    if (ui && ui->GetStartup()->GetState() == cWidgetStartup::kFinished && ui->GetOpenURL()->GetState() != 0 &&
+    if (ui && ui->GetStartup()->GetState() == cWidgetStartup::kFinished && !ui->GetOpenURL()->IsImportRunning() &&
         ui->GetStatusBar()->GetMessageTimer() <= 0.0f && TakeStatusNotice(notice))
         ui->ShowStatusMessage(notice.CStr());
 }

@@ -48,8 +48,7 @@ cProject* CurrentProject()
 
 cWidgetAlert* Alert() { return cMainUI::GetInstance()->GetAlert(); }
 
-// A file handed to the program is asking where it goes, or being copied.
-bool ImportRunning() { return cMainUI::GetInstance()->GetOpenURL()->GetState() == 0; }
+bool ImportRunning() { return cMainUI::GetInstance()->GetOpenURL()->IsImportRunning(); }
 
 void RememberRecent(const char* path) { cMainUI::GetInstance()->SetRecentProject(path); }
 

@@ -117,9 +117,9 @@ int OpenFlags(const char* mode)
 // is refused, EISDIR for a folder and ENXIO for the rest, as the system
 // refuses a socket. Closed on exec: files never leak into programs the
 // studio starts.
-int OpenRegularFile(const char* path, int flags)
+int OpenRegularFileAt(int folder, const char* path, int flags)
 {
-    const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd = ::openat(folder, path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return -1;
     struct stat status;
@@ -137,6 +137,8 @@ int OpenRegularFile(const char* path, int flags)
     errno = refusal;
     return -1;
 }
+
+int OpenRegularFile(const char* path, int flags) { return OpenRegularFileAt(AT_FDCWD, path, flags); }
 
 bool CopyFileBytes(const char* source, const char* target)
 {

@@ -19,6 +19,8 @@ FILE* OpenFileUTF8(const char* path, const char* mode);
 // a link too); -1, with errno EISDIR or ENXIO for anything but a regular
 // file, when it cannot be opened.
 int OpenRegularFile(const char* path, int flags);
+// The same, the path taken in the folder's descriptor (or AT_FDCWD).
+int OpenRegularFileAt(int folder, const char* path, int flags);
 
 // Creates a file no one else has, named prefix + 8 random letters + suffix,
 // in the folder (a descriptor, or AT_FDCWD for paths), without following a

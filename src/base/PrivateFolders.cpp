@@ -1,5 +1,6 @@
 #include "base/PrivateFolders.h"
 
+#include "base/DiskFiles.h"
 #include "base/FolderFinder.h"
 
 #include <algorithm>
@@ -103,13 +104,11 @@ bool IsOwnRealFolder(int parent, const char* name)
 // user's work, whichever name it has. 0 for a folder that was never marked.
 uint64_t ReadUseMark(int folder)
 {
-    const int fd = ::openat(folder, kUseMark, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenRegularFileAt(folder, kUseMark, O_RDONLY | O_NOFOLLOW);
     if (fd < 0)
         return 0;
     char text[24] = {};
-    struct stat status;
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    const ssize_t length = regular ? ::read(fd, text, sizeof(text) - 1) : -1;
+    const ssize_t length = ::read(fd, text, sizeof(text) - 1);
     ::close(fd);
     return length > 0 ? std::strtoull(text, nullptr, 10) : 0;
 }

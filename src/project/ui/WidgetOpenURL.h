@@ -50,6 +50,8 @@ public:
     void OnStateChange() override;
 
     int32_t GetState() const { return mState; }
+    // A handed file is asking where it goes, or being copied.
+    bool IsImportRunning() const { return mState == 0; }
     const char* GetHandedFile() const { return mHandedFile.c_str(); }
     cWidgetFileBrowser* GetBrowser() const { return mBrowser; }
     cWidgetProgress* GetProgress() const { return mProgress; }
