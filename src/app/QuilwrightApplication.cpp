@@ -966,6 +966,10 @@ bool cQuilwrightApplication::Update()
     ShowStatusNotices(ui);
     if (ui)
     {
+        // Handed files not taken are told once the start-up page has asked
+        // what it asks, and before the help that waited for them.
+        if (ui->GetStartup()->GetState() == cWidgetStartup::kFinished)
+            ui->GetOpenURL()->TellRefusals();
         // A manual or folder that could not be shown is said, with its address.
         ReportFailedOpens(ui->GetAlert());
         ui->GetStartup()->ShowIntroHelpAfterImport();

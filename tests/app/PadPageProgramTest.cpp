@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,10 +12,15 @@
 #include "ScreenWalk.h"
 #include "SdlEvents.h"
 #include "app/MainUI.h"
+#include "app/WidgetInstrumentGrid.h"
+#include "app/WidgetMainMenu.h"
 #include "app/WidgetStatusBar.h"
 #include "audio/AudioEvent.h"
 #include "audio/InstrumentPackageRegistry.h"
 #include "audio/InstrumentSlotTable.h"
+#include "base/CriticalSection.h"
+#include "editors/PianoRoll.h"
+#include "editors/SequencerUI.h"
 #include "instruments/pads/TriggerPad.h"
 #include "instruments/pads/TriggerPadInstrument.h"
 #include "instruments/pads/TriggerPadPackage.h"
@@ -28,6 +34,12 @@
 #include "platform/DisplayMetrics.h"
 #include "sampler/WidgetSampler.h"
 #include "sampler/WidgetSamplerPanelResample.h"
+#include "sequencer/Pattern.h"
+#include "sequencer/PatternInstance.h"
+#include "sequencer/Sequencer.h"
+#include "sequencer/Track.h"
+#include "sequencer/TrackList.h"
+#include "support/ManualPage.h"
 #include "support/LegibilityProbe.h"
 #include "support/OffscreenGL.h"
 #include "ui/WidgetButton.h"
@@ -97,6 +109,23 @@ void Tap(SDL_Scancode scanCode, SDL_Keycode key)
 {
     PushKey(SDL_KEYDOWN, scanCode, key);
     PushKey(SDL_KEYUP, scanCode, key);
+}
+
+// The slot of the pads in a new project.
+constexpr int32_t kPadsSlot = 1;
+constexpr int32_t kSlotCount = cWidgetInstrumentGrid::kSlotCount;
+
+// The name stands in the text as a word of its own.
+bool NamesAsAWord(const std::string& text, const std::string& name)
+{
+    for (size_t at = text.find(name); !name.empty() && at != std::string::npos; at = text.find(name, at + 1))
+    {
+        const size_t end = at + name.size();
+        if ((at == 0 || !std::isalnum(uint8_t(text[at - 1]))) &&
+            (end == text.size() || !std::isalnum(uint8_t(text[end]))))
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -299,4 +328,66 @@ TEST(PadPageProgramTest, ABarResampledIntoAPadNamesItsTileInTheFrameTheEditorDoe
          {"Ready to resample main mix.", "When kept, the new sample replaces the sample of pad 01,",
           "resets its volume and pan to 0.5 and its transpose,", "fine tune, attack, release and direction to 0."})
         EXPECT_NE(std::find(shown.begin(), shown.end(), line), shown.end()) << line;
+}
+
+// The pads page tells how to come back to the pads from the piano roll that
+// a double tap on their part opens: the main menu, the button at the left of
+// the status bar, and the slot the page names there. Followed in the
+// program, that way leads to the pads.
+TEST(PadPageProgramTest, TheManualsWayFromThePianoRollBackToThePadsLeadsThere)
+{
+    const cManualPage page("QuilWeb02-PadsAndSamples.html");
+    ASSERT_TRUE(page.IsRead()) << "the generator wrote no pads page";
+    const std::string sentence = page.SentenceWith("back to the pads");
+    ASSERT_NE(sentence.find("the main menu, the button at the left of the status bar"), std::string::npos)
+        << "the pads page says: " << sentence;
+    EmptyInProcessDocumentsOfAReturningUser();
+    bool pianoRoll = false, menuAtTheLeft = false, padsShown = false, pianoRollLeft = false;
+    std::vector<std::string> named;
+    auto* application = new cScriptedApplication(kStartupCoverFrames + 1, [&](cScriptedApplication& app, int frame) {
+        if (frame != kStartupCoverFrames)
+            return;
+        cScreenWalk walk(app);
+        cMainUI* ui = cMainUI::GetInstance();
+        cWidgetStatusBar* bar = ui->GetStatusBar();
+        walk.TapButton(*bar, cWidgetStatusBar::kSong);
+        walk.Settle();
+        auto* song = cScreenWalk::FindShown<cSequencerUI>(cScreenWalk::Root());
+        ASSERT_NE(song, nullptr);
+        cPatternInstance* part = cPatternInstance::CreateWithPrivatePattern();
+        part->start = 0;
+        part->length = part->pattern->loopLength = 4 * 1024;
+        {
+            cSequencer& sequencer = *cSequencer::GetInstance();
+            cScopedLock lock(sequencer.GetLock());
+            cTrackList& tracks = *sequencer.GetTrackList();
+            tracks.GetTrack(tracks.GetGroup(kPadsSlot).first)->InsertPart(part);
+        }
+        song->EditPart(part);
+        walk.Settle();
+        pianoRoll = song->GetPianoRoll()->IsVisible();
+
+        cWidgetButton* menuButton = bar->GetButton(cWidgetStatusBar::kMenu);
+        menuAtTheLeft = menuButton->IsVisible() && menuButton->GetRect().xMin <= bar->GetRect().xMin + 1.0f;
+        walk.TapAt(menuButton->GetRect());
+        walk.Settle();
+        cWidgetInstrumentGrid* grid = ui->GetMainMenu()->GetGrid();
+        int32_t chosen = -1;
+        for (int32_t slot = 0; slot < kSlotCount; ++slot)
+            if (NamesAsAWord(sentence, grid->GetCell(slot).name.CStr()))
+            {
+                named.emplace_back(grid->GetCell(slot).name.CStr());
+                chosen = slot;
+            }
+        ASSERT_EQ(named.size(), 1u) << "the slot the page names, in: " << sentence;
+        walk.TapAt(grid->GetCell(chosen).rect);
+        walk.Settle();
+        padsShown = PadPage()->IsVisible();
+        pianoRollLeft = !song->GetPianoRoll()->IsVisible() || !song->IsVisible();
+    });
+    EXPECT_EQ(RunInProcess(application), 0);
+    EXPECT_TRUE(pianoRoll) << "the part did not open in the piano roll";
+    EXPECT_TRUE(menuAtTheLeft);
+    EXPECT_TRUE(padsShown) << "the slot the page names is not the pads'";
+    EXPECT_TRUE(pianoRollLeft);
 }

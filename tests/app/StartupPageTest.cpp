@@ -805,3 +805,97 @@ TEST(StartupPageTest, HandedFilesAreOfferedInTurnEachUnderItsOwnTitle)
     EXPECT_EQ(seen.messages, (std::vector<std::string>{"Copied 'Groove.mid' to User/MIDI Files",
                                                        "Loaded Project 'Song'", "Copied 'Kick.wav' to User/Samples"}));
 }
+
+namespace
+{
+// What a start showed of the alert that tells the handed files not taken.
+struct cRefusalsSeen
+{
+    std::string lines;
+    bool stillShownAfterHold = false;
+    bool shownOverHelp = false;
+    bool helpAfter = false;
+    bool copied = false;
+};
+
+// A start with the files handed over, on a start that shows the intro help:
+// Return copies a file whose name is asked; the help shown first is closed
+// with Escape; the alert of the files not taken, once up, is left alone for
+// far longer than a status line lasts, then answered.
+cRefusalsSeen RunWithHandedFiles(const std::vector<std::string>& files)
+{
+    std::vector<const char*> arguments{"-desktop"};
+    for (const std::string& file : files)
+        arguments.push_back(file.c_str());
+    constexpr int kHoldFrames = 200;
+    cRefusalsSeen seen;
+    int shownAt = -1, answeredAt = -1, helpFrames = 0;
+    auto* application = new cScriptedApplication(
+        kSettleFrameBound,
+        [&](cScriptedApplication&, int frame) {
+            cMainUI* ui = cMainUI::GetInstance();
+            const bool help = Startup()->GetIntroHelp() && Startup()->GetIntroHelp()->IsShown();
+            const bool told = Alert()->IsShown() && std::string(Alert()->GetName()) == "Import Failed";
+            if (ui->GetOpenURL()->IsImportRunning() && frame == kStartupCoverFrames + 10)
+            {
+                PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN);
+                PushKey(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN);
+            }
+            if (help && shownAt < 0 && ++helpFrames == 30)
+            {
+                PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+                PushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+            }
+            seen.shownOverHelp = seen.shownOverHelp || (told && help);
+            if (told && shownAt < 0)
+            {
+                shownAt = frame;
+                seen.lines = std::string(Alert()->firstLine.CStr()) + " / " + Alert()->secondLine.CStr();
+            }
+            if (shownAt >= 0 && frame == shownAt + kHoldFrames)
+            {
+                seen.stillShownAfterHold = told;
+                ClickWidget(Alert()->GetButton(kAlertOK));
+                answeredAt = frame;
+            }
+            seen.helpAfter = seen.helpAfter || (answeredAt >= 0 && help);
+            if (answeredAt >= 0 && frame == answeredAt + 60)
+                PushQuit();
+        },
+        int(arguments.size()), arguments.data());
+    EXPECT_EQ(RunInProcess(application), kExitNormal);
+    EXPECT_GE(shownAt, 0) << "the files not taken were never shown in an alert";
+    seen.copied = std::filesystem::exists(InProcessDocuments() + "/User/MIDI Files/Groove.mid");
+    return seen;
+}
+} // namespace
+
+// A file handed over and not taken stays on screen until the user has seen
+// it: in an alert after the last prompt, before the help that waited for the
+// import; and, when nothing is offered, after the help the start shows first,
+// which it never covers.
+TEST(StartupPageTest, HandedFilesNotTakenAreShownUntilTheUserHasSeenThem)
+{
+    const std::string folder = InProcessDataHome() + "/handed";
+    std::filesystem::create_directories(folder);
+    const std::string notes = folder + "/notes.txt", groove = folder + "/Groove.mid";
+    for (const std::string& file : {notes, groove})
+        std::ofstream(file, std::ios::binary) << "copied as it is";
+
+    EmptyInProcessDocuments();
+    WriteSettings("IntroHelp=\"0\" RecentProject=\"\"");
+    const cRefusalsSeen afterACopy = RunWithHandedFiles({notes, groove});
+    EXPECT_TRUE(afterACopy.copied);
+    EXPECT_EQ(afterACopy.lines, "Not copied: 'notes.txt' (not .qpk, MIDI or WAV) / ");
+    EXPECT_TRUE(afterACopy.stillShownAfterHold);
+    EXPECT_FALSE(afterACopy.shownOverHelp);
+    EXPECT_TRUE(afterACopy.helpAfter) << "the help that waited for the import shows once the alert is answered";
+
+    EmptyInProcessDocuments();
+    WriteSettings("IntroHelp=\"0\" RecentProject=\"\"");
+    const cRefusalsSeen nothingTaken = RunWithHandedFiles({notes, folder + "/missing.wav"});
+    EXPECT_EQ(nothingTaken.lines,
+              "Not copied: 'notes.txt' (not .qpk, MIDI or WAV) / Not copied: 'missing.wav' (not found)");
+    EXPECT_TRUE(nothingTaken.stillShownAfterHold);
+    EXPECT_FALSE(nothingTaken.shownOverHelp);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "editors/SongSettingsUI.h"
 #include "platform/GlobalSettingValues.h"
 #include "sequencer/QuantizeSettings.h"
+#include "support/ManualPage.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetMultiButton.h"
 #include "ui/WidgetSpinButton.h"
@@ -614,5 +616,35 @@ TEST_F(StatusBarTest, UndoAsksBeforeTakingTheLastRecordSessionBack)
     EXPECT_FALSE(Lit(kUndo));
     EXPECT_FALSE(menu->IsOpen());
     EXPECT_EQ(bar->GetButton(kMenu)->value, 0);
+}
+
+// Both manual pages that teach recording tell the question UNDO asks as the
+// screen shows it: its title and both lines as they quote them, and the
+// buttons they name.
+TEST_F(StatusBarTest, TheManualQuotesTheUndoQuestionAsItIs)
+{
+    engine->OpenProject();
+    RecordANote(*engine->sequencer);
+    Frame();
+    TapButton(kUndo);
+    Frame(20);
+    cWidgetAlert* alert = ui->GetAlert();
+    ASSERT_TRUE(alert->IsShown());
+    const std::vector<std::string> texts = {alert->GetName(), alert->firstLine.CStr(), alert->secondLine.CStr()};
+    std::vector<std::string> buttons;
+    for (int32_t i = 0; i < kAlertButtonCount; ++i)
+        if (alert->GetButton(i)->IsVisible())
+            buttons.emplace_back(alert->GetButton(i)->GetName());
+    std::sort(buttons.begin(), buttons.end());
+    for (const char* file : {"QuilWeb01-FirstSong.html", "QuilWeb02-PadsAndSamples.html"})
+    {
+        const cManualPage page(file);
+        ASSERT_TRUE(page.IsRead()) << "the generator wrote no " << file;
+        const std::string sentence = page.SentenceWith(alert->GetName());
+        EXPECT_EQ(cManualPage::Quotes(sentence), texts) << file << " says: " << sentence;
+        std::vector<std::string> named = cManualPage::Emphasised(sentence);
+        std::sort(named.begin(), named.end());
+        EXPECT_EQ(named, buttons) << file << " says: " << sentence;
+    }
 }
 } // namespace

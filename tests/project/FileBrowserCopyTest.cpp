@@ -239,8 +239,9 @@ TEST_F(OpenURLTest, TypesAndRefusals)
 
 // Files handed over together are offered one after another, whatever the
 // user answers each; lines said meanwhile would hide the next prompt's title,
-// so what became of each is told once all are through: the first line at
-// once, the others as notices after it.
+// so what became of each is told once all are through: where each copy went
+// on the status bar, the first line at once, the others as notices after it;
+// the files not taken in an alert.
 TEST_F(OpenURLTest, SeveralFilesAreOfferedInTurnAndEachOutcomeIsToldAfterTheLast)
 {
     Folder("User/Samples");
@@ -261,6 +262,8 @@ TEST_F(OpenURLTest, SeveralFilesAreOfferedInTurnAndEachOutcomeIsToldAfterTheLast
     EXPECT_STREQ(host.prompts[2].title.CStr(), "Copy 'Snare.wav' to : Samples/");
     EXPECT_EQ(SaidMessages(), std::vector<std::string>{}) << "nothing said over a prompt";
     EXPECT_EQ(TakeNotices(), std::vector<std::string>{});
+    importer->TellRefusals();
+    EXPECT_FALSE(host.alert->IsShown()) << "no alert over a prompt";
     host.Enter("Snare.wav");
     Frame();
     FinishJob();
@@ -270,18 +273,61 @@ TEST_F(OpenURLTest, SeveralFilesAreOfferedInTurnAndEachOutcomeIsToldAfterTheLast
     EXPECT_FALSE(Exists("User/Samples/Kick.wav"));
     EXPECT_TRUE(Exists("User/Samples/Snare.wav"));
     EXPECT_EQ(SaidMessages(), std::vector<std::string>{"Copied 'Groove.mid' to User/MIDI Files"});
-    EXPECT_EQ(TakeNotices(), (std::vector<std::string>{"Not copied: 'notes.txt' (not .qpk, MIDI or WAV)",
-                                                       "Not copied: 'missing.wav' (not found)",
-                                                       "Copied 'Snare.wav' to User/Samples"}));
+    EXPECT_EQ(TakeNotices(), (std::vector<std::string>{"Copied 'Snare.wav' to User/Samples"}));
+    importer->TellRefusals();
+    ASSERT_TRUE(host.alert->IsShown());
+    EXPECT_STREQ(host.alert->GetName(), "Import Failed");
+    EXPECT_EQ(AlertLines(), "Not copied: 'notes.txt' (not .qpk, MIDI or WAV) / Not copied: 'missing.wav' (not found)");
+    AnswerAlert(kAlertOK);
+    EXPECT_FALSE(host.alert->IsShown());
+    EXPECT_FALSE(importer->HasRefusalsToTell());
+}
 
-    // Nothing to offer: no prompt, and every line waits as a notice, so none
-    // is lost under the start-up cover.
-    importer->OfferInTurn({Outside("a.txt"), Outside("b.MIDI.bak")});
-    EXPECT_EQ(host.prompts.size(), 3u);
+// A file not taken is what a user who looked away must not miss: it stays
+// on screen until its OK, two to an alert, waits while the alert asks
+// something else, and a long name gives up its middle, never the reason.
+TEST_F(OpenURLTest, FilesNotTakenStayOnScreenUntilSeen)
+{
+    const std::string longName = std::string(150, 'n') + ".doc";
+    importer->OfferInTurn({Outside("a.txt"), Outside("b.MIDI.bak"), Outside(longName)});
+    EXPECT_EQ(host.prompts.size(), 0u);
     EXPECT_EQ(importer->GetState(), -1);
-    EXPECT_EQ(SaidMessages().size(), 1u);
-    EXPECT_EQ(TakeNotices(), (std::vector<std::string>{"Not copied: 'a.txt' (not .qpk, MIDI or WAV)",
-                                                       "Not copied: 'b.MIDI.bak' (not .qpk, MIDI or WAV)"}));
+    EXPECT_EQ(TakeNotices(), std::vector<std::string>{});
+
+    // The alert is asking something else: the files wait, and nothing is lost.
+    host.alert->Reset(0);
+    host.alert->SetName("Another Question");
+    host.alert->SetButton(kAlertOK, "OK");
+    host.alert->Show(cDelegate());
+    importer->TellRefusals();
+    EXPECT_STREQ(host.alert->GetName(), "Another Question");
+    AnswerAlert(kAlertOK);
+    ASSERT_FALSE(host.alert->IsShown());
+
+    importer->TellRefusals();
+    ASSERT_TRUE(host.alert->IsShown());
+    EXPECT_EQ(AlertLines(),
+              "Not copied: 'a.txt' (not .qpk, MIDI or WAV) / Not copied: 'b.MIDI.bak' (not .qpk, MIDI or WAV)");
+    // Far longer than any status line's time, and still there.
+    Frame(600);
+    importer->TellRefusals();
+    ASSERT_TRUE(host.alert->IsShown());
+    EXPECT_EQ(AlertLines(),
+              "Not copied: 'a.txt' (not .qpk, MIDI or WAV) / Not copied: 'b.MIDI.bak' (not .qpk, MIDI or WAV)");
+    AnswerAlert(kAlertOK);
+
+    ASSERT_TRUE(host.alert->IsShown()) << "the third file follows at once";
+    const std::string line = host.alert->firstLine.CStr();
+    EXPECT_EQ(line.rfind("Not copied: 'nnn", 0), 0u) << line;
+    EXPECT_NE(line.find("n..n"), std::string::npos) << line;
+    const std::string reason = "n.doc' (not .qpk, MIDI or WAV)";
+    ASSERT_GT(line.size(), reason.size());
+    EXPECT_EQ(line.substr(line.size() - reason.size()), reason) << "the reason whole";
+    EXPECT_LE(host.alert->textFont.GetTextWidth(line.c_str()), cWidgetAlert::GetLineWidth());
+    EXPECT_STREQ(host.alert->secondLine.CStr(), "");
+    AnswerAlert(kAlertOK);
+    EXPECT_FALSE(host.alert->IsShown());
+    EXPECT_FALSE(importer->HasRefusalsToTell());
 }
 
 TEST_F(OpenURLTest, AFailedCopyIsReported)

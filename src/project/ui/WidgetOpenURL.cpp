@@ -1,5 +1,6 @@
 #include "project/ui/WidgetOpenURL.h"
 
+#include <algorithm>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -27,12 +28,21 @@ const cAtlasSprite* Sprite(int index) { return &gTex8888AtlasTable[index]; }
 
 bool SameNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
-// The line that tells the user a handed file was not taken, and why.
-std::string Refusal(const std::string& name, const char* why)
+// Two files not taken to an alert, one a line.
+constexpr size_t kRefusalsPerAlert = 2;
+// The alert of a failed copy, which the files not taken join.
+constexpr int32_t kImportFailedStyle = kAlertIconOnNo | kAlertIconOnOK;
+constexpr const char* kImportFailedTitle = "Import Failed";
+
+// The line that tells the user a handed file was not taken, and why, within
+// the width: a long name gives up its middle, so that the reason stays whole.
+void DescribeRefusal(const std::string& name, const char* why, const cFontHandle& font, float width, cGenString& line)
 {
-    cGenStringFixed<600> text;
-    text.Printf("Not copied: '%s' %s", name.c_str(), why);
-    return text.CStr();
+    cGenStringFixed<600> rest;
+    rest.Printf("Not copied: '' %s", why);
+    cGenStringFixed<300> shown(name.c_str());
+    font.TruncateMiddle(shown, width - font.GetTextWidth(rest.CStr()));
+    line.Printf("Not copied: '%s' %s", shown.CStr(), why);
 }
 } // namespace
 
@@ -67,23 +77,24 @@ void cWidgetOpenURL::OnStateChange() {}
 
 bool cWidgetOpenURL::OpenFile(const char* path)
 {
-    std::string ignored;
+    cRefusal ignored;
     return path && Offer(path, ignored);
 }
 
-bool cWidgetOpenURL::Offer(const std::string& handed, std::string& refusal)
+bool cWidgetOpenURL::Offer(const std::string& handed, cRefusal& refusal)
 {
     const size_t slash = handed.find_last_of('/');
     const std::string name = slash == std::string::npos ? handed : handed.substr(slash + 1);
+    refusal.name = name;
     struct stat status;
     if (::stat(handed.c_str(), &status) != 0)
     {
-        refusal = Refusal(name, "(not found)");
+        refusal.reason = "(not found)";
         return false;
     }
     if (mState != -1 || mHost->IsKeyboardOpen())
     {
-        refusal = Refusal(name, "(a name was being typed)");
+        refusal.reason = "(a name was being typed)";
         return false;
     }
     const size_t dot = name.find_last_of('.');
@@ -110,7 +121,7 @@ bool cWidgetOpenURL::Offer(const std::string& handed, std::string& refusal)
     }
     else
     {
-        refusal = Refusal(name, "(not .qpk, MIDI or WAV)");
+        refusal.reason = "(not .qpk, MIDI or WAV)";
         return false;
     }
     // A data home that has never held such a file has no folder for it yet:
@@ -127,7 +138,7 @@ bool cWidgetOpenURL::Offer(const std::string& handed, std::string& refusal)
     // The proposed name is the file's own; one that does not fit is refused, never cut.
     if (!PathAppend(mBrowser->path, cGenString(name.c_str())))
     {
-        refusal = Refusal(name, "(name too long)");
+        refusal.reason = "(name too long)";
         return false;
     }
     mHandedFile = handed;
@@ -153,10 +164,10 @@ void cWidgetOpenURL::OfferWaiting()
     {
         const std::string path = mWaiting.front();
         mWaiting.pop_front();
-        std::string refusal;
+        cRefusal refusal;
         if (Offer(path, refusal))
             return;
-        mOutcomes.push_back(refusal);
+        mRefusals.push_back(refusal);
     }
     if (mState == -1)
         TellOutcomes();
@@ -167,15 +178,42 @@ void cWidgetOpenURL::OfferWaiting()
 // a prompt the start-up cover may still be up: notices wait for it.
 void cWidgetOpenURL::TellOutcomes()
 {
-    for (size_t i = 0; i < mOutcomes.size(); ++i)
+    for (size_t i = 0; i < mCopies.size(); ++i)
     {
         if (i == 0 && mPrompted)
-            mHost->ShowTimedMessage(mOutcomes[i].c_str(), kCopiedMessageSeconds);
+            mHost->ShowTimedMessage(mCopies[i].c_str(), kCopiedMessageSeconds);
         else
-            PostStatusNotice("%s", mOutcomes[i].c_str());
+            PostStatusNotice("%s", mCopies[i].c_str());
     }
-    mOutcomes.clear();
+    mCopies.clear();
     mPrompted = false;
+}
+
+// A file not taken is what a user who looked away must not miss: it stays
+// on screen until OK, never over a prompt or another question.
+void cWidgetOpenURL::TellRefusals()
+{
+    cWidgetAlert* alert = mHost->GetAlert();
+    if (mRefusals.empty() || mState != -1 || !mWaiting.empty() || !alert || alert->IsShown())
+        return;
+    mRefusalsShown = std::min(mRefusals.size(), kRefusalsPerAlert);
+    alert->Reset(kImportFailedStyle);
+    alert->SetName(kImportFailedTitle);
+    cGenString* lines[kRefusalsPerAlert] = {&alert->firstLine, &alert->secondLine};
+    for (size_t i = 0; i < mRefusalsShown; ++i)
+        DescribeRefusal(mRefusals[i].name, mRefusals[i].reason, alert->textFont, cWidgetAlert::GetLineWidth(),
+                        *lines[i]);
+    alert->SetButton(kAlertOK, "OK");
+    alert->Show(cDelegate(this, &cWidgetOpenURL::OnRefusalsSeen));
+}
+
+// The alert has gone before this runs: the next files not taken follow.
+intptr_t cWidgetOpenURL::OnRefusalsSeen(intptr_t)
+{
+    mRefusals.erase(mRefusals.begin(), mRefusals.begin() + std::ptrdiff_t(mRefusalsShown));
+    mRefusalsShown = 0;
+    TellRefusals();
+    return 0;
 }
 
 intptr_t cWidgetOpenURL::OnBrowserDone(int32_t result, cWidgetFileBrowser* browser)
@@ -233,7 +271,7 @@ std::string cWidgetOpenURL::DescribeDestination() const
 }
 
 // The copy is confirmed where it went, in the user's folders.
-void cWidgetOpenURL::NoteCopied() { mOutcomes.push_back("Copied " + DescribeDestination()); }
+void cWidgetOpenURL::NoteCopied() { mCopies.push_back("Copied " + DescribeDestination()); }
 
 // Named, as the next file's prompt may already be up.
 void cWidgetOpenURL::ReportFailure(const cJobCopyFile& job)
@@ -241,8 +279,8 @@ void cWidgetOpenURL::ReportFailure(const cJobCopyFile& job)
     cWidgetAlert* alert = mHost->GetAlert();
     if (!alert)
         return;
-    alert->Reset(0x600);
-    alert->SetName("Import Failed");
+    alert->Reset(kImportFailedStyle);
+    alert->SetName(kImportFailedTitle);
     alert->firstLine = job.errorText;
     alert->secondLine = DescribeDestination().c_str();
     alert->textFont.TruncateMiddle(alert->secondLine, cWidgetAlert::GetLineWidth());

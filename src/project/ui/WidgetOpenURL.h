@@ -16,8 +16,10 @@ class cWidgetFileBrowser;
 // file or a WAV sample), asks where in the user's folders it goes with a
 // file browser of its own and copies it there behind a progress overlay of
 // its own. One file at a time; other types are refused. Several files are
-// offered in turn, and what became of each is said once all are through.
-// Main thread only, the copy on the job thread.
+// offered in turn, and what became of each is said once all are through:
+// where each copy went on the status bar, the files not taken in an alert
+// that stays until the user has read it. Main thread only, the copy on the
+// job thread.
 class cWidgetOpenURL : public cWidget
 {
 public:
@@ -40,10 +42,17 @@ public:
     bool OpenFile(const char* path);
     // Offers the files one after another, each once the one before is copied
     // or declined (after any file already waiting). Then the status bar
-    // tells, one line a file, where each copy went and which files could not
-    // be taken and why; the first line at once when a prompt was shown,
-    // the others as notices after it.
+    // tells, one line a copy, where each went; the first line at once when a
+    // prompt was shown, the others as notices after it. The files that could
+    // not be taken wait for TellRefusals.
     void OfferInTurn(const std::vector<std::string>& paths);
+    // Once every file is through and the shared alert is free, shows the
+    // files not taken and why, two to an alert, each alert until its OK.
+    // The owner calls it each frame once nothing else may want the alert
+    // first (the start-up page's questions): shown before, it would take
+    // their place.
+    void TellRefusals();
+    bool HasRefusalsToTell() const { return !mRefusals.empty(); }
     // Ends the file's request, deleting nothing; the next file waiting is offered.
     void Cancel();
 
@@ -60,10 +69,18 @@ protected:
     ~cWidgetOpenURL() override;
 
 private:
-    // False with the line that tells the user why, when the file is not offered.
-    bool Offer(const std::string& path, std::string& refusal);
+    // A handed file not taken: its name and why, "(not found)" say.
+    struct cRefusal
+    {
+        std::string name;
+        const char* reason = "";
+    };
+
+    // False with the reason, when the file is not offered.
+    bool Offer(const std::string& path, cRefusal& refusal);
     void OfferWaiting();
     void TellOutcomes();
+    intptr_t OnRefusalsSeen(intptr_t button);
     intptr_t OnBrowserDone(int32_t result, cWidgetFileBrowser* browser);
     intptr_t OnCopyDone(cJobCopyFile* job, cWidgetProgress* overlay);
     std::string DescribeDestination() const;
@@ -77,8 +94,12 @@ private:
     // Where in "Doc" the user chose to copy it.
     cGenStringFixed<260> mChosenPath;
     std::deque<std::string> mWaiting;
-    // What became of the files offered in turn, told once all are through.
-    std::vector<std::string> mOutcomes;
+    // Where the files offered in turn were copied, told once all are through.
+    std::vector<std::string> mCopies;
+    // The files not taken, oldest first, until the user has seen them.
+    std::vector<cRefusal> mRefusals;
+    // How many of them the alert on screen shows.
+    size_t mRefusalsShown = 0;
     // A prompt showed since the outcomes were last told: the first is said at once.
     bool mPrompted = false;
     cWidgetFileBrowser* mBrowser;
