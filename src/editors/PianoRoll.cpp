@@ -32,6 +32,10 @@ constexpr float kToolbarHeight = 44.0f;
 constexpr float kToolbarHeightPhone = 36.0f;
 constexpr float kStripWidth = 48.0f;
 constexpr float kStripWidthPhone = 32.0f;
+// Pad rows carry their names ("3. Closed Hat"), which a keyboard's column is
+// too narrow to hold.
+constexpr float kNamedRowsStripWidth = 96.0f;
+constexpr float kNamedRowsStripWidthPhone = 64.0f;
 constexpr float kRulerHeight = 24.0f;
 constexpr float kRulerHeightPhone = 18.0f;
 constexpr float kScrollBarSize = 24.0f;
@@ -71,7 +75,6 @@ cPianoRoll::cPianoRoll(cPianoRollOwner* owner)
                              {{"Qtz", kButtonCycle, 'Q', true, PianoRollSprite::kQuantizeIcon},
                               {"Done", kButtonPush, kKeyEnter, false, kToolbarDoneIcon}}};
     const cControls controls = {PianoRollSprite::kScrollModeIcon,
-                                true,
                                 -1,
                                 true,
                                 false,
@@ -82,6 +85,9 @@ cPianoRoll::cPianoRoll(cPianoRollOwner* owner)
     BuildToolbar(tools, cDelegate(this, &cPianoRoll::OnTool));
     BuildScrollControls(controls, cDelegate(this, &cPianoRoll::OnSideButton),
                         cDelegate(this, &cPianoRoll::OnScrollBar));
+    // The corner above the key strip is lower than the skin: at the skin's
+    // own height the face would hang over the strip's top row.
+    FitRollButtonSkin(mScrollModeToggle);
     BuildDialogues();
     const cView view;
     StartView(view.tickSpan, view.valueSpan, kMinimumTickSpan);
@@ -123,7 +129,8 @@ void cPianoRoll::BindPart(cPatternInstance* part)
     StopAudition();
     mModel.Bind(part);
     mHasSavedNoteView = false;
-    ModifyFlags(kWidgetStateDirty, 0, false);
+    // The key strip's width follows the part's instrument.
+    ModifyFlags(kWidgetLayoutDirty | kWidgetStateDirty, 0, false);
 }
 
 void cPianoRoll::RebuildForPart(bool refreshChooser)
@@ -258,7 +265,7 @@ void cPianoRoll::OnLayout()
     const cRect r = GetRect();
     const bool phone = IsPhone();
     const float toolbar = phone ? kToolbarHeightPhone : kToolbarHeight;
-    const float strip = phone ? kStripWidthPhone : kStripWidth;
+    const float strip = StripWidth();
     const float ruler = phone ? kRulerHeightPhone : kRulerHeight;
     const float bar = phone ? kScrollBarSizePhone : kScrollBarSize;
     LayoutToolbar({r.xMin, r.yMax - toolbar, r.xMax, r.yMax});
@@ -283,6 +290,15 @@ void cPianoRoll::OnLayout()
     mModel.eventGeometryDirty = true;
     UpdateScrollBars();
     UpdateHandles();
+}
+
+float cPianoRoll::StripWidth() const
+{
+    const cInstrumentPackage* package = mModel.GetPianoRollBlock();
+    const bool named = package && package->GetDrumLayout() != 0;
+    if (IsPhone())
+        return named ? kNamedRowsStripWidthPhone : kStripWidthPhone;
+    return named ? kNamedRowsStripWidth : kStripWidth;
 }
 
 void cPianoRoll::OnStateChange()

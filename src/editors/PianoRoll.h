@@ -159,6 +159,8 @@ private:
     void BuildDialogues();
     void SetLaneRange();
     void UpdateLimits(int32_t axis) override;
+    // The key strip's width: a keyboard's, or wider for rows with names.
+    float StripWidth() const;
 
     // View (PianoRollView.cpp).
     void ApplyTarget(bool glide);

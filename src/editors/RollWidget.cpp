@@ -85,17 +85,13 @@ void cRollWidget::BuildToolbar(const cOwnTools& own, const cDelegate& click)
 void cRollWidget::BuildScrollControls(const cControls& controls, const cDelegate& side, const cDelegate& scroll)
 {
     mControls = controls;
-    // No label: the toggle is known by its place and its key.
+    // No label: the toggle is known by its place and its key, and its icon
+    // keeps to the middle of its corner, where no bar beside it covers any.
     mScrollModeToggle =
         CreateRollButton("", kButtonCycle, controls.scrollModeTag, side, kRollButtonSkin, kRollButtonSkinLit);
-    if (controls.scrollModeIconAboveLabel)
-        SetRollButtonIcon(mScrollModeToggle, controls.scrollModeIcon);
-    else
-    {
-        const cAtlasSprite* icon = &gTex8888AtlasTable[controls.scrollModeIcon];
-        mScrollModeToggle->icon.SetSprites(icon, icon, nullptr);
-        mScrollModeToggle->litIcon.SetSprites(icon, icon, nullptr);
-    }
+    const cAtlasSprite* icon = &gTex8888AtlasTable[controls.scrollModeIcon];
+    mScrollModeToggle->icon.SetSprites(icon, icon, nullptr);
+    mScrollModeToggle->litIcon.SetSprites(icon, icon, nullptr);
     mScrollModeToggle->SetCharShortcut('P');
     AddChild(mScrollModeToggle);
     mScrollModeToggle->Release();

@@ -110,7 +110,6 @@ protected:
     struct cControls
     {
         int32_t scrollModeIcon;
-        bool scrollModeIconAboveLabel;
         int32_t scrollModeTag;
         // The zoom buttons beside a bar: "+" first, or "-".
         bool plusFirst;

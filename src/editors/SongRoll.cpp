@@ -64,9 +64,8 @@ cSongRoll::cSongRoll(cSongRollOwner* owner)
                              "Track",
                              {{"More", 0, 'M', true, kRollMoreIcon, true, kMoreItems, 4},
                               {"Edit", kButtonPush, kKeyEnter, false, kRollEditIcon}}};
-    const cControls controls = {
-        kSongRollScrollModeIcon, false, 0, false, true, "part", "parts", "Add to selection = ON",
-        "Add to selection = OFF"};
+    const cControls controls = {kSongRollScrollModeIcon, 0, false, true, "part", "parts", "Add to selection = ON",
+                                "Add to selection = OFF"};
     BuildToolbar(tools, cDelegate(this, &cSongRoll::OnTool));
     BuildSideControls();
     BuildScrollControls(controls, cDelegate(this, &cSongRoll::OnSideButton), cDelegate(this, &cSongRoll::OnScrollBar));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "audio/InstrumentSlotTable.h"
 #include "base/Clock.h"
 #include "base/CriticalSection.h"
+#include "editors/PianoRoll.h"
 #include "editors/SequencerUI.h"
 #include "instruments/pads/TriggerPad.h"
 #include "instruments/pads/TriggerPadInstrument.h"
@@ -37,6 +39,7 @@
 #include "sampler/WidgetMixdown.h"
 #include "sampler/WidgetSampler.h"
 #include "sequencer/Pattern.h"
+#include "sequencer/PatternEvent.h"
 #include "sequencer/PatternInstance.h"
 #include "sequencer/Sequencer.h"
 #include "sequencer/Track.h"
@@ -63,6 +66,12 @@ constexpr double kReadableContrast = 4.5;
 // beside it.
 constexpr float kDivisionsClearance = 3.0f;
 constexpr int32_t kSynthSlot = 2;
+constexpr int32_t kPadSlot = 1;
+// The first pads of the factory kit, and a sixteenth on each of the first
+// three rows.
+const char* const kKitNames[] = {"Kick", "Snare", "Closed Hat", "Open Hat"};
+const std::vector<int32_t> kBeat = {48, 49, 50};
+constexpr int32_t kBeatNoteLength = 64;
 constexpr int32_t kPartLength = 4 * 1024;
 
 struct cScreenSize
@@ -203,12 +212,18 @@ private:
         Settle();
     }
 
-    // A part of the synthesizer's drawn on the song, opened in the piano roll
-    // as a double tap opens it.
+    // A part of the synthesizer's, and one of the pads' with a beat at the
+    // start of bar 1, opened in the piano roll as a double tap opens them.
     void LookAtPianoRoll()
     {
         auto* page = FindShown<cSequencerUI>(Root());
         ASSERT_NE(page, nullptr);
+        LookAtPart(*page, kSynthSlot, {}, "piano-roll");
+        LookAtPart(*page, kPadSlot, kBeat, "piano-roll-pads");
+    }
+
+    void LookAtPart(cSequencerUI& page, int32_t slot, const std::vector<int32_t>& notes, const char* name)
+    {
         cSequencer& sequencer = *cSequencer::GetInstance();
         cPatternInstance* part = cPatternInstance::CreateWithPrivatePattern();
         part->start = 0;
@@ -216,12 +231,21 @@ private:
         part->pattern->loopLength = kPartLength;
         {
             cScopedLock lock(sequencer.GetLock());
+            for (const int32_t note : notes)
+            {
+                cPatternEvent* event = cPatternEvent::Allocate();
+                event->time = 0;
+                event->length = kBeatNoteLength;
+                event->SetNote(note);
+                event->SetVelocity(100);
+                part->pattern->InsertEventSorted(event);
+            }
             cTrackList& tracks = *sequencer.GetTrackList();
-            tracks.GetTrack(tracks.GetGroup(kSynthSlot).first)->InsertPart(part);
+            tracks.GetTrack(tracks.GetGroup(slot).first)->InsertPart(part);
         }
-        page->EditPart(part);
-        Look("piano-roll");
-        page->ShowSongView();
+        page.EditPart(part);
+        Look(name);
+        page.ShowSongView();
         Settle();
     }
 
@@ -300,7 +324,12 @@ private:
         const std::string crossed = probe.CrossedTexts();
         const std::string cut = probe.CutTexts();
         const std::string shortened = probe.ShortenedTexts();
-        const std::string underBar = probe.TextsAcrossEdgeOf(cMainUI::GetInstance()->GetStatusBar()->GetRect());
+        cWidgetStatusBar& bar = *cMainUI::GetInstance()->GetStatusBar();
+        const std::string underBar = probe.TextsAcrossEdgeOf(bar.GetRect());
+        const std::string iconsUnderBar = FindIconsAcrossEdgeOf(Root(), bar);
+        // The key strip's row names keep to their column, out from under the notes.
+        cPianoRoll* roll = FindShown<cPianoRoll>(Root());
+        const std::string intoNotes = roll ? probe.TextsAcrossEdgeOf(roll->GetEditArea()) : "";
         if (!texts.empty())
             faults += name + " texts:\n" + texts;
         if (!overTexts.empty())
@@ -313,6 +342,10 @@ private:
             faults += name + " texts shortened:\n" + shortened;
         if (!underBar.empty())
             faults += name + " texts half under the status bar:\n" + underBar;
+        if (!iconsUnderBar.empty())
+            faults += name + " icons half under the status bar:\n" + iconsUnderBar;
+        if (!intoNotes.empty())
+            faults += name + " texts running in among the notes:\n" + intoNotes;
         if (!overlaps.empty())
             faults += name + " overlaps:\n" + overlaps;
         if (!icons.empty())
@@ -343,7 +376,9 @@ TEST_P(PageTourTest, EveryPageReadsAndNoControlsOverlap)
 {
     EmptyInProcessDocumentsOfAReturningUser();
     std::filesystem::create_directories(InProcessDocuments() + "/User/Samples");
-    std::ofstream(InProcessDocuments() + "/User/Samples/Hit.wav", std::ios::binary) << PadTest::LevelWav(4410, 0.5f);
+    for (const char* name : kKitNames)
+        std::ofstream(InProcessDocuments() + "/User/Samples/" + name + ".wav", std::ios::binary)
+            << PadTest::LevelWav(4410, 0.5f);
     std::string faults;
     const char* device = GetParam().device;
     const char* arguments[] = {device};
@@ -352,9 +387,13 @@ TEST_P(PageTourTest, EveryPageReadsAndNoControlsOverlap)
         [&](cScriptedApplication& app, int frame) {
             if (frame != kStartupCoverFrames)
                 return;
-            // The first pad holds a sample, so its editor shows every control.
-            auto* pads = static_cast<cTriggerPadInstrument*>(cInstrumentSlotTable::GetInstance()->GetInstrument(1));
-            pads->GetPads()->LoadPadSample(0, "User/Samples/Hit.wav", false);
+            // The first pads hold the factory kit's samples, so the first
+            // pad's editor shows every control and the piano roll their names.
+            auto* pads =
+                static_cast<cTriggerPadInstrument*>(cInstrumentSlotTable::GetInstance()->GetInstrument(kPadSlot));
+            for (int32_t pad = 0; pad < int32_t(std::size(kKitNames)); ++pad)
+                pads->GetPads()->LoadPadSample(pad, ("User/Samples/" + std::string(kKitNames[pad]) + ".wav").c_str(),
+                                               false);
             cPageTour tour(app, device + 1, GetParam().smallestText);
             tour.Run(GetParam().sizes);
             faults = tour.faults;

@@ -6,6 +6,7 @@
 #include "audio/AudioEvent.h"
 #include "audio/Transport.h"
 #include "base/CriticalSection.h"
+#include "instruments/pads/TriggerPadPackage.h"
 #include "sequencer/Pattern.h"
 #include "sequencer/PatternEvent.h"
 #include "sequencer/PatternInstance.h"
@@ -365,6 +366,32 @@ TEST_F(PianoRollTest, AHeldDrawZoomsInAroundThePressedRow)
         Frame(20);
     }
     EXPECT_EQ(Notes(), presses) << "each note where it was pressed";
+}
+
+// A pad part's rows carry their names ("3. Closed Hat"): its key strip is
+// wider than a keyboard's, the notes start at its edge, and a keyboard's
+// part opened after it has the keyboard's strip again.
+TEST_F(PianoRollTest, APadPartsKeyStripIsWideEnoughForItsRowNames)
+{
+    cTriggerPadPackage pads;
+    cInstrument* kit = pads.CreateInstrument(0);
+    cInstrument* keyboard = world.slots.SetSlot(0, kit, false);
+    // Open's steps, but for reading what the test instrument heard: slot 0
+    // holds the kit.
+    roll->BindPart(world.part);
+    roll->RebuildForPart(true);
+    roll->ResetViewForPart();
+    Frame();
+    const cRect padStrip = roll->GetKeyStrip();
+    const float padNotes = roll->GetEditArea().xMin;
+    world.slots.SetSlot(0, keyboard, false);
+    Open();
+    const cRect keyStrip = roll->GetKeyStrip();
+    pads.DestroyInstrument(kit);
+    EXPECT_EQ(padStrip.xMax - padStrip.xMin, 96.0f);
+    EXPECT_EQ(padNotes, padStrip.xMax);
+    EXPECT_EQ(keyStrip.xMax - keyStrip.xMin, 48.0f);
+    EXPECT_EQ(roll->GetEditArea().xMin, keyStrip.xMax);
 }
 
 TEST_F(PianoRollTest, AKeyStripDoubleTapZoomsInAndOutAgain)

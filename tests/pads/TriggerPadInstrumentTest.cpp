@@ -290,6 +290,7 @@ protected:
         std::string text;
         float x, y;
         uint32_t colour;
+        float right; // the last glyph's right edge
     };
 
     TriggerPadKeyStripTest() : rows(new cTexture("Textures/PianoRollBGPads.pvr", nullptr)) {}
@@ -318,10 +319,11 @@ protected:
                     right = std::max(right, draw.Vertex<cVertexXYZColourTex1>(q + i).x);
                 }
                 if (labels.empty() || labels.back().y != v.y || labels.back().colour != v.colour)
-                    labels.push_back({"", left, v.y, v.colour});
+                    labels.push_back({"", left, v.y, v.colour, right});
                 else
                     labels.back().text.append(size_t(std::lround((left - penEnd) / (right - left))), ' ');
                 labels.back().text += char(int(v.u));
+                labels.back().right = right;
                 penEnd = right;
             }
         }
@@ -346,17 +348,20 @@ protected:
 } // namespace
 
 // Sixteen rows of 20 pixels: the row texture with note 48 at v 0, a label
-// "n. name" in translucent white 4 pixels in, a black line at every row's
-// top (brown after every fourth pad) across strip and view, and a grey line
-// down the strip's right edge, all lines in one batch.
+// "n. name" in translucent white 4 pixels in, shortened at its end 4 pixels
+// inside the strip when it is wider, clear of the notes beside it; a black
+// line at every row's top (brown after every fourth pad) across strip and
+// view, and a grey line down the strip's right edge, all lines in one batch.
 TEST_F(TriggerPadKeyStripTest, PadRowsAreLabelledAndRuled)
 {
     cSampleFolder folder;
     folder.Write("User/Samples/Kick.wav", LevelWav(100, 0.5f));
+    folder.Write("User/Samples/Closed Hat.wav", LevelWav(100, 0.5f));
     cTriggerPadPackage package;
     package.SetEditor(new cStripEditor());
     auto* instrument = static_cast<cTriggerPadInstrument*>(package.CreateInstrument(0));
     ASSERT_TRUE(instrument->GetPads()->LoadPadSample(0, "User/Samples/Kick.wav", false));
+    ASSERT_TRUE(instrument->GetPads()->LoadPadSample(2, "User/Samples/Closed Hat.wav", false));
     cKeyStripView view;
     view.strip = {0.0f, 0.0f, 60.0f, 320.0f};
     view.noteArea = {60.0f, 0.0f, 800.0f, 320.0f};
@@ -378,10 +383,12 @@ TEST_F(TriggerPadKeyStripTest, PadRowsAreLabelledAndRuled)
     const std::vector<cLabel> labels = Labels();
     ASSERT_EQ(labels.size(), 16u);
     EXPECT_EQ(labels[0].text, "1. Kick");
+    EXPECT_EQ(labels[2].text, "3. Close..") << "13 glyphs of 5 pixels in 52";
     EXPECT_EQ(labels[15].text, "16.");
     for (const cLabel& label : labels)
     {
         EXPECT_EQ(label.x, 4.0f);
+        EXPECT_LE(label.right, 56.0f) << label.text;
         EXPECT_EQ(label.colour, 0x64FFFFFFu);
     }
     EXPECT_GT(labels[0].y, labels[1].y) << "pad 1 at the bottom";

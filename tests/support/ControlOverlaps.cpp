@@ -119,6 +119,24 @@ bool Inside(const cRect& inner, const cRect& outer)
            inner.xMax <= outer.xMax + kSharedEdge && inner.yMax <= outer.yMax + kSharedEdge;
 }
 
+// The face and the icon a button shows as it looks now, lit or not; null
+// for a widget that is no button or shows no icon.
+struct cShownIcon
+{
+    const cImage* face;
+    const cImage* icon;
+};
+
+cShownIcon ShownIcon(cWidget& widget)
+{
+    auto* button = dynamic_cast<cWidgetButton*>(&widget);
+    if (!button)
+        return {nullptr, nullptr};
+    const bool lit = button->LooksLit();
+    const cImage* icon = lit ? &button->litIcon : &button->icon;
+    return {lit ? &button->litBackground : &button->background, icon->sprite ? icon : nullptr};
+}
+
 void CollectIconsOutside(cWidget& parent, const std::string& path, std::string& report)
 {
     for (cWidget* child = parent.GetFirstChild(); child; child = child->GetNext())
@@ -126,12 +144,8 @@ void CollectIconsOutside(cWidget& parent, const std::string& path, std::string& 
         if (!WasDrawn(*child))
             continue;
         const std::string childPath = PathOf(path, *child);
-        auto* button = dynamic_cast<cWidgetButton*>(child);
-        const cImage* face = button && button->LooksLit() ? &button->litBackground
-                             : button                     ? &button->background
-                                                          : nullptr;
-        const cImage* icon = button && button->LooksLit() ? &button->litIcon : button ? &button->icon : nullptr;
-        if (face && face->sprite && icon->sprite && !Inside(icon->drawRect, face->drawRect))
+        const auto [face, icon] = ShownIcon(*child);
+        if (icon && face->sprite && !Inside(icon->drawRect, face->drawRect))
         {
             char rects[160];
             std::snprintf(rects, sizeof(rects),
@@ -144,6 +158,31 @@ void CollectIconsOutside(cWidget& parent, const std::string& path, std::string& 
     }
     for (cWidget* layer : DrawnLayers(parent))
         CollectIconsOutside(*layer, PathOf(path, *layer), report);
+}
+
+// The bar's own icons, and those of what it holds, lie on it by design.
+void CollectIconsAcross(cWidget& parent, cWidget& bar, const std::string& path, std::string& report)
+{
+    for (cWidget* child = parent.GetFirstChild(); child; child = child->GetNext())
+    {
+        if (!WasDrawn(*child) || child == &bar)
+            continue;
+        const std::string childPath = PathOf(path, *child);
+        const cImage* icon = ShownIcon(*child).icon;
+        if (icon && Overlap(icon->drawRect, bar.GetRect()) && !Inside(icon->drawRect, bar.GetRect()))
+        {
+            const cRect& r = icon->drawRect;
+            const cRect& b = bar.GetRect();
+            char rects[160];
+            std::snprintf(rects, sizeof(rects),
+                          ": icon [%.0f,%.0f - %.0f,%.0f] across the edge of [%.0f,%.0f - %.0f,%.0f]\n", r.xMin, r.yMin,
+                          r.xMax, r.yMax, b.xMin, b.yMin, b.xMax, b.yMax);
+            report += childPath + rects;
+        }
+        CollectIconsAcross(*child, bar, childPath, report);
+    }
+    for (cWidget* layer : DrawnLayers(parent))
+        CollectIconsAcross(*layer, bar, PathOf(path, *layer), report);
 }
 
 void CollectDisabled(cWidget& parent, std::vector<cRect>& rects)
@@ -186,6 +225,13 @@ std::string FindIconsOutsideTheirButtons(cWidget* root)
 {
     std::string report;
     CollectIconsOutside(*root, "", report);
+    return report;
+}
+
+std::string FindIconsAcrossEdgeOf(cWidget* root, cWidget& bar)
+{
+    std::string report;
+    CollectIconsAcross(*root, bar, "", report);
     return report;
 }
 

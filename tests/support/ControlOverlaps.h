@@ -24,6 +24,11 @@ std::string FindOverlappingControls(cWidget* root);
 // on, with the button's path and both rectangles; empty when none does.
 std::string FindIconsOutsideTheirButtons(cWidget* root);
 
+// One line per drawn button, outside the bar, whose icon lies partly over
+// the bar's rectangle: the bar is drawn over it, so the icon shows cut at
+// the bar's edge. Empty when none does.
+std::string FindIconsAcrossEdgeOf(cWidget* root, cWidget& bar);
+
 // The rectangles of the drawn controls that are disabled: their texts are
 // dimmed on purpose, to show they take no input.
 std::vector<cRect> FindDisabledControls(cWidget* root);

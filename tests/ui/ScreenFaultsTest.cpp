@@ -303,23 +303,58 @@ TEST_F(ScreenFaultsTest, TextsShortenedToFitAreReported)
     }
 }
 
-// A bar drawn over the top of a label leaves it half shown; texts wholly in
-// the bar or wholly below it are not across its edge.
-TEST_F(ScreenFaultsTest, TextsAcrossABarsEdgeAreReported)
+// A label half under a bar drawn over it, or a row name run on from its
+// column in among the notes, lies across the edge of the bar or of the
+// notes' area; texts wholly on one side of the edge do not.
+TEST_F(ScreenFaultsTest, TextsAcrossTheEdgeOfABarOrOfTheNotesAreReported)
 {
-    const cRect bar = {0, 0, 320, 40};
-    Ground({0, 0, 320, 200}, 0xff202020);
-    Text(20, 34, 0xffdcdcdc, "Note");
-    Text(120, 10, 0xffdcdcdc, "BPM");
-    Text(220, 60, 0xffdcdcdc, "Empty");
-    Ground(bar, 0xff505050);
-    Text(120, 10, 0xffdcdcdc, "LOOP");
-    ASSERT_NE(Read("Note"), nullptr);
-    const std::string across = probe.TextsAcrossEdgeOf(bar);
-    EXPECT_NE(across.find("\"Note\""), std::string::npos) << across;
-    EXPECT_EQ(across.find("LOOP"), std::string::npos) << across;
-    EXPECT_EQ(across.find("Empty"), std::string::npos) << across;
-    EXPECT_EQ(across.find("BPM"), std::string::npos) << across;
+    const cRect bar = {0, 0, 320, 40}, notes = {48, 40, 320, 200};
+    const uint32_t label = 0xffdcdcdc, row = 0x64ffffff;
+    const struct
+    {
+        const char* what;
+        cRect edge;
+        const char* text;
+        std::function<void()> paint;
+        bool across;
+    } cases[] = {
+        {"a label half under the bar", bar, "Note",
+         [&] {
+             Text(20, 34, label, "Note");
+             Ground(bar, 0xff505050);
+         },
+         true},
+        {"a label on the bar", bar, "LOOP",
+         [&] {
+             Ground(bar, 0xff505050);
+             Text(120, 10, label, "LOOP");
+         },
+         false},
+        {"a text below the bar", bar, "Empty", [&] { Text(220, 60, label, "Empty"); }, false},
+        {"a row name run on in among the notes", notes, "3. Closed Hat",
+         [&] {
+             Text(4, 100, row, "3. Closed Hat");
+             Ground({48, 96, 58, 112}, 0xffb4a06e);
+         },
+         true},
+        {"a row name in its column", notes, "1. Kick",
+         [&] {
+             Text(4, 140, row, "1. Kick");
+             Ground({48, 136, 58, 152}, 0xffb4a06e);
+         },
+         false},
+        {"a text among the notes", notes, "1/16", [&] { Text(150, 60, label, "1/16"); }, false},
+    };
+    for (const auto& c : cases)
+    {
+        painter->steps.clear();
+        Ground({0, 0, 320, 200}, 0xff202020);
+        c.paint();
+        ASSERT_NE(Read(c.text), nullptr) << c.what;
+        const std::string across = probe.TextsAcrossEdgeOf(c.edge);
+        EXPECT_EQ(across.find(std::string("\"") + c.text + "\"") != std::string::npos, c.across)
+            << c.what << ": " << across;
+    }
 }
 
 // Side by side on one line, texts closer than a space read as one word.
@@ -362,5 +397,46 @@ TEST_F(ScreenFaultsTest, AnIconPastItsButtonsFaceIsReported)
     const std::string icons = FindIconsOutsideTheirButtons(manager->GetRoot());
     EXPECT_NE(icons.find("/OUT: icon"), std::string::npos) << icons;
     EXPECT_EQ(icons.find("/IN:"), std::string::npos) << icons;
+}
+
+// A button's icon that reaches up under the status bar shows cut at the
+// bar's edge; icons on the bar itself, wholly below it, or meeting its edge
+// by a pixel do not.
+TEST_F(ScreenFaultsTest, AnIconAcrossTheStatusBarsEdgeIsReported)
+{
+    cWidget* bar = new cWidget();
+    bar->SetName("Bar");
+    bar->SetAnchors(kAnchorsAbsoluteRect, 0, 0, 320, 40);
+    painter->AddChild(bar);
+    bar->Release();
+    const cAtlasSprite& arrow = gTex8888AtlasTable[NavButtonSprite::kUpArrow];
+    const struct
+    {
+        const char* name;
+        bool onBar;
+        float y, iconShift;
+        bool across;
+    } cases[] = {
+        {"CORNER", false, 40, -20, true},
+        {"TOOL", true, 2, 0, false},
+        {"BELOW", false, 100, 0, false},
+        // Its icon's top lies a pixel over the bar's bottom edge.
+        {"TOUCHING", false, 60, 0.5f * arrow.height - 39.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        cWidgetButton* button = CreateButton(c.name, kButtonPush, 0);
+        button->SetAnchors(kAnchorsAbsoluteRect, float(40 + 60 * (&c - cases)), c.y, 50, 36);
+        button->icon.SetSprites(&arrow, nullptr, nullptr);
+        button->iconOffset = {0.0f, c.iconShift};
+        (c.onBar ? bar : static_cast<cWidget*>(painter))->AddChild(button);
+        button->Release();
+    }
+    MarkControlsUndrawn(manager->GetRoot());
+    DrawFrame();
+    const std::string icons = FindIconsAcrossEdgeOf(manager->GetRoot(), *bar);
+    for (const auto& c : cases)
+        EXPECT_EQ(icons.find(std::string("/") + c.name + ": icon") != std::string::npos, c.across)
+            << c.name << ": " << icons;
 }
 } // namespace

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "audio/KeyStripView.h"
 #include "instruments/pads/TriggerPad.h"
 #include "instruments/pads/TriggerPadInstrument.h"
 #include "render/DrawList.h"
 #include "render/Material.h"
+#include "render/TextBatch.h"
 #include "render/Texture.h"
 
 namespace
@@ -15,8 +17,12 @@ namespace
 constexpr float kFirstNote = 48.0f;
 constexpr float kRowV = 0.0625f; // one of the texture's 16 rows
 constexpr float kLineDepth = 0.01f;
+// "16. " and a pad's name of up to 48 characters.
+constexpr size_t kLabelCapacity = 64;
 constexpr float kLabelInset = 4.0f;
-constexpr uint32_t kLabelAlignment = 0x10; // left, centred on y
+// Left, centred on the row; a name too long for the strip is shortened at
+// its end, never drawn on into the notes.
+constexpr uint32_t kLabelAlignment = kTextAlignLeft | kTextAlignCentreY | kTextShortenEnd;
 // The texture repeats across the strip and is sampled without smoothing.
 constexpr eSampling kRowSampling = eSampling(272);
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
@@ -70,7 +76,7 @@ void cTriggerPadKeyStrip::Draw(cDrawList& drawList, const cKeyStripView& view, c
                           kOpaqueWhite, 0);
     }
     const cTriggerPadSet& set = instrument.GetPads()->GetActiveSet();
-    const float textSize = TextSize(rowHeight);
+    const cFontHandle font = cFontHandle::CopyWithSize(drawList.fontHandle, TextSize(rowHeight));
     int32_t count = 0;
     const int32_t first = std::max(0, int32_t(std::floor(view.lowestNote - kFirstNote)));
     for (int32_t pad = first; pad < cTriggerPadSet::kPadCount; ++pad)
@@ -79,8 +85,10 @@ void cTriggerPadKeyStrip::Draw(cDrawList& drawList, const cKeyStripView& view, c
         const float top = noteY(kFirstNote + float(pad + 1));
         if (bottom <= strip.yMin)
             break;
-        drawList.DrawTextF(strip.xMin + kLabelInset, 0.5f * (top + bottom), textSize, kLabelColour, kLabelAlignment,
-                           "%d. %s", int(pad + 1), set.pads[pad].name.CStr());
+        char label[kLabelCapacity];
+        std::snprintf(label, sizeof(label), "%d. %s", int(pad + 1), set.pads[pad].name.CStr());
+        drawList.GetTextBatch().DrawTextInRect({strip.xMin + kLabelInset, top, strip.xMax - kLabelInset, bottom}, font,
+                                               drawList.depth, kLabelColour, kLabelAlignment, label);
         const uint32_t colour = (pad + 1) % 4 == 0 ? kGroupSeparatorColour : kSeparatorColour;
         AddLine(count, strip.xMin, top, view.noteArea.xMax, top, colour);
     }
