@@ -39,7 +39,7 @@ std::map<std::string, std::string> DocumentFiles()
 }
 
 // Asks the job it watches to stop, as a close does, once the load's status
-// line reads the step given.
+// line reads the step given; or does what the test asks at each line.
 class cStoppingHost : public cRecordingHost
 {
 public:
@@ -48,10 +48,13 @@ public:
         cRecordingHost::SetStatusText(text);
         if (job && stopAt == text)
             job->mCancel = true;
+        if (onStatus)
+            onStatus(text);
     }
 
     JobQueue::cJob* job = nullptr;
     std::string stopAt;
+    std::function<void(const std::string&)> onStatus;
 };
 
 // The entry names another tool lists in an archive.
@@ -114,9 +117,14 @@ TEST_F(cProjectJobsTest, AnExportedArchiveHoldsTheFolderWithoutFolderNames)
     auto job = Export("User/Projects/Song.qpk");
     ASSERT_TRUE(job->result) << job->errorText.CStr();
     EXPECT_STREQ(job->name.CStr(), "Song");
-    EXPECT_STREQ(job->workFolder.CStr(), "User/Projects/Song-01.prj");
-    EXPECT_STREQ(job->midiPath.CStr(), "User/Projects/Song-01.prj/Song.mid");
+    // The work folder is built aside, hidden, and goes with its temporary.
+    const std::string workFolder = job->workFolder.CStr();
+    EXPECT_TRUE(
+        std::regex_match(workFolder, std::regex(R"(User/Projects/\.Song\.prj\.quil-[a-z0-9]{8}\.tmp/Song\.prj)")))
+        << workFolder;
+    EXPECT_EQ(job->midiPath.CStr(), workFolder + "/Song.mid");
     EXPECT_STREQ(job->archivePath.CStr(), "User/Projects/Song.qpk");
+    EXPECT_FALSE(Exists(fs::path(workFolder).parent_path().string()));
     EXPECT_FALSE(Exists("User/Projects/Song-01.prj"));
     EXPECT_EQ(UnzipListing(Native("User/Projects/Song.qpk")),
               (std::set<std::string>{"Package.prj", "Package.sng", "Song.mid", "Kick.wav", "Loop.wav"}));
@@ -155,6 +163,27 @@ TEST_F(cProjectJobsTest, AnImportedArchiveLoadsBesideTheProjectItCameFrom)
     ASSERT_TRUE(job->result) << job->errorText.CStr();
     EXPECT_FALSE(job->nameChanged);
     EXPECT_STREQ(job->path.CStr(), "User/Projects/Moved.prj");
+}
+
+// A folder that takes the archive's name while the import unpacks (another
+// import of it, another instance) is never replaced: the import takes the
+// next free name and says it was renamed.
+TEST_F(cProjectJobsTest, AnImportWhoseNameIsTakenMeanwhileTakesTheNextFreeOne)
+{
+    SavedSong();
+    ASSERT_TRUE(Export("User/Projects/Taken.qpk")->result);
+    cStoppingHost taking;
+    taking.onStatus = [](const std::string& text) {
+        if (text == "Decompressing ...")
+            WriteText(Native("User/Projects/Taken.prj/Mine.txt"), "mine");
+    };
+    auto job = LoadJob("User/Projects/Taken.qpk");
+    ASSERT_TRUE(job->result) << job->errorText.CStr();
+    EXPECT_TRUE(job->nameChanged);
+    EXPECT_STREQ(job->path.CStr(), "User/Projects/Taken-02.prj");
+    EXPECT_TRUE(Exists("User/Projects/Taken-02.prj/Package.prj"));
+    EXPECT_EQ(ReadText(Native("User/Projects/Taken.prj/Mine.txt")), "mine");
+    EXPECT_FALSE(Exists("User/Projects/Taken.prj/Package.prj"));
 }
 
 TEST_F(cProjectJobsTest, AnArchiveMadeByAnotherToolLoads)
@@ -260,11 +289,12 @@ TEST_F(cProjectJobsTest, JobsNeverTakeAFolderTheyDidNotMake)
         std::snprintf(name, sizeof(name), "User/Projects/Song-%02d.prj", n);
         WriteText(Native(std::string(name) + "/Mine.txt"), "mine");
     }
+    // The export works in a hidden folder of its own: it needs none of them.
     auto exported = Export("User/Projects/Song.qpk");
-    EXPECT_FALSE(exported->result);
-    EXPECT_STREQ(exported->errorText.CStr(), "Couldn't create a folder for the project");
-    EXPECT_FALSE(Exists("User/Projects/Song.qpk"));
+    EXPECT_TRUE(exported->result) << exported->errorText.CStr();
+    EXPECT_TRUE(Exists("User/Projects/Song.qpk"));
 
+    fs::remove(Native("User/Projects/Song.qpk"));
     WriteZipArchive(Native("User/Projects/Song.qpk"), {{"Package.prj", "<Root FileVersion=\"6.0\"/>"}});
     auto imported = LoadJob("User/Projects/Song.qpk");
     EXPECT_FALSE(imported->result);

@@ -6,6 +6,7 @@
 #include "audio/InstrumentPackageRegistry.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/FolderAside.h"
 #include "base/PathUtils.h"
 #include "base/UniqueFileName.h"
 #include "base/Zip.h"
@@ -72,8 +73,9 @@ void cSetupPanelProject::cJobLoadProject::Run(JobQueue::cJobQueue*)
         ApplyAllExportMaps();
 }
 
-// Into a folder no one had: one the job made, and the only one it deletes
-// (when the archive cannot be unpacked, or a close stops the unpacking).
+// Into a folder no one had, built aside and taking its name only whole: a
+// kill meanwhile leaves a hidden temporary that no listing shows and a later
+// start sweeps, and a second import of the archive still takes the name.
 // The unpacked folder stays when the project in it does not load.
 bool cSetupPanelProject::cJobLoadProject::Unpack()
 {
@@ -81,24 +83,40 @@ bool cSetupPanelProject::cJobLoadProject::Unpack()
     cGenStringFixed<260> folder(path);
     ReplaceExtension(folder, ".prj");
     nameChanged = MakeUniqueFileName(folder, true) ? 1 : 0;
-    cGenStringFixed<260> nativeArchive, nativeFolder;
-    if (!documents || documents->Exists(folder) || !NativePath(*documents, path, nativeArchive) ||
-        !NativePath(*documents, folder, nativeFolder) || !documents->CreateFolder(folder))
+    cGenStringFixed<260> nativeArchive, unpacked, nativeUnpacked;
+    if (!documents || documents->Exists(folder) || !NativePath(*documents, path, nativeArchive))
+        return false;
+    const cGenStringFixed<260> leaf(PathGetFileName(folder));
+    cFolderAside aside(folder);
+    if (!aside.PathOf(leaf.CStr(), unpacked) || !NativePath(*documents, unpacked, nativeUnpacked))
         return false;
     GetProjectHost().SetStatusText("Decompressing ...");
     void* handle = Zip::OpenArchiveForReading(nativeArchive.CStr());
     Zip::cZipExtractor extractor = {};
     extractor.progress = cDelegate(this, &cJobLoadProject::OnUnpackProgress);
-    const bool unpacked = handle && extractor.ExtractAll(handle, nativeFolder.CStr(), false) == Zip::kResultOk;
+    const bool whole = handle && extractor.ExtractAll(handle, nativeUnpacked.CStr(), false) == Zip::kResultOk;
     if (handle)
         Zip::CloseArchiveForReading(handle);
-    if (!unpacked)
-    {
-        documents->Delete(folder);
+    if (!whole || !TakeFreeName(*documents, aside, leaf.CStr(), folder))
         return false;
-    }
     path.Assign(folder);
     return true;
+}
+
+// The unpacked folder takes the chosen name, or the next free one when
+// another import took that meanwhile: a rename never replaces a folder.
+bool cSetupPanelProject::cJobLoadProject::TakeFreeName(File::cFileSystem& documents, const cFolderAside& aside,
+                                                       const char* leaf, cGenString& folder)
+{
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt)
+    {
+        if (aside.MoveOut(leaf, folder))
+            return true;
+        if (!documents.Exists(folder) || !MakeUniqueFileName(folder, true))
+            return false;
+        nameChanged = 1;
+    }
+    return false;
 }
 
 void cSetupPanelProject::cJobLoadProject::OnUnpackProgress(Zip::sProgress* progress)
@@ -125,26 +143,26 @@ void cSetupPanelProject::cJobSaveProject::Run(JobQueue::cJobQueue*)
 
 cSetupPanelProject::cJobExportProject::cJobExportProject(cProject* exported, const cGenString& chosenPath)
     : name(PathGetFileName(chosenPath))
-    , workFolder(chosenPath)
     , archivePath(chosenPath)
     , project(exported)
 {
     PathRemoveExtension(name);
-    ReplaceExtension(workFolder, ".prj");
-    // A folder no one has: the job made it, and deletes it afterwards.
-    if (!MakeUniqueFileName(workFolder, false))
-        workFolder.AssignCStr("");
-    midiPath.Assign(workFolder);
-    cGenStringFixed<260> midiName(name);
-    midiName.AppendCString(".mid");
-    PathAppend(midiPath, midiName);
     ReplaceExtension(archivePath, ".qpk");
 }
 
+// The project is exported into a work folder built aside, where the program's
+// own projects never list it and a later start sweeps what a kill left;
+// whatever the outcome, it goes when the job ends.
 void cSetupPanelProject::cJobExportProject::Run(JobQueue::cJobQueue*)
 {
-    File::cFileSystem* documents = Documents();
-    if (!documents || workFolder.IsEmpty())
+    cGenStringFixed<260> target(archivePath);
+    ReplaceExtension(target, ".prj");
+    const cGenStringFixed<260> folderName(PathGetFileName(target));
+    const cFolderAside aside(target);
+    cGenStringFixed<260> midiName(name);
+    midiName.AppendCString(".mid");
+    if (!aside.PathOf(folderName.CStr(), workFolder) || !aside.PathOf(folderName.CStr(), midiPath) ||
+        !PathAppend(midiPath, midiName))
     {
         errorText.AssignCStr(kNoFolder);
         result = 0;
@@ -162,7 +180,6 @@ void cSetupPanelProject::cJobExportProject::Run(JobQueue::cJobQueue*)
             result = 0;
         }
     }
-    documents->Delete(workFolder);
 }
 
 // The song as a MIDI file beside the project, for players elsewhere; the
