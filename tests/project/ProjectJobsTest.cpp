@@ -15,6 +15,7 @@
 #include "audio/Transport.h"
 #include "base/JobQueue.h"
 #include "project/ui/SetupPanelProject.h"
+#include "sequencer/MIDIFileOperations.h"
 #include "sequencer/Pattern.h"
 #include "sequencer/PatternEvent.h"
 #include "sequencer/PatternInstance.h"
@@ -106,6 +107,28 @@ protected:
         auto job = std::make_unique<cSetupPanelProject::cJobLoadProject>(project.get(), cGenString(path));
         job->Run(nullptr);
         return job;
+    }
+
+    // A track of slot 2 playing three notes from the second bar.
+    bool AddThreeNotesOnSlotTwo()
+    {
+        auto* track = new cTrack();
+        if (sequencer->InsertTrack(track, 2, -1) < 0)
+            return false;
+        cPatternInstance* part = cPatternInstance::CreateWithPrivatePattern();
+        part->start = 768;
+        part->length = part->pattern->loopLength = 768;
+        for (int32_t time : {0, 256, 512})
+        {
+            cPatternEvent* note = cPatternEvent::Allocate();
+            note->SetNote(60 + time / 256);
+            note->SetVelocity(100);
+            note->time = time;
+            note->length = 128;
+            part->pattern->InsertEventSorted(note);
+        }
+        track->InsertPart(part);
+        return true;
     }
 
     cRecordingHost host;
@@ -315,21 +338,7 @@ TEST_F(cProjectJobsTest, AFolderWithoutItsSongFileLoadsTheMIDIFileTheExportWrote
 {
     SavedSong();
     sequencer->SetBeatsPerBar(3);
-    auto* track = new cTrack();
-    ASSERT_GE(sequencer->InsertTrack(track, 2, -1), 0);
-    cPatternInstance* part = cPatternInstance::CreateWithPrivatePattern();
-    part->start = 768;
-    part->length = part->pattern->loopLength = 768;
-    for (int32_t time : {0, 256, 512})
-    {
-        cPatternEvent* note = cPatternEvent::Allocate();
-        note->SetNote(60 + time / 256);
-        note->SetVelocity(100);
-        note->time = time;
-        note->length = 128;
-        part->pattern->InsertEventSorted(note);
-    }
-    track->InsertPart(part);
+    ASSERT_TRUE(AddThreeNotesOnSlotTwo());
     StandIn(2)->Module().presetNumber = 2 * 256 + 7;
 
     auto job = Export("User/Projects/Song.qpk");
@@ -459,6 +468,57 @@ TEST_F(cProjectJobsTest, ALoadAskedToStopEndsAtItsStepLeavingTheRecordEmptyAndTh
         EXPECT_EQ(kest->loadedBank, "the project's sounds");
         EXPECT_NE(StandIn(5), nullptr) << "the last synthesizer";
     }
+}
+
+// A load that runs in a job, its result as the load gives it.
+class cLoadJob : public JobQueue::cJob
+{
+public:
+    cLoadJob(cProject& project, const char* path) : mProject(project), mPath(path) {}
+    void Run(JobQueue::cJobQueue*) override { result = mProject.Load(mPath); }
+
+    eLoadResult result = eLoadResult::kFailed;
+
+private:
+    cProject& mProject;
+    cGenStringFixed<260> mPath;
+};
+
+// A stop that comes while the song is read, past the load's own stop points,
+// is a stopped load however the reader ends: here the folder's MIDI song,
+// which reads on to its end and gives a song. Nothing of it counts, and the
+// load says it was stopped rather than loaded or failed.
+TEST_F(cProjectJobsTest, AStopThatComesWhileTheSongIsReadIsAStoppedLoad)
+{
+    SavedSong();
+    ASSERT_TRUE(AddThreeNotesOnSlotTwo());
+    ASSERT_TRUE(project->Save(cGenString("User/Projects/Song.prj"), false));
+    cGenStringFixed<128> error;
+    ASSERT_TRUE(ExportSongToMIDIFile("User/Projects/Song.prj/Package.mid", "Song", error)) << error.CStr();
+    fs::remove(Native("User/Projects/Song.prj/Package.sng"));
+    fs::remove(Native("User/Projects/Song.prj/Package.sng.bak"));
+
+    NewProject("User/Projects/Earlier.prj");
+    cLoadJob job(*project, "User/Projects/Song.prj");
+    cStoppingHost stopping;
+    bool readingSong = false;
+    stopping.onStatus = [&](const std::string& text) { readingSong = readingSong || text == "Loading song"; };
+    // The song's instrument, made by the reader of the MIDI song.
+    kest->onCreate = [&] { job.mCancel = job.mCancel || readingSong; };
+    kest->created = 0;
+    JobQueue::RunJob(&job, nullptr);
+    kest->onCreate = nullptr;
+    EXPECT_TRUE(job.mCancel.load()) << "the song's reader made no instrument";
+    EXPECT_EQ(job.result, eLoadResult::kStopped);
+    EXPECT_STREQ(project->GetErrorText().CStr(), "The project's load was cancelled.");
+    EXPECT_STREQ(project->GetPath().CStr(), "");
+    for (int32_t slot = 0; slot < cProject::kSlotCount; ++slot)
+        EXPECT_EQ(Slot(slot), nullptr) << slot;
+
+    // Not asked to stop, the same load runs whole.
+    cLoadJob whole(*project, "User/Projects/Song.prj");
+    JobQueue::RunJob(&whole, nullptr);
+    EXPECT_EQ(whole.result, eLoadResult::kLoaded) << project->GetErrorText().CStr();
 }
 } // namespace
 } // namespace ProjectTest

@@ -92,7 +92,7 @@ public:
         // Names tried when other imports take the chosen one meanwhile.
         static constexpr int kNameAttempts = 8;
 
-        bool Unpack();
+        int32_t Unpack();
         bool TakeFreeName(File::cFileSystem& documents, const cFolderAside& aside, const char* leaf,
                           cGenString& folder);
     };

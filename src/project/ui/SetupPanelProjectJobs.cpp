@@ -56,18 +56,19 @@ cSetupPanelProject::cJobLoadProject::cJobLoadProject(cProject* loadInto, const c
 void cSetupPanelProject::cJobLoadProject::Run(JobQueue::cJobQueue*)
 {
     const bool archive = strcasecmp(PathGetExtension(path).CStr(), "qpk") == 0;
-    if (archive && !Unpack())
+    const int32_t unpacked = archive ? Unpack() : Zip::kResultOk;
+    if (unpacked == Zip::kResultFailed)
     {
         errorText.AssignCStr(kDecompressFailed);
         result = 0;
-        // Stopped by a close, it leaves the project empty, as a stopped load
-        // of a folder does: the changes it held were saved or declined before.
-        if (mCancel.load())
-            project->Unload();
         return;
     }
-    result = project->Load(path) ? 1 : 0;
-    if (!result)
+    // A close that stopped the unpack stopped the load: the project is left
+    // empty, as by a stopped load of a folder (the changes it held were saved
+    // or declined before).
+    const bool loaded = unpacked == Zip::kResultOk ? project->Load(path) == eLoadResult::kLoaded : project->StopLoad();
+    result = loaded ? 1 : 0;
+    if (!loaded)
         errorText.Assign(project->GetErrorText());
     else if (archive)
         ApplyAllExportMaps();
@@ -76,8 +77,9 @@ void cSetupPanelProject::cJobLoadProject::Run(JobQueue::cJobQueue*)
 // Into a folder no one had, built aside and taking its name only whole: a
 // kill meanwhile leaves a hidden temporary that no listing shows and a later
 // start sweeps, and a second import of the archive still takes the name.
-// The unpacked folder stays when the project in it does not load.
-bool cSetupPanelProject::cJobLoadProject::Unpack()
+// The unpacked folder stays when the project in it does not load. The
+// extractor's result: cancelled when a close stopped it.
+int32_t cSetupPanelProject::cJobLoadProject::Unpack()
 {
     File::cFileSystem* documents = Documents();
     cGenStringFixed<260> folder(path);
@@ -85,22 +87,24 @@ bool cSetupPanelProject::cJobLoadProject::Unpack()
     nameChanged = MakeUniqueFileName(folder, true) ? 1 : 0;
     cGenStringFixed<260> nativeArchive, unpacked, nativeUnpacked;
     if (!documents || documents->Exists(folder) || !NativePath(*documents, path, nativeArchive))
-        return false;
+        return Zip::kResultFailed;
     const cGenStringFixed<260> leaf(PathGetFileName(folder));
     cFolderAside aside(folder);
     if (!aside.PathOf(leaf.CStr(), unpacked) || !NativePath(*documents, unpacked, nativeUnpacked))
-        return false;
+        return Zip::kResultFailed;
     GetProjectHost().SetStatusText("Decompressing ...");
     void* handle = Zip::OpenArchiveForReading(nativeArchive.CStr());
     Zip::cZipExtractor extractor = {};
     extractor.progress = cDelegate(this, &cJobLoadProject::OnUnpackProgress);
-    const bool whole = handle && extractor.ExtractAll(handle, nativeUnpacked.CStr(), false) == Zip::kResultOk;
+    const int32_t extracted = handle ? extractor.ExtractAll(handle, nativeUnpacked.CStr(), false) : Zip::kResultFailed;
     if (handle)
         Zip::CloseArchiveForReading(handle);
-    if (!whole || !TakeFreeName(*documents, aside, leaf.CStr(), folder))
-        return false;
+    if (extracted != Zip::kResultOk)
+        return extracted;
+    if (!TakeFreeName(*documents, aside, leaf.CStr(), folder))
+        return Zip::kResultFailed;
     path.Assign(folder);
-    return true;
+    return Zip::kResultOk;
 }
 
 // The unpacked folder takes the chosen name, or the next free one when
