@@ -154,9 +154,9 @@ cSetupPanelProject::cJobExportProject::cJobExportProject(cProject* exported, con
     ReplaceExtension(archivePath, ".qpk");
 }
 
-// The project is exported into a work folder built aside, where the program's
-// own projects never list it and a later start sweeps what a kill left;
-// whatever the outcome, it goes when the job ends.
+// The project is exported into a work folder built aside, which no listing
+// shows and a later start sweeps when a kill leaves it; whatever the
+// outcome, it goes when the job ends.
 void cSetupPanelProject::cJobExportProject::Run(JobQueue::cJobQueue*)
 {
     cGenStringFixed<260> target(archivePath);
