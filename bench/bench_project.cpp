@@ -212,7 +212,7 @@ void BM_LoadReferenceProject(benchmark::State& state)
     if (!rig.ready)
         state.SkipWithError("the reference project could not be made");
     for (auto _ : state)
-        if (!rig.sink.project.Load(cGenString(kFolder)))
+        if (rig.sink.project.Load(cGenString(kFolder)) != eLoadResult::kLoaded)
             state.SkipWithError("the load failed");
 }
 BENCHMARK(BM_LoadReferenceProject)->Unit(benchmark::kMillisecond);

@@ -70,7 +70,10 @@ const std::vector<cCase>& Cases()
         {"reference song imported by the song tools", [] { return Import(false); }},
         {"reference song imported from a project folder", [] { return Import(true); }},
         {"demo project",
-         [] { return cProjectList::GetInstance()->GetCurrentProject()->Load(cGenString(kDemoProject)); }},
+         [] {
+             return cProjectList::GetInstance()->GetCurrentProject()->Load(cGenString(kDemoProject)) ==
+                    eLoadResult::kLoaded;
+         }},
     };
     return cases;
 }

@@ -322,7 +322,7 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
     if (mState == kLoading)
     {
         cProject* project = load->project;
-        if (load->result)
+        if (load->result == eLoadResult::kLoaded)
         {
             cGenStringFixed<300> text;
             text.Printf("Loaded Project '%s'", name.CStr());

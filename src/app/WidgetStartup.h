@@ -4,6 +4,7 @@
 
 #include "app/OpeningMark.h"
 #include "base/GenString.h"
+#include "project/LoadResult.h"
 #include "ui/Widget.h"
 #include "ui/WidgetProgress.h"
 
@@ -46,7 +47,7 @@ public:
 
         cProject* project;
         cGenStringFixed<260> path;
-        bool result = false;
+        eLoadResult result = eLoadResult::kFailed;
     };
 
     cWidgetStartup();

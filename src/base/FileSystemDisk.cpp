@@ -7,7 +7,6 @@
 #include "base/PathUtils.h"
 #include "base/SafeWrite.h"
 
-#include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <string>
@@ -231,14 +230,7 @@ bool cFileSystemDisk::DiscardTemp(const cGenString& path)
 bool cFileSystemDisk::Rename(const cGenString& from, const cGenString& to)
 {
     tPath source, target;
-    bool ok = JoinPath(from, source) && JoinPath(to, target);
-    if (ok && ::renameat2(AT_FDCWD, source.CStr(), AT_FDCWD, target.CStr(), RENAME_NOREPLACE) != 0)
-    {
-        struct stat status;
-        // File systems without the no-replace rename: check, then rename.
-        ok = (errno == EINVAL || errno == ENOSYS) && ::lstat(target.CStr(), &status) != 0 &&
-             std::rename(source.CStr(), target.CStr()) == 0;
-    }
+    const bool ok = JoinPath(from, source) && JoinPath(to, target) && RenameNoReplace(source.CStr(), target.CStr());
     SetLastError(ok ? kErrorNone : kErrorNotFound);
     return ok;
 }

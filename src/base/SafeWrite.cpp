@@ -25,15 +25,6 @@ const char* const kExact[] = {"", nullptr};
 
 bool RemoveIfPresent(const char* path) { return ::unlink(path) == 0 || errno == ENOENT; }
 
-bool RenameNoReplace(const char* from, const char* to)
-{
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return true;
-    struct stat status;
-    // File systems without the no-replace rename: check, then rename.
-    return (errno == EINVAL || errno == ENOSYS) && lstat(to, &status) != 0 && std::rename(from, to) == 0;
-}
-
 bool IsLater(const timespec& a, const timespec& b)
 {
     return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
@@ -112,6 +103,15 @@ bool KeepBackup(const char* path, const char* backup)
     return false;
 }
 } // namespace
+
+bool RenameNoReplace(const char* from, const char* to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    struct stat status;
+    // File systems without the no-replace rename: check, then rename.
+    return (errno == EINVAL || errno == ENOSYS) && lstat(to, &status) != 0 && std::rename(from, to) == 0;
+}
 
 bool CommitSafeWrite(const char* path, bool dropBackup)
 {

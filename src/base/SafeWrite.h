@@ -2,6 +2,10 @@
 
 #include <string>
 
+// Renames a file or a folder, never over anything at the target: false,
+// nothing moved, when the target is there.
+bool RenameNoReplace(const char* from, const char* to);
+
 // Makes path + ".tmp" the file. The file as it was becomes path + ".bak"
 // (replacing an older one) before the ".tmp" is renamed over it atomically,
 // so the target is never missing; dropBackup leaves no ".bak". On failure the

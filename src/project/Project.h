@@ -6,6 +6,7 @@
 #include "audio/AudioEvent.h"
 #include "base/GenString.h"
 #include "base/IntrusiveList.h"
+#include "project/LoadResult.h"
 #include "project/TrackMap.h"
 
 class cInstrument;
@@ -70,8 +71,13 @@ public:
     // On failure the error text says why. A bank that does not load fails
     // nothing: the project loads without it and the load warning says why.
     // Run by a job that is asked to stop (a close), it stops between its
-    // steps and leaves the record unloaded.
-    bool Load(const cGenString& path);
+    // steps, leaves the record unloaded and says it was stopped.
+    eLoadResult Load(const cGenString& path);
+    // Ends a load that was asked to stop, as Load does, also one stopped
+    // before the folder was read (an archive's unpack): what was read goes,
+    // so that nothing, the exit's auto-save above all, takes a half-read
+    // project for the project. Always false.
+    bool StopLoad();
     // Writes the project into its own folder or a new one (then copying its
     // samples along); an auto-save writes "Package.prj.as" and the song's
     // and banks' ".as", leaving the last save as it was. The folder's files
@@ -154,7 +160,7 @@ private:
     void SetLoadWarning(const char* title, const cGenString& warning);
     bool LoadSong(cSequencer& sequencer, File::cFileSystem& documents, int32_t mode);
     bool LoadProjectData(int32_t mode, cSampleRelocator& relocator);
-    bool StopLoad();
+    bool ReadFolder(const cGenString& path);
     bool FinishInterruptedSave(const cGenString& folder);
     // The refusal when another save of the folder holds it.
     void SetSaveAtWorkText(const cGenString& folder);

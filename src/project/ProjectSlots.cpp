@@ -90,7 +90,7 @@ void ResetAllInstrumentModules()
     });
 }
 
-void RestartAllInstrumentModules()
+void RestartAllInstrumentModulesDirectly()
 {
     cAudioEvent silence;
     silence.type = kAudioEventAllNotesOff;

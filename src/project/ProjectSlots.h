@@ -24,13 +24,15 @@ cInstrument* SetInstrumentSlot(cInstrument* instrument, int32_t slot, bool delet
 cMixer* GetMixer();
 // Every instrument's notes off, with the flags.
 void StopAllInstruments(uint32_t flags);
-// A reset event into every instrument's queue, clearing effect and filter state.
+// A reset event posted into every instrument's ring, clearing effect and
+// filter state when the audio thread drains it; a full ring drops it. From
+// any thread, while the engine plays.
 void ResetAllInstrumentModules();
-// For a render that owns the engine (the device outputs off, the render's
-// thread the only one that runs the modules): every instrument's module
-// handles an all-notes-off and a reset at once, not through its ring, so no
-// full ring can leave a module as live play left it.
-void RestartAllInstrumentModules();
+// Not posted: for a render that owns the engine (the device outputs off,
+// the render's thread the only one that runs the modules), every
+// instrument's module handles an all-notes-off and a reset at once, on the
+// caller's thread, so no full ring can leave a module as live play left it.
+void RestartAllInstrumentModulesDirectly();
 // A track for every instrument whose group has none.
 void CreateMissingInstrumentTracks();
 // Whether any instrument package still uses the sample file.

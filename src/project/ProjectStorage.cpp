@@ -98,7 +98,21 @@ void SetStatus(const char* format, const char* name)
 }
 } // namespace
 
-bool cProject::Load(const cGenString& path)
+// The one verdict on a stop. A close asks the job to stop; a step may end at
+// it early (before the banks, between the instruments, before the song), or
+// a reader below may end with what it had read, its stop taken for a fault
+// (the pads' samples) or for its end: whichever, the load was stopped, so a
+// stop point added in any reader never passes a half-read project as whole.
+eLoadResult cProject::Load(const cGenString& path)
+{
+    const bool read = ReadFolder(path);
+    if (!JobQueue::IsCancelRequested())
+        return read ? eLoadResult::kLoaded : eLoadResult::kFailed;
+    StopLoad();
+    return eLoadResult::kStopped;
+}
+
+bool cProject::ReadFolder(const cGenString& path)
 {
     Unload();
     mPath.Assign(path);
@@ -151,8 +165,6 @@ bool cProject::Load(const cGenString& path)
     return true;
 }
 
-// A close asked the load to stop: what it read goes, so that nothing (the
-// exit's auto-save above all) takes a half-read project for the project.
 bool cProject::StopLoad()
 {
     Unload();

@@ -14,6 +14,7 @@
 #include "base/DiskFiles.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/FolderAside.h"
 #include "base/PathUtils.h"
 #include "base/RootPaths.h"
 #include "base/StatusText.h"
@@ -212,11 +213,28 @@ int32_t cMixdown::Render(const cGenString& path, int32_t region, int32_t output,
         return kResultWritten;
     cGenStringFixed<260> folder(path);
     PathRemoveExtension(folder);
-    if (!CreateStemFolder(folder))
+    return RenderStemFolder(folder, output, start, end, renderTail, fileCount);
+}
+
+// The stems are rendered into a folder built aside, which takes the folder's
+// name once the run is over: a kill meanwhile leaves no folder of some stems
+// that looks like the whole mixdown.
+int32_t cMixdown::RenderStemFolder(const cGenString& folder, int32_t output, int32_t start, int32_t end,
+                                   bool renderTail, int32_t* fileCount)
+{
+    if (DocumentExists(folder))
         return kResultFailed;
-    if (output == kOutputMixerChannels)
-        return RenderMixerChannels(folder, start, end, renderTail, fileCount);
-    return RenderSongParts(folder, start, end, renderTail, fileCount);
+    const cGenStringFixed<260> leaf(PathGetFileName(folder));
+    const cFolderAside aside(folder);
+    cGenStringFixed<260> work;
+    if (!aside.PathOf(leaf.CStr(), work) || !CreateStemFolder(work))
+        return kResultFailed;
+    const int32_t result = output == kOutputMixerChannels ? RenderMixerChannels(work, start, end, renderTail, fileCount)
+                                                          : RenderSongParts(work, start, end, renderTail, fileCount);
+    if (result == kResultCancelled || aside.MoveOut(leaf.CStr(), folder))
+        return result;
+    *fileCount = 0;
+    return kResultFailed;
 }
 
 int32_t cMixdown::RenderFinalMix(const cGenString& path, int32_t start, int32_t end, bool renderTail,

@@ -119,6 +119,8 @@ private:
     };
 
     int32_t RenderFinalMix(const cGenString& path, int32_t start, int32_t end, bool renderTail, int32_t* fileCount);
+    int32_t RenderStemFolder(const cGenString& folder, int32_t output, int32_t start, int32_t end, bool renderTail,
+                             int32_t* fileCount);
     int32_t RenderMixerChannels(const cGenString& folder, int32_t start, int32_t end, bool renderTail,
                                 int32_t* fileCount);
     int32_t RenderSongParts(const cGenString& folder, int32_t start, int32_t end, bool renderTail, int32_t* fileCount);

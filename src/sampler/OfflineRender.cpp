@@ -113,7 +113,7 @@ void cOfflineRender::Flush()
 // so each source is restarted where it stands.
 void cOfflineRender::RestartSources()
 {
-    RestartAllInstrumentModules();
+    RestartAllInstrumentModulesDirectly();
     // A preview is no part of a render, and one left playing would sound
     // into it.
     if (gAuditionPlayer)

@@ -177,7 +177,7 @@ private:
         if (project && !opened)
         {
             project->Deactivate();
-            opened = project->Load(cGenString(kProject));
+            opened = project->Load(cGenString(kProject)) == eLoadResult::kLoaded;
             if (!opened)
                 mFound.error = project->GetErrorText().CStr();
             project->Activate();

@@ -49,7 +49,7 @@ protected:
     std::string LoadProject(const char* path)
     {
         project = std::make_unique<cProject>();
-        return project->Load(cGenString(path)) ? "loaded" : project->GetErrorText().CStr();
+        return project->Load(cGenString(path)) == eLoadResult::kLoaded ? "loaded" : project->GetErrorText().CStr();
     }
 };
 

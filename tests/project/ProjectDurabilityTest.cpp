@@ -60,7 +60,7 @@ protected:
     {
         cProject loaded;
         const std::string path = std::string(kProject) + (autoSave ? ".as" : "");
-        if (!loaded.Load(cGenString(path.c_str())))
+        if (loaded.Load(cGenString(path.c_str())) != eLoadResult::kLoaded)
         {
             ADD_FAILURE() << loaded.GetErrorText().CStr();
             return -1;
@@ -174,7 +174,7 @@ TEST_F(cProjectDurabilityTest, ASaveThatCannotBeCompletedIsNeverLoadedAsAMixture
             SCOPED_TRACE(b.what);
             b.block(true);
             cProject loaded;
-            const bool opened = loaded.Load(cGenString(kProject));
+            const bool opened = loaded.Load(cGenString(kProject)) == eLoadResult::kLoaded;
             b.block(false);
             if (opened)
                 EXPECT_NE(VersionOf(loaded), -1);
@@ -238,7 +238,7 @@ TEST_F(cProjectDurabilityTest, AMovedFolderOrDataHomeLoadsWithEverySample)
             ("mv '" + Native("User/Projects/Before.prj") + "' '" + Native("User/Projects/Moved.prj") + "'").c_str()),
         0);
     cProject moved;
-    ASSERT_TRUE(moved.Load(cGenString("User/Projects/Moved.prj"))) << moved.GetErrorText().CStr();
+    ASSERT_EQ(moved.Load(cGenString("User/Projects/Moved.prj")), eLoadResult::kLoaded) << moved.GetErrorText().CStr();
     EXPECT_STREQ(moved.GetName().CStr(), "Moved");
     const char* expected[] = {"User/Projects/Moved.prj/Own.wav", "User/Projects/Moved.prj/Kit/Snare.wav",
                               "User/Samples/Kick.wav"};
@@ -257,7 +257,7 @@ TEST_F(cProjectDurabilityTest, AMovedFolderOrDataHomeLoadsWithEverySample)
     auto* relocated = new cFileSystemRegistry();
     relocated->Mount(new File::cFileSystemDisk("Doc", elsewhere.c_str()));
     cProject again;
-    EXPECT_TRUE(again.Load(cGenString("User/Projects/Moved.prj"))) << again.GetErrorText().CStr();
+    EXPECT_EQ(again.Load(cGenString("User/Projects/Moved.prj")), eLoadResult::kLoaded) << again.GetErrorText().CStr();
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_STREQ(StandIn(i + 2)->Module().samplePath.CStr(), expected[i]);

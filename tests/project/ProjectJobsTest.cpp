@@ -15,6 +15,7 @@
 #include "audio/Transport.h"
 #include "base/JobQueue.h"
 #include "project/ui/SetupPanelProject.h"
+#include "sequencer/MIDIFileOperations.h"
 #include "sequencer/Pattern.h"
 #include "sequencer/PatternEvent.h"
 #include "sequencer/PatternInstance.h"
@@ -39,7 +40,7 @@ std::map<std::string, std::string> DocumentFiles()
 }
 
 // Asks the job it watches to stop, as a close does, once the load's status
-// line reads the step given.
+// line reads the step given; or does what the test asks at each line.
 class cStoppingHost : public cRecordingHost
 {
 public:
@@ -48,10 +49,13 @@ public:
         cRecordingHost::SetStatusText(text);
         if (job && stopAt == text)
             job->mCancel = true;
+        if (onStatus)
+            onStatus(text);
     }
 
     JobQueue::cJob* job = nullptr;
     std::string stopAt;
+    std::function<void(const std::string&)> onStatus;
 };
 
 // The entry names another tool lists in an archive.
@@ -105,6 +109,28 @@ protected:
         return job;
     }
 
+    // A track of slot 2 playing three notes from the second bar.
+    bool AddThreeNotesOnSlotTwo()
+    {
+        auto* track = new cTrack();
+        if (sequencer->InsertTrack(track, 2, -1) < 0)
+            return false;
+        cPatternInstance* part = cPatternInstance::CreateWithPrivatePattern();
+        part->start = 768;
+        part->length = part->pattern->loopLength = 768;
+        for (int32_t time : {0, 256, 512})
+        {
+            cPatternEvent* note = cPatternEvent::Allocate();
+            note->SetNote(60 + time / 256);
+            note->SetVelocity(100);
+            note->time = time;
+            note->length = 128;
+            part->pattern->InsertEventSorted(note);
+        }
+        track->InsertPart(part);
+        return true;
+    }
+
     cRecordingHost host;
 };
 
@@ -114,9 +140,14 @@ TEST_F(cProjectJobsTest, AnExportedArchiveHoldsTheFolderWithoutFolderNames)
     auto job = Export("User/Projects/Song.qpk");
     ASSERT_TRUE(job->result) << job->errorText.CStr();
     EXPECT_STREQ(job->name.CStr(), "Song");
-    EXPECT_STREQ(job->workFolder.CStr(), "User/Projects/Song-01.prj");
-    EXPECT_STREQ(job->midiPath.CStr(), "User/Projects/Song-01.prj/Song.mid");
+    // The work folder is built aside, hidden, and goes with its temporary.
+    const std::string workFolder = job->workFolder.CStr();
+    EXPECT_TRUE(
+        std::regex_match(workFolder, std::regex(R"(User/Projects/\.Song\.prj\.quil-[a-z0-9]{8}\.tmp/Song\.prj)")))
+        << workFolder;
+    EXPECT_EQ(job->midiPath.CStr(), workFolder + "/Song.mid");
     EXPECT_STREQ(job->archivePath.CStr(), "User/Projects/Song.qpk");
+    EXPECT_FALSE(Exists(fs::path(workFolder).parent_path().string()));
     EXPECT_FALSE(Exists("User/Projects/Song-01.prj"));
     EXPECT_EQ(UnzipListing(Native("User/Projects/Song.qpk")),
               (std::set<std::string>{"Package.prj", "Package.sng", "Song.mid", "Kick.wav", "Loop.wav"}));
@@ -155,6 +186,27 @@ TEST_F(cProjectJobsTest, AnImportedArchiveLoadsBesideTheProjectItCameFrom)
     ASSERT_TRUE(job->result) << job->errorText.CStr();
     EXPECT_FALSE(job->nameChanged);
     EXPECT_STREQ(job->path.CStr(), "User/Projects/Moved.prj");
+}
+
+// A folder that takes the archive's name while the import unpacks (another
+// import of it, another instance) is never replaced: the import takes the
+// next free name and says it was renamed.
+TEST_F(cProjectJobsTest, AnImportWhoseNameIsTakenMeanwhileTakesTheNextFreeOne)
+{
+    SavedSong();
+    ASSERT_TRUE(Export("User/Projects/Taken.qpk")->result);
+    cStoppingHost taking;
+    taking.onStatus = [](const std::string& text) {
+        if (text == "Decompressing ...")
+            WriteText(Native("User/Projects/Taken.prj/Mine.txt"), "mine");
+    };
+    auto job = LoadJob("User/Projects/Taken.qpk");
+    ASSERT_TRUE(job->result) << job->errorText.CStr();
+    EXPECT_TRUE(job->nameChanged);
+    EXPECT_STREQ(job->path.CStr(), "User/Projects/Taken-02.prj");
+    EXPECT_TRUE(Exists("User/Projects/Taken-02.prj/Package.prj"));
+    EXPECT_EQ(ReadText(Native("User/Projects/Taken.prj/Mine.txt")), "mine");
+    EXPECT_FALSE(Exists("User/Projects/Taken.prj/Package.prj"));
 }
 
 TEST_F(cProjectJobsTest, AnArchiveMadeByAnotherToolLoads)
@@ -260,11 +312,12 @@ TEST_F(cProjectJobsTest, JobsNeverTakeAFolderTheyDidNotMake)
         std::snprintf(name, sizeof(name), "User/Projects/Song-%02d.prj", n);
         WriteText(Native(std::string(name) + "/Mine.txt"), "mine");
     }
+    // The export works in a hidden folder of its own: it needs none of them.
     auto exported = Export("User/Projects/Song.qpk");
-    EXPECT_FALSE(exported->result);
-    EXPECT_STREQ(exported->errorText.CStr(), "Couldn't create a folder for the project");
-    EXPECT_FALSE(Exists("User/Projects/Song.qpk"));
+    EXPECT_TRUE(exported->result) << exported->errorText.CStr();
+    EXPECT_TRUE(Exists("User/Projects/Song.qpk"));
 
+    fs::remove(Native("User/Projects/Song.qpk"));
     WriteZipArchive(Native("User/Projects/Song.qpk"), {{"Package.prj", "<Root FileVersion=\"6.0\"/>"}});
     auto imported = LoadJob("User/Projects/Song.qpk");
     EXPECT_FALSE(imported->result);
@@ -285,21 +338,7 @@ TEST_F(cProjectJobsTest, AFolderWithoutItsSongFileLoadsTheMIDIFileTheExportWrote
 {
     SavedSong();
     sequencer->SetBeatsPerBar(3);
-    auto* track = new cTrack();
-    ASSERT_GE(sequencer->InsertTrack(track, 2, -1), 0);
-    cPatternInstance* part = cPatternInstance::CreateWithPrivatePattern();
-    part->start = 768;
-    part->length = part->pattern->loopLength = 768;
-    for (int32_t time : {0, 256, 512})
-    {
-        cPatternEvent* note = cPatternEvent::Allocate();
-        note->SetNote(60 + time / 256);
-        note->SetVelocity(100);
-        note->time = time;
-        note->length = 128;
-        part->pattern->InsertEventSorted(note);
-    }
-    track->InsertPart(part);
+    ASSERT_TRUE(AddThreeNotesOnSlotTwo());
     StandIn(2)->Module().presetNumber = 2 * 256 + 7;
 
     auto job = Export("User/Projects/Song.qpk");
@@ -429,6 +468,57 @@ TEST_F(cProjectJobsTest, ALoadAskedToStopEndsAtItsStepLeavingTheRecordEmptyAndTh
         EXPECT_EQ(kest->loadedBank, "the project's sounds");
         EXPECT_NE(StandIn(5), nullptr) << "the last synthesizer";
     }
+}
+
+// A load that runs in a job, its result as the load gives it.
+class cLoadJob : public JobQueue::cJob
+{
+public:
+    cLoadJob(cProject& project, const char* path) : mProject(project), mPath(path) {}
+    void Run(JobQueue::cJobQueue*) override { result = mProject.Load(mPath); }
+
+    eLoadResult result = eLoadResult::kFailed;
+
+private:
+    cProject& mProject;
+    cGenStringFixed<260> mPath;
+};
+
+// A stop that comes while the song is read, past the load's own stop points,
+// is a stopped load however the reader ends: here the folder's MIDI song,
+// which reads on to its end and gives a song. Nothing of it counts, and the
+// load says it was stopped rather than loaded or failed.
+TEST_F(cProjectJobsTest, AStopThatComesWhileTheSongIsReadIsAStoppedLoad)
+{
+    SavedSong();
+    ASSERT_TRUE(AddThreeNotesOnSlotTwo());
+    ASSERT_TRUE(project->Save(cGenString("User/Projects/Song.prj"), false));
+    cGenStringFixed<128> error;
+    ASSERT_TRUE(ExportSongToMIDIFile("User/Projects/Song.prj/Package.mid", "Song", error)) << error.CStr();
+    fs::remove(Native("User/Projects/Song.prj/Package.sng"));
+    fs::remove(Native("User/Projects/Song.prj/Package.sng.bak"));
+
+    NewProject("User/Projects/Earlier.prj");
+    cLoadJob job(*project, "User/Projects/Song.prj");
+    cStoppingHost stopping;
+    bool readingSong = false;
+    stopping.onStatus = [&](const std::string& text) { readingSong = readingSong || text == "Loading song"; };
+    // The song's instrument, made by the reader of the MIDI song.
+    kest->onCreate = [&] { job.mCancel = job.mCancel || readingSong; };
+    kest->created = 0;
+    JobQueue::RunJob(&job, nullptr);
+    kest->onCreate = nullptr;
+    EXPECT_TRUE(job.mCancel.load()) << "the song's reader made no instrument";
+    EXPECT_EQ(job.result, eLoadResult::kStopped);
+    EXPECT_STREQ(project->GetErrorText().CStr(), "The project's load was cancelled.");
+    EXPECT_STREQ(project->GetPath().CStr(), "");
+    for (int32_t slot = 0; slot < cProject::kSlotCount; ++slot)
+        EXPECT_EQ(Slot(slot), nullptr) << slot;
+
+    // Not asked to stop, the same load runs whole.
+    cLoadJob whole(*project, "User/Projects/Song.prj");
+    JobQueue::RunJob(&whole, nullptr);
+    EXPECT_EQ(whole.result, eLoadResult::kLoaded) << project->GetErrorText().CStr();
 }
 } // namespace
 } // namespace ProjectTest

@@ -45,7 +45,7 @@ protected:
     bool Load(const char* path)
     {
         project = std::make_unique<cProject>();
-        return project->Load(cGenString(path));
+        return project->Load(cGenString(path)) == eLoadResult::kLoaded;
     }
     static std::string SaveVersionOf(const std::string& docPath)
     {

@@ -147,7 +147,7 @@ TEST_F(MixdownFactoryContent, TheReferenceSongAndTheDemoMixDownBelowFullScale)
         {"family presets", [] { return Arrange(eArrangement::FamilyPresets); }},
         {"mono", [] { return Arrange(eArrangement::Mono); }},
         {"imported", [] { return ImportIntoNewProject(); }},
-        {"demo", [] { return Project().Load(cGenString("User/Projects/Demos/Rock On.prj")); }},
+        {"demo", [] { return Project().Load(cGenString("User/Projects/Demos/Rock On.prj")) == eLoadResult::kLoaded; }},
     };
     for (const auto& c : cases)
     {

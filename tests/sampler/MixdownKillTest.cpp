@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,5 +65,31 @@ TEST_F(MixdownKillTest, AKillAtEachStepOfTheCommitLeavesTheOldOrTheNewMixWhole)
 TEST_F(MixdownKillTest, AKillAtAnyMomentLeavesTheOldOrTheNewMixWhole)
 {
     KillHarness::ExpectRandomKillsSurvived(Kind(), 20, 12101);
+}
+
+// Stems rendered one file after another, killed at each step: the stem
+// folder appears with every stem or not at all, and a later start sweeps
+// what the kill left aside.
+TEST_F(MixdownKillTest, AStemFolderKilledAtEachStepAppearsWithEveryStemOrNotAtAll)
+{
+    AddPart(3, 0, kBar, 72, kBar);
+    const std::string stems = Native("User/Mixdowns/Stems");
+    const auto render = [this] {
+        return Render("User/Mixdowns/Stems", cMixdown::kRegionEntireSong, cMixdown::kOutputMixerChannels, false) ==
+               cMixdown::kResultWritten;
+    };
+    ASSERT_TRUE(render());
+    const std::vector<std::string> whole = FolderNames(stems);
+    ASSERT_GE(whole.size(), 2u);
+    std::filesystem::remove_all(stems);
+    const int steps = KillHarness::KillAtEveryStep(render, [&](int step) {
+        SCOPED_TRACE(testing::Message() << "killed at step " << step);
+        EXPECT_TRUE(!std::filesystem::exists(stems) || FolderNames(stems) == whole);
+        KillHarness::NextStart({Documents()});
+        EXPECT_EQ(KillHarness::Temporaries(Documents()), std::vector<std::string>{});
+        std::filesystem::remove_all(stems);
+    });
+    // Each stem's file, then the folder's name.
+    EXPECT_GE(steps, int(whole.size()) + 1);
 }
 } // namespace

@@ -7,11 +7,16 @@
 #include "ui/WidgetProgress.h"
 
 class cFileBrowserHost;
+class cFolderAside;
 class cLayoutItemSpacer;
 class cProject;
 class cWidgetButton;
 class cWidgetFileBrowser;
 class cWidgetSpinButton;
+namespace File
+{
+class cFileSystem;
+}
 namespace Zip
 {
 struct sProgress;
@@ -67,7 +72,8 @@ public:
 
     // Loads a project folder into the project, or unpacks an archive into a
     // new folder beside it ("Song.qpk" into "Song.prj", or "Song-02.prj"
-    // when that is taken) and loads that.
+    // when that is taken), which appears under its name only whole, and
+    // loads that.
     class cJobLoadProject : public cWidgetProgress::cJob
     {
     public:
@@ -83,7 +89,12 @@ public:
         uint8_t result = 0;
 
     private:
-        bool Unpack();
+        // Names tried when other imports take the chosen one meanwhile.
+        static constexpr int kNameAttempts = 8;
+
+        int32_t Unpack();
+        bool TakeFreeName(File::cFileSystem& documents, const cFolderAside& aside, const char* leaf,
+                          cGenString& folder);
     };
 
     // Saves the project into a folder: its own, or a new one ("Save As").
@@ -99,8 +110,9 @@ public:
         uint8_t result = 0;
     };
 
-    // Exports the project into a new work folder beside the chosen archive,
-    // packs the folder into the archive and deletes the folder.
+    // Exports the project into a work folder built aside, beside the chosen
+    // archive (a hidden temporary holding "<name>.prj"), packs the folder into
+    // the archive and deletes it.
     class cJobExportProject : public cWidgetProgress::cJob
     {
     public:

@@ -6,6 +6,7 @@
 #include "audio/InstrumentPackageRegistry.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/FolderAside.h"
 #include "base/PathUtils.h"
 #include "base/UniqueFileName.h"
 #include "base/Zip.h"
@@ -55,50 +56,71 @@ cSetupPanelProject::cJobLoadProject::cJobLoadProject(cProject* loadInto, const c
 void cSetupPanelProject::cJobLoadProject::Run(JobQueue::cJobQueue*)
 {
     const bool archive = strcasecmp(PathGetExtension(path).CStr(), "qpk") == 0;
-    if (archive && !Unpack())
+    const int32_t unpacked = archive ? Unpack() : Zip::kResultOk;
+    if (unpacked == Zip::kResultFailed)
     {
         errorText.AssignCStr(kDecompressFailed);
         result = 0;
-        // Stopped by a close, it leaves the project empty, as a stopped load
-        // of a folder does: the changes it held were saved or declined before.
-        if (mCancel.load())
-            project->Unload();
         return;
     }
-    result = project->Load(path) ? 1 : 0;
-    if (!result)
+    // A close that stopped the unpack stopped the load: the project is left
+    // empty, as by a stopped load of a folder (the changes it held were saved
+    // or declined before).
+    const bool loaded = unpacked == Zip::kResultOk ? project->Load(path) == eLoadResult::kLoaded : project->StopLoad();
+    result = loaded ? 1 : 0;
+    if (!loaded)
         errorText.Assign(project->GetErrorText());
     else if (archive)
         ApplyAllExportMaps();
 }
 
-// Into a folder no one had: one the job made, and the only one it deletes
-// (when the archive cannot be unpacked, or a close stops the unpacking).
-// The unpacked folder stays when the project in it does not load.
-bool cSetupPanelProject::cJobLoadProject::Unpack()
+// Into a folder no one had, built aside and taking its name only whole: a
+// kill meanwhile leaves a hidden temporary that no listing shows and a later
+// start sweeps, and a second import of the archive still takes the name.
+// The unpacked folder stays when the project in it does not load. The
+// extractor's result: cancelled when a close stopped it.
+int32_t cSetupPanelProject::cJobLoadProject::Unpack()
 {
     File::cFileSystem* documents = Documents();
     cGenStringFixed<260> folder(path);
     ReplaceExtension(folder, ".prj");
     nameChanged = MakeUniqueFileName(folder, true) ? 1 : 0;
-    cGenStringFixed<260> nativeArchive, nativeFolder;
-    if (!documents || documents->Exists(folder) || !NativePath(*documents, path, nativeArchive) ||
-        !NativePath(*documents, folder, nativeFolder) || !documents->CreateFolder(folder))
-        return false;
+    cGenStringFixed<260> nativeArchive, unpacked, nativeUnpacked;
+    if (!documents || documents->Exists(folder) || !NativePath(*documents, path, nativeArchive))
+        return Zip::kResultFailed;
+    const cGenStringFixed<260> leaf(PathGetFileName(folder));
+    cFolderAside aside(folder);
+    if (!aside.PathOf(leaf.CStr(), unpacked) || !NativePath(*documents, unpacked, nativeUnpacked))
+        return Zip::kResultFailed;
     GetProjectHost().SetStatusText("Decompressing ...");
     void* handle = Zip::OpenArchiveForReading(nativeArchive.CStr());
     Zip::cZipExtractor extractor = {};
     extractor.progress = cDelegate(this, &cJobLoadProject::OnUnpackProgress);
-    const bool unpacked = handle && extractor.ExtractAll(handle, nativeFolder.CStr(), false) == Zip::kResultOk;
+    const int32_t extracted = handle ? extractor.ExtractAll(handle, nativeUnpacked.CStr(), false) : Zip::kResultFailed;
     if (handle)
         Zip::CloseArchiveForReading(handle);
-    if (!unpacked)
-    {
-        documents->Delete(folder);
-        return false;
-    }
+    if (extracted != Zip::kResultOk)
+        return extracted;
+    if (!TakeFreeName(*documents, aside, leaf.CStr(), folder))
+        return Zip::kResultFailed;
     path.Assign(folder);
-    return true;
+    return Zip::kResultOk;
+}
+
+// The unpacked folder takes the chosen name, or the next free one when
+// another import took that meanwhile: a rename never replaces a folder.
+bool cSetupPanelProject::cJobLoadProject::TakeFreeName(File::cFileSystem& documents, const cFolderAside& aside,
+                                                       const char* leaf, cGenString& folder)
+{
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt)
+    {
+        if (aside.MoveOut(leaf, folder))
+            return true;
+        if (!documents.Exists(folder) || !MakeUniqueFileName(folder, true))
+            return false;
+        nameChanged = 1;
+    }
+    return false;
 }
 
 void cSetupPanelProject::cJobLoadProject::OnUnpackProgress(Zip::sProgress* progress)
@@ -125,26 +147,26 @@ void cSetupPanelProject::cJobSaveProject::Run(JobQueue::cJobQueue*)
 
 cSetupPanelProject::cJobExportProject::cJobExportProject(cProject* exported, const cGenString& chosenPath)
     : name(PathGetFileName(chosenPath))
-    , workFolder(chosenPath)
     , archivePath(chosenPath)
     , project(exported)
 {
     PathRemoveExtension(name);
-    ReplaceExtension(workFolder, ".prj");
-    // A folder no one has: the job made it, and deletes it afterwards.
-    if (!MakeUniqueFileName(workFolder, false))
-        workFolder.AssignCStr("");
-    midiPath.Assign(workFolder);
-    cGenStringFixed<260> midiName(name);
-    midiName.AppendCString(".mid");
-    PathAppend(midiPath, midiName);
     ReplaceExtension(archivePath, ".qpk");
 }
 
+// The project is exported into a work folder built aside, which no listing
+// shows and a later start sweeps when a kill leaves it; whatever the
+// outcome, it goes when the job ends.
 void cSetupPanelProject::cJobExportProject::Run(JobQueue::cJobQueue*)
 {
-    File::cFileSystem* documents = Documents();
-    if (!documents || workFolder.IsEmpty())
+    cGenStringFixed<260> target(archivePath);
+    ReplaceExtension(target, ".prj");
+    const cGenStringFixed<260> folderName(PathGetFileName(target));
+    const cFolderAside aside(target);
+    cGenStringFixed<260> midiName(name);
+    midiName.AppendCString(".mid");
+    if (!aside.PathOf(folderName.CStr(), workFolder) || !aside.PathOf(folderName.CStr(), midiPath) ||
+        !PathAppend(midiPath, midiName))
     {
         errorText.AssignCStr(kNoFolder);
         result = 0;
@@ -162,7 +184,6 @@ void cSetupPanelProject::cJobExportProject::Run(JobQueue::cJobQueue*)
             result = 0;
         }
     }
-    documents->Delete(workFolder);
 }
 
 // The song as a MIDI file beside the project, for players elsewhere; the

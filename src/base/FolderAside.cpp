@@ -1,0 +1,62 @@
+#include "base/FolderAside.h"
+
+#include "base/DeletableRoots.h"
+#include "base/DiskFiles.h"
+#include "base/FileSystem.h"
+#include "base/FileSystemRegistry.h"
+#include "base/PathUtils.h"
+#include "base/SafeWrite.h"
+
+#include <unistd.h>
+
+namespace
+{
+File::cFileSystem* Documents() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr; }
+
+bool NativePath(const cGenString& docPath, cGenStringFixed<260>& native)
+{
+    File::cFileSystem* documents = Documents();
+    if (!documents)
+        return false;
+    native.Assign(*documents->GetRootPath());
+    return PathAppend(native, docPath);
+}
+} // namespace
+
+cFolderAside::cFolderAside(const cGenString& target)
+{
+    cGenStringFixed<260> native;
+    if (!NativePath(target, native))
+        return;
+    mHeld = CreateTemporaryFolder(native.CStr(), mNative);
+    if (mHeld < 0)
+        return;
+    mDocPath.Assign(target);
+    PathStripToDirectory(mDocPath);
+    const cGenString leaf = PathGetFileName(cGenString::ConstructView(mNative.c_str()));
+    if (!PathAppend(mDocPath, leaf))
+        mDocPath.AssignCStr("");
+}
+
+cFolderAside::~cFolderAside()
+{
+    if (mHeld < 0)
+        return;
+    DeleteFileOrDirectory(mNative.c_str());
+    ::close(mHeld);
+}
+
+bool cFolderAside::PathOf(const char* name, cGenString& docPath) const
+{
+    if (mHeld < 0 || mDocPath.IsEmpty())
+        return false;
+    docPath.Assign(mDocPath);
+    return docPath.Length() == mDocPath.Length() && PathAppend(docPath, cGenString::ConstructView(name));
+}
+
+bool cFolderAside::MoveOut(const char* name, const cGenString& target) const
+{
+    cGenStringFixed<260> entry, from, to;
+    return PathOf(name, entry) && NativePath(entry, from) && NativePath(target, to) &&
+           RenameNoReplace(from.CStr(), to.CStr());
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "base/GenString.h"
+
+#include <string>
+
+// A folder that a kill could cut while it is filled piece by piece (an
+// archive unpacked, a project exported for packing) is built aside: inside a
+// hidden temporary of ours beside its target (StaleTemporaries.h), which
+// holds the marker from its first moment and is held locked while this
+// lives. No listing shows the temporary, and a later start's sweep removes
+// what a kill left of it; the folder takes its name only whole, as the last
+// step (MoveOut). The temporary goes with this object, with all it still
+// holds.
+class cFolderAside
+{
+public:
+    // target: a path in the "Doc" mount ("User/Projects/Song.prj"); the
+    // temporary is made beside it, its missing folders first.
+    explicit cFolderAside(const cGenString& target);
+    ~cFolderAside();
+    cFolderAside(const cFolderAside&) = delete;
+    cFolderAside& operator=(const cFolderAside&) = delete;
+
+    bool IsMade() const { return mHeld >= 0; }
+    // The path in the "Doc" mount of an entry inside the temporary; false
+    // when the temporary was not made or the path does not fit.
+    bool PathOf(const char* name, cGenString& docPath) const;
+    // The entry inside the temporary takes the target's name (a path in the
+    // "Doc" mount) in one rename, never over anything there: false, the
+    // entry left where it was, when the target is taken or the rename fails.
+    bool MoveOut(const char* name, const cGenString& target) const;
+
+private:
+    std::string mNative;
+    cGenStringFixed<260> mDocPath;
+    int mHeld = -1;
+};
