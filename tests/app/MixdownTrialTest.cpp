@@ -64,13 +64,12 @@ class MixdownTrialTest : public cProgramTrial
 protected:
     MixdownTrialTest() : cProgramTrial("mixdown-trial", "mixdown-trial") {}
 
-    // Screenshots until the test passes on one or the time runs out; the last one.
+    // Screenshots until the test passes on one, the last kept under the
+    // name; whether one did before the time ran out.
     template <class F>
-    cScreenshot ShotWhen(const std::string& name, F&& test, double seconds = 60.0)
+    [[nodiscard]] bool ShotWhen(const std::string& name, F&& test, double seconds = 60.0)
     {
-        cScreenshot shot;
-        WaitUntil([&] { return test(shot = Shot(name)); }, seconds);
-        return shot;
+        return WaitUntil([&] { return test(Shot(name)); }, seconds);
     }
     static bool ShowsDialogue(const cScreenshot& shot) { return Pixel(shot, kFormatUpX, kFormatUpY).IsLitBlue(); }
     static bool ShowsKeyboard(const cScreenshot& shot)
@@ -84,14 +83,13 @@ protected:
     }
     // The keyboard's return tapped with the program held, and let run a frame
     // at a time until it shows the render's overlay: a busy machine's shots
-    // are slower than the render, which would end unseen.
-    std::unique_ptr<cHold> ReturnAndCatchOverlay()
+    // are slower than the render, which would end unseen. The keyboard
+    // slides away and the overlay fades in over some frames first.
+    ::testing::AssertionResult ReturnAndCatchOverlay(cHold& hold)
     {
-        auto hold = std::make_unique<cHold>(*mProgram);
-        Input(*hold, MoveTo(kReturnX, kReturnY) + " mousedown 1");
-        Input(*hold, "mouseup 1");
-        StepUntil(*hold, [&] { return ShowsOverlay(Shot("probe")); });
-        return hold;
+        Input(hold, MoveTo(kReturnX, kReturnY) + " mousedown 1");
+        Input(hold, "mouseup 1");
+        return StepUntil(hold, "the render's overlay", [&] { return ShowsOverlay(Shot("probe")); });
     }
     static bool ShowsAlert(const cScreenshot& shot)
     {
@@ -150,19 +148,20 @@ TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing
     Click(kManageX, kBarMiddle);
     StillShot("1-project-page");
     Tap(kMixdownPageX, kMixdownPageY);
-    ASSERT_TRUE(ShowsDialogue(ShotWhen("2-dialogue", ShowsDialogue, 30.0))) << "the mixdown dialogue";
+    ASSERT_TRUE(ShotWhen("2-dialogue", ShowsDialogue, 30.0)) << "the mixdown dialogue never showed";
     StillShot("probe");
     Tap(kFormatUpX, kFormatUpY);
     Tap(kFormatUpX, kFormatUpY);
     StillShot("3-ogg-128");
     Tap(kMixdownX, kMixdownY);
-    ASSERT_TRUE(ShowsKeyboard(ShotWhen("4-proposed-name", ShowsKeyboard, 30.0))) << "the name asked for";
+    ASSERT_TRUE(ShotWhen("4-proposed-name", ShowsKeyboard, 30.0)) << "the keyboard for the name never showed";
     StillShot("probe");
     {
-        const std::unique_ptr<cHold> hold = ReturnAndCatchOverlay();
-        EXPECT_TRUE(ShowsOverlay(Shot("5-rendering"))) << "the overlay while it renders";
+        cHold hold(*mProgram);
+        ASSERT_TRUE(ReturnAndCatchOverlay(hold));
+        Shot("5-rendering");
     }
-    ASSERT_TRUE(ShowsAlert(ShotWhen("probe", ShowsAlert, 600.0))) << "no report within ten minutes";
+    ASSERT_TRUE(ShotWhen("probe", ShowsAlert, 600.0)) << "no report within ten minutes";
     // Read once the alert has faded in.
     const cScreenshot report = StillShot("6-completed");
     EXPECT_TRUE(IsDark(Pixel(report, kShowFileX, kShowFileY))) << "\"Mixdown Completed\" with \"Show File\"";
@@ -183,20 +182,21 @@ TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing
     // The second run, proposed as "Untitled-02.ogg", cancelled while it renders.
     StillShot("probe");
     Tap(kOkX, kOkY);
-    ASSERT_TRUE(ShowsDialogue(ShotWhen("7-dialogue-again", ShowsDialogue, 30.0)));
+    ASSERT_TRUE(ShotWhen("7-dialogue-again", ShowsDialogue, 30.0)) << "the mixdown dialogue never showed again";
     StillShot("probe");
     Tap(kMixdownX, kMixdownY);
-    ASSERT_TRUE(ShowsKeyboard(ShotWhen("8-proposed-name", ShowsKeyboard, 30.0)));
+    ASSERT_TRUE(ShotWhen("8-proposed-name", ShowsKeyboard, 30.0)) << "the keyboard for the name never showed again";
     StillShot("probe");
     // "Cancel" is tapped as soon as the overlay shows, the render held
     // while the trial looks and taps.
     {
-        const std::unique_ptr<cHold> hold = ReturnAndCatchOverlay();
-        ASSERT_TRUE(ShowsOverlay(Shot("9-rendering-again"))) << "the overlay while it renders";
-        Input(*hold, MoveTo(kCancelX, kCancelY) + " mousedown 1");
-        Input(*hold, "mouseup 1");
+        cHold hold(*mProgram);
+        ASSERT_TRUE(ReturnAndCatchOverlay(hold));
+        Shot("9-rendering-again");
+        Input(hold, MoveTo(kCancelX, kCancelY) + " mousedown 1");
+        Input(hold, "mouseup 1");
     }
-    ASSERT_TRUE(ShowsAlert(ShotWhen("probe", ShowsAlert, 120.0))) << "no alert after the cancel";
+    ASSERT_TRUE(ShotWhen("probe", ShowsAlert, 120.0)) << "no alert after the cancel";
     const cScreenshot cancelled = StillShot("10-cancelled");
     EXPECT_TRUE(IsLight(Pixel(cancelled, kShowFileX, kShowFileY))) << "\"Mixdown Cancelled\": OK alone";
     const int title = TitleWidth(cancelled);
@@ -225,13 +225,13 @@ TEST_F(MixdownTrialTest, TheDemoProjectIsMixedDownBelowFullScale)
     Click(kManageX, kBarMiddle);
     StillShot("probe");
     Tap(kMixdownPageX, kMixdownPageY);
-    ASSERT_TRUE(ShowsDialogue(ShotWhen("demo-1-dialogue", ShowsDialogue, 30.0))) << "the mixdown dialogue";
+    ASSERT_TRUE(ShotWhen("demo-1-dialogue", ShowsDialogue, 30.0)) << "the mixdown dialogue never showed";
     StillShot("probe");
     Tap(kMixdownX, kMixdownY);
-    ASSERT_TRUE(ShowsKeyboard(ShotWhen("demo-2-proposed-name", ShowsKeyboard, 30.0))) << "the name asked for";
+    ASSERT_TRUE(ShotWhen("demo-2-proposed-name", ShowsKeyboard, 30.0)) << "the keyboard for the name never showed";
     StillShot("probe");
     Tap(kReturnX, kReturnY);
-    ASSERT_TRUE(ShowsAlert(ShotWhen("probe", ShowsAlert, 120.0))) << "no report within two minutes";
+    ASSERT_TRUE(ShotWhen("probe", ShowsAlert, 120.0)) << "no report within two minutes";
     const cScreenshot report = StillShot("demo-3-completed");
     EXPECT_TRUE(IsDark(Pixel(report, kShowFileX, kShowFileY))) << "\"Mixdown Completed\" with \"Show File\"";
     ASSERT_EQ(Mixdowns(), std::set<std::string>{"Rock On.wav"});

@@ -55,7 +55,7 @@ protected:
     MixingDeskTrialTest() : cProgramTrial("desk-trial", "desk-trial") {}
 
     // A finger resting on the spot until the condition shows, then lifted.
-    bool HoldUntil(int x, int y, const std::function<bool()>& shown)
+    [[nodiscard]] bool HoldUntil(int x, int y, const std::function<bool()>& shown)
     {
         Input(MoveTo(x, y) + " sleep 0.1 mousedown 1");
         const bool seen = WaitUntil(shown);
@@ -118,14 +118,14 @@ TEST_F(MixingDeskTrialTest, AChainIsSavedClearedAndLoadedThroughTheBrowserAndKep
     ASSERT_TRUE(HoldUntil(kSlot1X, kSlotY, [&] { return ChooserOpen(); })) << "the chooser";
     Shot("2-chooser");
     Tap(kChooserRowX, kChooserFirstRowY + 2 * kChooserRowPitch);
-    ASSERT_TRUE(TapUntil(kChooserOKX, kChooserButtonY, [&] { return DeskAlone(); }));
+    ASSERT_TRUE(TapUntil(kChooserOKX, kChooserButtonY, [&] { return DeskAlone(); })) << "the desk after OK";
     ASSERT_TRUE(WaitUntil([&] { return Slot1Label() != emptyLabel; })) << "the slot names its unit";
     const std::string chosenLabel = Slot1Label();
     Shot("3-eq-inserted");
 
     // "Save Chain": the browser opens in the favourites; "Save As" asks for
     // a name, and the save closes browser and chooser.
-    ASSERT_TRUE(HoldUntil(kSlot1X, kSlotY, [&] { return ChooserOpen(); }));
+    ASSERT_TRUE(HoldUntil(kSlot1X, kSlotY, [&] { return ChooserOpen(); })) << "the chooser";
     ASSERT_TRUE(TapUntil(kSaveChainX, kChooserButtonY, [&] { return BrowserOpen(); })) << "the save browser";
     Shot("4-save-browser");
     const std::string before = Region(130, 40, 760, 50);
@@ -138,25 +138,25 @@ TEST_F(MixingDeskTrialTest, AChainIsSavedClearedAndLoadedThroughTheBrowserAndKep
     Input("key --window " + mWindow + " Return");
     const std::string chain = Documents("User/FX Favourites/Trial.qfx");
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(chain); })) << "the chain file";
-    ASSERT_TRUE(WaitUntil([&] { return DeskAlone(); }));
+    ASSERT_TRUE(WaitUntil([&] { return DeskAlone(); })) << "the desk after the save";
     Shot("6-saved");
     EXPECT_EQ(std::system(("xmllint --noout '" + chain + "'").c_str()), 0);
     EXPECT_NE(Text(chain).find("<SLOT1 Type=\"EQ-3B\">"), std::string::npos) << Text(chain);
 
     // "Clear Chain", then OK: the slot is empty again.
-    ASSERT_TRUE(HoldUntil(kSlot1X, kSlotY, [&] { return ChooserOpen(); }));
+    ASSERT_TRUE(HoldUntil(kSlot1X, kSlotY, [&] { return ChooserOpen(); })) << "the chooser";
     ASSERT_TRUE(TapUntil(kClearChainX, kChooserButtonY, [&] { return AlertOpen(); })) << "the clear question";
     Shot("7-clear-question");
-    ASSERT_TRUE(TapUntil(kAlertOKX, kAlertButtonY, [&] { return DeskAlone(); }));
+    ASSERT_TRUE(TapUntil(kAlertOKX, kAlertButtonY, [&] { return DeskAlone(); })) << "the desk after OK";
     ASSERT_TRUE(WaitUntil([&] { return Slot1Label() == emptyLabel; })) << "the chain cleared";
     Shot("8-cleared");
 
     // "Load Chain": the saved file chosen and loaded brings the unit back.
-    ASSERT_TRUE(HoldUntil(kSlot1X, kSlotY, [&] { return ChooserOpen(); }));
+    ASSERT_TRUE(HoldUntil(kSlot1X, kSlotY, [&] { return ChooserOpen(); })) << "the chooser";
     ASSERT_TRUE(TapUntil(kLoadChainX, kChooserButtonY, [&] { return BrowserOpen(); })) << "the load browser";
     Tap(kBrowserRowX, kBrowserFirstRowY);
     Shot("9-load-browser");
-    ASSERT_TRUE(TapUntil(kBrowserAcceptX, kBrowserAcceptY, [&] { return DeskAlone(); }));
+    ASSERT_TRUE(TapUntil(kBrowserAcceptX, kBrowserAcceptY, [&] { return DeskAlone(); })) << "the desk after the load";
     ASSERT_TRUE(WaitUntil([&] { return Slot1Label() == chosenLabel; })) << "the loaded chain";
     Shot("10-loaded");
 
@@ -245,7 +245,7 @@ TEST_F(MixingDeskTrialTest, EachUnitIsInsertedTurnedAndSwitchedOffAndKeptWithThe
         std::string prefix = std::to_string(shot++) + "-" + unit.type;
         std::replace(prefix.begin(), prefix.end(), ' ', '-');
         Shot(prefix + "-chosen");
-        ASSERT_TRUE(TapUntil(kChooserOKX, kChooserButtonY, [&] { return DeskAlone(); }));
+        ASSERT_TRUE(TapUntil(kChooserOKX, kChooserButtonY, [&] { return DeskAlone(); })) << "the desk after OK";
         ASSERT_TRUE(WaitUntil([&] { return SlotLabel(unit.slot) != emptyLabel; })) << "the slot names its unit";
 
         const int cellX = kCellX + (unit.slot % 2) * kCellWidth, cellY = kCellY + (unit.slot / 2) * kCellHeight;
@@ -298,7 +298,7 @@ class MixingDeskAudioTrialTest : public MixingDeskTrialTest
 {
 protected:
     // A tap on the window at rest, until it shows something else.
-    bool TapUntilChanged(int x, int y)
+    [[nodiscard]] bool TapUntilChanged(int x, int y)
     {
         const std::string before = StillShot("probe").Region(0, 0, 1024, 768);
         Tap(x, y);
@@ -341,7 +341,7 @@ protected:
         for (int i = 0; i < 2; ++i)
         {
             Tap(kStopX, kBarY);
-            WaitForFrames(Frames() + size_t(kRate * 0.3));
+            EXPECT_TRUE(WaitForFrames(Frames() + size_t(kRate * 0.3)));
         }
         cPlayed played;
         played.play = Frames();
@@ -349,10 +349,10 @@ protected:
         std::optional<size_t> sounding;
         EXPECT_TRUE(WaitUntil([&] { return (sounding = DiskCaptureFirstSound(mAudio, played.play)).has_value(); }))
             << "the song never sounded";
-        WaitForFrames(sounding.value_or(played.play) + size_t(kRate * 4.0));
+        EXPECT_TRUE(WaitForFrames(sounding.value_or(played.play) + size_t(kRate * 4.0)));
         played.stop = Frames();
         Tap(kStopX, kBarY);
-        WaitForFrames(played.stop + size_t(kRate * 4.0));
+        EXPECT_TRUE(WaitForFrames(played.stop + size_t(kRate * 4.0)));
         return played;
     }
     static double RMS(const std::vector<int16_t>& samples, size_t from, size_t frames)
@@ -399,26 +399,29 @@ TEST_F(MixingDeskAudioTrialTest, TheEQLeavesTheLevelAndTheReverbsTailFollowsItsS
     const int eqSwitchX = kCellX + 48, eqSwitchY = kCellY + 26;
     const int reverbSwitchX = kCellX + kCellWidth + 51, reverbSwitchY = kCellY + 46;
     const auto lit = [&](int x, int y) { return Pixel(Shot("probe"), x + kSwitchFaceOffsetX, y).IsLitBlue(); };
-    ASSERT_TRUE(HoldUntil(kSlot1X, kSlotY, [&] { return ChooserOpen(); }));
+    ASSERT_TRUE(HoldUntil(kSlot1X, kSlotY, [&] { return ChooserOpen(); })) << "the chooser";
     Tap(kChooserRowX, kChooserFirstRowY + 2 * kChooserRowPitch);
-    ASSERT_TRUE(TapUntil(kChooserOKX, kChooserButtonY, [&] { return DeskAlone(); }));
+    ASSERT_TRUE(TapUntil(kChooserOKX, kChooserButtonY, [&] { return DeskAlone(); })) << "the desk after OK";
     ASSERT_TRUE(WaitUntil([&] { return lit(eqSwitchX, eqSwitchY); })) << "EQ-3B on";
-    ASSERT_TRUE(HoldUntil(kSlot1X + 2 * kSlotPitch, kSlotY, [&] { return ChooserOpen(); }));
+    ASSERT_TRUE(HoldUntil(kSlot1X + 2 * kSlotPitch, kSlotY, [&] { return ChooserOpen(); })) << "the chooser";
     Drag(kListDragX, kListDragFromY, 0, kListDragToY - kListDragFromY);
-    ASSERT_TRUE(WaitUntilStill(300, 297, 420, 233));
+    ASSERT_TRUE(WaitUntilStill(300, 297, 420, 233)) << "the chooser's list at rest";
     Tap(kChooserRowX, kChooserFirstRowY + 3 * kChooserRowPitch);
-    ASSERT_TRUE(TapUntil(kChooserOKX, kChooserButtonY, [&] { return DeskAlone(); }));
+    ASSERT_TRUE(TapUntil(kChooserOKX, kChooserButtonY, [&] { return DeskAlone(); })) << "the desk after OK";
     ASSERT_TRUE(WaitUntil([&] { return lit(reverbSwitchX, reverbSwitchY); })) << "Q-HALLS on";
-    ASSERT_TRUE(TapUntil(reverbSwitchX, reverbSwitchY, [&] { return !lit(reverbSwitchX, reverbSwitchY); }));
+    ASSERT_TRUE(TapUntil(reverbSwitchX, reverbSwitchY, [&] { return !lit(reverbSwitchX, reverbSwitchY); }))
+        << "Q-HALLS off";
     Shot("audio-2-eq-on");
 
     cPlayed eqOn = PlayFromStart();
     ASSERT_TRUE(TapUntil(eqSwitchX, eqSwitchY, [&] { return !lit(eqSwitchX, eqSwitchY); })) << "EQ-3B off";
     cPlayed reverbOff = PlayFromStart();
-    ASSERT_TRUE(TapUntil(reverbSwitchX, reverbSwitchY, [&] { return lit(reverbSwitchX, reverbSwitchY); }));
+    ASSERT_TRUE(TapUntil(reverbSwitchX, reverbSwitchY, [&] { return lit(reverbSwitchX, reverbSwitchY); }))
+        << "Q-HALLS on";
     Shot("audio-3-reverb-on");
     cPlayed reverbOn = PlayFromStart();
-    ASSERT_TRUE(TapUntil(reverbSwitchX, reverbSwitchY, [&] { return !lit(reverbSwitchX, reverbSwitchY); }));
+    ASSERT_TRUE(TapUntil(reverbSwitchX, reverbSwitchY, [&] { return !lit(reverbSwitchX, reverbSwitchY); }))
+        << "Q-HALLS off";
     cPlayed reverbOffAgain = PlayFromStart();
     size_t end = Frames();
 
@@ -507,7 +510,7 @@ TEST_F(MixingDeskAudioTrialTest, AStripIsFadedPannedMutedAndSoloedAndTheMastersM
     ASSERT_TRUE(TapUntil(kPageX, kPageForwardY, [&] {
         return Region(kNamesX, kNamesY, kNamesWidth, kNamesHeight) != firstPage;
     })) << "paged forward";
-    ASSERT_TRUE(WaitUntilStill(kNamesX, kNamesY, kNamesWidth, kNamesHeight));
+    ASSERT_TRUE(WaitUntilStill(kNamesX, kNamesY, kNamesWidth, kNamesHeight)) << "the next strips' names at rest";
     Shot("strips-6-paged");
     ASSERT_TRUE(TapUntil(kPageX, kPageBackY, [&] {
         return Region(kNamesX, kNamesY, kNamesWidth, kNamesHeight) == firstPage;
@@ -516,18 +519,18 @@ TEST_F(MixingDeskAudioTrialTest, AStripIsFadedPannedMutedAndSoloedAndTheMastersM
     // The master's chain: EQ-3B and Q-HALLS after the returns, then Q-HALLS
     // dragged before EQ-3B.
     Tap(kOutX, kNameY);
-    ASSERT_TRUE(WaitUntil([&] { return DeskAlone(); }));
+    ASSERT_TRUE(WaitUntil([&] { return DeskAlone(); })) << "the master's chain on the desk";
     const int eqSlot = 2, reverbSlot = 3;
     const std::string empty = SlotLabel(eqSlot);
-    ASSERT_TRUE(HoldUntil(kSlot1X + eqSlot * kSlotPitch, kSlotY, [&] { return ChooserOpen(); }));
+    ASSERT_TRUE(HoldUntil(kSlot1X + eqSlot * kSlotPitch, kSlotY, [&] { return ChooserOpen(); })) << "the chooser";
     Tap(kChooserRowX, kChooserFirstRowY + 2 * kChooserRowPitch);
-    ASSERT_TRUE(TapUntil(kChooserOKX, kChooserButtonY, [&] { return DeskAlone(); }));
+    ASSERT_TRUE(TapUntil(kChooserOKX, kChooserButtonY, [&] { return DeskAlone(); })) << "the desk after OK";
     ASSERT_TRUE(WaitUntil([&] { return SlotLabel(eqSlot) != empty; })) << "EQ-3B inserted";
-    ASSERT_TRUE(HoldUntil(kSlot1X + reverbSlot * kSlotPitch, kSlotY, [&] { return ChooserOpen(); }));
+    ASSERT_TRUE(HoldUntil(kSlot1X + reverbSlot * kSlotPitch, kSlotY, [&] { return ChooserOpen(); })) << "the chooser";
     Drag(kListDragX, kListDragFromY, 0, kListDragToY - kListDragFromY);
-    ASSERT_TRUE(WaitUntilStill(300, 297, 420, 233));
+    ASSERT_TRUE(WaitUntilStill(300, 297, 420, 233)) << "the chooser's list at rest";
     Tap(kChooserRowX, kChooserFirstRowY + 3 * kChooserRowPitch);
-    ASSERT_TRUE(TapUntil(kChooserOKX, kChooserButtonY, [&] { return DeskAlone(); }));
+    ASSERT_TRUE(TapUntil(kChooserOKX, kChooserButtonY, [&] { return DeskAlone(); })) << "the desk after OK";
     ASSERT_TRUE(WaitUntil([&] { return SlotLabel(reverbSlot) != empty; })) << "Q-HALLS inserted";
     const std::string eq = SlotLabel(eqSlot), reverb = SlotLabel(reverbSlot);
     Shot("strips-7-chain");

@@ -34,7 +34,7 @@ constexpr double kExitSeconds = 30.0;
 constexpr double kStartSeconds = 60.0;
 constexpr const char* kSettings = "/Documents/GlobalSettings.dat";
 
-bool WaitUntil(const std::function<bool()>& done)
+[[nodiscard]] bool WaitUntil(const std::function<bool()>& done)
 {
     for (int poll = 0; poll < int(kStartSeconds * 20); ++poll)
     {
@@ -209,7 +209,7 @@ protected:
         EXPECT_TRUE(WaitUntil([&] {
             said = running->ErrorOutput();
             return std::regex_search(said, usingShared);
-        }));
+        })) << "the shared folder named on standard error";
         std::smatch found;
         EXPECT_TRUE(std::regex_search(said, found, usingShared)) << said;
         const std::string used = found.empty() ? "" : found.str(1);

@@ -316,7 +316,7 @@ TEST(PadPageProgramTest, ABarResampledIntoAPadNamesItsTileInTheFrameTheEditorDoe
         });
         walk.TapButton(*cMainUI::GetInstance()->GetStatusBar(), cWidgetStatusBar::kBack);
         walk.TapNamed("OK");
-        walk.SettleUntil([&] { return !editorNames.empty(); });
+        EXPECT_TRUE(walk.SettleUntil([&] { return !editorNames.empty(); })) << "the editor never named a new sample";
         walk.WatchEachFrame(nullptr);
     });
     EXPECT_EQ(RunInProcess(application), 0);

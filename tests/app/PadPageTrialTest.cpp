@@ -12,6 +12,7 @@
 
 #include "ProgramTrial.h"
 #include "audio/TonePitch.h"
+#include "instruments/pads/TriggerPadVoices.h"
 #include "base/File.h"
 #include "sequencer/Pattern.h"
 #include "sequencer/PatternEvent.h"
@@ -47,7 +48,9 @@ constexpr int kAcceptX = 969, kAcceptY = 745, kSaveAsY = 700, kUpX = 874;
 // Inside the browser's list, over a pad's tile on the pad page.
 constexpr int kBrowserProbeX = 600, kBrowserProbeY = 500;
 constexpr int kAlertNoX = 457, kAlertMiddleX = 563, kAlertRightX = 669, kAlertY = 194;
-constexpr int kRecordX = 998, kStopX = 891, kSongX = 78, kBarY = 15;
+constexpr int kRecordX = 998, kStopX = 891, kSongX = 78, kLoopX = 679, kBarY = 15;
+// A lit button of the bar shows blue left of its middle.
+constexpr int kBarLitOffsetX = -20, kBarLitY = 6;
 // The left end of the loop bar under the bar's song position: it fills in
 // the record colour once recording has passed the loop's start, never in the
 // count-in.
@@ -63,6 +66,34 @@ constexpr int kHitHz = 3000;
 
 int PadX(int pad) { return kPadX[pad % 4]; }
 int PadY(int pad) { return kPadY[pad / 4]; }
+
+// A note of the kept song, where it stands in the song.
+struct cRecordedNote
+{
+    int note, time;
+};
+
+// The keys of the first two pads ("z" and "x") that played the notes, in
+// the song's order; "?" for a note of another pad.
+std::string KeysOf(const std::vector<cRecordedNote>& notes)
+{
+    std::string keys;
+    for (const cRecordedNote& recorded : notes)
+    {
+        const int pad = recorded.note - cTriggerPadVoices::kFirstNote;
+        keys += pad == 0 ? 'z' : pad == 1 ? 'x' : '?';
+    }
+    return keys;
+}
+
+std::string Described(const std::vector<cRecordedNote>& notes)
+{
+    const std::string keys = KeysOf(notes);
+    std::string text;
+    for (size_t i = 0; i < notes.size(); ++i)
+        text += std::string(text.empty() ? "" : ", ") + keys[i] + " at " + std::to_string(notes[i].time);
+    return "[" + text + "]";
+}
 
 // A 16-bit mono WAV of 40 ms at 3 kHz, then nothing: a hit whose repeats
 // stand apart.
@@ -114,7 +145,7 @@ protected:
     std::string FirstPadName() { return Region(kNameX, kNameY, kNameWidth, kNameHeight); }
     // A tap that changes what the region shows, then the window at rest:
     // what the tap opened takes keys and taps only once it stands.
-    bool TapUntilChanged(int x, int y, int rx, int ry, int width, int height)
+    [[nodiscard]] bool TapUntilChanged(int x, int y, int rx, int ry, int width, int height)
     {
         const std::string before = Region(rx, ry, width, height);
         Tap(x, y);
@@ -122,9 +153,9 @@ protected:
         StillShot("probe");
         return changed;
     }
-    bool TapListUntilChanged(int x, int y) { return TapUntilChanged(x, y, 10, 47, 880, 660); }
+    [[nodiscard]] bool TapListUntilChanged(int x, int y) { return TapUntilChanged(x, y, 10, 47, 880, 660); }
     // A row of the browser's list tapped until it shows as the selected one.
-    bool SelectRow(int y)
+    [[nodiscard]] bool SelectRow(int y)
     {
         return TapUntil(kRowX, y, kBrowserProbeX, y, [](const cRGB& c) { return c.IsLitBlue(); });
     }
@@ -161,8 +192,8 @@ protected:
     }
 
     // The notes in the parts of the pads' track (the second) of the song the
-    // program kept on closing.
-    size_t RecordedHits() const
+    // program kept on closing, in the song's order.
+    std::vector<cRecordedNote> RecordedNotes() const
     {
         const std::string path = SavedSong();
         EXPECT_FALSE(path.empty()) << "the closing save wrote no song";
@@ -172,12 +203,12 @@ protected:
         File::cFileMemoryRead file(bytes.data(), int(bytes.size()));
         cGenString error;
         EXPECT_TRUE(sequencer.ReadSong(file, error)) << error.CStr();
-        size_t hits = 0;
+        std::vector<cRecordedNote> notes;
         if (sequencer.GetTrackList()->GetCount() > 1)
             for (const cPatternInstance* p = sequencer.GetTrackList()->GetTrack(1)->GetFirstPart(); p; p = p->next)
                 for (const cPatternEvent* e = p->pattern->head; e; e = e->next)
-                    ++hits;
-        return hits;
+                    notes.push_back({e->data1, p->start + e->time});
+        return notes;
     }
 
     static int Peak(const std::vector<int16_t>& samples, size_t from, size_t frames)
@@ -239,16 +270,19 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     heard.push_back({"x", Moment([&] { Press("x"); }), true});
     heard.push_back({"1", Moment([&] { Press("1"); }), true});
     heard.push_back({"pad 2 tapped", Moment([&] { Tap(PadX(2), PadY(2)); }), true});
-    ASSERT_TRUE(TapUntil(kMuteX, kMuteY, kMuteLitX, kMuteLitY, [](const cRGB& c) { return c.IsLitBlue(); }));
+    ASSERT_TRUE(TapUntil(kMuteX, kMuteY, kMuteLitX, kMuteLitY, [](const cRGB& c) { return c.IsLitBlue(); }))
+        << "mute mode on";
     ASSERT_TRUE(TapUntilChanged(PadX(4), PadY(4), PadX(4) - 75, PadY(4) - 72, 150, 144)) << "pad 4 muted";
     Shot("5-mute-mode");
-    ASSERT_TRUE(TapUntil(kMuteX, kMuteY, kMuteLitX, kMuteLitY, [](const cRGB& c) { return !c.IsLitBlue(); }));
+    ASSERT_TRUE(TapUntil(kMuteX, kMuteY, kMuteLitX, kMuteLitY, [](const cRGB& c) { return !c.IsLitBlue(); }))
+        << "mute mode off";
     heard.push_back({"muted pad 4 tapped", Moment([&] { Tap(PadX(4), PadY(4)); }), false});
 
     // EDIT: pad 14 chosen, the user's sample loaded from "User/Samples",
     // then the pad sent to bus 2.
-    ASSERT_TRUE(
-        TapUntil(kEditTabX, kTabY, kEditTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) { return c.IsLitBlue(); }));
+    ASSERT_TRUE(TapUntil(kEditTabX, kTabY, kEditTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) {
+        return c.IsLitBlue();
+    })) << "the EDIT tab lit";
     ASSERT_TRUE(TapUntilChanged(PadX(14), PadY(14), 50, 105, 180, 25)) << "pad 14 chosen";
     Shot("6-edit");
     ASSERT_TRUE(TapUntil(kLoadX, kLoadY, kBrowserProbeX, kBrowserProbeY, IsBrowserDark)) << "Load Sample";
@@ -259,16 +293,18 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     ASSERT_TRUE(TapListUntilChanged(kRowX, samplesRowY)) << "Samples entered";
     ASSERT_TRUE(SelectRow(kFirstRowY + kRowPitch)) << "Hit.wav selected";
     Shot("7-load-sample");
-    ASSERT_TRUE(
-        TapUntil(kAcceptX, kAcceptY, kBrowserProbeX, kBrowserProbeY, [](const cRGB& c) { return !IsBrowserDark(c); }));
+    ASSERT_TRUE(TapUntil(kAcceptX, kAcceptY, kBrowserProbeX, kBrowserProbeY, [](const cRGB& c) {
+        return !IsBrowserDark(c);
+    })) << "the browser closed";
     ASSERT_TRUE(TapUntil(kBusX, kBusY, PadX(14), PadY(14), IsGreenTile)) << "pad 14 on bus 2";
     Shot("8-edit-loaded");
 
     // HOME: "1/16" and the key held; then "1/16" again stops the repeat.
-    ASSERT_TRUE(
-        TapUntil(kHomeTabX, kTabY, kHomeTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) { return c.IsLitBlue(); }));
+    ASSERT_TRUE(TapUntil(kHomeTabX, kTabY, kHomeTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) {
+        return c.IsLitBlue();
+    })) << "the HOME tab lit";
     const std::string repeatOff = Region(kSixteenthX - 15, kSixteenthY - 15, 30, 30);
-    ASSERT_TRUE(TapUntilChanged(kSixteenthX, kSixteenthY, kSixteenthX - 15, kSixteenthY - 15, 30, 30));
+    ASSERT_TRUE(TapUntilChanged(kSixteenthX, kSixteenthY, kSixteenthX - 15, kSixteenthY - 15, 30, 30)) << "1/16 on";
     const size_t holdAt = Frames();
     Input("keydown --window " + mWindow + " 3");
     WaitForAudio(holdAt + size_t(kRate * 1.2));
@@ -284,8 +320,9 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
 
     // OUTPUTS: bus 1's filter on at cutoff 0 takes the snare's highs; the
     // hit on bus 2 keeps its own.
-    ASSERT_TRUE(TapUntil(kOutputsTabX, kTabY, kOutputsTabX + kLitOffsetX, kTabLitY,
-                         [](const cRGB& c) { return c.IsLitBlue(); }));
+    ASSERT_TRUE(TapUntil(kOutputsTabX, kTabY, kOutputsTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) {
+        return c.IsLitBlue();
+    })) << "the OUTPUTS tab lit";
     Shot("9-outputs");
     const cMoment snareOpen = Moment([&] { Press("x"); });
     ASSERT_TRUE(TapUntilChanged(kFilterX, kFilterY, kFilterX - 15, kFilterY - 15, 30, 30)) << "FILTER on";
@@ -296,8 +333,9 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     ASSERT_TRUE(TapUntilChanged(kFilterX, kFilterY, kFilterX - 15, kFilterY - 15, 30, 30)) << "FILTER off";
 
     // HOME: EXPORT to "Test".
-    ASSERT_TRUE(
-        TapUntil(kHomeTabX, kTabY, kHomeTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) { return c.IsLitBlue(); }));
+    ASSERT_TRUE(TapUntil(kHomeTabX, kTabY, kHomeTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) {
+        return c.IsLitBlue();
+    })) << "the HOME tab lit";
     ASSERT_TRUE(TapUntil(kExportX, kBankY, kBrowserProbeX, kBrowserProbeY, IsBrowserDark)) << "the export browser";
     ASSERT_TRUE(TapUntilChanged(kAcceptX, kSaveAsY, 130, 40, 760, 50)) << "Save As asks for a name";
     Input("key --window " + mWindow + " --repeat 24 BackSpace");
@@ -307,7 +345,8 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     const std::string package = Documents("User/VRX Banks/Test.vrx/Package.vrx");
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(package); })) << "the exported package";
     EXPECT_EQ(std::system(("xmllint --noout '" + package + "'").c_str()), 0);
-    ASSERT_TRUE(WaitUntil([&] { return !IsBrowserDark(Pixel(Shot("probe"), kBrowserProbeX, kBrowserProbeY)); }));
+    ASSERT_TRUE(WaitUntil([&] { return !IsBrowserDark(Pixel(Shot("probe"), kBrowserProbeX, kBrowserProbeY)); }))
+        << "the export browser closed";
 
     // CLEAR, then "OK": every pad empty and silent.
     ASSERT_TRUE(TapUntil(kClearX, kBankY, 330, 150, IsAlertGrey)) << "the clear question";
@@ -318,24 +357,25 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
 
     // IMPORT "Test" with "No": the pads sound again.
     const int testRowY = kFirstRowY + 2 * kRowPitch; // Default, Neon, Test, Timber, Zapped
-    ASSERT_TRUE(TapUntil(kImportX, kBankY, kBrowserProbeX, kBrowserProbeY, IsBrowserDark));
+    ASSERT_TRUE(TapUntil(kImportX, kBankY, kBrowserProbeX, kBrowserProbeY, IsBrowserDark)) << "the import browser";
     ASSERT_TRUE(SelectRow(testRowY)) << "Test.vrx selected";
-    ASSERT_TRUE(TapUntil(kAcceptX, kAcceptY, 330, 150, IsAlertGrey));
+    ASSERT_TRUE(TapUntil(kAcceptX, kAcceptY, 330, 150, IsAlertGrey)) << "the copy question";
     Tap(kAlertNoX, kAlertY);
     ASSERT_TRUE(WaitUntil([&] { return FirstPadName() == kitName; })) << "the exported kit back on the pads";
     heard.push_back({"z after importing Test", Moment([&] { Press("z"); }), true});
 
     // A damaged bank: only the failure is shown, and the pads play on.
-    ASSERT_TRUE(TapUntil(kImportX, kBankY, kBrowserProbeX, kBrowserProbeY, IsBrowserDark));
+    ASSERT_TRUE(TapUntil(kImportX, kBankY, kBrowserProbeX, kBrowserProbeY, IsBrowserDark)) << "the import browser";
     ASSERT_TRUE(SelectRow(kFirstRowY + 4 * kRowPitch)) << "Zapped.vrx selected";
-    ASSERT_TRUE(TapUntil(kAcceptX, kAcceptY, 330, 150, IsAlertGrey));
+    ASSERT_TRUE(TapUntil(kAcceptX, kAcceptY, 330, 150, IsAlertGrey)) << "the copy question";
     Tap(kAlertNoX, kAlertY);
     // The failure's alert has one button, so the question's "No" is gone.
     ASSERT_TRUE(WaitUntil([&] {
         const cScreenshot shot = Shot("13-import-failed");
         return IsAlertGrey(Pixel(shot, 330, 150)) && IsAlertGrey(Pixel(shot, kAlertNoX, kAlertY));
     })) << "Bank Import Failed";
-    ASSERT_TRUE(TapUntil(kAlertRightX, kAlertY, 330, 150, [](const cRGB& c) { return !IsAlertGrey(c); }));
+    ASSERT_TRUE(TapUntil(kAlertRightX, kAlertY, 330, 150, [](const cRGB& c) { return !IsAlertGrey(c); }))
+        << "the failure's alert gone";
     // The alert's dim fades for a few frames after the alert has gone.
     EXPECT_TRUE(WaitUntil([&] { return FirstPadName() == kitName; })) << "the bank is kept";
     heard.push_back({"z after the failed import", Moment([&] { Press("z"); }), true});
@@ -344,13 +384,20 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     // Recording counts in for a bar, two seconds of the engine's audio at
     // 120 BPM, and keeps nothing played in it; the hits go on for four
     // seconds after it. The count-in is waited out by the bar's loop bar, not
-    // by the device's frames, which hold the silence of any dropout.
+    // by the device's frames, which hold the silence of any dropout. Then the
+    // loop goes off: an overloaded machine takes seconds over each key, and
+    // hits spread over several passes of the new song's four-bar loop may
+    // meet one of an earlier pass on its sixteenth, where recording keeps
+    // one note, the later hit's.
     Tap(kRecordX, kBarY);
     ASSERT_TRUE(WaitUntil([&] {
         const cRGB c = Pixel(Shot("probe"), kLoopBarX, kLoopBarY);
         return c.r > 150 && c.g < 60;
     })) << "recording past the count-in";
     Shot("14-recording");
+    Tap(kLoopX, kBarY);
+    ASSERT_TRUE(WaitUntil([&] { return !Pixel(Shot("probe"), kLoopX + kBarLitOffsetX, kBarLitY).IsLitBlue(); }))
+        << "LOOP off";
     for (const char* key : {"z", "x", "z", "x", "z", "x", "z", "x"})
     {
         const size_t at = Frames();
@@ -359,7 +406,8 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     }
     Tap(kStopX, kBarY);
     WaitForAudio(Frames() + size_t(kRate * 0.5));
-    ASSERT_TRUE(TapUntil(kSongX, kBarY, kSongX - 20, 6, [](const cRGB& c) { return c.IsLitBlue(); }));
+    ASSERT_TRUE(TapUntil(kSongX, kBarY, kSongX + kBarLitOffsetX, kBarLitY, [](const cRGB& c) { return c.IsLitBlue(); }))
+        << "SONG lit";
     const auto coloured = [&] {
         const cScreenshot song = StillShot("15-song");
         int count = 0;
@@ -374,8 +422,13 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     EXPECT_TRUE(WaitUntil([&] { return coloured() > 3; })) << "a part on the pads' track";
 
     Close(*program);
-    // The closing save keeps the part, with the hits in it.
-    EXPECT_EQ(RecordedHits(), 8u) << "every hit recorded on the pads' track of the kept song";
+    // The closing save keeps the part: a note for each hit, in the order
+    // played, each on a sixteenth of its own.
+    const std::vector<cRecordedNote> notes = RecordedNotes();
+    EXPECT_EQ(KeysOf(notes), "zxzxzxzx")
+        << "every hit recorded on the pads' track of the kept song, in the order played: " << Described(notes);
+    for (size_t i = 1; i < notes.size(); ++i)
+        EXPECT_GT(notes[i].time, notes[i - 1].time) << "two hits filed together: " << Described(notes);
 
     const cDiskCapture capture = Capture();
     const std::vector<int16_t> left = capture.Left();

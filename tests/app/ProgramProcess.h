@@ -84,7 +84,7 @@ public:
     void Signal(int signal) { kill(mPid, signal); }
 
     // True when the program ended within the time.
-    bool WaitForExit(double seconds)
+    [[nodiscard]] bool WaitForExit(double seconds)
     {
         const double deadline = Now() + seconds;
         while (Now() < deadline)
@@ -100,7 +100,7 @@ public:
     // the window, its OpenGL context and the signal handling exist. A loaded
     // machine may take a while to get there; false when the program ended or
     // the time ran out first.
-    bool WaitUntilStarted(double seconds)
+    [[nodiscard]] bool WaitUntilStarted(double seconds)
     {
         const double deadline = Now() + seconds;
         while (Now() < deadline)

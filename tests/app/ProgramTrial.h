@@ -78,9 +78,13 @@ protected:
     // The stereo frames the disk device has written so far.
     size_t Frames() const { return DiskCaptureFrames(mAudio); }
     // Until the disk device has written the frames: the program's own clock.
-    bool WaitForFrames(size_t frames, double seconds = 60.0) const
+    // One that runs out says how far the program's audio got.
+    [[nodiscard]] ::testing::AssertionResult WaitForFrames(size_t frames, double seconds = 60.0) const
     {
-        return WaitUntil([&] { return Frames() >= frames; }, seconds);
+        if (WaitUntil([&] { return Frames() >= frames; }, seconds))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "waited " << seconds << " s for the program's audio to reach frame "
+                                             << frames << "; the disk device stopped at " << Frames();
     }
     void TearDown() override
     {
@@ -92,8 +96,8 @@ protected:
         RemoveDiskCapture(mAudio);
     }
 
-    static bool WaitUntil(const std::function<bool()>& condition, double seconds = 30.0,
-                          std::chrono::milliseconds poll = std::chrono::milliseconds(50))
+    [[nodiscard]] static bool WaitUntil(const std::function<bool()>& condition, double seconds = 30.0,
+                                        std::chrono::milliseconds poll = std::chrono::milliseconds(50))
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < deadline)
@@ -121,7 +125,7 @@ protected:
     // A tap, then the wait until the program shows what it does and stands
     // still: an alert or page caught fading in takes no taps yet. A shot is
     // kept when it never shows.
-    bool TapUntil(int x, int y, const std::function<bool()>& shown)
+    [[nodiscard]] bool TapUntil(int x, int y, const std::function<bool()>& shown)
     {
         Tap(x, y);
         if (!WaitUntil(shown))
@@ -134,7 +138,7 @@ protected:
         return true;
     }
     // The same for a pixel.
-    bool TapUntil(int x, int y, int probeX, int probeY, const std::function<bool(const cRGB&)>& shown)
+    [[nodiscard]] bool TapUntil(int x, int y, int probeX, int probeY, const std::function<bool(const cRGB&)>& shown)
     {
         return TapUntil(x, y, [&] { return shown(Pixel(Shot("probe"), probeX, probeY)); });
     }
@@ -190,7 +194,7 @@ protected:
         cHold(const cHold&) = delete;
         cHold& operator=(const cHold&) = delete;
         // Lets the program run until the condition holds, then stops it again.
-        bool RunUntil(const std::function<bool()>& condition)
+        [[nodiscard]] bool RunUntil(const std::function<bool()>& condition)
         {
             mProgram.Signal(SIGCONT);
             const bool met = WaitUntil(condition, 30.0, std::chrono::milliseconds(2));
@@ -227,18 +231,32 @@ protected:
     // The held program let run a frame at a time until the condition holds
     // (looked at while it is held), so a state that lasts a few frames, or
     // work that would end while a busy machine takes a screenshot, is caught.
-    bool StepUntil(cHold& hold, const std::function<bool()>& condition, double seconds = 60.0)
+    // A step is a screenshot and a frame, a few seconds on an overloaded
+    // machine, so the wait allows for minutes; one that runs out says what it
+    // waited for and how many frames it let the program draw.
+    [[nodiscard]] ::testing::AssertionResult StepUntil(cHold& hold, const std::string& what,
+                                                       const std::function<bool()>& condition,
+                                                       double seconds = kFirstStartSeconds)
     {
         const auto read = [&] { return mProgram->HasReadItsWindowEvents(); };
-        return WaitUntil(
+        int frames = 0, unread = 0;
+        const bool met = WaitUntil(
             [&] {
                 if (condition())
                     return true;
                 SendMark();
-                hold.RunUntil(read);
+                ++(hold.RunUntil(read) ? frames : unread);
                 return false;
             },
             seconds, std::chrono::milliseconds(0));
+        if (met)
+            return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        failure << "waited " << seconds << " s, " << frames << " of the program's frames let run one at a time, for "
+                << what << ": it never came";
+        if (unread > 0)
+            failure << " (" << unread << " times the program did not read its input within 30 s)";
+        return failure;
     }
 
     // A screenshot of the window; a named one is kept under test-output as
@@ -308,7 +326,7 @@ protected:
     std::string Region(int x, int y, int width, int height) { return Shot("probe").Region(x, y, width, height); }
     // The same for a region: an opening fade, like the start-up cover's,
     // which takes every tap, has ended.
-    bool WaitUntilStill(int x, int y, int width, int height)
+    [[nodiscard]] bool WaitUntilStill(int x, int y, int width, int height)
     {
         std::string last = Region(x, y, width, height);
         return WaitUntil([&] {
@@ -355,13 +373,14 @@ protected:
             return program;
         // A search that could not reach the display returns at once, empty:
         // it is asked again for as long as the program runs.
-        WaitUntil(
+        EXPECT_TRUE(WaitUntil(
             [&] {
                 mWindow = mDisplay.Output("xdotool search --sync --onlyvisible --name 'Quilwright V1.42'");
                 mWindow = mWindow.substr(0, mWindow.find('\n'));
                 return !mWindow.empty() || program->HasExited();
             },
-            60.0);
+            kFirstStartSeconds))
+            << "the program neither showed its window nor ended within " << kFirstStartSeconds << " s";
         if (mWindow.empty())
             return program;
         mDisplay.Run("xdotool windowfocus --sync " + mWindow);
@@ -371,7 +390,7 @@ protected:
     // start-up cover, a plain fill while the project loads and a fade after,
     // takes every tap until it has gone, and a slow machine shows it for
     // seconds (a first start's installer for longer). Whether it showed.
-    bool WaitUntilUncovered()
+    [[nodiscard]] bool WaitUntilUncovered()
     {
         std::string last;
         return WaitUntil(

@@ -164,18 +164,21 @@ TEST_F(SamplerTrialTest, EditingAnInstalledKickKeepsItAndSavesACopy)
 
     // IMPORT "Default", its samples left in the installed kit's folder.
     ASSERT_TRUE(TapUntil(kImportX, kBankY, kBrowserProbeX, kBrowserProbeY, IsBrowserDark)) << "the browser opens";
-    ASSERT_TRUE(TapUntil(kRowX, kFirstRowY, kBrowserProbeX, kFirstRowY, [](const cRGB& c) { return c.IsLitBlue(); }));
+    ASSERT_TRUE(TapUntil(kRowX, kFirstRowY, kBrowserProbeX, kFirstRowY, [](const cRGB& c) { return c.IsLitBlue(); }))
+        << "Default.vrx selected";
     ASSERT_TRUE(TapUntil(kAcceptX, kAcceptY, 330, 150, IsAlertGrey)) << "the copy question";
     Tap(kAlertNoX, kAlertY);
-    ASSERT_TRUE(
-        WaitUntil([&] { return homeLit() && !IsBrowserDark(Pixel(Shot("probe"), kBrowserProbeX, kBrowserProbeY)); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return homeLit() && !IsBrowserDark(Pixel(Shot("probe"), kBrowserProbeX, kBrowserProbeY));
+    })) << "the kit on the pads, the browser closed";
     const std::string kitKick = Documents("User/VRX Banks/Default.vrx/Kick.wav");
     ASSERT_TRUE(std::filesystem::exists(kitKick));
     const std::string installed = ReadFile(kitKick);
 
     // EDIT tab, the kick's pad, its EDIT: the sampler on "Edit".
-    ASSERT_TRUE(
-        TapUntil(kEditTabX, kTabY, kEditTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) { return c.IsLitBlue(); }));
+    ASSERT_TRUE(TapUntil(kEditTabX, kTabY, kEditTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) {
+        return c.IsLitBlue();
+    })) << "the EDIT tab lit";
     Tap(kKickX, kKickY);
     StillShot("1-pad-edit");
     ASSERT_TRUE(TapUntil(kPadEditX, kPadEditY, kSamplerEditTabX, kSamplerTabY, [](const cRGB& c) {
@@ -289,13 +292,15 @@ TEST_F(SamplerTrialTest, EditingAnInstalledKickKeepsItAndSavesACopy)
     Tap(kAlertOKX, kAlertY);
     const std::string bars = Documents("User/Projects/Untitled-01.prj/Bar 1_4.wav");
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(bars); })) << "the resample kept";
-    ASSERT_TRUE(WaitUntil([&] { return Pixel(Shot("probe"), kEditTabX + kLitOffsetX, kTabLitY).IsLitBlue(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Pixel(Shot("probe"), kEditTabX + kLitOffsetX, kTabLitY).IsLitBlue(); }))
+        << "the EDIT tab lit again";
     Shot("20-pad-resampled");
     EXPECT_EQ(ReadFile(bars).size(), 44u + 352800u * 4u) << "four bars at 120 BPM, stereo";
 
     // RECORD, "Sample", Monitor "Click", REC, Stop after 2 s.
-    ASSERT_TRUE(TapUntil(kPadRecordX, kPadEditY, kSamplerResampleTabX, kSamplerTabY,
-                         [](const cRGB& c) { return c.IsLitBlue(); }));
+    ASSERT_TRUE(TapUntil(kPadRecordX, kPadEditY, kSamplerResampleTabX, kSamplerTabY, [](const cRGB& c) {
+        return c.IsLitBlue();
+    })) << "the sampler's Resample tab";
     ASSERT_TRUE(TapUntil(kSamplerSampleTabX, kSamplerTabY, kSamplerSampleTabX, kSamplerTabY, [](const cRGB& c) {
         return c.IsLitBlue();
     })) << "the Sample tab";
@@ -317,7 +322,8 @@ TEST_F(SamplerTrialTest, EditingAnInstalledKickKeepsItAndSavesACopy)
     Tap(kAlertOKX, kAlertY);
     const std::string take = Documents("User/Projects/Untitled-01.prj/Sample-01.wav");
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(take); })) << "the take kept";
-    ASSERT_TRUE(WaitUntil([&] { return Pixel(Shot("probe"), kEditTabX + kLitOffsetX, kTabLitY).IsLitBlue(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Pixel(Shot("probe"), kEditTabX + kLitOffsetX, kTabLitY).IsLitBlue(); }))
+        << "the EDIT tab lit again";
     Shot("24-pad-captured");
     // About two seconds of the click, after its count-in.
     const size_t takeFrames = (ReadFile(take).size() - 44) / 4;

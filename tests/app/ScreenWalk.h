@@ -44,7 +44,7 @@ public:
     // loaded machine's worth of waiting passes first. For work on other
     // threads (a job, the audio thread), which takes its time however many
     // frames a fast loop runs meanwhile.
-    bool SettleUntil(const std::function<bool()>& condition)
+    [[nodiscard]] bool SettleUntil(const std::function<bool()>& condition)
     {
         return WaitUntil(
             [&] {

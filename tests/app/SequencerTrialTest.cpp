@@ -130,16 +130,14 @@ protected:
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    // Screenshots until the pixel passes the test; the last one. The time
-    // allowed only tells a program that never gets there: an import or an
-    // export of the reference song takes a minute in the sanitizer build on
-    // a busy machine.
+    // Screenshots until the pixel passes the test, the last kept under the
+    // name; whether one did. The time allowed only tells a program that never
+    // gets there: an import or an export of the reference song takes a
+    // minute in the sanitizer build on a busy machine.
     template <class F>
-    cScreenshot ShotWhen(const std::string& name, int x, int y, F&& test)
+    [[nodiscard]] bool ShotWhen(const std::string& name, int x, int y, F&& test)
     {
-        cScreenshot shot;
-        WaitUntil([&] { return test(Pixel(shot = Shot(name), x, y)); }, kFirstStartSeconds);
-        return shot;
+        return WaitUntil([&] { return test(Pixel(Shot(name), x, y)); }, kFirstStartSeconds);
     }
     // The notes of a MIDI file under the documents, read by the program's reader.
     size_t NotesIn(const char* path) const
@@ -407,9 +405,8 @@ TEST_F(SequencerTrialTest, AMIDIFileIsImportedExportedAndClearedAndTheTempoDoubl
         PressAndShot(kImportX, kPanelButtonY, "24-browser");
         PressAndShot(kBrowserRowX, kBrowserFirstRowY);
         Press(kBrowserAcceptX, kBrowserAcceptY);
-        EXPECT_GT(Pixel(ShotWhen("25-import-failed", 512, 130, [](const cRGB& c) { return c.r > 150; }), 512, 130).r,
-                  150)
-            << "the \"Import Failed\" alert";
+        EXPECT_TRUE(ShotWhen("25-import-failed", 512, 130, [](const cRGB& c) { return c.r > 150; }))
+            << "the \"Import Failed\" alert never showed";
         StillShot("probe");
         Press(kAlertRightX, kAlertButtonY);
 
@@ -418,8 +415,7 @@ TEST_F(SequencerTrialTest, AMIDIFileIsImportedExportedAndClearedAndTheTempoDoubl
         PressAndShot(kImportX, kPanelButtonY);
         PressAndShot(kBrowserRowX, kBrowserFirstRowY + kBrowserRowPitch);
         Press(kBrowserAcceptX, kBrowserAcceptY);
-        const cScreenshot imported = ShotWhen("26-imported", kImportedX, kImportedY, IsPartColour);
-        EXPECT_TRUE(IsPartColour(Pixel(imported, kImportedX, kImportedY))) << "the song's parts shown";
+        EXPECT_TRUE(ShotWhen("26-imported", kImportedX, kImportedY, IsPartColour)) << "the song's parts never showed";
         StillShot("probe");
 
         PressAndShot(kToolsX, kToolY);
@@ -428,7 +424,7 @@ TEST_F(SequencerTrialTest, AMIDIFileIsImportedExportedAndClearedAndTheTempoDoubl
         Press(kReturnX, kReturnY);
         // The export tells its end in an alert, once the file is written.
         const auto alertShown = [](const cRGB& c) { return c.r > 150 && c.g > 150 && c.b > 150; };
-        EXPECT_TRUE(alertShown(Pixel(ShotWhen("probe", 512, 130, alertShown), 512, 130))) << "the export's alert";
+        EXPECT_TRUE(ShotWhen("probe", 512, 130, alertShown)) << "the export's alert never showed";
         EXPECT_TRUE(std::filesystem::exists(Documents("User/MIDI Files/Untitled-01.mid")))
             << "the proposed name: the project's";
         StillShot("28-export-alert");
@@ -439,9 +435,8 @@ TEST_F(SequencerTrialTest, AMIDIFileIsImportedExportedAndClearedAndTheTempoDoubl
         PressAndShot(kClearX, kPanelButtonY, "29-clear-alert");
         PressAndShot(kAlertLeftX, kAlertButtonY);
         Press(kSongToolsCloseX, kSongToolsCloseY);
-        const cScreenshot cleared =
-            ShotWhen("30-cleared", kImportedX, kImportedY, [](const cRGB& rgb) { return !IsPartColour(rgb); });
-        EXPECT_FALSE(IsPartColour(Pixel(cleared, kImportedX, kImportedY))) << "the song emptied";
+        EXPECT_TRUE(ShotWhen("30-cleared", kImportedX, kImportedY, [](const cRGB& rgb) { return !IsPartColour(rgb); }))
+            << "the song's parts never went";
 
         // 240 BPM and the click always on: a click every quarter of a second.
         Click(kBPMX, kBarMiddle);
@@ -489,9 +484,9 @@ TEST_F(SequencerTrialTest, AnInstrumentAddedRemovedAndBroughtBackFromHistoryKeep
         // Held until the dialogue shows: a busy program may take the press
         // late, and a hold it measures short is a tap.
         Input(MoveTo(kSlotSixX, kSlotY) + " sleep 0.1 mousedown 1");
-        const cScreenshot props = ShotWhen(name, kTypeX, kPropsTitleY, headerShown);
+        const bool shown = ShotWhen(name, kTypeX, kPropsTitleY, headerShown);
         Input("mouseup 1");
-        ASSERT_TRUE(headerShown(Pixel(props, kTypeX, kPropsTitleY))) << "the instrument properties dialogue";
+        ASSERT_TRUE(shown) << "the instrument properties dialogue never showed";
         StillShot("probe");
         PressAndShot(kTypeX, typeY);
         Press(kPropsOkX, kPropsOkY);
@@ -508,20 +503,20 @@ TEST_F(SequencerTrialTest, AnInstrumentAddedRemovedAndBroughtBackFromHistoryKeep
         Click(kSongX, kBarMiddle);
         StillShot("probe");
         Press(kFewerRowsX, kFewerRowsY);
-        const cScreenshot added = ShotWhen("42-added", kSeventhHeaderX, kSeventhHeaderY, headerShown);
-        EXPECT_TRUE(headerShown(Pixel(added, kSeventhHeaderX, kSeventhHeaderY))) << "the new instrument's track";
+        EXPECT_TRUE(ShotWhen("42-added", kSeventhHeaderX, kSeventhHeaderY, headerShown))
+            << "the new instrument's track never showed";
 
         setSlotSix(kNoneY, "43-instrument-props-none");
         Click(kSongX, kBarMiddle);
-        const cScreenshot removed = ShotWhen("44-removed", kSeventhHeaderX, kSeventhHeaderY, headerGone);
-        EXPECT_TRUE(headerGone(Pixel(removed, kSeventhHeaderX, kSeventhHeaderY))) << "the track taken away";
+        EXPECT_TRUE(ShotWhen("44-removed", kSeventhHeaderX, kSeventhHeaderY, headerGone))
+            << "the track was never taken away";
 
         // History: "...", "1. Add instr", "2. Del instr"; the first step kept.
         StillShot("probe");
         PressAndShot(kHistoryX, kToolY, "45-history");
         Press(kHistoryX, kNewestStepY - kStepPitch);
-        const cScreenshot back = ShotWhen("46-brought-back", kSeventhHeaderX, kSeventhHeaderY, headerShown);
-        EXPECT_TRUE(headerShown(Pixel(back, kSeventhHeaderX, kSeventhHeaderY))) << "the track back";
+        EXPECT_TRUE(ShotWhen("46-brought-back", kSeventhHeaderX, kSeventhHeaderY, headerShown))
+            << "the track never came back";
         Close(*program);
     }
 

@@ -89,7 +89,7 @@ TEST_F(SynthPresetKillTrialTest, AWrittenPresetOutlivesAKill)
         // Five seconds of the program's own time later, killed outright.
         ASSERT_TRUE(WaitForFrames(Frames() + size_t(5.0 * kTrialSampleRate)));
         program->Signal(SIGKILL);
-        ASSERT_TRUE(program->WaitForExit(10.0));
+        ASSERT_TRUE(program->WaitForExit(kExitSeconds)) << "still running " << kExitSeconds << " s after SIGKILL";
     }
 
     cGenStringFixed<256> error;

@@ -45,7 +45,7 @@ protected:
     }
     // Screenshots until the box at the point shows (or, with shown false,
     // has gone) or the time runs out; whether it did.
-    bool WaitForLightBox(const std::string& name, int x, int y, bool shown = true, double seconds = 30.0)
+    [[nodiscard]] bool WaitForLightBox(const std::string& name, int x, int y, bool shown = true, double seconds = 30.0)
     {
         return WaitUntil([&] { return IsLightAt(Shot(name), x, y) == shown; }, seconds);
     }
@@ -56,14 +56,17 @@ protected:
     // pressed again while it shows (a tap after it has gone would play a pad).
     void OpenInstrument(int cellX, bool firstStart = true)
     {
-        if (firstStart ? WaitForLightBox("0-help", kHelpX, kHelpY) : IsLightAt(StillShot("probe"), kHelpX, kHelpY))
-            for (int attempt = 0; attempt < 5; ++attempt)
-            {
-                StillShot("probe");
-                Press(kHelpCloseX, kHelpCloseY);
-                if (WaitForLightBox("0-help", kHelpX, kHelpY, false, 5.0))
-                    break;
-            }
+        const bool help = firstStart ? WaitForLightBox("0-help", kHelpX, kHelpY, true, kFirstStartSeconds)
+                                     : IsLightAt(StillShot("probe"), kHelpX, kHelpY);
+        EXPECT_TRUE(help || !firstStart) << "waited " << kFirstStartSeconds << " s for a first start's help";
+        bool closed = !help;
+        for (int attempt = 0; attempt < 5 && !closed; ++attempt)
+        {
+            StillShot("probe");
+            Press(kHelpCloseX, kHelpCloseY);
+            closed = WaitForLightBox("0-help", kHelpX, kHelpY, false, 5.0);
+        }
+        EXPECT_TRUE(closed) << "the start-up help still shown after five presses of its close button";
         Press(kMenuX, kBarMiddle);
         StillShot("probe");
         Press(cellX, kCellY);

@@ -130,17 +130,19 @@ TEST_F(TimelineTrialTest, EachEditorsViewFollowsDragsFlingsAndPinches)
     const std::unique_ptr<cProgram> program = StartProgram("-desktop", {}, {}, ProgramFile());
     ASSERT_TRUE(program->Started());
     ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
-    ASSERT_TRUE(WaitUntil([&] { return IsLit(Pixel(Shot("probe"), kHomeTabX + kLitOffsetX, kTabLitY)); }));
+    ASSERT_TRUE(WaitUntil([&] { return IsLit(Pixel(Shot("probe"), kHomeTabX + kLitOffsetX, kTabLitY)); }))
+        << "the HOME tab lit";
     StillShot("probe");
 
     // The sample editor on the installed kick: a selection, a pinch in, a
     // scroll and a fling.
     ASSERT_TRUE(TapUntil(kImportX, kBankY, kBrowserProbeX, kBrowserProbeY, IsBrowserDark)) << "the browser opens";
-    ASSERT_TRUE(TapUntil(kRowX, kFirstRowY, kBrowserProbeX, kFirstRowY, IsLit));
+    ASSERT_TRUE(TapUntil(kRowX, kFirstRowY, kBrowserProbeX, kFirstRowY, IsLit)) << "the first bank selected";
     ASSERT_TRUE(TapUntil(kAcceptX, kAcceptY, 330, 150, [](const cRGB& c) { return c.r > 150; })) << "the copy question";
     Tap(kAlertNoX, kAlertY);
-    ASSERT_TRUE(WaitUntil([&] { return !IsBrowserDark(Pixel(Shot("probe"), kBrowserProbeX, kBrowserProbeY)); }));
-    ASSERT_TRUE(TapUntil(kEditTabX, kTabY, kEditTabX + kLitOffsetX, kTabLitY, IsLit));
+    ASSERT_TRUE(WaitUntil([&] { return !IsBrowserDark(Pixel(Shot("probe"), kBrowserProbeX, kBrowserProbeY)); }))
+        << "the browser closed";
+    ASSERT_TRUE(TapUntil(kEditTabX, kTabY, kEditTabX + kLitOffsetX, kTabLitY, IsLit)) << "the EDIT tab lit";
     Tap(kKickX, kKickY);
     StillShot("probe");
     ASSERT_TRUE(TapUntil(kPadEditX, kPadEditY, kSamplerEditTabX, kSamplerTabY, IsLit)) << "the sampler's Edit tab";

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -48,8 +47,9 @@ protected:
     // Starts the program on the display and waits for its window; a
     // screenshot is taken when named; the program runs until its main
     // screen shows (after the installer on a first start); then it is closed
-    // as the desktop closes it. Returns the program's standard error.
-    std::string Start(const char* screenshot, bool* messageShot = nullptr)
+    // as the desktop closes it; with messageShot, the shot is of the first
+    // message the status bar shows. Returns the program's standard error.
+    std::string Start(const char* screenshot, bool messageShot = false)
     {
         const std::unique_ptr<cProgram> program = LaunchProgram();
         EXPECT_TRUE(program->Started());
@@ -57,7 +57,7 @@ protected:
         EXPECT_NE(mDisplay.Output("xdotool getwindowgeometry " + mWindow).find("Geometry: 1024x768"),
                   std::string::npos);
         if (messageShot && screenshot && !mWindow.empty())
-            *messageShot = ShotOfAMessage(screenshot);
+            EXPECT_TRUE(ShotOfAMessage(screenshot));
         else if (screenshot && !mWindow.empty())
             Shot(screenshot);
         EXPECT_TRUE(WaitUntilUncovered()) << "the main screen never showed";
@@ -87,30 +87,33 @@ protected:
         return program->ErrorOutput();
     }
     // Screenshots from the window's first frames on, with a frame of the
-    // program's drawn between each two, until the status bar's text area has
-    // shown text that stood still over two shots (no fade under way) and
-    // then stood still showing something else: the message, and what came
-    // after it. The message's shot is kept under the name; true when one was.
-    // A program stalled by a busy machine draws nothing between shots, so
-    // only shots with a frame between them count as standing still; a slow
-    // start shows nothing for seconds, so the shots go on for up to half a
-    // minute.
-    bool ShotOfAMessage(const std::string& name)
+    // program's drawn between each two, until the status bar's text area
+    // shows text that stood still over two shots (no fade under way): the
+    // start's message, kept under the name. The message lasts seconds of
+    // the clock, and an overloaded machine may take longer over the start-up
+    // cover's fade, so the shot may show what came after it, the page's
+    // title. A program stalled by a busy machine draws nothing between
+    // shots, so only shots with a frame between them count as standing
+    // still; a slow start shows nothing for seconds, so the shots go on for
+    // minutes.
+    ::testing::AssertionResult ShotOfAMessage(const std::string& name)
     {
-        std::optional<cScreenshot> message;
         cScreenshot last = Shot("probe");
-        WaitUntil(
+        const bool shown = WaitUntil(
             [&] {
                 Settle();
                 const cScreenshot now = Shot("probe");
                 const bool still = !TextAreaDiffers(last, now);
                 last = now;
-                if (still && !message && TextAreaHasText(now))
-                    message = now;
-                return still && message && TextAreaDiffers(*message, now);
+                return still && TextAreaHasText(now);
             },
-            30.0, std::chrono::milliseconds(20));
-        return message && Keep(*message, name);
+            kFirstStartSeconds, std::chrono::milliseconds(20));
+        if (!shown)
+            return ::testing::AssertionFailure()
+                   << "waited " << kFirstStartSeconds << " s for text standing still in the status bar's text area";
+        if (!Keep(last, name))
+            return ::testing::AssertionFailure() << "the status bar's shot could not be kept as " << name;
+        return ::testing::AssertionSuccess();
     }
     // Before its first frame the window is one colour.
     static bool TextAreaHasText(const cScreenshot& shot)
@@ -157,10 +160,10 @@ TEST_F(cUserTrialTest, FirstStartNextStartAndADamagedSettingsFile)
 
     const std::string settings = Documents("GlobalSettings.dat");
     std::filesystem::resize_file(settings, std::filesystem::file_size(settings) / 2);
-    // The shot shows the first message of the start; the notice of the
-    // damage may already have given way to the recent project's.
-    bool messageShown = false;
-    const std::string damaged = Start("damaged-settings", &messageShown);
+    // The shot shows the first message of the start, where it is still up:
+    // the notice of the damage may already have given way to the recent
+    // project's.
+    const std::string damaged = Start("damaged-settings", true);
     EXPECT_NE(damaged.find("The settings file \"GlobalSettings.dat\" is damaged"), std::string::npos) << damaged;
     EXPECT_NE(damaged.find("using its backup"), std::string::npos) << damaged;
     EXPECT_TRUE(std::filesystem::exists(Documents("MIDISettings.dat.tmp")));
@@ -196,7 +199,7 @@ TEST_F(cUserTrialTest, TheClosedProjectComesBackAndAMovedOneUnderItsName)
         ASSERT_FALSE(mWindow.empty()) << "no window: " << program->ErrorOutput();
         if (!loaded.empty())
         {
-            EXPECT_TRUE(ShotOfAMessage(shot)) << "nothing in the status bar's text area";
+            EXPECT_TRUE(ShotOfAMessage(shot));
             const std::string named = "RecentProject=\"" + loaded + "\"";
             EXPECT_TRUE(WaitUntil([&] {
                 return SettingsFileStamp(settings) != before && Bytes(settings).find(named) != std::string::npos;

@@ -10,7 +10,7 @@ constexpr std::chrono::milliseconds kStateWait{30000};
 // Polls a condition every millisecond until it holds; false when the limit
 // passes first. For what another thread (the audio thread) brings about.
 template <class Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds limit)
+[[nodiscard]] bool WaitUntil(Condition condition, std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition())
