@@ -26,6 +26,7 @@
 #include "instruments/synth/AnalogueSynthPresetStore.h"
 #include "project/Project.h"
 #include "project/ProjectList.h"
+#include "project/ui/SetupPanelProject.h"
 #include "sequencer/Sequencer.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetButton.h"
@@ -318,6 +319,57 @@ TEST(AutoSaveOfferTest, WorkRecoveredOrDeclinedAtAStartStaysWholeOverTheNextTwoS
             for (const char* name : kAutoSaveFiles)
                 EXPECT_FALSE(std::filesystem::exists(InProject(name))) << name << " outlived the save it stands for";
         }
+    }
+}
+
+// An archive zipped carelessly from K's folder while it held an auto-save
+// (its ".as" files and their list) is imported from the project page and
+// closed untouched: the next two starts offer nothing and open the
+// archive's last save, as the archive's own machine would have at its
+// "My Last Save", never a "more recent version" the user did not make here.
+TEST(AutoSaveOfferTest, AnArchiveCarryingAnAutoSaveOpensAsItsLastSaveOverTheNextTwoStarts)
+{
+    const cHistory history = SaveAndAutoSaveK();
+    const std::string archive = InProcessDocuments() + "/User/Projects/Carried.qpk";
+    ASSERT_EQ(std::system(("cd '" + InProject("") + "' && zip -q -r '" + archive + "' . >/dev/null").c_str()), 0);
+    const char kCarried[] = "User/Projects/Carried.prj";
+    std::string imported;
+    auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
+        cMainUI* ui = cMainUI::GetInstance();
+        if (!imported.empty())
+            return;
+        if (ui->GetAlert()->IsShown())
+        {
+            ClickWidget(ui->GetAlert()->GetButton(kAlertNo));
+            return;
+        }
+        if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
+            return;
+        // As the project page's load runs it, on this thread instead of the job's.
+        cProject* project = CurrentProject();
+        project->Deactivate();
+        cSetupPanelProject::cJobLoadProject load(project, cGenString("User/Projects/Carried.qpk"));
+        load.Run(nullptr);
+        EXPECT_TRUE(load.result) << load.errorText.CStr();
+        project->Activate();
+        imported = project->GetPath().CStr();
+        cGlobalSettings::GetInstance()->SetRecentProject(imported.c_str());
+        PushQuit();
+    });
+    ASSERT_EQ(RunInProcess(application), kExitNormal);
+    ASSERT_EQ(imported, kCarried);
+    const std::string carriedBank = ReadFile(InProcessDocuments() + "/" + kCarried + "/Kest.bnk");
+    EXPECT_TRUE(carriedBank == history.lastSave.at("Kest.bnk"));
+    for (const char* label : {"the next start", "the start after"})
+    {
+        SCOPED_TRACE(label);
+        const cOpened opened = Start(eAnswer::kAutoSave);
+        EXPECT_FALSE(opened.offered) << "an auto-save came in with the archive";
+        EXPECT_EQ(opened.path, kCarried);
+        EXPECT_EQ(opened.tempo, kSaved.tempo);
+        EXPECT_EQ(opened.sound, kSaved.sound);
+        EXPECT_TRUE(opened.bank == carriedBank) << "not the archive's last save's bank";
+        EXPECT_FALSE(opened.modified);
     }
 }
 
