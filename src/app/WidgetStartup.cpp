@@ -382,7 +382,9 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
         }
         else if (IsAutoSavePath(load->path))
         {
-            OfferLastSaveInstead(cGenStringFixed<260>(gSettings.recentProject), project->GetErrorText().CStr());
+            cGenStringFixed<320> why;
+            why.Printf("The auto-saved version couldn't be loaded: %s", project->GetErrorText().CStr());
+            OfferLastSaveInstead(cGenStringFixed<260>(gSettings.recentProject), why.CStr());
             failureShown = true;
         }
         else
