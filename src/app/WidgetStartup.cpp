@@ -54,12 +54,12 @@ bool ImportRunning() { return cMainUI::GetInstance()->GetOpenURL()->IsImportRunn
 
 void RememberRecent(const char* path) { cMainUI::GetInstance()->SetRecentProject(path); }
 
-// The folder of a project path, without an auto-save or backup suffix,
-// holding anything at all. A new project's folder stays empty until its
-// first save: one left so by a program that was killed held nothing to lose.
 // The path of a project's auto-save, as "Auto Save" loads it.
 bool IsAutoSavePath(const cGenString& path) { return strcasecmp(PathGetExtension(path).CStr(), "as") == 0; }
 
+// The folder of a project path, without an auto-save or backup suffix,
+// holding anything at all. A new project's folder stays empty until its
+// first save: one left so by a program that was killed held nothing to lose.
 bool ProjectFolderHoldsFiles(const cGenString& path)
 {
     cGenStringFixed<260> folder(path);

@@ -514,11 +514,17 @@ TEST(ExitAutoSaveCommitKillTest, AnExitAutoSaveKilledInsideItsCommitIsOfferedWho
         SCOPED_TRACE(testing::Message() << "round " << round << ", killed at step " << step);
         RestoreTheProject(aside);
         const float tempo = 60.0f + float(round % 8) * 5.0f;
+        // The child's data home as an absolute path, as XDG_DATA_HOME must be.
+        const std::string dataHome = std::filesystem::absolute(InProcessDataHome()).string();
         const pid_t child = StartChildTest(kKilledChildTest, {"QUIL_EXIT_SAVE_KILL=" + std::to_string(step) + " " +
-                                                              std::to_string(tempo) + " " + InProcessDataHome()});
-        const KillHarness::eEnd end = KillHarness::Wait(child);
-        ASSERT_NE(end, KillHarness::eEnd::kFailed) << "the child's start offered something or failed";
-        if (end == KillHarness::eEnd::kFinished)
+                                                              std::to_string(tempo) + " " + dataHome});
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            << "the child's start ended otherwise: " << (WIFEXITED(status) ? "exit status " : "signal ")
+            << (WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+        if (!killed)
         {
             ASSERT_GT(step, 1) << "the exit renamed nothing";
             exitSteps = step - 1;
