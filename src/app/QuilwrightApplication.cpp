@@ -63,6 +63,7 @@
 #include "platform/PlaybackStateService.h"
 #include "platform/WebViewService.h"
 #include "platform/os/Window.h"
+#include "project/AutoSave.h"
 #include "project/Pasteboard.h"
 #include "project/Project.h"
 #include "project/ProjectFolders.h"
@@ -469,14 +470,14 @@ void DestroyPasteboard() { delete cPasteboard::GetInstance(); }
 
 // ------------------------------------------------------------ auto-save steps
 
-// A modified project that was saved before gets its auto-save files beside
-// them; one never saved gets a normal save. The settings keep naming the
-// project while the save runs: a save is whole or not there, so a save that
-// fails or is killed leaves the next start opening the project as it last
-// was, never a new one. Only a save that succeeds changes them. Whether it
-// was auto-saved is stored for older versions of the program; the start of
-// this one asks the project's folder. False when the project's changes are
-// lost unless the user acts: its save failed.
+// A modified project that was saved before gets its auto-save beside the
+// last save (src/project/AutoSave.h); one never saved gets a normal save.
+// The settings keep naming the project while the save runs: a save is whole
+// or not there, so a save that fails or is killed leaves the next start
+// opening the project as it last was, never a new one. Only a save that
+// succeeds changes them. "AutoSaved" is kept for earlier versions, which
+// offered the auto-save by it; this one reads the project's folder. False
+// when the project's changes are lost unless the user acts: its save failed.
 bool AutoSaveProject(bool keepProjectChanges)
 {
     cGlobalSettings* settings = cGlobalSettings::GetInstance();
@@ -485,12 +486,9 @@ bool AutoSaveProject(bool keepProjectChanges)
     if (!settings || !project)
         return true;
     settings->Save();
-    File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
-    if (!keepProjectChanges || !project->IsModified() || project->GetPath().IsEmpty() || !documents)
+    if (!keepProjectChanges || !project->IsModified() || project->GetPath().IsEmpty())
         return true;
-    cGenStringFixed<260> saved(project->GetPath());
-    PathAppend(saved, cGenString("Package.prj"));
-    const bool autoSave = documents->Exists(saved);
+    const bool autoSave = cAutoSave::HasLastSave(project->GetPath());
     if (!project->Save(project->GetPath(), autoSave))
         return false;
     gSettings.autoSaved = autoSave;

@@ -14,11 +14,13 @@
 #include "base/FileSystemRegistry.h"
 #include "base/JobQueue.h"
 #include "base/PathUtils.h"
+#include "base/RecoveryFiles.h"
 #include "base/RootPaths.h"
 #include "base/StatusNotice.h"
 #include "base/UniqueFileName.h"
 #include "platform/FrameTiming.h"
 #include "platform/GlobalSettingValues.h"
+#include "project/AutoSave.h"
 #include "project/Project.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectList.h"
@@ -51,6 +53,9 @@ cWidgetAlert* Alert() { return cMainUI::GetInstance()->GetAlert(); }
 bool ImportRunning() { return cMainUI::GetInstance()->GetOpenURL()->IsImportRunning(); }
 
 void RememberRecent(const char* path) { cMainUI::GetInstance()->SetRecentProject(path); }
+
+// The path of a project's auto-save, as "Auto Save" loads it.
+bool IsAutoSavePath(const cGenString& path) { return strcasecmp(PathGetExtension(path).CStr(), "as") == 0; }
 
 // The folder of a project path, without an auto-save or backup suffix,
 // holding anything at all. A new project's folder stays empty until its
@@ -157,10 +162,29 @@ void cWidgetStartup::Decide()
         OfferInterruptedLoad(mInterruptedLoad);
     else if (recent.IsEmpty())
         IntroHelpOrFade();
-    else if (cProject::HasAutoSaveToOffer(recent))
-        OfferAutoSave(recent);
     else
+        OpenRecent(recent);
+}
+
+// The recent project's auto-save decides, on its folder as any save of it
+// cut short leaves it once finished (AutoSave.h): offered when whole, the
+// last save said to open instead when not, else the last save opening
+// unseen.
+void cWidgetStartup::OpenRecent(const cGenString& recent)
+{
+    const cAutoSave::sFound found = cAutoSave::Find(recent);
+    switch (found.found)
+    {
+    case cAutoSave::eFound::kOffered:
+        OfferAutoSave(recent);
+        break;
+    case cAutoSave::eFound::kNotWhole:
+        OfferLastSaveInstead(recent, found.problem.CStr());
+        break;
+    default:
         StartLoad(CurrentProject(), recent, false);
+        break;
+    }
 }
 
 // Told once each, before anything else: new saves go elsewhere than the
@@ -222,6 +246,23 @@ void cWidgetStartup::OfferAutoSave(const cGenString& recent)
     alert->Show(cDelegate(this, &cWidgetStartup::OnAlert));
 }
 
+// An auto-save that is not whole, or did not load, is never taken in part:
+// the one choice is the last save, and it is declined as "My Last Save"
+// declines it, so that the next start does not tell again.
+void cWidgetStartup::OfferLastSaveInstead(const cGenString& recent, const char* why)
+{
+    cGenStringFixed<260> name(recent);
+    GetProjectDisplayName(name);
+    cGenStringFixed<300> title;
+    title.Printf("Autosaved Project '%s'", name.CStr());
+    cWidgetAlert* alert = Alert();
+    alert->Reset(0);
+    alert->SetName(title.CStr());
+    alert->SetText(why);
+    alert->SetButton(kAlertNo, "My Last Save");
+    alert->Show(cDelegate(this, &cWidgetStartup::OnAlert));
+}
+
 // A load that never ended may crash again: it is offered, not retried
 // unasked, and the project stays offered whatever is chosen.
 void cWidgetStartup::OfferInterruptedLoad(const cGenString& path)
@@ -271,9 +312,9 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
         }
         cGenStringFixed<264> path(gSettings.recentProject);
         if (index == kAlertOK)
-            path.AppendCString(".as");
+            path.AppendCString(kAutoSaveSuffix);
         else
-            cProject::DeclineAutoSave(path);
+            cAutoSave::Decline(path);
         StartLoad(project, path, true);
         break;
     }
@@ -338,6 +379,13 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
                 ShowLoadWarning(project->GetLoadWarningTitle(), project->GetLoadWarning());
                 failureShown = true;
             }
+        }
+        else if (IsAutoSavePath(load->path))
+        {
+            cGenStringFixed<320> why;
+            why.Printf("The auto-saved version couldn't be loaded: %s", project->GetErrorText().CStr());
+            OfferLastSaveInstead(cGenStringFixed<260>(gSettings.recentProject), why.CStr());
+            failureShown = true;
         }
         else
         {

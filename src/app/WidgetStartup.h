@@ -72,7 +72,9 @@ private:
     void Decide();
     bool ShowDataFolderFallback();
     void ShowAudioFailure();
+    void OpenRecent(const cGenString& recent);
     void OfferAutoSave(const cGenString& recent);
+    void OfferLastSaveInstead(const cGenString& recent, const char* why);
     void OfferInterruptedLoad(const cGenString& path);
     void StartLoad(cProject* project, const cGenString& path, bool visible);
     void FallBackToNewProject(cProject* project, bool keepRecent);

@@ -355,6 +355,14 @@ bool cCommitGroup::AdoptDelete(const char* path)
     return true;
 }
 
+std::vector<std::pair<std::string, std::string>> cCommitGroup::GetWrites() const
+{
+    std::vector<std::pair<std::string, std::string>> writes;
+    for (const cWrite& write : mWrites)
+        writes.emplace_back(write.temp, write.target);
+    return writes;
+}
+
 bool cCommitGroup::Commit()
 {
     mCommitted = true;

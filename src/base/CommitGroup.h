@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Several files of one folder saved as one. While a group lives, the safe
@@ -45,6 +46,11 @@ public:
     // Takes a delete of a file directly in the folder (never a folder);
     // false leaves it to the caller.
     bool AdoptDelete(const char* path);
+    // The folder (native path) and the writes taken so far, each as the
+    // native paths of its temporary and its target, in the order closed:
+    // a save can describe what it is about to put in place.
+    const std::string& GetFolder() const { return mFolder; }
+    std::vector<std::pair<std::string, std::string>> GetWrites() const;
 
 private:
     struct cWrite

@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace
 {
@@ -265,6 +266,24 @@ bool FilesHaveSameBytes(const char* a, const char* b)
         if (n < sizeof(left))
             return std::ferror(one.get()) == 0 && std::ferror(two.get()) == 0;
     }
+}
+
+bool ChecksumFile(const char* path, uint64_t& size, uint32_t& checksum)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> file(OpenFileUTF8(path, "rb"), &std::fclose);
+    if (!file)
+        return false;
+    size = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    unsigned char buffer[16384];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0)
+    {
+        crc = crc32(crc, buffer, uInt(count));
+        size += count;
+    }
+    checksum = uint32_t(crc);
+    return std::ferror(file.get()) == 0;
 }
 
 bool CopyDiskFile(const char* source, const char* target, bool overwrite)

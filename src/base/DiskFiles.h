@@ -55,6 +55,10 @@ bool IsSameFile(const char* a, const char* b);
 // True when both are readable regular files holding the same bytes.
 bool FilesHaveSameBytes(const char* a, const char* b);
 
+// The size and CRC-32 of a regular file's bytes; false when it cannot be
+// read to its end.
+bool ChecksumFile(const char* path, uint64_t& size, uint32_t& checksum);
+
 // Copies a file through a temporary of its own beside the target (as a safe
 // write makes), renamed over the target only when every byte arrived, so a
 // failed copy leaves a previous target untouched and a file or link named

@@ -2,6 +2,8 @@
 
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
+#include "base/FileSystem.h"
+#include "base/RecoveryFiles.h"
 
 #include "base/StaleTemporaries.h"
 
@@ -18,9 +20,9 @@
 
 namespace
 {
-const char* const kNormal[] = {"", ".bak", ".as", ".as.bak", nullptr};
-const char* const kBackup[] = {".bak", "", ".as", ".as.bak", nullptr};
-const char* const kAutoSave[] = {".as", ".as.bak", "", ".bak", nullptr};
+const char* const kNormal[] = {"", ".bak", nullptr};
+const char* const kBackup[] = {".bak", "", nullptr};
+const char* const kAutoSave[] = {kAutoSaveSuffix, nullptr};
 const char* const kExact[] = {"", nullptr};
 
 bool RemoveIfPresent(const char* path) { return ::unlink(path) == 0 || errno == ENOENT; }
@@ -215,4 +217,13 @@ const char* const* GetLoadSuffixList(int kind)
     default:
         return kExact;
     }
+}
+
+const char* const* GetLoadSuffixList(File::cFileSystem& files, const char* document, int kind)
+{
+    if (kind != kLoadAutoSave)
+        return GetLoadSuffixList(kind);
+    cGenString autoSave = cGenString::ConstructGrowableFromCStr(document);
+    autoSave.AppendCString(kAutoSaveSuffix);
+    return GetLoadSuffixList(files.Exists(autoSave) ? kLoadAutoSave : kLoadNormal);
 }

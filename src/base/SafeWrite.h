@@ -29,7 +29,14 @@ bool CommitSafeFolderFrom(const char* temp, const char* path, bool dropBackup);
 // goes to from.
 bool RecoverMissingFolder(const char* path, const char* mainFile, std::string* from = nullptr);
 
-// Load kinds for GetLoadSuffixList.
+namespace File
+{
+class cFileSystem;
+}
+
+// Load kinds for GetLoadSuffixList. A document falls back to its backup,
+// the generation before its last save; an auto-save is read exactly, never
+// beside another save's files (src/project/AutoSave.h).
 enum : int
 {
     kLoadExact = 0,
@@ -41,3 +48,7 @@ enum : int
 // The suffixes a reader tries after the requested name, in order, ended by
 // a null entry.
 const char* const* GetLoadSuffixList(int kind);
+// The same for a document of the file system: an auto-save that holds no
+// file of the document leaves it to be read as last saved, as an earlier
+// version wrote its auto-saved bank under the bank's own name.
+const char* const* GetLoadSuffixList(File::cFileSystem& files, const char* document, int kind);

@@ -3,6 +3,7 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
+#include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
 #include "base/Zip.h"
 #include "base/ZipFileLayer.h"
@@ -70,6 +71,9 @@ int32_t cZipCompressor::Compress(const char* source, const char* archive)
     mBuffer = nullptr;
     if (mArchive && !CloseArchive() && result == kResultOk)
         result = kResultFailed;
+    // Nothing went in (the folder held only files of the program's own).
+    if (mHeld < 0 && result == kResultOk)
+        result = kResultFailed;
     return FinishArchive(archive, result);
 }
 
@@ -113,7 +117,7 @@ bool cZipCompressor::CheckFolder(const char* folder)
     {
         if (!iterator->IsFolder())
         {
-            ++total;
+            total += IsRecoveryFileName(iterator->GetName()) ? 0 : 1;
             continue;
         }
         cGenStringFixed<260> child(folder);
@@ -135,6 +139,10 @@ int32_t cZipCompressor::AddFolder(const char* folder, const char* archive, int32
             result = kResultFailed;
         else if (iterator->IsFolder())
             result = AddFolder(path.CStr(), archive, prefixLength);
+        // The program's own recovery files belong to this machine; an
+        // archive carries documents.
+        else if (IsRecoveryFileName(iterator->GetName()))
+            result = kResultOk;
         else
             // A file that cannot be read fails the whole archive rather than
             // being left out of it unnoticed.

@@ -1,6 +1,6 @@
-#include "base/CommitGroup.h"
 #include "base/DiskFiles.h"
 #include "base/PathUtils.h"
+#include "base/RecoveryFiles.h"
 #include "base/StaleTemporaries.h"
 #include "base/Zip.h"
 #include "base/ZipFileLayer.h"
@@ -245,9 +245,10 @@ int32_t cZipExtractor::ExtractCurrent(void* handle, const char* folder, bool ove
 
     const std::vector<std::string> parts = SplitEntryName(name);
     const bool isFolder = IsSeparator(name[std::strlen(name) - 1]) || parts.empty();
-    // What an archive holds is no save of this machine cut short: a commit
-    // journal in it is never written out, so no load or start replays it.
-    if (!isFolder && parts.back() == kCommitJournalName)
+    // What an archive holds is no work of this machine to recover: a commit
+    // journal, an auto-save or a temporary in it is never written out, so no
+    // load or start takes it for a save cut short or a newer version.
+    if (!isFolder && IsRecoveryFileName(parts.back().c_str()))
     {
         ++done;
         return kResultOk;

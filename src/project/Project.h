@@ -64,10 +64,10 @@ public:
     // user asked for a new project).
     void NewDefault(const cGenString& path, int32_t fresh);
     // Loads a project folder: the packages' banks, "Package.prj" and the
-    // song, each falling back to its backup and auto-save generations. A path
-    // ending in ".bak" tries the backups first, one ending in ".as" the
-    // auto-saves; a project read from its auto-save counts as modified. A
-    // save of the folder that was cut short is finished first.
+    // song, each falling back to its backup. A path ending in ".bak" tries
+    // the backups first; one ending in ".as" takes the folder's auto-save
+    // whole or not at all (AutoSave.h), and the project then counts as
+    // modified. A save of the folder that was cut short is finished first.
     // On failure the error text says why. A bank that does not load fails
     // nothing: the project loads without it and the load warning says why.
     // Run by a job that is asked to stop (a close), it stops between its
@@ -79,20 +79,13 @@ public:
     // project for the project. Always false.
     bool StopLoad();
     // Writes the project into its own folder or a new one (then copying its
-    // samples along); an auto-save writes "Package.prj.as" and the song's
-    // and banks' ".as", leaving the last save as it was. The folder's files
+    // samples along); an auto-save writes "Package.prj.as", the song's and
+    // banks' ".as" and its manifest (AutoSave.h), leaving the last save as
+    // it was, and a normal save removes the auto-save. The folder's files
     // are replaced together or not at all. True only when every file was
     // written; otherwise the error text says what was not, the folder's
     // files stay as they were and the project stays modified.
     bool Save(const cGenString& folder, bool autoSave);
-    // Whether the folder holds an auto-save that the user has not declined:
-    // the start offers it in place of the last save.
-    static bool HasAutoSaveToOffer(const cGenString& folder);
-    // The user chose the last save: the folder's auto-save stays, still
-    // listed by the file browser, but is offered no more until a newer one
-    // is written. False when it could not be marked (it is then offered
-    // again).
-    static bool DeclineAutoSave(const cGenString& folder);
     // A self-contained copy in a new folder: every sample gathered into it,
     // paths stored relative to it. The project's own path, name and modified
     // flag stay.

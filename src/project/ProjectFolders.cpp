@@ -9,6 +9,7 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
+#include "base/StatusNotice.h"
 #include "base/UniqueFileName.h"
 
 namespace
@@ -41,6 +42,13 @@ void GetProjectDisplayName(cGenString& path)
         path.Truncate(prj);
     if (backup)
         path.AppendCString(".bak");
+}
+
+void TellCompletedSave(const cGenString& folder)
+{
+    cGenStringFixed<260> name(folder);
+    GetProjectDisplayName(name);
+    PostStatusNotice("Completed the interrupted save of '%s'", name.CStr());
 }
 
 bool MakeNewUntitledProjectPath(cGenString& path)

@@ -14,6 +14,8 @@ class cFileSystem;
 // In place: the file name with everything from the first ".prj" on cut off,
 // and ".bak" kept: "User/Projects/Song.prj.bak" gives "Song.bak".
 void GetProjectDisplayName(cGenString& path);
+// Tells the user that a save of the folder cut short was completed.
+void TellCompletedSave(const cGenString& folder);
 // "User/Projects/Untitled-01.prj" and on: the first name no file or folder
 // has, counting past 99 when those are all taken. False only when no name
 // is free at all.

@@ -16,8 +16,10 @@
 #include "base/FileSystemRegistry.h"
 #include "base/JobQueue.h"
 #include "base/PathUtils.h"
+#include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
 #include "base/StatusNotice.h"
+#include "project/AutoSave.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectHost.h"
 #include "project/ProjectSlots.h"
@@ -38,11 +40,6 @@ constexpr const char* kProjectFile = "Package.prj";
 constexpr const char* kSongFile = "Package.sng";
 // Read only when the song file does not load; saves never write it.
 constexpr const char* kMIDIFile = "Package.mid";
-constexpr const char* kAutoSaveSuffix = ".as";
-constexpr const char* kAutoSaveBackupSuffix = ".as.bak";
-// Beside an auto-save the user chose not to load at a start: the start
-// offers it no more. The next save of the folder, of either kind, removes it.
-constexpr const char* kDeclinedMark = "AutoSave.declined";
 
 using tPath = cGenStringFixed<260>;
 
@@ -125,21 +122,30 @@ bool cProject::ReadFolder(const cGenString& path)
     cProjectHost& host = GetProjectHost();
     if (!FinishInterruptedSave(mPath))
         return false;
+    if (mode == kLoadAutoSave && !cAutoSave::CheckWhole(mPath, mErrorText))
+        return false;
 
     host.SetStatusText("Loading sound banks");
     if (!LoadProjectData(mode, relocator))
         return StopLoad();
+    // An auto-save is taken whole or not at all: a bank of it that does not
+    // load fails it.
+    if (mode == kLoadAutoSave && !mLoadWarning.IsEmpty())
+    {
+        mErrorText.Assign(mLoadWarning);
+        return false;
+    }
 
     host.SetStatusText("Loading project");
     mErrorText.AssignCStr("The project file could not be opened.");
     File::cFileSystem* documents = Documents();
-    const char* read = nullptr;
-    for (const char* const* suffix = GetLoadSuffixList(mode); *suffix && !read; ++suffix)
+    bool read = false;
+    for (const char* const* suffix = GetLoadSuffixList(*documents, InFolder(mPath, kProjectFile).CStr(), mode);
+         *suffix && !read; ++suffix)
     {
         if (JobQueue::IsCancelRequested())
             return StopLoad();
-        if (Serialise(documents, InFolder(mPath, kProjectFile, *suffix), kRead, &relocator, nullptr))
-            read = *suffix;
+        read = Serialise(documents, InFolder(mPath, kProjectFile, *suffix), kRead, &relocator, nullptr);
     }
     // Its instruments are read one by one, and the reading may have stopped
     // between them.
@@ -160,7 +166,7 @@ bool cProject::ReadFolder(const cGenString& path)
     // Read from its auto-save, the project is not what its last save holds:
     // it counts as changed, so that a close keeps it again rather than the
     // next start opening the last save in its place.
-    if (std::strncmp(read, kAutoSaveSuffix, std::strlen(kAutoSaveSuffix)) == 0)
+    if (mode == kLoadAutoSave)
         mModified.store(true);
     return true;
 }
@@ -170,31 +176,6 @@ bool cProject::StopLoad()
     Unload();
     mErrorText.AssignCStr("The project's load was cancelled.");
     return false;
-}
-
-bool cProject::HasAutoSaveToOffer(const cGenString& folder)
-{
-    File::cFileSystem* documents = Documents();
-    return documents && documents->Exists(InFolder(folder, kProjectFile, kAutoSaveSuffix)) &&
-           !documents->Exists(InFolder(folder, kDeclinedMark));
-}
-
-// Held as a save holds the folder, so a save of another instance at work
-// there is never followed by a mark that hides its newer auto-save.
-bool cProject::DeclineAutoSave(const cGenString& folder)
-{
-    File::cFileSystem* documents = Documents();
-    tPath native;
-    if (!documents || !NativePath(*documents, folder, native))
-        return false;
-    cCommitGroup group(native.CStr());
-    const eInterruptedCommit earlier = FinishInterruptedCommit(native.CStr()).state;
-    if (group.IsFolderTaken() || earlier == eInterruptedCommit::kPending || earlier == eInterruptedCommit::kFailed)
-        return false;
-    File::cFile* mark = documents->Open(InFolder(folder, kDeclinedMark), File::kModeWrite, File::kFlagSafeWrite);
-    const bool written = mark && mark->Close(false);
-    delete mark;
-    return written && group.Commit();
 }
 
 // A save cut short after its journal was written is completed, so the
@@ -213,7 +194,7 @@ bool cProject::FinishInterruptedSave(const cGenString& folder)
     switch (found.state)
     {
     case eInterruptedCommit::kFinished:
-        PostStatusNotice("Completed the interrupted save of '%s'", name.CStr());
+        TellCompletedSave(folder);
         return true;
     case eInterruptedCommit::kForeign:
         PostStatusNotice("Left alone a save journal in '%s' that Quilwright did not write", name.CStr());
@@ -267,6 +248,13 @@ bool cProject::LoadSong(cSequencer& sequencer, File::cFileSystem& documents, int
     cGenStringFixed<256> songError;
     if (sequencer.LoadSong(InFolder(mPath, kSongFile).CStr(), mode, songError))
         return true;
+    // The auto-save's song or none: never the last save's MIDI file beside it.
+    if (mode == kLoadAutoSave)
+    {
+        if (!songError.IsEmpty())
+            mErrorText.Assign(songError);
+        return false;
+    }
     cGenStringFixed<128> midiError;
     if (ImportSongFromMIDIFile(midiError))
         return true;
@@ -424,15 +412,12 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
     host.SetStatusText("Saving song");
     const bool songSaved = WriteSong(folder, autoSave, "Failed to save song file", ok);
 
-    // The auto-saves go only once the save they stand for is whole. A new
-    // auto-save is offered even where the user declined an earlier one.
-    if (!autoSave && ok)
-    {
-        documents->Delete(InFolder(folder, kProjectFile, kAutoSaveSuffix));
-        documents->Delete(InFolder(folder, kProjectFile, kAutoSaveBackupSuffix));
-    }
-    if (ok)
-        documents->Delete(InFolder(folder, kDeclinedMark));
+    // An auto-save is whole by its manifest, put in place after its files;
+    // a save that is whole stands in for the auto-save, which goes with it.
+    if (ok && autoSave && !cAutoSave::Seal(folder))
+        Fail("Couldn't finish the auto-save", ok);
+    if (ok && !autoSave)
+        cAutoSave::Remove(folder);
     // Every file of the folder is replaced together, or none is.
     if (ok && !group.Commit())
         Fail("Couldn't replace the project's files", ok);

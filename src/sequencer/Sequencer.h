@@ -107,14 +107,14 @@ public:
     void ClearSong();
 
     // The song file on the "Doc" mount, written safely (".tmp", commit,
-    // ".bak"); an auto-save writes the name plus ".as", and a normal save then
-    // deletes the auto-saves. The song is copied under the lock and written
-    // after it. False with the reason in the error text (none when the file
-    // could not be opened or committed).
+    // ".bak"); an auto-save writes the name plus ".as", which the project's
+    // auto-save owns (src/project/AutoSave.h). The song is copied under the
+    // lock and written after it. False with the reason in the error text
+    // (none when the file could not be opened or committed).
     bool SaveSong(const char* path, bool autoSave, cGenString& error);
     // Tries the name with the suffixes of the load mode (1 normal, 2 the
-    // backup first, 3 the auto-save first, others the name only) until one
-    // reads; with none, a new song and false.
+    // backup first, 3 the auto-save's file alone, others the name only)
+    // until one reads; with none, a new song and false.
     bool LoadSong(const char* path, int32_t mode, cGenString& error);
     // Mode 1 reads, 2 writes the one file.
     bool SerialiseSong(File::cFileSystem* fileSystem, const char* path, int32_t mode, cGenString& error);

@@ -14,6 +14,7 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/GenString.h"
+#include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
 #include "sequencer/Pattern.h"
 #include "sequencer/PatternTable.h"
@@ -26,8 +27,6 @@
 namespace
 {
 constexpr const char* kSongMount = "Doc";
-constexpr const char* kAutoSaveSuffix = ".as";
-constexpr const char* kAutoSaveBackupSuffix = ".as.bak";
 constexpr float kMinTempo = 40.0f;
 constexpr float kMaxTempo = 240.0f;
 constexpr int32_t kSpareImageBytes = 4096;
@@ -103,14 +102,7 @@ bool cSequencer::SaveSong(const char* path, bool autoSave, cGenString& error)
         return false;
     const cGenString target = autoSave ? WithSuffix(path, kAutoSaveSuffix)
                                        : cGenString::ConstructGrowableFromCStr(path);
-    if (!SerialiseSong(fileSystem, target.CStr(), 2, error))
-        return false;
-    if (!autoSave)
-    {
-        fileSystem->Delete(WithSuffix(path, kAutoSaveSuffix));
-        fileSystem->Delete(WithSuffix(path, kAutoSaveBackupSuffix));
-    }
-    return true;
+    return SerialiseSong(fileSystem, target.CStr(), 2, error);
 }
 
 bool cSequencer::LoadSong(const char* path, int32_t mode, cGenString& error)
@@ -119,7 +111,7 @@ bool cSequencer::LoadSong(const char* path, int32_t mode, cGenString& error)
     File::cFileSystem* fileSystem = SongFileSystem();
     if (fileSystem)
     {
-        for (const char* const* suffix = GetLoadSuffixList(mode); *suffix; ++suffix)
+        for (const char* const* suffix = GetLoadSuffixList(*fileSystem, path, mode); *suffix; ++suffix)
             if (SerialiseSong(fileSystem, WithSuffix(path, *suffix).CStr(), 1, error))
                 return true;
     }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <map>
@@ -26,6 +27,7 @@
 #include "instruments/synth/AnalogueSynthPresetStore.h"
 #include "project/Project.h"
 #include "project/ProjectList.h"
+#include "project/ui/SetupPanelProject.h"
 #include "sequencer/Sequencer.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetButton.h"
@@ -117,6 +119,9 @@ struct cOpened
     std::string sound;
     std::string bank;
     bool modified = false;
+    // What an alert about the auto-save said when it offered only the last
+    // save: its lines, joined.
+    std::string instead;
 };
 
 enum class eAnswer
@@ -157,9 +162,10 @@ void Act(eThen then, const cVersion& edit)
     }
 }
 
-// One start of the program: an auto-save offer gets the answer; once the
-// start has settled, what it opened is recorded, the user does what is
-// asked and closes the window.
+// One start of the program: an auto-save offer gets the answer, an alert
+// that offers only the last save "My Last Save"; once the start has
+// settled, what it opened is recorded, the user does what is asked and
+// closes the window.
 cOpened Start(eAnswer answer, eThen then = eThen::kNothing, const cVersion& edit = kSaved)
 {
     cOpened opened;
@@ -172,11 +178,17 @@ cOpened Start(eAnswer answer, eThen then = eThen::kNothing, const cVersion& edit
             return;
         if (alert->IsShown())
         {
-            opened.offered = opened.offered || std::string(alert->GetName()).rfind("Autosaved Project 'K'", 0) == 0;
+            const bool aboutAutoSave = std::string(alert->GetName()).rfind("Autosaved Project '", 0) == 0;
+            const bool takeable = std::string(alert->GetButton(kAlertOK)->GetName()) == "Auto Save";
+            opened.offered = opened.offered || (aboutAutoSave && takeable);
+            if (aboutAutoSave && !takeable)
+                opened.instead = std::string(alert->firstLine.CStr()) + (alert->secondLine.IsEmpty() ? "" : " ") +
+                                 alert->secondLine.CStr();
             if (++alertFrames == kAlertFrames)
-                ClickWidget(alert->GetButton(answer == eAnswer::kAutoSave ? kAlertOK : kAlertNo));
+                ClickWidget(alert->GetButton(answer == eAnswer::kAutoSave && takeable ? kAlertOK : kAlertNo));
             return;
         }
+        alertFrames = 0;
         if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
             return;
         done = true;
@@ -318,6 +330,109 @@ TEST(AutoSaveOfferTest, WorkRecoveredOrDeclinedAtAStartStaysWholeOverTheNextTwoS
             for (const char* name : kAutoSaveFiles)
                 EXPECT_FALSE(std::filesystem::exists(InProject(name))) << name << " outlived the save it stands for";
         }
+    }
+}
+
+// An archive zipped carelessly from K's folder while it held an auto-save
+// (its ".as" files and their list) is imported from the project page and
+// closed untouched: the next two starts offer nothing and open the
+// archive's last save, as the archive's own machine would have at its
+// "My Last Save", never a "more recent version" the user did not make here.
+TEST(AutoSaveOfferTest, AnArchiveCarryingAnAutoSaveOpensAsItsLastSaveOverTheNextTwoStarts)
+{
+    const cHistory history = SaveAndAutoSaveK();
+    const std::string archive = InProcessDocuments() + "/User/Projects/Carried.qpk";
+    ASSERT_EQ(std::system(("cd '" + InProject("") + "' && zip -q -r '" + archive + "' . >/dev/null").c_str()), 0);
+    const char kCarried[] = "User/Projects/Carried.prj";
+    std::string imported;
+    auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
+        cMainUI* ui = cMainUI::GetInstance();
+        if (!imported.empty())
+            return;
+        if (ui->GetAlert()->IsShown())
+        {
+            ClickWidget(ui->GetAlert()->GetButton(kAlertNo));
+            return;
+        }
+        if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
+            return;
+        // As the project page's load runs it, on this thread instead of the job's.
+        cProject* project = CurrentProject();
+        project->Deactivate();
+        cSetupPanelProject::cJobLoadProject load(project, cGenString("User/Projects/Carried.qpk"));
+        load.Run(nullptr);
+        EXPECT_TRUE(load.result) << load.errorText.CStr();
+        project->Activate();
+        imported = project->GetPath().CStr();
+        cGlobalSettings::GetInstance()->SetRecentProject(imported.c_str());
+        PushQuit();
+    });
+    ASSERT_EQ(RunInProcess(application), kExitNormal);
+    ASSERT_EQ(imported, kCarried);
+    const std::string carriedBank = ReadFile(InProcessDocuments() + "/" + kCarried + "/Kest.bnk");
+    EXPECT_TRUE(carriedBank == history.lastSave.at("Kest.bnk"));
+    for (const char* label : {"the next start", "the start after"})
+    {
+        SCOPED_TRACE(label);
+        const cOpened opened = Start(eAnswer::kAutoSave);
+        EXPECT_FALSE(opened.offered) << "an auto-save came in with the archive";
+        EXPECT_EQ(opened.path, kCarried);
+        EXPECT_EQ(opened.tempo, kSaved.tempo);
+        EXPECT_EQ(opened.sound, kSaved.sound);
+        EXPECT_TRUE(opened.bank == carriedBank) << "not the archive's last save's bank";
+        EXPECT_FALSE(opened.modified);
+    }
+}
+
+// An auto-save that is not whole is never offered nor taken in part: one
+// whose file changed after it was written is not offered, and the start
+// says why, with the last save as the one choice; an earlier version's,
+// which has no manifest and is offered, fails whole when a file of it does
+// not read, and the start says so and opens the last save. Either way the
+// next two starts open the last save, byte for byte, offering nothing.
+TEST(AutoSaveOfferTest, AnAutoSaveThatIsNotWholeOpensTheLastSaveAndSaysWhyOverTheNextTwoStarts)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> damage;
+        bool offered;
+        const char* instead;
+    } rows[] = {
+        {"a file of it changed",
+         [] {
+             std::string song = ReadFile(InProject("Package.sng.as"));
+             song[song.size() / 2] = char(song[song.size() / 2] ^ 1);
+             std::ofstream(InProject("Package.sng.as"), std::ios::binary) << song;
+         },
+         false, "The auto-saved version is incomplete: 'Package.sng.as' is not as it was saved."},
+        {"an earlier version's, a file of it cut short",
+         [] {
+             std::filesystem::remove(InProject("AutoSave.manifest"));
+             std::filesystem::resize_file(InProject("Package.sng.as"), 40);
+         },
+         true, "The auto-saved version couldn't be loaded: Song file is not the expected size."},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const cHistory history = SaveAndAutoSaveK();
+        row.damage();
+        const cOpened third = Start(eAnswer::kAutoSave);
+        EXPECT_EQ(third.offered, row.offered);
+        EXPECT_EQ(third.instead, row.instead);
+        ExpectOpened(third, kSaved);
+        EXPECT_TRUE(third.bank == history.lastSave.at("Kest.bnk")) << "not the last save's bank";
+        EXPECT_FALSE(third.modified);
+        for (const char* label : {"the next start", "the start after"})
+        {
+            SCOPED_TRACE(label);
+            const cOpened next = Start(eAnswer::kAutoSave);
+            EXPECT_FALSE(next.offered);
+            EXPECT_EQ(next.instead, "");
+            ExpectOpened(next, kSaved);
+        }
+        EXPECT_TRUE(Files(kLastSaveFiles) == history.lastSave) << "a start changed the last save";
     }
 }
 

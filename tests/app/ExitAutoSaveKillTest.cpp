@@ -17,6 +17,7 @@
 
 #include "AppTestSupport.h"
 #include "ChildTestProgram.h"
+#include "KillHarness.h"
 #include "app/GlobalSettings.h"
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
@@ -355,5 +356,206 @@ TEST(ExitAutoSaveKillTest, AKilledExitSaveLeavesReadableSettingsAndTheLastSave)
     }
     // Most kills land before the exit has ended; a few may come too late.
     EXPECT_GE(killedWhileClosing, kRounds / 2);
+}
+
+// ------------------------------------------------ killed inside the commit
+
+constexpr char kKilledChildTest[] = "ExitAutoSaveCommitKillTest.DISABLED_OneStartKilledInItsExitSave";
+
+// A start in a child: once start-up has settled, the project's tempo and
+// sound change and the window closes; the exit is killed on entering its
+// step-th rename or link, as a power cut would stop it between two steps of
+// a commit. Exit status 3 when start-up offered anything (the folder held no
+// auto-save), 4 when it never settled.
+TEST(ExitAutoSaveCommitKillTest, DISABLED_OneStartKilledInItsExitSave)
+{
+    const char* request = std::getenv("QUIL_EXIT_SAVE_KILL");
+    ASSERT_NE(request, nullptr);
+    int step = 0;
+    float tempo = 0.0f;
+    char dataHome[4096] = {};
+    ASSERT_EQ(std::sscanf(request, "%d %f %4095s", &step, &tempo, dataHome), 3);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("XDG_DATA_HOME", dataHome, 1);
+
+    class cKilledApplication : public cScriptedApplication
+    {
+    public:
+        using cScriptedApplication::cScriptedApplication;
+        bool HandleTerminate() override
+        {
+            KillAtCommitStep(armed);
+            return cScriptedApplication::HandleTerminate();
+        }
+        int armed = 0;
+    };
+    bool changed = false;
+    auto* application = new cKilledApplication(kFrameLimit, [&](cScriptedApplication&, int frame) {
+        cMainUI* ui = cMainUI::GetInstance();
+        if (ui->GetAlert()->IsShown())
+            _exit(3);
+        const bool settled = ui->GetStartup()->GetState() == cWidgetStartup::kFinished && !ui->GetProgress()->IsShown();
+        if (!settled && frame == kFrameLimit - 1)
+            _exit(4);
+        if (changed || !settled)
+            return;
+        changed = true;
+        {
+            cSequencer* sequencer = cSequencer::GetInstance();
+            cScopedLock lock(sequencer->GetLock());
+            sequencer->SetTempo(tempo);
+        }
+        Store().GetSingle(kSound).SetName(SoundNameOf(tempo).c_str());
+        MarkProjectModified();
+        PushQuit();
+    });
+    application->armed = step;
+    int status = 0;
+    {
+        cPlatformShell shell(application, GetProgramRendererHooks());
+        status = shell.Run();
+    }
+    _exit(status);
+}
+
+// What a start in this process met and opened.
+struct cSeen
+{
+    bool offered = false;
+    std::string path;
+    float tempo = 0.0f;
+    bool whole = false;
+};
+
+// One start: the auto-save offer answered as asked; once settled, what it
+// opened is kept and the window closed untouched.
+cSeen StartAndClose(int32_t answer)
+{
+    cSeen seen;
+    int alertFrames = 0;
+    bool done = false;
+    auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
+        cMainUI* ui = cMainUI::GetInstance();
+        cWidgetAlert* alert = ui->GetAlert();
+        if (done)
+            return;
+        if (alert->IsShown())
+        {
+            seen.offered = seen.offered || std::string(alert->GetName()).rfind("Autosaved Project", 0) == 0;
+            if (++alertFrames == 20)
+                ClickWidget(alert->GetButton(answer));
+            return;
+        }
+        if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
+            return;
+        done = true;
+        seen.path = cProjectList::GetInstance()->GetCurrentProject()->GetPath().CStr();
+        seen.tempo = gTransport.tempo.load();
+        seen.whole = Store().GetSingle(kSound).Name == SoundNameOf(seen.tempo);
+        PushQuit();
+    });
+    EXPECT_EQ(RunInProcess(application), kExitNormal);
+    EXPECT_TRUE(done) << "the start never settled";
+    return seen;
+}
+
+// The project saved at the saved tempo, the recent project of a returning
+// user; kept aside, so each round starts from it.
+void SaveTheProjectAside(const std::string& aside)
+{
+    EmptyInProcessDocumentsOfAReturningUser();
+    bool saved = false;
+    auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
+        if (saved || cMainUI::GetInstance()->GetStartup()->GetState() != cWidgetStartup::kFinished)
+            return;
+        {
+            cSequencer* sequencer = cSequencer::GetInstance();
+            cScopedLock lock(sequencer->GetLock());
+            sequencer->SetTempo(kSavedTempo);
+        }
+        Store().GetSingle(kSound).SetName(SoundNameOf(kSavedTempo).c_str());
+        saved = cProjectList::GetInstance()->GetCurrentProject()->Save(cGenString(kProject), false);
+        cGlobalSettings::GetInstance()->SetRecentProject(kProject);
+        PushQuit();
+    });
+    ASSERT_EQ(RunInProcess(application), kExitNormal);
+    ASSERT_TRUE(saved);
+    std::filesystem::remove_all(aside);
+    std::filesystem::copy(InProcessDocuments(), aside, std::filesystem::copy_options::recursive);
+}
+
+void RestoreTheProject(const std::string& aside)
+{
+    EmptyInProcessDocuments();
+    std::filesystem::remove(InProcessDocuments());
+    std::filesystem::copy(aside, InProcessDocuments(), std::filesystem::copy_options::recursive);
+}
+
+// The exit auto-save of a changed project, killed at each rename and link
+// of its exit in turn (the settings, the auto-save's commit, the settings
+// again), each kill followed at once by two starts, which answer the offer
+// alike: the next start, within the sweep's quiet time, offers the
+// auto-save whenever the kill left its journal (finished first, it is
+// whole) and opens it whole when taken; the start after offers it again
+// when it was taken, not when it was declined; else both open the last
+// save, which stays byte for byte as it was. QUIL_KILL_ROUNDS asks for
+// more kills, the steps taken in turn again.
+TEST(ExitAutoSaveCommitKillTest, AnExitAutoSaveKilledInsideItsCommitIsOfferedWholeAtTheNextTwoStarts)
+{
+    const std::string aside = InProcessDataHome() + "/Saved aside";
+    ASSERT_NO_FATAL_FAILURE(SaveTheProjectAside(aside));
+    const std::vector<std::string> lastSave = LastSave();
+    const std::string journal = InProcessDocuments() + "/" + kProject + "/Commit.journal";
+    const int wanted = KillHarness::Rounds(0);
+    int kills = 0, cycles = 0, step = 1, exitSteps = 0, journalsLeft = 0;
+    for (int round = 0; cycles == 0 || kills < wanted; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "round " << round << ", killed at step " << step);
+        RestoreTheProject(aside);
+        const float tempo = 60.0f + float(round % 8) * 5.0f;
+        // The child's data home as an absolute path, as XDG_DATA_HOME must be.
+        const std::string dataHome = std::filesystem::absolute(InProcessDataHome()).string();
+        const pid_t child = StartChildTest(kKilledChildTest, {"QUIL_EXIT_SAVE_KILL=" + std::to_string(step) + " " +
+                                                              std::to_string(tempo) + " " + dataHome});
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            << "the child's start ended otherwise: " << (WIFEXITED(status) ? "exit status " : "signal ")
+            << (WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+        if (!killed)
+        {
+            ASSERT_GT(step, 1) << "the exit renamed nothing";
+            exitSteps = step - 1;
+            ++cycles;
+            step = 1;
+            continue;
+        }
+        ++kills;
+        const bool journalLeft = std::filesystem::exists(journal);
+        journalsLeft += journalLeft ? 1 : 0;
+        const int32_t answer = round % 2 == 0 ? kAlertOK : kAlertNo;
+        const cSeen next = StartAndClose(answer);
+        const cSeen after = StartAndClose(answer);
+        for (const cSeen* seen : {&next, &after})
+        {
+            EXPECT_EQ(seen->path, kProject);
+            EXPECT_TRUE(seen->whole) << "the song of one save, the bank of another, at tempo " << seen->tempo;
+        }
+        if (journalLeft)
+        {
+            EXPECT_TRUE(next.offered) << "an auto-save its journal makes whole was not offered";
+        }
+        const bool taken = next.offered && answer == kAlertOK;
+        EXPECT_EQ(next.tempo, taken ? tempo : kSavedTempo);
+        EXPECT_EQ(after.offered, taken);
+        EXPECT_EQ(after.tempo, next.tempo);
+        EXPECT_TRUE(LastSave() == lastSave) << "the last save changed";
+        ++step;
+    }
+    EXPECT_GE(journalsLeft, 2);
+    std::printf("[ KILLS    ] %d kills at the %d renames and links of the exit, %d with the journal out\n", kills,
+                exitSteps, journalsLeft);
 }
 } // namespace

@@ -287,9 +287,9 @@ TEST(LoadFallback, SuffixesByKindOfLoad)
         int kind;
         std::vector<std::string> suffixes;
     } cases[] = {
-        {kLoadNormal, {"", ".bak", ".as", ".as.bak"}},
-        {kLoadBackup, {".bak", "", ".as", ".as.bak"}},
-        {kLoadAutoSave, {".as", ".as.bak", "", ".bak"}},
+        {kLoadNormal, {"", ".bak"}},
+        {kLoadBackup, {".bak", ""}},
+        {kLoadAutoSave, {".as"}},
         {kLoadExact, {""}},
         {17, {""}},
     };

@@ -131,6 +131,47 @@ TEST_F(ZipTest, AFolderRoundTripsWithItsDates)
     EXPECT_EQ(Modified(mFolder / "Out/empty.txt"), when);
 }
 
+// The program's own recovery files (an auto-save's, its manifest and
+// decline mark, a commit's journal, temporaries) belong to the machine that
+// wrote them: a folder packed leaves them out, and an archive that carries
+// them (made by hand, or zipped carelessly) does not bring them in.
+TEST_F(ZipTest, TheProgramsRecoveryFilesNeitherGoIntoNorComeOutOfAnArchive)
+{
+    const std::vector<std::string> documents = {"Kest.bnk",    "Loop.wav",    "Notes.as.txt",
+                                                "Package.prj", "Package.sng", "Samples/Take.wav"};
+    const std::vector<std::string> recovery = {"Package.prj.as",
+                                               "Package.sng.as.bak",
+                                               "Kest.bnk.AS",
+                                               "AutoSave.manifest",
+                                               "AutoSave.declined",
+                                               "Commit.journal",
+                                               ".Package.prj.quil-ab12cd34.tmp",
+                                               ".quil-temporary",
+                                               "Samples/Package.prj.as"};
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::vector<std::string>* names : {&documents, &recovery})
+        for (const std::string& name : *names)
+        {
+            mFolder.Write("Documents/Song.prj/" + name, name);
+            entries.emplace_back(name, name);
+        }
+
+    Zip::cZipCompressor compressor;
+    ASSERT_EQ(compressor.Compress("Song.prj", "Song.qpk"), Zip::kResultOk);
+    std::vector<std::string> packed = EntryNames(mFolder / "Documents/Song.qpk");
+    std::sort(packed.begin(), packed.end());
+    EXPECT_EQ(packed, documents);
+    EXPECT_EQ(compressor.done, compressor.total);
+
+    const std::string carried = MakeArchive("Carried.qpk", entries);
+    Zip::cZipExtractor extractor;
+    ASSERT_EQ(extractor.ExtractArchive(carried.c_str(), (mFolder / "Out").c_str(), false), Zip::kResultOk);
+    for (const std::string& name : documents)
+        EXPECT_EQ(mFolder.Read("Out/" + name), name);
+    for (const std::string& name : recovery)
+        EXPECT_FALSE(mFolder.Exists("Out/" + name)) << name;
+}
+
 TEST_F(ZipTest, EntryNamesAreRelativeToWhatIsPacked)
 {
     mFolder.Write("Documents/User/Mixdowns/Mix.wav", "RIFF");

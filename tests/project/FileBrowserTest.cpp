@@ -279,18 +279,24 @@ TEST_F(FileBrowserTest, TheProjectFolderCannotBeDeletedOrRenamed)
     EXPECT_TRUE(Enabled(Browser::kButtonDelete));
 }
 
+// The autosave row is the whole auto-save: every file of it goes, and
+// nothing of the last save.
 TEST_F(FileBrowserTest, DeletingRowsRemovesWhatTheyName)
 {
     MakeProjects();
+    for (const char* file :
+         {"Package.sng", "Package.sng.as", "Kest.bnk", "Kest.bnk.as", "AutoSave.manifest", "AutoSave.declined"})
+        Touch(std::string("User/Projects/My Song.prj/") + file);
     Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, 1);
     SelectRow("My Song.prj (autosave)");
     Press(Browser::kButtonDelete);
     EXPECT_EQ(AlertLines(), "Are you sure you want to delete / 'My Song.prj (autosave)'?");
     AnswerAlert(kAlertOK);
-    EXPECT_FALSE(Exists("User/Projects/My Song.prj/Package.prj.as"));
-    EXPECT_FALSE(Exists("User/Projects/My Song.prj/Package.prj.as.bak"));
-    EXPECT_TRUE(Exists("User/Projects/My Song.prj/Package.prj.bak"));
-    EXPECT_TRUE(Exists("User/Projects/My Song.prj/Package.prj"));
+    for (const char* gone : {"Package.prj.as", "Package.prj.as.bak", "Package.sng.as", "Kest.bnk.as",
+                             "AutoSave.manifest", "AutoSave.declined"})
+        EXPECT_FALSE(Exists(std::string("User/Projects/My Song.prj/") + gone)) << gone;
+    for (const char* kept : {"Package.prj", "Package.prj.bak", "Package.sng", "Kest.bnk"})
+        EXPECT_TRUE(Exists(std::string("User/Projects/My Song.prj/") + kept)) << kept;
 
     SelectRow("My Song.prj (bak)");
     Press(Browser::kButtonDelete);

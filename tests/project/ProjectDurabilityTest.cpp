@@ -18,6 +18,7 @@
 #include "base/StatusNotice.h"
 #include "base/FileSystemDisk.h"
 #include "base/FileSystemRegistry.h"
+#include "project/AutoSave.h"
 
 namespace ProjectTest
 {
@@ -80,6 +81,31 @@ protected:
         ADD_FAILURE() << "mixed: transpose " << loaded.GetTranspose() << ", tempo " << gTransport.tempo.load()
                       << ", banks '" << kest->loadedBank << "' and '" << vrx->loadedBank << "'";
         return -1;
+    }
+
+    // A start as the program makes it, moments after the kill: the sweep
+    // leaves a journal so recent to its writer, the folder's auto-save
+    // decides, and the start takes it when offered. The version it opens
+    // whole, -1 for a mixture; offered tells whether it was the auto-save.
+    int StartWithinTheQuietTime(bool& offered)
+    {
+        MarkProgramStart();
+        SweepStaleTemporaries(Documents().c_str());
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kProject));
+        EXPECT_NE(found.found, cAutoSave::eFound::kNotWhole) << found.problem.CStr();
+        EXPECT_NE(found.found, cAutoSave::eFound::kSaveUnfinished);
+        offered = found.found == cAutoSave::eFound::kOffered;
+        return Start(offered);
+    }
+
+    // The next two starts: the same offer, and the same version opened.
+    int TheNextTwoStarts(bool& offered)
+    {
+        bool offeredAgain = false;
+        const int first = StartWithinTheQuietTime(offered);
+        EXPECT_EQ(StartWithinTheQuietTime(offeredAgain), first);
+        EXPECT_EQ(offeredAgain, offered);
+        return first;
     }
 
     // An auto-save's start also finds the last save (version 0) whole: no
@@ -194,6 +220,67 @@ TEST_F(cProjectDurabilityTest, ASaveThatCannotBeCompletedIsNeverLoadedAsAMixture
         ASSERT_TRUE(Save(0, false));
     }
     EXPECT_GE(cutShort, 8);
+}
+
+// An auto-save killed at each step of its commit, the folder holding no
+// auto-save before: a start moments later, while the sweep leaves a journal
+// so recent to its writer, offers it once the journal has been written (the
+// start finishes it first), and opens it whole; before that, the last save.
+// So does the start after.
+TEST_F(cProjectDurabilityTest, AnAutoSaveKilledInItsCommitIsOfferedWholeByTheNextTwoStarts)
+{
+    ASSERT_TRUE(Save(0, false));
+    const std::string journal = Native(std::string(kProject) + "/Commit.journal");
+    int offeredAfterJournal = 0;
+    const int steps = KillHarness::KillAtEveryStep([&] { return Save(1, true); },
+                                                   [&](int step) {
+                                                       SCOPED_TRACE(testing::Message() << "killed at step " << step);
+                                                       const bool journalLeft = fs::exists(journal);
+                                                       bool offered = false;
+                                                       const int found = TheNextTwoStarts(offered);
+                                                       EXPECT_EQ(found, offered ? 1 : 0);
+                                                       if (journalLeft)
+                                                       {
+                                                           EXPECT_TRUE(offered) << "a journal made it whole";
+                                                           ++offeredAfterJournal;
+                                                       }
+                                                       ASSERT_TRUE(Save(0, false));
+                                                   });
+    EXPECT_GE(steps, 5);
+    EXPECT_GE(offeredAfterJournal, 3);
+}
+
+// Each way the user ends an auto-save, killed at each step of its commit:
+// "My Last Save" (declining it), the file browser's delete, and a normal
+// save of a newer version. The next two starts offer and open one save
+// whole: the auto-save, or the last save, whichever the kill left.
+TEST_F(cProjectDurabilityTest, EndingAnAutoSaveKilledAtEachStepLeavesOneSaveWhole)
+{
+    const struct
+    {
+        const char* what;
+        std::function<bool()> end;
+        int lastSavedAfter;
+    } ends[] = {
+        {"declined", [] { return cAutoSave::Decline(cGenString(kProject)); }, 0},
+        {"deleted", [] { return cAutoSave::Delete(cGenString(kProject)); }, 0},
+        {"saved over", [this] { return Save(1, false); }, 1},
+    };
+    for (const auto& end : ends)
+    {
+        SCOPED_TRACE(end.what);
+        ASSERT_TRUE(Save(0, false));
+        ASSERT_TRUE(Save(1, true));
+        const int steps = KillHarness::KillAtEveryStep(end.end, [&](int step) {
+            SCOPED_TRACE(testing::Message() << "killed at step " << step);
+            bool offered = false;
+            const int found = TheNextTwoStarts(offered);
+            EXPECT_TRUE(offered ? found == 1 : found == 0 || found == end.lastSavedAfter) << found;
+            ASSERT_TRUE(Save(0, false));
+            ASSERT_TRUE(Save(1, true));
+        });
+        EXPECT_GE(steps, 1);
+    }
 }
 
 // A disk that fills while the bank is written fails the save, and no file of

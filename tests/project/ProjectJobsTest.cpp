@@ -14,6 +14,7 @@
 #include "ZipArchive.h"
 #include "audio/Transport.h"
 #include "base/JobQueue.h"
+#include "project/AutoSave.h"
 #include "project/ui/SetupPanelProject.h"
 #include "sequencer/MIDIFileOperations.h"
 #include "sequencer/Pattern.h"
@@ -246,6 +247,30 @@ TEST_F(cProjectJobsTest, AJournalInAnArchiveIsNeverReplayed)
         EXPECT_TRUE(Exists("User/Projects/Carried.prj/Loop.wav"));
         EXPECT_FALSE(Exists("User/Projects/Carried.prj/Commit.journal"));
     }
+}
+
+// An archive zipped carelessly from a project folder that holds an
+// auto-save opens as the last save it also holds: nothing of the auto-save
+// comes in, so no start offers a "more recent version" the user never made
+// on this machine.
+TEST_F(cProjectJobsTest, AnArchiveCarryingAnAutoSaveOpensAsItsLastSave)
+{
+    cProject& p = SavedSong();
+    sequencer->SetTempo(140.0f);
+    ASSERT_TRUE(p.Save(cGenString("User/Projects/Song.prj"), true)) << p.GetErrorText().CStr();
+    ASSERT_TRUE(cAutoSave::Decline(cGenString("User/Projects/Song.prj")));
+    ASSERT_TRUE(Exists("User/Projects/Song.prj/AutoSave.manifest"));
+    const std::string command = "cd '" + Native("User/Projects/Song.prj") + "' && zip -q -r '" +
+                                Native("User/Projects/Carried.qpk") + "' . >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto job = LoadJob("User/Projects/Carried.qpk");
+    ASSERT_TRUE(job->result) << job->errorText.CStr();
+    EXPECT_FLOAT_EQ(gTransport.tempo.load(), 111.0f);
+    EXPECT_FALSE(project->IsModified());
+    EXPECT_EQ(cAutoSave::Find(cGenString("User/Projects/Carried.prj")).found, cAutoSave::eFound::kNone);
+    for (const char* name : {"Package.prj.as", "Package.sng.as", "AutoSave.manifest", "AutoSave.declined"})
+        EXPECT_FALSE(Exists(std::string("User/Projects/Carried.prj/") + name)) << name;
+    EXPECT_TRUE(Exists("User/Projects/Carried.prj/Loop.wav"));
 }
 
 TEST_F(cProjectJobsTest, ACancelledExportLeavesNoArchive)

@@ -93,49 +93,17 @@ TEST_F(cProjectStorageTest, SavesKeepAGenerationAndAutoSavesGoBeside)
     EXPECT_EQ(SaveVersionOf("User/Projects/Song.prj/Package.prj"), "2");
     EXPECT_EQ(SaveVersionOf("User/Projects/Song.prj/Package.prj.as"), "3");
     EXPECT_TRUE(Exists("User/Projects/Song.prj/Package.sng.as"));
+    // One generation of it, and its manifest.
     ASSERT_TRUE(Save(p, "User/Projects/Song.prj", true));
-    EXPECT_TRUE(Exists("User/Projects/Song.prj/Package.prj.as.bak"));
+    EXPECT_EQ(Listing("User/Projects/Song.prj"),
+              (std::set<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak",
+                                     "Package.prj.as", "Package.sng.as", "AutoSave.manifest"}));
 
-    // The next normal save makes them stale: they go.
+    // The next normal save stands for it: it goes.
     ASSERT_TRUE(Save(p, "User/Projects/Song.prj"));
     EXPECT_EQ(SaveVersionOf("User/Projects/Song.prj/Package.prj"), "5");
-    for (const char* stale : {"Package.prj.as", "Package.prj.as.bak", "Package.sng.as", "Package.sng.as.bak"})
-        EXPECT_FALSE(Exists(std::string("User/Projects/Song.prj/") + stale)) << stale;
-    EXPECT_FALSE(Exists("User/Projects/Song.prj/Package.prj.tmp"));
-}
-
-// The start offers a folder's auto-save until the user declines it or a
-// normal save stands for it. Declined, it stays on disk, and the next
-// auto-save is offered again; no decline is marked while another save holds
-// the folder. Read back, the auto-save counts as a change to keep.
-TEST_F(cProjectStorageTest, AnAutoSaveIsOfferedUntilDeclinedOrSavedOver)
-{
-    const cGenString folder("User/Projects/Song.prj");
-    cProject& p = NewProject("User/Projects/Song.prj");
-    ASSERT_TRUE(Save(p, "User/Projects/Song.prj"));
-    EXPECT_FALSE(cProject::HasAutoSaveToOffer(folder));
-    ASSERT_TRUE(Save(p, "User/Projects/Song.prj", true));
-    EXPECT_TRUE(cProject::HasAutoSaveToOffer(folder));
-    {
-        cCommitGroup otherSave(Native("User/Projects/Song.prj").c_str());
-        EXPECT_FALSE(cProject::DeclineAutoSave(folder));
-    }
-    EXPECT_TRUE(cProject::HasAutoSaveToOffer(folder));
-    ASSERT_TRUE(cProject::DeclineAutoSave(folder));
-    EXPECT_FALSE(cProject::HasAutoSaveToOffer(folder));
-    EXPECT_TRUE(Exists("User/Projects/Song.prj/Package.prj.as")) << "declined, not deleted";
-    ASSERT_TRUE(Save(p, "User/Projects/Song.prj", true));
-    EXPECT_TRUE(cProject::HasAutoSaveToOffer(folder)) << "a newer auto-save";
-
-    ASSERT_TRUE(Load("User/Projects/Song.prj.as")) << project->GetErrorText().CStr();
-    EXPECT_TRUE(project->IsModified()) << "read from its auto-save";
-    ASSERT_TRUE(cProject::DeclineAutoSave(folder));
-    ASSERT_TRUE(Save(*project, "User/Projects/Song.prj"));
-    EXPECT_FALSE(cProject::HasAutoSaveToOffer(folder));
     EXPECT_EQ(Listing("User/Projects/Song.prj"),
               (std::set<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak"}));
-    ASSERT_TRUE(Load("User/Projects/Song.prj")) << project->GetErrorText().CStr();
-    EXPECT_FALSE(project->IsModified());
 }
 
 TEST_F(cProjectStorageTest, LoadsFallBackAlongTheirModesSuffixes)
@@ -163,14 +131,14 @@ TEST_F(cProjectStorageTest, LoadsFallBackAlongTheirModesSuffixes)
         EXPECT_STREQ(project->GetPath().CStr(), "User/Projects/Song.prj") << c.path;
         EXPECT_STREQ(project->GetName().CStr(), c.name) << c.path;
     }
-    // Without its main file a folder still loads in the normal mode: the
-    // backup comes first, then the auto-save.
+    // Without its main file a folder still loads in the normal mode from
+    // the backup; never from the auto-save, which is taken whole or not.
     fs::remove(Native("User/Projects/Song.prj/Package.prj"));
     ASSERT_TRUE(Load("User/Projects/Song.prj"));
     EXPECT_EQ(project->GetTranspose(), 1);
     fs::remove(Native("User/Projects/Song.prj/Package.prj.bak"));
-    ASSERT_TRUE(Load("User/Projects/Song.prj"));
-    EXPECT_EQ(project->GetTranspose(), 3);
+    EXPECT_FALSE(Load("User/Projects/Song.prj"));
+    EXPECT_STREQ(project->GetErrorText().CStr(), "The project file could not be opened.");
 }
 
 TEST_F(cProjectStorageTest, LoadsThatFailSayWhy)

@@ -142,6 +142,11 @@ public:
             error.AssignCStr(loadError);
         if (!bank.empty())
             loadedBank = ReadBank(folder, mode);
+        if (!loadError && !bank.empty() && loadedBank.empty())
+        {
+            error.AssignCStr("Bank file missing.");
+            return false;
+        }
         return !loadError;
     }
     bool SaveProjectData(const cGenString& folder, cSampleRelocator*, bool autoSave) override
@@ -153,7 +158,8 @@ public:
     bool saves = true;
     // Set: the project data is a bank file of this text, "<name>.bnk" in the
     // folder ("<name>.bnk.as" for an auto-save), written safely; a load reads
-    // the first of the mode's generations there into loadedBank.
+    // the first of the mode's generations there into loadedBank, as the
+    // synthesizer's bank does.
     std::string bank;
     std::string loadedBank;
     int32_t lastFresh = -1;
@@ -183,7 +189,9 @@ private:
     std::string ReadBank(const cGenString& folder, int32_t mode) const
     {
         File::cFile* file = nullptr;
-        for (const char* const* suffix = GetLoadSuffixList(mode); *suffix && !file; ++suffix)
+        const char* const* suffixes =
+            GetLoadSuffixList(*gFileSystemRegistry->FindFileSystem("Doc"), BankPath(folder, "").CStr(), mode);
+        for (const char* const* suffix = suffixes; *suffix && !file; ++suffix)
             file = gFileSystemRegistry->OpenIn("Doc", BankPath(folder, *suffix), File::kModeRead, 0);
         std::string text(file ? size_t(file->GetLength()) : 0, '\0');
         if (file && file->Read(text.data(), int(text.size())) != int(text.size()))

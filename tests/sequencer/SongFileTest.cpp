@@ -338,9 +338,11 @@ TEST_F(cSongFileTest, OutOfRangeValuesAreClampedAndOrderRestored)
     EXPECT_EQ(slotOne.GetLastPart()->start, 2048);
 }
 
-// Mode 1 tries the file, then its backup, then the auto-saves; mode 2
-// prefers the backup and mode 3 the auto-save. A damaged file is passed
-// over like a missing one; with none readable the song starts anew.
+// Mode 1 tries the file, then its backup; mode 2 prefers the backup, and
+// neither ever reads an auto-save's file. Mode 3 reads the auto-save's file
+// alone, or the file as last saved where the auto-save holds none. A
+// damaged file is passed over like a missing one; with none readable the
+// song starts anew.
 TEST_F(cSongFileTest, LoadModesFallBackThroughTheirSuffixes)
 {
     const std::string base = std::string(kSongPath);
@@ -362,11 +364,12 @@ TEST_F(cSongFileTest, LoadModesFallBackThroughTheirSuffixes)
         {{"", ".bak", ".as", ".as.bak"}, nullptr, 1, 100.0f},
         {{".bak", ".as"}, nullptr, 1, 101.0f},
         {{"", ".bak"}, "", 1, 101.0f},
-        {{".as.bak"}, nullptr, 1, 103.0f},
+        {{".as", ".as.bak"}, nullptr, 1, 0.0f},
         {{"", ".bak", ".as", ".as.bak"}, nullptr, 2, 101.0f},
         {{"", ".as"}, nullptr, 2, 100.0f},
         {{"", ".bak", ".as", ".as.bak"}, nullptr, 3, 102.0f},
-        {{"", ".bak", ".as.bak"}, ".as.bak", 3, 100.0f},
+        {{"", ".bak", ".as", ".as.bak"}, ".as", 3, 0.0f},
+        {{"", ".bak", ".as.bak"}, nullptr, 3, 100.0f},
         {{".bak"}, nullptr, 0, 0.0f},
         {{"", ".bak"}, "", 7, 0.0f},
         {{}, nullptr, 1, 0.0f},
@@ -393,21 +396,19 @@ TEST_F(cSongFileTest, LoadModesFallBackThroughTheirSuffixes)
     }
 }
 
-// An auto-save writes the name plus ".as" (keeping the one before as
-// ".as.bak"); the next normal save writes the song and deletes both.
-TEST_F(cSongFileTest, ANormalSaveDeletesTheAutoSaves)
+// An auto-save writes the name plus ".as" and never the song as last saved;
+// a normal save writes the song and leaves the auto-save's file to the
+// project's auto-save, which owns it.
+TEST_F(cSongFileTest, AnAutoSaveWritesAFileOfItsOwnBesideTheSong)
 {
     const std::string base = std::string(kSongPath);
     BuildSong();
     ASSERT_TRUE(sequencer.SaveSong(kSongPath, true, error));
-    ASSERT_TRUE(sequencer.SaveSong(kSongPath, true, error));
     EXPECT_TRUE(Exists(base + ".as"));
-    EXPECT_TRUE(Exists(base + ".as.bak"));
     EXPECT_FALSE(Exists(base));
     ASSERT_TRUE(sequencer.SaveSong(kSongPath, false, error));
     EXPECT_TRUE(Exists(base));
-    EXPECT_FALSE(Exists(base + ".as"));
-    EXPECT_FALSE(Exists(base + ".as.bak"));
+    EXPECT_TRUE(Exists(base + ".as"));
     ASSERT_TRUE(sequencer.SaveSong(kSongPath, false, error));
     EXPECT_TRUE(Exists(base + ".bak"));
 }

@@ -188,11 +188,13 @@ TEST_F(BankFileTest, BadFilesChangeNothing)
     }
 }
 
-// Mode 1 tries the file, then its backup, then the auto-save files. A load
+// Mode 1 tries the file, then its backup, never an auto-save's file. A load
 // leaves the auto-save files as they are: they belong to the auto-save
-// beside them, which a later start may still take. A normal save, which
-// stands for them, removes them.
-TEST_F(BankFileTest, LoadModesFallBackAndANormalSaveClearsTheAutoSaves)
+// beside them, which a later start may still take. Mode 3 reads the
+// auto-save's file alone: a damaged one is no cue to read the last save in
+// its place; where the auto-save holds none (an earlier version wrote its
+// auto-saved bank under the bank's own name) the bank reads as last saved.
+TEST_F(BankFileTest, ALoadReadsTheLastSaveOrTheAutoSaveNeverBoth)
 {
     FillBank(*store, 2, "Saved");
     ASSERT_TRUE(Save(2));
@@ -211,24 +213,30 @@ TEST_F(BankFileTest, LoadModesFallBackAndANormalSaveClearsTheAutoSaves)
     EXPECT_EQ(folder.Read(std::string(kBankFile) + ".as.bak"), "stale");
     EXPECT_TRUE(folder.Exists(std::string(kBankFile) + ".bak"));
 
-    // An auto-save load prefers the auto-save file.
+    // An auto-save load reads the auto-save's file.
     folder.Write(kBankFile, saved);
     ASSERT_TRUE(Save(2, true));
     ASSERT_TRUE(LoadBank(*fresh, 2, kBankPath, nullptr, kLoadAutoSave, error));
     EXPECT_STREQ(fresh->GetSingle(tStore::MakeId(2, 7)).Name, "Auto 7");
 
-    // Nothing loads: the text of the file asked for first.
+    // A damaged one fails it, whatever the last save holds.
     folder.Write(std::string(kBankFile) + ".as", "junk");
+    EXPECT_FALSE(LoadBank(*fresh, 2, kBankPath, nullptr, kLoadAutoSave, error));
+    EXPECT_STREQ(error.CStr(), "Kest bank file is not the expected size.");
+    EXPECT_STREQ(fresh->GetSingle(tStore::MakeId(2, 7)).Name, "Auto 7") << "a failed load changes nothing";
+
+    // None at all: the bank as last saved.
+    std::filesystem::remove(folder.Doc(std::string(kBankFile) + ".as"));
+    ASSERT_TRUE(LoadBank(*fresh, 2, kBankPath, nullptr, kLoadAutoSave, error));
+    EXPECT_STREQ(fresh->GetSingle(tStore::MakeId(2, 7)).Name, "Saved 7");
+
+    // Nothing loads: the text of the file asked for first; a normal load
+    // never falls back to the auto-save's file.
+    ASSERT_TRUE(Save(2, true));
     for (const char* suffix : {"", ".bak", ".as.bak"})
         std::filesystem::remove(folder.Doc(std::string(kBankFile) + suffix));
     EXPECT_FALSE(LoadBank(*fresh, 2, kBankPath, nullptr, kLoadNormal, error));
     EXPECT_STREQ(error.CStr(), "Bank file missing.");
-
-    // A normal save stands for the auto-saves: they go.
-    ASSERT_TRUE(Save(2, true));
-    ASSERT_TRUE(Save(2));
-    EXPECT_FALSE(folder.Exists(std::string(kBankFile) + ".as"));
-    EXPECT_FALSE(folder.Exists(std::string(kBankFile) + ".as.bak"));
 
     // A damaged bank is told as damaged though its fallbacks are missing,
     // and garbage is never taken for a newer bank.

@@ -221,8 +221,9 @@ TEST_F(SynthPackage, ExportMapApplyCommitsEditsWithoutTakingSharedPresets)
 
 // An auto-save writes the project bank under a name of its own and leaves
 // the last save's as it was: the last save loads its bank byte for byte,
-// the auto-save its own, both as often as asked, until a normal save
-// replaces the auto-save. Every global bank with changes is written too.
+// the auto-save its own, both as often as asked. A normal save of the bank
+// leaves the auto-save's file to the project's auto-save, which removes it
+// with the rest of it. Every global bank with changes is written too.
 TEST_F(SynthPackage, AnAutoSavedProjectBankLeavesTheLastSavesBankWhole)
 {
     cAnalogueSynthPresetStore& store = package->GetStore();
@@ -261,7 +262,7 @@ TEST_F(SynthPackage, AnAutoSavedProjectBankLeavesTheLastSavesBankWhole)
         EXPECT_TRUE(folder->Read("User/Held.bnk") == load.bytes) << "the bank loaded is not the file's, byte for byte";
     }
     ASSERT_TRUE(package->SaveProjectData(folderPath, nullptr, false));
-    EXPECT_FALSE(folder->Exists("User/Projects/Song.prj/Kest.bnk.as"));
+    EXPECT_TRUE(folder->Read("User/Projects/Song.prj/Kest.bnk.as") == autoSave);
 
     // A project bank that cannot be written fails the save.
     folder->Write("User/Projects/Blocked.prj", "a file, not a folder");

@@ -7,6 +7,7 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
+#include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
 #include "instruments/synth/AnalogueSynthPresetStore.h"
 #include "project/SampleRelocator.h"
@@ -204,14 +205,16 @@ bool LoadBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& 
     CopyBank(store, bank, *scratch);
     bool loaded = false;
     tFileName fileName;
-    for (const char* const* suffix = GetLoadSuffixList(mode); *suffix && !loaded; ++suffix)
+    MakeFileName(fileName, path, "");
+    const char* const* suffixes = GetLoadSuffixList(*fileSystem, fileName.CStr(), mode);
+    for (const char* const* suffix = suffixes; *suffix && !loaded; ++suffix)
     {
         MakeFileName(fileName, path, *suffix);
         cGenStringFixed<128> reason;
         loaded = ReadBankFile(*fileSystem, fileName, relocator, *scratch, reason);
         // What is wrong with the file the mode asks for first is the fault
         // to tell: the fallbacks tried after it do not hide it.
-        if (!loaded && suffix == GetLoadSuffixList(mode))
+        if (!loaded && suffix == suffixes)
             errorText.Assign(reason);
     }
     if (loaded)
@@ -226,7 +229,7 @@ bool SaveBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& 
     if (!fileSystem)
         return false;
     tFileName fileName;
-    MakeFileName(fileName, path, autoSave ? ".as" : "");
+    MakeFileName(fileName, path, autoSave ? kAutoSaveSuffix : "");
     MakeParentFolder(*fileSystem, fileName);
     std::unique_ptr<File::cFile> file(fileSystem->Open(fileName, File::kModeWrite, File::kFlagSafeWrite));
     if (!file)
@@ -237,13 +240,6 @@ bool SaveBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& 
     // A body that could not be written whole never replaces the file.
     if (!file->Close(!written) || !written)
         return false;
-    // The auto-saves this save stands in for go with it.
-    if (!autoSave)
-        for (const char* suffix : {".as", ".as.bak"})
-        {
-            MakeFileName(fileName, path, suffix);
-            fileSystem->Delete(fileName);
-        }
     store.SetBankModified(bank, false);
     return true;
 }

@@ -46,8 +46,9 @@ bool SerialiseBank(cAnalogueSynthBank& bank, File::cFile& stream);
 bool LoadBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& path, cSampleRelocator* relocator,
               int32_t mode, cGenString& errorText);
 
-// Writes the bank under path + ".bnk" (+ ".as" for an auto-save), keeping the
-// previous file as ".bak"; a normal save deletes the auto-saves it replaces.
+// Writes the bank under path + ".bnk" (+ ".as" for an auto-save, which the
+// project's auto-save owns: src/project/AutoSave.h), keeping the previous
+// file as ".bak".
 // Project-bank slots that the export map fills are written with the global
 // presets they receive; each path is relocated and stored relative to the
 // relocator's folder. Clears the bank's modified flag on success.

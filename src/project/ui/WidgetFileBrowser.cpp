@@ -9,10 +9,12 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
+#include "base/RecoveryFiles.h"
 #include "base/RootPaths.h"
 #include "base/StaleTemporaries.h"
 #include "base/UTF8.h"
 #include "mixer/AuditionPlayer.h"
+#include "project/AutoSave.h"
 #include "project/ProjectSlots.h"
 #include "project/ui/BrowserSprites.h"
 #include "project/ui/FileBrowserHost.h"
@@ -441,17 +443,18 @@ void cWidgetFileBrowser::AddPackageRows(File::cFileSystem* files, const char* na
     mEntries.push_back({name, name, kKindPackage, 0, package.icon});
     if (mFlags & (kFlagSave | kFlagNameAtOnce))
         return;
-    tPath main;
-    if (!JoinCurrent(name, main) || !PathAppend(main, cGenString("Package.")))
+    tPath folder, main;
+    if (!JoinCurrent(name, folder))
+        return;
+    main = folder;
+    if (!PathAppend(main, cGenString("Package.")))
         return;
     main.Append(package.extension);
     const int32_t length = main.Length();
     main.AppendCString(".bak");
     if (main.Length() > length && files->Exists(main))
         mEntries.push_back({name, std::string(name) + " (bak)", kKindPackageBackup, 0, package.icon});
-    main.Truncate(length);
-    main.AppendCString(".as");
-    if (main.Length() > length && files->Exists(main))
+    if (cAutoSave::IsThere(folder))
         mEntries.push_back({name, std::string(name) + " (autosave)", kKindPackageAutosave, 0, package.icon});
 }
 
@@ -519,7 +522,7 @@ void cWidgetFileBrowser::DescribeSelection()
     if (entry.kind == kKindPackageBackup)
         main.AppendCString(".bak");
     else if (entry.kind == kKindPackageAutosave)
-        main.AppendCString(".as");
+        main.AppendCString(kAutoSaveSuffix);
     cGenString description;
     if (mFiles->Describe(description, main))
         mInfoText1 = description;
@@ -654,7 +657,7 @@ void cWidgetFileBrowser::Accept()
     if (entry->kind == kKindPackageBackup)
         chosen.AppendCString(".bak");
     else if (entry->kind == kKindPackageAutosave)
-        chosen.AppendCString(".as");
+        chosen.AppendCString(kAutoSaveSuffix);
     path = chosen;
     Finish();
     Complete(1);

@@ -6,6 +6,7 @@
 #include "base/PathUtils.h"
 #include "mixer/AuditionPlayer.h"
 #include "platform/PlatformServices.h"
+#include "project/AutoSave.h"
 #include "project/ui/FileBrowserHost.h"
 #include "project/ui/WidgetFileBrowser.h"
 #include "ui/KeyboardRequest.h"
@@ -345,33 +346,29 @@ void cWidgetFileBrowser::AskRename()
     ShowAlert(kQuestionAlert, "Rename File", first.CStr(), "Are you sure you want to rename it?", true);
 }
 
-// A package's backup and autosave rows name files inside it; every other
-// row is deleted whole (a link as the link, never what it points to).
+// A package's backup row names its main file's backup; its autosave row
+// the auto-save, every file of it at once; every other row is deleted whole
+// (a link as the link, never what it points to).
 void cWidgetFileBrowser::DeleteSelected()
 {
     const cEntry* entry = GetSelectedEntry();
     tPath target;
     if (!entry || !mFiles || SelectedRowHoldsProject() || !JoinCurrent(entry->name.c_str(), target))
         return;
-    if (entry->kind == kKindPackageBackup || entry->kind == kKindPackageAutosave)
+    if (entry->kind == kKindPackageBackup)
     {
         tPath main = target;
         if (!PathAppend(main, cGenString("Package.")))
             return;
         main.AppendCString(PathGetExtension(target).CStr());
         const int32_t length = main.Length();
-        main.AppendCString(entry->kind == kKindPackageBackup ? ".bak" : ".as");
+        main.AppendCString(".bak");
         if (main.Length() == length)
             return;
         mFiles->Delete(main);
-        if (entry->kind == kKindPackageAutosave)
-        {
-            const int32_t autosaveLength = main.Length();
-            main.AppendCString(".bak");
-            if (main.Length() > autosaveLength)
-                mFiles->Delete(main);
-        }
     }
+    else if (entry->kind == kKindPackageAutosave)
+        cAutoSave::Delete(target);
     else
         mFiles->Delete(target);
     Refresh();

@@ -1,0 +1,24 @@
+#pragma once
+
+// The files the program keeps beside a user's documents to keep or recover
+// work, never documents themselves: an auto-save's files (each document's
+// name plus ".as", and the ".as.bak" an earlier version kept of them), the
+// auto-save's manifest, the mark of an auto-save the user declined, a
+// commit's journal, and the temporaries of its writers with the marker of
+// a temporary folder (StaleTemporaries.h). What they mean is the project's
+// auto-save (src/project/AutoSave.h) and the commit group's (CommitGroup.h);
+// the names are here, below every writer that spells them.
+
+// A document's auto-save is the document's name plus this.
+constexpr const char* kAutoSaveSuffix = ".as";
+// Written last in an auto-save's commit: the files it wrote, as written.
+constexpr const char* kAutoSaveManifestName = "AutoSave.manifest";
+// Beside an auto-save the user chose not to take at a start.
+constexpr const char* kAutoSaveDeclinedName = "AutoSave.declined";
+
+// True when name (a file name without folder) is one of these files: what an
+// archive never brings in nor carries out, as its content belongs to the
+// machine that wrote it.
+bool IsRecoveryFileName(const char* name);
+// True for an auto-save's own files: "<document>.as" and "<document>.as.bak".
+bool IsAutoSaveFileName(const char* name);

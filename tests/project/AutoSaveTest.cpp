@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "ProjectFixture.h"
+#include "audio/Transport.h"
+#include "base/CommitGroup.h"
+#include "project/AutoSave.h"
+
+namespace ProjectTest
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr char kFolder[] = "User/Projects/Song.prj";
+
+// What a version of the project holds in each of its files: "Package.prj"
+// the transpose, the song the tempo, the two packages' banks their text.
+struct cVersion
+{
+    int32_t transpose;
+    float tempo;
+    const char* bank;
+};
+constexpr cVersion kVersions[2] = {{2, 100.0f, "the last save's bank"}, {7, 150.0f, "the auto-save's bank"}};
+constexpr int kLastSave = 0;
+constexpr int kAutoSave = 1;
+
+std::string InFolder(const std::string& name) { return Native(std::string(kFolder) + "/" + name); }
+
+class cAutoSaveTest : public cProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        cProjectFixture::SetUp();
+        NewProject(kFolder);
+    }
+
+    bool Save(int version, bool autoSave)
+    {
+        project->SetTranspose(kVersions[version].transpose);
+        sequencer->SetTempo(kVersions[version].tempo);
+        kest->bank = vrx->bank = kVersions[version].bank;
+        return project->Save(cGenString(kFolder), autoSave);
+    }
+
+    // The last save, and an auto-save beside it.
+    void SaveBoth()
+    {
+        ASSERT_TRUE(Save(kLastSave, false));
+        ASSERT_TRUE(Save(kAutoSave, true)) << project->GetErrorText().CStr();
+    }
+
+    static cAutoSave::eFound Found() { return cAutoSave::Find(cGenString(kFolder)).found; }
+
+    // Loads the folder, or its auto-save; false with the error text.
+    bool Load(bool autoSave, cProject& into)
+    {
+        return into.Load(cGenString((std::string(kFolder) + (autoSave ? ".as" : "")).c_str())) == eLoadResult::kLoaded;
+    }
+
+    // The version every file of the loaded project comes from; -1 for a
+    // mixture.
+    int VersionOf(const cProject& loaded) const
+    {
+        for (int version = 0; version < 2; ++version)
+            if (loaded.GetTranspose() == kVersions[version].transpose &&
+                gTransport.tempo.load() == kVersions[version].tempo && kest->loadedBank == kVersions[version].bank &&
+                vrx->loadedBank == kVersions[version].bank)
+                return version;
+        return -1;
+    }
+
+    void ExpectLastSaveLoadsWhole()
+    {
+        cProject loaded;
+        ASSERT_TRUE(Load(false, loaded)) << loaded.GetErrorText().CStr();
+        EXPECT_EQ(VersionOf(loaded), kLastSave);
+        EXPECT_FALSE(loaded.IsModified());
+    }
+};
+
+std::set<std::string> Listing()
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Native(kFolder)))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The start offers a folder's auto-save until the user declines it or a
+// normal save stands for it. Declined, it stays on disk, and the next
+// auto-save is offered again; no decline is marked while another save holds
+// the folder. Taken, it counts as a change to keep. The save that stands
+// for it takes every file of it along.
+TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedUntilDeclinedOrSavedOver)
+{
+    ASSERT_TRUE(Save(kLastSave, false));
+    EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
+    EXPECT_TRUE(cAutoSave::HasLastSave(cGenString(kFolder)));
+    EXPECT_FALSE(cAutoSave::HasLastSave(cGenString("User/Projects/Never.prj")));
+    ASSERT_TRUE(Save(kAutoSave, true));
+    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
+    {
+        cCommitGroup otherSave(Native(kFolder).c_str());
+        EXPECT_FALSE(cAutoSave::Decline(cGenString(kFolder)));
+        EXPECT_FALSE(cAutoSave::Delete(cGenString(kFolder)));
+    }
+    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
+    ASSERT_TRUE(cAutoSave::Decline(cGenString(kFolder)));
+    EXPECT_EQ(Found(), cAutoSave::eFound::kDeclined);
+    EXPECT_TRUE(cAutoSave::IsThere(cGenString(kFolder))) << "declined, not deleted";
+    ASSERT_TRUE(Save(kAutoSave, true));
+    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "a newer auto-save";
+
+    cProject taken;
+    ASSERT_TRUE(Load(true, taken)) << taken.GetErrorText().CStr();
+    EXPECT_EQ(VersionOf(taken), kAutoSave);
+    EXPECT_TRUE(taken.IsModified()) << "read from its auto-save";
+    ASSERT_TRUE(cAutoSave::Decline(cGenString(kFolder)));
+    ASSERT_TRUE(taken.Save(cGenString(kFolder), false));
+    EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
+    EXPECT_FALSE(cAutoSave::IsThere(cGenString(kFolder)));
+    EXPECT_EQ(Listing(), (std::set<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak",
+                                                "Kest.bnk", "Kest.bnk.bak", "VRX.bnk", "VRX.bnk.bak"}));
+}
+
+// An auto-save whose files are not as its manifest names them is not
+// offered, nor taken in part: the start learns why, a load of it fails
+// with that text, and the last save beside it loads whole. Deleted, every
+// file of it goes and the last save stays.
+TEST_F(cAutoSaveTest, AnAutoSaveThatIsNotWholeIsNeitherOfferedNorTakenInPart)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> damage;
+        const char* problem;
+    } cases[] = {
+        {"a file missing", [] { fs::remove(InFolder("Package.sng.as")); },
+         "The auto-saved version is incomplete: 'Package.sng.as' is missing."},
+        {"a byte changed",
+         [] {
+             std::string bytes = ReadText(InFolder("Package.sng.as"));
+             bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
+             WriteText(InFolder("Package.sng.as"), bytes);
+         },
+         "The auto-saved version is incomplete: 'Package.sng.as' is not as it was saved."},
+        {"a bank of another save",
+         [] { fs::copy_file(InFolder("Kest.bnk"), InFolder("Kest.bnk.as"), fs::copy_options::overwrite_existing); },
+         "The auto-saved version is incomplete: 'Kest.bnk.as' is not as it was saved."},
+        {"a damaged manifest", [] { WriteText(InFolder("AutoSave.manifest"), "auto-save manifest 1\nPackage"); },
+         "The auto-saved version is incomplete: its list of files is damaged."},
+        {"a manifest naming a file elsewhere",
+         [] { WriteText(InFolder("AutoSave.manifest"), "auto-save manifest 1\n../Other.prj/Package.prj.as\t1\t0\n"); },
+         "The auto-saved version is incomplete: its list of files is damaged."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SaveBoth();
+        c.damage();
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_EQ(found.found, cAutoSave::eFound::kNotWhole);
+        EXPECT_STREQ(found.problem.CStr(), c.problem);
+        cProject taken;
+        EXPECT_FALSE(Load(true, taken));
+        EXPECT_STREQ(taken.GetErrorText().CStr(), c.problem);
+        ExpectLastSaveLoadsWhole();
+        ASSERT_TRUE(cAutoSave::Delete(cGenString(kFolder)));
+        EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
+        ExpectLastSaveLoadsWhole();
+    }
+}
+
+// An auto-save an earlier version wrote has no manifest: it is offered, as
+// that version offered it, and taken from its own files alone; one of them
+// that does not read fails it, and the document it has no file of (that
+// version wrote its auto-saved banks under their own names) reads as last
+// saved.
+TEST_F(cAutoSaveTest, AnEarlierVersionsAutoSaveIsTakenFromItsOwnFiles)
+{
+    SaveBoth();
+    fs::remove(InFolder("AutoSave.manifest"));
+    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
+    {
+        cProject taken;
+        ASSERT_TRUE(Load(true, taken)) << taken.GetErrorText().CStr();
+        EXPECT_EQ(VersionOf(taken), kAutoSave);
+    }
+    {
+        SCOPED_TRACE("a damaged song");
+        const std::string song = ReadText(InFolder("Package.sng.as"));
+        WriteText(InFolder("Package.sng.as"), song.substr(0, song.size() / 2));
+        cProject taken;
+        EXPECT_FALSE(Load(true, taken));
+        EXPECT_NE(gTransport.tempo.load(), kVersions[kLastSave].tempo) << "the last save's song in its place";
+        WriteText(InFolder("Package.sng.as"), song);
+    }
+    {
+        SCOPED_TRACE("banks written under their own names");
+        fs::remove(InFolder("Kest.bnk.as"));
+        fs::remove(InFolder("VRX.bnk.as"));
+        cProject taken;
+        ASSERT_TRUE(Load(true, taken)) << taken.GetErrorText().CStr();
+        EXPECT_EQ(taken.GetTranspose(), kVersions[kAutoSave].transpose);
+        EXPECT_EQ(gTransport.tempo.load(), kVersions[kAutoSave].tempo);
+        EXPECT_EQ(kest->loadedBank, kVersions[kLastSave].bank);
+    }
+    ExpectLastSaveLoadsWhole();
+}
+
+// A bank of a whole auto-save that does not load fails the load whole: the
+// project is never taken with the last save's sounds, nor without any.
+TEST_F(cAutoSaveTest, ABankOfTheAutoSaveThatDoesNotLoadFailsTheLoad)
+{
+    SaveBoth();
+    kest->loadError = "Kest bank was saved with a newer version of Quilwright.";
+    cProject taken;
+    EXPECT_FALSE(Load(true, taken));
+    EXPECT_STREQ(taken.GetErrorText().CStr(), "Kest bank was saved with a newer version of Quilwright.");
+    kest->loadError = nullptr;
+    ExpectLastSaveLoadsWhole();
+}
+} // namespace
+} // namespace ProjectTest
