@@ -133,7 +133,8 @@ TEST_F(FileBrowserCopyTest, ACopyOntoItselfLeavesTheFile)
 class OpenURLTest : public BrowserFixture
 {
 protected:
-    OpenURLTest() : importer(new cWidgetOpenURL(&host)) {}
+    // Notices are process-wide: a test before this one may have left some.
+    OpenURLTest() : importer(new cWidgetOpenURL(&host)) { TakeNotices(); }
     ~OpenURLTest() override
     {
         importer->GetBrowser()->Close();
@@ -246,7 +247,6 @@ TEST_F(OpenURLTest, SeveralFilesAreOfferedInTurnAndEachOutcomeIsToldAfterTheLast
 {
     Folder("User/Samples");
     Folder("User/MIDI Files");
-    TakeNotices();
     importer->OfferInTurn({Outside("Groove.mid"), Outside("notes.txt"), DataHome() + "/handed/missing.wav",
                            Outside("Kick.wav"), Outside("Snare.wav")});
     ASSERT_EQ(host.prompts.size(), 1u);
