@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "base/XMLDocument.h"
@@ -193,7 +194,7 @@ TEST(XMLDocument, LoadedDocumentIsNamedAfterItsStreamAndErrorsStick)
 TEST(XMLDocument, SetAttributeKeepsFirstOrderAndStoredName)
 {
     cXMLDocument document;
-    cXMLElement* root = new cXMLElement("Root");
+    cXMLElement* root = new (std::nothrow) cXMLElement("Root");
     document.LinkEndChild(root);
     root->SetAttribute("B", "1");
     root->SetAttribute("A", "2");
@@ -245,7 +246,7 @@ TEST(XMLDocument, AttributeValuesRoundTripWhateverTheyHold)
     {
         SCOPED_TRACE(c.value);
         cXMLDocument document;
-        cXMLElement* root = new cXMLElement("Root");
+        cXMLElement* root = new (std::nothrow) cXMLElement("Root");
         document.LinkEndChild(root);
         root->SetAttribute("N", c.value);
         const std::string printed = SaveText(document);
@@ -261,7 +262,7 @@ TEST(XMLDocument, PiecesLongerThanTheScratchAreWrittenWhole)
 {
     const std::string longValue(10000, 'Q');
     cXMLDocument document;
-    cXMLElement* root = new cXMLElement("Root");
+    cXMLElement* root = new (std::nothrow) cXMLElement("Root");
     document.LinkEndChild(root);
     root->SetAttribute("Data", longValue.c_str());
     root->SetAttribute("Tail", "x&y");
@@ -287,7 +288,7 @@ public:
 TEST(XMLDocument, SaveReportsAStreamThatRefusesBytes)
 {
     cXMLDocument document;
-    document.LinkEndChild(new cXMLElement("Root"));
+    document.LinkEndChild(new (std::nothrow) cXMLElement("Root"));
     cRefusingStream stream;
     EXPECT_FALSE(document.SaveFile(&stream));
     EXPECT_EQ(document.GetErrorId(), cXMLDocument::kErrorIO);
