@@ -50,6 +50,19 @@ cProject* CurrentProject()
 
 cWidgetAlert* Alert() { return cMainUI::GetInstance()->GetAlert(); }
 
+// The alert, reset, with a title that names the project of a path.
+cWidgetAlert* ProjectAlert(const char* titleFormat, const cGenString& path)
+{
+    cGenStringFixed<260> name(path);
+    GetProjectDisplayName(name);
+    cGenStringFixed<300> title;
+    title.Printf(titleFormat, name.CStr());
+    cWidgetAlert* alert = Alert();
+    alert->Reset(0);
+    alert->SetName(title.CStr());
+    return alert;
+}
+
 bool ImportRunning() { return cMainUI::GetInstance()->GetOpenURL()->IsImportRunning(); }
 
 void RememberRecent(const char* path) { cMainUI::GetInstance()->SetRecentProject(path); }
@@ -232,13 +245,7 @@ void cWidgetStartup::ShowAudioFailure()
 
 void cWidgetStartup::OfferAutoSave(const cGenString& recent)
 {
-    cGenStringFixed<260> name(recent);
-    GetProjectDisplayName(name);
-    cGenStringFixed<300> title;
-    title.Printf("Autosaved Project '%s'", name.CStr());
-    cWidgetAlert* alert = Alert();
-    alert->Reset(0);
-    alert->SetName(title.CStr());
+    cWidgetAlert* alert = ProjectAlert("Autosaved Project '%s'", recent);
     alert->firstLine.AssignCStr("Quilwright automatically saved a more recent version.");
     alert->secondLine.AssignCStr("Do you wish to load the auto saved version?");
     alert->SetButton(kAlertOK, "Auto Save");
@@ -251,13 +258,7 @@ void cWidgetStartup::OfferAutoSave(const cGenString& recent)
 // declines it, so that the next start does not tell again.
 void cWidgetStartup::OfferLastSaveInstead(const cGenString& recent, const char* why)
 {
-    cGenStringFixed<260> name(recent);
-    GetProjectDisplayName(name);
-    cGenStringFixed<300> title;
-    title.Printf("Autosaved Project '%s'", name.CStr());
-    cWidgetAlert* alert = Alert();
-    alert->Reset(0);
-    alert->SetName(title.CStr());
+    cWidgetAlert* alert = ProjectAlert("Autosaved Project '%s'", recent);
     alert->SetText(why);
     alert->SetButton(kAlertNo, "My Last Save");
     alert->Show(cDelegate(this, &cWidgetStartup::OnAlert));
@@ -267,13 +268,7 @@ void cWidgetStartup::OfferLastSaveInstead(const cGenString& recent, const char* 
 // unasked, and the project stays offered whatever is chosen.
 void cWidgetStartup::OfferInterruptedLoad(const cGenString& path)
 {
-    cGenStringFixed<260> name(path);
-    GetProjectDisplayName(name);
-    cGenStringFixed<300> title;
-    title.Printf("Project '%s' Did Not Open", name.CStr());
-    cWidgetAlert* alert = Alert();
-    alert->Reset(0);
-    alert->SetName(title.CStr());
+    cWidgetAlert* alert = ProjectAlert("Project '%s' Did Not Open", path);
     alert->firstLine.AssignCStr("Quilwright closed while opening it at the last start.");
     alert->secondLine.AssignCStr("Do you wish to open it again?");
     alert->SetButton(kAlertOK, "Open");
