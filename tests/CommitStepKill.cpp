@@ -6,10 +6,16 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
-// The program's renames and links reach these first: they count the steps of
-// an armed process and pass every call on to the system's own.
+// The program's renames, links and syncs reach these first: they count the
+// steps of an armed process, keep what a recording asks, and pass every call
+// on to the system's own.
 
 namespace
 {
@@ -17,6 +23,32 @@ std::atomic<int> sStepsLeft{0};
 std::atomic<bool> sRefuseSwaps{false};
 std::atomic<int> sRenameError{0};
 std::atomic<eFileLocks> sLocks{eFileLocks::kReal};
+std::atomic<bool> sRecording{false};
+std::mutex sStepsLock;
+std::vector<std::string> sSteps;
+
+// A path as the system resolves it; one that is not there yet, by its folder.
+std::string Resolved(const char* path)
+{
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(path, ignored).string();
+}
+
+// Called only while recording.
+void Record(std::string step)
+{
+    std::lock_guard<std::mutex> lock(sStepsLock);
+    sSteps.push_back(std::move(step));
+}
+
+void RecordRename(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    // The program renames by path; a rename in a folder's descriptor is kept
+    // by its names alone.
+    if (sRecording.load())
+        Record("rename " + (fromFolder == AT_FDCWD ? Resolved(from) : std::string(from)) + " -> " +
+               (toFolder == AT_FDCWD ? Resolved(to) : std::string(to)));
+}
 
 // False, with errno set, when renames are to fail.
 bool Step()
@@ -46,15 +78,25 @@ void FailRenamesWith(int error) { sRenameError.store(error); }
 
 void SetFileLocks(eFileLocks locks) { sLocks.store(locks); }
 
+void RecordDiskSteps(bool record) { sRecording.store(record); }
+
+std::vector<std::string> TakeDiskSteps()
+{
+    std::lock_guard<std::mutex> lock(sStepsLock);
+    return std::exchange(sSteps, {});
+}
+
 extern "C" int rename(const char* from, const char* to) noexcept
 {
     static const auto system = System<int (*)(const char*, const char*)>("rename");
+    RecordRename(AT_FDCWD, from, AT_FDCWD, to);
     return Step() ? system(from, to) : -1;
 }
 
 extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept
 {
     static const auto system = System<int (*)(int, const char*, int, const char*)>("renameat");
+    RecordRename(fromFolder, from, toFolder, to);
     return Step() ? system(fromFolder, from, toFolder, to) : -1;
 }
 
@@ -66,6 +108,7 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
         errno = EINVAL;
         return -1;
     }
+    RecordRename(fromFolder, from, toFolder, to);
     return Step() ? system(fromFolder, from, toFolder, to, flags) : -1;
 }
 
@@ -73,6 +116,14 @@ extern "C" int link(const char* from, const char* to) noexcept
 {
     static const auto system = System<int (*)(const char*, const char*)>("link");
     return Step() ? system(from, to) : -1;
+}
+
+extern "C" int fsync(int fd)
+{
+    static const auto system = System<int (*)(int)>("fsync");
+    if (sRecording.load())
+        Record("sync " + Resolved(("/proc/self/fd/" + std::to_string(fd)).c_str()));
+    return system(fd);
 }
 
 extern "C" int flock(int fd, int operation) noexcept

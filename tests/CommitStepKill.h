@@ -1,6 +1,9 @@
 #pragma once
 
-// The program's renames, links and file locks go through stand-ins in
+#include <string>
+#include <vector>
+
+// The program's renames, links, syncs and file locks go through stand-ins in
 // CommitStepKill.cpp, linked into a test program, which count them and can
 // make them behave as other machines and file systems would.
 
@@ -28,3 +31,10 @@ enum class eFileLocks
     kUnavailable,
 };
 void SetFileLocks(eFileLocks locks);
+
+// While set, the program's syncs and renames are kept in the order they are
+// made, as "sync <path>" and "rename <from> -> <to>", each path whole and
+// without links as the system resolves it; TakeDiskSteps hands them over and
+// forgets them.
+void RecordDiskSteps(bool record);
+std::vector<std::string> TakeDiskSteps();

@@ -207,7 +207,7 @@ protected:
     };
     // Input as Input gives it, with the program held from the end of the input
     // on and let run only until it has taken it and drawn after it (as Settle
-    // waits). A status message lasts 45 of the program's frames, which a busy
+    // waits). A status message lasts its seconds (1.5 for most), which a busy
     // machine's shots may outlast; held, it stays until the hold goes.
     std::unique_ptr<cHold> InputAndHold(const std::string& actions)
     {

@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 
+#include "DiskSteps.h"
 #include "ProjectFixture.h"
 #include "RecordingHost.h"
 #include "ZipArchive.h"
@@ -208,6 +209,30 @@ TEST_F(cProjectJobsTest, AnImportWhoseNameIsTakenMeanwhileTakesTheNextFreeOne)
     EXPECT_TRUE(Exists("User/Projects/Taken-02.prj/Package.prj"));
     EXPECT_EQ(ReadText(Native("User/Projects/Taken.prj/Mine.txt")), "mine");
     EXPECT_FALSE(Exists("User/Projects/Taken.prj/Package.prj"));
+}
+
+// An imported project is on the disk before its folder takes its name, as a
+// save's files are before their commit: every file unpacked, in folders of
+// its own too, and every folder synced before the rename, and the projects
+// folder after it.
+TEST_F(cProjectJobsTest, AnImportIsOnTheDiskBeforeItsFolderTakesItsName)
+{
+    SavedSong();
+    ASSERT_TRUE(Export("User/Projects/Song.qpk")->result);
+    WriteZipArchive(Native("User/Projects/Kit.qpk"), {{"Package.prj", "<Root FileVersion=\"6.0\"/>"},
+                                                      {"Kit.vrx/Package.vrx", "<Root/>"},
+                                                      {"Kit.vrx/Snare.wav", "snare"}});
+    for (const char* archive : {"User/Projects/Song.qpk", "User/Projects/Kit.qpk"})
+    {
+        SCOPED_TRACE(archive);
+        RecordDiskSteps(true);
+        auto job = LoadJob(archive);
+        RecordDiskSteps(false);
+        const std::vector<std::string> steps = TakeDiskSteps();
+        EXPECT_TRUE(CheckOnDiskBeforeItTookItsName(steps, Native(job->path.CStr())));
+    }
+    EXPECT_TRUE(Exists("User/Projects/Song-02.prj/Package.sng"));
+    EXPECT_TRUE(Exists("User/Projects/Kit.prj/Kit.vrx/Snare.wav"));
 }
 
 TEST_F(cProjectJobsTest, AnArchiveMadeByAnotherToolLoads)
