@@ -12,8 +12,10 @@ void AskAboutFailedExitSave(cWidgetAlert* alert, const cProject& project, const 
     cGenStringFixed<260> name(project.GetPath());
     GetProjectDisplayName(name);
     const char* reason = project.GetErrorText().IsEmpty() ? "It couldn't be written." : project.GetErrorText().CStr();
-    std::fprintf(stderr, "Quilwright: couldn't save the changes to project '%s' before closing: %s\n", name.CStr(),
-                 reason);
+    std::fprintf(stderr,
+                 "Quilwright: couldn't save the changes to project '%s' before closing: %s; the close waits for the "
+                 "answer to \"Failed to Save Project\"\n",
+                 name.CStr(), reason);
     cGenStringFixed<300> title;
     title.Printf("Failed to Save Project '%s'", name.CStr());
     alert->Reset(0);

@@ -497,6 +497,21 @@ bool AutoSaveProject(bool keepProjectChanges)
     return true;
 }
 
+// What a close waits for before the program ends, a line each on the error
+// output, so a close that takes its time is never taken for one ignored.
+void ReportWhatTheCloseWaitsFor(bool keepProjectChanges)
+{
+    if (JobQueue::gJobQueue && JobQueue::gJobQueue->GetPendingCount() > 0)
+        std::fprintf(stderr, "Quilwright: closing: the work in the background stops first\n");
+    cProjectList* projects = cProjectList::GetInstance();
+    const cProject* project = projects ? projects->GetCurrentProject() : nullptr;
+    if (!keepProjectChanges || !project || !project->IsModified() || project->GetPath().IsEmpty())
+        return;
+    cGenStringFixed<260> name(project->GetPath());
+    GetProjectDisplayName(name);
+    std::fprintf(stderr, "Quilwright: closing: the changes to project '%s' are saved first\n", name.CStr());
+}
+
 // A close the application holds back: input, jobs and sound run again
 // while the user answers. A job the close took out of the queue before it
 // ran is finished unrun, so the overlay that waits for it completes.
@@ -1072,6 +1087,7 @@ bool cQuilwrightApplication::HandleEnterForeground() { return true; }
 // the auto-save could not keep hold the close until the user has chosen.
 bool cQuilwrightApplication::HandleTerminate()
 {
+    ReportWhatTheCloseWaitsFor(!mInstaller && !mLoseProjectChanges);
     // Whatever is held on a keyboard is released.
     if (cMIDIManager* midi = cMIDIManager::GetInstance())
         midi->Suspend();
