@@ -6,6 +6,7 @@
 
 #include "render/DrawList.h"
 #include "render/AtlasSprite.h"
+#include "render/Font.h"
 #include "render/TextBatch.h"
 #include "ui/NavButtonSprites.h"
 #include "ui/OffscreenScreenFixture.h"
@@ -98,7 +99,7 @@ TEST_F(ScreenFaultsTest, ContrastIsMeasuredAgainstTheGroundUnderTheText)
         const cLegibilityProbe::cText* seen = Read("CUTOFF");
         ASSERT_NE(seen, nullptr);
         EXPECT_NEAR(seen->contrast, c.contrast, c.contrast * 0.1) << std::hex << c.text << " on " << c.ground;
-        EXPECT_EQ(probe.Faults(4.5, 9.0f).empty(), !c.fault) << probe.Faults(4.5, 9.0f);
+        EXPECT_EQ(probe.Faults(4.5).empty(), !c.fault) << probe.Faults(4.5);
     }
 }
 
@@ -111,20 +112,39 @@ TEST_F(ScreenFaultsTest, ATextDrawnOverOrDimmedOnPurposeIsNotHeldToTheContrast)
     const cLegibilityProbe::cText* under = Read("UNDER");
     ASSERT_NE(under, nullptr);
     EXPECT_TRUE(under->hidden);
-    EXPECT_EQ(probe.Faults(4.5, 9.0f), "");
+    EXPECT_EQ(probe.Faults(4.5), "");
 }
 
-TEST_F(ScreenFaultsTest, ATextBelowTheSmallestSizeIsReported)
+// A text's size is its capital as drawn: the font's rows through the view's
+// scale. The font's capitals are 4 rows at 6 px lines and 6 at 9 px.
+TEST_F(ScreenFaultsTest, ATextWhoseCapitalDrawsBelowTheFloorIsReported)
 {
-    // The phone's metrics set no smallest size: the font's 6 px is chosen.
-    SetDisplayMetricsForClass(kDeviceClassPhone);
-    SetupUIMetrics();
-    Ground({0, 0, 320, 200}, 0xff202020);
-    Text(40, 40, 0xffdcdcdc, "TINY", 6.0f);
-    ASSERT_NE(Read("TINY"), nullptr);
-    const std::string faults = probe.Faults(4.5, 9.0f);
-    EXPECT_NE(faults.find("\"TINY\""), std::string::npos) << faults;
-    EXPECT_NE(faults.find("6 px"), std::string::npos) << faults;
+    const struct
+    {
+        float size, scale, capital;
+        bool fault;
+    } cases[] = {
+        {6.0f, 1.0f, 4.0f, true},
+        {9.0f, 1.0f, 6.0f, false},
+        {9.0f, 0.5f, 3.0f, true},
+        {12.0f, 2.0f, 14.0f, false},
+    };
+    // No floor, so that the font's own small sizes are chosen.
+    SetSmallestTextSize(0.0f);
+    for (const auto& c : cases)
+    {
+        painter->steps.clear();
+        Ground({0, 0, 320, 200}, 0xff202020);
+        const cMatrix44 scaled = {{c.scale, 0, 0, 0}, {0, c.scale, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        painter->steps.push_back([scaled](cDrawList& list) { list.PushTransform(scaled); });
+        Text(40, 40, 0xffdcdcdc, "TINY", c.size);
+        painter->steps.push_back([](cDrawList& list) { list.PopMatrix(); });
+        const cLegibilityProbe::cText* seen = Read("TINY");
+        ASSERT_NE(seen, nullptr) << c.size << " at " << c.scale;
+        EXPECT_EQ(seen->capital, c.capital) << c.size << " at " << c.scale;
+        const std::string faults = probe.Faults(4.5);
+        EXPECT_EQ(faults.find("\"TINY\"") != std::string::npos, c.fault) << faults;
+    }
 }
 
 TEST_F(ScreenFaultsTest, TextsRunIntoEachOtherAreReportedAndNeighboursAreNot)
