@@ -201,6 +201,7 @@ void CollectDisabled(cWidget& parent, std::vector<cRect>& rects)
     for (cWidget* layer : DrawnLayers(parent))
         CollectDisabled(*layer, rects);
 }
+
 // How far the box lies from the rect: 0 along an axis where they meet.
 cVector2 Distance(const cRect& box, const cRect& rect)
 {

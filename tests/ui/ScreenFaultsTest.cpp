@@ -181,6 +181,64 @@ TEST_F(ScreenFaultsTest, SiblingControlsLaidOverEachOtherAreReported)
     EXPECT_EQ(overlaps.find("NEXT"), std::string::npos) << overlaps;
     EXPECT_EQ(overlaps.find("HIDDEN"), std::string::npos) << overlaps;
 }
+// A control that draws its name as a caption where it is told, as the pad
+// editor's switches draw theirs under them.
+class cCaptionedControl : public cWidget
+{
+public:
+    cCaptionedControl(const char* name, const cVector2& caption) : mCaption(caption) { SetName(name); }
+    bool Draw(cDrawList& list) override
+    {
+        cFontHandle font;
+        font.Select(9.0f);
+        list.GetTextBatch().DrawText(mCaption.X, mCaption.Y, list.depth, font, 0xffdcdcdc, GetName());
+        return false;
+    }
+
+private:
+    cVector2 mCaption;
+};
+
+// FILTER's caption under the gap beside its switch, TYPE's caption a pixel
+// or two over Q's: the first stands off its control, the second pair reads as
+// one caption of two lines. Captions under, over or beside their own
+// controls, a line apart, are neither.
+TEST_F(ScreenFaultsTest, CaptionsOffTheirControlsOrCrowdedTogetherAreReported)
+{
+    const struct
+    {
+        const char* what;
+        cVector2 filterCaption;
+        float qTop;
+        bool off, crowded;
+    } cases[] = {
+        {"under their controls, a line apart", {24, 54}, 90, false, false},
+        {"FILTER's beside it", {62, 28}, 90, false, false},
+        {"FILTER's under the gap", {64, 54}, 90, true, false},
+        {"TYPE's on Q's", {24, 54}, 74, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        painter->steps.clear();
+        painter->RemoveAllChildren();
+        Ground({0, 0, 320, 200}, 0xff202020);
+        const auto place = [this](cWidget* control, float x, float y) {
+            control->SetAnchors(kAnchorsAbsoluteRect, x, y, 40, 40);
+            painter->AddChild(control);
+            control->Release();
+        };
+        place(new cCaptionedControl("FILTER", c.filterCaption), 20, 10);
+        place(new cCaptionedControl("TYPE", {134, 54}), 130, 10);
+        place(new cCaptionedControl("Q", {145, c.qTop - 12}), 130, c.qTop);
+        MarkControlsUndrawn(manager->GetRoot());
+        ASSERT_NE(Read("Q"), nullptr) << c.what;
+        const std::string off = FindCaptionsOffTheirControls(manager->GetRoot(), probe.Texts());
+        const std::string crowded = FindCrowdedCaptions(manager->GetRoot(), probe.Texts());
+        EXPECT_EQ(off.find("/FILTER [") != std::string::npos, c.off) << c.what << "\n" << off;
+        EXPECT_EQ(crowded.find("\"TYPE\"") != std::string::npos, c.crowded) << c.what << "\n" << crowded;
+    }
+}
+
 // A line or a dot drawn under a text, a frame drawn over part of it: each
 // crosses the text; the same shapes clear of it do not.
 TEST_F(ScreenFaultsTest, TextsCrossedByALineOrAFrameAreReported)
