@@ -67,11 +67,11 @@ protected:
         return test(Pixel(Shot("probe"), x, y));
     }
 
-    bool DeskAlone()
+    static bool ShowsDeskAlone(const cScreenshot& shot)
     {
-        const cScreenshot shot = Shot("probe");
         return Pixel(shot, kMixerLitX, kMixerLitY).IsLitBlue() && IsLightGrey(Pixel(shot, kChainStripX, kChainStripY));
     }
+    bool DeskAlone() { return ShowsDeskAlone(Shot("probe")); }
     bool ChooserOpen() { return ProbeIs(kChooserTitleX, kChooserTitleY, IsLightGrey); }
     bool BrowserOpen()
     {
@@ -556,8 +556,12 @@ TEST_F(MixingDeskAudioTrialTest, AStripIsFadedPannedMutedAndSoloedAndTheMastersM
     // A double tap on Kest 1's name while the song plays shows its page,
     // which answers taps: MIXER brings the desk back.
     const std::string title = Status();
-    Input(MoveTo(kKest1X, kNameY) + " click --repeat 2 --delay 80 1");
-    ASSERT_TRUE(WaitUntil([&] { return !DeskAlone() && Status() != title; })) << "Kest 1's page";
+    const cTrialPage desk = {"the mixing desk", ShowsDeskAlone};
+    const cTrialPage kest1 = {"Kest 1's page (the desk gone, another title)", [&](const cScreenshot& shot) {
+                                  return !ShowsDeskAlone(shot) &&
+                                         Region(shot, kStatusX, kStatusY, kStatusWidth, kStatusHeight) != title;
+                              }};
+    ASSERT_TRUE(DoubleClickUntil(kKest1X, kNameY, desk, kest1));
     Shot("strips-10-kest-1");
     ASSERT_TRUE(TapUntil(kMixerX, kBarY, [&] { return DeskAlone(); })) << "the desk again";
     Tap(kStopX, kBarY);
