@@ -257,7 +257,7 @@ TEST_F(MixingDeskTrialTest, EachUnitIsInsertedTurnedAndSwitchedOffAndKeptWithThe
         // The knob turned down: its value on the status bar, for a moment.
         const std::string status = Status();
         {
-            const auto held = InputAndHold(DragActions(cellX + unit.knobX, cellY + unit.knobY, 0, 60));
+            const auto held = HeldDrag(cellX + unit.knobX, cellY + unit.knobY, 0, 60);
             ASSERT_NE(Status(), status) << "the knob's value on the status bar";
             Shot(prefix + "-knob");
         }
@@ -485,13 +485,13 @@ TEST_F(MixingDeskAudioTrialTest, AStripIsFadedPannedMutedAndSoloedAndTheMastersM
     const auto strip = [&] { return Region(kKest1X - 45, 30, 90, 215); };
     std::string before = strip(), status = Status();
     {
-        const auto held = InputAndHold(DragActions(kKest1X, kFaderY, 0, 50));
+        const auto held = HeldDrag(kKest1X, kFaderY, 0, 50);
         ASSERT_TRUE(Status() != status && strip() != before) << "faded";
         Shot("strips-2-faded");
     }
     before = strip(), status = Status();
     {
-        const auto held = InputAndHold(DragActions(kKest1X, kPanY, 0, -40));
+        const auto held = HeldDrag(kKest1X, kPanY, 0, -40);
         ASSERT_TRUE(Status() != status && strip() != before) << "panned";
         Shot("strips-3-panned");
     }

@@ -305,15 +305,21 @@ protected:
     private:
         cProgram& mProgram;
     };
-    // Input as Input gives it, with the program held from the end of the input
-    // on and let run only until it has taken it and drawn after it (as Settle
-    // waits). A status message lasts its seconds (1.5 for most), which a busy
-    // machine's shots may outlast; held, it stays until the hold goes.
-    std::unique_ptr<cHold> InputAndHold(const std::string& actions)
+    // A finger dragged as Drag drags it, given to the program held from
+    // before the press, a step at a time, each let run only until it has
+    // taken the step and drawn after it (as Settle waits). A status message
+    // lasts its seconds (1.5 for most), which a busy machine's shots may
+    // outlast, and so may the sender and the trial between the drag's last
+    // move and a hold begun after it; held, it stays until the hold goes.
+    std::unique_ptr<cHold> HeldDrag(int x, int y, int dx, int dy)
     {
-        mDisplay.Run("xdotool " + actions);
         auto hold = std::make_unique<cHold>(*mProgram);
-        Settle(*hold);
+        // The pointer rests on the spot a frame before the press, as Drag's does.
+        Input(*hold, MoveTo(x, y));
+        Input(*hold, "mousedown 1");
+        for (int step = 1; step <= 6; ++step)
+            Input(*hold, MoveTo(x + dx * step / 6, y + dy * step / 6));
+        Input(*hold, "mouseup 1");
         return hold;
     }
     // Input given to the held program, taken as Input takes it: a press and
