@@ -67,11 +67,11 @@ protected:
         return test(Pixel(Shot("probe"), x, y));
     }
 
-    bool DeskAlone()
+    static bool ShowsDeskAlone(const cScreenshot& shot)
     {
-        const cScreenshot shot = Shot("probe");
         return Pixel(shot, kMixerLitX, kMixerLitY).IsLitBlue() && IsLightGrey(Pixel(shot, kChainStripX, kChainStripY));
     }
+    bool DeskAlone() { return ShowsDeskAlone(Shot("probe")); }
     bool ChooserOpen() { return ProbeIs(kChooserTitleX, kChooserTitleY, IsLightGrey); }
     bool BrowserOpen()
     {
@@ -257,7 +257,7 @@ TEST_F(MixingDeskTrialTest, EachUnitIsInsertedTurnedAndSwitchedOffAndKeptWithThe
         // The knob turned down: its value on the status bar, for a moment.
         const std::string status = Status();
         {
-            const auto held = InputAndHold(DragActions(cellX + unit.knobX, cellY + unit.knobY, 0, 60));
+            const auto held = HeldDrag(cellX + unit.knobX, cellY + unit.knobY, 0, 60);
             ASSERT_NE(Status(), status) << "the knob's value on the status bar";
             Shot(prefix + "-knob");
         }
@@ -485,13 +485,13 @@ TEST_F(MixingDeskAudioTrialTest, AStripIsFadedPannedMutedAndSoloedAndTheMastersM
     const auto strip = [&] { return Region(kKest1X - 45, 30, 90, 215); };
     std::string before = strip(), status = Status();
     {
-        const auto held = InputAndHold(DragActions(kKest1X, kFaderY, 0, 50));
+        const auto held = HeldDrag(kKest1X, kFaderY, 0, 50);
         ASSERT_TRUE(Status() != status && strip() != before) << "faded";
         Shot("strips-2-faded");
     }
     before = strip(), status = Status();
     {
-        const auto held = InputAndHold(DragActions(kKest1X, kPanY, 0, -40));
+        const auto held = HeldDrag(kKest1X, kPanY, 0, -40);
         ASSERT_TRUE(Status() != status && strip() != before) << "panned";
         Shot("strips-3-panned");
     }
@@ -556,8 +556,12 @@ TEST_F(MixingDeskAudioTrialTest, AStripIsFadedPannedMutedAndSoloedAndTheMastersM
     // A double tap on Kest 1's name while the song plays shows its page,
     // which answers taps: MIXER brings the desk back.
     const std::string title = Status();
-    Input(MoveTo(kKest1X, kNameY) + " click --repeat 2 --delay 80 1");
-    ASSERT_TRUE(WaitUntil([&] { return !DeskAlone() && Status() != title; })) << "Kest 1's page";
+    const cTrialPage desk = {"the mixing desk", ShowsDeskAlone};
+    const cTrialPage kest1 = {"Kest 1's page (the desk gone, another title)", [&](const cScreenshot& shot) {
+                                  return !ShowsDeskAlone(shot) &&
+                                         Region(shot, kStatusX, kStatusY, kStatusWidth, kStatusHeight) != title;
+                              }};
+    ASSERT_TRUE(DoubleClickUntil(kKest1X, kNameY, desk, kest1));
     Shot("strips-10-kest-1");
     ASSERT_TRUE(TapUntil(kMixerX, kBarY, [&] { return DeskAlone(); })) << "the desk again";
     Tap(kStopX, kBarY);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "EditorPages.h"
 #include "ProgramTrial.h"
 #include "audio/TonePitch.h"
 
@@ -53,10 +54,9 @@ TEST_F(SynthEditorTrialTest, KeysPlayTheKeyboardsOctavesAndScale)
     Click(kMenuX, kBarMiddle);
     StillShot("probe");
     Click(kSynthCellX, kCellY);
+    ASSERT_TRUE(WaitForPage(SynthEditorPage()));
     const cScreenshot editor = StillShot("1-editor");
     EXPECT_TRUE(Pixel(editor, kLeftArrowX, kLeftArrowY).IsLitBlue()) << "the keyboard cheek's arrow";
-    const cRGB key = Pixel(editor, 80, 720);
-    EXPECT_GT(key.r + key.g + key.b, 600) << "the keyboard's white keys";
 
     ASSERT_NO_FATAL_FAILURE(Hold("q"));
     ASSERT_NO_FATAL_FAILURE(Hold("z"));

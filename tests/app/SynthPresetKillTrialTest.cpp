@@ -60,7 +60,7 @@ TEST_F(SynthPresetKillTrialTest, AWrittenPresetOutlivesAKill)
         const std::unique_ptr<cProgram> program = StartProgram();
         ASSERT_TRUE(program->Started());
         ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
-        OpenInstrument(kBassCellX);
+        ASSERT_NO_FATAL_FAILURE(OpenInstrument(kBassCellX));
         const cScreenshot opened = StillShot("1-bass");
 
         // The sound page, two steps down past the Perform page. The page
@@ -107,7 +107,7 @@ TEST_F(SynthPresetKillTrialTest, AWrittenPresetOutlivesAKill)
         const std::unique_ptr<cProgram> program = StartProgram();
         ASSERT_TRUE(program->Started());
         ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
-        OpenInstrument(kBassCellX, false);
+        ASSERT_NO_FATAL_FAILURE(OpenInstrument(kBassCellX, false));
         StillShot("6-reopened");
         Press(kBankUpX, kBandY);
         const cScreenshot chosen = StillShot("7-bank-b-chosen");

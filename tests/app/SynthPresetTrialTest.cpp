@@ -128,7 +128,7 @@ TEST_F(SynthPresetTrialTest, AnEditedPresetWrittenToBankBPlaysTheSameAfterAResta
         const std::unique_ptr<cProgram> program = StartProgram();
         ASSERT_TRUE(program->Started());
         ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
-        OpenInstrument(kKestCellX);
+        ASSERT_NO_FATAL_FAILURE(OpenInstrument(kKestCellX));
         const cScreenshot opened = StillShot("1-kest-4");
         notesFrom = Frames();
         ASSERT_NO_FATAL_FAILURE(HoldNote());
@@ -199,7 +199,7 @@ TEST_F(SynthPresetTrialTest, AnEditedPresetWrittenToBankBPlaysTheSameAfterAResta
         StillShot("probe");
         Press(kLastSaveX, kLastSaveY);
         EXPECT_TRUE(WaitUntilUncovered()) << "the main screen never showed";
-        OpenInstrument(kKestCellX, false);
+        ASSERT_NO_FATAL_FAILURE(OpenInstrument(kKestCellX, false));
         const cScreenshot reopened = StillShot("10-reopened");
         EXPECT_FALSE(SameTitle(reopened, written)) << "Kest 4 starts on its own preset";
         Press(kBankUpX, kBandY);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "EditorPages.h"
 #include "ProgramTrial.h"
 
 // What the synthesizer's preset trials share: a start from an empty data
@@ -54,6 +55,8 @@ protected:
     // is done, a later one only while it has not been closed; the help takes
     // no taps while the first start is still busy, so its close button is
     // pressed again while it shows (a tap after it has gone would play a pad).
+    // The editor is waited for: a press on a cell that a stalled sender
+    // holds past a long press opens the cell's properties instead.
     void OpenInstrument(int cellX, bool firstStart = true)
     {
         const bool help = firstStart ? WaitForLightBox("0-help", kHelpX, kHelpY, true, kFirstStartSeconds)
@@ -70,6 +73,6 @@ protected:
         Press(kMenuX, kBarMiddle);
         StillShot("probe");
         Press(cellX, kCellY);
-        StillShot("probe");
+        ASSERT_TRUE(WaitForPage(SynthEditorPage()));
     }
 };
