@@ -24,6 +24,7 @@ const char* const kNormal[] = {"", ".bak", nullptr};
 const char* const kBackup[] = {".bak", "", nullptr};
 const char* const kAutoSave[] = {kAutoSaveSuffix, nullptr};
 const char* const kExact[] = {"", nullptr};
+const char* const kBackupOnly[] = {".bak", nullptr};
 
 bool RemoveIfPresent(const char* path) { return ::unlink(path) == 0 || errno == ENOENT; }
 
@@ -214,6 +215,8 @@ const char* const* GetLoadSuffixList(int kind)
         return kBackup;
     case kLoadAutoSave:
         return kAutoSave;
+    case kLoadBackupOnly:
+        return kBackupOnly;
     default:
         return kExact;
     }

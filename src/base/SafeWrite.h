@@ -36,13 +36,17 @@ class cFileSystem;
 
 // Load kinds for GetLoadSuffixList. A document falls back to its backup,
 // the generation before its last save; an auto-save is read exactly, never
-// beside another save's files (src/project/AutoSave.h).
+// beside another save's files (src/project/AutoSave.h). A project's load
+// reads one save of its folder whole, each document as the file itself
+// (exact) or its backup alone, and falls back only by saying so
+// (src/project/ProjectStorage.cpp).
 enum : int
 {
     kLoadExact = 0,
     kLoadNormal = 1,
     kLoadBackup = 2,
     kLoadAutoSave = 3,
+    kLoadBackupOnly = 4,
 };
 
 // The suffixes a reader tries after the requested name, in order, ended by

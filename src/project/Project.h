@@ -12,6 +12,7 @@
 class cInstrument;
 class cMIDIMessage;
 class cSampleRelocator;
+class cSaveReading;
 class cSequencer;
 namespace Base
 {
@@ -64,8 +65,11 @@ public:
     // user asked for a new project).
     void NewDefault(const cGenString& path, int32_t fresh);
     // Loads a project folder: the packages' banks, "Package.prj" and the
-    // song, each falling back to its backup. A path ending in ".bak" tries
-    // the backups first; one ending in ".as" takes the folder's auto-save
+    // song, all of the last save, or of the save before (the ".bak" files)
+    // for a path ending in ".bak". Where a document of that save does not
+    // read, the other save is opened if it reads whole, else each document
+    // from the first save that reads it; either way the load warning says
+    // so (SaveReading.h). One ending in ".as" takes the folder's auto-save
     // whole or not at all (AutoSave.h), and the project then counts as
     // modified. A save of the folder that was cut short is finished first.
     // On failure the error text says why. A bank that does not load fails
@@ -151,9 +155,17 @@ private:
     bool ImportSongFromMIDIFile(cGenString& error);
     // The first warning of a load stays; later ones are left out.
     void SetLoadWarning(const char* title, const cGenString& warning);
-    bool LoadSong(cSequencer& sequencer, File::cFileSystem& documents, int32_t mode);
-    bool LoadProjectData(int32_t mode, cSampleRelocator& relocator);
+    void LoadSong(cSequencer& sequencer, File::cFileSystem& documents, cSaveReading& reading);
+    bool LoadProjectData(cSaveReading& reading, cSampleRelocator& relocator);
     bool ReadFolder(const cGenString& path);
+    bool ReadAutoSave(cSampleRelocator& relocator);
+    bool ReadOneSave(bool saveBefore, cSampleRelocator& relocator);
+    bool ReadDocuments(cSaveReading& reading, cSampleRelocator& relocator);
+    bool ReadProjectFile(cSaveReading& reading, cSampleRelocator& relocator);
+    void RestartRead();
+    // A read that opened a project: its name, and a track for each instrument.
+    bool EndRead();
+    void TellOtherSave(const char* title, const cGenString& text);
     bool FinishInterruptedSave(const cGenString& folder);
     // The refusal when another save of the folder holds it.
     void SetSaveAtWorkText(const cGenString& folder);

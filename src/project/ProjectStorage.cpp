@@ -25,6 +25,7 @@
 #include "project/ProjectSlots.h"
 #include "project/SampleRelocatorProjectExport.h"
 #include "project/SampleRelocatorSingleDir.h"
+#include "project/SaveReading.h"
 #include "sequencer/MIDIFileImportReport.h"
 #include "sequencer/MIDIFileOperations.h"
 #include "sequencer/MIDIFileSong.h"
@@ -36,12 +37,13 @@
 
 namespace
 {
-constexpr const char* kProjectFile = "Package.prj";
-constexpr const char* kSongFile = "Package.sng";
-// Read only when the song file does not load; saves never write it.
-constexpr const char* kMIDIFile = "Package.mid";
+constexpr const char* kProjectFile = cSaveReading::kProjectFile;
+constexpr const char* kSongFile = cSaveReading::kSongFile;
+constexpr const char* kMIDIFile = cSaveReading::kMIDIFile;
+constexpr const char* kBankNotLoadedTitle = "Sound Bank Not Loaded";
 
 using tPath = cGenStringFixed<260>;
+using eSource = cSaveReading::eSource;
 
 File::cFileSystem* Documents() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr; }
 
@@ -119,56 +121,154 @@ bool cProject::ReadFolder(const cGenString& path)
     mLoadWarning.AssignCStr("");
     mLoadWarningTitle.AssignCStr("");
     cSampleRelocator relocator(mPath, false);
-    cProjectHost& host = GetProjectHost();
     if (!FinishInterruptedSave(mPath))
         return false;
-    if (mode == kLoadAutoSave && !cAutoSave::CheckWhole(mPath, mErrorText))
-        return false;
+    if (mode == kLoadAutoSave)
+        return ReadAutoSave(relocator);
+    return ReadOneSave(mode == kLoadBackup, relocator);
+}
 
-    host.SetStatusText("Loading sound banks");
-    if (!LoadProjectData(mode, relocator))
+// An auto-save is taken whole or not at all: a document of it that does not
+// read, a bank included, fails it.
+bool cProject::ReadAutoSave(cSampleRelocator& relocator)
+{
+    if (!cAutoSave::CheckWhole(mPath, mErrorText))
+        return false;
+    cSaveReading reading(eSource::kAutoSave);
+    if (!ReadDocuments(reading, relocator))
         return StopLoad();
-    // An auto-save is taken whole or not at all: a bank of it that does not
-    // load fails it.
-    if (mode == kLoadAutoSave && !mLoadWarning.IsEmpty())
+    if (!mLoadWarning.IsEmpty())
     {
         mErrorText.Assign(mLoadWarning);
         return false;
     }
-
-    host.SetStatusText("Loading project");
-    mErrorText.AssignCStr("The project file could not be opened.");
-    File::cFileSystem* documents = Documents();
-    bool read = false;
-    for (const char* const* suffix = GetLoadSuffixList(*documents, InFolder(mPath, kProjectFile).CStr(), mode);
-         *suffix && !read; ++suffix)
-    {
-        if (JobQueue::IsCancelRequested())
-            return StopLoad();
-        read = Serialise(documents, InFolder(mPath, kProjectFile, *suffix), kRead, &relocator, nullptr);
-    }
-    // Its instruments are read one by one, and the reading may have stopped
-    // between them.
-    if (JobQueue::IsCancelRequested())
-        return StopLoad();
-    if (!read)
+    if (!reading.IsWhole())
         return false;
-    mName.Assign(mPath);
-    GetProjectDisplayName(mName);
-
-    host.SetStatusText("Loading song");
-    if (JobQueue::IsCancelRequested())
-        return StopLoad();
-    cSequencer* sequencer = cSequencer::GetInstance();
-    if (!sequencer || !LoadSong(*sequencer, *documents, mode))
-        return false;
-    CreateMissingInstrumentTracks();
     // Read from its auto-save, the project is not what its last save holds:
     // it counts as changed, so that a close keeps it again rather than the
     // next start opening the last save in its place.
-    if (mode == kLoadAutoSave)
-        mModified.store(true);
+    mModified.store(true);
+    return EndRead();
+}
+
+// The save asked for, whole. Where a document of it does not read and the
+// other save reads whole, that one, told; only where neither does, each
+// document from the first save that reads it, told document by document.
+// Nothing of the folder is changed: the next save decides what stays.
+bool cProject::ReadOneSave(bool saveBefore, cSampleRelocator& relocator)
+{
+    const eSource wanted = saveBefore ? eSource::kSaveBefore : eSource::kLastSave;
+    cSaveReading asked(wanted);
+    if (!ReadDocuments(asked, relocator))
+        return StopLoad();
+    if (asked.IsWhole())
+        return EndRead();
+    const eSource other = cSaveReading::OtherSave(wanted);
+    if (Documents()->Exists(InFolder(mPath, kProjectFile, cSaveReading::SuffixOf(other))))
+    {
+        cSaveReading instead(other);
+        RestartRead();
+        if (!ReadDocuments(instead, relocator))
+            return StopLoad();
+        if (instead.IsWhole())
+        {
+            cGenStringFixed<256> text;
+            asked.DescribeOtherSaveOpened(text);
+            TellOtherSave(cSaveReading::DamagedTitle(wanted), text);
+            return EndRead();
+        }
+    }
+    cSaveReading best(wanted, other);
+    RestartRead();
+    if (!ReadDocuments(best, relocator))
+        return StopLoad();
+    if (!best.IsRead(kProjectFile) || !best.IsRead(kSongFile))
+        return false;
+    cGenStringFixed<256> text;
+    if (best.DescribeMixture(text))
+        TellOtherSave(cSaveReading::DamagedTitle(wanted), text);
+    return EndRead();
+}
+
+// The folder's documents, each from the first of the reading's saves that
+// reads it: the packages' data, "Package.prj", then the song. Every one is
+// tried, so that a reading that falls short names all it missed; the error
+// text is the first fault of the project file or the song. False only when
+// the load was asked to stop.
+bool cProject::ReadDocuments(cSaveReading& reading, cSampleRelocator& relocator)
+{
+    cProjectHost& host = GetProjectHost();
+    host.SetStatusText("Loading sound banks");
+    if (!LoadProjectData(reading, relocator))
+        return false;
+
+    host.SetStatusText("Loading project");
+    const bool projectRead = ReadProjectFile(reading, relocator);
+    const cGenStringFixed<256> projectError(mErrorText);
+    // Its instruments are read one by one, and the reading may have stopped
+    // between them.
+    if (JobQueue::IsCancelRequested())
+        return false;
+
+    host.SetStatusText("Loading song");
+    cSequencer* sequencer = cSequencer::GetInstance();
+    if (sequencer)
+        LoadSong(*sequencer, *Documents(), reading);
+    else
+        reading.Note(kSongFile, eSource::kNowhere);
+    if (!projectRead)
+        mErrorText.Assign(projectError);
+    return !JobQueue::IsCancelRequested();
+}
+
+// "Package.prj" from the first of the reading's saves that reads it.
+bool cProject::ReadProjectFile(cSaveReading& reading, cSampleRelocator& relocator)
+{
+    mErrorText.AssignCStr("The project file could not be opened.");
+    File::cFileSystem* documents = Documents();
+    for (int32_t index = 0; index < reading.GetSaveCount() && !JobQueue::IsCancelRequested(); ++index)
+    {
+        const eSource save = reading.GetSave(index);
+        const char* const* suffixes =
+            GetLoadSuffixList(*documents, InFolder(mPath, kProjectFile).CStr(), cSaveReading::LoadKindOf(save));
+        for (const char* const* suffix = suffixes; *suffix && !JobQueue::IsCancelRequested(); ++suffix)
+        {
+            if (Serialise(documents, InFolder(mPath, kProjectFile, *suffix), kRead, &relocator, nullptr))
+            {
+                reading.Note(kProjectFile, save);
+                return true;
+            }
+        }
+    }
+    reading.Note(kProjectFile, eSource::kNowhere);
+    return false;
+}
+
+// Between two readings of the folder: nothing of the first stays.
+void cProject::RestartRead()
+{
+    const tPath folder(mPath);
+    Unload();
+    mPath.Assign(folder);
+    mErrorText.AssignCStr("Unknown Error");
+    mLoadWarning.AssignCStr("");
+    mLoadWarningTitle.AssignCStr("");
+}
+
+bool cProject::EndRead()
+{
+    mName.Assign(mPath);
+    GetProjectDisplayName(mName);
+    CreateMissingInstrumentTracks();
     return true;
+}
+
+// What a load opened in place of the save asked for stands before anything
+// else it would tell.
+void cProject::TellOtherSave(const char* title, const cGenString& text)
+{
+    mLoadWarning.Assign(text);
+    mLoadWarningTitle.AssignCStr(title);
 }
 
 bool cProject::StopLoad()
@@ -226,45 +326,71 @@ void cProject::SetSaveAtWorkText(const cGenString& folder)
 }
 
 // A bank that does not load leaves its package with an empty project bank;
-// the project loads all the same and the first fault is the warning. False
-// when the load was asked to stop before every package had read its data.
-bool cProject::LoadProjectData(int32_t mode, cSampleRelocator& relocator)
+// the project loads all the same and the first fault is the warning: the
+// fault of the first save tried. False when the load was asked to stop
+// before every package had read its data.
+bool cProject::LoadProjectData(cSaveReading& reading, cSampleRelocator& relocator)
 {
     bool stopped = false;
     ForEachPackage([&](cInstrumentPackage& package) {
         stopped = stopped || JobQueue::IsCancelRequested();
-        cGenStringFixed<256> error("Unknown Error");
-        if (!stopped && !package.LoadProjectData(mPath, &relocator, mode, error))
-            SetLoadWarning("Sound Bank Not Loaded", error);
+        if (stopped)
+            return;
+        const char* file = package.GetProjectDataFile();
+        const char* document = file ? file : package.GetName();
+        cGenStringFixed<256> fault;
+        for (int32_t index = 0; index < reading.GetSaveCount(); ++index)
+        {
+            cGenStringFixed<256> error("Unknown Error");
+            const eSource save = reading.GetSave(index);
+            if (package.LoadProjectData(mPath, &relocator, cSaveReading::LoadKindOf(save), error))
+            {
+                reading.Note(document, save);
+                return;
+            }
+            if (index == 0)
+                fault.Assign(error);
+        }
+        reading.Note(document, eSource::kNowhere);
+        SetLoadWarning(kBankNotLoadedTitle, fault);
     });
     return !stopped;
 }
 
-// "Package.sng", or else the folder's MIDI file; a refusal names its cause:
-// the song file's own fault, the MIDI file's, or a song file that is not
-// there at all.
-bool cProject::LoadSong(cSequencer& sequencer, File::cFileSystem& documents, int32_t mode)
+// "Package.sng" from the first of the reading's saves that reads it, or else
+// the folder's MIDI file; a refusal names its cause: the song file's own
+// fault, the MIDI file's, or a song file that is not there at all.
+void cProject::LoadSong(cSequencer& sequencer, File::cFileSystem& documents, cSaveReading& reading)
 {
     cGenStringFixed<256> songError;
-    if (sequencer.LoadSong(InFolder(mPath, kSongFile).CStr(), mode, songError))
-        return true;
-    // The auto-save's song or none: never the last save's MIDI file beside it.
-    if (mode == kLoadAutoSave)
+    for (int32_t index = 0; index < reading.GetSaveCount(); ++index)
     {
-        if (!songError.IsEmpty())
-            mErrorText.Assign(songError);
-        return false;
+        const eSource save = reading.GetSave(index);
+        if (sequencer.LoadSong(InFolder(mPath, kSongFile).CStr(), cSaveReading::LoadKindOf(save), songError))
+        {
+            reading.Note(kSongFile, save);
+            return;
+        }
     }
+    // Where no save of the folder holds a song file, the MIDI file is the
+    // song of each; where one does, the MIDI file stands in only once no
+    // save's song reads. Never beside an auto-save.
+    const bool songFile = documents.Exists(InFolder(mPath, kSongFile)) ||
+                          documents.Exists(InFolder(mPath, kSongFile, cSaveReading::SuffixOf(eSource::kSaveBefore)));
+    const bool midiFile = reading.GetSave(0) != eSource::kAutoSave && (!songFile || reading.GetSaveCount() > 1);
     cGenStringFixed<128> midiError;
-    if (ImportSongFromMIDIFile(midiError))
-        return true;
+    if (midiFile && ImportSongFromMIDIFile(midiError))
+    {
+        reading.Note(kSongFile, songFile ? eSource::kMIDIFile : reading.GetSave(0));
+        return;
+    }
+    reading.Note(kSongFile, eSource::kNowhere);
     if (!songError.IsEmpty())
         mErrorText.Assign(songError);
-    else if (documents.Exists(InFolder(mPath, kMIDIFile)))
+    else if (midiFile && documents.Exists(InFolder(mPath, kMIDIFile)))
         mErrorText.Printf("The song file is missing; '%s': %s", kMIDIFile, midiError.CStr());
     else
         mErrorText.AssignCStr("The song file is missing.");
-    return false;
 }
 
 // A folder whose song file is missing or unreadable may still hold the song

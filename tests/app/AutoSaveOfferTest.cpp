@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "AppTestSupport.h"
+#include "ProgramStarts.h"
 #include "ChildTestProgram.h"
 #include "app/GlobalSettings.h"
 #include "app/MainUI.h"
@@ -40,11 +41,9 @@
 // project's folder, not on which program closed last.
 namespace
 {
+using namespace ProgramStarts;
+
 constexpr char kProject[] = "User/Projects/K.prj";
-// The alert zooms in before it takes taps.
-constexpr int kAlertFrames = 20;
-// A start that never settles has failed; the program is let go.
-constexpr int kFrameLimit = 900;
 // The first sound of the project's own bank; its name tells which save it
 // came from.
 const int32_t kSound = cAnalogueSynthPresetStore::MakeId(cAnalogueSynthPresetStore::kProjectBank, 0);
@@ -56,36 +55,12 @@ using tFiles = std::map<std::string, std::string>;
 
 std::string InProject(const char* name) { return InProcessDocuments() + "/" + kProject + "/" + name; }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "(missing)";
-}
-
 tFiles Files(std::initializer_list<const char*> names)
 {
     tFiles files;
     for (const char* name : names)
-        files[name] = ReadFile(InProject(name));
+        files[name] = ReadBytes(InProject(name));
     return files;
-}
-
-cAnalogueSynthPresetStore& Store()
-{
-    return static_cast<cAnalogueSynthPackage*>(cInstrumentPackageRegistry::GetInstance()->FindPackage("Kest"))
-        ->GetStore();
-}
-
-// The project bank as the program holds it, in the bytes a save writes.
-std::string BankBytes()
-{
-    Store().ExportMapBegin();
-    if (!SaveBank(Store(), cAnalogueSynthPresetStore::kProjectBank, cGenString("User/Bank held"), nullptr, false))
-        return "(not written)";
-    const std::string path = InProcessDocuments() + "/User/Bank held.bnk";
-    const std::string bytes = ReadFile(path);
-    std::filesystem::remove(path);
-    return bytes;
 }
 
 // What a version of the project holds: the song's tempo and the bank's sound.
@@ -105,14 +80,13 @@ void Change(const cVersion& version)
         cScopedLock lock(sequencer->GetLock());
         sequencer->SetTempo(version.tempo);
     }
-    Store().GetSingle(kSound).SetName(version.sound);
+    SynthStore().GetSingle(kSound).SetName(version.sound);
     MarkProjectModified();
 }
 
 // What a start met and opened.
 struct cOpened
 {
-    bool settled = false;
     bool offered = false;
     std::string path;
     float tempo = 0.0f;
@@ -143,12 +117,11 @@ cProject* CurrentProject() { return cProjectList::GetInstance()->GetCurrentProje
 void Record(cOpened& opened)
 {
     cProject* project = CurrentProject();
-    opened.settled = true;
     opened.path = project->GetPath().CStr();
     opened.tempo = gTransport.tempo.load();
-    opened.sound = Store().GetSingle(kSound).Name;
+    opened.sound = SynthStore().GetSingle(kSound).Name;
     opened.modified = project->IsModified();
-    opened.bank = BankBytes();
+    opened.bank = HeldProjectBank();
 }
 
 void Act(eThen then, const cVersion& edit)
@@ -169,35 +142,19 @@ void Act(eThen then, const cVersion& edit)
 cOpened Start(eAnswer answer, eThen then = eThen::kNothing, const cVersion& edit = kSaved)
 {
     cOpened opened;
-    int alertFrames = 0;
-    bool done = false;
-    auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
-        cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (done)
-            return;
-        if (alert->IsShown())
-        {
-            const bool aboutAutoSave = std::string(alert->GetName()).rfind("Autosaved Project '", 0) == 0;
-            const bool takeable = std::string(alert->GetButton(kAlertOK)->GetName()) == "Auto Save";
+    RunStart(
+        [&](cWidgetAlert& alert) {
+            const bool aboutAutoSave = std::string(alert.GetName()).rfind("Autosaved Project '", 0) == 0;
+            const bool takeable = std::string(alert.GetButton(kAlertOK)->GetName()) == "Auto Save";
             opened.offered = opened.offered || (aboutAutoSave && takeable);
             if (aboutAutoSave && !takeable)
-                opened.instead = std::string(alert->firstLine.CStr()) + (alert->secondLine.IsEmpty() ? "" : " ") +
-                                 alert->secondLine.CStr();
-            if (++alertFrames == kAlertFrames)
-                ClickWidget(alert->GetButton(answer == eAnswer::kAutoSave && takeable ? kAlertOK : kAlertNo));
-            return;
-        }
-        alertFrames = 0;
-        if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
-            return;
-        done = true;
-        Record(opened);
-        Act(then, edit);
-        PushQuit();
-    });
-    EXPECT_EQ(RunInProcess(application), kExitNormal);
-    EXPECT_TRUE(opened.settled) << "the start never settled";
+                opened.instead = AlertText(alert);
+            return answer == eAnswer::kAutoSave && takeable ? kAlertOK : kAlertNo;
+        },
+        [&] {
+            Record(opened);
+            Act(then, edit);
+        });
     return opened;
 }
 
@@ -369,7 +326,7 @@ TEST(AutoSaveOfferTest, AnArchiveCarryingAnAutoSaveOpensAsItsLastSaveOverTheNext
     });
     ASSERT_EQ(RunInProcess(application), kExitNormal);
     ASSERT_EQ(imported, kCarried);
-    const std::string carriedBank = ReadFile(InProcessDocuments() + "/" + kCarried + "/Kest.bnk");
+    const std::string carriedBank = ReadBytes(InProcessDocuments() + "/" + kCarried + "/Kest.bnk");
     EXPECT_TRUE(carriedBank == history.lastSave.at("Kest.bnk"));
     for (const char* label : {"the next start", "the start after"})
     {
@@ -401,7 +358,7 @@ TEST(AutoSaveOfferTest, AnAutoSaveThatIsNotWholeOpensTheLastSaveAndSaysWhyOverTh
     } rows[] = {
         {"a file of it changed",
          [] {
-             std::string song = ReadFile(InProject("Package.sng.as"));
+             std::string song = ReadBytes(InProject("Package.sng.as"));
              song[song.size() / 2] = char(song[song.size() / 2] ^ 1);
              std::ofstream(InProject("Package.sng.as"), std::ios::binary) << song;
          },

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <ostream>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -19,6 +21,7 @@
 #include "base/FileSystemDisk.h"
 #include "base/FileSystemRegistry.h"
 #include "project/AutoSave.h"
+#include "sequencer/MIDIFileBytes.h"
 
 namespace ProjectTest
 {
@@ -35,6 +38,26 @@ struct cVersion
     const char* bank;
 };
 constexpr cVersion kVersions[2] = {{2, 100.0f, "bank of version 0"}, {7, 150.0f, "bank of version 1"}};
+
+// The version each document of a load came from (-1: neither).
+struct cSources
+{
+    int project, song, kest, vrx;
+    bool operator==(const cSources&) const = default;
+};
+
+void PrintTo(const cSources& s, std::ostream* out)
+{
+    *out << "project " << s.project << ", song " << s.song << ", Kest " << s.kest << ", VRX " << s.vrx;
+}
+
+constexpr cSources kAllOf[2] = {{0, 0, 0, 0}, {1, 1, 1, 1}};
+
+struct cOpened
+{
+    cSources sources = {-1, -1, -1, -1};
+    std::string title, told;
+};
 
 // A project whose every file tells its version: "Package.prj" by the
 // transpose, the song by the tempo, the two packages' bank files by their
@@ -81,6 +104,63 @@ protected:
         ADD_FAILURE() << "mixed: transpose " << loaded.GetTranspose() << ", tempo " << gTransport.tempo.load()
                       << ", banks '" << kest->loadedBank << "' and '" << vrx->loadedBank << "'";
         return -1;
+    }
+
+    // Which version each document of a load came from: the project file by
+    // the transpose, the song by the tempo, each bank by its text; -1 for
+    // none.
+    cSources SourcesOf(const cProject& loaded) const
+    {
+        const auto find = [](auto matches) {
+            for (int version = 0; version < 2; ++version)
+                if (matches(kVersions[version]))
+                    return version;
+            return -1;
+        };
+        return {find([&](const cVersion& v) { return loaded.GetTranspose() == v.transpose; }),
+                find([](const cVersion& v) { return gTransport.tempo.load() == v.tempo; }),
+                find([this](const cVersion& v) { return kest->loadedBank == v.bank; }),
+                find([this](const cVersion& v) { return vrx->loadedBank == v.bank; })};
+    }
+
+    // A load of the path: where each document came from and what the load
+    // told, or why it failed. No file of the folder changes.
+    cOpened Open(const std::string& path)
+    {
+        const std::map<std::string, std::string> before = FolderFiles();
+        cProject loaded;
+        cOpened opened;
+        if (loaded.Load(cGenString(path.c_str())) == eLoadResult::kLoaded)
+            opened = {SourcesOf(loaded), loaded.GetLoadWarningTitle().CStr(), loaded.GetLoadWarning().CStr()};
+        else
+            opened.told = std::string("failed: ") + loaded.GetErrorText().CStr();
+        EXPECT_EQ(FolderFiles(), before) << "the load changed the folder";
+        return opened;
+    }
+
+    static std::map<std::string, std::string> FolderFiles()
+    {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Native(kProject)))
+            files[entry.path().filename().string()] = ReadText(entry.path().string());
+        return files;
+    }
+
+    // Saved as version 0, then 1: the files of the last save tell 1, their
+    // ".bak" files, the save before, 0.
+    void SaveTwice()
+    {
+        fs::remove_all(Native(kProject));
+        NewProject(kProject);
+        ASSERT_TRUE(Save(0, false));
+        ASSERT_TRUE(Save(1, false));
+    }
+
+    // A copy cut off half-way.
+    static void CutShort(const std::string& file)
+    {
+        const std::string path = Native(std::string(kProject) + "/" + file);
+        fs::resize_file(path, fs::file_size(path) / 2);
     }
 
     // A start as the program makes it, moments after the kill: the sweep
@@ -281,6 +361,110 @@ TEST_F(cProjectDurabilityTest, EndingAnAutoSaveKilledAtEachStepLeavesOneSaveWhol
         });
         EXPECT_GE(steps, 1);
     }
+}
+
+// A document of the last save that does not read (cut short: a copy cut
+// off, a sync conflict, a failing card), each in turn: the load opens the
+// save before whole, never beside the last save's other documents, and
+// says which document and what it opened, changing no file. The save before
+// asked for (the ".bak" path) opens whole without a word, and a document
+// of it that does not read opens the last save, said the same way.
+TEST_F(cProjectDurabilityTest, ADamagedDocumentOfOneSaveOpensTheOtherSaveWholeAndSaysSo)
+{
+    for (const char* document : {"Package.prj", "Package.sng", "Kest.bnk"})
+    {
+        SCOPED_TRACE(document);
+        ASSERT_NO_FATAL_FAILURE(SaveTwice());
+        CutShort(document);
+        cOpened opened = Open(kProject);
+        EXPECT_EQ(opened.sources, kAllOf[0]);
+        EXPECT_EQ(opened.title, "Last Save Damaged");
+        EXPECT_EQ(opened.told,
+                  "'" + std::string(document) + "' of the last save is damaged: the save before it was opened.");
+        opened = Open(std::string(kProject) + ".bak");
+        EXPECT_EQ(opened.sources, kAllOf[0]);
+        EXPECT_EQ(opened.told, "");
+
+        ASSERT_NO_FATAL_FAILURE(SaveTwice());
+        CutShort(std::string(document) + ".bak");
+        opened = Open(std::string(kProject) + ".bak");
+        EXPECT_EQ(opened.sources, kAllOf[1]);
+        EXPECT_EQ(opened.title, "Save Before Damaged");
+        EXPECT_EQ(opened.told,
+                  "'" + std::string(document) + "' of the save before is damaged: the last save was opened.");
+        opened = Open(kProject);
+        EXPECT_EQ(opened.sources, kAllOf[1]);
+        EXPECT_EQ(opened.told, "");
+    }
+}
+
+// Where neither save reads whole, each document comes from the first save
+// that reads it, and the load says document by document which came from
+// where; a document that reads in neither fails the load as it always did,
+// except a bank, which leaves the project without it.
+TEST_F(cProjectDurabilityTest, WhereNeitherSaveReadsWholeTheLoadSaysWhichDocumentCameFromWhere)
+{
+    const struct
+    {
+        std::vector<std::string> damaged;
+        cSources sources;
+        const char* told;
+    } rows[] = {
+        {{"Package.prj", "Kest.bnk.bak"},
+         {0, 1, 1, 1},
+         "'Package.prj' of the last save is damaged: 'Package.prj' of the save before was opened with the rest."},
+        {{"Package.sng", "Package.prj.bak"},
+         {1, 0, 1, 1},
+         "'Package.sng' of the last save is damaged: 'Package.sng' of the save before was opened with the rest."},
+        {{"Kest.bnk", "VRX.bnk", "Package.sng.bak"},
+         {1, 1, 0, 0},
+         "'Kest.bnk' and 'VRX.bnk' of the last save are damaged: 'Kest.bnk' and 'VRX.bnk' of the save before were "
+         "opened with the rest."},
+        {{"Package.prj", "Kest.bnk", "Kest.bnk.bak"},
+         {0, 1, -1, 1},
+         "'Kest.bnk' and 'Package.prj' of the last save are damaged: 'Package.prj' of the save before was opened "
+         "with the rest, without 'Kest.bnk'."},
+        // Not two saves: the last one without its bank, as a bank that does
+        // not load always left it.
+        {{"Kest.bnk", "Kest.bnk.bak"}, {1, 1, -1, 1}, "Bank file missing."},
+        {{"Package.prj", "Package.prj.bak"}, {}, "failed: The project file is corrupted."},
+        {{"Package.sng", "Package.sng.bak"}, {}, "failed: Song file is not the expected size."},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.told);
+        ASSERT_NO_FATAL_FAILURE(SaveTwice());
+        for (const std::string& file : row.damaged)
+            CutShort(file);
+        const cOpened opened = Open(kProject);
+        EXPECT_EQ(opened.told, row.told);
+        if (opened.told.rfind("failed", 0) != 0)
+        {
+            EXPECT_EQ(opened.sources, row.sources);
+        }
+    }
+}
+
+// A song that reads in no save, beside the folder's MIDI file: the MIDI
+// file's song opens with the rest of the last save, said so. A folder whose
+// song is only its MIDI file, with no backups, loads as ever, without a word.
+TEST_F(cProjectDurabilityTest, AMIDIFileStandingInForADamagedSongIsTold)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveTwice());
+    const std::vector<uint8_t> midi = MIDIFileOfShortNotes(4, 1);
+    WriteText(Native(std::string(kProject) + "/Package.mid"), std::string(midi.begin(), midi.end()));
+    CutShort("Package.sng");
+    fs::remove(Native(std::string(kProject) + "/Package.sng.bak"));
+    cOpened opened = Open(kProject);
+    EXPECT_EQ(opened.told, "'Package.sng' of the last save is damaged: 'Package.mid' was opened with the rest.");
+    EXPECT_EQ(opened.sources, (cSources{1, -1, 1, 1}));
+
+    for (const fs::directory_entry& entry : fs::directory_iterator(Native(kProject)))
+        if (entry.path().extension() == ".bak" || entry.path().filename() == "Package.sng")
+            fs::remove(entry.path());
+    opened = Open(kProject);
+    EXPECT_EQ(opened.told, "");
+    EXPECT_EQ(opened.sources, (cSources{1, -1, 1, 1}));
 }
 
 // A disk that fills while the bank is written fails the save, and no file of
