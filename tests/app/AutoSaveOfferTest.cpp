@@ -1,34 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <initializer_list>
-#include <iterator>
-#include <map>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include "AppTestSupport.h"
-#include "ChildTestProgram.h"
-#include "app/GlobalSettings.h"
-#include "app/MainUI.h"
-#include "app/WidgetStartup.h"
-#include "audio/InstrumentPackageRegistry.h"
-#include "audio/Transport.h"
-#include "base/CriticalSection.h"
-#include "base/ProjectModified.h"
-#include "instruments/synth/AnalogueSynthBank.h"
-#include "instruments/synth/AnalogueSynthPackage.h"
-#include "instruments/synth/AnalogueSynthPresetStore.h"
-#include "project/Project.h"
-#include "project/ProjectList.h"
+#include "AutoSaveStarts.h"
 #include "project/ui/SetupPanelProject.h"
-#include "sequencer/Sequencer.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetProgress.h"
@@ -40,89 +19,7 @@
 // project's folder, not on which program closed last.
 namespace
 {
-constexpr char kProject[] = "User/Projects/K.prj";
-// The alert zooms in before it takes taps.
-constexpr int kAlertFrames = 20;
-// A start that never settles has failed; the program is let go.
-constexpr int kFrameLimit = 900;
-// The first sound of the project's own bank; its name tells which save it
-// came from.
-const int32_t kSound = cAnalogueSynthPresetStore::MakeId(cAnalogueSynthPresetStore::kProjectBank, 0);
-
-const std::initializer_list<const char*> kLastSaveFiles = {"Package.prj", "Package.sng", "Kest.bnk"};
-const std::initializer_list<const char*> kAutoSaveFiles = {"Package.prj.as", "Package.sng.as", "Kest.bnk.as"};
-
-using tFiles = std::map<std::string, std::string>;
-
-std::string InProject(const char* name) { return InProcessDocuments() + "/" + kProject + "/" + name; }
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "(missing)";
-}
-
-tFiles Files(std::initializer_list<const char*> names)
-{
-    tFiles files;
-    for (const char* name : names)
-        files[name] = ReadFile(InProject(name));
-    return files;
-}
-
-cAnalogueSynthPresetStore& Store()
-{
-    return static_cast<cAnalogueSynthPackage*>(cInstrumentPackageRegistry::GetInstance()->FindPackage("Kest"))
-        ->GetStore();
-}
-
-// The project bank as the program holds it, in the bytes a save writes.
-std::string BankBytes()
-{
-    Store().ExportMapBegin();
-    if (!SaveBank(Store(), cAnalogueSynthPresetStore::kProjectBank, cGenString("User/Bank held"), nullptr, false))
-        return "(not written)";
-    const std::string path = InProcessDocuments() + "/User/Bank held.bnk";
-    const std::string bytes = ReadFile(path);
-    std::filesystem::remove(path);
-    return bytes;
-}
-
-// What a version of the project holds: the song's tempo and the bank's sound.
-struct cVersion
-{
-    float tempo;
-    const char* sound;
-};
-constexpr cVersion kSaved = {100.0f, "Saved"};
-constexpr cVersion kAuto = {112.0f, "Auto"};
-constexpr cVersion kAutoAgain = {120.0f, "Auto again"};
-
-void Change(const cVersion& version)
-{
-    cSequencer* sequencer = cSequencer::GetInstance();
-    {
-        cScopedLock lock(sequencer->GetLock());
-        sequencer->SetTempo(version.tempo);
-    }
-    Store().GetSingle(kSound).SetName(version.sound);
-    MarkProjectModified();
-}
-
-// What a start met and opened.
-struct cOpened
-{
-    bool settled = false;
-    bool offered = false;
-    std::string path;
-    float tempo = 0.0f;
-    std::string sound;
-    std::string bank;
-    bool modified = false;
-    // What an alert about the auto-save said when it offered only the last
-    // save: its lines, joined.
-    std::string instead;
-};
+using namespace AutoSaveStarts;
 
 enum class eAnswer
 {
@@ -137,19 +34,6 @@ enum class eThen
     kEdit,
     kSave,
 };
-
-cProject* CurrentProject() { return cProjectList::GetInstance()->GetCurrentProject(); }
-
-void Record(cOpened& opened)
-{
-    cProject* project = CurrentProject();
-    opened.settled = true;
-    opened.path = project->GetPath().CStr();
-    opened.tempo = gTransport.tempo.load();
-    opened.sound = Store().GetSingle(kSound).Name;
-    opened.modified = project->IsModified();
-    opened.bank = BankBytes();
-}
 
 void Act(eThen then, const cVersion& edit)
 {
@@ -199,31 +83,6 @@ cOpened Start(eAnswer answer, eThen then = eThen::kNothing, const cVersion& edit
     EXPECT_EQ(RunInProcess(application), kExitNormal);
     EXPECT_TRUE(opened.settled) << "the start never settled";
     return opened;
-}
-
-// A returning user's first start: the new project, changed to the saved
-// version, saved as K, which stays the recent project.
-void SaveK()
-{
-    EmptyInProcessDocumentsOfAReturningUser();
-    bool saved = false;
-    auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
-        if (saved || cMainUI::GetInstance()->GetStartup()->GetState() != cWidgetStartup::kFinished)
-            return;
-        Change(kSaved);
-        saved = CurrentProject()->Save(cGenString(kProject), false);
-        cGlobalSettings::GetInstance()->SetRecentProject(kProject);
-        PushQuit();
-    });
-    ASSERT_EQ(RunInProcess(application), kExitNormal);
-    ASSERT_TRUE(saved);
-}
-
-void ExpectOpened(const cOpened& opened, const cVersion& version)
-{
-    EXPECT_EQ(opened.path, kProject);
-    EXPECT_EQ(opened.tempo, version.tempo);
-    EXPECT_EQ(opened.sound, version.sound) << "the song of one save, the bank of another";
 }
 
 // The first two starts of every row: K saved, then changed at the next
@@ -384,21 +243,55 @@ TEST(AutoSaveOfferTest, AnArchiveCarryingAnAutoSaveOpensAsItsLastSaveOverTheNext
     }
 }
 
+namespace
+{
+// K auto-saved, then its folder changed: offered or not, what the start
+// says of it when it offers only the last save.
+struct cChangedFolder
+{
+    const char* what;
+    std::function<void()> change;
+    bool offered;
+    const char* instead;
+};
+
+// The start that meets the changed folder opens the last save as the folder
+// now holds it, byte for byte, and says why (after trying the auto-save when
+// it offered it); the next two starts open it too, offering nothing, while
+// the auto-save stays for the file browser to list.
+void ExpectTheLastSaveOpensAndSaysWhy(const cChangedFolder& row)
+{
+    SCOPED_TRACE(row.what);
+    const cHistory history = SaveAndAutoSaveK();
+    row.change();
+    const tFiles lastSave = Files(kLastSaveFiles);
+    const cOpened third = Start(eAnswer::kAutoSave);
+    EXPECT_EQ(third.offered, row.offered);
+    EXPECT_EQ(third.instead, row.instead);
+    ExpectOpened(third, kSaved);
+    EXPECT_TRUE(third.bank == history.lastSave.at("Kest.bnk")) << "not the last save's bank";
+    EXPECT_FALSE(third.modified);
+    for (const char* label : {"the next start", "the start after"})
+    {
+        SCOPED_TRACE(label);
+        const cOpened next = Start(eAnswer::kAutoSave);
+        EXPECT_FALSE(next.offered);
+        EXPECT_EQ(next.instead, "");
+        ExpectOpened(next, kSaved);
+    }
+    EXPECT_TRUE(Files(kLastSaveFiles) == lastSave) << "a start changed the last save";
+    EXPECT_TRUE(std::filesystem::exists(InProject("Package.prj.as"))) << "declined, not deleted";
+}
+} // namespace
+
 // An auto-save that is not whole is never offered nor taken in part: one
 // whose file changed after it was written is not offered, and the start
 // says why, with the last save as the one choice; an earlier version's,
 // which has no manifest and is offered, fails whole when a file of it does
-// not read, and the start says so and opens the last save. Either way the
-// next two starts open the last save, byte for byte, offering nothing.
+// not read, and the start says so and opens the last save.
 TEST(AutoSaveOfferTest, AnAutoSaveThatIsNotWholeOpensTheLastSaveAndSaysWhyOverTheNextTwoStarts)
 {
-    const struct
-    {
-        const char* what;
-        std::function<void()> damage;
-        bool offered;
-        const char* instead;
-    } rows[] = {
+    const cChangedFolder rows[] = {
         {"a file of it changed",
          [] {
              std::string song = ReadFile(InProject("Package.sng.as"));
@@ -414,146 +307,38 @@ TEST(AutoSaveOfferTest, AnAutoSaveThatIsNotWholeOpensTheLastSaveAndSaysWhyOverTh
          true, "The auto-saved version couldn't be loaded: Song file is not the expected size."},
     };
     for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.what);
-        const cHistory history = SaveAndAutoSaveK();
-        row.damage();
-        const cOpened third = Start(eAnswer::kAutoSave);
-        EXPECT_EQ(third.offered, row.offered);
-        EXPECT_EQ(third.instead, row.instead);
-        ExpectOpened(third, kSaved);
-        EXPECT_TRUE(third.bank == history.lastSave.at("Kest.bnk")) << "not the last save's bank";
-        EXPECT_FALSE(third.modified);
-        for (const char* label : {"the next start", "the start after"})
-        {
-            SCOPED_TRACE(label);
-            const cOpened next = Start(eAnswer::kAutoSave);
-            EXPECT_FALSE(next.offered);
-            EXPECT_EQ(next.instead, "");
-            ExpectOpened(next, kSaved);
-        }
-        EXPECT_TRUE(Files(kLastSaveFiles) == history.lastSave) << "a start changed the last save";
-    }
+        ExpectTheLastSaveOpensAndSaysWhy(row);
 }
 
-namespace
+// The folder's last save replaced from outside after the auto-save was made
+// (a sync, a copy, a restore bringing another save of K): the auto-save,
+// made over the save before, is no more offered as a more recent version.
+TEST(AutoSaveOfferTest, AnAutoSaveIsOfferedOnlyOverTheSaveItWasMadeFromOverTheNextTwoStarts)
 {
-constexpr char kInstanceChild[] = "AutoSaveOfferInstancesTest.DISABLED_OneInstance";
-
-// Another instance of the program on the same data home, run as a copy of
-// this test program: it tells when its start has settled, then waits for
-// the word to close, changing the project first or not.
-struct cInstance
-{
-    pid_t pid = -1;
-    int ready = -1;
-    int command = -1;
-};
-
-void KeepFromChildren(int fd) { fcntl(fd, F_SETFD, FD_CLOEXEC); }
-
-cInstance StartInstance()
-{
-    cInstance instance;
-    int ready[2], command[2];
-    if (pipe(ready) != 0 || pipe(command) != 0)
-        return instance;
-    KeepFromChildren(ready[0]);
-    KeepFromChildren(command[1]);
-    instance.pid = StartChildTest(kInstanceChild, {"QUIL_INSTANCE_CHILD=" + std::to_string(ready[1]) + " " +
-                                                   std::to_string(command[0]) + " " + InProcessDataHome()});
-    close(ready[1]);
-    close(command[0]);
-    instance.ready = ready[0];
-    instance.command = command[1];
-    char mark = 0;
-    if (instance.pid < 0 || read(instance.ready, &mark, 1) != 1 || mark != 'R')
-        ADD_FAILURE() << "the instance's start never settled";
-    return instance;
+    ExpectTheLastSaveOpensAndSaysWhy(
+        {"the project file replaced by another save's",
+         [] {
+             std::string project = ReadFile(InProject("Package.prj"));
+             const size_t version = project.find("SaveVersion=\"") + std::strlen("SaveVersion=\"");
+             project.insert(version, "7");
+             std::ofstream(InProject("Package.prj"), std::ios::binary) << project;
+         },
+         false, "The auto-saved version was made from another save: 'Package.prj' was replaced since."});
 }
 
-void CloseInstance(cInstance& instance, bool edited)
+// A manifest made by hand that names only the auto-save's project file,
+// beside song and bank files it does not name: "Auto Save" would read a
+// mixture of what it names and what it does not, so it is not offered.
+TEST(AutoSaveOfferTest, AnAutoSaveIsTakenOnlyFromTheFilesItsManifestNamesOverTheNextTwoStarts)
 {
-    const char command = edited ? 'E' : 'C';
-    EXPECT_EQ(write(instance.command, &command, 1), 1);
-    close(instance.command);
-    close(instance.ready);
-    int status = 0;
-    EXPECT_EQ(waitpid(instance.pid, &status, 0), instance.pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitNormal) << status;
-}
-} // namespace
-
-// The instance a parent asked for, its pipes and the data home named in the
-// environment; it leaves with the program's exit status.
-TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
-{
-    const char* request = std::getenv("QUIL_INSTANCE_CHILD");
-    ASSERT_NE(request, nullptr);
-    int readyFd = -1, commandFd = -1;
-    char dataHome[4096] = {};
-    ASSERT_EQ(std::sscanf(request, "%d %d %4095s", &readyFd, &commandFd, dataHome), 3);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("XDG_DATA_HOME", dataHome, 1);
-    fcntl(commandFd, F_SETFL, O_NONBLOCK);
-    bool ready = false, closing = false;
-    int alertFrames = 0;
-    auto* application = new cScriptedApplication(0, [&](cScriptedApplication&, int) {
-        cMainUI* ui = cMainUI::GetInstance();
-        if (closing)
-            return;
-        if (ui->GetAlert()->IsShown())
-        {
-            if (++alertFrames == kAlertFrames)
-                ClickWidget(ui->GetAlert()->GetButton(kAlertNo));
-            return;
-        }
-        if (!ready)
-        {
-            const char mark = 'R';
-            ready = ui->GetStartup()->GetState() == cWidgetStartup::kFinished && !ui->GetProgress()->IsShown() &&
-                    write(readyFd, &mark, 1) == 1;
-            return;
-        }
-        char command = 0;
-        const ssize_t count = read(commandFd, &command, 1);
-        if (count == 1 && command == 'E')
-            Change(kAuto);
-        closing = count >= 0;
-        if (closing)
-            PushQuit();
-    });
-    int status = 0;
-    {
-        cPlatformShell shell(application, GetProgramRendererHooks());
-        status = shell.Run();
-    }
-    _exit(status);
+    ExpectTheLastSaveOpensAndSaysWhy(
+        {"a manifest naming only the project file",
+         [] {
+             const std::string manifest = ReadFile(InProject("AutoSave.manifest"));
+             const size_t line = manifest.find("Package.prj.as\t");
+             std::ofstream(InProject("AutoSave.manifest"), std::ios::binary)
+                 << "auto-save manifest 1\n" << manifest.substr(line, manifest.find('\n', line) - line + 1);
+         },
+         false, "The auto-saved version is incomplete: 'Kest.bnk.as' is not one of its files."});
 }
 
-// Two instances with K open; one changes it and closes, the other closes
-// untouched, in either order: the next start offers the change.
-TEST(AutoSaveOfferInstancesTest, TheInstanceThatAutoSavedIsOfferedWhicheverClosesLast)
-{
-    for (const bool changedClosesFirst : {true, false})
-    {
-        SCOPED_TRACE(changedClosesFirst ? "the changed one closes first" : "the untouched one closes first");
-        ASSERT_NO_FATAL_FAILURE(SaveK());
-        cInstance untouched = StartInstance();
-        cInstance changed = StartInstance();
-        if (changedClosesFirst)
-        {
-            CloseInstance(changed, true);
-            CloseInstance(untouched, false);
-        }
-        else
-        {
-            CloseInstance(untouched, false);
-            CloseInstance(changed, true);
-        }
-        const cOpened next = Start(eAnswer::kAutoSave);
-        EXPECT_TRUE(next.offered);
-        ExpectOpened(next, kAuto);
-    }
-}

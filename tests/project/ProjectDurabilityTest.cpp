@@ -53,6 +53,13 @@ protected:
         project->SetTranspose(kVersions[version].transpose);
         cSequencer::GetInstance()->SetTempo(kVersions[version].tempo);
         kest->bank = vrx->bank = kVersions[version].bank;
+        if (project->Save(cGenString(kProject), autoSave))
+            return true;
+        // Each save stands for a run of its own, which replaces the auto-save
+        // an earlier one left as a user who chose "Replace It".
+        if (project->GetFailure() != cProject::eFailure::kNewerAutoSave)
+            return false;
+        project->ReplaceFoundAutoSave();
         return project->Save(cGenString(kProject), autoSave);
     }
 
@@ -60,8 +67,7 @@ protected:
     int Start(bool autoSave)
     {
         cProject loaded;
-        const std::string path = std::string(kProject) + (autoSave ? ".as" : "");
-        if (loaded.Load(cGenString(path.c_str())) != eLoadResult::kLoaded)
+        if (loaded.Load(cGenString(kProject), autoSave ? kLoadAutoSave : kLoadNormal) != eLoadResult::kLoaded)
         {
             ADD_FAILURE() << loaded.GetErrorText().CStr();
             return -1;
@@ -262,7 +268,12 @@ TEST_F(cProjectDurabilityTest, EndingAnAutoSaveKilledAtEachStepLeavesOneSaveWhol
         std::function<bool()> end;
         int lastSavedAfter;
     } ends[] = {
-        {"declined", [] { return cAutoSave::Decline(cGenString(kProject)); }, 0},
+        {"declined",
+         [] {
+             const cGenString folder(kProject);
+             return cAutoSave::Decline(folder, cAutoSave::IdentityOf(folder)) == cAutoSave::eDeclined::kDeclined;
+         },
+         0},
         {"deleted", [] { return cAutoSave::Delete(cGenString(kProject)); }, 0},
         {"saved over", [this] { return Save(1, false); }, 1},
     };
