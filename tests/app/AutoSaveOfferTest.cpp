@@ -496,6 +496,21 @@ cOpened TakeWhatIsOffered()
     return RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertOK : kAlertNo; }, nullptr});
 }
 
+// K saved and auto-saved; another run took that auto-save. On a slow disk
+// it has already changed K and is closing, its exit held at the first
+// rename named; as a second instance it waits for the word to close.
+cOtherRun AnotherRunTookTheAutoSave(bool slowDisk, const char* holds)
+{
+    SaveAndAutoSaveK();
+    cOtherRun other = StartOtherRun(true, slowDisk ? holds : "");
+    if (slowDisk)
+    {
+        TellToClose(other, true);
+        WaitUntilHeld(other);
+    }
+    return other;
+}
+
 // The next two starts each offer the other run's auto-save (or the version
 // expected) and open it; taken and closed untouched, it stays offered.
 void ExpectTheNextTwoStartsOffer(const cVersion& version)
@@ -625,13 +640,7 @@ TEST(AutoSaveOfferInstancesTest, ADeclineOrARetryAtTheStartNeverHidesTheAutoSave
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        SaveAndAutoSaveK();
-        cOtherRun other = StartOtherRun(true, row.slowDisk ? "Commit.journal Kest.bnk.as" : "");
-        if (row.slowDisk)
-        {
-            TellToClose(other, true);
-            ASSERT_NO_FATAL_FAILURE(WaitUntilHeld(other));
-        }
+        cOtherRun other = AnotherRunTookTheAutoSave(row.slowDisk, "Commit.journal Kest.bnk.as");
         int offers = 0;
         std::string refusal;
         const cOpened opened = RunStart({[&](cWidgetAlert& alert) {
@@ -699,13 +708,7 @@ TEST(AutoSaveOfferInstancesTest, ACloseReplacesAnotherRunsAutoSaveOnlyWhenTheUse
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        SaveAndAutoSaveK();
-        cOtherRun other = StartOtherRun(true, row.slowDisk ? "Commit.journal" : "");
-        if (row.slowDisk)
-        {
-            TellToClose(other, true);
-            ASSERT_NO_FATAL_FAILURE(WaitUntilHeld(other));
-        }
+        cOtherRun other = AnotherRunTookTheAutoSave(row.slowDisk, "Commit.journal");
         std::string asked, advice;
         const cOpened opened = RunStart({[&](cWidgetAlert& alert) {
                                              if (!IsHeldClose(alert))
