@@ -345,12 +345,12 @@ bool IsOverTheLastSave(const std::string& native, const cManifest& manifest, cGe
         const auto named = std::find_if(manifest.lastSave.begin(), manifest.lastSave.end(),
                                         [&](const cEntry& entry) { return entry.name == document; });
         struct stat status;
-        const bool replaced = named == manifest.lastSave.end() ? ::lstat((native + "/" + document).c_str(), &status) == 0
-                                                               : !IsAsWritten(native, *named);
+        const bool replaced = named == manifest.lastSave.end()
+                                  ? ::lstat((native + "/" + document).c_str(), &status) == 0
+                                  : !IsAsWritten(native, *named);
         if (!replaced)
             continue;
-        problem.Printf("The auto-saved version was made from another save: '%s' was replaced since.",
-                       document.c_str());
+        problem.Printf("The auto-saved version was made from another save: '%s' was replaced since.", document.c_str());
         return false;
     }
     return true;
@@ -376,10 +376,9 @@ bool CommitAlone(const cGenString& folder, tChange&& change)
 bool WriteInFolder(const cGenString& folder, const char* name, const std::string& text)
 {
     File::cFileSystem* documents = Documents();
-    std::unique_ptr<File::cFile> file(
-        documents ? documents->Open(InFolder(folder, name), File::kModeWrite,
-                                    File::kFlagSafeWrite | File::kFlagDropBackup)
-                  : nullptr);
+    std::unique_ptr<File::cFile> file(documents ? documents->Open(InFolder(folder, name), File::kModeWrite,
+                                                                  File::kFlagSafeWrite | File::kFlagDropBackup)
+                                                : nullptr);
     if (!file)
         return false;
     const bool written = file->Write(text.data(), int(text.size())) == int(text.size());

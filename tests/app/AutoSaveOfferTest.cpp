@@ -339,15 +339,16 @@ TEST(AutoSaveOfferTest, AnAutoSaveIsOfferedOnlyOverTheSaveItWasMadeFromOverTheNe
 // mixture of what it names and what it does not, so it is not offered.
 TEST(AutoSaveOfferTest, AnAutoSaveIsTakenOnlyFromTheFilesItsManifestNamesOverTheNextTwoStarts)
 {
-    ExpectTheLastSaveOpensAndSaysWhy(
-        {"a manifest naming only the project file",
-         [] {
-             const std::string manifest = ReadFile(InProject("AutoSave.manifest"));
-             const size_t line = manifest.find("Package.prj.as\t");
-             std::ofstream(InProject("AutoSave.manifest"), std::ios::binary)
-                 << "auto-save manifest 1\n" << manifest.substr(line, manifest.find('\n', line) - line + 1);
-         },
-         false, "The auto-saved version is incomplete: 'Kest.bnk.as' is not one of its files."});
+    ExpectTheLastSaveOpensAndSaysWhy({"a manifest naming only the project file",
+                                      [] {
+                                          const std::string manifest = ReadFile(InProject("AutoSave.manifest"));
+                                          const size_t line = manifest.find("Package.prj.as\t");
+                                          std::ofstream(InProject("AutoSave.manifest"), std::ios::binary)
+                                              << "auto-save manifest 1\n"
+                                              << manifest.substr(line, manifest.find('\n', line) - line + 1);
+                                      },
+                                      false,
+                                      "The auto-saved version is incomplete: 'Kest.bnk.as' is not one of its files."});
 }
 
 // Two runs of the program on one project folder: a restart while the last

@@ -39,8 +39,7 @@ constexpr int kFrameLimit = 900;
 inline const int32_t kSound = cAnalogueSynthPresetStore::MakeId(cAnalogueSynthPresetStore::kProjectBank, 0);
 
 inline const std::initializer_list<const char*> kLastSaveFiles = {"Package.prj", "Package.sng", "Kest.bnk"};
-inline const std::initializer_list<const char*> kAutoSaveFiles = {"Package.prj.as", "Package.sng.as",
-                                                                  "Kest.bnk.as"};
+inline const std::initializer_list<const char*> kAutoSaveFiles = {"Package.prj.as", "Package.sng.as", "Kest.bnk.as"};
 
 using tFiles = std::map<std::string, std::string>;
 

@@ -307,7 +307,9 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOnlyOverTheSaveItWasMadeFrom)
         const char* problem;
     } cases[] = {
         {"the project file replaced",
-         [] { fs::copy_file(InFolder("Package.prj.bak"), InFolder("Package.prj"), fs::copy_options::overwrite_existing); },
+         [] {
+             fs::copy_file(InFolder("Package.prj.bak"), InFolder("Package.prj"), fs::copy_options::overwrite_existing);
+         },
          "The auto-saved version was made from another save: 'Package.prj' was replaced since."},
         {"a bank replaced", [] { WriteText(InFolder("Kest.bnk"), "a bank from elsewhere"); },
          "The auto-saved version was made from another save: 'Kest.bnk' was replaced since."},
@@ -321,10 +323,9 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOnlyOverTheSaveItWasMadeFrom)
         ASSERT_TRUE(Save(kLastSave, false));
         ASSERT_TRUE(Save(kLastSave, false));
         SaveBoth();
-        const std::map<std::string, std::string> lastSave = {
-            {"Package.prj", ReadText(InFolder("Package.prj"))},
-            {"Package.sng", ReadText(InFolder("Package.sng"))},
-            {"Kest.bnk", ReadText(InFolder("Kest.bnk"))}};
+        const std::map<std::string, std::string> lastSave = {{"Package.prj", ReadText(InFolder("Package.prj"))},
+                                                             {"Package.sng", ReadText(InFolder("Package.sng"))},
+                                                             {"Kest.bnk", ReadText(InFolder("Kest.bnk"))}};
         c.change();
         const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
         EXPECT_EQ(found.found, cAutoSave::eFound::kOverAnotherSave);

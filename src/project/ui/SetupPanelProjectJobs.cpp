@@ -82,8 +82,8 @@ void cSetupPanelProject::cJobLoadProject::Run(JobQueue::cJobQueue*)
     // or declined before).
     cGenStringFixed<260> folder(path);
     const int32_t generation = archive ? kLoadNormal : TakeGeneration(folder);
-    const bool loaded =
-        unpacked == Zip::kResultOk ? project->Load(folder, generation) == eLoadResult::kLoaded : project->StopLoad();
+    const bool loaded = unpacked == Zip::kResultOk ? project->Load(folder, generation) == eLoadResult::kLoaded
+                                                   : project->StopLoad();
     result = loaded ? 1 : 0;
     if (!loaded)
         errorText.Assign(project->GetErrorText());
