@@ -184,7 +184,7 @@ private:
     void SetLoadWarning(const char* title, const cGenString& warning);
     bool LoadSong(cSequencer& sequencer, File::cFileSystem& documents, int32_t mode);
     bool LoadProjectData(int32_t mode, cSampleRelocator& relocator);
-    bool ReadFolder(const cGenString& folder, int32_t generation, const cGenString& autoSave);
+    bool ReadFolder(const cGenString& folder, int32_t mode, const cGenString& autoSave);
     bool CheckAutoSaveToTake(const cGenString& autoSave);
     bool TookAutoSave();
     bool KnowDeclinedAutoSave();

@@ -99,11 +99,10 @@ eLoadResult cProject::Load(const cGenString& folder, int32_t generation, const c
     return eLoadResult::kStopped;
 }
 
-bool cProject::ReadFolder(const cGenString& folder, int32_t generation, const cGenString& autoSave)
+bool cProject::ReadFolder(const cGenString& folder, int32_t mode, const cGenString& autoSave)
 {
     Unload();
     mPath.Assign(folder);
-    const int32_t mode = generation;
     mErrorText.AssignCStr("Unknown Error");
     mFailure = eFailure::kOther;
     mLoadWarning.AssignCStr("");
