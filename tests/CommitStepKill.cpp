@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,9 +52,27 @@ void RecordRename(int fromFolder, const char* from, int toFolder, const char* to
                (toFolder == AT_FDCWD ? Resolved(to) : std::string(to)));
 }
 
-// False, with errno set, when renames are to fail.
-bool Step()
+std::mutex sHoldsLock;
+std::vector<std::string> sHolds;
+
+// Stops the process at the next hold named, once its target is reached.
+void HoldAt(const char* target)
 {
+    const char* slash = std::strrchr(target, '/');
+    const std::string name = slash ? slash + 1 : target;
+    {
+        std::lock_guard<std::mutex> lock(sHoldsLock);
+        if (sHolds.empty() || sHolds.front() != name)
+            return;
+        sHolds.erase(sHolds.begin());
+    }
+    raise(SIGSTOP);
+}
+
+// False, with errno set, when renames are to fail.
+bool Step(const char* target)
+{
+    HoldAt(target);
     if (sStepsLeft.load(std::memory_order_relaxed) > 0 && sStepsLeft.fetch_sub(1) == 1)
         raise(SIGKILL);
     if (const int error = sRenameError.load(std::memory_order_relaxed))
@@ -72,6 +92,15 @@ tFunction System(const char* name)
 
 void KillAtCommitStep(int step) { sStepsLeft.store(step); }
 
+void HoldAtRenamesTo(const char* names)
+{
+    std::lock_guard<std::mutex> lock(sHoldsLock);
+    sHolds.clear();
+    std::istringstream words(names);
+    for (std::string name; words >> name;)
+        sHolds.push_back(name);
+}
+
 void RefuseRenameSwaps(bool refuse) { sRefuseSwaps.store(refuse); }
 
 void FailRenamesWith(int error) { sRenameError.store(error); }
@@ -90,14 +119,14 @@ extern "C" int rename(const char* from, const char* to) noexcept
 {
     static const auto system = System<int (*)(const char*, const char*)>("rename");
     RecordRename(AT_FDCWD, from, AT_FDCWD, to);
-    return Step() ? system(from, to) : -1;
+    return Step(to) ? system(from, to) : -1;
 }
 
 extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept
 {
     static const auto system = System<int (*)(int, const char*, int, const char*)>("renameat");
     RecordRename(fromFolder, from, toFolder, to);
-    return Step() ? system(fromFolder, from, toFolder, to) : -1;
+    return Step(to) ? system(fromFolder, from, toFolder, to) : -1;
 }
 
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept
@@ -109,13 +138,13 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
         return -1;
     }
     RecordRename(fromFolder, from, toFolder, to);
-    return Step() ? system(fromFolder, from, toFolder, to, flags) : -1;
+    return Step(to) ? system(fromFolder, from, toFolder, to, flags) : -1;
 }
 
 extern "C" int link(const char* from, const char* to) noexcept
 {
     static const auto system = System<int (*)(const char*, const char*)>("link");
-    return Step() ? system(from, to) : -1;
+    return Step(to) ? system(from, to) : -1;
 }
 
 extern "C" int fsync(int fd)

@@ -12,6 +12,13 @@
 // a commit; 0 disarms.
 void KillAtCommitStep(int step);
 
+// The process stops itself (SIGSTOP) on entering a rename or link whose
+// target's name is the first of the names given (separated by spaces), then
+// on one to the next name, and so on, as a save on a slow disk stands still
+// between two steps of its commit: the parent sees it stopped (waitpid with
+// WUNTRACED) and lets it go on with SIGCONT. An empty text holds nowhere.
+void HoldAtRenamesTo(const char* names);
+
 // While set, a rename that would swap two names in one step fails as on a
 // file system that cannot, so the commits take their two-step way.
 void RefuseRenameSwaps(bool refuse);

@@ -472,12 +472,15 @@ void DestroyPasteboard() { delete cPasteboard::GetInstance(); }
 
 // A modified project that was saved before gets its auto-save beside the
 // last save (src/project/AutoSave.h); one never saved gets a normal save.
-// The settings keep naming the project while the save runs: a save is whole
-// or not there, so a save that fails or is killed leaves the next start
-// opening the project as it last was, never a new one. Only a save that
-// succeeds changes them. "AutoSaved" is kept for earlier versions, which
-// offered the auto-save by it; this one reads the project's folder. False
-// when the project's changes are lost unless the user acts: its save failed.
+// Only changes made since the project was read or last written are written:
+// a project read from its auto-save and left as it was is already kept
+// there. The settings keep naming the project while the save runs: a save
+// is whole or not there, so a save that fails or is killed leaves the next
+// start opening the project as it last was, never a new one. Only a save
+// that succeeds changes them. "AutoSaved" is kept for earlier versions,
+// which offered the auto-save by it; this one reads the project's folder.
+// False when the project's changes are lost unless the user acts: its save
+// failed.
 bool AutoSaveProject(bool keepProjectChanges)
 {
     cGlobalSettings* settings = cGlobalSettings::GetInstance();
@@ -489,7 +492,7 @@ bool AutoSaveProject(bool keepProjectChanges)
     if (!keepProjectChanges || !project->IsModified() || project->GetPath().IsEmpty())
         return true;
     const bool autoSave = cAutoSave::HasLastSave(project->GetPath());
-    if (!project->Save(project->GetPath(), autoSave))
+    if (project->HasUnwrittenChanges() && !project->Save(project->GetPath(), autoSave))
         return false;
     gSettings.autoSaved = autoSave;
     settings->SetRecentProject(project->GetPath().CStr());
@@ -1117,6 +1120,9 @@ intptr_t cQuilwrightApplication::OnExitSaveAnswer(intptr_t index)
         cMainUI::GetInstance()->GetProgress()->HoldCompletion(false);
         return 0;
     }
+    cProject* project = cProjectList::GetInstance()->GetCurrentProject();
+    if (index == kAlertOK && project->GetFailure() == cProject::eFailure::kNewerAutoSave)
+        project->ReplaceFoundAutoSave();
     mLoseProjectChanges = index == kAlertNo;
     RequestClose();
     return 0;

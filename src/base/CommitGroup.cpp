@@ -345,6 +345,12 @@ bool cCommitGroup::AdoptDelete(const char* path)
     return true;
 }
 
+void cCommitGroup::NoteWriteError(const std::string& target, int error)
+{
+    if (mWriteError == 0 && !NameInFolder(target).empty())
+        mWriteError = error;
+}
+
 std::vector<std::pair<std::string, std::string>> cCommitGroup::GetWrites() const
 {
     std::vector<std::pair<std::string, std::string>> writes;

@@ -3,6 +3,7 @@
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
 #include "base/FileSystem.h"
+#include "base/PathUtils.h"
 #include "base/RecoveryFiles.h"
 
 #include "base/StaleTemporaries.h"
@@ -226,7 +227,12 @@ const char* const* GetLoadSuffixList(File::cFileSystem& files, const char* docum
 {
     if (kind != kLoadAutoSave)
         return GetLoadSuffixList(kind);
+    // An auto-save with a manifest is read from its own files alone: a
+    // document it holds no file of is not read at all.
+    cGenString manifest = cGenString::ConstructGrowableFromCStr(document);
+    PathStripToDirectory(manifest);
+    PathAppend(manifest, cGenString::ConstructView(kAutoSaveManifestName));
     cGenString autoSave = cGenString::ConstructGrowableFromCStr(document);
     autoSave.AppendCString(kAutoSaveSuffix);
-    return GetLoadSuffixList(files.Exists(autoSave) ? kLoadAutoSave : kLoadNormal);
+    return GetLoadSuffixList(files.Exists(manifest) || files.Exists(autoSave) ? kLoadAutoSave : kLoadNormal);
 }

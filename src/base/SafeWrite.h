@@ -52,7 +52,8 @@ enum : int
 // The suffixes a reader tries after the requested name, in order, ended by
 // a null entry.
 const char* const* GetLoadSuffixList(int kind);
-// The same for a document of the file system: an auto-save that holds no
-// file of the document leaves it to be read as last saved, as an earlier
-// version wrote its auto-saved bank under the bank's own name.
+// The same for a document of the file system. An auto-save is read from its
+// own files alone; only one an earlier version wrote without a manifest,
+// holding no file of the document, leaves it to be read as last saved, as
+// that version wrote its auto-saved bank under the bank's own name.
 const char* const* GetLoadSuffixList(File::cFileSystem& files, const char* document, int kind);

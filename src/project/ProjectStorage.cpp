@@ -61,19 +61,6 @@ tPath InFolder(const cGenString& folder, const char* name, const char* suffix = 
     return path;
 }
 
-// ".bak" asks for the backups first, ".as" for the auto-saves; either is
-// cut off the folder's path.
-int32_t TakeLoadMode(cGenString& path)
-{
-    const char* extension = PathGetExtension(path).CStr();
-    const int32_t mode = strcasecmp(extension, "bak") == 0  ? kLoadBackup
-                         : strcasecmp(extension, "as") == 0 ? kLoadAutoSave
-                                                            : kLoadNormal;
-    if (mode != kLoadNormal)
-        PathRemoveExtension(path);
-    return mode;
-}
-
 template <class F>
 void ForEachPackage(F&& visit)
 {
@@ -89,6 +76,9 @@ bool IsInside(const cGenString& path, const cGenString& folder)
            (path.CharAt(length) == 0 || IsPathSeparator(path.CharAt(length)));
 }
 
+// The disk, the user's quota or the largest file allowed is full.
+bool IsNoSpaceError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
 void SetStatus(const char* format, const char* name)
 {
     cGenStringFixed<260> text;
@@ -102,38 +92,35 @@ void SetStatus(const char* format, const char* name)
 // a reader below may end with what it had read, its stop taken for a fault
 // (the pads' samples) or for its end: whichever, the load was stopped, so a
 // stop point added in any reader never passes a half-read project as whole.
-eLoadResult cProject::Load(const cGenString& path)
+eLoadResult cProject::Load(const cGenString& folder, int32_t generation, const cGenString& autoSave)
 {
-    const bool read = ReadFolder(path);
+    const bool read = ReadFolder(folder, generation, autoSave);
     if (!JobQueue::IsCancelRequested())
         return read ? eLoadResult::kLoaded : eLoadResult::kFailed;
     StopLoad();
     return eLoadResult::kStopped;
 }
 
-bool cProject::ReadFolder(const cGenString& path)
+bool cProject::ReadFolder(const cGenString& folder, int32_t mode, const cGenString& autoSave)
 {
     Unload();
-    mPath.Assign(path);
-    const int32_t mode = TakeLoadMode(mPath);
+    mPath.Assign(folder);
     mErrorText.AssignCStr("Unknown Error");
-    mSaveAtWork = false;
+    mFailure = eFailure::kOther;
     mLoadWarning.AssignCStr("");
     mLoadWarningTitle.AssignCStr("");
     cSampleRelocator relocator(mPath, false);
     if (!FinishInterruptedSave(mPath))
         return false;
     if (mode == kLoadAutoSave)
-        return ReadAutoSave(relocator);
-    return ReadOneSave(mode == kLoadBackup, relocator);
+        return CheckAutoSaveToTake(autoSave) && ReadAutoSave(relocator);
+    return ReadOneSave(mode == kLoadBackup, relocator) && KnowDeclinedAutoSave();
 }
 
 // An auto-save is taken whole or not at all: a document of it that does not
 // read, a bank included, fails it.
 bool cProject::ReadAutoSave(cSampleRelocator& relocator)
 {
-    if (!cAutoSave::CheckWhole(mPath, mErrorText))
-        return false;
     cSaveReading reading(eSource::kAutoSave);
     if (!ReadDocuments(reading, relocator))
         return StopLoad();
@@ -144,11 +131,7 @@ bool cProject::ReadAutoSave(cSampleRelocator& relocator)
     }
     if (!reading.IsWhole())
         return false;
-    // Read from its auto-save, the project is not what its last save holds:
-    // it counts as changed, so that a close keeps it again rather than the
-    // next start opening the last save in its place.
-    mModified.store(true);
-    return EndRead();
+    return EndRead() && TookAutoSave();
 }
 
 // The save asked for, whole. Where a document of it does not read and the
@@ -263,6 +246,43 @@ bool cProject::EndRead()
     return true;
 }
 
+// The auto-save the start offered, or whichever the file browser listed
+// (none named), whole: a take reads that one or nothing.
+bool cProject::CheckAutoSaveToTake(const cGenString& autoSave)
+{
+    mAutoSave = cAutoSave::IdentityOf(mPath);
+    if (!autoSave.IsEmpty() && std::strcmp(autoSave.CStr(), mAutoSave.CStr()) != 0)
+    {
+        SetNewerAutoSaveText(mPath);
+        return false;
+    }
+    return cAutoSave::CheckWhole(mPath, mErrorText);
+}
+
+// Read from its auto-save, the project is not what its last save holds: it
+// counts as changed, so that a close keeps it, yet one that changes nothing
+// writes nothing over that auto-save. One that changed while it was read
+// (another run's save of the folder) is not taken.
+bool cProject::TookAutoSave()
+{
+    if (!cAutoSave::IsStillThere(mPath, mAutoSave))
+    {
+        SetNewerAutoSaveText(mPath);
+        return false;
+    }
+    mAheadOfLastSave = true;
+    return true;
+}
+
+// Opened as last saved, the project may replace at its close only the
+// auto-save the user chose the last save over, never one another run left
+// there unseen.
+bool cProject::KnowDeclinedAutoSave()
+{
+    mAutoSave = cAutoSave::DeclinedOf(mPath);
+    return true;
+}
+
 // What a load opened in place of the save asked for stands before anything
 // else it would tell.
 void cProject::TellOtherSave(const char* title, const cGenString& text)
@@ -300,7 +320,7 @@ bool cProject::FinishInterruptedSave(const cGenString& folder)
         PostStatusNotice("Left alone a save journal in '%s' that Quilwright did not write", name.CStr());
         return true;
     case eInterruptedCommit::kPending:
-        mSaveAtWork = true;
+        mFailure = eFailure::kSaveAtWork;
         if (found.error == EWOULDBLOCK)
             SetSaveAtWorkText(folder);
         else
@@ -319,10 +339,18 @@ bool cProject::FinishInterruptedSave(const cGenString& folder)
 
 void cProject::SetSaveAtWorkText(const cGenString& folder)
 {
-    mSaveAtWork = true;
+    mFailure = eFailure::kSaveAtWork;
     cGenStringFixed<260> name(folder);
     GetProjectDisplayName(name);
     mErrorText.Printf("Another save of '%s' is at work at this moment: try again once it has ended.", name.CStr());
+}
+
+void cProject::SetNewerAutoSaveText(const cGenString& folder)
+{
+    mFailure = eFailure::kNewerAutoSave;
+    cGenStringFixed<260> name(folder);
+    GetProjectDisplayName(name);
+    mErrorText.Printf("Another run of Quilwright auto-saved '%s' meanwhile.", name.CStr());
 }
 
 // A bank that does not load leaves its package with an empty project bank;
@@ -475,7 +503,7 @@ void cProject::CopyRelocatedSamples(const cGenString& folder, const cSampleReloc
 File::cFileSystem* cProject::BeginWriting(const cGenString& folder)
 {
     mErrorText.AssignCStr("");
-    mSaveAtWork = false;
+    mFailure = eFailure::kOther;
     File::cFileSystem* documents = Documents();
     if (documents && documents->CreateFolder(folder))
         return documents;
@@ -504,14 +532,14 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
     // refused while another of the folder is at work, whose files would mix
     // with these. An earlier save cut short is completed before this one
     // begins; one that cannot be is not saved over, file by file, into a
-    // mixture.
+    // mixture. An auto-save replaces only the one this run knows.
     cCommitGroup group(native.CStr());
     if (group.IsFolderTaken())
     {
         SetSaveAtWorkText(folder);
         return false;
     }
-    if (!FinishInterruptedSave(folder))
+    if (!FinishInterruptedSave(folder) || (autoSave && !IsAutoSaveOurs(folder)))
         return false;
     cProjectHost& host = GetProjectHost();
     bool ok = true;
@@ -540,13 +568,17 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
 
     // An auto-save is whole by its manifest, put in place after its files;
     // a save that is whole stands in for the auto-save, which goes with it.
-    if (ok && autoSave && !cAutoSave::Seal(folder))
-        Fail("Couldn't finish the auto-save", ok);
+    cAutoSave::tIdentity sealed;
+    cGenStringFixed<256> problem;
+    if (ok && autoSave && !cAutoSave::Seal(folder, sealed, problem))
+        Fail(problem.CStr(), ok);
     if (ok && !autoSave)
         cAutoSave::Remove(folder);
     // Every file of the folder is replaced together, or none is.
     if (ok && !group.Commit())
         Fail("Couldn't replace the project's files", ok);
+    if (!ok && IsNoSpaceError(group.GetWriteError()))
+        mFailure = eFailure::kNoSpace;
     if (!songSaved)
         return false;
     if (ok && !autoSave)
@@ -556,8 +588,31 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
     }
     mPath.Assign(folder);
     if (ok)
-        mModified.store(false);
+        Saved(autoSave, sealed);
     return ok;
+}
+
+// The folder's auto-save is the one this run read, wrote or chose the last
+// save over, or there is none: another run's, written since, is never
+// replaced unasked.
+bool cProject::IsAutoSaveOurs(const cGenString& folder)
+{
+    mAutoSaveFound = cAutoSave::IdentityOf(folder);
+    if (std::strcmp(mAutoSaveFound.CStr(), mAutoSave.CStr()) == 0)
+        return true;
+    SetNewerAutoSaveText(folder);
+    return false;
+}
+
+void cProject::ReplaceFoundAutoSave() { mAutoSave.Assign(mAutoSaveFound); }
+
+// Written, the project is what its folder holds: its last save, or the
+// auto-save beside it, which this run may replace again.
+void cProject::Saved(bool autoSave, const cGenString& sealed)
+{
+    mModified.store(false);
+    mAheadOfLastSave = autoSave;
+    mAutoSave.Assign(sealed);
 }
 
 bool cProject::Export(const cGenString& folder)

@@ -76,6 +76,13 @@ protected:
         project->SetTranspose(kVersions[version].transpose);
         cSequencer::GetInstance()->SetTempo(kVersions[version].tempo);
         kest->bank = vrx->bank = kVersions[version].bank;
+        if (project->Save(cGenString(kProject), autoSave))
+            return true;
+        // Each save stands for a run of its own, which replaces the auto-save
+        // an earlier one left as a user who chose "Replace It".
+        if (project->GetFailure() != cProject::eFailure::kNewerAutoSave)
+            return false;
+        project->ReplaceFoundAutoSave();
         return project->Save(cGenString(kProject), autoSave);
     }
 
@@ -83,8 +90,7 @@ protected:
     int Start(bool autoSave)
     {
         cProject loaded;
-        const std::string path = std::string(kProject) + (autoSave ? ".as" : "");
-        if (loaded.Load(cGenString(path.c_str())) != eLoadResult::kLoaded)
+        if (loaded.Load(cGenString(kProject), autoSave ? kLoadAutoSave : kLoadNormal) != eLoadResult::kLoaded)
         {
             ADD_FAILURE() << loaded.GetErrorText().CStr();
             return -1;
@@ -123,14 +129,15 @@ protected:
                 find([this](const cVersion& v) { return vrx->loadedBank == v.bank; })};
     }
 
-    // A load of the path: where each document came from and what the load
-    // told, or why it failed. No file of the folder changes.
-    cOpened Open(const std::string& path)
+    // A load of the project, of its last save or of the save before: where
+    // each document came from and what the load told, or why it failed. No
+    // file of the folder changes.
+    cOpened Open(int32_t generation = kLoadNormal)
     {
         const std::map<std::string, std::string> before = FolderFiles();
         cProject loaded;
         cOpened opened;
-        if (loaded.Load(cGenString(path.c_str())) == eLoadResult::kLoaded)
+        if (loaded.Load(cGenString(kProject), generation) == eLoadResult::kLoaded)
             opened = {SourcesOf(loaded), loaded.GetLoadWarningTitle().CStr(), loaded.GetLoadWarning().CStr()};
         else
             opened.told = std::string("failed: ") + loaded.GetErrorText().CStr();
@@ -342,7 +349,12 @@ TEST_F(cProjectDurabilityTest, EndingAnAutoSaveKilledAtEachStepLeavesOneSaveWhol
         std::function<bool()> end;
         int lastSavedAfter;
     } ends[] = {
-        {"declined", [] { return cAutoSave::Decline(cGenString(kProject)); }, 0},
+        {"declined",
+         [] {
+             const cGenString folder(kProject);
+             return cAutoSave::Decline(folder, cAutoSave::IdentityOf(folder)) == cAutoSave::eDeclined::kDeclined;
+         },
+         0},
         {"deleted", [] { return cAutoSave::Delete(cGenString(kProject)); }, 0},
         {"saved over", [this] { return Save(1, false); }, 1},
     };
@@ -376,23 +388,23 @@ TEST_F(cProjectDurabilityTest, ADamagedDocumentOfOneSaveOpensTheOtherSaveWholeAn
         SCOPED_TRACE(document);
         ASSERT_NO_FATAL_FAILURE(SaveTwice());
         CutShort(document);
-        cOpened opened = Open(kProject);
+        cOpened opened = Open();
         EXPECT_EQ(opened.sources, kAllOf[0]);
         EXPECT_EQ(opened.title, "Last Save Damaged");
         EXPECT_EQ(opened.told,
                   "'" + std::string(document) + "' of the last save is damaged: the save before it was opened.");
-        opened = Open(std::string(kProject) + ".bak");
+        opened = Open(kLoadBackup);
         EXPECT_EQ(opened.sources, kAllOf[0]);
         EXPECT_EQ(opened.told, "");
 
         ASSERT_NO_FATAL_FAILURE(SaveTwice());
         CutShort(std::string(document) + ".bak");
-        opened = Open(std::string(kProject) + ".bak");
+        opened = Open(kLoadBackup);
         EXPECT_EQ(opened.sources, kAllOf[1]);
         EXPECT_EQ(opened.title, "Save Before Damaged");
         EXPECT_EQ(opened.told,
                   "'" + std::string(document) + "' of the save before is damaged: the last save was opened.");
-        opened = Open(kProject);
+        opened = Open();
         EXPECT_EQ(opened.sources, kAllOf[1]);
         EXPECT_EQ(opened.told, "");
     }
@@ -436,7 +448,7 @@ TEST_F(cProjectDurabilityTest, WhereNeitherSaveReadsWholeTheLoadSaysWhichDocumen
         ASSERT_NO_FATAL_FAILURE(SaveTwice());
         for (const std::string& file : row.damaged)
             CutShort(file);
-        const cOpened opened = Open(kProject);
+        const cOpened opened = Open();
         EXPECT_EQ(opened.told, row.told);
         if (opened.told.rfind("failed", 0) != 0)
         {
@@ -455,14 +467,14 @@ TEST_F(cProjectDurabilityTest, AMIDIFileStandingInForADamagedSongIsTold)
     WriteText(Native(std::string(kProject) + "/Package.mid"), std::string(midi.begin(), midi.end()));
     CutShort("Package.sng");
     fs::remove(Native(std::string(kProject) + "/Package.sng.bak"));
-    cOpened opened = Open(kProject);
+    cOpened opened = Open();
     EXPECT_EQ(opened.told, "'Package.sng' of the last save is damaged: 'Package.mid' was opened with the rest.");
     EXPECT_EQ(opened.sources, (cSources{1, -1, 1, 1}));
 
     for (const fs::directory_entry& entry : fs::directory_iterator(Native(kProject)))
         if (entry.path().extension() == ".bak" || entry.path().filename() == "Package.sng")
             fs::remove(entry.path());
-    opened = Open(kProject);
+    opened = Open();
     EXPECT_EQ(opened.told, "");
     EXPECT_EQ(opened.sources, (cSources{1, -1, 1, 1}));
 }
