@@ -38,6 +38,8 @@
 // recoverable until saved, declined or replaced; what the user declines
 // leaves the last save whole; and whether the offer comes depends on the
 // project's folder, not on which program closed last.
+namespace AutoSaveOffer
+{
 namespace
 {
 constexpr char kProject[] = "User/Projects/K.prj";
@@ -557,3 +559,4 @@ TEST(AutoSaveOfferInstancesTest, TheInstanceThatAutoSavedIsOfferedWhicheverClose
         ExpectOpened(next, kAuto);
     }
 }
+} // namespace AutoSaveOffer

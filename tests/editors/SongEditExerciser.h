@@ -36,6 +36,10 @@ public:
     int32_t GetEditCount() const { return mEdits; }
 
 private:
+    // What a step does: one of the operations, or one of the commands (defined beside the steps).
+    enum eOperation : uint32_t;
+    enum eCommand : uint32_t;
+
     void Operate(uint32_t operation);
     void Command(uint32_t command);
     void Drag(uint32_t kind);

@@ -28,13 +28,13 @@ namespace fs = std::filesystem;
 
 constexpr char kProject[] = "User/Projects/Kill.prj";
 
-struct cVersion
+struct cDurableVersion
 {
     int32_t transpose;
     float tempo;
     const char* bank;
 };
-constexpr cVersion kVersions[2] = {{2, 100.0f, "bank of version 0"}, {7, 150.0f, "bank of version 1"}};
+constexpr cDurableVersion kDurableVersions[2] = {{2, 100.0f, "bank of version 0"}, {7, 150.0f, "bank of version 1"}};
 
 // A project whose every file tells its version: "Package.prj" by the
 // transpose, the song by the tempo, the two packages' bank files by their
@@ -50,9 +50,9 @@ protected:
 
     bool Save(int version, bool autoSave)
     {
-        project->SetTranspose(kVersions[version].transpose);
-        cSequencer::GetInstance()->SetTempo(kVersions[version].tempo);
-        kest->bank = vrx->bank = kVersions[version].bank;
+        project->SetTranspose(kDurableVersions[version].transpose);
+        cSequencer::GetInstance()->SetTempo(kDurableVersions[version].tempo);
+        kest->bank = vrx->bank = kDurableVersions[version].bank;
         return project->Save(cGenString(kProject), autoSave);
     }
 
@@ -73,9 +73,9 @@ protected:
     {
         for (int version = 0; version < 2; ++version)
         {
-            if (loaded.GetTranspose() == kVersions[version].transpose &&
-                gTransport.tempo.load() == kVersions[version].tempo && kest->loadedBank == kVersions[version].bank &&
-                vrx->loadedBank == kVersions[version].bank)
+            if (loaded.GetTranspose() == kDurableVersions[version].transpose &&
+                gTransport.tempo.load() == kDurableVersions[version].tempo &&
+                kest->loadedBank == kDurableVersions[version].bank && vrx->loadedBank == kDurableVersions[version].bank)
                 return version;
         }
         ADD_FAILURE() << "mixed: transpose " << loaded.GetTranspose() << ", tempo " << gTransport.tempo.load()
@@ -293,7 +293,7 @@ TEST_F(cProjectDurabilityTest, ASaveThatFillsTheDiskChangesNoFile)
     project->SetModified(true);
     {
         cFileSizeLimit fullDisk(100000);
-        project->SetTranspose(kVersions[1].transpose);
+        project->SetTranspose(kDurableVersions[1].transpose);
         kest->bank = std::string(300000, 'x');
         EXPECT_FALSE(project->Save(cGenString(kProject), false));
     }
