@@ -36,7 +36,7 @@ public:
     int32_t GetEditCount() const { return mEdits; }
 
 private:
-    // What a step does: one of the operations, or one of the commands (defined beside the steps).
+    // The operations a step picks from and the commands it gives, defined in the .cpp.
     enum eOperation : uint32_t;
     enum eCommand : uint32_t;
 

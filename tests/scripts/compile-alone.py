@@ -99,7 +99,9 @@ def main():
     if not checked:
         print("no file of a test program to compile")
         return 0
-    with ThreadPoolExecutor(max(1, options.jobs)) as pool:
+    jobs = max(1, options.jobs)
+    print(f"compiling {len(checked)} test files alone, {jobs} at a time", flush=True)
+    with ThreadPoolExecutor(jobs) as pool:
         results = list(pool.map(lambda item: (item[0],) + compile_alone(*item), checked))
     failed = 0
     for path, program, status, output in results:
