@@ -497,10 +497,12 @@ TEST_F(MixingDeskAudioTrialTest, AStripIsFadedPannedMutedAndSoloedAndTheMastersM
         Shot("strips-3-panned");
     }
 
-    // Mute and solo light up and go out again.
+    // Mute and solo light up and go out again; the mute band takes a double
+    // tap as a solo.
     const std::string mute = button(kKest1X, kMuteY), solo = button(kKest1X, kSoloY);
     ASSERT_TRUE(TapUntil(kKest1X, kMuteY, [&] { return button(kKest1X, kMuteY) != mute; })) << "muted";
     Shot("strips-4-muted");
+    WaitOutDoubleTap();
     ASSERT_TRUE(TapUntil(kKest1X, kMuteY, [&] { return button(kKest1X, kMuteY) == mute; })) << "unmuted";
     ASSERT_TRUE(TapUntil(kKest1X, kSoloY, [&] { return button(kKest1X, kSoloY) != solo; })) << "soloed";
     Shot("strips-5-soloed");

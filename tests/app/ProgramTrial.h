@@ -213,6 +213,12 @@ protected:
                << kDoubleClickAttempts << " double clicks at (" << x << ", " << y << ") on " << from.name
                << " were each taken as two taps: " << to.name << " never showed";
     }
+    // Two taps on one spot within the double-tap time (0.3 s between their
+    // presses, by the display server's stamps) are a double tap, which some
+    // controls take otherwise: a strip's mute band solos on one. A tap of its
+    // own on the spot of the last waits that time out first, on the sender's
+    // clock, which the stamps follow.
+    void WaitOutDoubleTap() { mDisplay.Run("xdotool sleep " + std::to_string(kStalledClickGap)); }
     // Two clicks as a person makes a double click, or, once after
     // mStallNextDoubleClick is set, as a stalled sender makes it.
     std::string DoubleClickActions(int x, int y)
