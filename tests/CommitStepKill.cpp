@@ -4,12 +4,20 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
-// The program's renames and links reach these first: they count the steps of
-// an armed process and pass every call on to the system's own.
+// The program's renames, links and syncs reach these first: they count the
+// steps of an armed process, keep what a recording asks, and pass every call
+// on to the system's own.
 
 namespace
 {
@@ -17,10 +25,54 @@ std::atomic<int> sStepsLeft{0};
 std::atomic<bool> sRefuseSwaps{false};
 std::atomic<int> sRenameError{0};
 std::atomic<eFileLocks> sLocks{eFileLocks::kReal};
+std::atomic<bool> sRecording{false};
+std::mutex sStepsLock;
+std::vector<std::string> sSteps;
+
+// A path as the system resolves it; one that is not there yet, by its folder.
+std::string Resolved(const char* path)
+{
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(path, ignored).string();
+}
+
+// Called only while recording.
+void Record(std::string step)
+{
+    std::lock_guard<std::mutex> lock(sStepsLock);
+    sSteps.push_back(std::move(step));
+}
+
+void RecordRename(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    // The program renames by path; a rename in a folder's descriptor is kept
+    // by its names alone.
+    if (sRecording.load())
+        Record("rename " + (fromFolder == AT_FDCWD ? Resolved(from) : std::string(from)) + " -> " +
+               (toFolder == AT_FDCWD ? Resolved(to) : std::string(to)));
+}
+
+std::mutex sHoldsLock;
+std::vector<std::string> sHolds;
+
+// Stops the process at the next hold named, once its target is reached.
+void HoldAt(const char* target)
+{
+    const char* slash = std::strrchr(target, '/');
+    const std::string name = slash ? slash + 1 : target;
+    {
+        std::lock_guard<std::mutex> lock(sHoldsLock);
+        if (sHolds.empty() || sHolds.front() != name)
+            return;
+        sHolds.erase(sHolds.begin());
+    }
+    raise(SIGSTOP);
+}
 
 // False, with errno set, when renames are to fail.
-bool Step()
+bool Step(const char* target)
 {
+    HoldAt(target);
     if (sStepsLeft.load(std::memory_order_relaxed) > 0 && sStepsLeft.fetch_sub(1) == 1)
         raise(SIGKILL);
     if (const int error = sRenameError.load(std::memory_order_relaxed))
@@ -40,22 +92,41 @@ tFunction System(const char* name)
 
 void KillAtCommitStep(int step) { sStepsLeft.store(step); }
 
+void HoldAtRenamesTo(const char* names)
+{
+    std::lock_guard<std::mutex> lock(sHoldsLock);
+    sHolds.clear();
+    std::istringstream words(names);
+    for (std::string name; words >> name;)
+        sHolds.push_back(name);
+}
+
 void RefuseRenameSwaps(bool refuse) { sRefuseSwaps.store(refuse); }
 
 void FailRenamesWith(int error) { sRenameError.store(error); }
 
 void SetFileLocks(eFileLocks locks) { sLocks.store(locks); }
 
+void RecordDiskSteps(bool record) { sRecording.store(record); }
+
+std::vector<std::string> TakeDiskSteps()
+{
+    std::lock_guard<std::mutex> lock(sStepsLock);
+    return std::exchange(sSteps, {});
+}
+
 extern "C" int rename(const char* from, const char* to) noexcept
 {
     static const auto system = System<int (*)(const char*, const char*)>("rename");
-    return Step() ? system(from, to) : -1;
+    RecordRename(AT_FDCWD, from, AT_FDCWD, to);
+    return Step(to) ? system(from, to) : -1;
 }
 
 extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept
 {
     static const auto system = System<int (*)(int, const char*, int, const char*)>("renameat");
-    return Step() ? system(fromFolder, from, toFolder, to) : -1;
+    RecordRename(fromFolder, from, toFolder, to);
+    return Step(to) ? system(fromFolder, from, toFolder, to) : -1;
 }
 
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept
@@ -66,13 +137,22 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
         errno = EINVAL;
         return -1;
     }
-    return Step() ? system(fromFolder, from, toFolder, to, flags) : -1;
+    RecordRename(fromFolder, from, toFolder, to);
+    return Step(to) ? system(fromFolder, from, toFolder, to, flags) : -1;
 }
 
 extern "C" int link(const char* from, const char* to) noexcept
 {
     static const auto system = System<int (*)(const char*, const char*)>("link");
-    return Step() ? system(from, to) : -1;
+    return Step(to) ? system(from, to) : -1;
+}
+
+extern "C" int fsync(int fd)
+{
+    static const auto system = System<int (*)(int)>("fsync");
+    if (sRecording.load())
+        Record("sync " + Resolved(("/proc/self/fd/" + std::to_string(fd)).c_str()));
+    return system(fd);
 }
 
 extern "C" int flock(int fd, int operation) noexcept

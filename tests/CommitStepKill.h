@@ -1,6 +1,9 @@
 #pragma once
 
-// The program's renames, links and file locks go through stand-ins in
+#include <string>
+#include <vector>
+
+// The program's renames, links, syncs and file locks go through stand-ins in
 // CommitStepKill.cpp, linked into a test program, which count them and can
 // make them behave as other machines and file systems would.
 
@@ -8,6 +11,13 @@
 // from now on, as a power cut or a crash would stop it between two steps of
 // a commit; 0 disarms.
 void KillAtCommitStep(int step);
+
+// The process stops itself (SIGSTOP) on entering a rename or link whose
+// target's name is the first of the names given (separated by spaces), then
+// on one to the next name, and so on, as a save on a slow disk stands still
+// between two steps of its commit: the parent sees it stopped (waitpid with
+// WUNTRACED) and lets it go on with SIGCONT. An empty text holds nowhere.
+void HoldAtRenamesTo(const char* names);
 
 // While set, a rename that would swap two names in one step fails as on a
 // file system that cannot, so the commits take their two-step way.
@@ -28,3 +38,10 @@ enum class eFileLocks
     kUnavailable,
 };
 void SetFileLocks(eFileLocks locks);
+
+// While set, the program's syncs and renames are kept in the order they are
+// made, as "sync <path>" and "rename <from> -> <to>", each path whole and
+// without links as the system resolves it; TakeDiskSteps hands them over and
+// forgets them.
+void RecordDiskSteps(bool record);
+std::vector<std::string> TakeDiskSteps();

@@ -61,17 +61,6 @@ constexpr int32_t kUnlistedProtection = 3;
 constexpr uint32_t kBelowTheBar = 0x5533;
 constexpr uint32_t kAcrossTheTop = 0x1533;
 
-// Whether the path lies inside the folder: the folder's text, ignoring case,
-// followed by the path's end or a separator.
-bool IsInsideFolder(const cGenString& path, const cGenString& folder)
-{
-    const int32_t length = folder.Length();
-    if (length == 0 || path.Length() < length || strncasecmp(path.CStr(), folder.CStr(), size_t(length)) != 0)
-        return false;
-    const char next = path.CStr()[length];
-    return next == '\0' || next == '/' || next == '\\';
-}
-
 // The module of an instrument in the slot table now; a message may name a
 // module that has gone since it was posted.
 cInstrument* InstrumentOfModule(const void* module)
@@ -99,7 +88,7 @@ int32_t GetFolderProtection(const char* text)
         cGenStringFixed<cMainUI::kPathCapacity> project;
         project.AssignCStr(ui->GetCurrentProjectPath());
         project.RemoveTrailingSeparator();
-        if (IsInsideFolder(path, project))
+        if (PathIsInsideFolder(path, project, true))
             return 0;
     }
     return kUnlistedProtection;

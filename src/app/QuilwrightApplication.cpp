@@ -472,12 +472,15 @@ void DestroyPasteboard() { delete cPasteboard::GetInstance(); }
 
 // A modified project that was saved before gets its auto-save beside the
 // last save (src/project/AutoSave.h); one never saved gets a normal save.
-// The settings keep naming the project while the save runs: a save is whole
-// or not there, so a save that fails or is killed leaves the next start
-// opening the project as it last was, never a new one. Only a save that
-// succeeds changes them. "AutoSaved" is kept for earlier versions, which
-// offered the auto-save by it; this one reads the project's folder. False
-// when the project's changes are lost unless the user acts: its save failed.
+// Only changes made since the project was read or last written are written:
+// a project read from its auto-save and left as it was is already kept
+// there. The settings keep naming the project while the save runs: a save
+// is whole or not there, so a save that fails or is killed leaves the next
+// start opening the project as it last was, never a new one. Only a save
+// that succeeds changes them. "AutoSaved" is kept for earlier versions,
+// which offered the auto-save by it; this one reads the project's folder.
+// False when the project's changes are lost unless the user acts: its save
+// failed.
 bool AutoSaveProject(bool keepProjectChanges)
 {
     cGlobalSettings* settings = cGlobalSettings::GetInstance();
@@ -489,12 +492,27 @@ bool AutoSaveProject(bool keepProjectChanges)
     if (!keepProjectChanges || !project->IsModified() || project->GetPath().IsEmpty())
         return true;
     const bool autoSave = cAutoSave::HasLastSave(project->GetPath());
-    if (!project->Save(project->GetPath(), autoSave))
+    if (project->HasUnwrittenChanges() && !project->Save(project->GetPath(), autoSave))
         return false;
     gSettings.autoSaved = autoSave;
     settings->SetRecentProject(project->GetPath().CStr());
     settings->Save();
     return true;
+}
+
+// What a close waits for before the program ends, a line each on the error
+// output, so a close that takes its time is never taken for one ignored.
+void ReportWhatTheCloseWaitsFor(bool keepProjectChanges)
+{
+    if (JobQueue::gJobQueue && JobQueue::gJobQueue->GetPendingCount() > 0)
+        std::fprintf(stderr, "Quilwright: closing: the work in the background stops first\n");
+    cProjectList* projects = cProjectList::GetInstance();
+    const cProject* project = projects ? projects->GetCurrentProject() : nullptr;
+    if (!keepProjectChanges || !project || !project->IsModified() || project->GetPath().IsEmpty())
+        return;
+    cGenStringFixed<260> name(project->GetPath());
+    GetProjectDisplayName(name);
+    std::fprintf(stderr, "Quilwright: closing: the changes to project '%s' are saved first\n", name.CStr());
 }
 
 // A close the application holds back: input, jobs and sound run again
@@ -1072,6 +1090,7 @@ bool cQuilwrightApplication::HandleEnterForeground() { return true; }
 // the auto-save could not keep hold the close until the user has chosen.
 bool cQuilwrightApplication::HandleTerminate()
 {
+    ReportWhatTheCloseWaitsFor(!mInstaller && !mLoseProjectChanges);
     // Whatever is held on a keyboard is released.
     if (cMIDIManager* midi = cMIDIManager::GetInstance())
         midi->Suspend();
@@ -1101,6 +1120,9 @@ intptr_t cQuilwrightApplication::OnExitSaveAnswer(intptr_t index)
         cMainUI::GetInstance()->GetProgress()->HoldCompletion(false);
         return 0;
     }
+    cProject* project = cProjectList::GetInstance()->GetCurrentProject();
+    if (index == kAlertOK && project->GetFailure() == cProject::eFailure::kNewerAutoSave)
+        project->ReplaceFoundAutoSave();
     mLoseProjectChanges = index == kAlertNo;
     RequestClose();
     return 0;

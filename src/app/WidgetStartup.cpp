@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "app/MainUI.h"
 #include "app/OpeningMark.h"
@@ -13,8 +12,6 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/JobQueue.h"
-#include "base/PathUtils.h"
-#include "base/RecoveryFiles.h"
 #include "base/RootPaths.h"
 #include "base/StatusNotice.h"
 #include "base/UniqueFileName.h"
@@ -67,18 +64,11 @@ bool ImportRunning() { return cMainUI::GetInstance()->GetOpenURL()->IsImportRunn
 
 void RememberRecent(const char* path) { cMainUI::GetInstance()->SetRecentProject(path); }
 
-// The path of a project's auto-save, as "Auto Save" loads it.
-bool IsAutoSavePath(const cGenString& path) { return strcasecmp(PathGetExtension(path).CStr(), "as") == 0; }
-
-// The folder of a project path, without an auto-save or backup suffix,
-// holding anything at all. A new project's folder stays empty until its
-// first save: one left so by a program that was killed held nothing to lose.
-bool ProjectFolderHoldsFiles(const cGenString& path)
+// A project folder holding anything at all. A new project's folder stays
+// empty until its first save: one left so by a program that was killed held
+// nothing to lose.
+bool ProjectFolderHoldsFiles(const cGenString& folder)
 {
-    cGenStringFixed<260> folder(path);
-    if (strcasecmp(PathGetExtension(folder).CStr(), "as") == 0 ||
-        strcasecmp(PathGetExtension(folder).CStr(), "bak") == 0)
-        PathRemoveExtension(folder);
     File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
     uint32_t bytes = 0, files = 0;
     return documents && documents->GetTotalSize(folder, &bytes, &files) && files > 0;
@@ -104,13 +94,16 @@ const char* DescribeDataFolderLoss(const char* leaf)
     return "Sample edits can't be undone, nor effects rendered or MIDI files exported.";
 }
 
-cWidgetStartup::cJobLoadProject::cJobLoadProject(cProject* project, const cGenString& path)
+cWidgetStartup::cJobLoadProject::cJobLoadProject(cProject* project, const cGenString& path, int32_t generation,
+                                                 const cGenString& autoSave)
     : project(project)
     , path(path)
+    , generation(generation)
+    , autoSave(autoSave)
 {
 }
 
-void cWidgetStartup::cJobLoadProject::Run(JobQueue::cJobQueue*) { result = project->Load(path); }
+void cWidgetStartup::cJobLoadProject::Run(JobQueue::cJobQueue*) { result = project->Load(path, generation, autoSave); }
 
 cWidgetStartup::cWidgetStartup()
 {
@@ -176,26 +169,28 @@ void cWidgetStartup::Decide()
     else if (recent.IsEmpty())
         IntroHelpOrFade();
     else
-        OpenRecent(recent);
+        OpenRecent(recent, false);
 }
 
 // The recent project's auto-save decides, on its folder as any save of it
-// cut short leaves it once finished (AutoSave.h): offered when whole, the
-// last save said to open instead when not, else the last save opening
-// unseen.
-void cWidgetStartup::OpenRecent(const cGenString& recent)
+// cut short leaves it once finished (AutoSave.h): offered when whole and
+// made over the last save, the last save said to open instead when not, else
+// the last save opening.
+void cWidgetStartup::OpenRecent(const cGenString& recent, bool visible)
 {
     const cAutoSave::sFound found = cAutoSave::Find(recent);
+    mAutoSave.Assign(found.identity);
     switch (found.found)
     {
     case cAutoSave::eFound::kOffered:
         OfferAutoSave(recent);
         break;
     case cAutoSave::eFound::kNotWhole:
+    case cAutoSave::eFound::kOverAnotherSave:
         OfferLastSaveInstead(recent, found.problem.CStr());
         break;
     default:
-        StartLoad(CurrentProject(), recent, false);
+        StartLoad(CurrentProject(), recent, visible);
         break;
     }
 }
@@ -245,6 +240,7 @@ void cWidgetStartup::ShowAudioFailure()
 
 void cWidgetStartup::OfferAutoSave(const cGenString& recent)
 {
+    mAutoSaveAlert = eAutoSaveAlert::kOffer;
     cWidgetAlert* alert = ProjectAlert("Autosaved Project '%s'", recent);
     alert->firstLine.AssignCStr("Quilwright automatically saved a more recent version.");
     alert->secondLine.AssignCStr("Do you wish to load the auto saved version?");
@@ -253,13 +249,28 @@ void cWidgetStartup::OfferAutoSave(const cGenString& recent)
     alert->Show(cDelegate(this, &cWidgetStartup::OnAlert));
 }
 
-// An auto-save that is not whole, or did not load, is never taken in part:
-// the one choice is the last save, and it is declined as "My Last Save"
-// declines it, so that the next start does not tell again.
+// An auto-save that is not whole, was made over another save or did not
+// load is never taken in part: the one choice is the last save, and that
+// auto-save is declined as "My Last Save" declines it, so that the next
+// start does not tell again.
 void cWidgetStartup::OfferLastSaveInstead(const cGenString& recent, const char* why)
 {
+    mAutoSaveAlert = eAutoSaveAlert::kLastSaveOnly;
     cWidgetAlert* alert = ProjectAlert("Autosaved Project '%s'", recent);
     alert->SetText(why);
+    alert->SetButton(kAlertNo, "My Last Save");
+    alert->Show(cDelegate(this, &cWidgetStartup::OnAlert));
+}
+
+// Another run held the folder, or wrote another auto-save, as the one offered
+// was taken: trying again decides afresh on the folder as it is then; the
+// last save opens declining nothing, as what the other run keeps is unseen.
+void cWidgetStartup::OfferTryAgain(const cGenString& recent, const char* why)
+{
+    mAutoSaveAlert = eAutoSaveAlert::kTryAgain;
+    cWidgetAlert* alert = ProjectAlert("Autosaved Project '%s'", recent);
+    alert->SetText(why);
+    alert->SetButton(kAlertOK, "Try Again");
     alert->SetButton(kAlertNo, "My Last Save");
     alert->Show(cDelegate(this, &cWidgetStartup::OnAlert));
 }
@@ -295,7 +306,7 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
             cOpeningMark::ClearInterrupted();
             if (index == kAlertOK)
             {
-                StartLoad(project, interrupted, true);
+                OpenRecent(interrupted, true);
                 break;
             }
             // Declined, it is not loaded unasked at the next start either:
@@ -305,12 +316,7 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
             IntroHelpOrFade();
             break;
         }
-        cGenStringFixed<264> path(gSettings.recentProject);
-        if (index == kAlertOK)
-            path.AppendCString(kAutoSaveSuffix);
-        else
-            cAutoSave::Decline(path);
-        StartLoad(project, path, true);
+        AnswerAutoSaveAlert(project, index);
         break;
     }
     case kAlertShowing:
@@ -326,11 +332,31 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
     return 0;
 }
 
+// The answer names the auto-save the alert was about: the one taken or
+// declined, never another written meanwhile.
+void cWidgetStartup::AnswerAutoSaveAlert(cProject* project, intptr_t index)
+{
+    const cGenStringFixed<264> recent(gSettings.recentProject);
+    const eAutoSaveAlert answered = mAutoSaveAlert;
+    mAutoSaveAlert = eAutoSaveAlert::kNone;
+    if (answered == eAutoSaveAlert::kTryAgain && index == kAlertOK)
+        OpenRecent(recent, true);
+    else if (answered == eAutoSaveAlert::kOffer && index == kAlertOK)
+        StartLoad(project, recent, true, kLoadAutoSave, mAutoSave);
+    else
+    {
+        if (answered != eAutoSaveAlert::kTryAgain)
+            cAutoSave::Decline(recent, mAutoSave);
+        StartLoad(project, recent, true);
+    }
+}
+
 // The recent project stays as it is while its load runs; the mark of the
 // load, held while it runs, tells the next start when this one never ended,
 // so a load that crashes the program is offered again rather than retried
 // unasked.
-void cWidgetStartup::StartLoad(cProject* project, const cGenString& path, bool visible)
+void cWidgetStartup::StartLoad(cProject* project, const cGenString& path, bool visible, int32_t generation,
+                               const cGenString& autoSave)
 {
     cGenStringFixed<260> name(path);
     GetProjectDisplayName(name);
@@ -341,7 +367,7 @@ void cWidgetStartup::StartLoad(cProject* project, const cGenString& path, bool v
     cGenStringFixed<300> title;
     title.Printf("Loading Project '%s'", name.CStr());
     overlay->SetName(title.CStr());
-    mPendingLoad = new cJobLoadProject(project, path);
+    mPendingLoad = new cJobLoadProject(project, path, generation, autoSave);
     overlay->SetJob(mPendingLoad);
     mOpeningMark.Begin(path);
     overlay->Start(cDelegate(this, &cWidgetStartup::OnLoadDone));
@@ -375,11 +401,9 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
                 failureShown = true;
             }
         }
-        else if (IsAutoSavePath(load->path))
+        else if (load->generation == kLoadAutoSave)
         {
-            cGenStringFixed<320> why;
-            why.Printf("The auto-saved version couldn't be loaded: %s", project->GetErrorText().CStr());
-            OfferLastSaveInstead(cGenStringFixed<260>(gSettings.recentProject), why.CStr());
+            OnAutoSaveNotTaken(project);
             failureShown = true;
         }
         else
@@ -403,6 +427,20 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
     if (!failureShown)
         IntroHelpOrFade();
     return 0;
+}
+
+void cWidgetStartup::OnAutoSaveNotTaken(cProject* project)
+{
+    const cGenStringFixed<260> recent(gSettings.recentProject);
+    const cProject::eFailure failure = project->GetFailure();
+    if (failure == cProject::eFailure::kSaveAtWork || failure == cProject::eFailure::kNewerAutoSave)
+    {
+        OfferTryAgain(recent, project->GetErrorText().CStr());
+        return;
+    }
+    cGenStringFixed<320> why;
+    why.Printf("The auto-saved version couldn't be loaded: %s", project->GetErrorText().CStr());
+    OfferLastSaveInstead(recent, why.CStr());
 }
 
 void cWidgetStartup::FallBackToNewProject(cProject* project, bool keepRecent)

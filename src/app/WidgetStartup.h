@@ -4,6 +4,8 @@
 
 #include "app/OpeningMark.h"
 #include "base/GenString.h"
+#include "base/SafeWrite.h"
+#include "project/AutoSave.h"
 #include "project/LoadResult.h"
 #include "ui/Widget.h"
 #include "ui/WidgetProgress.h"
@@ -38,15 +40,18 @@ public:
     static constexpr uint32_t kCoverRGB = 0x202020;
     static constexpr const char* kFallbackPath = "User/Projects/Untitled.prj";
 
-    // Loads the chosen project on the job thread.
+    // Loads the chosen project on the job thread: its last save, or the
+    // auto-save named (cProject::Load).
     class cJobLoadProject : public cWidgetProgress::cJob
     {
     public:
-        cJobLoadProject(cProject* project, const cGenString& path);
+        cJobLoadProject(cProject* project, const cGenString& path, int32_t generation, const cGenString& autoSave);
         void Run(JobQueue::cJobQueue* queue) override;
 
         cProject* project;
         cGenStringFixed<260> path;
+        int32_t generation;
+        cAutoSave::tIdentity autoSave;
         eLoadResult result = eLoadResult::kFailed;
     };
 
@@ -72,11 +77,15 @@ private:
     void Decide();
     bool ShowDataFolderFallback();
     void ShowAudioFailure();
-    void OpenRecent(const cGenString& recent);
+    void OpenRecent(const cGenString& recent, bool visible);
     void OfferAutoSave(const cGenString& recent);
     void OfferLastSaveInstead(const cGenString& recent, const char* why);
+    void OfferTryAgain(const cGenString& recent, const char* why);
     void OfferInterruptedLoad(const cGenString& path);
-    void StartLoad(cProject* project, const cGenString& path, bool visible);
+    void AnswerAutoSaveAlert(cProject* project, intptr_t index);
+    void StartLoad(cProject* project, const cGenString& path, bool visible, int32_t generation = kLoadNormal,
+                   const cGenString& autoSave = cGenString());
+    void OnAutoSaveNotTaken(cProject* project);
     void FallBackToNewProject(cProject* project, bool keepRecent);
     void ShowLoadFailure(const cGenString& path, const char* errorText);
     void ShowLoadWarning(const cGenString& title, const cGenString& warning);
@@ -88,8 +97,24 @@ private:
     intptr_t OnIntroHelpClosed(cWidgetIntroHelp* help);
     void Finish();
 
+    // What the alert about the recent project's auto-save lets the user do.
+    enum class eAutoSaveAlert
+    {
+        kNone,
+        // Take it, or decline it for the last save.
+        kOffer,
+        // It cannot be taken: decline it for the last save.
+        kLastSaveOnly,
+        // Another run is at its save, or wrote another: decide afresh, or
+        // open the last save declining nothing.
+        kTryAgain,
+    };
+
     int32_t mAlpha = 255;
     int32_t mState = kUndecided;
+    eAutoSaveAlert mAutoSaveAlert = eAutoSaveAlert::kNone;
+    // The auto-save the alert is about: the one a take reads, a decline marks.
+    cAutoSave::tIdentity mAutoSave;
     bool mDataFolderTold = false;
     bool mDataProblemTold = false;
     bool mIntroHelpAfterImport = false;

@@ -48,7 +48,6 @@ constexpr uint32_t kHalfAlpha = 0x80808080;
 constexpr uint32_t kDividerColour = 0x80ffffff;
 constexpr float kDividerInset = 4.0f;
 constexpr int32_t kDisabledVeilAlpha = 180;
-constexpr float kMessageStep = 1.0f / 30.0f;
 constexpr int32_t kTapsToStart = 2;
 constexpr int32_t kTapsToStartAfterStop = 3;
 constexpr int32_t kFirstLeftButton = 1;
@@ -402,11 +401,13 @@ void cWidgetStatusBar::OnStateChange()
 
 // ------------------------------------------------------------------- draw
 
+// Both count real time, whatever the frame rate: a message lasts the seconds
+// it was given.
 void cWidgetStatusBar::AdvanceTimers()
 {
     if (mMessageTimer > 0.0f)
     {
-        mMessageTimer -= kMessageStep;
+        mMessageTimer -= gFrameElapsed;
         if (mMessageTimer < 0.0f)
         {
             mMessageTimer = 0.0f;
@@ -415,7 +416,7 @@ void cWidgetStatusBar::AdvanceTimers()
     }
     if (mStopTapThreshold != kTapsToStart)
     {
-        mStopTapTimer -= gFramePeriod;
+        mStopTapTimer -= gFrameElapsed;
         if (mStopTapTimer <= 0.0f)
             mStopTapThreshold = kTapsToStart;
     }

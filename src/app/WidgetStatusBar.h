@@ -92,8 +92,9 @@ public:
     bool IsPopupOpen() const;
     cQuantizeDialogue* GetRecordQuantizeDialogue() const { return mQuantizeDialogue; }
 
-    // A message shown for the seconds given (counted in drawn frames of
-    // 1/30 s), blinking when asked; it takes the title's place meanwhile.
+    // A message shown for the seconds given (counted in the real time its
+    // frames stand for, gFrameElapsed), blinking when asked; it takes the
+    // title's place meanwhile.
     void ShowMessage(const char* text, float seconds, bool blink);
     void ClearMessageTimer();
     float GetMessageTimer() const { return mMessageTimer; }

@@ -57,6 +57,10 @@ public:
     virtual bool Reload() = 0;
     virtual bool LoadProjectData(const cGenString& folder, cSampleRelocator* relocator, int32_t mode,
                                  cGenString& errorText) = 0;
+    // The file of the project folder that LoadProjectData reads ("Kest.bnk"),
+    // named when a load tells which save a document came from; null when
+    // the project file holds all of the package's data.
+    virtual const char* GetProjectDataFile() const { return nullptr; }
     virtual bool SaveProjectData(const cGenString& folder, cSampleRelocator* relocator, bool autoSave) = 0;
 
     // The name of a module parameter; null outside the names table.

@@ -83,16 +83,6 @@ bool IsTemporaryFor(const std::string& temp, const std::string& target)
     return (IsTemporaryName(temp.c_str(), &written) || IsEarlierTemporaryName(temp, written)) && written == target;
 }
 
-void SyncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0)
-    {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 std::vector<std::string> SplitFields(const std::string& line)
 {
     std::vector<std::string> fields;
@@ -205,7 +195,7 @@ int ApplySteps(const std::string& folder, const std::vector<cStep>& steps)
         if (::lstat(temp.c_str(), &status) == 0 && !CommitSafeWriteFrom(temp.c_str(), target.c_str(), step.dropBackup))
             return errno ? errno : EIO;
     }
-    SyncFolder(folder);
+    SyncToDisk(folder.c_str());
     return 0;
 }
 
@@ -220,7 +210,7 @@ int WriteJournal(const std::string& folder, const std::string& text)
     if (WriteWhole(fd, text.data(), text.size()) && ::fsync(fd) == 0 &&
         std::rename(temp.c_str(), JournalPath(folder).c_str()) == 0)
     {
-        SyncFolder(folder);
+        SyncToDisk(folder.c_str());
         return fd;
     }
     ::unlink(temp.c_str());
@@ -282,7 +272,7 @@ sInterruptedCommit Replay(const std::string& folder, int fd, const struct stat& 
     if (const int error = ApplySteps(folder, steps))
         return {eInterruptedCommit::kFailed, error};
     ::unlink(JournalPath(folder).c_str());
-    SyncFolder(folder);
+    SyncToDisk(folder.c_str());
     return {eInterruptedCommit::kFinished, 0};
 }
 } // namespace
@@ -355,6 +345,12 @@ bool cCommitGroup::AdoptDelete(const char* path)
     return true;
 }
 
+void cCommitGroup::NoteWriteError(const std::string& target, int error)
+{
+    if (mWriteError == 0 && !NameInFolder(target).empty())
+        mWriteError = error;
+}
+
 std::vector<std::pair<std::string, std::string>> cCommitGroup::GetWrites() const
 {
     std::vector<std::pair<std::string, std::string>> writes;
@@ -389,7 +385,7 @@ bool cCommitGroup::Commit()
     if (ok)
     {
         ::unlink(JournalPath(mFolder).c_str());
-        SyncFolder(mFolder);
+        SyncToDisk(mFolder.c_str());
     }
     ::close(journal);
     Release(false);

@@ -46,6 +46,11 @@ public:
     // Takes a delete of a file directly in the folder (never a folder);
     // false leaves it to the caller.
     bool AdoptDelete(const char* path);
+    // A write for a file of the folder failed with the system's error: the
+    // save that gathers it can tell a full disk from other causes. The first
+    // one stays; GetWriteError gives it, or 0.
+    void NoteWriteError(const std::string& target, int error);
+    int GetWriteError() const { return mWriteError; }
     // The folder (native path) and the writes taken so far, each as the
     // native paths of its temporary and its target, in the order closed:
     // a save can describe what it is about to put in place.
@@ -71,6 +76,7 @@ private:
     std::vector<std::string> mDeletes;
     cCommitGroup* mOuter;
     int mFolderLock = -1;
+    int mWriteError = 0;
     bool mFolderTaken = false;
     bool mCommitted = false;
 };

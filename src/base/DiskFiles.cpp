@@ -240,6 +240,38 @@ bool CreateFolderTree(const char* path)
     return StatPath(path, &status) && S_ISDIR(status.st_mode);
 }
 
+bool SyncToDisk(const char* path)
+{
+    // Not blocked by a named pipe, which is left alone.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status;
+    const bool synced = ::fstat(fd, &status) == 0 && (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) &&
+                        ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool SyncTreeToDisk(cGenString& folder)
+{
+    cFolderFinder finder(folder.CStr());
+    bool synced = true;
+    for (bool found = finder.First(); found && synced; found = finder.Next())
+    {
+        const int length = folder.Length();
+        if (!PathAppend(folder, finder.GetName()))
+            synced = false;
+        else
+            synced = finder.IsFolder() ? SyncTreeToDisk(folder) : SyncToDisk(folder.CStr());
+        folder.Truncate(length);
+    }
+    if (!finder.WasReadable())
+        return false;
+    SyncToDisk(folder.CStr());
+    return synced;
+}
+
 bool IsSameFile(const char* a, const char* b)
 {
     struct stat first, second;

@@ -49,6 +49,16 @@ bool CopyFileBytes(const char* source, const char* target);
 // Creates every missing folder of the path; true when all levels exist.
 bool CreateFolderTree(const char* path);
 
+// Puts a file's bytes, or a folder's entries, on the disk (fsync), as a
+// rename that makes them count needs first: a power cut after the rename
+// must find them whole. False when the path is neither or the disk refused.
+bool SyncToDisk(const char* path);
+// Every file below the folder, at any depth, then each folder after what it
+// holds, the folder itself last; false when a file could not be synced or
+// the folder not read. A folder's own refusal is borne, as a commit bears
+// it. The path is restored to the folder on return.
+bool SyncTreeToDisk(cGenString& folder);
+
 // True when both paths exist and name the same file (device and inode).
 bool IsSameFile(const char* a, const char* b);
 

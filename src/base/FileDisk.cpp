@@ -3,6 +3,7 @@
 #include "base/CommitGroup.h"
 #include "base/FileSystemDisk.h"
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace File
@@ -41,8 +42,15 @@ int cFileDisk::Write(const void* buffer, int count)
         return 0;
     const int written = int(std::fwrite(buffer, 1, size_t(count), mHandle));
     if (written != count)
-        SetErrorFlag(1);
+        FailWrite();
     return written;
+}
+
+void cFileDisk::FailWrite()
+{
+    if (mWriteError == 0)
+        mWriteError = errno;
+    SetErrorFlag(1);
 }
 
 int cFileDisk::Seek(int offset, int origin)
@@ -70,7 +78,7 @@ bool cFileDisk::Close(bool discard)
         return true;
     // Buffered data reaches the disk only now: a full disk shows here.
     if (!IsReading() && (std::ferror(mHandle) || std::fflush(mHandle) != 0))
-        SetErrorFlag(1);
+        FailWrite();
     if (!CommitsOnClose())
     {
         const bool closed = std::fclose(mHandle) == 0;
@@ -82,9 +90,12 @@ bool cFileDisk::Close(bool discard)
     // A committed file must be on the disk before it replaces the old one.
     const bool sync = !discard && (GetFlags() & kFlagNoSync) == 0;
     if (sync && GetErrorFlag() == 0 && ::fsync(fileno(mHandle)) != 0)
-        SetErrorFlag(1);
+        FailWrite();
     FILE* handle = mHandle;
     mHandle = nullptr;
+    cCommitGroup* group = cCommitGroup::Gathering();
+    if (group && mWriteError != 0)
+        group->NoteWriteError(mTargetPath, mWriteError);
     if (discard || GetErrorFlag() != 0)
     {
         // A truncated temporary must never replace the file it was meant for.
@@ -93,7 +104,6 @@ bool cFileDisk::Close(bool discard)
         return discard && GetErrorFlag() == 0;
     }
     const bool dropBackup = (GetFlags() & kFlagDropBackup) != 0;
-    cCommitGroup* group = cCommitGroup::Gathering();
     if (group && group->Adopt(handle, mTempPath, mTargetPath, dropBackup))
         return true;
     // Committed while still open: a temporary is never left unheld while

@@ -32,6 +32,9 @@ public:
 
 private:
     bool CommitsOnClose() const;
+    // A write, flush or sync failed: the stream fails, and the first cause
+    // is kept for the save that gathers it.
+    void FailWrite();
 
     cFileSystemDisk* mDisk;
     FILE* mHandle;
@@ -39,6 +42,7 @@ private:
     std::unique_ptr<char[]> mWriteBuffer;
     std::string mTempPath;
     std::string mTargetPath;
+    int mWriteError = 0;
 };
 
 } // namespace File

@@ -54,9 +54,16 @@ bool cFolderAside::PathOf(const char* name, cGenString& docPath) const
     return docPath.Length() == mDocPath.Length() && PathAppend(docPath, cGenString::ConstructView(name));
 }
 
+// Whole on the disk before it takes the name, as a save's files are before
+// their commit: a power cut never leaves the name on empty or short files.
+// Then the name itself is put on the disk.
 bool cFolderAside::MoveOut(const char* name, const cGenString& target) const
 {
     cGenStringFixed<260> entry, from, to;
-    return PathOf(name, entry) && NativePath(entry, from) && NativePath(target, to) &&
-           RenameNoReplace(from.CStr(), to.CStr());
+    if (!PathOf(name, entry) || !NativePath(entry, from) || !NativePath(target, to) || !SyncTreeToDisk(from) ||
+        !RenameNoReplace(from.CStr(), to.CStr()))
+        return false;
+    PathStripToDirectory(to);
+    SyncToDisk(to.CStr());
+    return true;
 }

@@ -27,8 +27,10 @@ public:
     // when the temporary was not made or the path does not fit.
     bool PathOf(const char* name, cGenString& docPath) const;
     // The entry inside the temporary takes the target's name (a path in the
-    // "Doc" mount) in one rename, never over anything there: false, the
-    // entry left where it was, when the target is taken or the rename fails.
+    // "Doc" mount) in one rename, never over anything there, once all it
+    // holds is on the disk; then the name is too. False, the entry left
+    // where it was, when something in it cannot be synced, the target is
+    // taken or the rename fails.
     bool MoveOut(const char* name, const cGenString& target) const;
 
 private:

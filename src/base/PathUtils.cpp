@@ -3,6 +3,7 @@
 #include "base/UTF8.h"
 
 #include <cstring>
+#include <strings.h>
 
 namespace
 {
@@ -342,6 +343,20 @@ bool PathHasDriveLetter(const cGenString& path)
 bool PathIsAbsolute(const cGenString& path)
 {
     return PathIsNetwork(path) || PathHasDriveLetter(path) || IsPathSeparator(path.CharAt(0));
+}
+
+bool PathIsInsideFolder(const cGenString& path, const cGenString& folder, bool ignoreCase)
+{
+    int32_t length = folder.Length();
+    while (length > 0 && IsPathSeparator(folder.CharAt(length - 1)))
+        --length;
+    if (length == 0 || path.Length() < length)
+        return false;
+    const size_t compared = size_t(length);
+    const bool same = ignoreCase ? strncasecmp(path.CStr(), folder.CStr(), compared) == 0
+                                 : std::strncmp(path.CStr(), folder.CStr(), compared) == 0;
+    const char next = path.CStr()[length];
+    return same && (next == '\0' || IsPathSeparator(next));
 }
 
 bool PathHasParentPart(const cGenString& path)

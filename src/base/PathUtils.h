@@ -36,6 +36,11 @@ cGenString PathGetExtension(const cGenString& path);
 cGenString PathGetFileName(const cGenString& path);
 
 bool PathIsAbsolute(const cGenString& path);
+// Whether the path lies inside the folder, or is it: the folder's text (its
+// trailing separators aside) followed by the path's end or a separator. The
+// disk tells "Song.prj" from "song.prj"; ignoreCase serves rules that match
+// names without case (the folders' protection).
+bool PathIsInsideFolder(const cGenString& path, const cGenString& folder, bool ignoreCase = false);
 // True when one of the path's parts is "..", which could climb out of the
 // folder the path is meant to stay in.
 bool PathHasParentPart(const cGenString& path);

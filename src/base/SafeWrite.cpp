@@ -3,6 +3,7 @@
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
 #include "base/FileSystem.h"
+#include "base/PathUtils.h"
 #include "base/RecoveryFiles.h"
 
 #include "base/StaleTemporaries.h"
@@ -24,6 +25,7 @@ const char* const kNormal[] = {"", ".bak", nullptr};
 const char* const kBackup[] = {".bak", "", nullptr};
 const char* const kAutoSave[] = {kAutoSaveSuffix, nullptr};
 const char* const kExact[] = {"", nullptr};
+const char* const kBackupOnly[] = {".bak", nullptr};
 
 bool RemoveIfPresent(const char* path) { return ::unlink(path) == 0 || errno == ENOENT; }
 
@@ -214,6 +216,8 @@ const char* const* GetLoadSuffixList(int kind)
         return kBackup;
     case kLoadAutoSave:
         return kAutoSave;
+    case kLoadBackupOnly:
+        return kBackupOnly;
     default:
         return kExact;
     }
@@ -223,7 +227,12 @@ const char* const* GetLoadSuffixList(File::cFileSystem& files, const char* docum
 {
     if (kind != kLoadAutoSave)
         return GetLoadSuffixList(kind);
+    // An auto-save with a manifest is read from its own files alone: a
+    // document it holds no file of is not read at all.
+    cGenString manifest = cGenString::ConstructGrowableFromCStr(document);
+    PathStripToDirectory(manifest);
+    PathAppend(manifest, cGenString::ConstructView(kAutoSaveManifestName));
     cGenString autoSave = cGenString::ConstructGrowableFromCStr(document);
     autoSave.AppendCString(kAutoSaveSuffix);
-    return GetLoadSuffixList(files.Exists(autoSave) ? kLoadAutoSave : kLoadNormal);
+    return GetLoadSuffixList(files.Exists(manifest) || files.Exists(autoSave) ? kLoadAutoSave : kLoadNormal);
 }

@@ -1,6 +1,7 @@
 #include "platform/FramePacer.h"
 
 #include "base/Clock.h"
+#include "platform/FrameTiming.h"
 
 #include <cmath>
 
@@ -31,6 +32,7 @@ void cFramePacer::WaitForFrameStart()
         now = mClock();
         elapsed = float(now - mLastFrameTime);
     }
+    SetFrameElapsed(now - mLastFrameTime);
     mLastFrameTime = now;
     mLag += elapsed;
 }

@@ -6,7 +6,8 @@
 // are being presented: after a frame that showed nothing new the whole wait
 // is slept, so an idle program does not spin. A late frame shortens the next
 // wait by its lateness; after a stall of more than two periods the schedule
-// restarts instead of bursting catch-up frames.
+// restarts instead of bursting catch-up frames. Each frame's start tells the
+// program how long the frame stands for (gFrameElapsed, FrameTiming.h).
 class cFramePacer
 {
 public:
@@ -19,7 +20,8 @@ public:
 
     void SetFramesPerSecond(float framesPerSecond);
     // Waits until the frame period, less the carried lag, has passed since
-    // the previous frame started; then this frame starts.
+    // the previous frame started; then this frame starts, standing for the
+    // time since that one started.
     void WaitForFrameStart();
     // After the frame: carries what remains of the lag. presented: whether
     // the frame reached the screen, which decides whether the next wait ends

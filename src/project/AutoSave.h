@@ -9,31 +9,44 @@
 //
 // Its files: each document of the save ("Package.prj", "Package.sng", the
 // synthesizer's "Kest.bnk") under its name plus ".as", and
-// "AutoSave.manifest", which names each of them with its size and checksum.
+// "AutoSave.manifest", which names each of them with its size and checksum,
+// gives the auto-save an identity of its own, and names the last save it was
+// made over: each document of it, with its size and checksum as found then.
 // One commit (src/base/CommitGroup.h) puts them all in place, the manifest
-// last; a commit cut short is finished before anything looks at them.
+// last, and takes along any ".as" of an earlier auto-save it did not write;
+// a commit cut short is finished before anything looks at them.
 //
 // Will the next start offer it, and what does it load? After finishing any
 // save of the folder cut short, the start offers the auto-save when the
-// folder holds "Package.prj.as", no "AutoSave.declined", and every file the
-// manifest names is there as written. "Auto Save" reads each document's
-// ".as" file and no other generation; any one that does not read fails the
-// load whole, and the last save opens instead. One that is not whole is not
+// folder holds "Package.prj.as", no decline of this very auto-save, every
+// file the manifest names is there as written and no ".as" it does not
+// name, and the folder's last save is still the one it was made over.
+// "Auto Save" reads each document's ".as" file and no other generation; any
+// one that does not read fails the load whole, and the last save opens
+// instead. One that is not whole, or was made over another save, is not
 // offered: the start says so and opens the last save. An auto-save an
-// earlier version wrote has no manifest: it is offered as that version
+// earlier version wrote without a manifest is offered as that version
 // offered it, on "Package.prj.as", and its files are checked as they are
 // read (a document it has no file of, the bank then, is read as last saved).
 //
-// "My Last Save" marks it declined; the next auto-save removes the mark. A
-// normal save removes every file of it in its own commit; so does the file
-// browser's delete of its "(autosave)" row. No archive brings one in or
-// carries one out (IsRecoveryFileName).
+// Two runs may share the folder (a restart during a close, a second
+// window), so every act on an auto-save names the one it means by its
+// identity and does nothing to another: a take reads only that one, a
+// decline marks only that one, and a close replaces only the one its run
+// read (Save in src/project/ProjectStorage.cpp). A normal save removes every
+// file of it in its own commit; so does the file browser's delete of its
+// "(autosave)" row. No archive brings one in or carries one out
+// (IsRecoveryFileName).
 //
 // Folders are paths in the "Doc" mount. Find runs on the main thread at
 // start, the others where their save or load runs.
 class cAutoSave
 {
 public:
+    // Which auto-save: its manifest's identity, or, for one an earlier
+    // version wrote, one its files give; empty for none.
+    using tIdentity = cGenStringFixed<40>;
+
     enum class eFound
     {
         kNone,
@@ -41,6 +54,9 @@ public:
         kDeclined,
         // There, but a file is missing or not as written: not offered.
         kNotWhole,
+        // Whole, but the folder's last save is no longer the one it was
+        // made over (a sync, a copy, a restore replaced it): not offered.
+        kOverAnotherSave,
         // A save of the folder cut short could not be finished (another is
         // at work, or the folder is read-only): the load says why.
         kSaveUnfinished,
@@ -48,8 +64,20 @@ public:
     struct sFound
     {
         eFound found = eFound::kNone;
-        // Why it is not whole, in the user's words.
+        // The auto-save found, when there is one.
+        tIdentity identity;
+        // Why it is not offered, in the user's words.
         cGenStringFixed<256> problem;
+    };
+
+    enum class eDeclined
+    {
+        kDeclined,
+        // Another save holds the folder, or one cut short there cannot be
+        // finished: nothing is marked, and it is offered again.
+        kHeld,
+        // The folder's auto-save is no longer the one named: nothing is marked.
+        kAnother,
     };
 
     // Whether a close keeps the project's changes as an auto-save: only
@@ -60,14 +88,23 @@ public:
     // Whether the folder holds one at all, whole or not, declined or not:
     // the file browser lists it.
     static bool IsThere(const cGenString& folder);
-    // Before it is taken; false, with why, when it is not whole.
+    // The folder's auto-save as it is now; empty when there is none.
+    static tIdentity IdentityOf(const cGenString& folder);
+    // The folder's auto-save when the user chose the last save over it;
+    // empty otherwise.
+    static tIdentity DeclinedOf(const cGenString& folder);
+    // Before it is taken: false, with why, when it is not whole.
     static bool CheckWhole(const cGenString& folder, cGenString& problem);
+    // After it was read: still the one named, with no save of the folder at
+    // work that could have changed a file of it meanwhile.
+    static bool IsStillThere(const cGenString& folder, const cGenString& identity);
 
     // The auto-save's last step, in its commit group: the manifest of the
     // ".as" files the group holds, so that the group puts it in place after
-    // them; their earlier generation and the decline mark go in the same
-    // commit. False when the manifest could not be written.
-    static bool Seal(const cGenString& folder);
+    // them; their earlier generation, any other ".as" and the decline mark go
+    // in the same commit. The new auto-save's identity goes to identity.
+    // False when the manifest could not be written, with why in problem.
+    static bool Seal(const cGenString& folder, tIdentity& identity, cGenString& problem);
     // In a normal save's commit group: every file of the auto-save goes
     // with that save, which stands in for it.
     static void Remove(const cGenString& folder);
@@ -75,8 +112,8 @@ public:
     // as a save holds it. False when another save holds it, or a save cut
     // short there cannot be finished.
     static bool Delete(const cGenString& folder);
-    // The user chose the last save: the auto-save stays, still listed, but
-    // is offered no more until a newer one is written. False, as Delete,
-    // when it could not be marked (it is then offered again).
-    static bool Decline(const cGenString& folder);
+    // The user chose the last save over the auto-save named: it stays, still
+    // listed, but is offered no more. Another auto-save, written since by
+    // another run, is never marked.
+    static eDeclined Decline(const cGenString& folder, const cGenString& identity);
 };

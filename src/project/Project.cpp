@@ -194,6 +194,8 @@ void cProject::Unload()
     if (cSequencer* sequencer = cSequencer::GetInstance())
         sequencer->ClearSong();
     mModified.store(false);
+    mAheadOfLastSave = false;
+    mAutoSave.AssignCStr("");
 }
 
 bool cProject::FolderHasSamples() const

@@ -6,12 +6,15 @@
 #include "audio/AudioEvent.h"
 #include "base/GenString.h"
 #include "base/IntrusiveList.h"
+#include "base/SafeWrite.h"
+#include "project/AutoSave.h"
 #include "project/LoadResult.h"
 #include "project/TrackMap.h"
 
 class cInstrument;
 class cMIDIMessage;
 class cSampleRelocator;
+class cSaveReading;
 class cSequencer;
 namespace Base
 {
@@ -64,15 +67,20 @@ public:
     // user asked for a new project).
     void NewDefault(const cGenString& path, int32_t fresh);
     // Loads a project folder: the packages' banks, "Package.prj" and the
-    // song, each falling back to its backup. A path ending in ".bak" tries
-    // the backups first; one ending in ".as" takes the folder's auto-save
-    // whole or not at all (AutoSave.h), and the project then counts as
+    // song, all of the last save, or of the save before (the ".bak" files)
+    // for the generation kLoadBackup. Where a document of that save does not
+    // read, the other save is opened if it reads whole, else each document
+    // from the first save that reads it; either way the load warning says
+    // so (SaveReading.h). The generation kLoadAutoSave takes the folder's
+    // auto-save whole or not at all (AutoSave.h), the one named by autoSave
+    // or, named by none, the one there, and the project then counts as
     // modified. A save of the folder that was cut short is finished first.
     // On failure the error text says why. A bank that does not load fails
     // nothing: the project loads without it and the load warning says why.
     // Run by a job that is asked to stop (a close), it stops between its
     // steps, leaves the record unloaded and says it was stopped.
-    eLoadResult Load(const cGenString& path);
+    eLoadResult Load(const cGenString& folder, int32_t generation = kLoadNormal,
+                     const cGenString& autoSave = cGenString());
     // Ends a load that was asked to stop, as Load does, also one stopped
     // before the folder was read (an archive's unpack): what was read goes,
     // so that nothing, the exit's auto-save above all, takes a half-read
@@ -81,10 +89,12 @@ public:
     // Writes the project into its own folder or a new one (then copying its
     // samples along); an auto-save writes "Package.prj.as", the song's and
     // banks' ".as" and its manifest (AutoSave.h), leaving the last save as
-    // it was, and a normal save removes the auto-save. The folder's files
-    // are replaced together or not at all. True only when every file was
-    // written; otherwise the error text says what was not, the folder's
-    // files stay as they were and the project stays modified.
+    // it was, and a normal save removes the auto-save. An auto-save replaces
+    // only the folder's auto-save this run read, wrote or chose the last save
+    // over, or none: another is left as it is (eFailure::kNewerAutoSave).
+    // The folder's files are replaced together or not at all. True only when
+    // every file was written; otherwise the error text says what was not, the
+    // folder's files stay as they were and the project stays modified.
     bool Save(const cGenString& folder, bool autoSave);
     // A self-contained copy in a new folder: every sample gathered into it,
     // paths stored relative to it. The project's own path, name and modified
@@ -118,9 +128,24 @@ public:
     const cGenString& GetPath() const { return mPath; }
     const cGenString& GetName() const { return mName; }
     const cGenString& GetErrorText() const { return mErrorText; }
-    // The last save or load was refused because another save of the folder
-    // was at work (this program's, another instance's, another computer's).
-    bool WasSaveRefusedForAnother() const { return mSaveAtWork; }
+    // Why the last save or load failed, where the program can tell.
+    enum class eFailure : uint8_t
+    {
+        kOther,
+        // Another save of the folder was at work (this program's, another
+        // instance's, another computer's): it may be tried again once ended.
+        kSaveAtWork,
+        // Another run wrote the folder's auto-save since this one read it, or
+        // since it was offered.
+        kNewerAutoSave,
+        // The disk, or the room the user is allowed, is full.
+        kNoSpace,
+    };
+    eFailure GetFailure() const { return mFailure; }
+    // The user chose to replace the auto-save another run wrote, as found by
+    // the save that was refused for it: the next auto-save may replace that
+    // one, and no other.
+    void ReplaceFoundAutoSave();
     // What the last successful load left out (a bank that did not load, the
     // part of a MIDI song the song had no room for), and the title it is told
     // under; empty when nothing.
@@ -136,8 +161,18 @@ public:
     void SetMIDIInTranspose(int32_t slot, int32_t semitones);
     int32_t GetMIDIInTranspose(int32_t slot) const;
     int32_t GetSaveVersion() const { return mSaveVersion; }
-    bool IsModified() const { return mModified.load(); }
-    void SetModified(bool modified) { mModified.store(modified); }
+    // Holds what its last save does not: edits, or an auto-save it was read
+    // from or written to.
+    bool IsModified() const { return mModified.load() || mAheadOfLastSave; }
+    // Edited since it was read or last written: only then has a close
+    // anything to write.
+    bool HasUnwrittenChanges() const { return mModified.load(); }
+    // Cleared, the project is as its last save.
+    void SetModified(bool modified)
+    {
+        mModified.store(modified);
+        mAheadOfLastSave = mAheadOfLastSave && modified;
+    }
     std::atomic<bool>& GetModifiedFlag() { return mModified; }
     // The last event made from MIDI input and how many there have been: read
     // the counter, then the event.
@@ -151,12 +186,27 @@ private:
     bool ImportSongFromMIDIFile(cGenString& error);
     // The first warning of a load stays; later ones are left out.
     void SetLoadWarning(const char* title, const cGenString& warning);
-    bool LoadSong(cSequencer& sequencer, File::cFileSystem& documents, int32_t mode);
-    bool LoadProjectData(int32_t mode, cSampleRelocator& relocator);
-    bool ReadFolder(const cGenString& path);
+    void LoadSong(cSequencer& sequencer, File::cFileSystem& documents, cSaveReading& reading);
+    bool LoadProjectData(cSaveReading& reading, cSampleRelocator& relocator);
+    bool ReadFolder(const cGenString& folder, int32_t mode, const cGenString& autoSave);
+    bool ReadAutoSave(cSampleRelocator& relocator);
+    bool ReadOneSave(bool saveBefore, cSampleRelocator& relocator);
+    bool ReadDocuments(cSaveReading& reading, cSampleRelocator& relocator);
+    bool ReadProjectFile(cSaveReading& reading, cSampleRelocator& relocator);
+    void RestartRead();
+    // A read that opened a project: its name, and a track for each instrument.
+    bool EndRead();
+    void TellOtherSave(const char* title, const cGenString& text);
+    bool CheckAutoSaveToTake(const cGenString& autoSave);
+    bool TookAutoSave();
+    bool KnowDeclinedAutoSave();
     bool FinishInterruptedSave(const cGenString& folder);
     // The refusal when another save of the folder holds it.
     void SetSaveAtWorkText(const cGenString& folder);
+    // The refusal when the folder's auto-save is another run's.
+    void SetNewerAutoSaveText(const cGenString& folder);
+    bool IsAutoSaveOurs(const cGenString& folder);
+    void Saved(bool autoSave, const cGenString& sealed);
     File::cFileSystem* BeginWriting(const cGenString& folder);
     bool WriteSong(const cGenString& folder, bool autoSave, const char* failure, bool& ok);
     bool CopySample(File::cFileSystem& documents, const cGenString& from, const cGenString& to, bool& ok);
@@ -182,8 +232,15 @@ private:
     std::atomic<int32_t> mMIDIInTransposes[kSlotCount] = {};
     int32_t mSaveVersion = 0;
     uint8_t mActive = 0;
-    bool mSaveAtWork = false;
+    eFailure mFailure = eFailure::kOther;
     std::atomic<bool> mModified{false};
+    // Read from its auto-save, or written to one, and not saved since.
+    bool mAheadOfLastSave = false;
+    // The folder's auto-save this run may replace: the one it read or
+    // wrote, or chose the last save over; empty for none.
+    cAutoSave::tIdentity mAutoSave;
+    // The other run's, found by the auto-save that was refused for it.
+    cAutoSave::tIdentity mAutoSaveFound;
     cAudioEvent mLastMIDIEvent;
     std::atomic<uint32_t> mMIDIEventCounter{0};
 };

@@ -25,6 +25,7 @@
 #include "project/ProjectSlots.h"
 #include "project/SampleRelocatorProjectExport.h"
 #include "project/SampleRelocatorSingleDir.h"
+#include "project/SaveReading.h"
 #include "sequencer/MIDIFileImportReport.h"
 #include "sequencer/MIDIFileOperations.h"
 #include "sequencer/MIDIFileSong.h"
@@ -36,12 +37,13 @@
 
 namespace
 {
-constexpr const char* kProjectFile = "Package.prj";
-constexpr const char* kSongFile = "Package.sng";
-// Read only when the song file does not load; saves never write it.
-constexpr const char* kMIDIFile = "Package.mid";
+constexpr const char* kProjectFile = cSaveReading::kProjectFile;
+constexpr const char* kSongFile = cSaveReading::kSongFile;
+constexpr const char* kMIDIFile = cSaveReading::kMIDIFile;
+constexpr const char* kBankNotLoadedTitle = "Sound Bank Not Loaded";
 
 using tPath = cGenStringFixed<260>;
+using eSource = cSaveReading::eSource;
 
 File::cFileSystem* Documents() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr; }
 
@@ -59,19 +61,6 @@ tPath InFolder(const cGenString& folder, const char* name, const char* suffix = 
     return path;
 }
 
-// ".bak" asks for the backups first, ".as" for the auto-saves; either is
-// cut off the folder's path.
-int32_t TakeLoadMode(cGenString& path)
-{
-    const char* extension = PathGetExtension(path).CStr();
-    const int32_t mode = strcasecmp(extension, "bak") == 0  ? kLoadBackup
-                         : strcasecmp(extension, "as") == 0 ? kLoadAutoSave
-                                                            : kLoadNormal;
-    if (mode != kLoadNormal)
-        PathRemoveExtension(path);
-    return mode;
-}
-
 template <class F>
 void ForEachPackage(F&& visit)
 {
@@ -87,6 +76,9 @@ bool IsInside(const cGenString& path, const cGenString& folder)
            (path.CharAt(length) == 0 || IsPathSeparator(path.CharAt(length)));
 }
 
+// The disk, the user's quota or the largest file allowed is full.
+bool IsNoSpaceError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
 void SetStatus(const char* format, const char* name)
 {
     cGenStringFixed<260> text;
@@ -100,75 +92,203 @@ void SetStatus(const char* format, const char* name)
 // a reader below may end with what it had read, its stop taken for a fault
 // (the pads' samples) or for its end: whichever, the load was stopped, so a
 // stop point added in any reader never passes a half-read project as whole.
-eLoadResult cProject::Load(const cGenString& path)
+eLoadResult cProject::Load(const cGenString& folder, int32_t generation, const cGenString& autoSave)
 {
-    const bool read = ReadFolder(path);
+    const bool read = ReadFolder(folder, generation, autoSave);
     if (!JobQueue::IsCancelRequested())
         return read ? eLoadResult::kLoaded : eLoadResult::kFailed;
     StopLoad();
     return eLoadResult::kStopped;
 }
 
-bool cProject::ReadFolder(const cGenString& path)
+bool cProject::ReadFolder(const cGenString& folder, int32_t mode, const cGenString& autoSave)
 {
     Unload();
-    mPath.Assign(path);
-    const int32_t mode = TakeLoadMode(mPath);
+    mPath.Assign(folder);
     mErrorText.AssignCStr("Unknown Error");
-    mSaveAtWork = false;
+    mFailure = eFailure::kOther;
     mLoadWarning.AssignCStr("");
     mLoadWarningTitle.AssignCStr("");
     cSampleRelocator relocator(mPath, false);
-    cProjectHost& host = GetProjectHost();
     if (!FinishInterruptedSave(mPath))
         return false;
-    if (mode == kLoadAutoSave && !cAutoSave::CheckWhole(mPath, mErrorText))
-        return false;
+    if (mode == kLoadAutoSave)
+        return CheckAutoSaveToTake(autoSave) && ReadAutoSave(relocator);
+    return ReadOneSave(mode == kLoadBackup, relocator) && KnowDeclinedAutoSave();
+}
 
-    host.SetStatusText("Loading sound banks");
-    if (!LoadProjectData(mode, relocator))
+// An auto-save is taken whole or not at all: a document of it that does not
+// read, a bank included, fails it.
+bool cProject::ReadAutoSave(cSampleRelocator& relocator)
+{
+    cSaveReading reading(eSource::kAutoSave);
+    if (!ReadDocuments(reading, relocator))
         return StopLoad();
-    // An auto-save is taken whole or not at all: a bank of it that does not
-    // load fails it.
-    if (mode == kLoadAutoSave && !mLoadWarning.IsEmpty())
+    if (!mLoadWarning.IsEmpty())
     {
         mErrorText.Assign(mLoadWarning);
         return false;
     }
+    if (!reading.IsWhole())
+        return false;
+    return EndRead() && TookAutoSave();
+}
+
+// The save asked for, whole. Where a document of it does not read and the
+// other save reads whole, that one, told; only where neither does, each
+// document from the first save that reads it, told document by document.
+// Nothing of the folder is changed: the next save decides what stays.
+bool cProject::ReadOneSave(bool saveBefore, cSampleRelocator& relocator)
+{
+    const eSource wanted = saveBefore ? eSource::kSaveBefore : eSource::kLastSave;
+    cSaveReading asked(wanted);
+    if (!ReadDocuments(asked, relocator))
+        return StopLoad();
+    if (asked.IsWhole())
+        return EndRead();
+    const eSource other = cSaveReading::OtherSave(wanted);
+    if (Documents()->Exists(InFolder(mPath, kProjectFile, cSaveReading::SuffixOf(other))))
+    {
+        cSaveReading instead(other);
+        RestartRead();
+        if (!ReadDocuments(instead, relocator))
+            return StopLoad();
+        if (instead.IsWhole())
+        {
+            cGenStringFixed<256> text;
+            asked.DescribeOtherSaveOpened(text);
+            TellOtherSave(cSaveReading::DamagedTitle(wanted), text);
+            return EndRead();
+        }
+    }
+    cSaveReading best(wanted, other);
+    RestartRead();
+    if (!ReadDocuments(best, relocator))
+        return StopLoad();
+    if (!best.IsRead(kProjectFile) || !best.IsRead(kSongFile))
+        return false;
+    cGenStringFixed<256> text;
+    if (best.DescribeMixture(text))
+        TellOtherSave(cSaveReading::DamagedTitle(wanted), text);
+    return EndRead();
+}
+
+// The folder's documents, each from the first of the reading's saves that
+// reads it: the packages' data, "Package.prj", then the song. Every one is
+// tried, so that a reading that falls short names all it missed; the error
+// text is the first fault of the project file or the song. False only when
+// the load was asked to stop.
+bool cProject::ReadDocuments(cSaveReading& reading, cSampleRelocator& relocator)
+{
+    cProjectHost& host = GetProjectHost();
+    host.SetStatusText("Loading sound banks");
+    if (!LoadProjectData(reading, relocator))
+        return false;
 
     host.SetStatusText("Loading project");
-    mErrorText.AssignCStr("The project file could not be opened.");
-    File::cFileSystem* documents = Documents();
-    bool read = false;
-    for (const char* const* suffix = GetLoadSuffixList(*documents, InFolder(mPath, kProjectFile).CStr(), mode);
-         *suffix && !read; ++suffix)
-    {
-        if (JobQueue::IsCancelRequested())
-            return StopLoad();
-        read = Serialise(documents, InFolder(mPath, kProjectFile, *suffix), kRead, &relocator, nullptr);
-    }
+    const bool projectRead = ReadProjectFile(reading, relocator);
+    const cGenStringFixed<256> projectError(mErrorText);
     // Its instruments are read one by one, and the reading may have stopped
     // between them.
     if (JobQueue::IsCancelRequested())
-        return StopLoad();
-    if (!read)
         return false;
-    mName.Assign(mPath);
-    GetProjectDisplayName(mName);
 
     host.SetStatusText("Loading song");
-    if (JobQueue::IsCancelRequested())
-        return StopLoad();
     cSequencer* sequencer = cSequencer::GetInstance();
-    if (!sequencer || !LoadSong(*sequencer, *documents, mode))
-        return false;
+    if (sequencer)
+        LoadSong(*sequencer, *Documents(), reading);
+    else
+        reading.Note(kSongFile, eSource::kNowhere);
+    if (!projectRead)
+        mErrorText.Assign(projectError);
+    return !JobQueue::IsCancelRequested();
+}
+
+// "Package.prj" from the first of the reading's saves that reads it.
+bool cProject::ReadProjectFile(cSaveReading& reading, cSampleRelocator& relocator)
+{
+    mErrorText.AssignCStr("The project file could not be opened.");
+    File::cFileSystem* documents = Documents();
+    for (int32_t index = 0; index < reading.GetSaveCount() && !JobQueue::IsCancelRequested(); ++index)
+    {
+        const eSource save = reading.GetSave(index);
+        const char* const* suffixes =
+            GetLoadSuffixList(*documents, InFolder(mPath, kProjectFile).CStr(), cSaveReading::LoadKindOf(save));
+        for (const char* const* suffix = suffixes; *suffix && !JobQueue::IsCancelRequested(); ++suffix)
+        {
+            if (Serialise(documents, InFolder(mPath, kProjectFile, *suffix), kRead, &relocator, nullptr))
+            {
+                reading.Note(kProjectFile, save);
+                return true;
+            }
+        }
+    }
+    reading.Note(kProjectFile, eSource::kNowhere);
+    return false;
+}
+
+// Between two readings of the folder: nothing of the first stays.
+void cProject::RestartRead()
+{
+    const tPath folder(mPath);
+    Unload();
+    mPath.Assign(folder);
+    mErrorText.AssignCStr("Unknown Error");
+    mLoadWarning.AssignCStr("");
+    mLoadWarningTitle.AssignCStr("");
+}
+
+bool cProject::EndRead()
+{
+    mName.Assign(mPath);
+    GetProjectDisplayName(mName);
     CreateMissingInstrumentTracks();
-    // Read from its auto-save, the project is not what its last save holds:
-    // it counts as changed, so that a close keeps it again rather than the
-    // next start opening the last save in its place.
-    if (mode == kLoadAutoSave)
-        mModified.store(true);
     return true;
+}
+
+// The auto-save the start offered, or whichever the file browser listed
+// (none named), whole: a take reads that one or nothing.
+bool cProject::CheckAutoSaveToTake(const cGenString& autoSave)
+{
+    mAutoSave = cAutoSave::IdentityOf(mPath);
+    if (!autoSave.IsEmpty() && std::strcmp(autoSave.CStr(), mAutoSave.CStr()) != 0)
+    {
+        SetNewerAutoSaveText(mPath);
+        return false;
+    }
+    return cAutoSave::CheckWhole(mPath, mErrorText);
+}
+
+// Read from its auto-save, the project is not what its last save holds: it
+// counts as changed, so that a close keeps it, yet one that changes nothing
+// writes nothing over that auto-save. One that changed while it was read
+// (another run's save of the folder) is not taken.
+bool cProject::TookAutoSave()
+{
+    if (!cAutoSave::IsStillThere(mPath, mAutoSave))
+    {
+        SetNewerAutoSaveText(mPath);
+        return false;
+    }
+    mAheadOfLastSave = true;
+    return true;
+}
+
+// Opened as last saved, the project may replace at its close only the
+// auto-save the user chose the last save over, never one another run left
+// there unseen.
+bool cProject::KnowDeclinedAutoSave()
+{
+    mAutoSave = cAutoSave::DeclinedOf(mPath);
+    return true;
+}
+
+// What a load opened in place of the save asked for stands before anything
+// else it would tell.
+void cProject::TellOtherSave(const char* title, const cGenString& text)
+{
+    mLoadWarning.Assign(text);
+    mLoadWarningTitle.AssignCStr(title);
 }
 
 bool cProject::StopLoad()
@@ -200,7 +320,7 @@ bool cProject::FinishInterruptedSave(const cGenString& folder)
         PostStatusNotice("Left alone a save journal in '%s' that Quilwright did not write", name.CStr());
         return true;
     case eInterruptedCommit::kPending:
-        mSaveAtWork = true;
+        mFailure = eFailure::kSaveAtWork;
         if (found.error == EWOULDBLOCK)
             SetSaveAtWorkText(folder);
         else
@@ -219,52 +339,86 @@ bool cProject::FinishInterruptedSave(const cGenString& folder)
 
 void cProject::SetSaveAtWorkText(const cGenString& folder)
 {
-    mSaveAtWork = true;
+    mFailure = eFailure::kSaveAtWork;
     cGenStringFixed<260> name(folder);
     GetProjectDisplayName(name);
     mErrorText.Printf("Another save of '%s' is at work at this moment: try again once it has ended.", name.CStr());
 }
 
+void cProject::SetNewerAutoSaveText(const cGenString& folder)
+{
+    mFailure = eFailure::kNewerAutoSave;
+    cGenStringFixed<260> name(folder);
+    GetProjectDisplayName(name);
+    mErrorText.Printf("Another run of Quilwright auto-saved '%s' meanwhile.", name.CStr());
+}
+
 // A bank that does not load leaves its package with an empty project bank;
-// the project loads all the same and the first fault is the warning. False
-// when the load was asked to stop before every package had read its data.
-bool cProject::LoadProjectData(int32_t mode, cSampleRelocator& relocator)
+// the project loads all the same and the first fault is the warning: the
+// fault of the first save tried. False when the load was asked to stop
+// before every package had read its data.
+bool cProject::LoadProjectData(cSaveReading& reading, cSampleRelocator& relocator)
 {
     bool stopped = false;
     ForEachPackage([&](cInstrumentPackage& package) {
         stopped = stopped || JobQueue::IsCancelRequested();
-        cGenStringFixed<256> error("Unknown Error");
-        if (!stopped && !package.LoadProjectData(mPath, &relocator, mode, error))
-            SetLoadWarning("Sound Bank Not Loaded", error);
+        if (stopped)
+            return;
+        const char* file = package.GetProjectDataFile();
+        const char* document = file ? file : package.GetName();
+        cGenStringFixed<256> fault;
+        for (int32_t index = 0; index < reading.GetSaveCount(); ++index)
+        {
+            cGenStringFixed<256> error("Unknown Error");
+            const eSource save = reading.GetSave(index);
+            if (package.LoadProjectData(mPath, &relocator, cSaveReading::LoadKindOf(save), error))
+            {
+                reading.Note(document, save);
+                return;
+            }
+            if (index == 0)
+                fault.Assign(error);
+        }
+        reading.Note(document, eSource::kNowhere);
+        SetLoadWarning(kBankNotLoadedTitle, fault);
     });
     return !stopped;
 }
 
-// "Package.sng", or else the folder's MIDI file; a refusal names its cause:
-// the song file's own fault, the MIDI file's, or a song file that is not
-// there at all.
-bool cProject::LoadSong(cSequencer& sequencer, File::cFileSystem& documents, int32_t mode)
+// "Package.sng" from the first of the reading's saves that reads it, or else
+// the folder's MIDI file; a refusal names its cause: the song file's own
+// fault, the MIDI file's, or a song file that is not there at all.
+void cProject::LoadSong(cSequencer& sequencer, File::cFileSystem& documents, cSaveReading& reading)
 {
     cGenStringFixed<256> songError;
-    if (sequencer.LoadSong(InFolder(mPath, kSongFile).CStr(), mode, songError))
-        return true;
-    // The auto-save's song or none: never the last save's MIDI file beside it.
-    if (mode == kLoadAutoSave)
+    for (int32_t index = 0; index < reading.GetSaveCount(); ++index)
     {
-        if (!songError.IsEmpty())
-            mErrorText.Assign(songError);
-        return false;
+        const eSource save = reading.GetSave(index);
+        if (sequencer.LoadSong(InFolder(mPath, kSongFile).CStr(), cSaveReading::LoadKindOf(save), songError))
+        {
+            reading.Note(kSongFile, save);
+            return;
+        }
     }
+    // Where no save of the folder holds a song file, the MIDI file is the
+    // song of each; where one does, the MIDI file stands in only once no
+    // save's song reads. Never beside an auto-save.
+    const bool songFile = documents.Exists(InFolder(mPath, kSongFile)) ||
+                          documents.Exists(InFolder(mPath, kSongFile, cSaveReading::SuffixOf(eSource::kSaveBefore)));
+    const bool midiFile = reading.GetSave(0) != eSource::kAutoSave && (!songFile || reading.GetSaveCount() > 1);
     cGenStringFixed<128> midiError;
-    if (ImportSongFromMIDIFile(midiError))
-        return true;
+    if (midiFile && ImportSongFromMIDIFile(midiError))
+    {
+        reading.Note(kSongFile, songFile ? eSource::kMIDIFile : reading.GetSave(0));
+        return;
+    }
+    reading.Note(kSongFile, eSource::kNowhere);
     if (!songError.IsEmpty())
         mErrorText.Assign(songError);
-    else if (documents.Exists(InFolder(mPath, kMIDIFile)))
+    else if (midiFile && documents.Exists(InFolder(mPath, kMIDIFile)))
         mErrorText.Printf("The song file is missing; '%s': %s", kMIDIFile, midiError.CStr());
     else
         mErrorText.AssignCStr("The song file is missing.");
-    return false;
 }
 
 // A folder whose song file is missing or unreadable may still hold the song
@@ -349,7 +503,7 @@ void cProject::CopyRelocatedSamples(const cGenString& folder, const cSampleReloc
 File::cFileSystem* cProject::BeginWriting(const cGenString& folder)
 {
     mErrorText.AssignCStr("");
-    mSaveAtWork = false;
+    mFailure = eFailure::kOther;
     File::cFileSystem* documents = Documents();
     if (documents && documents->CreateFolder(folder))
         return documents;
@@ -378,14 +532,14 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
     // refused while another of the folder is at work, whose files would mix
     // with these. An earlier save cut short is completed before this one
     // begins; one that cannot be is not saved over, file by file, into a
-    // mixture.
+    // mixture. An auto-save replaces only the one this run knows.
     cCommitGroup group(native.CStr());
     if (group.IsFolderTaken())
     {
         SetSaveAtWorkText(folder);
         return false;
     }
-    if (!FinishInterruptedSave(folder))
+    if (!FinishInterruptedSave(folder) || (autoSave && !IsAutoSaveOurs(folder)))
         return false;
     cProjectHost& host = GetProjectHost();
     bool ok = true;
@@ -414,13 +568,17 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
 
     // An auto-save is whole by its manifest, put in place after its files;
     // a save that is whole stands in for the auto-save, which goes with it.
-    if (ok && autoSave && !cAutoSave::Seal(folder))
-        Fail("Couldn't finish the auto-save", ok);
+    cAutoSave::tIdentity sealed;
+    cGenStringFixed<256> problem;
+    if (ok && autoSave && !cAutoSave::Seal(folder, sealed, problem))
+        Fail(problem.CStr(), ok);
     if (ok && !autoSave)
         cAutoSave::Remove(folder);
     // Every file of the folder is replaced together, or none is.
     if (ok && !group.Commit())
         Fail("Couldn't replace the project's files", ok);
+    if (!ok && IsNoSpaceError(group.GetWriteError()))
+        mFailure = eFailure::kNoSpace;
     if (!songSaved)
         return false;
     if (ok && !autoSave)
@@ -430,8 +588,31 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
     }
     mPath.Assign(folder);
     if (ok)
-        mModified.store(false);
+        Saved(autoSave, sealed);
     return ok;
+}
+
+// The folder's auto-save is the one this run read, wrote or chose the last
+// save over, or there is none: another run's, written since, is never
+// replaced unasked.
+bool cProject::IsAutoSaveOurs(const cGenString& folder)
+{
+    mAutoSaveFound = cAutoSave::IdentityOf(folder);
+    if (std::strcmp(mAutoSaveFound.CStr(), mAutoSave.CStr()) == 0)
+        return true;
+    SetNewerAutoSaveText(folder);
+    return false;
+}
+
+void cProject::ReplaceFoundAutoSave() { mAutoSave.Assign(mAutoSaveFound); }
+
+// Written, the project is what its folder holds: its last save, or the
+// auto-save beside it, which this run may replace again.
+void cProject::Saved(bool autoSave, const cGenString& sealed)
+{
+    mModified.store(false);
+    mAheadOfLastSave = autoSave;
+    mAutoSave.Assign(sealed);
 }
 
 bool cProject::Export(const cGenString& folder)

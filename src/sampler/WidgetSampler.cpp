@@ -37,6 +37,10 @@ constexpr uint32_t kAnchorsFromRightEdge = 0x1135;
 
 File::cFileSystem* TempMount() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Tmp") : nullptr; }
 
+// The question when OK would write over a file outside the project.
+constexpr const char* kOverFileQuestion = "Save the changes over '%s'?";
+constexpr const char* kOverFileWarning = "Other projects may use that file: Save As... leaves it as it is.";
+
 // A path's file name without folder and extension.
 cGenStringFixed<260> DisplayName(const char* path)
 {
@@ -44,6 +48,18 @@ cGenStringFixed<260> DisplayName(const char* path)
     name = PathGetFileName(cGenString(path));
     PathRemoveExtension(name);
     return name;
+}
+
+// Names the file as the user knows it ("User/Samples/My Kit/tom.wav"),
+// shortened in its middle where the line is too narrow for all of it.
+void AskAboutTheFileOutside(cWidgetAlert& alert, const char* path)
+{
+    cGenStringFixed<64> bare;
+    bare.Printf(kOverFileQuestion, "");
+    cGenStringFixed<260> shown(path);
+    alert.textFont.TruncateMiddle(shown, cWidgetAlert::GetLineWidth() - alert.textFont.GetTextWidth(bare.CStr()));
+    alert.firstLine.Printf(kOverFileQuestion, shown.CStr());
+    alert.secondLine.AssignCStr(kOverFileWarning);
 }
 } // namespace
 
@@ -202,7 +218,10 @@ void cWidgetSampler::ShowKeepChangesQuestion()
     mSaveState = kSaveAsking;
     alert->Reset(kAlertStyle);
     alert->SetName("Sample Modified");
-    alert->firstLine.Printf("Keep changes to '%s'?", DisplayName(mSample->GetPath()).CStr());
+    if (SavesOverAFileOutsideTheProject())
+        AskAboutTheFileOutside(*alert, mSample->GetPath());
+    else
+        alert->firstLine.Printf("Keep changes to '%s'?", DisplayName(mSample->GetPath()).CStr());
     alert->SetButton(kAlertNo, "Discard");
     alert->SetButton(kAlertOther, "Save As...");
     alert->SetButton(kAlertCancel, "Cancel");
@@ -254,6 +273,15 @@ bool cWidgetSampler::IsReadOnly(const char* path)
     PathStripToDirectory(folder);
     folder.RemoveTrailingSeparator();
     return (mHost.GetFolderProtection(folder.CStr()) & kFolderReadOnly) != 0;
+}
+
+// OK saves in place: outside the project that is a file of the user's own
+// (a pad loaded without copying plays it), which other projects may play
+// too. Installed samples are never written over (OK asks for a name).
+bool cWidgetSampler::SavesOverAFileOutsideTheProject()
+{
+    const char* path = mSample->GetPath();
+    return *path && !IsReadOnly(path) && !PathIsInsideFolder(cGenString(path), cGenString(mHost.GetProjectFolder()));
 }
 
 void cWidgetSampler::ShowSaveAsBrowser()

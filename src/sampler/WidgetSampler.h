@@ -127,6 +127,7 @@ private:
     void ShowSaveAsBrowser();
     intptr_t OnSaveAsChosen(intptr_t result, cWidgetFileBrowser* browser);
     bool IsReadOnly(const char* path);
+    bool SavesOverAFileOutsideTheProject();
     void StartSave(const char* path);
     intptr_t OnSaveDone(cWidgetProgress::cJob* job, cWidgetProgress* overlay);
     void ShowSaveFailed(const char* path);

@@ -112,9 +112,10 @@ public:
     // lock and written after it. False with the reason in the error text
     // (none when the file could not be opened or committed).
     bool SaveSong(const char* path, bool autoSave, cGenString& error);
-    // Tries the name with the suffixes of the load mode (1 normal, 2 the
-    // backup first, 3 the auto-save's file alone, others the name only)
-    // until one reads; with none, a new song and false.
+    // Tries the name with the suffixes of the load mode (GetLoadSuffixList:
+    // 1 normal, 2 the backup first, 3 the auto-save's file alone, 4 the
+    // backup alone, others the name only) until one reads; with none, a new
+    // song and false.
     bool LoadSong(const char* path, int32_t mode, cGenString& error);
     // Mode 1 reads, 2 writes the one file.
     bool SerialiseSong(File::cFileSystem* fileSystem, const char* path, int32_t mode, cGenString& error);

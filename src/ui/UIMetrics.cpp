@@ -11,14 +11,16 @@ struct cUIMetrics
 {
     float textSizes[kTextSizeCount];
     float rowHeight;
-    float smallestText;
 };
 
-// A desktop screen is read from further away than a phone held in the hand:
-// no text there is drawn below 9 px, the sizes asked for smaller included.
-constexpr cUIMetrics kPhoneMetrics = {{10, 11, 9, 12, 6, 7, 8}, 53, 0};
-constexpr cUIMetrics kDesktopMetrics = {{10, 11, 9, 12, 6, 7, 8}, 53, 9};
-constexpr cUIMetrics kTabletMetrics = {{12, 13, 11, 15, 7, 8, 9}, 63, 0};
+constexpr cUIMetrics kPhoneMetrics = {{10, 11, 9, 12, 6, 7, 8}, 53};
+constexpr cUIMetrics kTabletMetrics = {{12, 13, 11, 15, 7, 8, 9}, 63};
+
+// No text on any layout is drawn below a 9 px line, whose capital is 6 px
+// in the font: with fewer rows a capital's bars run together ("4." reads
+// "J."). A phone held close shows fewer pixels, not sharper ones, so the
+// sizes asked for smaller are raised to it there too.
+constexpr float kSmallestLegibleText = 9.0f;
 
 cUIMetrics gUIMetrics = kPhoneMetrics;
 
@@ -50,19 +52,9 @@ void AppendPercentEncoded(cGenString& out, const char* text)
 
 void SetupUIMetrics()
 {
-    switch (gDisplayMetrics.deviceClass)
-    {
-    case kDeviceClassTablet:
-        gUIMetrics = kTabletMetrics;
-        break;
-    case kDeviceClassDesktop:
-        gUIMetrics = kDesktopMetrics;
-        break;
-    default:
-        gUIMetrics = kPhoneMetrics;
-        break;
-    }
-    SetSmallestTextSize(gUIMetrics.smallestText);
+    // The desktop class keeps the phone's sizes.
+    gUIMetrics = gDisplayMetrics.deviceClass == kDeviceClassTablet ? kTabletMetrics : kPhoneMetrics;
+    SetSmallestTextSize(kSmallestLegibleText);
 }
 
 float GetTextSize(int32_t index)

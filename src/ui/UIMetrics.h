@@ -19,7 +19,7 @@ enum eUITextSize : int32_t
 };
 
 // Reads the device class from the display metrics; also sets the smallest
-// size any text is drawn at (9 px at the desktop class, none elsewhere).
+// size any text is drawn at, 9 px at every class.
 void SetupUIMetrics();
 
 // Point sizes handed to the font's size selection.

@@ -1,34 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <initializer_list>
-#include <iterator>
-#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "AppTestSupport.h"
+#include "AutoSaveStarts.h"
 #include "ChildTestProgram.h"
-#include "app/GlobalSettings.h"
-#include "app/MainUI.h"
-#include "app/WidgetStartup.h"
-#include "audio/InstrumentPackageRegistry.h"
-#include "audio/Transport.h"
-#include "base/CriticalSection.h"
-#include "base/ProjectModified.h"
-#include "instruments/synth/AnalogueSynthBank.h"
-#include "instruments/synth/AnalogueSynthPackage.h"
-#include "instruments/synth/AnalogueSynthPresetStore.h"
-#include "project/Project.h"
-#include "project/ProjectList.h"
+#include "CommitStepKill.h"
 #include "project/ui/SetupPanelProject.h"
-#include "sequencer/Sequencer.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetProgress.h"
@@ -42,89 +29,7 @@ namespace AutoSaveOffer
 {
 namespace
 {
-constexpr char kProject[] = "User/Projects/K.prj";
-// The alert zooms in before it takes taps.
-constexpr int kAlertFrames = 20;
-// A start that never settles has failed; the program is let go.
-constexpr int kFrameLimit = 900;
-// The first sound of the project's own bank; its name tells which save it
-// came from.
-const int32_t kSound = cAnalogueSynthPresetStore::MakeId(cAnalogueSynthPresetStore::kProjectBank, 0);
-
-const std::initializer_list<const char*> kLastSaveFiles = {"Package.prj", "Package.sng", "Kest.bnk"};
-const std::initializer_list<const char*> kAutoSaveFiles = {"Package.prj.as", "Package.sng.as", "Kest.bnk.as"};
-
-using tFiles = std::map<std::string, std::string>;
-
-std::string InProject(const char* name) { return InProcessDocuments() + "/" + kProject + "/" + name; }
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "(missing)";
-}
-
-tFiles Files(std::initializer_list<const char*> names)
-{
-    tFiles files;
-    for (const char* name : names)
-        files[name] = ReadFile(InProject(name));
-    return files;
-}
-
-cAnalogueSynthPresetStore& Store()
-{
-    return static_cast<cAnalogueSynthPackage*>(cInstrumentPackageRegistry::GetInstance()->FindPackage("Kest"))
-        ->GetStore();
-}
-
-// The project bank as the program holds it, in the bytes a save writes.
-std::string BankBytes()
-{
-    Store().ExportMapBegin();
-    if (!SaveBank(Store(), cAnalogueSynthPresetStore::kProjectBank, cGenString("User/Bank held"), nullptr, false))
-        return "(not written)";
-    const std::string path = InProcessDocuments() + "/User/Bank held.bnk";
-    const std::string bytes = ReadFile(path);
-    std::filesystem::remove(path);
-    return bytes;
-}
-
-// What a version of the project holds: the song's tempo and the bank's sound.
-struct cVersion
-{
-    float tempo;
-    const char* sound;
-};
-constexpr cVersion kSaved = {100.0f, "Saved"};
-constexpr cVersion kAuto = {112.0f, "Auto"};
-constexpr cVersion kAutoAgain = {120.0f, "Auto again"};
-
-void Change(const cVersion& version)
-{
-    cSequencer* sequencer = cSequencer::GetInstance();
-    {
-        cScopedLock lock(sequencer->GetLock());
-        sequencer->SetTempo(version.tempo);
-    }
-    Store().GetSingle(kSound).SetName(version.sound);
-    MarkProjectModified();
-}
-
-// What a start met and opened.
-struct cOpened
-{
-    bool settled = false;
-    bool offered = false;
-    std::string path;
-    float tempo = 0.0f;
-    std::string sound;
-    std::string bank;
-    bool modified = false;
-    // What an alert about the auto-save said when it offered only the last
-    // save: its lines, joined.
-    std::string instead;
-};
+using namespace AutoSaveStarts;
 
 enum class eAnswer
 {
@@ -139,19 +44,6 @@ enum class eThen
     kEdit,
     kSave,
 };
-
-cProject* CurrentProject() { return cProjectList::GetInstance()->GetCurrentProject(); }
-
-void Record(cOpened& opened)
-{
-    cProject* project = CurrentProject();
-    opened.settled = true;
-    opened.path = project->GetPath().CStr();
-    opened.tempo = gTransport.tempo.load();
-    opened.sound = Store().GetSingle(kSound).Name;
-    opened.modified = project->IsModified();
-    opened.bank = BankBytes();
-}
 
 void Act(eThen then, const cVersion& edit)
 {
@@ -171,61 +63,20 @@ void Act(eThen then, const cVersion& edit)
 cOpened Start(eAnswer answer, eThen then = eThen::kNothing, const cVersion& edit = kSaved)
 {
     cOpened opened;
-    int alertFrames = 0;
-    bool done = false;
-    auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
-        cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (done)
-            return;
-        if (alert->IsShown())
-        {
-            const bool aboutAutoSave = std::string(alert->GetName()).rfind("Autosaved Project '", 0) == 0;
-            const bool takeable = std::string(alert->GetButton(kAlertOK)->GetName()) == "Auto Save";
+    RunStart(
+        [&](cWidgetAlert& alert) {
+            const bool aboutAutoSave = std::string(alert.GetName()).rfind("Autosaved Project '", 0) == 0;
+            const bool takeable = std::string(alert.GetButton(kAlertOK)->GetName()) == "Auto Save";
             opened.offered = opened.offered || (aboutAutoSave && takeable);
             if (aboutAutoSave && !takeable)
-                opened.instead = std::string(alert->firstLine.CStr()) + (alert->secondLine.IsEmpty() ? "" : " ") +
-                                 alert->secondLine.CStr();
-            if (++alertFrames == kAlertFrames)
-                ClickWidget(alert->GetButton(answer == eAnswer::kAutoSave && takeable ? kAlertOK : kAlertNo));
-            return;
-        }
-        alertFrames = 0;
-        if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
-            return;
-        done = true;
-        Record(opened);
-        Act(then, edit);
-        PushQuit();
-    });
-    EXPECT_EQ(RunInProcess(application), kExitNormal);
-    EXPECT_TRUE(opened.settled) << "the start never settled";
+                opened.instead = AlertText(alert);
+            return answer == eAnswer::kAutoSave && takeable ? kAlertOK : kAlertNo;
+        },
+        [&] {
+            Record(opened);
+            Act(then, edit);
+        });
     return opened;
-}
-
-// A returning user's first start: the new project, changed to the saved
-// version, saved as K, which stays the recent project.
-void SaveK()
-{
-    EmptyInProcessDocumentsOfAReturningUser();
-    bool saved = false;
-    auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
-        if (saved || cMainUI::GetInstance()->GetStartup()->GetState() != cWidgetStartup::kFinished)
-            return;
-        Change(kSaved);
-        saved = CurrentProject()->Save(cGenString(kProject), false);
-        cGlobalSettings::GetInstance()->SetRecentProject(kProject);
-        PushQuit();
-    });
-    ASSERT_EQ(RunInProcess(application), kExitNormal);
-    ASSERT_TRUE(saved);
-}
-
-void ExpectOpened(const cOpened& opened, const cVersion& version)
-{
-    EXPECT_EQ(opened.path, kProject);
-    EXPECT_EQ(opened.tempo, version.tempo);
-    EXPECT_EQ(opened.sound, version.sound) << "the song of one save, the bank of another";
 }
 
 // The first two starts of every row: K saved, then changed at the next
@@ -371,7 +222,7 @@ TEST(AutoSaveOfferTest, AnArchiveCarryingAnAutoSaveOpensAsItsLastSaveOverTheNext
     });
     ASSERT_EQ(RunInProcess(application), kExitNormal);
     ASSERT_EQ(imported, kCarried);
-    const std::string carriedBank = ReadFile(InProcessDocuments() + "/" + kCarried + "/Kest.bnk");
+    const std::string carriedBank = ReadBytes(InProcessDocuments() + "/" + kCarried + "/Kest.bnk");
     EXPECT_TRUE(carriedBank == history.lastSave.at("Kest.bnk"));
     for (const char* label : {"the next start", "the start after"})
     {
@@ -386,24 +237,58 @@ TEST(AutoSaveOfferTest, AnArchiveCarryingAnAutoSaveOpensAsItsLastSaveOverTheNext
     }
 }
 
+namespace
+{
+// K auto-saved, then its folder changed: offered or not, what the start
+// says of it when it offers only the last save.
+struct cChangedFolder
+{
+    const char* what;
+    std::function<void()> change;
+    bool offered;
+    const char* instead;
+};
+
+// The start that meets the changed folder opens the last save as the folder
+// now holds it, byte for byte, and says why (after trying the auto-save when
+// it offered it); the next two starts open it too, offering nothing, while
+// the auto-save stays for the file browser to list.
+void ExpectTheLastSaveOpensAndSaysWhy(const cChangedFolder& row)
+{
+    SCOPED_TRACE(row.what);
+    const cHistory history = SaveAndAutoSaveK();
+    row.change();
+    const tFiles lastSave = Files(kLastSaveFiles);
+    const cOpened third = Start(eAnswer::kAutoSave);
+    EXPECT_EQ(third.offered, row.offered);
+    EXPECT_EQ(third.instead, row.instead);
+    ExpectOpened(third, kSaved);
+    EXPECT_TRUE(third.bank == history.lastSave.at("Kest.bnk")) << "not the last save's bank";
+    EXPECT_FALSE(third.modified);
+    for (const char* label : {"the next start", "the start after"})
+    {
+        SCOPED_TRACE(label);
+        const cOpened next = Start(eAnswer::kAutoSave);
+        EXPECT_FALSE(next.offered);
+        EXPECT_EQ(next.instead, "");
+        ExpectOpened(next, kSaved);
+    }
+    EXPECT_TRUE(Files(kLastSaveFiles) == lastSave) << "a start changed the last save";
+    EXPECT_TRUE(std::filesystem::exists(InProject("Package.prj.as"))) << "declined, not deleted";
+}
+} // namespace
+
 // An auto-save that is not whole is never offered nor taken in part: one
 // whose file changed after it was written is not offered, and the start
 // says why, with the last save as the one choice; an earlier version's,
 // which has no manifest and is offered, fails whole when a file of it does
-// not read, and the start says so and opens the last save. Either way the
-// next two starts open the last save, byte for byte, offering nothing.
+// not read, and the start says so and opens the last save.
 TEST(AutoSaveOfferTest, AnAutoSaveThatIsNotWholeOpensTheLastSaveAndSaysWhyOverTheNextTwoStarts)
 {
-    const struct
-    {
-        const char* what;
-        std::function<void()> damage;
-        bool offered;
-        const char* instead;
-    } rows[] = {
+    const cChangedFolder rows[] = {
         {"a file of it changed",
          [] {
-             std::string song = ReadFile(InProject("Package.sng.as"));
+             std::string song = ReadBytes(InProject("Package.sng.as"));
              song[song.size() / 2] = char(song[song.size() / 2] ^ 1);
              std::ofstream(InProject("Package.sng.as"), std::ios::binary) << song;
          },
@@ -416,99 +301,255 @@ TEST(AutoSaveOfferTest, AnAutoSaveThatIsNotWholeOpensTheLastSaveAndSaysWhyOverTh
          true, "The auto-saved version couldn't be loaded: Song file is not the expected size."},
     };
     for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.what);
-        const cHistory history = SaveAndAutoSaveK();
-        row.damage();
-        const cOpened third = Start(eAnswer::kAutoSave);
-        EXPECT_EQ(third.offered, row.offered);
-        EXPECT_EQ(third.instead, row.instead);
-        ExpectOpened(third, kSaved);
-        EXPECT_TRUE(third.bank == history.lastSave.at("Kest.bnk")) << "not the last save's bank";
-        EXPECT_FALSE(third.modified);
-        for (const char* label : {"the next start", "the start after"})
-        {
-            SCOPED_TRACE(label);
-            const cOpened next = Start(eAnswer::kAutoSave);
-            EXPECT_FALSE(next.offered);
-            EXPECT_EQ(next.instead, "");
-            ExpectOpened(next, kSaved);
-        }
-        EXPECT_TRUE(Files(kLastSaveFiles) == history.lastSave) << "a start changed the last save";
-    }
+        ExpectTheLastSaveOpensAndSaysWhy(row);
 }
 
+// The folder's last save replaced from outside after the auto-save was made
+// (a sync, a copy, a restore bringing another save of K): the auto-save,
+// made over the save before, is no more offered as a more recent version.
+TEST(AutoSaveOfferTest, AnAutoSaveIsOfferedOnlyOverTheSaveItWasMadeFromOverTheNextTwoStarts)
+{
+    ExpectTheLastSaveOpensAndSaysWhy(
+        {"the project file replaced by another save's",
+         [] {
+             std::string project = ReadBytes(InProject("Package.prj"));
+             const size_t version = project.find("SaveVersion=\"") + std::strlen("SaveVersion=\"");
+             project.insert(version, "7");
+             std::ofstream(InProject("Package.prj"), std::ios::binary) << project;
+         },
+         false, "The auto-saved version was made from another save: 'Package.prj' was replaced since."});
+}
+
+// A manifest made by hand that names only the auto-save's project file,
+// beside song and bank files it does not name: "Auto Save" would read a
+// mixture of what it names and what it does not, so it is not offered.
+TEST(AutoSaveOfferTest, AnAutoSaveIsTakenOnlyFromTheFilesItsManifestNamesOverTheNextTwoStarts)
+{
+    ExpectTheLastSaveOpensAndSaysWhy({"a manifest naming only the project file",
+                                      [] {
+                                          const std::string manifest = ReadBytes(InProject("AutoSave.manifest"));
+                                          const size_t line = manifest.find("Package.prj.as\t");
+                                          std::ofstream(InProject("AutoSave.manifest"), std::ios::binary)
+                                              << "auto-save manifest 1\n"
+                                              << manifest.substr(line, manifest.find('\n', line) - line + 1);
+                                      },
+                                      false,
+                                      "The auto-saved version is incomplete: 'Kest.bnk.as' is not one of its files."});
+}
+
+// Two runs of the program on one project folder: a restart while the last
+// run's exit auto-save is still at work (a slow disk holds it between two
+// steps of its commit), or a second instance open beside the first. Each
+// run acts only on the auto-save it read or was offered: a decline never
+// hides the one another run wrote since, an alert that says to try again
+// lets the user try again, and a close replaces another run's auto-save
+// only when the user chooses to; over the next two starts the work the
+// other run kept is still offered.
 namespace
 {
-constexpr char kInstanceChild[] = "AutoSaveOfferInstancesTest.DISABLED_OneInstance";
+using namespace AutoSaveStarts;
 
-// Another instance of the program on the same data home, run as a copy of
-// this test program: it tells when its start has settled, then waits for
-// the word to close, changing the project first or not.
-struct cInstance
+// What the other run changes K to before it closes.
+constexpr cVersion kOtherRun = {140.0f, "Other run"};
+constexpr char kOtherRunChild[] = "AutoSaveOfferInstancesTest.DISABLED_OneInstance";
+
+// Another run of the program on the same data home, a copy of this test
+// program: it takes the auto-save offered or declines it, tells when its
+// start has settled, then waits for the word to close, changing the project
+// first or not. Its exit may be held at the renames named.
+struct cOtherRun
 {
     pid_t pid = -1;
     int ready = -1;
     int command = -1;
+    bool ended = false;
 };
 
 void KeepFromChildren(int fd) { fcntl(fd, F_SETFD, FD_CLOEXEC); }
 
-cInstance StartInstance()
+cOtherRun StartOtherRun(bool take, const char* holds = "")
 {
-    cInstance instance;
+    cOtherRun run;
     int ready[2], command[2];
     if (pipe(ready) != 0 || pipe(command) != 0)
-        return instance;
+        return run;
     KeepFromChildren(ready[0]);
     KeepFromChildren(command[1]);
-    instance.pid = StartChildTest(kInstanceChild, {"QUIL_INSTANCE_CHILD=" + std::to_string(ready[1]) + " " +
-                                                   std::to_string(command[0]) + " " + InProcessDataHome()});
+    run.pid = StartChildTest(kOtherRunChild,
+                             {"QUIL_INSTANCE_CHILD=" + std::to_string(ready[1]) + " " + std::to_string(command[0]) +
+                                  " " + (take ? "take" : "decline") + " " + InProcessDataHome(),
+                              std::string("QUIL_INSTANCE_HOLDS=") + holds});
     close(ready[1]);
     close(command[0]);
-    instance.ready = ready[0];
-    instance.command = command[1];
+    run.ready = ready[0];
+    run.command = command[1];
     char mark = 0;
-    if (instance.pid < 0 || read(instance.ready, &mark, 1) != 1 || mark != 'R')
-        ADD_FAILURE() << "the instance's start never settled";
-    return instance;
+    if (run.pid < 0 || read(run.ready, &mark, 1) != 1 || mark != 'R')
+        ADD_FAILURE() << "the other run's start never settled";
+    return run;
 }
 
-void CloseInstance(cInstance& instance, bool edited)
+// The other run closes, with its change or without.
+void TellToClose(cOtherRun& run, bool changed)
 {
-    const char command = edited ? 'E' : 'C';
-    EXPECT_EQ(write(instance.command, &command, 1), 1);
-    close(instance.command);
-    close(instance.ready);
+    const char command = changed ? 'E' : 'C';
+    EXPECT_EQ(write(run.command, &command, 1), 1);
+}
+
+// Until its exit stands still at the next rename held.
+void WaitUntilHeld(const cOtherRun& run)
+{
     int status = 0;
-    EXPECT_EQ(waitpid(instance.pid, &status, 0), instance.pid);
+    ASSERT_EQ(waitpid(run.pid, &status, WUNTRACED), run.pid);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the other run ended before its exit was held: " << status;
+}
+
+void LetGoOn(const cOtherRun& run)
+{
+    if (!run.ended)
+        kill(run.pid, SIGCONT);
+}
+
+void WaitUntilEnded(cOtherRun& run)
+{
+    if (run.ended)
+        return;
+    run.ended = true;
+    close(run.command);
+    close(run.ready);
+    int status = 0;
+    EXPECT_EQ(waitpid(run.pid, &status, 0), run.pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitNormal) << status;
+}
+
+// The alerts a start may meet about K's auto-save and its close.
+bool IsOffer(cWidgetAlert& alert) { return std::string(alert.GetButton(kAlertOK)->GetName()) == "Auto Save"; }
+bool OffersTryAgain(cWidgetAlert& alert) { return std::string(alert.GetButton(kAlertOK)->GetName()) == "Try Again"; }
+bool IsAboutAnotherRunsAutoSave(cWidgetAlert& alert)
+{
+    return std::string(alert.GetName()).rfind("Newer Auto-Save of Project '", 0) == 0;
+}
+bool IsHeldClose(cWidgetAlert& alert)
+{
+    return IsAboutAnotherRunsAutoSave(alert) || std::string(alert.GetName()).rfind("Failed to Save Project '", 0) == 0;
+}
+
+// What the user does at a start: the button each alert gets, once
+// whatever must happen first has happened; and, once the start has
+// settled, what the user does before closing.
+struct cUser
+{
+    std::function<int32_t(cWidgetAlert& alert)> answer;
+    std::function<void()> settled;
+};
+
+// One start in this process, closed once settled; alerts of the close are
+// answered too.
+cOpened RunStart(const cUser& user)
+{
+    cOpened opened;
+    int alertFrames = 0;
+    bool closing = false;
+    auto* application = new cScriptedApplication(kFrameLimit * 2, [&](cScriptedApplication&, int) {
+        cMainUI* ui = cMainUI::GetInstance();
+        cWidgetAlert* alert = ui->GetAlert();
+        if (alert->IsShown())
+        {
+            opened.offered = opened.offered || (!closing && IsOffer(*alert));
+            // An answer may show the next alert at once: its frames count anew.
+            if (++alertFrames < kAlertFrames)
+                return;
+            alertFrames = 0;
+            ClickWidget(alert->GetButton(user.answer(*alert)));
+            return;
+        }
+        alertFrames = 0;
+        if (closing || ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
+            return;
+        closing = true;
+        Record(opened);
+        if (user.settled)
+            user.settled();
+        PushQuit();
+    });
+    EXPECT_EQ(RunInProcess(application), kExitNormal);
+    EXPECT_TRUE(opened.settled) << "the start never settled";
+    return opened;
+}
+
+// Takes what is offered, declines what is not, and closes untouched.
+cOpened TakeWhatIsOffered()
+{
+    return RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertOK : kAlertNo; }, nullptr});
+}
+
+// K saved and auto-saved; another run took that auto-save. On a slow disk
+// it has already changed K and is closing, its exit held at the first
+// rename named; as a second instance it waits for the word to close.
+cOtherRun AnotherRunTookTheAutoSave(bool slowDisk, const char* holds)
+{
+    SaveAndAutoSaveK();
+    cOtherRun other = StartOtherRun(true, slowDisk ? holds : "");
+    if (slowDisk)
+    {
+        TellToClose(other, true);
+        WaitUntilHeld(other);
+    }
+    return other;
+}
+
+// The next two starts each offer the other run's auto-save (or the version
+// expected) and open it; taken and closed untouched, it stays offered.
+void ExpectTheNextTwoStartsOffer(const cVersion& version)
+{
+    for (const char* label : {"the next start", "the start after"})
+    {
+        SCOPED_TRACE(label);
+        const cOpened next = TakeWhatIsOffered();
+        EXPECT_TRUE(next.offered) << "the other run's work is no longer offered";
+        ExpectOpened(next, version);
+    }
 }
 } // namespace
 
-// The instance a parent asked for, its pipes and the data home named in the
-// environment; it leaves with the program's exit status.
+// The other run a parent asked for, its pipes and the data home named in the
+// environment, its exit held where asked; it leaves with the program's exit
+// status.
 TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
 {
     const char* request = std::getenv("QUIL_INSTANCE_CHILD");
+    const char* holds = std::getenv("QUIL_INSTANCE_HOLDS");
     ASSERT_NE(request, nullptr);
     int readyFd = -1, commandFd = -1;
-    char dataHome[4096] = {};
-    ASSERT_EQ(std::sscanf(request, "%d %d %4095s", &readyFd, &commandFd, dataHome), 3);
+    char answer[16] = {}, dataHome[4096] = {};
+    ASSERT_EQ(std::sscanf(request, "%d %d %15s %4095s", &readyFd, &commandFd, answer, dataHome), 4);
+    const bool take = std::string(answer) == "take";
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("XDG_DATA_HOME", dataHome, 1);
     fcntl(commandFd, F_SETFL, O_NONBLOCK);
+
+    class cHeldApplication : public cScriptedApplication
+    {
+    public:
+        using cScriptedApplication::cScriptedApplication;
+        bool HandleTerminate() override
+        {
+            HoldAtRenamesTo(holds.c_str());
+            return cScriptedApplication::HandleTerminate();
+        }
+        std::string holds;
+    };
     bool ready = false, closing = false;
     int alertFrames = 0;
-    auto* application = new cScriptedApplication(0, [&](cScriptedApplication&, int) {
+    auto* application = new cHeldApplication(0, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
         if (closing)
             return;
-        if (ui->GetAlert()->IsShown())
+        if (cWidgetAlert* alert = ui->GetAlert(); alert->IsShown())
         {
             if (++alertFrames == kAlertFrames)
-                ClickWidget(ui->GetAlert()->GetButton(kAlertNo));
+                ClickWidget(alert->GetButton(take && IsOffer(*alert) ? kAlertOK : kAlertNo));
             return;
         }
         if (!ready)
@@ -521,11 +562,12 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
         char command = 0;
         const ssize_t count = read(commandFd, &command, 1);
         if (count == 1 && command == 'E')
-            Change(kAuto);
+            Change(take ? kOtherRun : kAuto);
         closing = count >= 0;
         if (closing)
             PushQuit();
     });
+    application->holds = holds ? holds : "";
     int status = 0;
     {
         cPlatformShell shell(application, GetProgramRendererHooks());
@@ -542,21 +584,153 @@ TEST(AutoSaveOfferInstancesTest, TheInstanceThatAutoSavedIsOfferedWhicheverClose
     {
         SCOPED_TRACE(changedClosesFirst ? "the changed one closes first" : "the untouched one closes first");
         ASSERT_NO_FATAL_FAILURE(SaveK());
-        cInstance untouched = StartInstance();
-        cInstance changed = StartInstance();
-        if (changedClosesFirst)
+        cOtherRun untouched = StartOtherRun(false);
+        cOtherRun changed = StartOtherRun(false);
+        for (cOtherRun* run : changedClosesFirst ? std::initializer_list<cOtherRun*>{&changed, &untouched}
+                                                 : std::initializer_list<cOtherRun*>{&untouched, &changed})
         {
-            CloseInstance(changed, true);
-            CloseInstance(untouched, false);
+            TellToClose(*run, run == &changed);
+            WaitUntilEnded(*run);
+        }
+        const cOpened next = TakeWhatIsOffered();
+        EXPECT_TRUE(next.offered);
+        ExpectOpened(next, kAuto);
+    }
+}
+
+// The other run took K's auto-save, changed it and is closing when this
+// run starts and is offered the auto-save as it was. On a slow disk the
+// other run's exit is held, first before its commit's journal, then inside
+// the commit: "Auto Save" is then refused while that save is at work, and
+// the alert lets the user try again, or open the last save declining
+// nothing. With a second instance open, the other run's exit ends while the
+// offer shows, and "My Last Save" declines the auto-save offered, which is
+// no longer there. Either way the next two starts offer the other run's.
+TEST(AutoSaveOfferInstancesTest, ADeclineOrARetryAtTheStartNeverHidesTheAutoSaveAnotherRunWrote)
+{
+    enum class eAfter
+    {
+        kMyLastSave,
+        kTryAgain,
+    };
+    const struct
+    {
+        const char* name;
+        bool slowDisk;
+        eAfter after;
+        cVersion opens;
+    } rows[] = {
+        {"a slow disk, My Last Save once refused", true, eAfter::kMyLastSave, kSaved},
+        {"a slow disk, Try Again once refused", true, eAfter::kTryAgain, kOtherRun},
+        {"a second instance, My Last Save", false, eAfter::kMyLastSave, kSaved},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        cOtherRun other = AnotherRunTookTheAutoSave(row.slowDisk, "Commit.journal Kest.bnk.as");
+        int offers = 0;
+        std::string refusal;
+        const cOpened opened = RunStart({[&](cWidgetAlert& alert) {
+                                             if (IsOffer(alert) && ++offers == 1)
+                                             {
+                                                 if (!row.slowDisk)
+                                                 {
+                                                     TellToClose(other, true);
+                                                     WaitUntilEnded(other);
+                                                     return kAlertNo;
+                                                 }
+                                                 LetGoOn(other);
+                                                 WaitUntilHeld(other);
+                                                 return kAlertOK;
+                                             }
+                                             if (IsOffer(alert))
+                                                 return kAlertOK;
+                                             refusal = alert.firstLine.CStr();
+                                             LetGoOn(other);
+                                             WaitUntilEnded(other);
+                                             return row.after == eAfter::kTryAgain && OffersTryAgain(alert) ? kAlertOK
+                                                                                                            : kAlertNo;
+                                         },
+                                         nullptr});
+        LetGoOn(other);
+        WaitUntilEnded(other);
+        EXPECT_EQ(offers, row.after == eAfter::kTryAgain ? 2 : 1);
+        if (row.slowDisk)
+        {
+            EXPECT_EQ(refusal.rfind("Another save of 'K' is at work at this moment:", 0), 0u) << refusal;
+        }
+        ExpectOpened(opened, row.opens);
+        ExpectTheNextTwoStartsOffer(kOtherRun);
+    }
+}
+
+// This run took K's auto-save while the other run, which had taken it too,
+// changed it and was closing (its exit held on a slow disk, or a second
+// instance). Closed untouched, this run writes nothing over the other run's
+// auto-save; changed, its close says another run auto-saved K since and
+// lets the user replace that auto-save or close without these changes.
+// The next two starts offer what the user chose to keep.
+TEST(AutoSaveOfferInstancesTest, ACloseReplacesAnotherRunsAutoSaveOnlyWhenTheUserChooses)
+{
+    enum class eClose
+    {
+        kUntouched,
+        kDontSave,
+        kReplaceIt,
+    };
+    const struct
+    {
+        const char* name;
+        bool slowDisk;
+        eClose close;
+        cVersion offered;
+    } rows[] = {
+        {"a slow disk, closed untouched", true, eClose::kUntouched, kOtherRun},
+        {"a slow disk, changed, Don't Save", true, eClose::kDontSave, kOtherRun},
+        {"a slow disk, changed, Replace It", true, eClose::kReplaceIt, kAutoAgain},
+        {"a second instance, closed untouched", false, eClose::kUntouched, kOtherRun},
+        {"a second instance, changed, Don't Save", false, eClose::kDontSave, kOtherRun},
+        {"a second instance, changed, Replace It", false, eClose::kReplaceIt, kAutoAgain},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        cOtherRun other = AnotherRunTookTheAutoSave(row.slowDisk, "Commit.journal");
+        std::string asked, advice;
+        const cOpened opened = RunStart({[&](cWidgetAlert& alert) {
+                                             if (!IsHeldClose(alert))
+                                                 return IsOffer(alert) ? kAlertOK : kAlertNo;
+                                             // The close waits for the other run's save.
+                                             LetGoOn(other);
+                                             WaitUntilEnded(other);
+                                             if (!IsAboutAnotherRunsAutoSave(alert))
+                                                 return kAlertOK;
+                                             asked = alert.firstLine.CStr();
+                                             advice = alert.secondLine.CStr();
+                                             return row.close == eClose::kReplaceIt ? kAlertOK : kAlertNo;
+                                         },
+                                         [&] {
+                                             if (!row.slowDisk)
+                                             {
+                                                 TellToClose(other, true);
+                                                 WaitUntilEnded(other);
+                                             }
+                                             if (row.close != eClose::kUntouched)
+                                                 Change(kAutoAgain);
+                                         }});
+        LetGoOn(other);
+        WaitUntilEnded(other);
+        ExpectOpened(opened, kAuto);
+        if (row.close == eClose::kUntouched)
+        {
+            EXPECT_EQ(asked, "");
         }
         else
         {
-            CloseInstance(untouched, false);
-            CloseInstance(changed, true);
+            EXPECT_EQ(asked, "Another run of Quilwright auto-saved 'K' meanwhile.");
+            EXPECT_EQ(advice, "Replace it with these changes, or close with Don't Save.");
         }
-        const cOpened next = Start(eAnswer::kAutoSave);
-        EXPECT_TRUE(next.offered);
-        ExpectOpened(next, kAuto);
+        ExpectTheNextTwoStartsOffer(row.offered);
     }
 }
 } // namespace AutoSaveOffer

@@ -18,6 +18,7 @@
 #include "AppTestSupport.h"
 #include "ChildTestProgram.h"
 #include "KillHarness.h"
+#include "ProgramStarts.h"
 #include "app/GlobalSettings.h"
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
@@ -435,30 +436,16 @@ struct cSeen
 cSeen StartAndClose(int32_t answer)
 {
     cSeen seen;
-    int alertFrames = 0;
-    bool done = false;
-    auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
-        cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (done)
-            return;
-        if (alert->IsShown())
-        {
-            seen.offered = seen.offered || std::string(alert->GetName()).rfind("Autosaved Project", 0) == 0;
-            if (++alertFrames == 20)
-                ClickWidget(alert->GetButton(answer));
-            return;
-        }
-        if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
-            return;
-        done = true;
-        seen.path = cProjectList::GetInstance()->GetCurrentProject()->GetPath().CStr();
-        seen.tempo = gTransport.tempo.load();
-        seen.whole = Store().GetSingle(kSound).Name == SoundNameOf(seen.tempo);
-        PushQuit();
-    });
-    EXPECT_EQ(RunInProcess(application), kExitNormal);
-    EXPECT_TRUE(done) << "the start never settled";
+    ProgramStarts::RunStart(
+        [&](cWidgetAlert& alert) {
+            seen.offered = seen.offered || std::string(alert.GetName()).rfind("Autosaved Project", 0) == 0;
+            return answer;
+        },
+        [&] {
+            seen.path = cProjectList::GetInstance()->GetCurrentProject()->GetPath().CStr();
+            seen.tempo = gTransport.tempo.load();
+            seen.whole = Store().GetSingle(kSound).Name == SoundNameOf(seen.tempo);
+        });
     return seen;
 }
 

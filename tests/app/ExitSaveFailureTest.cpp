@@ -71,7 +71,7 @@ struct cFound
     std::string folder;
     tFiles lastSave;
     int heldCloses = 0;
-    std::string alertTitle, alertReason;
+    std::string alertTitle, alertReason, alertAdvice;
     bool shown = false, lastSaveKept = false, running = false;
     bool modifiedAfterCancel = false;
     bool letGo = false;
@@ -150,6 +150,7 @@ private:
     {
         mFound.alertTitle = alert->GetName();
         mFound.alertReason = alert->firstLine.CStr();
+        mFound.alertAdvice = alert->secondLine.CStr();
         mFound.shown = (SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_SHOWN) != 0;
         mFound.lastSaveKept = FolderContents(mFound.folder) == mFound.lastSave;
         // Nothing the close stopped stays stopped while the user chooses.
@@ -217,6 +218,7 @@ TEST(ExitSaveFailureTest, AFullDiskHoldsTheCloseUntilTheUserChoosesAndTheLastSav
         EXPECT_NE(said.find("couldn't save the changes to project"), std::string::npos) << said;
         EXPECT_EQ(found.alertTitle.rfind("Failed to Save Project '", 0), 0u) << found.alertTitle;
         EXPECT_FALSE(found.alertReason.empty());
+        EXPECT_EQ(found.alertAdvice, "Free some space and retry, or close with Don't Save.");
         EXPECT_TRUE(found.shown) << "the window stayed off the screen while the close waited";
         EXPECT_TRUE(found.lastSaveKept) << "the failed auto-save changed the project's last save";
         EXPECT_TRUE(found.running) << "audio, MIDI or the jobs stayed stopped while the close waited";
@@ -401,4 +403,46 @@ TEST(ExitSaveFailureTest, ACloseHeldByAnotherSaveAdvisesWaitingAndTellsOfTheMixd
     EXPECT_TRUE(found.questionStayed) << "the question gave way before it was answered";
     EXPECT_EQ(found.afterCancel, "Mixdown Cancelled");
     EXPECT_EQ(found.afterCancelLine, "No mixdown files were saved.");
+}
+
+// A close held for another cause than space (a folder where the auto-save's
+// list of files goes) says that cause, and advises no freeing of space.
+TEST(ExitSaveFailureTest, AHeldCloseSaysItsCauseAndAdvisesFreeingSpaceOnlyForAFullDisk)
+{
+    EmptyInProcessDocumentsOfAReturningUser();
+    std::string folder, title, reason, advice;
+    int alertFrames = 0;
+    bool closing = false;
+    auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
+        cMainUI* ui = cMainUI::GetInstance();
+        cWidgetAlert* alert = ui->GetAlert();
+        if (alert->IsShown())
+        {
+            if (++alertFrames < kAlertFrames)
+                return;
+            alertFrames = 0;
+            title = alert->GetName();
+            reason = alert->firstLine.CStr();
+            advice = alert->secondLine.CStr();
+            ClickWidget(alert->GetButton(kAlertNo));
+            return;
+        }
+        if (closing || ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
+            return;
+        closing = true;
+        cProject* project = cProjectList::GetInstance()->GetCurrentProject();
+        ASSERT_TRUE(project->Save(project->GetPath(), false)) << project->GetErrorText().CStr();
+        folder = InProcessDocuments() + "/" + project->GetPath().CStr();
+        std::filesystem::create_directory(folder + "/AutoSave.manifest");
+        MarkProjectModified();
+        PushQuit();
+    });
+    testing::internal::CaptureStderr();
+    const int status = RunInProcess(application);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(title.rfind("Failed to Save Project '", 0), 0u) << title;
+    EXPECT_EQ(reason, "Couldn't finish the auto-save: 'AutoSave.manifest' is a folder.");
+    EXPECT_EQ(advice, "Retry, or close with Don't Save.");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Package.prj.as")) << "an auto-save without its list of files";
 }

@@ -17,6 +17,7 @@
 #include "VirtualDisplay.h"
 #include "WindowCloseMessage.h"
 #include "platform/ApplicationBase.h"
+#include "platform/InputTarget.h"
 #include "platform/PlatformShell.h"
 #include "platform/os/Window.h"
 
@@ -27,6 +28,10 @@
 // software-rendered frame lasts seconds on a loaded machine, most of all at
 // the end of the start-up, where every frame is new) takes the window off
 // the screen at once, and the program ends by itself once the frame is over.
+// A tap the user gave before closing reaches the program before the close:
+// handed over after it, a tap meant for the page would land on what the close
+// puts up instead (a button of the question about changes that could not be
+// saved).
 namespace
 {
 constexpr char kTest[] = "HeldFrameCloseTrialTest.ACloseWhileAFrameHoldsTheLoopTakesTheWindowOffTheScreenAtOnce";
@@ -45,6 +50,29 @@ void Report(int fd, const std::string& line)
 
 bool CreateNoRenderer() { return true; }
 void DestroyNoRenderer() {}
+
+// Reports the touches the window's input makes, a line each.
+class cReportingInputTarget : public cInputTarget
+{
+public:
+    explicit cReportingInputTarget(int reportFd) : mReportFd(reportFd) {}
+
+    cMouseEmulationState& GetMouseState() override { return mState; }
+    bool TouchBegan(int32_t, float, float, double) override
+    {
+        Report(mReportFd, "touch began");
+        return true;
+    }
+    void TouchMoved(int32_t, float, float, bool) override {}
+    void TouchEnded(int32_t, float, float) override { Report(mReportFd, "touch ended"); }
+    void OnKey(int32_t, int32_t, int32_t) override {}
+    void OnChar(int32_t, int32_t, int32_t) override {}
+    void ReleaseAllKeys() override {}
+
+private:
+    int mReportFd;
+    cMouseEmulationState mState;
+};
 
 // Holds its third frame until the window is off the screen or the limit has
 // passed, watching the window from a connection of its own; reports its
@@ -134,11 +162,14 @@ std::string ReadLine(int fd)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     int status = 0;
+    cReportingInputTarget input(reportFd);
+    SetInputTarget(&input);
     {
         cPlatformShell shell(new cHeldFrameApplication(reportFd),
                              {&CreateNoRenderer, &DestroyNoRenderer, nullptr, nullptr});
         status = shell.Run();
     }
+    SetInputTarget(nullptr);
     _exit(status);
 }
 } // namespace
@@ -160,6 +191,9 @@ TEST(HeldFrameCloseTrialTest, ACloseWhileAFrameHoldsTheLoopTakesTheWindowOffTheS
     ASSERT_GT(program, 0);
 
     const std::string window = ReadLine(report[0]);
+    // xdotool's requests have all been carried out once it has ended: the
+    // tap's events are on their way to the program ahead of the close.
+    const bool tapped = display.Run("xdotool mousemove --window " + window + " 20 20 mousedown 1 mouseup 1") == 0;
     const bool sent = SendWindowCloseMessage(display.Name(), display.Authority(), window);
     std::vector<std::string> lines;
     for (std::string line = ReadLine(report[0]); !line.empty(); line = ReadLine(report[0]))
@@ -168,8 +202,10 @@ TEST(HeldFrameCloseTrialTest, ACloseWhileAFrameHoldsTheLoopTakesTheWindowOffTheS
     int status = -1;
     waitpid(program, &status, 0);
 
+    EXPECT_TRUE(tapped) << "xdotool could not tap window '" << window << "'";
     EXPECT_TRUE(sent) << "no close reached window '" << window << "'";
-    const std::vector<std::string> expected = {"off the screen while the frame was held", "terminate"};
+    const std::vector<std::string> expected = {"off the screen while the frame was held", "touch began", "touch ended",
+                                               "terminate"};
     EXPECT_EQ(lines, expected);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }

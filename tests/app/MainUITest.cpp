@@ -141,7 +141,7 @@ TEST_F(MainUITest, PresetMessagesNameTheInstrumentOnlyWhileItIsInTheTable)
     Post(synth->GetModule(), cMessageQueue::kTypePresetChanged, 0);
     EXPECT_STREQ(bar->GetMessageText(), "Kest : Warm Pad");
     EXPECT_FALSE(bar->IsMessageBlinking());
-    EXPECT_EQ(FramesShowing(), 45);
+    EXPECT_EQ(FramesShowing(), 90) << "1.5 s at 60 frames a second";
 
     // The module went with its instrument before the message was read.
     cAudioModule* gone = synth->GetModule();

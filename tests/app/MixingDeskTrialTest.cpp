@@ -69,11 +69,11 @@ protected:
         return test(Pixel(Shot("probe"), x, y));
     }
 
-    bool DeskAlone()
+    static bool ShowsDeskAlone(const cScreenshot& shot)
     {
-        const cScreenshot shot = Shot("probe");
         return Pixel(shot, kMixerLitX, kMixerLitY).IsLitBlue() && IsLightGrey(Pixel(shot, kChainStripX, kChainStripY));
     }
+    bool DeskAlone() { return ShowsDeskAlone(Shot("probe")); }
     bool ChooserOpen() { return ProbeIs(kChooserTitleX, kChooserTitleY, IsLightGrey); }
     bool BrowserOpen()
     {
@@ -259,7 +259,7 @@ TEST_F(MixingDeskTrialTest, EachUnitIsInsertedTurnedAndSwitchedOffAndKeptWithThe
         // The knob turned down: its value on the status bar, for a moment.
         const std::string status = Status();
         {
-            const auto held = InputAndHold(DragActions(cellX + unit.knobX, cellY + unit.knobY, 0, 60));
+            const auto held = HeldDrag(cellX + unit.knobX, cellY + unit.knobY, 0, 60);
             ASSERT_NE(Status(), status) << "the knob's value on the status bar";
             Shot(prefix + "-knob");
         }
@@ -466,6 +466,7 @@ constexpr int kKest1X = 374, kPanY = 58, kFaderY = 131, kNameY = 262, kMuteY = 2
 constexpr int kOutX = 926;
 constexpr int kPageX = 22, kPageForwardY = 50, kPageBackY = 96;
 constexpr int kNamesX = 52, kNamesY = 252, kNamesWidth = 820, kNamesHeight = 22;
+const cTrialRegion kNames = {"the strips' names", kNamesX, kNamesY, kNamesWidth, kNamesHeight};
 constexpr int kButtonHalf = 14;
 
 // A strip faded, panned, muted and soloed, the desk paged, the master's
@@ -487,36 +488,37 @@ TEST_F(MixingDeskAudioTrialTest, AStripIsFadedPannedMutedAndSoloedAndTheMastersM
     const auto strip = [&] { return Region(kKest1X - 45, 30, 90, 215); };
     std::string before = strip(), status = Status();
     {
-        const auto held = InputAndHold(DragActions(kKest1X, kFaderY, 0, 50));
+        const auto held = HeldDrag(kKest1X, kFaderY, 0, 50);
         ASSERT_TRUE(Status() != status && strip() != before) << "faded";
         Shot("strips-2-faded");
     }
     before = strip(), status = Status();
     {
-        const auto held = InputAndHold(DragActions(kKest1X, kPanY, 0, -40));
+        const auto held = HeldDrag(kKest1X, kPanY, 0, -40);
         ASSERT_TRUE(Status() != status && strip() != before) << "panned";
         Shot("strips-3-panned");
     }
 
-    // Mute and solo light up and go out again.
+    // Mute and solo light up and go out again; the mute band takes a double
+    // tap as a solo.
     const std::string mute = button(kKest1X, kMuteY), solo = button(kKest1X, kSoloY);
     ASSERT_TRUE(TapUntil(kKest1X, kMuteY, [&] { return button(kKest1X, kMuteY) != mute; })) << "muted";
     Shot("strips-4-muted");
+    WaitOutDoubleTap();
     ASSERT_TRUE(TapUntil(kKest1X, kMuteY, [&] { return button(kKest1X, kMuteY) == mute; })) << "unmuted";
     ASSERT_TRUE(TapUntil(kKest1X, kSoloY, [&] { return button(kKest1X, kSoloY) != solo; })) << "soloed";
     Shot("strips-5-soloed");
     ASSERT_TRUE(TapUntil(kKest1X, kSoloY, [&] { return button(kKest1X, kSoloY) == solo; })) << "unsoloed";
 
-    // The paging button shows the next strips, then the first again.
-    const std::string firstPage = Region(kNamesX, kNamesY, kNamesWidth, kNamesHeight);
-    ASSERT_TRUE(TapUntil(kPageX, kPageForwardY, [&] {
-        return Region(kNamesX, kNamesY, kNamesWidth, kNamesHeight) != firstPage;
-    })) << "paged forward";
+    // The paging button, which pages on while held, shows the next strips,
+    // then the first again.
+    const std::string firstPage = kNames.Of(StillShot("probe"));
+    ASSERT_TRUE(StepArrow(kPageX, kPageForwardY, kNames)) << "paged forward";
     ASSERT_TRUE(WaitUntilStill(kNamesX, kNamesY, kNamesWidth, kNamesHeight)) << "the next strips' names at rest";
     Shot("strips-6-paged");
-    ASSERT_TRUE(TapUntil(kPageX, kPageBackY, [&] {
-        return Region(kNamesX, kNamesY, kNamesWidth, kNamesHeight) == firstPage;
-    })) << "paged back";
+    ASSERT_TRUE(StepArrow(kPageX, kPageBackY, kNames)) << "paged back";
+    ASSERT_TRUE(WaitUntilStill(kNamesX, kNamesY, kNamesWidth, kNamesHeight)) << "the first strips' names at rest";
+    EXPECT_TRUE(kNames.Of(StillShot("probe")) == firstPage) << "one page back is the first page";
 
     // The master's chain: EQ-3B and Q-HALLS after the returns, then Q-HALLS
     // dragged before EQ-3B.
@@ -558,8 +560,12 @@ TEST_F(MixingDeskAudioTrialTest, AStripIsFadedPannedMutedAndSoloedAndTheMastersM
     // A double tap on Kest 1's name while the song plays shows its page,
     // which answers taps: MIXER brings the desk back.
     const std::string title = Status();
-    Input(MoveTo(kKest1X, kNameY) + " click --repeat 2 --delay 80 1");
-    ASSERT_TRUE(WaitUntil([&] { return !DeskAlone() && Status() != title; })) << "Kest 1's page";
+    const cTrialPage desk = {"the mixing desk", ShowsDeskAlone};
+    const cTrialPage kest1 = {"Kest 1's page (the desk gone, another title)", [&](const cScreenshot& shot) {
+                                  return !ShowsDeskAlone(shot) &&
+                                         Region(shot, kStatusX, kStatusY, kStatusWidth, kStatusHeight) != title;
+                              }};
+    ASSERT_TRUE(DoubleClickUntil(kKest1X, kNameY, desk, kest1));
     Shot("strips-10-kest-1");
     ASSERT_TRUE(TapUntil(kMixerX, kBarY, [&] { return DeskAlone(); })) << "the desk again";
     Tap(kStopX, kBarY);

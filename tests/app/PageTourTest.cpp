@@ -81,17 +81,13 @@ struct cScreenSize
 
 // The real program walked page by page as a new user would, at each size of
 // its device class: each page saved as a picture, its texts read against
-// their ground and its controls checked for overlaps. It runs inside one frame of the
+// their ground and measured, its captions found under their controls and its
+// controls checked for overlaps. It runs inside one frame of the
 // application and drives the frames it needs itself.
 class cPageTour : public cScreenWalk
 {
 public:
-    cPageTour(cScriptedApplication& application, const char* device, float smallestText)
-        : cScreenWalk(application)
-        , mDevice(device)
-        , mSmallestText(smallestText)
-    {
-    }
+    cPageTour(cScriptedApplication& application, const char* device) : cScreenWalk(application), mDevice(device) {}
 
     std::string faults;
 
@@ -319,7 +315,12 @@ private:
         probe.Capture(
             mSize.width, mSize.height, [&shown] { DrawAlone(shown); },
             [this] { return ReadFramePixels(mSize.width, mSize.height); });
-        const std::string texts = probe.Faults(kReadableContrast, mSmallestText, disabled);
+        const std::string texts = probe.Faults(kReadableContrast, cLegibilityProbe::kSmallestCapital, disabled);
+        if (const cLegibilityProbe::cText* smallest = probe.SmallestText())
+            std::printf("%s: smallest text \"%s\", its capital %.0f px\n", name.c_str(), smallest->text.c_str(),
+                        smallest->capital);
+        const std::string captionsOff = FindCaptionsOffTheirControls(Root(), probe.Texts());
+        const std::string crowded = FindCrowdedCaptions(Root(), probe.Texts());
         const std::string overTexts = probe.OverlappingTexts();
         const std::string crossed = probe.CrossedTexts();
         const std::string cut = probe.CutTexts();
@@ -330,6 +331,9 @@ private:
         // The key strip's row names keep to their column, out from under the notes.
         cPianoRoll* roll = FindShown<cPianoRoll>(Root());
         const std::string intoNotes = roll ? probe.TextsAcrossEdgeOf(roll->GetEditArea()) : "";
+        // A part's rows are read by their names: held to the contrast however
+        // they are drawn.
+        const std::string dimRows = roll ? probe.DimTextsIn(roll->GetKeyStrip(), kReadableContrast) : "";
         if (!texts.empty())
             faults += name + " texts:\n" + texts;
         if (!overTexts.empty())
@@ -346,26 +350,29 @@ private:
             faults += name + " icons half under the status bar:\n" + iconsUnderBar;
         if (!intoNotes.empty())
             faults += name + " texts running in among the notes:\n" + intoNotes;
+        if (!dimRows.empty())
+            faults += name + " row names too dim to read:\n" + dimRows;
+        if (!captionsOff.empty())
+            faults += name + " captions off their controls:\n" + captionsOff;
+        if (!crowded.empty())
+            faults += name + " captions crowded together:\n" + crowded;
         if (!overlaps.empty())
             faults += name + " overlaps:\n" + overlaps;
         if (!icons.empty())
             faults += name + " icons past their buttons:\n" + icons;
     }
     const char* mDevice;
-    float mSmallestText;
     cScreenSize mSize = {1024, 768};
 };
 
-// A device class, the window sizes it is walked at (its own size, and for the
-// desktop and the phone another a user may drag the window to) and the
-// smallest text it reads: the desktop draws none below 9 px; a phone or a
-// tablet is held close and keeps its small sizes, the smallest of them 6 px
-// (the knobs' list labels, the lamp buttons' option texts).
+// A device class and the window sizes it is walked at: its own size, and for
+// the desktop and the phone another a user may drag the window to. Every
+// class is held to the same smallest capital: a phone held close shows
+// fewer pixels, not sharper ones.
 struct cTourCase
 {
     const char* device;
     std::vector<cScreenSize> sizes;
-    float smallestText;
 };
 
 class PageTourTest : public ::testing::TestWithParam<cTourCase>
@@ -394,7 +401,7 @@ TEST_P(PageTourTest, EveryPageReadsAndNoControlsOverlap)
             for (int32_t pad = 0; pad < int32_t(std::size(kKitNames)); ++pad)
                 pads->GetPads()->LoadPadSample(pad, ("User/Samples/" + std::string(kKitNames[pad]) + ".wav").c_str(),
                                                false);
-            cPageTour tour(app, device + 1, GetParam().smallestText);
+            cPageTour tour(app, device + 1);
             tour.Run(GetParam().sizes);
             faults = tour.faults;
         },
@@ -412,10 +419,9 @@ TEST_P(PageTourTest, EveryPageReadsAndNoControlsOverlap)
 
 // One suite a class, so that the three walks run side by side.
 const auto kDeviceName = [](const auto& info) { return std::string(info.param.device + 1); };
-INSTANTIATE_TEST_SUITE_P(Desktop, PageTourTest,
-                         ::testing::Values(cTourCase{"-desktop", {{1024, 768}, {800, 600}}, 9.0f}), kDeviceName);
-INSTANTIATE_TEST_SUITE_P(Tablet, PageTourTest, ::testing::Values(cTourCase{"-tablet", {{1024, 768}}, 6.0f}),
+INSTANTIATE_TEST_SUITE_P(Desktop, PageTourTest, ::testing::Values(cTourCase{"-desktop", {{1024, 768}, {800, 600}}}),
                          kDeviceName);
-INSTANTIATE_TEST_SUITE_P(Phone, PageTourTest, ::testing::Values(cTourCase{"-phone", {{480, 320}, {800, 480}}, 6.0f}),
+INSTANTIATE_TEST_SUITE_P(Tablet, PageTourTest, ::testing::Values(cTourCase{"-tablet", {{1024, 768}}}), kDeviceName);
+INSTANTIATE_TEST_SUITE_P(Phone, PageTourTest, ::testing::Values(cTourCase{"-phone", {{480, 320}, {800, 480}}}),
                          kDeviceName);
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,11 +16,13 @@
 #include <string>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "DiskCapture.h"
 #include "ProgramProcess.h"
 #include "Screenshot.h"
+#include "TrialPage.h"
 #include "VirtualDisplay.h"
 
 // A new user's trial of the program on a virtual display with the disk
@@ -35,6 +38,19 @@ protected:
     // minute or more on a busy machine.
     static constexpr double kFirstStartSeconds = 180.0;
     static constexpr double kExitSeconds = 60.0;
+    // A page comes a frame or a few after its input: a wait this long for
+    // one only tells a program that never shows it.
+    static constexpr double kPageSeconds = 60.0;
+    // A double click's clicks as a person makes them, and as a sender that
+    // a busy machine stalls between them may send them: further apart than
+    // the program's 0.3 s double tap. A double click taken as two taps that
+    // many times in a row is no stall.
+    static constexpr double kClickGap = 0.12, kStalledClickGap = 0.6;
+    static constexpr int kDoubleClickAttempts = 5;
+    // A press released as a sender that a busy machine stalls before the
+    // release releases it: later than a tap's 0.1 s, past the 12 frames
+    // (0.2 s) after which a held arrow steps again.
+    static constexpr double kStalledPressSeconds = 0.6;
 
     // The data folder is named after the trial, the screenshots after the
     // prefix.
@@ -142,6 +158,100 @@ protected:
     {
         return TapUntil(x, y, [&] { return shown(Pixel(Shot("probe"), probeX, probeY)); });
     }
+    // Until the window shows the page the next step needs, and then stands
+    // still (a moving screen only shows it). A page comes in the frame that
+    // takes its input, or a few after; the time allowed only tells a program
+    // that never shows it, and a wait that runs out names the page and
+    // keeps the last shot. The log says which page came, and when.
+    [[nodiscard]] ::testing::AssertionResult WaitForPage(const cTrialPage& page)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        cScreenshot shot;
+        const bool shown = WaitUntil(
+            [&] {
+                Settle();
+                shot = Shot("probe");
+                return page.shows(shot);
+            },
+            kPageSeconds);
+        if (!shown)
+        {
+            const std::string kept = "no-" + ShotName(page.name);
+            Keep(shot, kept);
+            return ::testing::AssertionFailure()
+                   << "waited " << kPageSeconds << " s for " << page.name << ": it never showed; the last shot is "
+                   << mShotPrefix << "-" << kept << ".png";
+        }
+        if (!mMovingScreen)
+            StillShot("probe");
+        Log(page.name + " shown after " + SecondsSince(start));
+        return ::testing::AssertionSuccess();
+    }
+    // A double click, checked where it lands. Its two clicks are stamped
+    // when the display server takes them, and a sender stalled between them
+    // past the double-tap time (a busy machine) makes two taps of it, which
+    // leave the page it was made on showing: then it is made again, which
+    // two taps on that spot allow, and the log says so. Anything else is
+    // waited for as the page it opens.
+    [[nodiscard]] ::testing::AssertionResult DoubleClickUntil(int x, int y, const cTrialPage& from,
+                                                              const cTrialPage& to)
+    {
+        for (int attempt = 0; attempt < kDoubleClickAttempts; ++attempt)
+        {
+            // Made again, it waits out the double-tap time first: its first
+            // click would otherwise end the series the two taps began.
+            Input((attempt > 0 ? "sleep " + std::to_string(kStalledClickGap) + " " : std::string()) +
+                  DoubleClickActions(x, y));
+            const cScreenshot landed = mMovingScreen ? Shot("probe") : StillShot("probe");
+            if (to.shows(landed) || !from.shows(landed))
+                return WaitForPage(to);
+            ++mInputsMadeAgain;
+            Log("the double click at (" + std::to_string(x) + ", " + std::to_string(y) + ") was taken as two taps, " +
+                from.name + " still shown: made again");
+        }
+        return ::testing::AssertionFailure()
+               << kDoubleClickAttempts << " double clicks at (" << x << ", " << y << ") on " << from.name
+               << " were each taken as two taps: " << to.name << " never showed";
+    }
+    // Two taps on one spot within the double-tap time (0.3 s between their
+    // presses, by the display server's stamps) are a double tap, which some
+    // controls take otherwise: a strip's mute band solos on one. A tap of its
+    // own on the spot of the last waits that time out first, on the sender's
+    // clock, which the stamps follow.
+    void WaitOutDoubleTap() { mDisplay.Run("xdotool sleep " + std::to_string(kStalledClickGap)); }
+    // Two clicks as a person makes a double click, or, once after
+    // mStallNextDoubleClick is set, as a stalled sender makes it.
+    std::string DoubleClickActions(int x, int y)
+    {
+        const double gap = std::exchange(mStallNextDoubleClick, false) ? kStalledClickGap : kClickGap;
+        return MoveTo(x, y) + " sleep 0.1 click 1 sleep " + std::to_string(gap) + " click 1";
+    }
+    // A line of the trial's log, which a failure's output shows.
+    static void Log(const std::string& line)
+    {
+        std::printf("trial: %s\n", line.c_str());
+        std::fflush(stdout);
+    }
+    static std::string SecondsSince(std::chrono::steady_clock::time_point start)
+    {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        char text[32];
+        std::snprintf(text, sizeof(text), "%.1f s", seconds);
+        return text;
+    }
+    // A page's name as a file name: its words joined by dashes.
+    static std::string ShotName(const std::string& name)
+    {
+        std::string file;
+        for (const char c : name)
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                file += c;
+            else if (!file.empty() && file.back() != '-')
+                file += '-';
+        while (!file.empty() && file.back() == '-')
+            file.pop_back();
+        return file;
+    }
     // A finger dragged from the spot by the distance, in steps a frame apart;
     // with the right button, two fingers mirrored about the spot.
     void Drag(int x, int y, int dx, int dy, int button = 1) { Input(DragActions(x, y, dx, dy, button)); }
@@ -205,16 +315,54 @@ protected:
     private:
         cProgram& mProgram;
     };
-    // Input as Input gives it, with the program held from the end of the input
-    // on and let run only until it has taken it and drawn after it (as Settle
-    // waits). A status message lasts 45 of the program's frames, which a busy
-    // machine's shots may outlast; held, it stays until the hold goes.
-    std::unique_ptr<cHold> InputAndHold(const std::string& actions)
+    // A finger dragged as Drag drags it, given to the program held from
+    // before the press, a step at a time, each let run only until it has
+    // taken the step and drawn after it (as Settle waits). A status message
+    // lasts its seconds (1.5 for most), which a busy machine's shots may
+    // outlast, and so may the sender and the trial between the drag's last
+    // move and a hold begun after it; held, it stays until the hold goes.
+    std::unique_ptr<cHold> HeldDrag(int x, int y, int dx, int dy)
     {
-        mDisplay.Run("xdotool " + actions);
         auto hold = std::make_unique<cHold>(*mProgram);
-        Settle(*hold);
+        // The pointer rests on the spot a frame before the press, as Drag's does.
+        Input(*hold, MoveTo(x, y));
+        Input(*hold, "mousedown 1");
+        for (int step = 1; step <= 6; ++step)
+            Input(*hold, MoveTo(x + dx * step / 6, y + dy * step / 6));
+        Input(*hold, "mouseup 1");
         return hold;
+    }
+    // One step of an arrow that repeats while it is held (a spin button's,
+    // a cheek's, the desk's paging button). The repeat counts the program's
+    // frames and steps again 12 frames (0.2 s) after the press, so a tap
+    // whose sender a busy machine stalls before the release steps twice or
+    // more. The press and its release are given to the held program, which
+    // reads them in one frame and takes the press's step once, however long
+    // the sender takes. Checked where it lands: the held program is let run
+    // a frame at a time until the region shows something else, and one that
+    // never does fails saying so, its last shot kept.
+    [[nodiscard]] ::testing::AssertionResult StepArrow(int x, int y, const cTrialRegion& changes)
+    {
+        cHold hold(*mProgram);
+        const std::string before = changes.Of(Shot("probe"));
+        mDisplay.Run("xdotool " + MoveTo(x, y) + " " + PressActions());
+        cScreenshot after;
+        ::testing::AssertionResult stepped = StepUntil(
+            hold, "the step of the arrow at (" + std::to_string(x) + ", " + std::to_string(y) + ") in " + changes.name,
+            [&] { return changes.Of(after = Shot("probe")) != before; }, kPageSeconds);
+        if (stepped)
+            return stepped;
+        const std::string kept = "unstepped-" + ShotName(changes.name);
+        Keep(after, kept);
+        return stepped << "; the last shot is " << mShotPrefix << "-" << kept << ".png";
+    }
+    // A press and its release as a hand gives them, or, once after
+    // mStallNextPress is set, as a stalled sender gives them.
+    std::string PressActions()
+    {
+        if (!std::exchange(mStallNextPress, false))
+            return "mousedown 1 mouseup 1";
+        return "mousedown 1 sleep " + std::to_string(kStalledPressSeconds) + " mouseup 1";
     }
     // Input given to the held program, taken as Input takes it: a press and
     // its release given apart land in different frames.
@@ -470,6 +618,12 @@ protected:
     // Whether the program plays into the audio file; the dummy device otherwise.
     bool mDiskAudio = true;
     int mMarks = 0;
+    // Set, the next double click is sent as a stalled sender sends it.
+    bool mStallNextDoubleClick = false;
+    // Set, the next arrow's press is released as a stalled sender releases it.
+    bool mStallNextPress = false;
+    // The inputs taken otherwise than meant and made again.
+    int mInputsMadeAgain = 0;
     std::string mWindow;
     const std::string mData;
     const std::string mAudio;

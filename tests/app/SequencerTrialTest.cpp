@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "EditorPages.h"
 #include "ProgramTrial.h"
 #include "base/File.h"
 #include "base/FileSystemDisk.h"
@@ -119,7 +120,11 @@ protected:
         }
         Input(actions + "mouseup 1");
     }
-    void DoubleClick(int x, int y) { Input(MoveTo(x, y) + " sleep 0.1 click --repeat 2 --delay 120 1"); }
+    // The part on the song roll opened in the piano roll by a double click.
+    [[nodiscard]] ::testing::AssertionResult OpenThePart()
+    {
+        return DoubleClickUntil(kPartX, kPartY, SongRollPage(), PianoRollPage());
+    }
 
     static std::string QuantizeValue(const cScreenshot& shot)
     {
@@ -218,6 +223,7 @@ TEST_F(SequencerTrialTest, APartIsDrawnEditedInThePianoRollCopiedAndPlayed)
         ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
 
         Click(kSongX, kBarMiddle);
+        ASSERT_TRUE(WaitForPage(SongRollPage()));
         StillShot("1-song");
         Press(kDrawX, kToolY);
         const cScreenshot drawn = PressAndShot(kPartX, kPartY, "2-part-drawn");
@@ -225,10 +231,8 @@ TEST_F(SequencerTrialTest, APartIsDrawnEditedInThePianoRollCopiedAndPlayed)
         EXPECT_GT(part.r, part.b + 80) << "a one-bar part in the track's colour";
         EXPECT_FALSE(Pixel(drawn, kPartX + 112, kPartY).r > part.b + 80) << "one bar long";
         Press(kDrawX, kToolY);
-        DoubleClick(kPartX, kPartY);
-        const cScreenshot roll = StillShot("3-piano-roll");
-        const cRGB key = Pixel(roll, 8, 425);
-        EXPECT_GT(key.r + key.g + key.b, 600) << "the key strip's white keys";
+        ASSERT_TRUE(OpenThePart());
+        StillShot("3-piano-roll");
 
         // A note drawn on C4 at the part's start, heard while the button is held.
         Press(kDrawX, kToolY);
@@ -276,7 +280,9 @@ TEST_F(SequencerTrialTest, APartIsDrawnEditedInThePianoRollCopiedAndPlayed)
         EXPECT_EQ(restored.r + restored.g + restored.b, noteBefore.r + noteBefore.g + noteBefore.b) << "back";
 
         // Done, the part copied twice, the song played from its start.
-        PressAndShot(kDoneX, kToolY, "13-done");
+        Press(kDoneX, kToolY);
+        ASSERT_TRUE(WaitForPage(SongRollPage()));
+        StillShot("13-done");
         // The visit is one step of the song's history: "1. Edit part".
         PressAndShot(kHistoryX, kToolY, "13-song-history");
         PressAndShot(kHistoryX, kToolY);
@@ -378,6 +384,28 @@ TEST_F(SequencerTrialTest, APartIsDrawnEditedInThePianoRollCopiedAndPlayed)
     EXPECT_NE(text.find("AuditionNote=\"0\""), std::string::npos) << text;
 }
 
+// A double click whose sender a busy machine stalls between the clicks,
+// past the double-tap time, is two taps: the first selects the part, the
+// second lets it go, and the song roll stays. The trial sees it where it
+// lands, says so and makes it again, and the part opens.
+TEST_F(SequencerTrialTest, ADoubleClickTakenAsTwoTapsIsMadeAgainAndOpensThePart)
+{
+    const std::unique_ptr<cProgram> program = StartProgram();
+    ASSERT_TRUE(program->Started());
+    ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
+    Click(kSongX, kBarMiddle);
+    ASSERT_TRUE(WaitForPage(SongRollPage()));
+    Press(kDrawX, kToolY);
+    Press(kPartX, kPartY);
+    Press(kDrawX, kToolY);
+
+    mStallNextDoubleClick = true;
+    ASSERT_TRUE(OpenThePart());
+    EXPECT_GE(mInputsMadeAgain, 1) << "the stalled double click was taken as two taps and made again";
+    StillShot("stalled-double-click");
+    Close(*program);
+}
+
 // The song tools as a new user meets them: a damaged MIDI file refused, the
 // reference song imported, the song exported and read back, the song
 // cleared; then the tempo doubled in the tempo popup and the click heard
@@ -397,7 +425,7 @@ TEST_F(SequencerTrialTest, AMIDIFileIsImportedExportedAndClearedAndTheTempoDoubl
         ASSERT_TRUE(program->Started());
         ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
         Click(kSongX, kBarMiddle);
-        StillShot("probe");
+        ASSERT_TRUE(WaitForPage(SongRollPage()));
         PressAndShot(kToolsX, kToolY, "20-song-tools-tempo");
         PressAndShot(kTabX, kClearTabY, "21-song-tools-clear");
         PressAndShot(kTabX, kSongPreferencesTabY, "22-song-tools-preferences");
@@ -499,17 +527,19 @@ TEST_F(SequencerTrialTest, AnInstrumentAddedRemovedAndBroughtBackFromHistoryKeep
         ASSERT_TRUE(program->Started());
         ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
         Click(kSongX, kBarMiddle);
+        ASSERT_TRUE(WaitForPage(SongRollPage()));
         StillShot("40-six-tracks");
 
         setSlotSix(kKestY, "41-instrument-props");
         Click(kSongX, kBarMiddle);
-        StillShot("probe");
+        ASSERT_TRUE(WaitForPage(SongRollPage()));
         Press(kFewerRowsX, kFewerRowsY);
         EXPECT_TRUE(ShotWhen("42-added", kSeventhHeaderX, kSeventhHeaderY, headerShown))
             << "the new instrument's track never showed";
 
         setSlotSix(kNoneY, "43-instrument-props-none");
         Click(kSongX, kBarMiddle);
+        ASSERT_TRUE(WaitForPage(SongRollPage()));
         EXPECT_TRUE(ShotWhen("44-removed", kSeventhHeaderX, kSeventhHeaderY, headerGone))
             << "the track was never taken away";
 

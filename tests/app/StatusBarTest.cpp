@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "editors/QuantizeSettingsUI.h"
 #include "audio/AudioEvent.h"
 #include "editors/SongSettingsUI.h"
+#include "platform/FramePacer.h"
+#include "platform/FrameTiming.h"
 #include "platform/GlobalSettingValues.h"
 #include "sequencer/QuantizeSettings.h"
 #include "support/ManualPage.h"
@@ -507,20 +510,110 @@ TEST_F(StatusBarTest, QuantizeOpensTheRecordQuantizeDialogueWhoseChoicesSetTheRe
     cWidgetStatusBar::ApplyRecordQuantize(cQuantizeSettings());
 }
 
-TEST_F(StatusBarTest, MessagesTakeTheTitlesPlaceFor45FramesOfOneAndAHalfSeconds)
+TEST_F(StatusBarTest, MessagesTakeTheTitlesPlaceFor90FramesOfOneAndAHalfSecondsAt60)
 {
     bar->GetTitleText() = "Mixer";
     ui->ShowStatusMessage("Loaded");
     int frames = 0;
-    for (Frame(); std::string(bar->GetScreen()->GetText()) == "Loaded" && frames < 100; Frame())
+    for (Frame(); std::string(bar->GetScreen()->GetText()) == "Loaded" && frames < 200; Frame())
         ++frames;
-    EXPECT_EQ(frames, 45);
+    EXPECT_EQ(frames, 90);
     EXPECT_STREQ(bar->GetScreen()->GetText(), "Mixer");
 
     ui->ShowTimedMessage("MEMORY LOW - Save your work", 4.0f, true);
     Frame();
     EXPECT_TRUE(bar->IsMessageBlinking());
     EXPECT_EQ(bar->GetScreen()->GetTextColour() >> 24, uint32_t(manager->GetBlinkAlpha()));
+}
+
+// The frame loop's clock, driven: it moves by a frame's work, by the pacer's
+// sleeps, and by a microsecond a reading, as the pacer's spin sees it move.
+double sFrameClock = 0.0;
+double ReadFrameClock() { return sFrameClock += 1e-6; }
+void SleepOnFrameClock(double until) { sFrameClock = std::max(sFrameClock, until); }
+
+// Frames paced on the driven clock as the program's loop paces them, each
+// drawing the main screen after its work.
+class cDrivenFrames
+{
+public:
+    cDrivenFrames(float framesPerSecond, double workSeconds, std::function<void()> draw)
+        : mWork(workSeconds)
+        , mDraw(std::move(draw))
+    {
+        sFrameClock = 100.0;
+        mPacer.SetFramesPerSecond(framesPerSecond);
+        Next();
+    }
+    void Next()
+    {
+        mPacer.WaitForFrameStart();
+        mDraw();
+        sFrameClock += mWork;
+        mPacer.EndFrame(true);
+    }
+    double Start() const { return mPacer.GetLastFrameTime(); }
+
+private:
+    cFramePacer mPacer{&ReadFrameClock, &SleepOnFrameClock};
+    double mWork;
+    std::function<void()> mDraw;
+};
+
+// "Saved Project 'Rock On'" asks 2.5 s: that long it shows, from the first
+// frame that draws it to the first that draws the title again, whether the
+// program draws 60, 30 or 144 frames a second, or a busy machine draws 20
+// where 60 are asked.
+TEST_F(StatusBarTest, AMessageLastsTheSecondsItIsGivenWhateverTheFrameRate)
+{
+    constexpr char kSaved[] = "Saved Project 'Rock On'";
+    const struct
+    {
+        const char* what;
+        float rate;
+        double work;
+    } cases[] = {
+        {"60 frames a second", 60.0f, 0.004},
+        {"30 frames a second", 30.0f, 0.004},
+        {"144 frames a second", 144.0f, 0.002},
+        {"60 asked, 20 drawn", 60.0f, 0.05},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetFrameTiming(c.rate);
+        cDrivenFrames frames(c.rate, c.work, [this] { Frame(); });
+        bar->GetTitleText() = "Mixer";
+        ui->ShowTimedMessage(kSaved, 2.5f, false);
+        frames.Next();
+        ASSERT_STREQ(bar->GetScreen()->GetText(), kSaved);
+        const double shown = frames.Start();
+        while (std::string(bar->GetScreen()->GetText()) == kSaved && frames.Start() < shown + 10.0)
+            frames.Next();
+        EXPECT_STREQ(bar->GetScreen()->GetText(), "Mixer");
+        const double frameSeconds = std::max(1.0 / c.rate, c.work);
+        EXPECT_NEAR(frames.Start() - shown, 2.5, frameSeconds + 0.001);
+    }
+    SetFrameTiming(60.0f);
+}
+
+// A stall of seconds (a machine swapping) stands for one long frame: the
+// message shown for a frame before it is still read after it, for its
+// seconds less those two frames.
+TEST_F(StatusBarTest, AStallOfSecondsLeavesTheMessageUp)
+{
+    constexpr char kLoaded[] = "Loaded Project 'Rock On'";
+    cDrivenFrames frames(60.0f, 0.004, [this] { Frame(); });
+    bar->GetTitleText() = "Mixer";
+    ui->ShowTimedMessage(kLoaded, 2.5f, false);
+    frames.Next();
+    sFrameClock += 3.0;
+    frames.Next();
+    EXPECT_STREQ(bar->GetScreen()->GetText(), kLoaded) << "after the stall";
+    const double resumed = frames.Start();
+    while (std::string(bar->GetScreen()->GetText()) == kLoaded && frames.Start() < resumed + 10.0)
+        frames.Next();
+    EXPECT_NEAR(frames.Start() - resumed, 2.5 - 1.0 / 60.0 - kLongestFrameStep, 1.0 / 60.0 + 0.001);
 }
 
 std::vector<std::string> sOpened;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "EditorPages.h"
 #include "ProgramTrial.h"
 #include "audio/TonePitch.h"
 
@@ -20,12 +21,13 @@ namespace
 // menu's button and the synthesizer's cell (slot 2) in its grid; the
 // editor below the 30-pixel bar with its cheeks 40 pixels wide, the left
 // cheek's up arrow and the right cheek's toggle; the scale list's second
-// row ("Chromatic") at the keyboard's right end.
+// row ("Chromatic") at the keyboard's right end; the keyboard's C names.
 constexpr int kBarMiddle = 15, kMenuX = 25;
 constexpr int kSynthCellX = 322, kCellY = 68;
 constexpr int kLeftArrowX = 20, kLeftArrowY = 70;
 constexpr int kScaleToggleX = 1004, kScaleToggleY = 450;
 constexpr int kChromaticX = 950, kChromaticY = 526;
+const cTrialRegion kKeyNames = {"the keyboard's C names", 0, 730, 1024, 16};
 constexpr int kQuietLevel = 30;
 
 class SynthEditorTrialTest : public cProgramTrial
@@ -55,16 +57,15 @@ TEST_F(SynthEditorTrialTest, KeysPlayTheKeyboardsOctavesAndScale)
     Click(kMenuX, kBarMiddle);
     StillShot("probe");
     Click(kSynthCellX, kCellY);
+    ASSERT_TRUE(WaitForPage(SynthEditorPage()));
     const cScreenshot editor = StillShot("1-editor");
     EXPECT_TRUE(Pixel(editor, kLeftArrowX, kLeftArrowY).IsLitBlue()) << "the keyboard cheek's arrow";
-    const cRGB key = Pixel(editor, 80, 720);
-    EXPECT_GT(key.r + key.g + key.b, 600) << "the keyboard's white keys";
 
     ASSERT_NO_FATAL_FAILURE(Hold("q"));
     ASSERT_NO_FATAL_FAILURE(Hold("z"));
     Key("Right");
     ASSERT_NO_FATAL_FAILURE(Hold("q"));
-    Press(kLeftArrowX, kLeftArrowY);
+    ASSERT_TRUE(StepArrow(kLeftArrowX, kLeftArrowY, kKeyNames)) << "an octave up";
     ASSERT_NO_FATAL_FAILURE(Hold("q"));
     Press(kScaleToggleX, kScaleToggleY);
     StillShot("2-scales");

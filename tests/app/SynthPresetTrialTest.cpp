@@ -130,12 +130,12 @@ TEST_F(SynthPresetTrialTest, AnEditedPresetWrittenToBankBPlaysTheSameAfterAResta
         const std::unique_ptr<cProgram> program = StartProgram();
         ASSERT_TRUE(program->Started());
         ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
-        OpenInstrument(kKestCellX);
+        ASSERT_NO_FATAL_FAILURE(OpenInstrument(kKestCellX));
         const cScreenshot opened = StillShot("1-kest-4");
         notesFrom = Frames();
         ASSERT_NO_FATAL_FAILURE(HoldNote());
 
-        Press(kPresetUpX, kBandY);
+        ASSERT_TRUE(StepArrow(kPresetUpX, kBandY, kPresetValue));
         const cScreenshot stepped = StillShot("2-preset-stepped");
         EXPECT_FALSE(SameTitle(opened, stepped)) << "the title names the next preset";
         ASSERT_NO_FATAL_FAILURE(HoldNote());
@@ -161,8 +161,8 @@ TEST_F(SynthPresetTrialTest, AnEditedPresetWrittenToBankBPlaysTheSameAfterAResta
 
         Press(kWriteX, kBandY);
         StillShot("4-write-dialogue");
-        Press(kDialogueUpX, kDialogueBankY);
-        Press(kDialogueUpX, kDialoguePresetY);
+        ASSERT_TRUE(StepArrow(kDialogueUpX, kDialogueBankY, kDialogueBankValue)) << "to bank B";
+        ASSERT_TRUE(StepArrow(kDialogueUpX, kDialoguePresetY, kDialoguePresetValue)) << "to its third slot";
         StillShot("5-destination");
         Press(kDialogueButtonX, kRenameY);
         StillShot("6-rename-keyboard");
@@ -201,12 +201,12 @@ TEST_F(SynthPresetTrialTest, AnEditedPresetWrittenToBankBPlaysTheSameAfterAResta
         StillShot("probe");
         Press(kLastSaveX, kLastSaveY);
         EXPECT_TRUE(WaitUntilUncovered()) << "the main screen never showed";
-        OpenInstrument(kKestCellX, false);
+        ASSERT_NO_FATAL_FAILURE(OpenInstrument(kKestCellX, false));
         const cScreenshot reopened = StillShot("10-reopened");
         EXPECT_FALSE(SameTitle(reopened, written)) << "Kest 4 starts on its own preset";
-        Press(kBankUpX, kBandY);
-        Press(kPresetUpX, kBandY);
-        Press(kPresetUpX, kBandY);
+        ASSERT_TRUE(StepArrow(kBankUpX, kBandY, kBankValue)) << "bank B";
+        ASSERT_TRUE(StepArrow(kPresetUpX, kBandY, kPresetValue)) << "its second slot";
+        ASSERT_TRUE(StepArrow(kPresetUpX, kBandY, kPresetValue)) << "its third slot";
         const cScreenshot chosen = StillShot("11-test-lead-chosen");
         EXPECT_TRUE(SameTitle(chosen, written)) << "the title names \"Test Lead\" in bank B as when it was written";
         notesFrom = Frames();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "EditorPages.h"
 #include "ProgramTrial.h"
 #include "audio/SignalMeasure.h"
 #include "audio/TonePitch.h"
@@ -43,7 +44,7 @@ protected:
         Click(kMenuX, kBarMiddle);
         StillShot("probe");
         Click(kSynthCellX, kCellY);
-        StillShot("probe");
+        ASSERT_TRUE(WaitForPage(SynthEditorPage()));
         Key("Down");
         StillShot("probe");
         Key("Down");
@@ -63,7 +64,7 @@ TEST_F(SynthSoundPagesTrialTest, DraggingAmpAmountDownLowersAHeldNote)
     const std::unique_ptr<cProgram> program = StartProgram();
     ASSERT_TRUE(program->Started());
     ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
-    OpenSoundPage();
+    ASSERT_NO_FATAL_FAILURE(OpenSoundPage());
 
     const size_t pressed = Frames();
     ASSERT_NO_FATAL_FAILURE(KeyFor("keydown", 1.5));
@@ -125,7 +126,7 @@ TEST_F(SynthSoundPagesTrialTest, QPlaysALoadedToneInSampleMode)
     const std::unique_ptr<cProgram> program = StartProgram();
     ASSERT_TRUE(program->Started());
     ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
-    OpenSoundPage();
+    ASSERT_NO_FATAL_FAILURE(OpenSoundPage());
     for (int i = 0; i < 4; ++i)
         Click(kModeX, kModeY);
     Click(kLoadX, kLoadY);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "EditorPages.h"
 #include "ProgramTrial.h"
 
 // The three editors with a timeline dragged, flung and pinched on a virtual
@@ -32,7 +33,7 @@ constexpr int kBottomBarY = 747, kSampleDoneX = 966;
 constexpr int kBarMiddle = 15, kSongX = 78, kToolY = 746, kDrawX = 512, kDoneX = 967;
 constexpr int kSongScrollModeX = 1012, kSongScrollModeY = 712, kSongZoomOutX = 964, kRollScrollModeX = 24,
               kRollScrollModeY = 34;
-constexpr int kTrackY = 320, kKeyboardX = 40;
+constexpr int kTrackY = 320;
 constexpr int kRightButton = 3;
 
 // Where an editor shows what it edits, and where it shows which part of it.
@@ -79,27 +80,6 @@ protected:
             actions += " sleep 0.05 " + MoveTo(x + dx * step / 6, y + dy * step / 6);
         Input(actions);
         Input("mouseup " + held);
-    }
-    // A part opened in the piano roll by a double tap. A busy machine may
-    // take the two taps too far apart for one double tap: then it is tapped
-    // again until the roll shows its keyboard.
-    bool OpenInPianoRoll(int x, int y)
-    {
-        for (int attempt = 0; attempt < 5; ++attempt)
-        {
-            Input(MoveTo(x, y) + " sleep 0.1 click --repeat 2 --delay 120 1");
-            if (WaitUntil([&] { return ShowsKeyboard(Shot("probe")); }, 10.0))
-                return true;
-        }
-        return false;
-    }
-    // The piano roll's keyboard runs down its left edge, white keys and all.
-    static bool ShowsKeyboard(const cScreenshot& shot)
-    {
-        int white = 0;
-        for (int y = kNotes.y; y < kNotes.y + kNotes.height; y += 10)
-            white += Pixel(shot, kKeyboardX, y).r > 230 ? 1 : 0;
-        return white > 20;
     }
     // A finger let go at speed, leftwards from the spot: seven moves of 120
     // pixels 5 ms apart, the last with the release. A frame that takes a
@@ -165,14 +145,13 @@ TEST_F(TimelineTrialTest, EachEditorsViewFollowsDragsFlingsAndPinches)
     // The song roll with four parts drawn, and the piano roll on the first
     // one with notes drawn: a scroll, a fling, a pinch in.
     Press(kSongX, kBarMiddle);
-    StillShot("probe");
+    ASSERT_TRUE(WaitForPage(SongRollPage()));
     Press(kDrawX, kToolY);
     for (int bar = 0; bar < 4; ++bar)
         Press(160 + 224 * bar, kTrackY + 112 * (bar % 2));
     Press(kDrawX, kToolY);
     const cScreenshot song = StillShot("6-song");
-    ASSERT_TRUE(OpenInPianoRoll(160, kTrackY)) << "the first part in the piano roll";
-    StillShot("probe");
+    ASSERT_TRUE(DoubleClickUntil(160, kTrackY, SongRollPage(), PianoRollPage())) << "the first part";
     Press(kDrawX, kToolY);
     for (int note = 0; note < 6; ++note)
         Press(120 + 130 * note, 300 + 30 * (note % 3));
@@ -190,7 +169,8 @@ TEST_F(TimelineTrialTest, EachEditorsViewFollowsDragsFlingsAndPinches)
 
     // Back on the song roll: a scroll, a fling, and a pinch in once its
     // zoom-out button made room for one.
-    ASSERT_TRUE(TapUntil(kDoneX, kToolY, [&] { return !ShowsKeyboard(Shot("probe")); })) << "the song roll";
+    Press(kDoneX, kToolY);
+    ASSERT_TRUE(WaitForPage(SongRollPage()));
     shot = StillShot("11-song");
     EXPECT_TRUE(Area(shot, kBarRuler) == Area(song, kBarRuler)) << "the song roll's view as it was";
     Press(kSongScrollModeX, kSongScrollModeY);

@@ -290,7 +290,9 @@ TEST(LoadFallback, SuffixesByKindOfLoad)
         {kLoadNormal, {"", ".bak"}},
         {kLoadBackup, {".bak", ""}},
         {kLoadAutoSave, {".as"}},
+        // A project's load reads each save alone: the last, the one before.
         {kLoadExact, {""}},
+        {kLoadBackupOnly, {".bak"}},
         {17, {""}},
     };
     for (const auto& c : cases)

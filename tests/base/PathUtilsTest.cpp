@@ -125,6 +125,34 @@ TEST(PathUtils, Queries)
     EXPECT_FALSE(cGenString("").EndsWithSeparator());
 }
 
+// Inside a folder, or the folder itself: its whole name, then the end or a
+// separator. Case counts unless asked not to, as the disk tells names apart.
+TEST(PathUtils, InsideAFolder)
+{
+    const struct
+    {
+        const char* path;
+        const char* folder;
+        bool exact, ignoringCase;
+    } cases[] = {
+        {"User/Projects/Song.prj/tom.wav", "User/Projects/Song.prj", true, true},
+        {"User/Projects/Song.prj/Kit/tom.wav", "User/Projects/Song.prj/", true, true},
+        {"User/Projects/Song.prj", "User/Projects/Song.prj", true, true},
+        {"User/Projects/Song.prj\\tom.wav", "User/Projects/Song.prj", true, true},
+        {"User/Projects/song.prj/tom.wav", "User/Projects/Song.prj", false, true},
+        {"User/Projects/Song.prj2/tom.wav", "User/Projects/Song.prj", false, false},
+        {"User/Samples/tom.wav", "User/Projects/Song.prj", false, false},
+        {"User/Projects", "User/Projects/Song.prj", false, false},
+        {"User/Samples/tom.wav", "", false, false},
+        {"User/Samples/tom.wav", "/", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(PathIsInsideFolder(c.path, c.folder), c.exact) << c.path << " in " << c.folder;
+        EXPECT_EQ(PathIsInsideFolder(c.path, c.folder, true), c.ignoringCase) << c.path << " in " << c.folder;
+    }
+}
+
 TEST(PathUtils, SanitizeFileNameRemovesUnsafeCharactersAndShortens)
 {
     const std::string thirty(30, 'n');

@@ -389,7 +389,7 @@ TEST_F(TriggerPadKeyStripTest, PadRowsAreLabelledAndRuled)
     {
         EXPECT_EQ(label.x, 4.0f);
         EXPECT_LE(label.right, 56.0f) << label.text;
-        EXPECT_EQ(label.colour, 0x64FFFFFFu);
+        EXPECT_EQ(label.colour, 0xFFDCDCDCu) << "the skin's opaque label grey";
     }
     EXPECT_GT(labels[0].y, labels[1].y) << "pad 1 at the bottom";
 

@@ -14,10 +14,6 @@
 
 namespace
 {
-// The phone draws the pads' names at 6 px, under the desktop's 9; their
-// contrast, and texts or controls over each other, count all the same.
-constexpr float kPhoneSmallestText = 6.0f;
-
 // The pad editor through the real renderer with the generated content and
 // the "Default" kit from the installer's archive, as a user meets it.
 class PadPictures : public OffscreenScreenFixture
@@ -152,7 +148,7 @@ TEST_F(PadPictures, PhonePagesAndPopUp)
         Show(page.page);
         Save(page.picture);
         ExpectTabLit(gl->ReadPixels(), page.page);
-        EXPECT_EQ(ScreenFaults(kPhoneSmallestText), "") << page.picture;
+        EXPECT_EQ(ScreenFaults(), "") << page.picture;
     }
     Show(cTriggerPadControlPanel::kPageEdit);
     const std::vector<uint8_t> grid = gl->ReadPixels();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/FramePacer.h"
+#include "platform/FrameTiming.h"
 
 namespace
 {
@@ -121,5 +122,20 @@ TEST_F(FramePacerTest, FollowsTheFrameRate)
     const double start = pacer.GetLastFrameTime();
     const double next = RunFrame(0.0);
     EXPECT_NEAR(next - start, 1.0 / 30.0, 1e-5);
+}
+// Each frame stands for the time since the last began: a period when on time,
+// its real length when late, and a stall of seconds for the longest step.
+TEST_F(FramePacerTest, EachFrameStandsForTheTimeSinceTheLastBegan)
+{
+    RunFrame(0.002);
+    EXPECT_NEAR(gFrameElapsed, 1.0 / 60.0, 1e-5);
+    RunFrame(0.050);
+    EXPECT_NEAR(gFrameElapsed, 0.050, 1e-5);
+    RunFrame(3.0);
+    EXPECT_FLOAT_EQ(gFrameElapsed, kLongestFrameStep);
+    // Until a pacer measures, a frame stands for the period.
+    SetFrameTiming(30.0f);
+    EXPECT_FLOAT_EQ(gFrameElapsed, 1.0f / 30.0f);
+    SetFrameTiming(60.0f);
 }
 } // namespace

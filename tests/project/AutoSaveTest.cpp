@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -56,11 +58,18 @@ protected:
     }
 
     static cAutoSave::eFound Found() { return cAutoSave::Find(cGenString(kFolder)).found; }
-
-    // Loads the folder, or its auto-save; false with the error text.
-    bool Load(bool autoSave, cProject& into)
+    static std::string Identity() { return cAutoSave::IdentityOf(cGenString(kFolder)).CStr(); }
+    static cAutoSave::eDeclined Decline(const std::string& identity)
     {
-        return into.Load(cGenString((std::string(kFolder) + (autoSave ? ".as" : "")).c_str())) == eLoadResult::kLoaded;
+        return cAutoSave::Decline(cGenString(kFolder), cGenString(identity.c_str()));
+    }
+
+    // Loads the folder, or its auto-save (the one named, else whichever is
+    // there); false with the error text.
+    bool Load(bool autoSave, cProject& into, const char* identity = "")
+    {
+        return into.Load(cGenString(kFolder), autoSave ? kLoadAutoSave : kLoadNormal, cGenString(identity)) ==
+               eLoadResult::kLoaded;
     }
 
     // The version every file of the loaded project comes from; -1 for a
@@ -107,21 +116,22 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedUntilDeclinedOrSavedOver)
     EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
     {
         cCommitGroup otherSave(Native(kFolder).c_str());
-        EXPECT_FALSE(cAutoSave::Decline(cGenString(kFolder)));
+        EXPECT_EQ(Decline(Identity()), cAutoSave::eDeclined::kHeld);
         EXPECT_FALSE(cAutoSave::Delete(cGenString(kFolder)));
     }
     EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
-    ASSERT_TRUE(cAutoSave::Decline(cGenString(kFolder)));
+    ASSERT_EQ(Decline(Identity()), cAutoSave::eDeclined::kDeclined);
     EXPECT_EQ(Found(), cAutoSave::eFound::kDeclined);
     EXPECT_TRUE(cAutoSave::IsThere(cGenString(kFolder))) << "declined, not deleted";
     ASSERT_TRUE(Save(kAutoSave, true));
     EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "a newer auto-save";
 
     cProject taken;
-    ASSERT_TRUE(Load(true, taken)) << taken.GetErrorText().CStr();
+    ASSERT_TRUE(Load(true, taken, Identity().c_str())) << taken.GetErrorText().CStr();
     EXPECT_EQ(VersionOf(taken), kAutoSave);
     EXPECT_TRUE(taken.IsModified()) << "read from its auto-save";
-    ASSERT_TRUE(cAutoSave::Decline(cGenString(kFolder)));
+    EXPECT_FALSE(taken.HasUnwrittenChanges()) << "as its auto-save holds it";
+    ASSERT_EQ(Decline(Identity()), cAutoSave::eDeclined::kDeclined);
     ASSERT_TRUE(taken.Save(cGenString(kFolder), false));
     EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
     EXPECT_FALSE(cAutoSave::IsThere(cGenString(kFolder)));
@@ -224,6 +234,149 @@ TEST_F(cAutoSaveTest, ABankOfTheAutoSaveThatDoesNotLoadFailsTheLoad)
     EXPECT_FALSE(Load(true, taken));
     EXPECT_STREQ(taken.GetErrorText().CStr(), "Kest bank was saved with a newer version of Quilwright.");
     kest->loadError = nullptr;
+    ExpectLastSaveLoadsWhole();
+}
+
+// Two runs share the folder: one offered, or having read, an auto-save that
+// the other replaced since. A decline names the auto-save it declines and
+// marks no other; a take reads the one named or none; an auto-save replaces
+// only the one its run read, wrote or declined, and another only once the
+// user chose to replace it. An earlier version's decline, which names none,
+// declines only an earlier version's auto-save.
+TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
+{
+    ASSERT_TRUE(Save(kLastSave, false));
+    ASSERT_TRUE(Save(kAutoSave, true));
+    const std::string offered = Identity();
+    ASSERT_FALSE(offered.empty());
+    ASSERT_TRUE(Save(kAutoSave, true)) << "its own auto-save, replaced by its run";
+    const std::string newer = Identity();
+    ASSERT_NE(newer, offered);
+
+    EXPECT_EQ(Decline(offered), cAutoSave::eDeclined::kAnother);
+    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "the newer one hidden by the decline of another";
+    cProject taken;
+    EXPECT_FALSE(Load(true, taken, offered.c_str()));
+    EXPECT_EQ(taken.GetFailure(), cProject::eFailure::kNewerAutoSave);
+    EXPECT_STREQ(taken.GetErrorText().CStr(), "Another run of Quilwright auto-saved 'Song' meanwhile.");
+
+    {
+        SCOPED_TRACE("a run that opened the last save, the auto-save unseen");
+        cProject other;
+        ASSERT_TRUE(Load(false, other)) << other.GetErrorText().CStr();
+        other.SetModified(true);
+        const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
+        EXPECT_FALSE(other.Save(cGenString(kFolder), true));
+        EXPECT_EQ(other.GetFailure(), cProject::eFailure::kNewerAutoSave);
+        EXPECT_EQ(ReadText(InFolder("AutoSave.manifest")), manifest) << "another run's auto-save replaced unasked";
+        other.ReplaceFoundAutoSave();
+        ASSERT_TRUE(other.Save(cGenString(kFolder), true)) << other.GetErrorText().CStr();
+    }
+    EXPECT_FALSE(Save(kAutoSave, true)) << "the first run replaced the second's";
+    EXPECT_EQ(project->GetFailure(), cProject::eFailure::kNewerAutoSave);
+
+    {
+        SCOPED_TRACE("a run that declined it");
+        ASSERT_EQ(Decline(Identity()), cAutoSave::eDeclined::kDeclined);
+        cProject declined;
+        ASSERT_TRUE(Load(false, declined)) << declined.GetErrorText().CStr();
+        declined.SetModified(true);
+        EXPECT_TRUE(declined.Save(cGenString(kFolder), true)) << declined.GetErrorText().CStr();
+        EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
+    }
+
+    SCOPED_TRACE("an earlier version's decline");
+    WriteText(InFolder("AutoSave.declined"), "");
+    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
+    fs::remove(InFolder("AutoSave.manifest"));
+    EXPECT_EQ(Found(), cAutoSave::eFound::kDeclined);
+}
+
+// A start offers an auto-save only over the last save it was made from: once
+// a file of that save is replaced from outside (a sync, a copy, a restore),
+// removed, or added where it had none, it is not offered and the start
+// learns why, while the file browser still lists it. The same bytes put back
+// make it offered again; an earlier version's, which names no last save,
+// stays offered as it was.
+TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOnlyOverTheSaveItWasMadeFrom)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* problem;
+    } cases[] = {
+        {"the project file replaced",
+         [] {
+             fs::copy_file(InFolder("Package.prj.bak"), InFolder("Package.prj"), fs::copy_options::overwrite_existing);
+         },
+         "The auto-saved version was made from another save: 'Package.prj' was replaced since."},
+        {"a bank replaced", [] { WriteText(InFolder("Kest.bnk"), "a bank from elsewhere"); },
+         "The auto-saved version was made from another save: 'Kest.bnk' was replaced since."},
+        {"the song removed", [] { fs::remove(InFolder("Package.sng")); },
+         "The auto-saved version was made from another save: 'Package.sng' was replaced since."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Native(kFolder));
+        ASSERT_TRUE(Save(kLastSave, false));
+        ASSERT_TRUE(Save(kLastSave, false));
+        SaveBoth();
+        const std::map<std::string, std::string> lastSave = {{"Package.prj", ReadText(InFolder("Package.prj"))},
+                                                             {"Package.sng", ReadText(InFolder("Package.sng"))},
+                                                             {"Kest.bnk", ReadText(InFolder("Kest.bnk"))}};
+        c.change();
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_EQ(found.found, cAutoSave::eFound::kOverAnotherSave);
+        EXPECT_STREQ(found.problem.CStr(), c.problem);
+        EXPECT_TRUE(cAutoSave::IsThere(cGenString(kFolder))) << "the file browser lists it still";
+        for (const auto& [name, bytes] : lastSave)
+            WriteText(InFolder(name), bytes);
+        EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "the same last save again";
+        c.change();
+        fs::remove(InFolder("AutoSave.manifest"));
+        EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "an earlier version's";
+    }
+    SCOPED_TRACE("a bank the last save had none of");
+    fs::remove_all(Native(kFolder));
+    kest->bank.clear();
+    ASSERT_TRUE(project->Save(cGenString(kFolder), false));
+    ASSERT_TRUE(Save(kAutoSave, true));
+    WriteText(InFolder("Kest.bnk"), "a bank from elsewhere");
+    EXPECT_EQ(Found(), cAutoSave::eFound::kOverAnotherSave);
+}
+
+// "Auto Save" reads exactly the files the auto-save's manifest names: a
+// manifest made by hand that names only the project file, beside the song
+// and the banks of an older auto-save, is not offered nor taken, and the
+// last save loads whole beside it; one that names a document it has no file
+// of is not read from the last save in its place.
+TEST_F(cAutoSaveTest, TakingAnAutoSaveReadsExactlyTheFilesItsManifestNames)
+{
+    SaveBoth();
+    const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
+    const size_t line = manifest.find("Package.prj.as\t");
+    const std::string projectFile = manifest.substr(line, manifest.find('\n', line) - line + 1);
+    WriteText(InFolder("AutoSave.manifest"), "auto-save manifest 1\n" + projectFile);
+    const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+    EXPECT_EQ(found.found, cAutoSave::eFound::kNotWhole);
+    EXPECT_STREQ(found.problem.CStr(), "The auto-saved version is incomplete: 'Kest.bnk.as' is not one of its files.");
+    {
+        cProject taken;
+        EXPECT_FALSE(Load(true, taken));
+        EXPECT_STREQ(taken.GetErrorText().CStr(),
+                     "The auto-saved version is incomplete: 'Kest.bnk.as' is not one of its files.");
+    }
+    ExpectLastSaveLoadsWhole();
+
+    SCOPED_TRACE("the older files gone");
+    for (const char* name : {"Package.sng.as", "Kest.bnk.as", "VRX.bnk.as"})
+        fs::remove(InFolder(name));
+    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
+    cProject taken;
+    EXPECT_FALSE(Load(true, taken));
+    EXPECT_NE(kest->loadedBank, kVersions[kLastSave].bank) << "the last save's bank read in the auto-save's place";
     ExpectLastSaveLoadsWhole();
 }
 } // namespace

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <ostream>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -19,6 +21,7 @@
 #include "base/FileSystemDisk.h"
 #include "base/FileSystemRegistry.h"
 #include "project/AutoSave.h"
+#include "sequencer/MIDIFileBytes.h"
 
 namespace ProjectTest
 {
@@ -35,6 +38,26 @@ struct cDurableVersion
     const char* bank;
 };
 constexpr cDurableVersion kDurableVersions[2] = {{2, 100.0f, "bank of version 0"}, {7, 150.0f, "bank of version 1"}};
+
+// The version each document of a load came from (-1: neither).
+struct cSources
+{
+    int project, song, kest, vrx;
+    bool operator==(const cSources&) const = default;
+};
+
+void PrintTo(const cSources& s, std::ostream* out)
+{
+    *out << "project " << s.project << ", song " << s.song << ", Kest " << s.kest << ", VRX " << s.vrx;
+}
+
+constexpr cSources kAllOf[2] = {{0, 0, 0, 0}, {1, 1, 1, 1}};
+
+struct cOpened
+{
+    cSources sources = {-1, -1, -1, -1};
+    std::string title, told;
+};
 
 // A project whose every file tells its version: "Package.prj" by the
 // transpose, the song by the tempo, the two packages' bank files by their
@@ -53,6 +76,13 @@ protected:
         project->SetTranspose(kDurableVersions[version].transpose);
         cSequencer::GetInstance()->SetTempo(kDurableVersions[version].tempo);
         kest->bank = vrx->bank = kDurableVersions[version].bank;
+        if (project->Save(cGenString(kProject), autoSave))
+            return true;
+        // Each save stands for a run of its own, which replaces the auto-save
+        // an earlier one left as a user who chose "Replace It".
+        if (project->GetFailure() != cProject::eFailure::kNewerAutoSave)
+            return false;
+        project->ReplaceFoundAutoSave();
         return project->Save(cGenString(kProject), autoSave);
     }
 
@@ -60,8 +90,7 @@ protected:
     int Start(bool autoSave)
     {
         cProject loaded;
-        const std::string path = std::string(kProject) + (autoSave ? ".as" : "");
-        if (loaded.Load(cGenString(path.c_str())) != eLoadResult::kLoaded)
+        if (loaded.Load(cGenString(kProject), autoSave ? kLoadAutoSave : kLoadNormal) != eLoadResult::kLoaded)
         {
             ADD_FAILURE() << loaded.GetErrorText().CStr();
             return -1;
@@ -81,6 +110,64 @@ protected:
         ADD_FAILURE() << "mixed: transpose " << loaded.GetTranspose() << ", tempo " << gTransport.tempo.load()
                       << ", banks '" << kest->loadedBank << "' and '" << vrx->loadedBank << "'";
         return -1;
+    }
+
+    // Which version each document of a load came from: the project file by
+    // the transpose, the song by the tempo, each bank by its text; -1 for
+    // none.
+    cSources SourcesOf(const cProject& loaded) const
+    {
+        const auto find = [](auto matches) {
+            for (int version = 0; version < 2; ++version)
+                if (matches(kDurableVersions[version]))
+                    return version;
+            return -1;
+        };
+        return {find([&](const cDurableVersion& v) { return loaded.GetTranspose() == v.transpose; }),
+                find([](const cDurableVersion& v) { return gTransport.tempo.load() == v.tempo; }),
+                find([this](const cDurableVersion& v) { return kest->loadedBank == v.bank; }),
+                find([this](const cDurableVersion& v) { return vrx->loadedBank == v.bank; })};
+    }
+
+    // A load of the project, of its last save or of the save before: where
+    // each document came from and what the load told, or why it failed. No
+    // file of the folder changes.
+    cOpened Open(int32_t generation = kLoadNormal)
+    {
+        const std::map<std::string, std::string> before = FolderFiles();
+        cProject loaded;
+        cOpened opened;
+        if (loaded.Load(cGenString(kProject), generation) == eLoadResult::kLoaded)
+            opened = {SourcesOf(loaded), loaded.GetLoadWarningTitle().CStr(), loaded.GetLoadWarning().CStr()};
+        else
+            opened.told = std::string("failed: ") + loaded.GetErrorText().CStr();
+        EXPECT_EQ(FolderFiles(), before) << "the load changed the folder";
+        return opened;
+    }
+
+    static std::map<std::string, std::string> FolderFiles()
+    {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Native(kProject)))
+            files[entry.path().filename().string()] = ReadText(entry.path().string());
+        return files;
+    }
+
+    // Saved as version 0, then 1: the files of the last save tell 1, their
+    // ".bak" files, the save before, 0.
+    void SaveTwice()
+    {
+        fs::remove_all(Native(kProject));
+        NewProject(kProject);
+        ASSERT_TRUE(Save(0, false));
+        ASSERT_TRUE(Save(1, false));
+    }
+
+    // A copy cut off half-way.
+    static void CutShort(const std::string& file)
+    {
+        const std::string path = Native(std::string(kProject) + "/" + file);
+        fs::resize_file(path, fs::file_size(path) / 2);
     }
 
     // A start as the program makes it, moments after the kill: the sweep
@@ -262,7 +349,12 @@ TEST_F(cProjectDurabilityTest, EndingAnAutoSaveKilledAtEachStepLeavesOneSaveWhol
         std::function<bool()> end;
         int lastSavedAfter;
     } ends[] = {
-        {"declined", [] { return cAutoSave::Decline(cGenString(kProject)); }, 0},
+        {"declined",
+         [] {
+             const cGenString folder(kProject);
+             return cAutoSave::Decline(folder, cAutoSave::IdentityOf(folder)) == cAutoSave::eDeclined::kDeclined;
+         },
+         0},
         {"deleted", [] { return cAutoSave::Delete(cGenString(kProject)); }, 0},
         {"saved over", [this] { return Save(1, false); }, 1},
     };
@@ -281,6 +373,110 @@ TEST_F(cProjectDurabilityTest, EndingAnAutoSaveKilledAtEachStepLeavesOneSaveWhol
         });
         EXPECT_GE(steps, 1);
     }
+}
+
+// A document of the last save that does not read (cut short: a copy cut
+// off, a sync conflict, a failing card), each in turn: the load opens the
+// save before whole, never beside the last save's other documents, and
+// says which document and what it opened, changing no file. The save before
+// asked for (the ".bak" path) opens whole without a word, and a document
+// of it that does not read opens the last save, said the same way.
+TEST_F(cProjectDurabilityTest, ADamagedDocumentOfOneSaveOpensTheOtherSaveWholeAndSaysSo)
+{
+    for (const char* document : {"Package.prj", "Package.sng", "Kest.bnk"})
+    {
+        SCOPED_TRACE(document);
+        ASSERT_NO_FATAL_FAILURE(SaveTwice());
+        CutShort(document);
+        cOpened opened = Open();
+        EXPECT_EQ(opened.sources, kAllOf[0]);
+        EXPECT_EQ(opened.title, "Last Save Damaged");
+        EXPECT_EQ(opened.told,
+                  "'" + std::string(document) + "' of the last save is damaged: the save before it was opened.");
+        opened = Open(kLoadBackup);
+        EXPECT_EQ(opened.sources, kAllOf[0]);
+        EXPECT_EQ(opened.told, "");
+
+        ASSERT_NO_FATAL_FAILURE(SaveTwice());
+        CutShort(std::string(document) + ".bak");
+        opened = Open(kLoadBackup);
+        EXPECT_EQ(opened.sources, kAllOf[1]);
+        EXPECT_EQ(opened.title, "Save Before Damaged");
+        EXPECT_EQ(opened.told,
+                  "'" + std::string(document) + "' of the save before is damaged: the last save was opened.");
+        opened = Open();
+        EXPECT_EQ(opened.sources, kAllOf[1]);
+        EXPECT_EQ(opened.told, "");
+    }
+}
+
+// Where neither save reads whole, each document comes from the first save
+// that reads it, and the load says document by document which came from
+// where; a document that reads in neither fails the load as it always did,
+// except a bank, which leaves the project without it.
+TEST_F(cProjectDurabilityTest, WhereNeitherSaveReadsWholeTheLoadSaysWhichDocumentCameFromWhere)
+{
+    const struct
+    {
+        std::vector<std::string> damaged;
+        cSources sources;
+        const char* told;
+    } rows[] = {
+        {{"Package.prj", "Kest.bnk.bak"},
+         {0, 1, 1, 1},
+         "'Package.prj' of the last save is damaged: 'Package.prj' of the save before was opened with the rest."},
+        {{"Package.sng", "Package.prj.bak"},
+         {1, 0, 1, 1},
+         "'Package.sng' of the last save is damaged: 'Package.sng' of the save before was opened with the rest."},
+        {{"Kest.bnk", "VRX.bnk", "Package.sng.bak"},
+         {1, 1, 0, 0},
+         "'Kest.bnk' and 'VRX.bnk' of the last save are damaged: 'Kest.bnk' and 'VRX.bnk' of the save before were "
+         "opened with the rest."},
+        {{"Package.prj", "Kest.bnk", "Kest.bnk.bak"},
+         {0, 1, -1, 1},
+         "'Kest.bnk' and 'Package.prj' of the last save are damaged: 'Package.prj' of the save before was opened "
+         "with the rest, without 'Kest.bnk'."},
+        // Not two saves: the last one without its bank, as a bank that does
+        // not load always left it.
+        {{"Kest.bnk", "Kest.bnk.bak"}, {1, 1, -1, 1}, "Bank file missing."},
+        {{"Package.prj", "Package.prj.bak"}, {}, "failed: The project file is corrupted."},
+        {{"Package.sng", "Package.sng.bak"}, {}, "failed: Song file is not the expected size."},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.told);
+        ASSERT_NO_FATAL_FAILURE(SaveTwice());
+        for (const std::string& file : row.damaged)
+            CutShort(file);
+        const cOpened opened = Open();
+        EXPECT_EQ(opened.told, row.told);
+        if (opened.told.rfind("failed", 0) != 0)
+        {
+            EXPECT_EQ(opened.sources, row.sources);
+        }
+    }
+}
+
+// A song that reads in no save, beside the folder's MIDI file: the MIDI
+// file's song opens with the rest of the last save, said so. A folder whose
+// song is only its MIDI file, with no backups, loads as ever, without a word.
+TEST_F(cProjectDurabilityTest, AMIDIFileStandingInForADamagedSongIsTold)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveTwice());
+    const std::vector<uint8_t> midi = MIDIFileOfShortNotes(4, 1);
+    WriteText(Native(std::string(kProject) + "/Package.mid"), std::string(midi.begin(), midi.end()));
+    CutShort("Package.sng");
+    fs::remove(Native(std::string(kProject) + "/Package.sng.bak"));
+    cOpened opened = Open();
+    EXPECT_EQ(opened.told, "'Package.sng' of the last save is damaged: 'Package.mid' was opened with the rest.");
+    EXPECT_EQ(opened.sources, (cSources{1, -1, 1, 1}));
+
+    for (const fs::directory_entry& entry : fs::directory_iterator(Native(kProject)))
+        if (entry.path().extension() == ".bak" || entry.path().filename() == "Package.sng")
+            fs::remove(entry.path());
+    opened = Open();
+    EXPECT_EQ(opened.told, "");
+    EXPECT_EQ(opened.sources, (cSources{1, -1, 1, 1}));
 }
 
 // A disk that fills while the bank is written fails the save, and no file of

@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 
+#include "DiskSteps.h"
 #include "ProjectFixture.h"
 #include "RecordingHost.h"
 #include "ZipArchive.h"
@@ -208,6 +209,30 @@ TEST_F(cProjectJobsTest, AnImportWhoseNameIsTakenMeanwhileTakesTheNextFreeOne)
     EXPECT_FALSE(Exists("User/Projects/Taken.prj/Package.prj"));
 }
 
+// An imported project is on the disk before its folder takes its name, as a
+// save's files are before their commit: every file unpacked, in folders of
+// its own too, and every folder synced before the rename, and the projects
+// folder after it.
+TEST_F(cProjectJobsTest, AnImportIsOnTheDiskBeforeItsFolderTakesItsName)
+{
+    SavedSong();
+    ASSERT_TRUE(Export("User/Projects/Song.qpk")->result);
+    WriteZipArchive(Native("User/Projects/Kit.qpk"), {{"Package.prj", "<Root FileVersion=\"6.0\"/>"},
+                                                      {"Kit.vrx/Package.vrx", "<Root/>"},
+                                                      {"Kit.vrx/Snare.wav", "snare"}});
+    for (const char* archive : {"User/Projects/Song.qpk", "User/Projects/Kit.qpk"})
+    {
+        SCOPED_TRACE(archive);
+        RecordDiskSteps(true);
+        auto job = LoadJob(archive);
+        RecordDiskSteps(false);
+        const std::vector<std::string> steps = TakeDiskSteps();
+        EXPECT_TRUE(CheckOnDiskBeforeItTookItsName(steps, Native(job->path.CStr())));
+    }
+    EXPECT_TRUE(Exists("User/Projects/Song-02.prj/Package.sng"));
+    EXPECT_TRUE(Exists("User/Projects/Kit.prj/Kit.vrx/Snare.wav"));
+}
+
 TEST_F(cProjectJobsTest, AnArchiveMadeByAnotherToolLoads)
 {
     SavedSong();
@@ -256,7 +281,8 @@ TEST_F(cProjectJobsTest, AnArchiveCarryingAnAutoSaveOpensAsItsLastSave)
     cProject& p = SavedSong();
     sequencer->SetTempo(140.0f);
     ASSERT_TRUE(p.Save(cGenString("User/Projects/Song.prj"), true)) << p.GetErrorText().CStr();
-    ASSERT_TRUE(cAutoSave::Decline(cGenString("User/Projects/Song.prj")));
+    const cGenString folder("User/Projects/Song.prj");
+    ASSERT_EQ(cAutoSave::Decline(folder, cAutoSave::IdentityOf(folder)), cAutoSave::eDeclined::kDeclined);
     ASSERT_TRUE(Exists("User/Projects/Song.prj/AutoSave.manifest"));
     const std::string command = "cd '" + Native("User/Projects/Song.prj") + "' && zip -q -r '" +
                                 Native("User/Projects/Carried.qpk") + "' . >/dev/null";
@@ -416,6 +442,35 @@ TEST_F(cProjectJobsTest, SaveAndLoadJobsReportTheProjectsOutcome)
     load = LoadJob("User/Projects/Missing.prj");
     EXPECT_FALSE(load->result);
     EXPECT_STREQ(load->errorText.CStr(), "The project file could not be opened.");
+}
+
+// The file browser's backup and auto-save rows complete with ".bak" or ".as"
+// after the folder's path, in any case: the load reads that generation of
+// the folder, which the project keeps as its path.
+TEST_F(cProjectJobsTest, ABrowserRowOfABackupOrAnAutoSaveLoadsThatGeneration)
+{
+    cProject& p = SavedSong();
+    const cGenString folder("User/Projects/Song.prj");
+    p.SetTranspose(1);
+    ASSERT_TRUE(p.Save(folder, false));
+    p.SetTranspose(2);
+    ASSERT_TRUE(p.Save(folder, false));
+    p.SetTranspose(3);
+    ASSERT_TRUE(p.Save(folder, true)) << p.GetErrorText().CStr();
+    const struct
+    {
+        const char* suffix;
+        int32_t transpose;
+    } rows[] = {{"", 2}, {".bak", 1}, {".BAK", 1}, {".as", 3}, {".AS", 3}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.suffix);
+        const std::string chosen = std::string(folder.CStr()) + row.suffix;
+        const auto load = LoadJob(chosen.c_str());
+        ASSERT_TRUE(load->result) << load->errorText.CStr();
+        EXPECT_EQ(project->GetTranspose(), row.transpose);
+        EXPECT_STREQ(project->GetPath().CStr(), folder.CStr());
+    }
 }
 } // namespace
 } // namespace ProjectTest

@@ -4,6 +4,8 @@
 
 #include "ProjectPageFixture.h"
 #include "audio/Sample.h"
+#include "audio/Transport.h"
+#include "sequencer/Sequencer.h"
 #include "sequencer/MIDIFileBytes.h"
 #include "ui/WidgetSpinButton.h"
 
@@ -321,6 +323,21 @@ TEST_F(ProjectPageTest, AProjectWhoseBankDoesNotLoadLoadsAndSaysWhy)
     ExpectLoadedWithAWarning("Sound Bank Not Loaded",
                              {"Couldn't load the sound bank 'Kest.bnk':", "Kest bank file is not the expected size."});
     kest->loadError = nullptr;
+}
+
+// A project whose last save has its song cut short opens the save before
+// whole, and the alert says which document and what opened in its place.
+TEST_F(ProjectPageTest, AProjectWhoseLastSaveIsDamagedOpensTheSaveBeforeAndSaysWhich)
+{
+    cSequencer::GetInstance()->SetTempo(100.0f);
+    SaveSong();
+    cSequencer::GetInstance()->SetTempo(150.0f);
+    SaveSong();
+    const std::string song = Native("User/Projects/Song.prj/Package.sng");
+    fs::resize_file(song, fs::file_size(song) / 2);
+    ExpectLoadedWithAWarning("Last Save Damaged",
+                             {"'Package.sng' of the last save is damaged:", "the save before it was opened."});
+    EXPECT_EQ(gTransport.tempo.load(), 100.0f);
 }
 
 // A project whose song is only a MIDI file longer than a song holds (an

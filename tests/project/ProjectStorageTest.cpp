@@ -40,10 +40,10 @@ protected:
         return p.Save(cGenString(folder), autoSave);
     }
     // A fresh record, as the load job finds it after the page's deactivation.
-    bool Load(const char* path)
+    bool Load(const char* path, int32_t generation = kLoadNormal)
     {
         project = std::make_unique<cProject>();
-        return project->Load(cGenString(path)) == eLoadResult::kLoaded;
+        return project->Load(cGenString(path), generation) == eLoadResult::kLoaded;
     }
     static std::string SaveVersionOf(const std::string& docPath)
     {
@@ -104,7 +104,7 @@ TEST_F(cProjectStorageTest, SavesKeepAGenerationAndAutoSavesGoBeside)
               (std::set<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak"}));
 }
 
-TEST_F(cProjectStorageTest, LoadsFallBackAlongTheirModesSuffixes)
+TEST_F(cProjectStorageTest, LoadsFallBackAlongTheirGenerations)
 {
     cProject& p = NewProject("User/Projects/Song.prj");
     p.SetTranspose(1);
@@ -115,19 +115,16 @@ TEST_F(cProjectStorageTest, LoadsFallBackAlongTheirModesSuffixes)
     ASSERT_TRUE(Save(p, "User/Projects/Song.prj", true));
     const struct
     {
-        const char* path;
+        int32_t generation;
         int32_t transpose;
-        const char* name;
-    } cases[] = {{"User/Projects/Song.prj", 2, "Song"},
-                 {"User/Projects/Song.prj.bak", 1, "Song"},
-                 {"User/Projects/Song.prj.BAK", 1, "Song"},
-                 {"User/Projects/Song.prj.as", 3, "Song"}};
+    } cases[] = {{kLoadNormal, 2}, {kLoadBackup, 1}, {kLoadAutoSave, 3}};
     for (const auto& c : cases)
     {
-        ASSERT_TRUE(Load(c.path)) << c.path;
-        EXPECT_EQ(project->GetTranspose(), c.transpose) << c.path;
-        EXPECT_STREQ(project->GetPath().CStr(), "User/Projects/Song.prj") << c.path;
-        EXPECT_STREQ(project->GetName().CStr(), c.name) << c.path;
+        SCOPED_TRACE(c.generation);
+        ASSERT_TRUE(Load("User/Projects/Song.prj", c.generation)) << project->GetErrorText().CStr();
+        EXPECT_EQ(project->GetTranspose(), c.transpose);
+        EXPECT_STREQ(project->GetPath().CStr(), "User/Projects/Song.prj");
+        EXPECT_STREQ(project->GetName().CStr(), "Song");
     }
     // Without its main file a folder still loads in the normal mode from
     // the backup; never from the auto-save, which is taken whole or not.

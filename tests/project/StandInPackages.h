@@ -102,7 +102,7 @@ inline const cInstrumentPackage::cControllerAssignment kStandInAssignments[] = {
 class cStandInPackage : public cInstrumentPackage
 {
 public:
-    explicit cStandInPackage(const char* name)
+    explicit cStandInPackage(const char* name) : mBankFile(std::string(name) + ".bnk")
     {
         mName.AssignCStr(name);
         mDefaultAssignments = kStandInAssignments;
@@ -149,6 +149,7 @@ public:
         }
         return !loadError;
     }
+    const char* GetProjectDataFile() const override { return bank.empty() ? nullptr : mBankFile.c_str(); }
     bool SaveProjectData(const cGenString& folder, cSampleRelocator*, bool autoSave) override
     {
         return saves && (bank.empty() || WriteBank(folder, autoSave ? ".as" : ""));
@@ -159,7 +160,8 @@ public:
     // Set: the project data is a bank file of this text, "<name>.bnk" in the
     // folder ("<name>.bnk.as" for an auto-save), written safely; a load reads
     // the first of the mode's generations there into loadedBank, as the
-    // synthesizer's bank does.
+    // synthesizer's bank does. The file ends with a line break, so that one
+    // cut short does not read, as the synthesizer's does not.
     std::string bank;
     std::string loadedBank;
     int32_t lastFresh = -1;
@@ -169,6 +171,10 @@ public:
     const char* sampleInUse = "";
 
 private:
+    static constexpr char kBankEnd = '\n';
+
+    std::string mBankFile;
+
     cGenStringFixed<260> BankPath(const cGenString& folder, const char* suffix) const
     {
         cGenStringFixed<260> path;
@@ -181,7 +187,8 @@ private:
             gFileSystemRegistry->OpenIn("Doc", BankPath(folder, suffix), File::kModeWrite, File::kFlagSafeWrite);
         if (!file)
             return false;
-        const bool written = file->Write(bank.data(), int(bank.size())) == int(bank.size());
+        const std::string text = bank + kBankEnd;
+        const bool written = file->Write(text.data(), int(text.size())) == int(text.size());
         const bool closed = file->Close(!written);
         delete file;
         return written && closed;
@@ -197,6 +204,9 @@ private:
         if (file && file->Read(text.data(), int(text.size())) != int(text.size()))
             text.clear();
         delete file;
+        if (text.empty() || text.back() != kBankEnd)
+            return "";
+        text.pop_back();
         return text;
     }
 };

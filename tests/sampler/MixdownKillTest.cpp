@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "DiskSteps.h"
 #include "KillHarness.h"
 #include "MixdownFixture.h"
 
@@ -89,5 +90,18 @@ TEST_F(MixdownKillTest, AStemFolderKilledAtEachStepAppearsWithEveryStemOrNotAtAl
     });
     // Each stem's file, then the folder's name.
     EXPECT_GE(steps, int(whole.size()) + 1);
+}
+
+// A mixdown's stems are the user's files as much as a save's: whole on the
+// disk before their folder takes its name.
+TEST_F(MixdownKillTest, StemsAreOnTheDiskBeforeTheirFolderTakesItsName)
+{
+    AddPart(3, 0, kBar, 72, kBar);
+    RecordDiskSteps(true);
+    const int32_t result =
+        Render("User/Mixdowns/Stems", cMixdown::kRegionEntireSong, cMixdown::kOutputMixerChannels, false);
+    RecordDiskSteps(false);
+    ASSERT_EQ(result, cMixdown::kResultWritten);
+    EXPECT_TRUE(CheckOnDiskBeforeItTookItsName(TakeDiskSteps(), Native("User/Mixdowns/Stems")));
 }
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "audio/AudioManager.h"
 #include "base/Zip.h"
+#include "support/ManualPage.h"
 #include "support/PixelColour.h"
 
 namespace
@@ -81,7 +82,7 @@ TEST_F(SamplerPageTest, LeavingWithChangesAsksFirst)
     Back();
     ASSERT_TRUE(host->alert->IsShown());
     EXPECT_STREQ(host->alert->GetName(), "Sample Modified");
-    EXPECT_STREQ(host->alert->firstLine.CStr(), "Keep changes to 'Kick'?");
+    EXPECT_STREQ(host->alert->firstLine.CStr(), "Save the changes over 'User/Samples/Kick.wav'?");
     const std::pair<int32_t, const char*> buttons[] = {
         {kAlertNo, "Discard"}, {kAlertOther, "Save As..."}, {kAlertCancel, "Cancel"}, {kAlertOK, "OK"}};
     for (const auto& [index, label] : buttons)
@@ -101,6 +102,67 @@ TEST_F(SamplerPageTest, LeavingWithChangesAsksFirst)
     EXPECT_EQ(kick->GetFrames(), kFrames) << "the file was read again";
     EXPECT_EQ(0, std::memcmp(kick->GetData(), original.data() + 44, size_t(kFrames) * 2));
     EXPECT_EQ(MixdownTest::ReadBytes(Native(kKick)), original);
+}
+
+// "OK" saves over the file the sample came from. Outside the project that is
+// a file of the user's own, which other projects may play: the question
+// names it as the user knows it, shortened in its middle where the line is
+// too narrow, and offers "Save As..." to keep it. The project's copy and the
+// installed kit (whose "OK" asks for a name) keep the plain question.
+TEST_F(SamplerPageTest, TheQuestionNamesAFileOutsideTheProjectThatOkWritesOver)
+{
+    host->projectFolder = "User/Projects/Song.prj";
+    host->protections["User/Samples/Kest Factory"] = 4;
+    const std::string deep = "User/Samples/" + std::string(70, 'x') + "/tom.wav";
+    constexpr char kWarning[] = "Other projects may use that file: Save As... leaves it as it is.";
+    const struct
+    {
+        const char* what;
+        std::string path;
+        std::string first, second;
+    } cases[] = {
+        {"the project's copy", "User/Projects/Song.prj/Kit/tom.wav", "Keep changes to 'tom'?", ""},
+        {"the user's own", "User/Samples/My Kit/tom.wav", "Save the changes over 'User/Samples/My Kit/tom.wav'?",
+         kWarning},
+        {"another project's copy", "User/Projects/Other.prj/tom.wav",
+         "Save the changes over 'User/Projects/Other.prj/tom.wav'?", kWarning},
+        {"a folder that only begins like the project's", "User/Projects/Song.prj2/tom.wav",
+         "Save the changes over 'User/Projects/Song.prj2/tom.wav'?", kWarning},
+        {"the installed kit", "User/Samples/Kest Factory/tom.wav", "Keep changes to 'tom'?", ""},
+        {"a path too long for the line", deep, "", kWarning},
+    };
+    const float width = cWidgetAlert::GetLineWidth();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Open(LoadSample(c.path, RampWav(kFrames)));
+        DeleteMiddle();
+        Back();
+        ASSERT_TRUE(host->alert->IsShown());
+        const std::string first = host->alert->firstLine.CStr();
+        if (!c.first.empty())
+            EXPECT_EQ(first, c.first);
+        else
+        {
+            EXPECT_EQ(first.rfind("Save the changes over 'User/Samples/xx", 0), 0u) << first;
+            EXPECT_NE(first.find(".."), std::string::npos) << first;
+            EXPECT_EQ(first.substr(first.size() - 10), "/tom.wav'?") << first;
+        }
+        EXPECT_STREQ(host->alert->secondLine.CStr(), c.second.c_str());
+        for (const cGenString* line : {&host->alert->firstLine, &host->alert->secondLine})
+            EXPECT_LE(host->alert->textFont.GetTextWidth(line->CStr()), width) << line->CStr();
+        Answer(kAlertNo);
+        EXPECT_EQ(MixdownTest::ReadBytes(Native(c.path)), RampWav(kFrames));
+    }
+
+    // The pads page quotes the question as it stands.
+    const cManualPage manual("QuilWeb02-PadsAndSamples.html");
+    ASSERT_TRUE(manual.IsRead()) << "the generator wrote no pads page";
+    const std::vector<std::string> quoted = cManualPage::Quotes(manual.SentenceWith("Save the changes over"));
+    const std::vector<std::string> shown = {cases[1].first, kWarning};
+    EXPECT_NE(std::search(quoted.begin(), quoted.end(), shown.begin(), shown.end()), quoted.end())
+        << "the pads page says: " << manual.SentenceWith("Save the changes over");
+    EXPECT_FALSE(manual.SentenceWith("\"Keep changes to 'tom'?\"").empty());
 }
 
 // "OK" writes the sample where it came from, cut to what the edits left;

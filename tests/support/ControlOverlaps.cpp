@@ -24,6 +24,9 @@ namespace
 {
 // Neighbours in a grid or a row of buttons share their edge pixel.
 constexpr float kSharedEdge = 1.0f;
+// Captions of two controls, one over the other, closer than a capital's
+// height read as one caption of two lines.
+constexpr float kCaptionsApart = cLegibilityProbe::kSmallestCapital;
 
 std::string ClassName(const cWidget& widget)
 {
@@ -198,6 +201,71 @@ void CollectDisabled(cWidget& parent, std::vector<cRect>& rects)
     for (cWidget* layer : DrawnLayers(parent))
         CollectDisabled(*layer, rects);
 }
+
+// How far the box lies from the rect: 0 along an axis where they meet.
+cVector2 Distance(const cRect& box, const cRect& rect)
+{
+    return {std::max({0.0f, rect.xMin - box.xMax, box.xMin - rect.xMax}),
+            std::max({0.0f, rect.yMin - box.yMax, box.yMin - rect.yMax})};
+}
+
+// The nearest visible text of the control's name beside it, or null.
+const cLegibilityProbe::cText* CaptionOf(cWidget& control, const std::vector<cLegibilityProbe::cText>& texts)
+{
+    const cLegibilityProbe::cText* nearest = nullptr;
+    float nearestDistance = 0.0f;
+    for (const cLegibilityProbe::cText& text : texts)
+    {
+        if (text.hidden || text.text != control.GetName())
+            continue;
+        const cVector2 d = Distance(text.box, control.GetRect());
+        const float reach = text.box.yMax - text.box.yMin;
+        if (d.X > reach || d.Y > reach)
+            continue;
+        if (!nearest || d.X + d.Y < nearestDistance)
+            nearest = &text, nearestDistance = d.X + d.Y;
+    }
+    return nearest;
+}
+
+// A drawn control and the caption found for it.
+struct cCaptioned
+{
+    std::string path;
+    cWidget* control;
+    const cLegibilityProbe::cText* caption;
+};
+
+void CollectCaptions(cWidget& parent, const std::vector<cLegibilityProbe::cText>& texts, const std::string& path,
+                     std::vector<cCaptioned>& found)
+{
+    for (cWidget* child = parent.GetFirstChild(); child; child = child->GetNext())
+    {
+        if (!WasDrawn(*child))
+            continue;
+        const std::string childPath = PathOf(path, *child);
+        if (*child->GetName() && IsControl(*child))
+            if (const cLegibilityProbe::cText* caption = CaptionOf(*child, texts))
+                found.push_back({childPath, child, caption});
+        CollectCaptions(*child, texts, childPath, found);
+    }
+    for (cWidget* layer : DrawnLayers(parent))
+        CollectCaptions(*layer, texts, PathOf(path, *layer), found);
+}
+
+std::vector<cCaptioned> Captions(cWidget* root, const std::vector<cLegibilityProbe::cText>& texts)
+{
+    std::vector<cCaptioned> found;
+    CollectCaptions(*root, texts, "", found);
+    return found;
+}
+
+std::string Where(const cLegibilityProbe::cText& text)
+{
+    char where[64];
+    std::snprintf(where, sizeof(where), " at %.0f,%.0f", text.box.xMin, text.box.yMin);
+    return "\"" + text.text + "\"" + where;
+}
 } // namespace
 
 void MarkControlsUndrawn(cWidget* root)
@@ -240,4 +308,37 @@ std::vector<cRect> FindDisabledControls(cWidget* root)
     std::vector<cRect> rects;
     CollectDisabled(*root, rects);
     return rects;
+}
+
+std::string FindCaptionsOffTheirControls(cWidget* root, const std::vector<cLegibilityProbe::cText>& texts)
+{
+    std::string report;
+    for (const cCaptioned& found : Captions(root, texts))
+    {
+        const cRect& r = found.control->GetRect();
+        const cVector2 centre = {0.5f * (found.caption->box.xMin + found.caption->box.xMax),
+                                 0.5f * (found.caption->box.yMin + found.caption->box.yMax)};
+        if ((centre.X < r.xMin || centre.X > r.xMax) && (centre.Y < r.yMin || centre.Y > r.yMax))
+            report += Describe(found.path, *found.control) + ": " + Where(*found.caption) + " stands off it\n";
+    }
+    return report;
+}
+
+std::string FindCrowdedCaptions(cWidget* root, const std::vector<cLegibilityProbe::cText>& texts)
+{
+    std::string report;
+    const std::vector<cCaptioned> captions = Captions(root, texts);
+    for (size_t i = 0; i < captions.size(); ++i)
+        for (size_t j = i + 1; j < captions.size(); ++j)
+        {
+            const cRect& a = captions[i].caption->box;
+            const cRect& b = captions[j].caption->box;
+            const bool across = std::min(a.xMax, b.xMax) > std::max(a.xMin, b.xMin);
+            const float apart = std::max(a.yMin, b.yMin) - std::min(a.yMax, b.yMax);
+            if (captions[i].caption != captions[j].caption && across && apart < kCaptionsApart)
+                report += Where(*captions[i].caption) + " of " + captions[i].path + " and " +
+                          Where(*captions[j].caption) + " of " + captions[j].path + ": " + std::to_string(int(apart)) +
+                          " px apart\n";
+        }
+    return report;
 }

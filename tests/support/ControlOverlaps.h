@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/Math.h"
+#include "support/LegibilityProbe.h"
 
 class cWidget;
 
@@ -32,3 +33,14 @@ std::string FindIconsAcrossEdgeOf(cWidget* root, cWidget& bar);
 // The rectangles of the drawn controls that are disabled: their texts are
 // dimmed on purpose, to show they take no input.
 std::vector<cRect> FindDisabledControls(cWidget* root);
+
+// One line per drawn control whose caption stands off it: the text of its
+// name drawn beside it (within the text's own height) whose centre lies
+// outside the control's span both across and down, as a caption under the
+// gap between two controls. The texts are those the probe read of the frame.
+std::string FindCaptionsOffTheirControls(cWidget* root, const std::vector<cLegibilityProbe::cText>& texts);
+
+// One line per two controls' captions, one over the other, closer than a
+// capital's height: they read as one caption of two lines. Empty when none
+// are.
+std::string FindCrowdedCaptions(cWidget* root, const std::vector<cLegibilityProbe::cText>& texts);

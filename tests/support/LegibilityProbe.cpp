@@ -126,6 +126,17 @@ bool IsShortened(const std::string& text)
     return false;
 }
 
+// The height of a capital of the text's font as the view draws it: the
+// glyph's rows scaled by the view's vertical scale.
+float CapitalAsDrawn(const cObservedText& observed)
+{
+    const cFontHandle& font = observed.font;
+    const float rows = font.font->GetGlyph(*font.sizeEntry, 'H').height;
+    const cVector3 top = observed.view.TransformPoint({0.0f, 0.0f, 0.0f});
+    const cVector3 bottom = observed.view.TransformPoint({0.0f, rows, 0.0f});
+    return std::hypot(bottom.X - top.X, bottom.Y - top.Y);
+}
+
 uint32_t MedianByLuminance(std::vector<uint32_t> colours)
 {
     std::nth_element(colours.begin(), colours.begin() + colours.size() / 2, colours.end(),
@@ -170,7 +181,7 @@ bool cLegibilityProbe::OnText(const cObservedText& observed)
         mTexts.push_back({observed.text,
                           observed.screenBox,
                           observed.colour,
-                          observed.font.sizeEntry->size,
+                          CapitalAsDrawn(observed),
                           0.0,
                           0,
                           false,
@@ -357,7 +368,8 @@ bool cLegibilityProbe::IsInkOfAnother(const cText& text, int x, int y, uint32_t 
     return false;
 }
 
-std::string cLegibilityProbe::Faults(double minimumContrast, float minimumSize, const std::vector<cRect>& exempt) const
+std::string cLegibilityProbe::Faults(double minimumContrast, float smallestCapital,
+                                     const std::vector<cRect>& exempt) const
 {
     std::string faults;
     for (const cText& text : mTexts)
@@ -367,16 +379,43 @@ std::string cLegibilityProbe::Faults(double minimumContrast, float minimumSize, 
             std::any_of(exempt.begin(), exempt.end(), [&](const cRect& r) { return r.Contains(centre); });
         const bool dimmed = Channel(text.colour, 3) < kDimmedAlpha;
         const bool readable = dimmed || text.contrast >= minimumContrast;
-        if (text.hidden || excused || (readable && text.size >= minimumSize))
+        if (text.hidden || excused || (readable && text.capital >= smallestCapital))
             continue;
         char line[256];
-        std::snprintf(line, sizeof(line), "\"%s\" at %.0f,%.0f: %.0f px, (%d, %d, %d, %d) on (%d, %d, %d) = %.2f:1\n",
-                      text.text.c_str(), text.box.xMin, text.box.yMin, text.size, Channel(text.colour, 0),
+        std::snprintf(line, sizeof(line),
+                      "\"%s\" at %.0f,%.0f: capital %.0f px, (%d, %d, %d, %d) on (%d, %d, %d) = %.2f:1\n",
+                      text.text.c_str(), text.box.xMin, text.box.yMin, text.capital, Channel(text.colour, 0),
                       Channel(text.colour, 1), Channel(text.colour, 2), Channel(text.colour, 3),
                       Channel(text.ground, 0), Channel(text.ground, 1), Channel(text.ground, 2), text.contrast);
         faults += line;
     }
     return faults;
+}
+
+std::string cLegibilityProbe::DimTextsIn(const cRect& rect, double minimumContrast) const
+{
+    std::string faults;
+    for (const cText& text : mTexts)
+    {
+        if (text.hidden || !rect.Contains(Centre(text.box)) || text.contrast >= minimumContrast)
+            continue;
+        char line[256];
+        std::snprintf(line, sizeof(line), "\"%s\" at %.0f,%.0f: (%d, %d, %d, %d) on (%d, %d, %d) = %.2f:1\n",
+                      text.text.c_str(), text.box.xMin, text.box.yMin, Channel(text.colour, 0), Channel(text.colour, 1),
+                      Channel(text.colour, 2), Channel(text.colour, 3), Channel(text.ground, 0),
+                      Channel(text.ground, 1), Channel(text.ground, 2), text.contrast);
+        faults += line;
+    }
+    return faults;
+}
+
+const cLegibilityProbe::cText* cLegibilityProbe::SmallestText() const
+{
+    const cText* smallest = nullptr;
+    for (const cText& text : mTexts)
+        if (!text.hidden && (!smallest || text.capital < smallest->capital))
+            smallest = &text;
+    return smallest;
 }
 
 std::string cLegibilityProbe::OverlappingTexts() const

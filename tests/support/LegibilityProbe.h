@@ -17,12 +17,17 @@
 class cLegibilityProbe : private cTextObserver
 {
 public:
+    // The smallest capital a text may draw, in screen pixels, on every
+    // layout: below 6 rows a capital with three bars (E, B, 4) has no clear
+    // gap between them, and "4." reads "J.". docs/ARCHITECTURE.md says so.
+    static constexpr float kSmallestCapital = 6.0f;
+
     struct cText
     {
         std::string text;
         cRect box;
         uint32_t colour;       // as the renderer's colours, 0xAABBGGRR
-        float size;            // the font's line height in pixels
+        float capital;         // the height of a capital as drawn, in screen pixels
         double contrast;       // against the ground under the text's ink
         uint32_t ground;       // the median ground colour under the ink
         bool hidden;           // drawn over or clipped away, so none of it shows
@@ -46,11 +51,20 @@ public:
     void Capture(int width, int height, const tDraw& draw, const tRead& read);
 
     const std::vector<cText>& Texts() const { return mTexts; }
-    // One line per visible text below the contrast or the size, but for
-    // texts centred in one of the exempt rectangles; texts drawn at under half
-    // opacity are dimmed on purpose and held only to the size. Empty when
-    // every text reads.
-    std::string Faults(double minimumContrast, float minimumSize, const std::vector<cRect>& exempt = {}) const;
+    // One line per visible text below the contrast or whose capital is
+    // smaller than the given height, but for texts centred in one of the
+    // exempt rectangles; texts drawn at under half opacity are dimmed on
+    // purpose and held only to the size. Empty when every text reads.
+    std::string Faults(double minimumContrast, float smallestCapital = kSmallestCapital,
+                       const std::vector<cRect>& exempt = {}) const;
+
+    // One line per visible text centred in the rect below the contrast,
+    // dimmed or not: for texts a user reads the screen by, however they are
+    // drawn. Empty when every one reads.
+    std::string DimTextsIn(const cRect& rect, double minimumContrast) const;
+
+    // The visible text with the smallest capital, or null when none shows.
+    const cText* SmallestText() const;
 
     // One line per pair of visible texts whose boxes overlap by more than a
     // pixel both ways, as where one is written over the other, or whose inks

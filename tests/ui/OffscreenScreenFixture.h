@@ -86,11 +86,12 @@ protected:
     }
 
     // What a new user would trip over on the screen as it now draws: texts
-    // under 4.5:1 against their ground or under smallestText pixels
-    // (disabled controls' texts are dimmed on purpose), texts written over
+    // under 4.5:1 against their ground or whose capitals draw under the
+    // smallest legible height (disabled controls' texts are dimmed on
+    // purpose), texts written over
     // texts, texts crossed by a line or a frame or cut at their panel's
     // edge, and sibling controls that overlap. Empty when there is none.
-    std::string ScreenFaults(float smallestText = 9.0f)
+    std::string ScreenFaults()
     {
         MarkControlsUndrawn(manager->GetRoot());
         DrawFrame();
@@ -99,8 +100,8 @@ protected:
         cLegibilityProbe probe;
         probe.Capture(
             gl->Width(), gl->Height(), [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
-        return probe.Faults(4.5, smallestText, disabled) + probe.OverlappingTexts() + probe.CrossedTexts() +
-               probe.CutTexts() + overlaps;
+        return probe.Faults(4.5, cLegibilityProbe::kSmallestCapital, disabled) + probe.OverlappingTexts() +
+               probe.CrossedTexts() + probe.CutTexts() + overlaps;
     }
 
     std::unique_ptr<cOffscreenGL> gl;

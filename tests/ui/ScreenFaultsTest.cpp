@@ -6,6 +6,7 @@
 
 #include "render/DrawList.h"
 #include "render/AtlasSprite.h"
+#include "render/Font.h"
 #include "render/TextBatch.h"
 #include "ui/NavButtonSprites.h"
 #include "ui/OffscreenScreenFixture.h"
@@ -98,7 +99,7 @@ TEST_F(ScreenFaultsTest, ContrastIsMeasuredAgainstTheGroundUnderTheText)
         const cLegibilityProbe::cText* seen = Read("CUTOFF");
         ASSERT_NE(seen, nullptr);
         EXPECT_NEAR(seen->contrast, c.contrast, c.contrast * 0.1) << std::hex << c.text << " on " << c.ground;
-        EXPECT_EQ(probe.Faults(4.5, 9.0f).empty(), !c.fault) << probe.Faults(4.5, 9.0f);
+        EXPECT_EQ(probe.Faults(4.5).empty(), !c.fault) << probe.Faults(4.5);
     }
 }
 
@@ -111,20 +112,39 @@ TEST_F(ScreenFaultsTest, ATextDrawnOverOrDimmedOnPurposeIsNotHeldToTheContrast)
     const cLegibilityProbe::cText* under = Read("UNDER");
     ASSERT_NE(under, nullptr);
     EXPECT_TRUE(under->hidden);
-    EXPECT_EQ(probe.Faults(4.5, 9.0f), "");
+    EXPECT_EQ(probe.Faults(4.5), "");
 }
 
-TEST_F(ScreenFaultsTest, ATextBelowTheSmallestSizeIsReported)
+// A text's size is its capital as drawn: the font's rows through the view's
+// scale. The font's capitals are 4 rows at 6 px lines and 6 at 9 px.
+TEST_F(ScreenFaultsTest, ATextWhoseCapitalDrawsBelowTheFloorIsReported)
 {
-    // The phone's metrics set no smallest size: the font's 6 px is chosen.
-    SetDisplayMetricsForClass(kDeviceClassPhone);
-    SetupUIMetrics();
-    Ground({0, 0, 320, 200}, 0xff202020);
-    Text(40, 40, 0xffdcdcdc, "TINY", 6.0f);
-    ASSERT_NE(Read("TINY"), nullptr);
-    const std::string faults = probe.Faults(4.5, 9.0f);
-    EXPECT_NE(faults.find("\"TINY\""), std::string::npos) << faults;
-    EXPECT_NE(faults.find("6 px"), std::string::npos) << faults;
+    const struct
+    {
+        float size, scale, capital;
+        bool fault;
+    } cases[] = {
+        {6.0f, 1.0f, 4.0f, true},
+        {9.0f, 1.0f, 6.0f, false},
+        {9.0f, 0.5f, 3.0f, true},
+        {12.0f, 2.0f, 14.0f, false},
+    };
+    // No floor, so that the font's own small sizes are chosen.
+    SetSmallestTextSize(0.0f);
+    for (const auto& c : cases)
+    {
+        painter->steps.clear();
+        Ground({0, 0, 320, 200}, 0xff202020);
+        const cMatrix44 scaled = {{c.scale, 0, 0, 0}, {0, c.scale, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        painter->steps.push_back([scaled](cDrawList& list) { list.PushTransform(scaled); });
+        Text(40, 40, 0xffdcdcdc, "TINY", c.size);
+        painter->steps.push_back([](cDrawList& list) { list.PopMatrix(); });
+        const cLegibilityProbe::cText* seen = Read("TINY");
+        ASSERT_NE(seen, nullptr) << c.size << " at " << c.scale;
+        EXPECT_EQ(seen->capital, c.capital) << c.size << " at " << c.scale;
+        const std::string faults = probe.Faults(4.5);
+        EXPECT_EQ(faults.find("\"TINY\"") != std::string::npos, c.fault) << faults;
+    }
 }
 
 TEST_F(ScreenFaultsTest, TextsRunIntoEachOtherAreReportedAndNeighboursAreNot)
@@ -161,6 +181,64 @@ TEST_F(ScreenFaultsTest, SiblingControlsLaidOverEachOtherAreReported)
     EXPECT_EQ(overlaps.find("NEXT"), std::string::npos) << overlaps;
     EXPECT_EQ(overlaps.find("HIDDEN"), std::string::npos) << overlaps;
 }
+// A control that draws its name as a caption where it is told, as the pad
+// editor's switches draw theirs under them.
+class cCaptionedControl : public cWidget
+{
+public:
+    cCaptionedControl(const char* name, const cVector2& caption) : mCaption(caption) { SetName(name); }
+    bool Draw(cDrawList& list) override
+    {
+        cFontHandle font;
+        font.Select(9.0f);
+        list.GetTextBatch().DrawText(mCaption.X, mCaption.Y, list.depth, font, 0xffdcdcdc, GetName());
+        return false;
+    }
+
+private:
+    cVector2 mCaption;
+};
+
+// FILTER's caption under the gap beside its switch, TYPE's caption a pixel
+// or two over Q's: the first stands off its control, the second pair reads as
+// one caption of two lines. Captions under, over or beside their own
+// controls, a line apart, are neither.
+TEST_F(ScreenFaultsTest, CaptionsOffTheirControlsOrCrowdedTogetherAreReported)
+{
+    const struct
+    {
+        const char* what;
+        cVector2 filterCaption;
+        float qTop;
+        bool off, crowded;
+    } cases[] = {
+        {"under their controls, a line apart", {24, 54}, 90, false, false},
+        {"FILTER's beside it", {62, 28}, 90, false, false},
+        {"FILTER's under the gap", {64, 54}, 90, true, false},
+        {"TYPE's on Q's", {24, 54}, 74, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        painter->steps.clear();
+        painter->RemoveAllChildren();
+        Ground({0, 0, 320, 200}, 0xff202020);
+        const auto place = [this](cWidget* control, float x, float y) {
+            control->SetAnchors(kAnchorsAbsoluteRect, x, y, 40, 40);
+            painter->AddChild(control);
+            control->Release();
+        };
+        place(new cCaptionedControl("FILTER", c.filterCaption), 20, 10);
+        place(new cCaptionedControl("TYPE", {134, 54}), 130, 10);
+        place(new cCaptionedControl("Q", {145, c.qTop - 12}), 130, c.qTop);
+        MarkControlsUndrawn(manager->GetRoot());
+        ASSERT_NE(Read("Q"), nullptr) << c.what;
+        const std::string off = FindCaptionsOffTheirControls(manager->GetRoot(), probe.Texts());
+        const std::string crowded = FindCrowdedCaptions(manager->GetRoot(), probe.Texts());
+        EXPECT_EQ(off.find("/FILTER [") != std::string::npos, c.off) << c.what << "\n" << off;
+        EXPECT_EQ(crowded.find("\"TYPE\"") != std::string::npos, c.crowded) << c.what << "\n" << crowded;
+    }
+}
+
 // A line or a dot drawn under a text, a frame drawn over part of it: each
 // crosses the text; the same shapes clear of it do not.
 TEST_F(ScreenFaultsTest, TextsCrossedByALineOrAFrameAreReported)

@@ -19,6 +19,7 @@ class cAnalogueSynthPackage : public cInstrumentPackage
 public:
     static constexpr const char* kGlobalBankFormat = "Instruments/Kest/Global%c";
     static constexpr const char* kProjectBankName = "Kest";
+    static constexpr const char* kProjectBankFile = "Kest.bnk";
 
     cAnalogueSynthPackage();
     ~cAnalogueSynthPackage() override;
@@ -44,6 +45,7 @@ public:
     // the bank the auto-save wrote first.
     bool LoadProjectData(const cGenString& folder, cSampleRelocator* relocator, int32_t mode,
                          cGenString& errorText) override;
+    const char* GetProjectDataFile() const override { return kProjectBankFile; }
     // The project bank (an auto-save's under its own name, so the last
     // save's bank stays as it was) and every global bank with changes.
     // False when any of them failed.

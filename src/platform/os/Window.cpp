@@ -81,6 +81,18 @@ bool ServerTime(const XEvent& event, uint32_t* milliseconds)
     }
 }
 
+// One line for each close asked, however many events carry it: a desktop's
+// close comes as a window close and a quit together.
+void ReportClose(const SDL_Event& event, bool& reported)
+{
+    const bool windowClose = event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE;
+    if (reported || (!windowClose && event.type != SDL_QUIT))
+        return;
+    std::fprintf(stderr,
+                 windowClose ? "Quilwright: the desktop asked to close the window\n" : "Quilwright: asked to quit\n");
+    reported = true;
+}
+
 void DispatchWindowEvent(const SDL_WindowEvent& event, cOsEventHandler& handler)
 {
     switch (event.event)
@@ -248,10 +260,16 @@ void cOsWindow::SetClientSizeLimits(int minWidth, int minHeight, int maxWidth, i
     SDL_SetWindowMaximumSize(mWindow, maxWidth, maxHeight);
 }
 
+// A close the watch took comes after every event read before it: the input
+// the user gave before closing is handled first, so a tap meant for the page
+// never lands on what the close puts up (the question about changes that
+// could not be saved).
 void cOsWindow::PumpEvents(cOsEventHandler& handler)
 {
-    if (mCloseWatch && mCloseWatch->TakeClose())
-        handler.OnCloseRequested();
+    // Taken before the events are read: the watch has read every event X sent
+    // before the close into the queue as it looked for it.
+    const bool closeTaken = mCloseWatch && mCloseWatch->TakeClose();
+    bool closeReported = false;
     SDL_Event event;
     // A close destroys the window; what follows it is not for this window.
     while (mWindow && SDL_PollEvent(&event))
@@ -261,6 +279,7 @@ void cOsWindow::PumpEvents(cOsEventHandler& handler)
             NoteServerEvent(event);
             continue;
         }
+        ReportClose(event, closeReported);
         switch (event.type)
         {
         case SDL_QUIT:
@@ -290,6 +309,8 @@ void cOsWindow::PumpEvents(cOsEventHandler& handler)
         // X's time is for the event SDL made of X's, which comes next.
         mServerButtonSeconds.reset();
     }
+    if (closeTaken && mWindow)
+        handler.OnCloseRequested();
 }
 
 // X hands SDL each event just after SDL hands it to us as a window-system

@@ -49,8 +49,9 @@ public:
     void SetClientRect(int x, int y, int width, int height);
     void SetClientSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight);
 
-    // Hands every waiting event to the handler, a close taken while the frame
-    // loop was busy first; returns when none is left.
+    // Hands every waiting event to the handler in the order they came, a
+    // close taken while the frame loop was busy after the events before it;
+    // returns when none is left.
     void PumpEvents(cOsEventHandler& handler);
 
     SDL_Window* GetSdlWindow() const { return mWindow; }

@@ -1,5 +1,7 @@
 #include "platform/os/WindowCloseWatch.h"
 
+#include <cstdio>
+
 #include "base/Thread.h"
 
 // Last: the X headers define many short names as macros.
@@ -75,6 +77,8 @@ void cWindowCloseWatch::Run()
         if (XCheckIfEvent(mDisplay, &message, &IsCloseMessage, reinterpret_cast<XPointer>(&watched)))
         {
             TakeOffScreen(mDisplay, watched, mScreen);
+            std::fprintf(stderr, "Quilwright: the desktop asked to close the window: it has left the screen, and the "
+                                 "program closes at its next frame\n");
             mClosed = true;
         }
         Sleep(kWatchMilliseconds);

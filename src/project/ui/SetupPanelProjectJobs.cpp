@@ -8,6 +8,7 @@
 #include "base/FileSystemRegistry.h"
 #include "base/FolderAside.h"
 #include "base/PathUtils.h"
+#include "base/SafeWrite.h"
 #include "base/UniqueFileName.h"
 #include "base/Zip.h"
 #include "project/Project.h"
@@ -34,6 +35,19 @@ bool NativePath(File::cFileSystem& documents, const cGenString& docPath, cGenStr
 {
     native.Assign(*documents.GetRootPath());
     return PathAppend(native, docPath);
+}
+
+// The file browser's backup and auto-save rows complete with the folder's
+// path and ".bak" or ".as" after it: the generation the load reads.
+int32_t TakeGeneration(cGenString& path)
+{
+    const char* extension = PathGetExtension(path).CStr();
+    const int32_t generation = strcasecmp(extension, "bak") == 0  ? kLoadBackup
+                               : strcasecmp(extension, "as") == 0 ? kLoadAutoSave
+                                                                  : kLoadNormal;
+    if (generation != kLoadNormal)
+        PathRemoveExtension(path);
+    return generation;
 }
 
 // The presets the imported banks brought are taken over.
@@ -66,7 +80,10 @@ void cSetupPanelProject::cJobLoadProject::Run(JobQueue::cJobQueue*)
     // A close that stopped the unpack stopped the load: the project is left
     // empty, as by a stopped load of a folder (the changes it held were saved
     // or declined before).
-    const bool loaded = unpacked == Zip::kResultOk ? project->Load(path) == eLoadResult::kLoaded : project->StopLoad();
+    cGenStringFixed<260> folder(path);
+    const int32_t generation = archive ? kLoadNormal : TakeGeneration(folder);
+    const bool loaded = unpacked == Zip::kResultOk ? project->Load(folder, generation) == eLoadResult::kLoaded
+                                                   : project->StopLoad();
     result = loaded ? 1 : 0;
     if (!loaded)
         errorText.Assign(project->GetErrorText());

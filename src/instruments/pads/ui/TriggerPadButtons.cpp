@@ -16,7 +16,6 @@ constexpr int32_t kLabelBelowCentred = 49;
 constexpr float kLabelDrop = 0.7f;
 // A held button's face is a little darker.
 constexpr uint32_t kPressedTint = 0xffc0c0c0;
-constexpr float kLampLabelShift = 25.0f;
 constexpr float kSideLabelShift = 18.0f;
 constexpr float kDirectionLabelShift = 35.0f;
 constexpr float kCaptionSize = 6.0f;
@@ -79,7 +78,8 @@ bool cTriggerPadButton::Draw(cDrawList& list)
 cTriggerPadButton1LED::cTriggerPadButton1LED(const char* label) : cTriggerPadButton(label)
 {
     SetBoth(mLamp, Sprite(TriggerPadSprite::kLamp));
-    labelStyle.offsetX += kLampLabelShift;
+    // The label stays centred under the face: moved right it stood under the
+    // gap beside the button.
     labelStyle.offsetY -= 1.0f;
 }
 

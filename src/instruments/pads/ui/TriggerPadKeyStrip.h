@@ -18,7 +18,10 @@ class cTriggerPadKeyStrip
 {
 public:
     static constexpr int32_t kLineVertexCount = 40;
-    static constexpr uint32_t kLabelColour = 0x64FFFFFF;
+    // The pads' names are what a part's rows are read by: the skin's light
+    // label grey, opaque, which reads on the dark rows (white at 100 of 255
+    // read grey on near-black, about 3.5:1).
+    static constexpr uint32_t kLabelColour = 0xFFDCDCDC;
     static constexpr uint32_t kSeparatorColour = 0xFF000000;
     static constexpr uint32_t kGroupSeparatorColour = 0xFF64503C;
     static constexpr uint32_t kEdgeColour = 0xFF6E6E6E;

@@ -34,8 +34,9 @@ constexpr float kCaptionRoom = 30.0f;
 // labels alone stand above them.
 constexpr float kTallCaptionRoom = 15.0f;
 // Between the switches and the knobs under them: the switches' labels
-// below them and the knobs' labels above.
-constexpr float kTallLabelsRoom = 25.0f;
+// below them, a line's room, and the knobs' labels above, so that each
+// reads as its own control's and not as one caption of two lines.
+constexpr float kTallLabelsRoom = 34.0f;
 // The knobs' rims leave room of their own at the bottom.
 constexpr float kTallBottomMargin = 1.0f;
 const char* const kBusNames[] = {"BUS 1", "BUS 2", "BUS 3"};

@@ -22,6 +22,8 @@ constexpr int32_t kBusLitSprites[] = {TriggerPadSprite::kPadLitBus1, TriggerPadS
 constexpr int32_t kStretched = 0x33;
 // A pad keeps its drawn size unless the cell is a fifth larger or smaller.
 constexpr float kSnapFraction = 0.2f;
+// Between the name's line and the outline round the pad's image under it.
+constexpr float kNameClearance = 3.0f;
 // Each frame without a hit keeps three quarters of the glow.
 constexpr float kGlowFade = 0.25f;
 constexpr float kShowNormalBelow = 0.95f;
@@ -65,7 +67,9 @@ void cTriggerPadTile::ApplyBus()
     }
 }
 
-void cTriggerPadTile::SetRect(float left, float top, float right, float bottom)
+float cTriggerPadTile::OutlineReach() { return Sprite(TriggerPadSprite::kPadOutline)->width * 0.5f - 1.0f; }
+
+void cTriggerPadTile::SetRect(float left, float top, float right, float bottom, float outlineReach)
 {
     left = RoundEdge(left);
     top = RoundEdge(top);
@@ -82,7 +86,12 @@ void cTriggerPadTile::SetRect(float left, float top, float right, float bottom)
     mLit.Layout(mImageRect, {0.0f, 0.0f});
 
     mNameWidth = (right - left) - 8.0f;
-    mNamePosition = {RectCentre(mImageRect).X, top + 2.0f};
+    // The name keeps clear of the image and of an outline round it; the
+    // image keeps its sprite's size when its rectangle is a little smaller,
+    // and then stands out above it.
+    const float imageTop = mNormal.drawRect.yMin - outlineReach;
+    const float nameTop = std::fmin(top + 2.0f, imageTop - kNameClearance - FontSizeOf(mNameFont));
+    mNamePosition = {RectCentre(mImageRect).X, nameTop};
     const cAtlasSprite* mute = Sprite(TriggerPadSprite::kMuteIcon);
     mMuteRect = CentredRect(RectCentre(mImageRect), mute->width, mute->height);
     const float numberInset = phone ? 4.0f : 8.0f;

@@ -32,8 +32,9 @@ public:
 
     cTriggerPadTile();
 
-    // Lays the images, texts and mute mark out in the cell.
-    void SetRect(float left, float top, float right, float bottom);
+    // Lays the images, texts and mute mark out in the cell; the name keeps
+    // clear of an outline drawn that far round the image.
+    void SetRect(float left, float top, float right, float bottom, float outlineReach = 0.0f);
     // An empty text shows as "<EMPTY>"; a sample that failed to load shows
     // its name in dark red.
     void SetName(const char* text, bool sampleMissing);
@@ -45,6 +46,9 @@ public:
     const cImage& GetNormalImage() const { return mNormal; }
     const cImage& GetLitImage() const { return mLit; }
     const cRect& GetImageRect() const { return mImageRect; }
+    // How far the outline the pad grid draws round a tile's image on the edit
+    // tab reaches past the image.
+    static float OutlineReach();
     const cRect& GetMuteRect() const { return mMuteRect; }
     // How often the name has been measured to fit: only when it or the
     // rect changes, never per frame.

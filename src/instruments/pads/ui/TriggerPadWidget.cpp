@@ -300,7 +300,7 @@ void cTriggerPadWidget::OnLayout()
     {
         const float x = rect.xMin + float(pad % kGridSize) * width;
         const float y = rect.yMax - float(pad / kGridSize + 1) * height + 4.0f;
-        mTiles[pad].SetRect(x, y, x + width, y + height);
+        mTiles[pad].SetRect(x, y, x + width, y + height, cTriggerPadTile::OutlineReach());
     }
 }
 
@@ -323,7 +323,7 @@ bool cTriggerPadWidget::Draw(cDrawList& list)
     }
     const bool editTab = mOwner->IsEditTabOn(), muteMode = mOwner->IsMuteMode();
     const cAtlasSprite* frame = &gTex8888AtlasTable[TriggerPadSprite::kPadOutline];
-    const float grow = frame->width * 0.5f - 1.0f;
+    const float grow = cTriggerPadTile::OutlineReach();
     for (int32_t pad = 0; pad < cTriggerPad::kPadCount; ++pad)
     {
         cTriggerPadTile& tile = mTiles[pad];

@@ -14,6 +14,7 @@
 #include "ui/LayoutBuilders.h"
 #include "ui/LayoutItem.h"
 #include "ui/LayoutLinear.h"
+#include "ui/LayoutStacked.h"
 #include "ui/WidgetKnob.h"
 #include "ui/WidgetLEDCycleButton.h"
 #include "ui/WidgetSpinButton.h"
@@ -38,6 +39,9 @@ constexpr float kTitleTop = 3.0f;
 // Room between the texts that stand out past a control and the controls
 // beside it.
 constexpr float kDivisionsClearance = 4.0f;
+// How much of a caption's line the divisions over the beat rate's body take
+// beyond its caption's own reach under it.
+constexpr float kDivisionsOverBody = 3.0f;
 
 // The beat rates, 36 degrees apart from 36 to 324 degrees.
 constexpr float kStep = std::numbers::pi_v<float> / 5.0f;
@@ -134,7 +138,7 @@ void cAnalogueSynthStripLFO::BuildLayout()
     float left = 0.0f, right = 0.0f;
     mBeatRate->GetListLabelReach(&left, &right);
     AddGapItem(row, 1.0f, left + kDivisionsClearance);
-    AddWidgetItem(row, mFreeRate, kPolicyFixed, kPolicyPref)->AddWidget(mBeatRate);
+    row->AddItem(RateSlot(row->margins[1].value));
     AddFixedGapItem(row, right + kDivisionsClearance);
     AddWidgetItem(row, mDelay, kPolicyFixed, kPolicyPref);
     AddGapItem(row, 1.0f);
@@ -143,6 +147,24 @@ void cAnalogueSynthStripLFO::BuildLayout()
     AddGapItem(row, 1.0f);
     AddWidgetItem(row, mSync, kPolicyPref, kPolicyPref);
     SetLayout(row);
+}
+
+// Both rate knobs in one slot. The beat rate's divisions and the caption
+// under them reach further below its body than above it, by about a
+// caption's line: its room ends higher by that and by the strip's room for
+// captions over the knobs, so that it stands centred in the strip's height,
+// clear of both its edges.
+cLayoutStacked* cAnalogueSynthStripLFO::RateSlot(float captionRoom)
+{
+    auto* slot = new cLayoutStacked();
+    slot->policy[kAxisX] = kPolicyFixed;
+    slot->policy[kAxisY] = kPolicyExpand;
+    slot->AddItem(new cLayoutItemWidget(mFreeRate, kPolicyFixed, kPolicyPref));
+    auto* beat = new cLayoutLinear(kAxisY, 2);
+    AddWidgetItem(beat, mBeatRate, kPolicyFixed, kPolicyExpand);
+    AddFixedGapItem(beat, captionRoom + CaptionHeight() - kDivisionsOverBody);
+    slot->AddItem(beat);
+    return slot;
 }
 
 float cAnalogueSynthStripLFO::SelectorNumbersReach()

@@ -4,6 +4,7 @@
 #include "base/GenString.h"
 #include "instruments/synth/ui/AnalogueSynthPanel.h"
 
+class cLayoutStacked;
 class cWidgetKnob;
 class cWidgetLEDCycleButton;
 class cWidgetSpinButton;
@@ -43,6 +44,7 @@ private:
     void ShowRateFor(int32_t sync);
     void UpdateTitle(int32_t lfo);
     void BuildLayout();
+    cLayoutStacked* RateSlot(float captionRoom);
     float SelectorNumbersReach();
 
     cWidgetKnob* mFreeRate = nullptr;

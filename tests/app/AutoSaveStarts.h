@@ -1,0 +1,128 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "AppTestSupport.h"
+#include "ProgramStarts.h"
+#include "app/GlobalSettings.h"
+#include "app/MainUI.h"
+#include "app/WidgetStartup.h"
+#include "audio/InstrumentPackageRegistry.h"
+#include "audio/Transport.h"
+#include "base/CriticalSection.h"
+#include "base/ProjectModified.h"
+#include "instruments/synth/AnalogueSynthBank.h"
+#include "instruments/synth/AnalogueSynthPackage.h"
+#include "instruments/synth/AnalogueSynthPresetStore.h"
+#include "project/Project.h"
+#include "project/ProjectList.h"
+#include "sequencer/Sequencer.h"
+
+// Starts of the real program on the shared data home around one project, K,
+// its last save and its auto-save: what a version of K holds, changing it to
+// one, and what a start opened.
+namespace AutoSaveStarts
+{
+constexpr char kProject[] = "User/Projects/K.prj";
+using namespace ProgramStarts;
+
+// The first sound of the project's own bank; its name tells which save it
+// came from.
+inline const int32_t kSound = cAnalogueSynthPresetStore::MakeId(cAnalogueSynthPresetStore::kProjectBank, 0);
+
+inline const std::initializer_list<const char*> kLastSaveFiles = {"Package.prj", "Package.sng", "Kest.bnk"};
+inline const std::initializer_list<const char*> kAutoSaveFiles = {"Package.prj.as", "Package.sng.as", "Kest.bnk.as"};
+
+using tFiles = std::map<std::string, std::string>;
+
+inline std::string InProject(const char* name) { return InProcessDocuments() + "/" + kProject + "/" + name; }
+
+inline tFiles Files(std::initializer_list<const char*> names)
+{
+    tFiles files;
+    for (const char* name : names)
+        files[name] = ReadBytes(InProject(name));
+    return files;
+}
+
+// What a version of the project holds: the song's tempo and the bank's sound.
+struct cVersion
+{
+    float tempo;
+    const char* sound;
+};
+constexpr cVersion kSaved = {100.0f, "Saved"};
+constexpr cVersion kAuto = {112.0f, "Auto"};
+constexpr cVersion kAutoAgain = {120.0f, "Auto again"};
+
+inline void Change(const cVersion& version)
+{
+    cSequencer* sequencer = cSequencer::GetInstance();
+    {
+        cScopedLock lock(sequencer->GetLock());
+        sequencer->SetTempo(version.tempo);
+    }
+    SynthStore().GetSingle(kSound).SetName(version.sound);
+    MarkProjectModified();
+}
+
+inline cProject* CurrentProject() { return cProjectList::GetInstance()->GetCurrentProject(); }
+
+// What a start met and opened.
+struct cOpened
+{
+    bool settled = false;
+    bool offered = false;
+    std::string path;
+    float tempo = 0.0f;
+    std::string sound;
+    std::string bank;
+    bool modified = false;
+    // What an alert about the auto-save said when it offered only the last
+    // save: its lines, joined.
+    std::string instead;
+};
+
+inline void Record(cOpened& opened)
+{
+    cProject* project = CurrentProject();
+    opened.settled = true;
+    opened.path = project->GetPath().CStr();
+    opened.tempo = gTransport.tempo.load();
+    opened.sound = SynthStore().GetSingle(kSound).Name;
+    opened.modified = project->IsModified();
+    opened.bank = HeldProjectBank();
+}
+
+// A returning user's first start: the new project, changed to the saved
+// version, saved as K, which stays the recent project.
+inline void SaveK()
+{
+    EmptyInProcessDocumentsOfAReturningUser();
+    bool saved = false;
+    auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
+        if (saved || cMainUI::GetInstance()->GetStartup()->GetState() != cWidgetStartup::kFinished)
+            return;
+        Change(kSaved);
+        saved = CurrentProject()->Save(cGenString(kProject), false);
+        cGlobalSettings::GetInstance()->SetRecentProject(kProject);
+        PushQuit();
+    });
+    ASSERT_EQ(RunInProcess(application), kExitNormal);
+    ASSERT_TRUE(saved);
+}
+
+inline void ExpectOpened(const cOpened& opened, const cVersion& version)
+{
+    EXPECT_EQ(opened.path, kProject);
+    EXPECT_EQ(opened.tempo, version.tempo);
+    EXPECT_EQ(opened.sound, version.sound) << "the song of one save, the bank of another";
+}
+} // namespace AutoSaveStarts
