@@ -25,6 +25,8 @@
 // recoverable until saved, declined or replaced; what the user declines
 // leaves the last save whole; and whether the offer comes depends on the
 // project's folder, not on which program closed last.
+namespace AutoSaveOffer
+{
 namespace
 {
 using namespace AutoSaveStarts;
@@ -731,3 +733,4 @@ TEST(AutoSaveOfferInstancesTest, ACloseReplacesAnotherRunsAutoSaveOnlyWhenTheUse
         ExpectTheNextTwoStartsOffer(row.offered);
     }
 }
+} // namespace AutoSaveOffer

@@ -17,6 +17,8 @@
 // Ogg file under the proposed name, decoded by oggdec; a second run
 // cancelled from the overlay, leaving nothing new. And the first start's
 // demo project mixed down to a WAV file that never reaches full scale.
+namespace MixdownTrial
+{
 namespace
 {
 // Where the desktop layout of a 1024 x 768 window puts things: MANAGE on
@@ -272,3 +274,4 @@ TEST_F(MixdownTrialTest, TheDemoProjectIsMixedDownBelowFullScale)
     Close(*program);
 }
 } // namespace
+} // namespace MixdownTrial

@@ -20,6 +20,8 @@
 // disk audio device: the master's insert chain given an effect, saved
 // through the file browser, cleared, loaded back, and the project that the
 // program keeps on closing holding what the desk showed.
+namespace MixingDeskTrial
+{
 namespace
 {
 // Where the desktop layout of a 1024 x 768 window puts things: MIXER on the
@@ -596,3 +598,4 @@ TEST_F(MixingDeskAudioTrialTest, AStripIsFadedPannedMutedAndSoloedAndTheMastersM
                 double(silentFrom - tapped) / kRate, double(seen - silentFrom) / kRate, playing, lastBlock);
 }
 } // namespace
+} // namespace MixingDeskTrial

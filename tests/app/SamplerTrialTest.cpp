@@ -20,6 +20,8 @@
 // through its history, auditioned and rendered through the Effects tab.
 // Then RECORD: four bars of the song resampled into the project's folder,
 // and a take of the click captured from the program's own output.
+namespace SamplerTrial
+{
 namespace
 {
 // Where the desktop layout of a 1024 x 768 window puts things.
@@ -339,3 +341,4 @@ TEST_F(SamplerTrialTest, EditingAnInstalledKickKeepsItAndSavesACopy)
     EXPECT_LT(takeFrames, stopped - recorded);
 }
 } // namespace
+} // namespace SamplerTrial

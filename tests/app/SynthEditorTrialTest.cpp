@@ -13,6 +13,8 @@
 // an octave with Right and with the left cheek's arrow, and a scale chosen
 // from the list the right cheek's toggle opens; the notes are read back from
 // the program's audio.
+namespace SynthEditorTrial
+{
 namespace
 {
 // Where the desktop layout of a 1024 x 768 window puts things: the main
@@ -101,3 +103,4 @@ TEST_F(SynthEditorTrialTest, KeysPlayTheKeyboardsOctavesAndScale)
         EXPECT_NEAR(pitches[step.to] / pitches[step.from], step.ratio, step.ratio * 0.005) << step.what;
 }
 } // namespace
+} // namespace SynthEditorTrial

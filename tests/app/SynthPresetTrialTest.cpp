@@ -21,6 +21,8 @@
 // save the bank file holds it, and after a restart that slot chosen by hand
 // plays the edited sound. A note held after each step is heard in the
 // program's audio and told apart by its spectrum.
+namespace SynthPresetTrial
+{
 namespace
 {
 // Where the desktop layout of a 1024 x 768 window puts Kest 4's cell in the
@@ -216,3 +218,4 @@ TEST_F(SynthPresetTrialTest, AnEditedPresetWrittenToBankBPlaysTheSameAfterAResta
     EXPECT_LT(Distance(second[0], first[2]), kSameSound) << "the written preset plays the edited sound";
     EXPECT_GT(Distance(second[0], first[1]), kOtherSound) << "and not the preset it was made from";
 }
+} // namespace SynthPresetTrial

@@ -19,7 +19,7 @@ namespace
 // The status bar's text area, where messages replace the page's name.
 constexpr int kTextX = 216, kTextY = 6, kTextWidth = 300, kTextHeight = 20;
 // CLICK on the status bar.
-constexpr int kClickX = 732, kBarMiddle = 15;
+constexpr int kClickX = 732, kTopBarMiddle = 15;
 
 class cUserTrialTest : public cProgramTrial
 {
@@ -223,7 +223,7 @@ TEST_F(cUserTrialTest, TheClosedProjectComesBackAndAMovedOneUnderItsName)
     run(nullptr, "", [&] {
         EXPECT_TRUE(WaitUntil([&] { return std::filesystem::is_directory(untitled); })) << untitled;
         for (int mode = 0; mode < 3; ++mode)
-            Click(kClickX, kBarMiddle);
+            Click(kClickX, kTopBarMiddle);
     });
     for (const char* file : {"Package.prj", "Package.sng", "Kest.bnk"})
         EXPECT_TRUE(std::filesystem::exists(untitled + "/" + file)) << file;
