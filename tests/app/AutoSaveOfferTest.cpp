@@ -15,6 +15,7 @@
 #include "AutoSaveStarts.h"
 #include "ChildTestProgram.h"
 #include "CommitStepKill.h"
+#include "app/GlobalSettings.h"
 #include "project/ui/SetupPanelProject.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetButton.h"
