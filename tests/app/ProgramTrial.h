@@ -317,10 +317,12 @@ protected:
     };
     // A finger dragged as Drag drags it, given to the program held from
     // before the press, a step at a time, each let run only until it has
-    // taken the step and drawn after it (as Settle waits). A status message
-    // lasts its seconds (1.5 for most), which a busy machine's shots may
-    // outlast, and so may the sender and the trial between the drag's last
-    // move and a hold begun after it; held, it stays until the hold goes.
+    // read the step (as Settle waits). A status message lasts its seconds
+    // (1.5 for most), which a busy machine's shots may outlast, and so may
+    // the sender and the trial between the drag's last move and a hold begun
+    // after it; held, it stays until the hold goes. The program may have read
+    // the last step without drawing it yet: what the drag shows is waited
+    // for by StepUntil on the hold.
     std::unique_ptr<cHold> HeldDrag(int x, int y, int dx, int dy)
     {
         auto hold = std::make_unique<cHold>(*mProgram);
