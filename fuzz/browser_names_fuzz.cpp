@@ -69,6 +69,18 @@ void CheckNothingEscaped(const cWorld& world)
             std::abort();
 }
 
+// Whether an entry is there. No entry has a name longer than the file system
+// takes (ENAMETOOLONG), which the throwing std::filesystem::exists reports
+// as an exception; any other error is one this check cannot answer.
+bool Exists(const std::string& path)
+{
+    std::error_code error;
+    const bool exists = std::filesystem::exists(path, error);
+    if (error && error != std::errc::filename_too_long)
+        std::abort();
+    return exists;
+}
+
 bool IsCreatable(const std::string& name)
 {
     return !name.empty() && name.size() < 120 && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -125,8 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         world.host.pending.Clear();
         completion.Invoke(cFileBrowserHost::kPromptEntered, typed.c_str());
         const bool renamed = cWidgetFileBrowser::IsAcceptableName(typed.c_str()) && typed != entry &&
-                             std::filesystem::exists(folder + "/" + typed);
-        if (!renamed && !std::filesystem::exists(folder + "/" + entry))
+                             Exists(folder + "/" + typed);
+        if (!renamed && !Exists(folder + "/" + entry))
             std::abort();
         size_t count = 0;
         for (const auto& item : std::filesystem::directory_iterator(folder))

@@ -16,6 +16,7 @@
 #include "AutoSaveStarts.h"
 #include "ChildTestProgram.h"
 #include "CommitStepKill.h"
+#include "app/GlobalSettings.h"
 #include "app/WidgetStatusBar.h"
 #include "project/ui/SetupPanelProject.h"
 #include "ui/WidgetAlert.h"
@@ -27,6 +28,8 @@
 // recoverable until saved, declined or replaced; what the user declines
 // leaves the last save whole; and whether the offer comes depends on the
 // project's folder, not on which program closed last.
+namespace AutoSaveOffer
+{
 namespace
 {
 using namespace AutoSaveStarts;
@@ -63,35 +66,19 @@ void Act(eThen then, const cVersion& edit)
 cOpened Start(eAnswer answer, eThen then = eThen::kNothing, const cVersion& edit = kSaved)
 {
     cOpened opened;
-    int alertFrames = 0;
-    bool done = false;
-    auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
-        cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (done)
-            return;
-        if (alert->IsShown())
-        {
-            const bool aboutAutoSave = std::string(alert->GetName()).rfind("Autosaved Project '", 0) == 0;
-            const bool takeable = std::string(alert->GetButton(kAlertOK)->GetName()) == "Auto Save";
+    RunStart(
+        [&](cWidgetAlert& alert) {
+            const bool aboutAutoSave = std::string(alert.GetName()).rfind("Autosaved Project '", 0) == 0;
+            const bool takeable = std::string(alert.GetButton(kAlertOK)->GetName()) == "Auto Save";
             opened.offered = opened.offered || (aboutAutoSave && takeable);
             if (aboutAutoSave && !takeable)
-                opened.instead = std::string(alert->firstLine.CStr()) + (alert->secondLine.IsEmpty() ? "" : " ") +
-                                 alert->secondLine.CStr();
-            if (++alertFrames == kAlertFrames)
-                ClickWidget(alert->GetButton(answer == eAnswer::kAutoSave && takeable ? kAlertOK : kAlertNo));
-            return;
-        }
-        alertFrames = 0;
-        if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
-            return;
-        done = true;
-        Record(opened);
-        Act(then, edit);
-        PushQuit();
-    });
-    EXPECT_EQ(RunInProcess(application), kExitNormal);
-    EXPECT_TRUE(opened.settled) << "the start never settled";
+                opened.instead = AlertText(alert);
+            return answer == eAnswer::kAutoSave && takeable ? kAlertOK : kAlertNo;
+        },
+        [&] {
+            Record(opened);
+            Act(then, edit);
+        });
     return opened;
 }
 
@@ -809,3 +796,4 @@ TEST(AutoSaveOfferInstancesTest, ACloseReplacesAnotherRunsAutoSaveOnlyWhenTheUse
         ExpectTheNextTwoStartsOffer(row.offered);
     }
 }
+} // namespace AutoSaveOffer

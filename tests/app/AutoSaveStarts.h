@@ -11,7 +11,6 @@
 
 #include "AppTestSupport.h"
 #include "ProgramStarts.h"
-#include "app/GlobalSettings.h"
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
 #include "audio/InstrumentPackageRegistry.h"
@@ -105,18 +104,10 @@ inline void Record(cOpened& opened)
 // version, saved as K, which stays the recent project.
 inline void SaveK()
 {
-    EmptyInProcessDocumentsOfAReturningUser();
-    bool saved = false;
-    auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
-        if (saved || cMainUI::GetInstance()->GetStartup()->GetState() != cWidgetStartup::kFinished)
-            return;
+    SaveAtAReturningUsersStart(kProject, [] {
         Change(kSaved);
-        saved = CurrentProject()->Save(cGenString(kProject), false);
-        cGlobalSettings::GetInstance()->SetRecentProject(kProject);
-        PushQuit();
+        return CurrentProject()->Save(cGenString(kProject), false);
     });
-    ASSERT_EQ(RunInProcess(application), kExitNormal);
-    ASSERT_TRUE(saved);
 }
 
 inline void ExpectOpened(const cOpened& opened, const cVersion& version)

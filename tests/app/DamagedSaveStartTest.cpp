@@ -6,7 +6,6 @@
 
 #include "AppTestSupport.h"
 #include "ProgramStarts.h"
-#include "app/GlobalSettings.h"
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
 #include "audio/Transport.h"
@@ -70,20 +69,13 @@ void Change(const cVersion& version)
 // version before, then as the last.
 void SaveTwice()
 {
-    EmptyInProcessDocumentsOfAReturningUser();
-    bool saved = false;
-    auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
-        if (saved || cMainUI::GetInstance()->GetStartup()->GetState() != cWidgetStartup::kFinished)
-            return;
+    SaveAtAReturningUsersStart(kProject, [] {
         Change(kBefore);
-        saved = CurrentProject()->Save(cGenString(kProject), false);
+        if (!CurrentProject()->Save(cGenString(kProject), false))
+            return false;
         Change(kLast);
-        saved = saved && CurrentProject()->Save(cGenString(kProject), false);
-        cGlobalSettings::GetInstance()->SetRecentProject(kProject);
-        PushQuit();
+        return CurrentProject()->Save(cGenString(kProject), false);
     });
-    ASSERT_EQ(RunInProcess(application), kExitNormal);
-    ASSERT_TRUE(saved);
 }
 
 // What a start opened and said, its alert answered "OK".

@@ -41,6 +41,8 @@
 // at random moments of its exit auto-save: every next start reads its
 // settings without damage, the last save stays byte for byte as it was and
 // loads whole, and an auto-save offered loads whole, never a mixture of two.
+namespace ExitAutoSaveKill
+{
 namespace
 {
 
@@ -546,3 +548,4 @@ TEST(ExitAutoSaveCommitKillTest, AnExitAutoSaveKilledInsideItsCommitIsOfferedWho
                 exitSteps, journalsLeft);
 }
 } // namespace
+} // namespace ExitAutoSaveKill

@@ -21,7 +21,7 @@
 // alert, with the address to open by hand, in the running program.
 namespace
 {
-cWidgetAlert* Alert() { return cMainUI::GetInstance()->GetAlert(); }
+cWidgetAlert* ShownAlert() { return cMainUI::GetInstance()->GetAlert(); }
 
 struct cShownAlert
 {
@@ -43,7 +43,7 @@ std::vector<cShownAlert> RunOpening(const std::function<void()>& open, bool aler
     std::vector<cShownAlert> shown;
     int alertFrames = 0;
     auto* application = new cScriptedApplication(kStartupCoverFrames + 120, [&](cScriptedApplication&, int frame) {
-        cWidgetAlert* alert = Alert();
+        cWidgetAlert* alert = ShownAlert();
         if (frame == kStartupCoverFrames)
         {
             if (alertFirst)
@@ -142,7 +142,7 @@ TEST(FailedOpenAlertTest, AnAddressTooWideForALineGoesOverBoth)
     const std::string head = "/home/user/.local/share/Quilwright/";
     bool checked = false;
     auto* application = new cScriptedApplication(1, [&](cScriptedApplication&, int) {
-        const cFontHandle& font = Alert()->textFont;
+        const cFontHandle& font = ShownAlert()->textFont;
         ASSERT_TRUE(font.IsValid());
         const auto width = [&](const std::string& text) { return font.GetTextWidth(text.c_str()); };
         const std::string shortAddress = "/home/user/Mixdowns";

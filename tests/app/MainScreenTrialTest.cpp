@@ -16,6 +16,8 @@
 // and stopped with Space, the main menu opened and instruments picked from
 // its grid. A screenshot is kept for every step; regions of them are read
 // back, and the clicks the program played are read from its audio.
+namespace MainScreenTrial
+{
 namespace
 {
 constexpr double kSampleRate = 44100.0;
@@ -134,3 +136,4 @@ TEST_F(MainScreenTrialTest, ClickPlayStopAndPickInstrumentsFromTheMenu)
     EXPECT_GT(left.size() - lastSound, size_t(2 * kSampleRate)) << "nothing after the stop";
 }
 } // namespace
+} // namespace MainScreenTrial

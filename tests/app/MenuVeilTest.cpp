@@ -157,9 +157,9 @@ TEST_P(MenuVeilTest, TheMenuAndTheHelpBoxDimThePageWithItsTexts)
     EXPECT_EQ(status, 0);
 }
 
-const auto kDeviceName = [](const auto& info) { return std::string(info.param.device + 1); };
+const auto kVeilDeviceName = [](const auto& info) { return std::string(info.param.device + 1); };
 INSTANTIATE_TEST_SUITE_P(Classes, MenuVeilTest,
                          ::testing::Values(cVeilCase{"-desktop", 1024, 768}, cVeilCase{"-tablet", 1024, 768},
                                            cVeilCase{"-phone", 480, 320}),
-                         kDeviceName);
+                         kVeilDeviceName);
 } // namespace

@@ -17,14 +17,16 @@
 // Ogg file under the proposed name, decoded by oggdec; a second run
 // cancelled from the overlay, leaving nothing new. And the first start's
 // demo project mixed down to a WAV file that never reaches full scale.
+namespace MixdownTrial
+{
 namespace
 {
 // Where the desktop layout of a 1024 x 768 window puts things: MANAGE on
-// the bar, the project page's "Mixdown"; the dialogue's Format up arrow and
+// the bar, the project page's "Mixdown"; the dialogue's Format arrows and
 // its "Mixdown" button; the keyboard's return key; the overlay's "Cancel";
 // the report's "Show File" and "OK".
 constexpr int kBarMiddle = 15, kManageX = 185, kClickX = 732, kMixdownPageX = 136, kMixdownPageY = 428;
-constexpr int kFormatUpX = 465, kFormatUpY = 170, kMixdownX = 613, kMixdownY = 212;
+constexpr int kFormatDownX = 313, kFormatUpX = 465, kFormatUpY = 170, kMixdownX = 613, kMixdownY = 212;
 constexpr int kReturnX = 862, kReturnY = 269;
 constexpr int kCancelX = 722, kCancelY = 194, kShowFileX = 540, kShowFileY = 190, kOkX = 668, kOkY = 194;
 // Points that tell the screens apart: the alert's title bar, high above the
@@ -55,6 +57,9 @@ bool WriteSlowedSong(const std::filesystem::path& from, const std::string& to)
     out << bytes;
     return bool(out.flush());
 }
+
+// The box between the Format arrows, which names the format.
+const cTrialRegion kFormat = {"the format's box", 331, 157, 120, 26};
 
 bool IsLight(const cRGB& rgb) { return rgb.r > 150 && rgb.g > 150 && rgb.b > 150; }
 bool IsDark(const cRGB& rgb) { return rgb.r < 110 && rgb.g < 110 && rgb.b < 110; }
@@ -150,8 +155,8 @@ TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing
     Tap(kMixdownPageX, kMixdownPageY);
     ASSERT_TRUE(ShotWhen("2-dialogue", ShowsDialogue, 30.0)) << "the mixdown dialogue never showed";
     StillShot("probe");
-    Tap(kFormatUpX, kFormatUpY);
-    Tap(kFormatUpX, kFormatUpY);
+    ASSERT_TRUE(StepArrow(kFormatUpX, kFormatUpY, kFormat)) << "Wav to Ogg (64 Kbps)";
+    ASSERT_TRUE(StepArrow(kFormatUpX, kFormatUpY, kFormat)) << "to Ogg (128 Kbps)";
     StillShot("3-ogg-128");
     Tap(kMixdownX, kMixdownY);
     ASSERT_TRUE(ShotWhen("4-proposed-name", ShowsKeyboard, 30.0)) << "the keyboard for the name never showed";
@@ -208,6 +213,30 @@ TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing
     Close(*program);
 }
 
+// A tap on a Format arrow whose sender a busy machine stalls before the
+// release holds the arrow past the 0.2 s after which it steps again: taken
+// so, the format went on to "Zipped Wav" where an Ogg was chosen. Given to
+// the held program, press and release are read in one frame and step once:
+// up and down again is Wav again.
+TEST_F(MixdownTrialTest, AFormatArrowWhosePressIsStalledStepsOnce)
+{
+    const std::unique_ptr<cProgram> program = StartProgram();
+    ASSERT_TRUE(program->Started());
+    ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
+    Click(kManageX, kBarMiddle);
+    StillShot("probe");
+    Tap(kMixdownPageX, kMixdownPageY);
+    ASSERT_TRUE(ShotWhen("stalled-1-dialogue", ShowsDialogue, 30.0)) << "the mixdown dialogue never showed";
+    const std::string wav = kFormat.Of(StillShot("probe"));
+
+    mStallNextPress = true;
+    ASSERT_TRUE(StepArrow(kFormatUpX, kFormatUpY, kFormat)) << "the stalled press";
+    StillShot("stalled-2-one-up");
+    ASSERT_TRUE(StepArrow(kFormatDownX, kFormatUpY, kFormat));
+    EXPECT_TRUE(kFormat.Of(StillShot("stalled-3-one-down")) == wav) << "one step up and one down: Wav again";
+    Close(*program);
+}
+
 TEST_F(MixdownTrialTest, TheDemoProjectIsMixedDownBelowFullScale)
 {
     // A first start: the installer puts the demo in place and the start-up
@@ -245,3 +274,4 @@ TEST_F(MixdownTrialTest, TheDemoProjectIsMixedDownBelowFullScale)
     Close(*program);
 }
 } // namespace
+} // namespace MixdownTrial

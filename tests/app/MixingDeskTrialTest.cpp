@@ -20,6 +20,8 @@
 // disk audio device: the master's insert chain given an effect, saved
 // through the file browser, cleared, loaded back, and the project that the
 // program keeps on closing holding what the desk showed.
+namespace MixingDeskTrial
+{
 namespace
 {
 // Where the desktop layout of a 1024 x 768 window puts things: MIXER on the
@@ -258,7 +260,8 @@ TEST_F(MixingDeskTrialTest, EachUnitIsInsertedTurnedAndSwitchedOffAndKeptWithThe
         const std::string status = Status();
         {
             const auto held = HeldDrag(cellX + unit.knobX, cellY + unit.knobY, 0, 60);
-            ASSERT_NE(Status(), status) << "the knob's value on the status bar";
+            ASSERT_TRUE(StepUntil(
+                *held, "the knob's value on the status bar", [&] { return Status() != status; }, kPageSeconds));
             Shot(prefix + "-knob");
         }
 
@@ -464,6 +467,7 @@ constexpr int kKest1X = 374, kPanY = 58, kFaderY = 131, kNameY = 262, kMuteY = 2
 constexpr int kOutX = 926;
 constexpr int kPageX = 22, kPageForwardY = 50, kPageBackY = 96;
 constexpr int kNamesX = 52, kNamesY = 252, kNamesWidth = 820, kNamesHeight = 22;
+const cTrialRegion kNames = {"the strips' names", kNamesX, kNamesY, kNamesWidth, kNamesHeight};
 constexpr int kButtonHalf = 14;
 
 // A strip faded, panned, muted and soloed, the desk paged, the master's
@@ -486,35 +490,40 @@ TEST_F(MixingDeskAudioTrialTest, AStripIsFadedPannedMutedAndSoloedAndTheMastersM
     std::string before = strip(), status = Status();
     {
         const auto held = HeldDrag(kKest1X, kFaderY, 0, 50);
-        ASSERT_TRUE(Status() != status && strip() != before) << "faded";
+        ASSERT_TRUE(StepUntil(
+            *held, "the fader's value on the status bar and the strip redrawn",
+            [&] { return Status() != status && strip() != before; }, kPageSeconds));
         Shot("strips-2-faded");
     }
     before = strip(), status = Status();
     {
         const auto held = HeldDrag(kKest1X, kPanY, 0, -40);
-        ASSERT_TRUE(Status() != status && strip() != before) << "panned";
+        ASSERT_TRUE(StepUntil(
+            *held, "the pan's value on the status bar and the strip redrawn",
+            [&] { return Status() != status && strip() != before; }, kPageSeconds));
         Shot("strips-3-panned");
     }
 
-    // Mute and solo light up and go out again.
+    // Mute and solo light up and go out again; the mute band takes a double
+    // tap as a solo.
     const std::string mute = button(kKest1X, kMuteY), solo = button(kKest1X, kSoloY);
     ASSERT_TRUE(TapUntil(kKest1X, kMuteY, [&] { return button(kKest1X, kMuteY) != mute; })) << "muted";
     Shot("strips-4-muted");
+    WaitOutDoubleTap();
     ASSERT_TRUE(TapUntil(kKest1X, kMuteY, [&] { return button(kKest1X, kMuteY) == mute; })) << "unmuted";
     ASSERT_TRUE(TapUntil(kKest1X, kSoloY, [&] { return button(kKest1X, kSoloY) != solo; })) << "soloed";
     Shot("strips-5-soloed");
     ASSERT_TRUE(TapUntil(kKest1X, kSoloY, [&] { return button(kKest1X, kSoloY) == solo; })) << "unsoloed";
 
-    // The paging button shows the next strips, then the first again.
-    const std::string firstPage = Region(kNamesX, kNamesY, kNamesWidth, kNamesHeight);
-    ASSERT_TRUE(TapUntil(kPageX, kPageForwardY, [&] {
-        return Region(kNamesX, kNamesY, kNamesWidth, kNamesHeight) != firstPage;
-    })) << "paged forward";
+    // The paging button, which pages on while held, shows the next strips,
+    // then the first again.
+    const std::string firstPage = kNames.Of(StillShot("probe"));
+    ASSERT_TRUE(StepArrow(kPageX, kPageForwardY, kNames)) << "paged forward";
     ASSERT_TRUE(WaitUntilStill(kNamesX, kNamesY, kNamesWidth, kNamesHeight)) << "the next strips' names at rest";
     Shot("strips-6-paged");
-    ASSERT_TRUE(TapUntil(kPageX, kPageBackY, [&] {
-        return Region(kNamesX, kNamesY, kNamesWidth, kNamesHeight) == firstPage;
-    })) << "paged back";
+    ASSERT_TRUE(StepArrow(kPageX, kPageBackY, kNames)) << "paged back";
+    ASSERT_TRUE(WaitUntilStill(kNamesX, kNamesY, kNamesWidth, kNamesHeight)) << "the first strips' names at rest";
+    EXPECT_TRUE(kNames.Of(StillShot("probe")) == firstPage) << "one page back is the first page";
 
     // The master's chain: EQ-3B and Q-HALLS after the returns, then Q-HALLS
     // dragged before EQ-3B.
@@ -594,3 +603,4 @@ TEST_F(MixingDeskAudioTrialTest, AStripIsFadedPannedMutedAndSoloedAndTheMastersM
                 double(silentFrom - tapped) / kRate, double(seen - silentFrom) / kRate, playing, lastBlock);
 }
 } // namespace
+} // namespace MixingDeskTrial

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 // A close finishes the work under way first, which a loaded machine may
 // stretch to many seconds.
-constexpr double kExitSeconds = 30.0;
+constexpr double kOtherExitSeconds = 30.0;
 constexpr double kStartSeconds = 60.0;
 constexpr const char* kSettings = "/Documents/GlobalSettings.dat";
 
@@ -113,7 +113,7 @@ private:
     gid_t mGid = 0;
 };
 
-std::string ReadFile(const std::string& path)
+std::string ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -227,7 +227,8 @@ protected:
     static void Close(cProgram& program)
     {
         program.Signal(SIGTERM);
-        ASSERT_TRUE(program.WaitForExit(kExitSeconds)) << "still running " << kExitSeconds << " s after the signal";
+        ASSERT_TRUE(program.WaitForExit(kOtherExitSeconds))
+            << "still running " << kOtherExitSeconds << " s after the signal";
         EXPECT_EQ(program.ExitStatus(), 0) << program.ErrorOutput();
     }
 
@@ -274,7 +275,7 @@ TEST_F(OtherUserTrialTest, FoldersAnotherUserPlacedNeverTakeTheDocuments)
     EXPECT_EQ(status.st_uid, mA.Uid());
     ASSERT_EQ(lstat(first.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u) << "closed to others";
-    EXPECT_EQ(ReadFile(canary), "A's own words");
+    EXPECT_EQ(ReadBytes(canary), "A's own words");
     EXPECT_EQ(Listing(mRuntime), planted) << "nothing written where B placed the runtime folder";
     EXPECT_EQ(Listing(program + "/Documents"), besideProgram) << "nothing written in B's folder";
     EXPECT_TRUE(fs::is_empty(mShared + "/b-elsewhere"));
@@ -307,5 +308,5 @@ TEST_F(OtherUserTrialTest, TheDocumentsStayWhereTheyAreWhenAnotherUserFreesTheFi
         EXPECT_EQ(StartAsAInSharedFolder(launcher), first);
         EXPECT_FALSE(fs::exists(fs::symlink_status(fixed))) << "a folder was made under the fixed name";
     }
-    EXPECT_EQ(ReadFile(work), "A's work");
+    EXPECT_EQ(ReadBytes(work), "A's work");
 }

@@ -51,7 +51,7 @@
 // "1/16" repeats on the song's sixteenth notes.
 namespace
 {
-constexpr double kSampleRate = 44100.0;
+constexpr double kPadPageRate = 44100.0;
 // A hit: a twentieth of a second of sound, then silence.
 constexpr int32_t kHitFrames = 2205;
 // The desktop's window, whose pixels are read.
@@ -61,7 +61,7 @@ constexpr int kWidth = 1024, kHeight = 768;
 std::vector<size_t> Onsets(const std::vector<int16_t>& samples)
 {
     std::vector<size_t> onsets;
-    size_t quiet = size_t(kSampleRate);
+    size_t quiet = size_t(kPadPageRate);
     for (size_t i = 0; i < samples.size(); ++i)
     {
         if (samples[i] == 0)
@@ -69,7 +69,7 @@ std::vector<size_t> Onsets(const std::vector<int16_t>& samples)
             ++quiet;
             continue;
         }
-        if (quiet > size_t(kSampleRate * 0.02))
+        if (quiet > size_t(kPadPageRate * 0.02))
             onsets.push_back(i);
         quiet = 0;
     }
@@ -90,7 +90,7 @@ cTriggerPadUI* PadPage()
     return package ? static_cast<cTriggerPadUI*>(package->GetEditor()) : nullptr;
 }
 
-cVector2 CentreOf(const cRect& rect) { return {(rect.xMin + rect.xMax) * 0.5f, (rect.yMin + rect.yMax) * 0.5f}; }
+cVector2 CentreOfRect(const cRect& rect) { return {(rect.xMin + rect.xMax) * 0.5f, (rect.yMin + rect.yMax) * 0.5f}; }
 
 cVector2 PadCentre(int32_t pad)
 {
@@ -187,7 +187,7 @@ TEST(PadPageProgramTest, KeysAndPadsSoundWhenPlayed)
         {
             auto* home = static_cast<cTriggerPadPageHome*>(
                 PadPage()->GetControlPanel()->GetPage(cTriggerPadControlPanel::kPageHome));
-            Click(CentreOf(home->GetAutoBeatPanel()->GetLengthButton(5)->GetRect()));
+            Click(CentreOfRect(home->GetAutoBeatPanel()->GetLengthButton(5)->GetRect()));
             break;
         }
         case 150:
@@ -213,17 +213,17 @@ TEST(PadPageProgramTest, KeysAndPadsSoundWhenPlayed)
     ASSERT_GT(left.size(), releaseAt);
     // Each hit is heard within a quarter of a second of its moment, once.
     for (const cMoment& moment : moments)
-        EXPECT_EQ(OnsetsBetween(onsets, moment.at, moment.at + size_t(kSampleRate / 4)), moment.sounds ? 1u : 0u)
+        EXPECT_EQ(OnsetsBetween(onsets, moment.at, moment.at + size_t(kPadPageRate / 4)), moment.sounds ? 1u : 0u)
             << moment.what;
     // Held with "1/16" at 120 BPM: a hit every eighth of a second, each on
     // its step to within one 128-frame block.
     std::vector<size_t> repeats;
     for (size_t onset : onsets)
-        if (onset >= holdAt && onset < releaseAt + size_t(kSampleRate / 8))
+        if (onset >= holdAt && onset < releaseAt + size_t(kPadPageRate / 8))
             repeats.push_back(onset);
     ASSERT_GE(repeats.size(), 4u);
     for (size_t i = 1; i < repeats.size(); ++i)
-        EXPECT_NEAR(double(repeats[i] - repeats[i - 1]), kSampleRate / 8.0, 128.0) << i;
+        EXPECT_NEAR(double(repeats[i] - repeats[i - 1]), kPadPageRate / 8.0, 128.0) << i;
 }
 
 // On the phone the pad page shares the main window with pages hidden beside
@@ -247,7 +247,7 @@ TEST(PadPageProgramTest, ThePhoneTabsShowTheirPages)
             if (step / 10 == 4)
                 return;
             // A finger's press: down and up some frames apart.
-            const cVector2 tab = CentreOf(panel->GetTabButton(tabs[step / 10])->GetRect());
+            const cVector2 tab = CentreOfRect(panel->GetTabButton(tabs[step / 10])->GetRect());
             if (step % 10 == 0)
             {
                 PushMouseMove(int(tab.X), int(tab.Y));

@@ -28,6 +28,8 @@
 // moved to the second bus, the first bus low-passed, a bank exported,
 // cleared, imported again and a damaged one refused, and pad hits recorded
 // into the song. Every step waits for what the user would see or hear.
+namespace PadPageTrial
+{
 namespace
 {
 // Where the desktop layout of a 1024 x 768 window puts things: the panel's
@@ -495,3 +497,4 @@ TEST_F(PadPageTrialTest, ThePhoneShowsEveryPageAndThePopUp)
 
     Close(*program);
 }
+} // namespace PadPageTrial

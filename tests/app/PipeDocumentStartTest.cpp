@@ -26,7 +26,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-constexpr const char* kSong = "User/Projects/Song.prj";
+constexpr const char* kPipedSong = "User/Projects/Song.prj";
 constexpr const char* kSample = "User/Samples/Kick.wav";
 // Far more frames than a start and a load take; a start that does not end
 // within them fails.
@@ -52,7 +52,7 @@ void SavePadSong()
     auto* application = new cScriptedApplication(5, [&](cScriptedApplication&, int frame) {
         if (frame == 3)
             saved = OpenProjectPads() && OpenProjectPads()->LoadPadSample(0, kSample, false) &&
-                    cProjectList::GetInstance()->GetCurrentProject()->Save(cGenStringFixed<64>(kSong), false);
+                    cProjectList::GetInstance()->GetCurrentProject()->Save(cGenStringFixed<64>(kPipedSong), false);
     });
     ASSERT_EQ(RunInProcess(application), kExitNormal);
     ASSERT_TRUE(saved);
@@ -149,7 +149,7 @@ TEST(PipeDocumentStartTest, APipeInTheRecentProjectEndsItsLoadAtOnceAndTheCloseI
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pipe);
-        WriteSettings("GlobalSettings.dat", kSong);
+        WriteSettings("GlobalSettings.dat", kPipedSong);
         const std::string kept = Documents(c.pipe) + ".kept";
         fs::rename(Documents(c.pipe), kept);
         cPipeWatch pipes({Documents(c.pipe)});
@@ -160,14 +160,14 @@ TEST(PipeDocumentStartTest, APipeInTheRecentProjectEndsItsLoadAtOnceAndTheCloseI
         EXPECT_TRUE(seen.ended);
         EXPECT_EQ(seen.alertTitle, c.alertTitle);
         EXPECT_EQ(seen.alertText, c.alertText);
-        EXPECT_EQ(seen.projectPath == kSong, c.loaded) << seen.projectPath;
+        EXPECT_EQ(seen.projectPath == kPipedSong, c.loaded) << seen.projectPath;
         EXPECT_EQ(seen.message, c.loaded ? "Loaded Project 'Song'" : "");
         EXPECT_EQ(seen.padPlays, c.loaded && std::string(c.pipe) != kSample);
         EXPECT_TRUE(fs::is_fifo(Documents(c.pipe)));
         fs::remove(Documents(c.pipe));
         fs::rename(kept, Documents(c.pipe));
     }
-    WriteSettings("GlobalSettings.dat", kSong);
+    WriteSettings("GlobalSettings.dat", kPipedSong);
     const cStart whole = StartAndClose();
     EXPECT_EQ(whole.message, "Loaded Project 'Song'");
     EXPECT_TRUE(whole.padPlays) << "the project as saved, its sample back";

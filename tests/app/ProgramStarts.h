@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AppTestSupport.h"
+#include "app/GlobalSettings.h"
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
 #include "audio/InstrumentPackageRegistry.h"
@@ -80,6 +81,25 @@ inline void RunStart(const std::function<int32_t(cWidgetAlert&)>& answer, const 
     });
     EXPECT_EQ(RunInProcess(application), kExitNormal);
     EXPECT_TRUE(done) << "the start never settled";
+}
+
+// A returning user's first start: once the new project shows, save makes
+// the saves a test starts from (true when each worked), the project saved
+// becomes the recent one and the window closes.
+inline void SaveAtAReturningUsersStart(const char* project, const std::function<bool()>& save)
+{
+    EmptyInProcessDocumentsOfAReturningUser();
+    bool done = false, saved = false;
+    auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
+        if (done || cMainUI::GetInstance()->GetStartup()->GetState() != cWidgetStartup::kFinished)
+            return;
+        done = true;
+        saved = save();
+        cGlobalSettings::GetInstance()->SetRecentProject(project);
+        PushQuit();
+    });
+    ASSERT_EQ(RunInProcess(application), kExitNormal);
+    ASSERT_TRUE(saved);
 }
 
 // What the alert says, its two lines joined as one text.

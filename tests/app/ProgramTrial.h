@@ -47,6 +47,10 @@ protected:
     // many times in a row is no stall.
     static constexpr double kClickGap = 0.12, kStalledClickGap = 0.6;
     static constexpr int kDoubleClickAttempts = 5;
+    // A press released as a sender that a busy machine stalls before the
+    // release releases it: later than a tap's 0.1 s, past the 12 frames
+    // (0.2 s) after which a held arrow steps again.
+    static constexpr double kStalledPressSeconds = 0.6;
 
     // The data folder is named after the trial, the screenshots after the
     // prefix.
@@ -209,6 +213,12 @@ protected:
                << kDoubleClickAttempts << " double clicks at (" << x << ", " << y << ") on " << from.name
                << " were each taken as two taps: " << to.name << " never showed";
     }
+    // Two taps on one spot within the double-tap time (0.3 s between their
+    // presses, by the display server's stamps) are a double tap, which some
+    // controls take otherwise: a strip's mute band solos on one. A tap of its
+    // own on the spot of the last waits that time out first, on the sender's
+    // clock, which the stamps follow.
+    void WaitOutDoubleTap() { mDisplay.Run("xdotool sleep " + std::to_string(kStalledClickGap)); }
     // Two clicks as a person makes a double click, or, once after
     // mStallNextDoubleClick is set, as a stalled sender makes it.
     std::string DoubleClickActions(int x, int y)
@@ -307,10 +317,12 @@ protected:
     };
     // A finger dragged as Drag drags it, given to the program held from
     // before the press, a step at a time, each let run only until it has
-    // taken the step and drawn after it (as Settle waits). A status message
-    // lasts its seconds (1.5 for most), which a busy machine's shots may
-    // outlast, and so may the sender and the trial between the drag's last
-    // move and a hold begun after it; held, it stays until the hold goes.
+    // read the step (as Settle waits). A status message lasts its seconds
+    // (1.5 for most), which a busy machine's shots may outlast, and so may
+    // the sender and the trial between the drag's last move and a hold begun
+    // after it; held, it stays until the hold goes. The program may have read
+    // the last step without drawing it yet: what the drag shows is waited
+    // for by StepUntil on the hold.
     std::unique_ptr<cHold> HeldDrag(int x, int y, int dx, int dy)
     {
         auto hold = std::make_unique<cHold>(*mProgram);
@@ -321,6 +333,38 @@ protected:
             Input(*hold, MoveTo(x + dx * step / 6, y + dy * step / 6));
         Input(*hold, "mouseup 1");
         return hold;
+    }
+    // One step of an arrow that repeats while it is held (a spin button's,
+    // a cheek's, the desk's paging button). The repeat counts the program's
+    // frames and steps again 12 frames (0.2 s) after the press, so a tap
+    // whose sender a busy machine stalls before the release steps twice or
+    // more. The press and its release are given to the held program, which
+    // reads them in one frame and takes the press's step once, however long
+    // the sender takes. Checked where it lands: the held program is let run
+    // a frame at a time until the region shows something else, and one that
+    // never does fails saying so, its last shot kept.
+    [[nodiscard]] ::testing::AssertionResult StepArrow(int x, int y, const cTrialRegion& changes)
+    {
+        cHold hold(*mProgram);
+        const std::string before = changes.Of(Shot("probe"));
+        mDisplay.Run("xdotool " + MoveTo(x, y) + " " + PressActions());
+        cScreenshot after;
+        ::testing::AssertionResult stepped = StepUntil(
+            hold, "the step of the arrow at (" + std::to_string(x) + ", " + std::to_string(y) + ") in " + changes.name,
+            [&] { return changes.Of(after = Shot("probe")) != before; }, kPageSeconds);
+        if (stepped)
+            return stepped;
+        const std::string kept = "unstepped-" + ShotName(changes.name);
+        Keep(after, kept);
+        return stepped << "; the last shot is " << mShotPrefix << "-" << kept << ".png";
+    }
+    // A press and its release as a hand gives them, or, once after
+    // mStallNextPress is set, as a stalled sender gives them.
+    std::string PressActions()
+    {
+        if (!std::exchange(mStallNextPress, false))
+            return "mousedown 1 mouseup 1";
+        return "mousedown 1 sleep " + std::to_string(kStalledPressSeconds) + " mouseup 1";
     }
     // Input given to the held program, taken as Input takes it: a press and
     // its release given apart land in different frames.
@@ -578,6 +622,8 @@ protected:
     int mMarks = 0;
     // Set, the next double click is sent as a stalled sender sends it.
     bool mStallNextDoubleClick = false;
+    // Set, the next arrow's press is released as a stalled sender releases it.
+    bool mStallNextPress = false;
     // The inputs taken otherwise than meant and made again.
     int mInputsMadeAgain = 0;
     std::string mWindow;

@@ -20,6 +20,8 @@
 // through its history, auditioned and rendered through the Effects tab.
 // Then RECORD: four bars of the song resampled into the project's folder,
 // and a take of the click captured from the program's own output.
+namespace SamplerTrial
+{
 namespace
 {
 // Where the desktop layout of a 1024 x 768 window puts things.
@@ -35,6 +37,7 @@ constexpr int kAlertNoX = 457, kAlertOKX = 669, kAlertY = 194;
 constexpr int kPadEditX = 121, kPadRecordX = 181, kPadEditY = 338;
 constexpr int kSamplerEditTabX = 398, kSamplerResampleTabX = 239, kSamplerTabY = 40;
 constexpr int kResampleRecX = 63, kResampleRecY = 105, kMonitorUpX = 425, kSamplerSampleTabX = 79;
+const cTrialRegion kMonitorValue = {"the monitor's box", 388, 94, 24, 24};
 constexpr int kCaptureStopX = 723, kCaptureStopY = 195;
 constexpr int kDeleteX = 625, kDoneX = 966, kBottomBarY = 747;
 constexpr int kSamplerEffectsTabX = 557, kStopX = 926, kPlayX = 966, kTransportY = 46;
@@ -56,6 +59,8 @@ bool IsWaveform(const cRGB& c) { return c.b >= 150 && c.b >= c.r + 25; }
 // A button's or menu item's grey skin; the waveform's background and the
 // empty bar are darker or bluer.
 bool IsGreySkin(const cRGB& c) { return c.r > 45 && std::abs(c.r - c.b) <= 3 && std::abs(c.r - c.g) <= 3; }
+// Delete on the bottom bar, offered while a part of the sample is selected.
+bool DeleteOffered(const cScreenshot& shot) { return IsGreySkin(shot.At(kDeleteX + kMenuSkinOffset, kBottomBarY)); }
 
 // The loudest 16-bit sample after a plain 44-byte header.
 int PeakOf(const std::string& wav)
@@ -212,16 +217,21 @@ TEST_F(SamplerTrialTest, EditingAnInstalledKickKeepsItAndSavesACopy)
     Shot("8-history");
     EXPECT_EQ(MenuItems(kHistoryX), 3) << "Normalize, Delete and the sample before them";
     ChooseItem(kHistoryX, 2);
-    EXPECT_TRUE(IsGreySkin(Pixel(StillShot("9-history-start"), kDeleteX + kMenuSkinOffset, kBottomBarY)))
-        << "the deleted part back and selected: Delete offered";
+    EXPECT_TRUE(DeleteOffered(StillShot("9-history-start"))) << "the deleted part back and selected: Delete offered";
     OpenMenu(kHistoryX);
     ChooseItem(kHistoryX, 0);
-    EXPECT_FALSE(IsGreySkin(Pixel(StillShot("10-history-newest"), kDeleteX + kMenuSkinOffset, kBottomBarY)))
-        << "the edits back: nothing selected";
+    EXPECT_FALSE(DeleteOffered(StillShot("10-history-newest"))) << "the edits back: nothing selected";
 
-    // A double tap on stop brings the selection back to the start; Play:
-    // the edited sample sounds on the disk audio.
-    Input(MoveTo(kStopX, kTransportY) + " click --repeat 2 --delay 120 1");
+    // A double tap on stop brings the selection back to the start: a part
+    // selected first, it shows where the double tap lands, as Delete is
+    // offered until the selection goes. Play: the edited sample sounds on
+    // the disk audio.
+    Drag(300, 400, 200, 0);
+    const cTrialPage selected = {"a part of the kick selected (Delete offered)", DeleteOffered};
+    ASSERT_TRUE(WaitForPage(selected));
+    const cTrialPage reset = {"the selection reset (no Delete)",
+                              [](const cScreenshot& shot) { return !DeleteOffered(shot); }};
+    ASSERT_TRUE(DoubleClickUntil(kStopX, kTransportY, selected, reset));
     const size_t playAt = Frames();
     Tap(kPlayX, kTransportY);
     ASSERT_TRUE(WaitForFrames(playAt + size_t(kTrialSampleRate)));
@@ -304,7 +314,7 @@ TEST_F(SamplerTrialTest, EditingAnInstalledKickKeepsItAndSavesACopy)
     ASSERT_TRUE(TapUntil(kSamplerSampleTabX, kSamplerTabY, kSamplerSampleTabX, kSamplerTabY, [](const cRGB& c) {
         return c.IsLitBlue();
     })) << "the Sample tab";
-    Tap(kMonitorUpX, kResampleRecY);
+    ASSERT_TRUE(StepArrow(kMonitorUpX, kResampleRecY, kMonitorValue)) << "Off to Click";
     StillShot("21-sample-click");
     // Two seconds of the program's audio after the frame that took REC.
     const size_t recorded = Frames();
@@ -331,3 +341,4 @@ TEST_F(SamplerTrialTest, EditingAnInstalledKickKeepsItAndSavesACopy)
     EXPECT_LT(takeFrames, stopped - recorded);
 }
 } // namespace
+} // namespace SamplerTrial

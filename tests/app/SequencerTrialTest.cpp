@@ -31,6 +31,8 @@
 // clearing and tempo. The
 // project is kept by the program's own save when the window closes; the
 // song file it wrote is read back byte by byte and through the song reader.
+namespace SequencerTrial
+{
 namespace
 {
 // Where the desktop layout of a 1024 x 768 window puts things. The bar:
@@ -564,3 +566,4 @@ TEST_F(SequencerTrialTest, AnInstrumentAddedRemovedAndBroughtBackFromHistoryKeep
     EXPECT_EQ(channels.back(), 6) << "the last track plays slot 6";
 }
 } // namespace
+} // namespace SequencerTrial

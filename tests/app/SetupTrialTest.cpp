@@ -41,6 +41,20 @@ cPoint CentreOf(const cRect& rect)
     return {int((rect.xMin + rect.xMax) * 0.5f), int((rect.yMin + rect.yMax) * 0.5f)};
 }
 
+// A spin's up arrow, and the spin, where a step shows its value.
+struct cSpinLayout
+{
+    cPoint up;
+    cTrialRegion value;
+};
+
+cSpinLayout SpinLayoutOf(cWidgetSpinButton* spin, const char* name)
+{
+    const cRect& rect = spin->GetRect();
+    return {CentreOf(spin->GetUpZone()),
+            {name, int(rect.xMin), int(rect.yMin), int(rect.xMax - rect.xMin), int(rect.yMax - rect.yMin)}};
+}
+
 // Where things are on a 1024 x 768 desktop window, read from the screen
 // built here.
 struct cSetupLayout
@@ -49,10 +63,12 @@ struct cSetupLayout
     cPoint tabs[cSetupUI::kTabCount];
     // Left of each tab's label, where its face shows.
     cPoint tabFaces[cSetupUI::kTabCount];
-    cPoint keyWidthUp, knobControlUp, bufferLatencyUp, startOnProjectPage, startSwitchTrack;
+    cSpinLayout keyWidth, knobControl, bufferLatency;
+    cPoint startOnProjectPage, startSwitchTrack;
     cRect page;
     cPoint help;
-    cPoint mappings, enable, omni, controllerUp;
+    cPoint mappings, enable, omni;
+    cSpinLayout controller;
     // Left of each port button's label, where its face shows.
     cPoint enableFace, omniFace;
 };
@@ -86,9 +102,9 @@ public:
         Frame();
         auto* settings = static_cast<cSetupPanelGlobal*>(tabs->GetPage(cSetupUI::kSettingsTab));
         layout.page = settings->GetRect();
-        layout.keyWidthUp = CentreOf(settings->GetKeyWidth()->GetUpZone());
-        layout.knobControlUp = CentreOf(settings->GetKnobControl()->GetUpZone());
-        layout.bufferLatencyUp = CentreOf(settings->GetBufferLatency()->GetUpZone());
+        layout.keyWidth = SpinLayoutOf(settings->GetKeyWidth(), "the key width");
+        layout.knobControl = SpinLayoutOf(settings->GetKnobControl(), "the knob control");
+        layout.bufferLatency = SpinLayoutOf(settings->GetBufferLatency(), "the buffer latency");
         cWidgetButton* start = settings->GetSwitch(cSetupPanelGlobal::kStartOnProjectPage);
         layout.startOnProjectPage = CentreOf(start->GetTouchRect());
         layout.startSwitchTrack = {int(start->background.drawRect.xMin) + 8, layout.startOnProjectPage.y};
@@ -108,7 +124,7 @@ public:
         midi->GetDevicePage()->SetVisible(false);
         midi->GetMappingPage()->SetVisible(true);
         Frame();
-        layout.controllerUp = CentreOf(midi->GetMappingPage()->GetControllerSpin()->GetUpZone());
+        layout.controller = SpinLayoutOf(midi->GetMappingPage()->GetControllerSpin(), "the mapping's controller");
         return layout;
     }
 
@@ -146,14 +162,9 @@ protected:
 
     // A press held over a frame or two, as a hand clicks.
     void Click(cPoint point) { Input(MoveTo(point.x, point.y) + " mousedown 1 sleep 0.08 mouseup 1"); }
-    // One step of a spin arrow: a held arrow repeats after a count of frames,
-    // and a busy machine can keep a click's release from the program that
-    // long, so the press and its release are given while the program is
-    // held and it reads them in one frame, which takes the press's step once.
-    void StepSpin(cPoint arrow)
+    [[nodiscard]] ::testing::AssertionResult StepSpin(const cSpinLayout& spin)
     {
-        cHold hold(*mProgram);
-        Input(hold, MoveTo(arrow.x, arrow.y) + " mousedown 1 mouseup 1");
+        return StepArrow(spin.up.x, spin.up.y, spin.value);
     }
     // How many pixels of the page area two screenshots tell apart.
     long DifferentPixels(const cScreenshot& a, const cScreenshot& b) const
@@ -200,8 +211,8 @@ TEST_F(SetupTrialTest, SettingsPortsAndMappingsMadeByClicksAreKeptAndShownAtTheN
 
     Click(mLayout.tabs[cSetupUI::kSettingsTab]);
     StillShot("probe");
-    for (cPoint up : {mLayout.keyWidthUp, mLayout.knobControlUp, mLayout.bufferLatencyUp})
-        StepSpin(up);
+    for (const cSpinLayout& spin : {mLayout.keyWidth, mLayout.knobControl, mLayout.bufferLatency})
+        ASSERT_TRUE(StepSpin(spin));
     Click(mLayout.startOnProjectPage);
     const cScreenshot settings = StillShot("7-settings-changed");
     EXPECT_TRUE(IsLit(settings, mLayout.startSwitchTrack));
@@ -218,7 +229,7 @@ TEST_F(SetupTrialTest, SettingsPortsAndMappingsMadeByClicksAreKeptAndShownAtTheN
     StillShot("probe");
     // The first row, the desk's output volume, from CC 7.
     for (int step = 7; step < 20; ++step)
-        StepSpin(mLayout.controllerUp);
+        ASSERT_TRUE(StepSpin(mLayout.controller)) << "CC " << step << " to " << step + 1;
     const cScreenshot mappings = StillShot("9-mapping");
     Close(*program);
 

@@ -13,18 +13,21 @@
 // an octave with Right and with the left cheek's arrow, and a scale chosen
 // from the list the right cheek's toggle opens; the notes are read back from
 // the program's audio.
+namespace SynthEditorTrial
+{
 namespace
 {
 // Where the desktop layout of a 1024 x 768 window puts things: the main
 // menu's button and the synthesizer's cell (slot 2) in its grid; the
 // editor below the 30-pixel bar with its cheeks 40 pixels wide, the left
 // cheek's up arrow and the right cheek's toggle; the scale list's second
-// row ("Chromatic") at the keyboard's right end.
+// row ("Chromatic") at the keyboard's right end; the keyboard's C names.
 constexpr int kBarMiddle = 15, kMenuX = 25;
 constexpr int kSynthCellX = 322, kCellY = 68;
 constexpr int kLeftArrowX = 20, kLeftArrowY = 70;
 constexpr int kScaleToggleX = 1004, kScaleToggleY = 450;
 constexpr int kChromaticX = 950, kChromaticY = 526;
+const cTrialRegion kKeyNames = {"the keyboard's C names", 0, 730, 1024, 16};
 constexpr int kQuietLevel = 30;
 
 class SynthEditorTrialTest : public cProgramTrial
@@ -62,7 +65,7 @@ TEST_F(SynthEditorTrialTest, KeysPlayTheKeyboardsOctavesAndScale)
     ASSERT_NO_FATAL_FAILURE(Hold("z"));
     Key("Right");
     ASSERT_NO_FATAL_FAILURE(Hold("q"));
-    Press(kLeftArrowX, kLeftArrowY);
+    ASSERT_TRUE(StepArrow(kLeftArrowX, kLeftArrowY, kKeyNames)) << "an octave up";
     ASSERT_NO_FATAL_FAILURE(Hold("q"));
     Press(kScaleToggleX, kScaleToggleY);
     StillShot("2-scales");
@@ -100,3 +103,4 @@ TEST_F(SynthEditorTrialTest, KeysPlayTheKeyboardsOctavesAndScale)
         EXPECT_NEAR(pitches[step.to] / pitches[step.from], step.ratio, step.ratio * 0.005) << step.what;
 }
 } // namespace
+} // namespace SynthEditorTrial

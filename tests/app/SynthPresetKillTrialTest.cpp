@@ -20,11 +20,10 @@ namespace
 {
 // Where the desktop layout of a 1024 x 768 window puts Bass's cell in the
 // main menu (slot 2) and the first oscillator's waveform up arrow on the
-// sound page.
+// sound page, and the waveform's box.
 constexpr int kBassCellX = 322;
 constexpr int kWaveUpX = 253, kWaveUpY = 150;
-// The preset spin's value in the band ("A01.Saw Bass"), and the bank spin's.
-constexpr int kPresetTextX = 640, kBankTextX = 190, kValueTextY = 47, kValueTextWidth = 310, kValueTextHeight = 19;
+const cTrialRegion kWaveValue = {"the first oscillator's waveform", 179, 113, 107, 22};
 constexpr int32_t kSlot = 1;
 
 class SynthPresetKillTrialTest : public cSynthTrial
@@ -32,14 +31,6 @@ class SynthPresetKillTrialTest : public cSynthTrial
 protected:
     SynthPresetKillTrialTest() : cSynthTrial("preset-kill-trial", "preset-kill") {}
 
-    static std::string PresetText(const cScreenshot& shot)
-    {
-        return Region(shot, kPresetTextX, kValueTextY, kValueTextWidth, kValueTextHeight);
-    }
-    static std::string BankText(const cScreenshot& shot)
-    {
-        return Region(shot, kBankTextX, kValueTextY, kValueTextWidth, kValueTextHeight);
-    }
     // A bank file as the program left it, read as the program reads it.
     std::unique_ptr<cAnalogueSynthBank> ReadBank(const char* name, cGenString& error) const
     {
@@ -69,7 +60,7 @@ TEST_F(SynthPresetKillTrialTest, AWrittenPresetOutlivesAKill)
         StillShot("probe");
         Key("Down");
         StillShot("probe");
-        Press(kWaveUpX, kWaveUpY);
+        ASSERT_TRUE(StepArrow(kWaveUpX, kWaveUpY, kWaveValue));
         // WRITE blinks while the preset is modified: one shot may catch it dark.
         EXPECT_TRUE(WaitUntil([&] { return Pixel(Shot("probe"), kWriteX, kBandY).IsLitBlue(); }))
             << "WRITE lights for the changed waveform";
@@ -77,14 +68,14 @@ TEST_F(SynthPresetKillTrialTest, AWrittenPresetOutlivesAKill)
 
         Press(kWriteX, kBandY);
         StillShot("3-write-dialogue");
-        Press(kDialogueUpX, kDialogueBankY);
+        ASSERT_TRUE(StepArrow(kDialogueUpX, kDialogueBankY, kDialogueBankValue)) << "to bank B";
         Press(kDialogueButtonX, kRenameY);
         StillShot("probe");
         TypeAndConfirm("Kill Test");
         StillShot("4-renamed");
         Press(kDialogueButtonX, kDialogueWriteY);
         written = StillShot("5-written");
-        EXPECT_FALSE(PresetText(opened) == PresetText(written)) << "the chooser reads B01.Kill Test";
+        EXPECT_FALSE(kPresetValue.Of(opened) == kPresetValue.Of(written)) << "the chooser reads B01.Kill Test";
 
         // Five seconds of the program's own time later, killed outright.
         ASSERT_TRUE(WaitForFrames(Frames() + size_t(5.0 * kTrialSampleRate)));
@@ -109,10 +100,11 @@ TEST_F(SynthPresetKillTrialTest, AWrittenPresetOutlivesAKill)
         ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
         ASSERT_NO_FATAL_FAILURE(OpenInstrument(kBassCellX, false));
         StillShot("6-reopened");
-        Press(kBankUpX, kBandY);
+        ASSERT_TRUE(StepArrow(kBankUpX, kBandY, kBankValue)) << "bank B";
         const cScreenshot chosen = StillShot("7-bank-b-chosen");
-        EXPECT_TRUE(BankText(chosen) == BankText(written)) << "Global B";
-        EXPECT_TRUE(PresetText(chosen) == PresetText(written)) << "B01 reads Kill Test as when it was written";
+        EXPECT_TRUE(kBankValue.Of(chosen) == kBankValue.Of(written)) << "Global B";
+        EXPECT_TRUE(kPresetValue.Of(chosen) == kPresetValue.Of(written))
+            << "B01 reads Kill Test as when it was written";
         Close(*program);
     }
 }

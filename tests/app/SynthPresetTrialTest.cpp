@@ -21,6 +21,8 @@
 // save the bank file holds it, and after a restart that slot chosen by hand
 // plays the edited sound. A note held after each step is heard in the
 // program's audio and told apart by its spectrum.
+namespace SynthPresetTrial
+{
 namespace
 {
 // Where the desktop layout of a 1024 x 768 window puts Kest 4's cell in the
@@ -133,7 +135,7 @@ TEST_F(SynthPresetTrialTest, AnEditedPresetWrittenToBankBPlaysTheSameAfterAResta
         notesFrom = Frames();
         ASSERT_NO_FATAL_FAILURE(HoldNote());
 
-        Press(kPresetUpX, kBandY);
+        ASSERT_TRUE(StepArrow(kPresetUpX, kBandY, kPresetValue));
         const cScreenshot stepped = StillShot("2-preset-stepped");
         EXPECT_FALSE(SameTitle(opened, stepped)) << "the title names the next preset";
         ASSERT_NO_FATAL_FAILURE(HoldNote());
@@ -159,8 +161,8 @@ TEST_F(SynthPresetTrialTest, AnEditedPresetWrittenToBankBPlaysTheSameAfterAResta
 
         Press(kWriteX, kBandY);
         StillShot("4-write-dialogue");
-        Press(kDialogueUpX, kDialogueBankY);
-        Press(kDialogueUpX, kDialoguePresetY);
+        ASSERT_TRUE(StepArrow(kDialogueUpX, kDialogueBankY, kDialogueBankValue)) << "to bank B";
+        ASSERT_TRUE(StepArrow(kDialogueUpX, kDialoguePresetY, kDialoguePresetValue)) << "to its third slot";
         StillShot("5-destination");
         Press(kDialogueButtonX, kRenameY);
         StillShot("6-rename-keyboard");
@@ -202,9 +204,9 @@ TEST_F(SynthPresetTrialTest, AnEditedPresetWrittenToBankBPlaysTheSameAfterAResta
         ASSERT_NO_FATAL_FAILURE(OpenInstrument(kKestCellX, false));
         const cScreenshot reopened = StillShot("10-reopened");
         EXPECT_FALSE(SameTitle(reopened, written)) << "Kest 4 starts on its own preset";
-        Press(kBankUpX, kBandY);
-        Press(kPresetUpX, kBandY);
-        Press(kPresetUpX, kBandY);
+        ASSERT_TRUE(StepArrow(kBankUpX, kBandY, kBankValue)) << "bank B";
+        ASSERT_TRUE(StepArrow(kPresetUpX, kBandY, kPresetValue)) << "its second slot";
+        ASSERT_TRUE(StepArrow(kPresetUpX, kBandY, kPresetValue)) << "its third slot";
         const cScreenshot chosen = StillShot("11-test-lead-chosen");
         EXPECT_TRUE(SameTitle(chosen, written)) << "the title names \"Test Lead\" in bank B as when it was written";
         notesFrom = Frames();
@@ -216,3 +218,4 @@ TEST_F(SynthPresetTrialTest, AnEditedPresetWrittenToBankBPlaysTheSameAfterAResta
     EXPECT_LT(Distance(second[0], first[2]), kSameSound) << "the written preset plays the edited sound";
     EXPECT_GT(Distance(second[0], first[1]), kOtherSound) << "and not the preset it was made from";
 }
+} // namespace SynthPresetTrial

@@ -10,8 +10,9 @@
 // What the synthesizer's preset trials share: a start from an empty data
 // folder, as on a new machine; where the desktop layout of a 1024 x 768
 // window puts the help, the main menu and its instrument cells, the preset
-// band and the write dialogue; a finger's tap; the start-up help closed and
-// an instrument's editor opened from the menu.
+// band and the write dialogue, and where their spins show their values; a
+// finger's tap; the start-up help closed and an instrument's editor opened
+// from the menu.
 class cSynthTrial : public cProgramTrial
 {
 protected:
@@ -20,6 +21,10 @@ protected:
     static constexpr int kBandY = 56, kWriteX = 117, kBankUpX = 522, kPresetUpX = 971;
     static constexpr int kDialogueUpX = 648, kDialogueBankY = 253, kDialoguePresetY = 337;
     static constexpr int kDialogueButtonX = 691, kRenameY = 253, kDialogueWriteY = 297;
+    static inline const cTrialRegion kBankValue = {"the band's bank", 190, 47, 310, 19};
+    static inline const cTrialRegion kPresetValue = {"the band's preset", 640, 47, 310, 19};
+    static inline const cTrialRegion kDialogueBankValue = {"the destination bank", 348, 242, 284, 22};
+    static inline const cTrialRegion kDialoguePresetValue = {"the destination preset", 348, 326, 284, 22};
 
     using cProgramTrial::cProgramTrial;
 
@@ -29,7 +34,8 @@ protected:
         std::filesystem::remove_all(mData + "/Quilwright");
     }
 
-    // A tap held over a few frames but shorter than a spin button's repeat.
+    // A button's tap, held over a few frames. A spin's arrow, which a press
+    // held past its repeat steps again, is stepped with StepArrow.
     void Press(int x, int y) { Input(MoveTo(x, y) + " sleep 0.05 mousedown 1 sleep 0.08 mouseup 1"); }
     // Text typed on the keyboard as a user would, then confirmed.
     void TypeAndConfirm(const std::string& text)

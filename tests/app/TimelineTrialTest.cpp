@@ -12,6 +12,8 @@
 // screenshots (timeline-trial-*.png under test-output) show each view; the
 // same trial on another build of the program (QUIL_TRIAL_PROGRAM names its
 // file) takes the same shots for comparison.
+namespace TimelineTrial
+{
 namespace
 {
 // The pad page's IMPORT, its first bank row, the browser's accept and the
@@ -186,3 +188,4 @@ TEST_F(TimelineTrialTest, EachEditorsViewFollowsDragsFlingsAndPinches)
     Close(*program);
 }
 } // namespace
+} // namespace TimelineTrial

@@ -19,7 +19,7 @@ namespace
 // The status bar's text area, where messages replace the page's name.
 constexpr int kTextX = 216, kTextY = 6, kTextWidth = 300, kTextHeight = 20;
 // CLICK on the status bar.
-constexpr int kClickX = 732, kBarMiddle = 15;
+constexpr int kClickX = 732, kTopBarMiddle = 15;
 
 class cUserTrialTest : public cProgramTrial
 {
@@ -48,7 +48,9 @@ protected:
     // screenshot is taken when named; the program runs until its main
     // screen shows (after the installer on a first start); then it is closed
     // as the desktop closes it; with messageShot, the shot is of the first
-    // message the status bar shows. Returns the program's standard error.
+    // message the status bar shows. Returns what the program wrote to its
+    // standard error before the close, which says itself there when it
+    // comes and what it waits for.
     std::string Start(const char* screenshot, bool messageShot = false)
     {
         const std::unique_ptr<cProgram> program = LaunchProgram();
@@ -61,12 +63,14 @@ protected:
         else if (screenshot && !mWindow.empty())
             Shot(screenshot);
         EXPECT_TRUE(WaitUntilUncovered()) << "the main screen never showed";
+        const std::string said = program->ErrorOutput();
         Close(*program);
-        return program->ErrorOutput();
+        return said;
     }
 
     // Starts the program with a document to open, once its main screen shows
-    // (after the installer, on a fresh data home) runs the step, then closes it.
+    // (after the installer, on a fresh data home) runs the step, then closes
+    // it; what it wrote to its standard error before the close.
     template <class F>
     std::string StartWith(const std::string& document, F&& step)
     {
@@ -83,8 +87,9 @@ protected:
         EXPECT_FALSE(mWindow.empty()) << "no window: " << program->ErrorOutput();
         EXPECT_TRUE(WaitUntilUncovered()) << "the main screen never showed";
         step();
+        const std::string said = program->ErrorOutput();
         Close(*program);
-        return program->ErrorOutput();
+        return said;
     }
     // Screenshots from the window's first frames on, with a frame of the
     // program's drawn between each two, until the status bar's text area
@@ -218,7 +223,7 @@ TEST_F(cUserTrialTest, TheClosedProjectComesBackAndAMovedOneUnderItsName)
     run(nullptr, "", [&] {
         EXPECT_TRUE(WaitUntil([&] { return std::filesystem::is_directory(untitled); })) << untitled;
         for (int mode = 0; mode < 3; ++mode)
-            Click(kClickX, kBarMiddle);
+            Click(kClickX, kTopBarMiddle);
     });
     for (const char* file : {"Package.prj", "Package.sng", "Kest.bnk"})
         EXPECT_TRUE(std::filesystem::exists(untitled + "/" + file)) << file;

@@ -12,6 +12,8 @@
 // A trial's display is its own: X servers of other users starting and
 // stopping on the usual numbers and beside the trial's own leave it and the
 // program on it running, and a client without its cookie is turned away.
+namespace VirtualDisplayTrial
+{
 namespace
 {
 constexpr int kBarMiddle = 15, kMixerX = 131;
@@ -78,3 +80,4 @@ TEST_F(VirtualDisplayTrialTest, ForeignServersStartingAndStoppingLeaveTheTrialAl
         << "a client without the cookie is let in";
     Close(*program);
 }
+} // namespace VirtualDisplayTrial

@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr uint32_t kBlock = 128;
+constexpr uint32_t kChorusBlock = 128;
 
 class ChorusDelayTest : public ::testing::Test
 {
@@ -36,10 +36,10 @@ protected:
         cTestBlock all(frames, 2);
         all.At(0, 0) = left;
         all.At(0, 1) = right;
-        for (uint32_t start = 0; start < frames; start += kBlock)
+        for (uint32_t start = 0; start < frames; start += kChorusBlock)
         {
             cAudioBuffer view;
-            view.Describe(kAudioFormatFloat, std::min(kBlock, frames - start), 2, &all.At(start, 0));
+            view.Describe(kAudioFormatFloat, std::min(kChorusBlock, frames - start), 2, &all.At(start, 0));
             level = engine.Process(info, view, view, chorusSums, delaySums);
         }
         return all;
@@ -55,7 +55,7 @@ protected:
         return frames;
     }
 
-    cAudioProcessInfo info = MakeProcessInfo(kBlock);
+    cAudioProcessInfo info = MakeProcessInfo(kChorusBlock);
     cChorusDelayParams params;
     cChorusDelay engine{1.0f};
     float level = 0.0f;
@@ -159,12 +159,12 @@ TEST_F(ChorusDelayTest, ChorusAtZeroDelayAndDepthWaitsThirtySixHundredthsOfAMill
     params.CDelay = 0.0f;
     params.CDepth = 0.0f;
     params.CFeedback = 0.0f;
-    Impulse(2 * kBlock, 0.0f, 0.0f); // the delay glides in from 0 over the first block
-    cTestBlock out = Impulse(kBlock, 1.0f, 1.0f);
+    Impulse(2 * kChorusBlock, 0.0f, 0.0f); // the delay glides in from 0 over the first block
+    cTestBlock out = Impulse(kChorusBlock, 1.0f, 1.0f);
     for (uint32_t c = 0; c < 2; ++c)
     {
         double sum = 0.0, moment = 0.0;
-        for (uint32_t i = 0; i < kBlock; ++i)
+        for (uint32_t i = 0; i < kChorusBlock; ++i)
             sum += out.At(i, c), moment += double(i) * out.At(i, c);
         EXPECT_NEAR(sum, 1.0, 1e-5);
         EXPECT_NEAR(moment / sum, 0.00036 * 44100, 0.01);
@@ -177,10 +177,10 @@ TEST_F(ChorusDelayTest, FlangerLevelFollowsItsFeedback)
 {
     params.Type = cChorusDelayParams::kTypeFlanger;
     params.CFeedback = 1.0f;
-    Impulse(kBlock, 0.0f, 0.0f);
+    Impulse(kChorusBlock, 0.0f, 0.0f);
     EXPECT_FLOAT_EQ(level, 0.505f);
     params.CFeedback = 0.0f;
-    Impulse(kBlock, 0.0f, 0.0f);
+    Impulse(kChorusBlock, 0.0f, 0.0f);
     EXPECT_FLOAT_EQ(level, 0.55f);
 }
 
@@ -190,7 +190,7 @@ TEST_F(ChorusDelayTest, ChangesOfTypeOrEnableClearTheLines)
     params.DBeatTime = 3;
     Impulse(1024, 1.0f, 1.0f);
     params.Type = cChorusDelayParams::kTypeChorus;
-    Impulse(kBlock, 0.0f, 0.0f);
+    Impulse(kChorusBlock, 0.0f, 0.0f);
     params.Type = cChorusDelayParams::kTypeDelay;
     cTestBlock out = Impulse(22050, 0.0f, 0.0f);
     EXPECT_TRUE(Echoes(out, 0).empty());
@@ -198,7 +198,7 @@ TEST_F(ChorusDelayTest, ChangesOfTypeOrEnableClearTheLines)
     // Disabled: the buffer is untouched and the level 1.
     Impulse(1024, 1.0f, 1.0f);
     params.Enable = 0;
-    cTestBlock off(kBlock, 2, 0.25f);
+    cTestBlock off(kChorusBlock, 2, 0.25f);
     const std::vector<float> before = off.samples;
     EXPECT_EQ(engine.Process(info, off.view, off.view, nullptr, nullptr), 1.0f);
     EXPECT_EQ(off.samples, before);
@@ -215,13 +215,13 @@ TEST_F(ChorusDelayTest, ARestartedSweepPlaysAsANewEngine)
     params.CRate = 0.9f;
     params.CDepth = 0.5f;
     const auto sweep = [&](cChorusDelay& chorus) {
-        cTestBlock tone(344 * kBlock, 2); // a second
+        cTestBlock tone(344 * kChorusBlock, 2); // a second
         for (uint32_t i = 0; i < tone.view.frames; ++i)
             tone.At(i, 0) = tone.At(i, 1) = float(std::sin(0.05 * i));
-        for (uint32_t start = 0; start < tone.view.frames; start += kBlock)
+        for (uint32_t start = 0; start < tone.view.frames; start += kChorusBlock)
         {
             cAudioBuffer view;
-            view.Describe(kAudioFormatFloat, kBlock, 2, &tone.At(start, 0));
+            view.Describe(kAudioFormatFloat, kChorusBlock, 2, &tone.At(start, 0));
             chorus.Process(info, view, view, nullptr, nullptr);
         }
         return tone.samples;
@@ -239,13 +239,13 @@ TEST_F(ChorusDelayTest, AnEmptyBlockReturnsAtOnce)
 {
     params.Type = cChorusDelayParams::kTypeFlanger;
     params.CFeedback = 1.0f;
-    Impulse(kBlock, 0.0f, 0.0f);
+    Impulse(kChorusBlock, 0.0f, 0.0f);
     params.Type = cChorusDelayParams::kTypeDelay;
     cTestBlock empty(0, 2);
     EXPECT_FLOAT_EQ(engine.Process(info, empty.view, empty.view, nullptr, nullptr), 0.505f);
     // The empty block saw nothing, so the flanger carries on unreset.
     params.Type = cChorusDelayParams::kTypeFlanger;
-    Impulse(kBlock, 0.0f, 0.0f);
+    Impulse(kChorusBlock, 0.0f, 0.0f);
     EXPECT_FLOAT_EQ(level, 0.505f);
 }
 
@@ -353,11 +353,11 @@ TEST_F(ChorusDelayTest, ALowSampleRateStillHoldsTheChorusRing)
 {
     // At 8000 Hz the one-second line is 8004 frames, but the chorus reads a
     // ring of 16384 samples in it.
-    info = MakeProcessInfo(kBlock, 8000.0f);
+    info = MakeProcessInfo(kChorusBlock, 8000.0f);
     params.Type = cChorusDelayParams::kTypeFlanger;
     params.CDelay = 1.0f;
     for (int b = 0; b < 200; ++b)
-        Impulse(kBlock, 0.5f, -0.5f);
+        Impulse(kChorusBlock, 0.5f, -0.5f);
     EXPECT_EQ(engine.GetLineFrames(), 8004);
     params.Type = cChorusDelayParams::kTypeDelay;
     params.Sync = 0;

@@ -27,7 +27,7 @@ std::string Save(cMIDIControllerMap& map)
     return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetLength()));
 }
 
-void Load(cMIDIControllerMap& map, const std::string& text)
+void LoadMap(cMIDIControllerMap& map, const std::string& text)
 {
     File::cFileMemoryRead stream(reinterpret_cast<const uint8_t*>(text.data()), int(text.size()));
     Base::cSerialiseXML serialiser(1.0f, &stream, 0);
@@ -99,7 +99,7 @@ TEST(MIDIControllerMapTest, SettingsRoundTrip)
     EXPECT_NE(saved.find("Ctrl19=\"200\""), std::string::npos);
 
     cMIDIControllerMap loaded;
-    Load(loaded, saved);
+    LoadMap(loaded, saved);
     for (int32_t slot = 0; slot < cMIDIControllerMap::kSlotCount; ++slot)
         EXPECT_EQ(loaded.GetAssignment(slot), map.GetAssignment(slot)) << slot;
     EXPECT_EQ(ListOf(loaded, 74), (std::vector<int32_t>{4}));
@@ -111,7 +111,7 @@ TEST(MIDIControllerMapTest, ASectionWithoutControllersLeavesEverySlotUnassigned)
     cMIDIControllerMap map;
     map.SetAssignment(2, 7); // a package default
     map.SetAssignment(5, 10);
-    Load(map, "<Root FileVersion=\"1.000000\"><Kest Other=\"3\"/></Root>\n");
+    LoadMap(map, "<Root FileVersion=\"1.000000\"><Kest Other=\"3\"/></Root>\n");
     for (int32_t slot = 0; slot < cMIDIControllerMap::kSlotCount; ++slot)
         EXPECT_EQ(map.GetAssignment(slot), -1) << slot;
     EXPECT_EQ(map.GetReverseList(7).count, 0);

@@ -16,13 +16,13 @@
 
 namespace
 {
-constexpr float kRate = 44100.0f;
+constexpr float kOscillatorRate = 44100.0f;
 
 cAudioProcessInfo ProcessInfo(int32_t quality = 2)
 {
     cAudioProcessInfo info;
-    info.sampleRate = kRate;
-    info.secondsPerSample = 1.0f / kRate;
+    info.sampleRate = kOscillatorRate;
+    info.secondsPerSample = 1.0f / kOscillatorRate;
     info.quality = quality;
     return info;
 }
@@ -278,7 +278,7 @@ TEST(OscillatorTest, SawKeepsNonHarmonicComponentsFortyDecibelsDown)
             signal.insert(signal.end(), block.begin(), block.end());
         }
         const std::vector<double> spectrum = Spectrum(signal);
-        const double binHz = kRate / double(kFrames);
+        const double binHz = kOscillatorRate / double(kFrames);
         const double f0 = NoteToFrequency(note);
         const double fundamental =
             *std::max_element(spectrum.begin() + long(f0 / binHz) - 4, spectrum.begin() + long(f0 / binHz) + 5);

@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr uint32_t kFrames = 301; // not a whole number of vectors
+constexpr uint32_t kUnevenFrames = 301; // not a whole number of vectors
 
 // Full-scale noise, the same for the same seed.
 std::vector<float> Noise(uint32_t frames, uint32_t seed)
@@ -33,7 +33,7 @@ struct cOutput
     cOutputFilter filter;
     std::vector<float> samples;
 
-    explicit cOutput(int32_t index) : samples(Noise(kFrames, 12345u + uint32_t(index) * 777u))
+    explicit cOutput(int32_t index) : samples(Noise(kUnevenFrames, 12345u + uint32_t(index) * 777u))
     {
         filter.design.SetHighPass(0.0005f * float(index + 1), 0.7f + 0.1f * float(index), 1.0f);
         filter.x1[0] = 0.25, filter.y1[0] = -0.125 * index;
@@ -48,7 +48,7 @@ std::vector<cOutput> FilteredAlone(int32_t count)
     for (int32_t i = 0; i < count; ++i)
         outputs.emplace_back(i);
     for (cOutput& output : outputs)
-        output.filter.Process(output.samples.data(), kFrames);
+        output.filter.Process(output.samples.data(), kUnevenFrames);
     return outputs;
 }
 
@@ -61,7 +61,7 @@ std::vector<cOutput> FilteredTogether(int32_t count, bool wide)
     cOutputFilterBatch batch;
     for (cOutput& output : outputs)
         EXPECT_TRUE(batch.Add(&output.filter, output.samples.data()));
-    batch.Run(kFrames);
+    batch.Run(kUnevenFrames);
     return outputs;
 }
 

@@ -25,7 +25,7 @@ double SecondsSince(int64_t start)
 }
 
 template <class Condition>
-bool Eventually(Condition condition)
+bool WithinThreeSeconds(Condition condition)
 {
     const int64_t start = GetTicks();
     while (!condition())
@@ -127,7 +127,7 @@ TEST(JobQueue, PendingCountFollowsRunningAndWaitingJobs)
     cGatedJob first, second;
     queue.AddJob(&first);
     queue.AddJob(&second);
-    ASSERT_TRUE(Eventually([&] { return first.mEntered.load(); }));
+    ASSERT_TRUE(WithinThreeSeconds([&] { return first.mEntered.load(); }));
     EXPECT_EQ(queue.GetPendingCount(), 2u);
     EXPECT_EQ(second.mState.load(), cJob::kStateQueued);
     // Checked behind a job that holds the worker, so it cannot have started.
@@ -135,7 +135,7 @@ TEST(JobQueue, PendingCountFollowsRunningAndWaitingJobs)
     EXPECT_EQ(queue.GetPendingCount(), 2u);
 
     first.mRelease = true;
-    ASSERT_TRUE(Eventually([&] { return second.mEntered.load(); }));
+    ASSERT_TRUE(WithinThreeSeconds([&] { return second.mEntered.load(); }));
     EXPECT_EQ(queue.GetPendingCount(), 1u);
     EXPECT_EQ(first.mState.load(), cJob::kStateFinished);
     EXPECT_EQ(second.mState.load(), cJob::kStateRunning);
@@ -152,7 +152,7 @@ TEST(JobQueue, CancelAllRemovesWaitingJobsAndWaitsForTheRunningOne)
     queue.AddJob(&running);
     queue.AddJob(&waitingA);
     queue.AddJob(&waitingB);
-    ASSERT_TRUE(Eventually([&] { return running.mEntered.load(); }));
+    ASSERT_TRUE(WithinThreeSeconds([&] { return running.mEntered.load(); }));
 
     queue.CancelAll(true);
     EXPECT_TRUE(running.mCancel.load());
@@ -192,7 +192,7 @@ TEST(JobQueue, RunOneBesideTheWorkerKeepsTheRunningJobCancellable)
     cGatedJob running, next;
     next.mRelease = true;
     queue.AddJob(&running);
-    ASSERT_TRUE(Eventually([&] { return running.mEntered.load(); }));
+    ASSERT_TRUE(WithinThreeSeconds([&] { return running.mEntered.load(); }));
     queue.AddJob(&next);
 
     std::thread caller([&] { queue.RunOne(); });
@@ -230,7 +230,7 @@ TEST(JobQueue, WithdrawTakesBackOnlyJobsThatWillNotRun)
     cJobQueue queue;
     cGatedJob running, waiting, dropped, never;
     queue.AddJob(&running);
-    ASSERT_TRUE(Eventually([&] { return running.mEntered.load(); }));
+    ASSERT_TRUE(WithinThreeSeconds([&] { return running.mEntered.load(); }));
     queue.AddJob(&waiting);
     queue.AddJob(&dropped);
 
@@ -288,7 +288,7 @@ TEST(JobQueue, TheStopAskedOfAJobReachesTheWorkBelowItAndOnlyThere)
     cJobQueue queue;
     cAskingJob stopped, next, byCaller;
     queue.AddJob(&stopped);
-    ASSERT_TRUE(Eventually([&] { return stopped.mEntered.load(); }));
+    ASSERT_TRUE(WithinThreeSeconds([&] { return stopped.mEntered.load(); }));
     queue.CancelAll(false);
     EXPECT_FALSE(stopped.askedAtStart);
     EXPECT_TRUE(stopped.askedAtEnd);
@@ -315,7 +315,7 @@ TEST(JobQueue, DestroyingWaitsForTheRunningJobAndLeavesQueuedOnes)
     auto queue = std::make_unique<cJobQueue>();
     queue->AddJob(&running);
     queue->AddJob(&queued);
-    ASSERT_TRUE(Eventually([&] { return running.mEntered.load(); }));
+    ASSERT_TRUE(WithinThreeSeconds([&] { return running.mEntered.load(); }));
     std::thread releaser([&] {
         Sleep(30);
         running.mRelease = true;

@@ -590,7 +590,7 @@ TEST(SerialiseXML, UpdateModeReadsUnlessAskedToWrite)
 
 namespace
 {
-class cRefusingStream : public File::cFileMemoryWrite
+class cRefusingSaveStream : public File::cFileMemoryWrite
 {
 public:
     int Write(const void*, int) override { return 0; }
@@ -599,7 +599,7 @@ public:
 
 TEST(SerialiseXML, EndReportsASaveTheStreamRefused)
 {
-    cRefusingStream stream;
+    cRefusingSaveStream stream;
     cSerialiseXML serialiser(1.0f, &stream, 0);
     ASSERT_TRUE(serialiser.Begin());
     EXPECT_FALSE(serialiser.End());

@@ -23,7 +23,7 @@ constexpr int32_t kPianoRollStyle = cUI::kQuantizeButton | cUI::kTypeSpin;
 constexpr int32_t kEighth = 4;
 constexpr int32_t kTripletCell = 1;
 
-cVector2 Centre(const cRect& r) { return {(r.xMin + r.xMax) * 0.5f, (r.yMin + r.yMax) * 0.5f}; }
+cVector2 CentreOf(const cRect& r) { return {(r.xMin + r.xMax) * 0.5f, (r.yMin + r.yMax) * 0.5f}; }
 
 // A quantize dialogue anchored below a button near the top of the screen, as
 // the status bar and the piano roll show theirs, and what it reported.
@@ -67,10 +67,10 @@ protected:
     }
     void TapCell(cWidgetMultiButton* selector, int32_t item)
     {
-        TapAt(Centre(selector->items[size_t(item)].normalImage.layoutRect));
+        TapAt(CentreOf(selector->items[size_t(item)].normalImage.layoutRect));
     }
-    void TapUp(cWidgetSpinButton* spin) { TapAt(Centre(spin->GetUpZone())); }
-    void TapDown(cWidgetSpinButton* spin) { TapAt(Centre(spin->GetDownZone())); }
+    void TapUp(cWidgetSpinButton* spin) { TapAt(CentreOf(spin->GetUpZone())); }
+    void TapDown(cWidgetSpinButton* spin) { TapAt(CentreOf(spin->GetDownZone())); }
 
     cProbeWidget* anchor = nullptr;
     cQuantizeDialogue* dialogue = nullptr;
@@ -163,7 +163,7 @@ TEST_F(QuantizeDialogueTest, WithTheButtonOnlyThePressIsReported)
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(ui->settings.interval, kEighth);
 
-    TapAt(Centre(ui->GetQuantizeButton()->GetTouchRect()));
+    TapAt(CentreOf(ui->GetQuantizeButton()->GetTouchRect()));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].on, 2);
     EXPECT_EQ(reports[0].interval, kEighth);
@@ -188,7 +188,7 @@ TEST_F(QuantizeDialogueTest, ClosingHidesItAndKeepsTheSettings)
 {
     Open(kRecordStyle, {1, 5, 0, 0.0f});
     TapCell(ui->GetIntervalSelector(), kEighth);
-    TapAt(Centre(dialogue->GetCloseButton()->GetTouchRect()));
+    TapAt(CentreOf(dialogue->GetCloseButton()->GetTouchRect()));
     Frame(30);
     EXPECT_FALSE(dialogue->IsShown());
     EXPECT_EQ(ui->settings.interval, kEighth);

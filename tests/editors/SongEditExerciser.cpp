@@ -21,7 +21,11 @@ namespace
 {
 using cPartView = cSongEditModel::cPartView;
 
-enum eOperation : uint32_t
+constexpr int32_t kBarTicks = 1024;
+constexpr int32_t kSlots = 4;
+} // namespace
+
+enum cSongEditExerciser::eOperation : uint32_t
 {
     kSelectOne,
     kToggle,
@@ -44,7 +48,7 @@ enum eOperation : uint32_t
     kOperationCount,
 };
 
-enum eCommand : uint32_t
+enum cSongEditExerciser::eCommand : uint32_t
 {
     kDelete,
     kDuplicate,
@@ -63,10 +67,6 @@ enum eCommand : uint32_t
     kCommandCount,
 };
 
-constexpr int32_t kBar = 1024;
-constexpr int32_t kSlots = 4;
-} // namespace
-
 cSongEditExerciser::cSongEditExerciser(cChoiceSource& choices) : mChoices(choices), mModel(mWorld.model)
 {
     SetProjectModifiedFlag(&mActionBegun);
@@ -84,15 +84,15 @@ void cSongEditExerciser::Fill()
             cTrack* track = mWorld.AddTrack(slot);
             for (int32_t bar = int32_t(mChoices.Next(3)); bar < 24; bar += 1 + int32_t(mChoices.Next(6)))
             {
-                const int32_t length = (1 + int32_t(mChoices.Next(4))) * kBar;
+                const int32_t length = (1 + int32_t(mChoices.Next(4))) * kBarTicks;
                 cPatternInstance* part = nullptr;
                 if (mChoices.Next(2))
-                    part = mWorld.AddPrivatePart(track, bar * kBar, length);
+                    part = mWorld.AddPrivatePart(track, bar * kBarTicks, length);
                 else
                 {
                     const int32_t number = 1 + int32_t(mChoices.Next(6));
-                    const int32_t loopLength = kBar * (1 + int32_t(mChoices.Next(2)));
-                    part = mWorld.AddSharedPart(track, number, bar * kBar, length, loopLength);
+                    const int32_t loopLength = kBarTicks * (1 + int32_t(mChoices.Next(2)));
+                    part = mWorld.AddSharedPart(track, number, bar * kBarTicks, length, loopLength);
                 }
                 if (part->pattern->count == 0)
                     for (int32_t notes = int32_t(mChoices.Next(5)); notes > 0; --notes)
@@ -101,7 +101,7 @@ void cSongEditExerciser::Fill()
                         const int32_t note = 40 + int32_t(mChoices.Next(40));
                         mWorld.AddNote(*part->pattern, time, note, 1 + int32_t(mChoices.Next(500)));
                     }
-                bar += length / kBar;
+                bar += length / kBarTicks;
             }
         }
     mWorld.Bind();
@@ -267,7 +267,7 @@ void cSongEditExerciser::VisitPianoRoll()
         }
         else
             mWorld.AddNote(*pattern, int32_t(mChoices.Next(uint32_t(std::max(1, view->part->length)))), 64, 100);
-        pattern->loopLength = pattern->loopLength == 0 ? 0 : int32_t(mChoices.Next(2) + 1) * kBar;
+        pattern->loopLength = pattern->loopLength == 0 ? 0 : int32_t(mChoices.Next(2) + 1) * kBarTicks;
     }
     mModel.CommitPatternEdit(pattern, &backup);
     cScopedLock lock(mWorld.sequencer.GetLock());

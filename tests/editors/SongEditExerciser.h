@@ -36,6 +36,10 @@ public:
     int32_t GetEditCount() const { return mEdits; }
 
 private:
+    // The operations a step picks from and the commands it gives, defined in the .cpp.
+    enum eOperation : uint32_t;
+    enum eCommand : uint32_t;
+
     void Operate(uint32_t operation);
     void Command(uint32_t command);
     void Drag(uint32_t kind);

@@ -16,7 +16,7 @@ using namespace PadTest;
 // load puts back the whole version and says so.
 namespace
 {
-constexpr const char* kBank = "User/VRX Banks/Live.vrx";
+constexpr const char* kKilledBank = "User/VRX Banks/Live.vrx";
 
 class PadBankKillTest : public testing::Test
 {
@@ -35,14 +35,14 @@ protected:
         rig.Post(MakeSetIntEvent(
             cTriggerPad::MakeSetId(cTriggerPadSet::MakeAddress(cTriggerPadSet::kKindMuteWord, 0, 0)), version + 1));
         rig.Render(0);
-        return rig.pads.SaveBank(cGenString(kBank));
+        return rig.pads.SaveBank(cGenString(kKilledBank));
     }
 
     // The version a fresh pad module loads, with every sample; -1 otherwise.
     static int Start()
     {
         cMorePads other;
-        if (!other.pads.LoadBank(cGenString(""), cGenString(kBank), false) || !other.pads.GetSample(0) ||
+        if (!other.pads.LoadBank(cGenString(""), cGenString(kKilledBank), false) || !other.pads.GetSample(0) ||
             !other.pads.GetSample(1))
             return -1;
         return int(other.pads.GetActiveSet().mute) - 1;
@@ -72,7 +72,7 @@ TEST_F(PadBankKillTest, WithoutFolderSwapsABankLeftMissingIsPutBackWholeAndTold)
     int putBack = 0;
     KillHarness::cKind kind = Kind();
     kind.start = [&] {
-        const bool missing = !std::filesystem::exists(rig.folder.Doc(kBank));
+        const bool missing = !std::filesystem::exists(rig.folder.Doc(kKilledBank));
         const int found = Start();
         if (missing)
         {

@@ -18,7 +18,7 @@ constexpr int32_t kSixteenthIndex = 5; // 64 ticks
 constexpr int32_t kStepTicks = 64;
 constexpr int32_t kBars = 64;
 constexpr uint32_t kDeviceFrames = 220;
-constexpr int32_t kHitFrames = 32;
+constexpr int32_t kDotFrames = 32;
 
 // The mix of one block in float, as the audio thread renders it.
 struct cMixBlock
@@ -68,7 +68,7 @@ TEST(PadMix, HeldPadsRepeatOnEveryStepOfSixtyFourBars)
     cMixer& mixer = *desk.GetMixer();
     for (int32_t pad = 0; pad < 16; ++pad)
     {
-        rig.LoadLevel(pad, "Dot" + std::to_string(pad), kHitFrames, 0.05f);
+        rig.LoadLevel(pad, "Dot" + std::to_string(pad), kDotFrames, 0.05f);
         rig.SetPadInt(pad, cTriggerPadData::kParamBus, pad % 3);
     }
     HoldSixteenKeysRepeating(rig, mixer, sequencer);
@@ -96,8 +96,8 @@ TEST(PadMix, HeldPadsRepeatOnEveryStepOfSixtyFourBars)
         ++hits;
         if (level == 0.0f)
             level = block.Left(0);
-        faults += block.Left(0) == level && block.Left(uint32_t(kHitFrames - 2)) == level ? 0 : 1;
-        faults += block.Silent(kHitFrames, frames) ? 0 : 1;
+        faults += block.Left(0) == level && block.Left(uint32_t(kDotFrames - 2)) == level ? 0 : 1;
+        faults += block.Silent(kDotFrames, frames) ? 0 : 1;
         faults += rig.pads.GetParamInt(cTriggerPad::kClassSoundingPads) == 0xffff ? 0 : 1;
     }
     SetCountAllocationsOnThisThread(false);

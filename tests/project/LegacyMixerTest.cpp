@@ -14,7 +14,7 @@ namespace ProjectTest
 {
 namespace
 {
-constexpr const char* kFile = "User/Projects/Old.prj/Package.prj";
+constexpr const char* kOldPackage = "User/Projects/Old.prj/Package.prj";
 
 class cLegacyMixerTest : public cProjectFixture
 {
@@ -27,13 +27,13 @@ protected:
         if (!am.empty())
             mixer += "<AM>" + am + "</AM>";
         mixer += "</Instr>";
-        WriteText(Native(kFile), std::string("<Root FileVersion=\"") + version + "\"><Instruments>" + mixer +
-                                     "<Instr Type=\"VRX\" Index=\"1\"/><Instr Type=\"Kest\" Index=\"2\"/>"
-                                     "<Instr Type=\"Kest\" Index=\"3\"/><Instr Type=\"Kest\" Index=\"4\"/>"
-                                     "</Instruments></Root>");
+        WriteText(Native(kOldPackage), std::string("<Root FileVersion=\"") + version + "\"><Instruments>" + mixer +
+                                           "<Instr Type=\"VRX\" Index=\"1\"/><Instr Type=\"Kest\" Index=\"2\"/>"
+                                           "<Instr Type=\"Kest\" Index=\"3\"/><Instr Type=\"Kest\" Index=\"4\"/>"
+                                           "</Instruments></Root>");
         project = std::make_unique<cProject>();
-        ASSERT_TRUE(project->Serialise(gFileSystemRegistry->FindFileSystem("Doc"), cGenString(kFile), cProject::kRead,
-                                       nullptr, nullptr));
+        ASSERT_TRUE(project->Serialise(gFileSystemRegistry->FindFileSystem("Doc"), cGenString(kOldPackage),
+                                       cProject::kRead, nullptr, nullptr));
         mixerModule = GetMixer();
         ASSERT_NE(mixerModule, nullptr);
     }

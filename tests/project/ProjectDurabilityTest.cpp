@@ -31,13 +31,13 @@ namespace fs = std::filesystem;
 
 constexpr char kProject[] = "User/Projects/Kill.prj";
 
-struct cVersion
+struct cDurableVersion
 {
     int32_t transpose;
     float tempo;
     const char* bank;
 };
-constexpr cVersion kVersions[2] = {{2, 100.0f, "bank of version 0"}, {7, 150.0f, "bank of version 1"}};
+constexpr cDurableVersion kDurableVersions[2] = {{2, 100.0f, "bank of version 0"}, {7, 150.0f, "bank of version 1"}};
 
 // The version each document of a load came from (-1: neither).
 struct cSources
@@ -73,9 +73,9 @@ protected:
 
     bool Save(int version, bool autoSave)
     {
-        project->SetTranspose(kVersions[version].transpose);
-        cSequencer::GetInstance()->SetTempo(kVersions[version].tempo);
-        kest->bank = vrx->bank = kVersions[version].bank;
+        project->SetTranspose(kDurableVersions[version].transpose);
+        cSequencer::GetInstance()->SetTempo(kDurableVersions[version].tempo);
+        kest->bank = vrx->bank = kDurableVersions[version].bank;
         if (project->Save(cGenString(kProject), autoSave))
             return true;
         // Each save stands for a run of its own, which replaces the auto-save
@@ -102,9 +102,9 @@ protected:
     {
         for (int version = 0; version < 2; ++version)
         {
-            if (loaded.GetTranspose() == kVersions[version].transpose &&
-                gTransport.tempo.load() == kVersions[version].tempo && kest->loadedBank == kVersions[version].bank &&
-                vrx->loadedBank == kVersions[version].bank)
+            if (loaded.GetTranspose() == kDurableVersions[version].transpose &&
+                gTransport.tempo.load() == kDurableVersions[version].tempo &&
+                kest->loadedBank == kDurableVersions[version].bank && vrx->loadedBank == kDurableVersions[version].bank)
                 return version;
         }
         ADD_FAILURE() << "mixed: transpose " << loaded.GetTranspose() << ", tempo " << gTransport.tempo.load()
@@ -119,14 +119,14 @@ protected:
     {
         const auto find = [](auto matches) {
             for (int version = 0; version < 2; ++version)
-                if (matches(kVersions[version]))
+                if (matches(kDurableVersions[version]))
                     return version;
             return -1;
         };
-        return {find([&](const cVersion& v) { return loaded.GetTranspose() == v.transpose; }),
-                find([](const cVersion& v) { return gTransport.tempo.load() == v.tempo; }),
-                find([this](const cVersion& v) { return kest->loadedBank == v.bank; }),
-                find([this](const cVersion& v) { return vrx->loadedBank == v.bank; })};
+        return {find([&](const cDurableVersion& v) { return loaded.GetTranspose() == v.transpose; }),
+                find([](const cDurableVersion& v) { return gTransport.tempo.load() == v.tempo; }),
+                find([this](const cDurableVersion& v) { return kest->loadedBank == v.bank; }),
+                find([this](const cDurableVersion& v) { return vrx->loadedBank == v.bank; })};
     }
 
     // A load of the project, of its last save or of the save before: where
@@ -494,7 +494,7 @@ TEST_F(cProjectDurabilityTest, ASaveThatFillsTheDiskChangesNoFile)
     project->SetModified(true);
     {
         cFileSizeLimit fullDisk(100000);
-        project->SetTranspose(kVersions[1].transpose);
+        project->SetTranspose(kDurableVersions[1].transpose);
         kest->bank = std::string(300000, 'x');
         EXPECT_FALSE(project->Save(cGenString(kProject), false));
     }

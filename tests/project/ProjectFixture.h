@@ -53,6 +53,8 @@ inline const std::string& DataHome() { return gDataHome->GetFolder(); }
 inline std::string Documents() { return GetDocumentsFolderPath(); }
 // A "Doc" path as a native one.
 inline std::string Native(const std::string& docPath) { return Documents() + "/" + docPath; }
+// Whether a "Doc" path names a file or folder.
+inline bool Exists(const std::string& docPath) { return std::filesystem::exists(Native(docPath)); }
 
 inline std::string ReadText(const std::string& path)
 {

@@ -30,8 +30,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-bool Exists(const std::string& docPath) { return fs::exists(Native(docPath)); }
-
 // Every file below the documents folder with its bytes.
 std::map<std::string, std::string> DocumentFiles()
 {

@@ -18,7 +18,6 @@ namespace
 using cProjectListTest = cProjectFixture;
 
 void MakeFolder(const std::string& docPath) { std::filesystem::create_directories(Native(docPath)); }
-bool Exists(const std::string& docPath) { return std::filesystem::exists(Native(docPath)); }
 
 TEST_F(cProjectListTest, TheFirstProjectIsUntitled01AndBecomesCurrent)
 {

@@ -23,8 +23,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-bool Exists(const std::string& docPath) { return fs::exists(Native(docPath)); }
-
 // The entries of a project folder, names only.
 std::set<std::string> Listing(const std::string& docPath)
 {

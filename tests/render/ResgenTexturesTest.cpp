@@ -11,7 +11,7 @@
 
 namespace
 {
-bool IsPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
+bool IsPowerOfTwoSide(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
 uint8_t AlphaAt(const cPVRImage& image, uint32_t x, uint32_t y)
 {
@@ -30,8 +30,8 @@ TEST(ResgenTexturesTest, EverySeparateTextureLoadsAsAPowerOfTwoColourImage)
         const auto image = LoadGeneratedTexture("Textures/" + std::string(name), 0);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->pixelFormat, kPixelFormatRGBA8);
-        EXPECT_TRUE(IsPowerOfTwo(image->width));
-        EXPECT_TRUE(IsPowerOfTwo(image->height));
+        EXPECT_TRUE(IsPowerOfTwoSide(image->width));
+        EXPECT_TRUE(IsPowerOfTwoSide(image->height));
         EXPECT_EQ(image->levelCount, 1u);
     }
 }

@@ -7,9 +7,6 @@ using namespace MixdownTest;
 
 namespace
 {
-constexpr int32_t kBar = 1024;
-constexpr uint32_t kOneBarFrames = 88320;
-
 using tNames = std::vector<std::string>;
 using tJob = cWidgetMixdown::cJobConvertFormat;
 

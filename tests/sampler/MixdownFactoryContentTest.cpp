@@ -21,7 +21,6 @@ namespace
 {
 using BenchReferenceSong::eArrangement;
 
-constexpr int32_t kBar = 1024;
 constexpr int32_t kMiddleC = 60;
 constexpr int32_t kFirstPadNote = 48;
 constexpr int32_t kPadCount = 16;

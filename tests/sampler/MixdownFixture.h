@@ -57,6 +57,11 @@
 
 namespace MixdownTest
 {
+// A bar of the test songs in ticks, and what it mixes down to at 120 BPM:
+// 88200 frames, in whole blocks.
+constexpr int32_t kBar = 1024;
+constexpr uint32_t kOneBarFrames = 88320;
+
 // Every test of the program shares one data home, whose documents each
 // mixdown test empties.
 inline cTestDataHome* const gDataHome =

@@ -16,8 +16,6 @@ namespace
 {
 using namespace MixdownTest;
 
-constexpr int32_t kBar = 1024;
-constexpr uint32_t kOneBarFrames = 88320;
 constexpr float kLevels[2] = {0.1f, 0.4f};
 
 class MixdownKillTest : public cMixdownFixture

@@ -10,7 +10,6 @@ using namespace MixdownTest;
 // tone instrument of slot 2.
 namespace
 {
-constexpr int32_t kBar = 1024;
 constexpr int32_t kNote = 69;
 
 class MixdownKnownState : public cMixdownFixture

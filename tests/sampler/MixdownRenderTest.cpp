@@ -10,9 +10,6 @@ using namespace MixdownTest;
 
 namespace
 {
-constexpr int32_t kBar = 1024;
-constexpr int32_t kOneBarFrames = 88320; // 88200 at 120 BPM, in whole blocks
-
 using MixdownRender = cMixdownFixture;
 
 // The largest magnitude over the frames [from, to) of interleaved stereo.

@@ -4,7 +4,6 @@ using namespace MixdownTest;
 
 namespace
 {
-constexpr int32_t kBar = 1024;
 constexpr size_t kOneBarBytes = 44 + 88320 * 4;
 constexpr size_t kOneBlockBytes = 556;
 

@@ -12,7 +12,7 @@
 // that breaks their agreement fails here.
 namespace
 {
-constexpr cSampleFormat kMono16 = {16, 1, 44100};
+constexpr cSampleFormat kManualFormat = {16, 1, 44100};
 constexpr int32_t kStart = 0, kEnd = 1;
 
 class SampleEditorManualTest : public SampleEditorTest
@@ -30,7 +30,7 @@ protected:
     // A thousand frames shown whole: a frame is 0.8 pixels, x 400 the centre.
     void ShowThousandFrames()
     {
-        Edit(kMono16, 1000);
+        Edit(kManualFormat, 1000);
         editor->ZoomTo(0.0f, 0, 1000, false);
         ASSERT_EQ(editor->GetViewLength(), 1000);
     }

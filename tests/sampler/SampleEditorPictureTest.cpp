@@ -10,15 +10,13 @@
 #include "base/RefCount.h"
 #include "platform/MouseTouchTranslator.h"
 #include "sampler/SampleEditor.h"
+#include "support/PixelColour.h"
 #include "ui/OffscreenScreenFixture.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetComboBox.h"
 
 namespace
 {
-int Channel(uint32_t colour, int shift) { return int((colour >> shift) & 0xff); }
-int Brightness(uint32_t colour) { return Channel(colour, 0) + Channel(colour, 8) + Channel(colour, 16); }
-
 // The editor as a user sees it, drawn by the real renderer with the
 // generated content: two seconds of a stereo drum hit, a decaying tone whose
 // two channels differ, on a 1024 x 768 desktop screen.

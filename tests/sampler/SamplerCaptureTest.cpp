@@ -13,8 +13,6 @@ namespace
 {
 using cJobSample = cWidgetSamplerPanelSample::cJobSample;
 
-std::string ProjectFolder() { return cProjectList::GetInstance()->GetCurrentProject()->GetPath().CStr(); }
-
 // Processor time of the "JobQueue" thread in clock ticks (1/100 s), from
 // its user and system times in /proc; -1 when it is not found.
 long JobThreadCpuTicks()

@@ -29,7 +29,7 @@
 namespace SamplerPanelTest
 {
 using namespace std::chrono_literals;
-constexpr int32_t kBar = 1024;
+using MixdownTest::kBar;
 // A frame's audio at 60 frames a second, rounded up to device buffers.
 constexpr uint32_t kBuffersPerFrame = 4;
 
@@ -177,6 +177,7 @@ protected:
     }
     bool AlertShown() const { return manager->GetRoot()->HasLayer(page.host.alert); }
     std::string SamplePath() const { return page.sample ? page.sample->GetPath() : ""; }
+    static std::string ProjectFolder() { return cProjectList::GetInstance()->GetCurrentProject()->GetPath().CStr(); }
     std::string Save(const char* name)
     {
         const std::string saved = gl->SaveFrame(name);

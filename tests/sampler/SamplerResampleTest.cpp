@@ -12,8 +12,6 @@ namespace
 {
 using cJobResample = cWidgetSamplerPanelResample::cJobResample;
 
-std::string ProjectFolder() { return cProjectList::GetInstance()->GetCurrentProject()->GetPath().CStr(); }
-
 class SamplerResample : public cPanelFixture<cWidgetSamplerPanelResample>
 {
 protected:

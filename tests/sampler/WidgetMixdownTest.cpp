@@ -24,8 +24,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-constexpr int32_t kBar = 1024;
-
 // The screens above the dialogue: the shared alert and overlay, a file
 // browser that keeps each question for the test to answer, and a file
 // manager that keeps each folder it is asked to show.

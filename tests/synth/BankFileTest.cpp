@@ -27,7 +27,7 @@ constexpr size_t kInitBankSize = 56328;
 
 std::string Word(uint32_t value) { return cBytes().U32(value).bytes; }
 
-uint32_t WordAt(const std::string& bytes, size_t offset)
+uint32_t BankWordAt(const std::string& bytes, size_t offset)
 {
     uint32_t word = 0;
     std::memcpy(&word, bytes.data() + offset, 4);
@@ -101,8 +101,8 @@ TEST_F(BankFileTest, AnInitBankFollowsTheLayout)
     ASSERT_TRUE(Save(2));
     const std::string file = folder.Read(kBankFile);
     ASSERT_EQ(file.size(), kInitBankSize);
-    EXPECT_EQ(WordAt(file, 0), 4u);
-    EXPECT_EQ(WordAt(file, 4), kInitBankSize);
+    EXPECT_EQ(BankWordAt(file, 0), 4u);
+    EXPECT_EQ(BankWordAt(file, 4), kInitBankSize);
     EXPECT_EQ(file, EncodeBank(4, EncodeSingle(cAnalogueSynthSingle(), false), EncodeMulti(cAnalogueSynthMulti())));
     // An empty path is a length of 0 and nothing else.
     EXPECT_EQ(file.substr(kInitBankSize - 256), std::string(256, '\0'));

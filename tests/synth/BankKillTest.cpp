@@ -16,7 +16,7 @@ namespace
 {
 using tStore = cAnalogueSynthPresetStore;
 
-constexpr const char* kBankPath = "Instruments/Kest/GlobalC";
+constexpr const char* kKilledBankPath = "Instruments/Kest/GlobalC";
 constexpr int32_t kBank = 2;
 
 class BankKillTest : public testing::Test
@@ -36,7 +36,7 @@ protected:
     bool Save(int version)
     {
         Name(*mStores[version], version);
-        return SaveBank(*mStores[version], kBank, kBankPath, nullptr);
+        return SaveBank(*mStores[version], kBank, kKilledBankPath, nullptr);
     }
 
     // The version the bank file itself holds in every slot; -1 otherwise.
@@ -44,7 +44,7 @@ protected:
     {
         auto store = std::make_unique<tStore>();
         cGenStringFixed<128> error;
-        if (!LoadBank(*store, kBank, kBankPath, nullptr, kLoadExact, error))
+        if (!LoadBank(*store, kBank, kKilledBankPath, nullptr, kLoadExact, error))
             return -1;
         const int version = store->GetSingle(tStore::MakeId(kBank, 0)).Name[1] - '0';
         for (int32_t slot = 0; slot < 64; ++slot)

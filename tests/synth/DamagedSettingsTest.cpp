@@ -33,7 +33,7 @@
 
 namespace
 {
-constexpr uint32_t kBlock = 128;
+constexpr uint32_t kSettingsBlock = 128;
 constexpr uint32_t kChannels = 4; // blocks touch at most channels 0 and 1 here
 constexpr uint32_t kGuardFrames = 16;
 constexpr float kSentinel = 7.25f;
@@ -52,16 +52,16 @@ const int32_t kDamagedInts[] = {99, -5, INT_MAX, INT_MIN};
 class cGuardedBlock
 {
 public:
-    cGuardedBlock() : mSamples(size_t(kBlock + kGuardFrames) * kChannels, kSentinel)
+    cGuardedBlock() : mSamples(size_t(kSettingsBlock + kGuardFrames) * kChannels, kSentinel)
     {
-        view.Describe(kAudioFormatFloat, kBlock, kChannels, mSamples.data());
+        view.Describe(kAudioFormatFloat, kSettingsBlock, kChannels, mSamples.data());
     }
 
     void Fill(uint32_t blockIndex)
     {
-        for (uint32_t i = 0; i < kBlock; ++i)
+        for (uint32_t i = 0; i < kSettingsBlock; ++i)
         {
-            const float t = float(blockIndex * kBlock + i);
+            const float t = float(blockIndex * kSettingsBlock + i);
             mSamples[i * kChannels] = 0.5f * std::sin(0.05f * t);
             mSamples[i * kChannels + 1] = 0.5f * std::cos(0.031f * t);
         }
@@ -70,11 +70,11 @@ public:
     // Empty when channels 0 and 1 are finite and nothing else changed.
     std::string Check() const
     {
-        for (uint32_t i = 0; i < kBlock + kGuardFrames; ++i)
+        for (uint32_t i = 0; i < kSettingsBlock + kGuardFrames; ++i)
             for (uint32_t c = 0; c < kChannels; ++c)
             {
                 const float v = mSamples[i * kChannels + c];
-                const bool inside = i < kBlock && c < 2;
+                const bool inside = i < kSettingsBlock && c < 2;
                 if (inside && !std::isfinite(v))
                     return "non-finite output at frame " + std::to_string(i);
                 if (!inside && v != kSentinel)
@@ -140,7 +140,7 @@ protected:
     }
 
     cScopedTransport transport;
-    cAudioProcessInfo info = MakeProcessInfo(kBlock);
+    cAudioProcessInfo info = MakeProcessInfo(kSettingsBlock);
 };
 } // namespace
 
@@ -438,7 +438,7 @@ TEST_F(DamagedSettingsTest, FilterSection)
 TEST_F(DamagedSettingsTest, OscillatorSectionInEveryMode)
 {
     cScopedWaveBank bank;
-    cAudioBufferPool pool(2, kBlock);
+    cAudioBufferPool pool(2, kSettingsBlock);
     for (int32_t mode = 0; mode < 5; ++mode)
         for (int field = 0; field < 8; ++field)
             for (float bad : kDamagedFloats)

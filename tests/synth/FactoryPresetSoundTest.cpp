@@ -11,7 +11,7 @@
 
 namespace
 {
-std::string ReadFile(const std::string& path)
+std::string ReadPresetFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -32,7 +32,7 @@ TEST_F(FactoryPresetSound, EveryPresetPlaysMiddleCBelowFullScale)
     for (char letter = 'A'; letter <= 'G'; ++letter)
     {
         const std::string name = std::string("Instruments/Kest/Global") + letter + ".bnk";
-        folder->Write(name, ReadFile(BuildFile("bin/Resource/" + name)));
+        folder->Write(name, ReadPresetFile(BuildFile("bin/Resource/" + name)));
     }
     cAnalogueSynthPackage package;
     cAnalogueSynthPresetStore& banks = package.GetStore();

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr uint32_t kBlock = 128;
+constexpr uint32_t kFilterBlock = 128;
 constexpr float kRate = 44100.0f;
 
 class FilterSectionTest : public ::testing::Test
@@ -37,7 +37,7 @@ protected:
         return ToneAmplitude(block.samples, 1, 0, frames - count, count, cycles);
     }
 
-    cAudioProcessInfo info = MakeProcessInfo(kBlock);
+    cAudioProcessInfo info = MakeProcessInfo(kFilterBlock);
     cFilterParams params;
     cFilterSection section;
 };
@@ -169,7 +169,7 @@ TEST_F(FilterSectionTest, OffPassesAndAChangeOfTypeOrSlopeClearsTheHistories)
 {
     params.Type = cFilterParams::kTypeLowPass;
     section.Update(info, 0.0f, 60, nullptr);
-    cTestBlock block(kBlock, 1, 0.5f);
+    cTestBlock block(kFilterBlock, 1, 0.5f);
     cBiquad* stage[1] = {section.GetStage(0)};
     ProcessBiquadChannels(block.view, stage, 1);
     EXPECT_NE(section.GetStage(0)->y1, 0.0f);
@@ -247,7 +247,7 @@ TEST_F(FilterSectionTest, EveryInputReachesTheDesign)
         {"sample rate", [](cInputs& in) { in.secondsPerSample = 1.0f / 48000.0f; }},
     };
     const auto update = [](cFilterSection& target, cInputs& in) {
-        cAudioProcessInfo blockInfo = MakeProcessInfo(kBlock);
+        cAudioProcessInfo blockInfo = MakeProcessInfo(kFilterBlock);
         blockInfo.secondsPerSample = in.secondsPerSample;
         target.params = &in.params;
         return target.Update(blockInfo, in.offset, in.key, in.modulation);

@@ -20,7 +20,7 @@
 
 namespace
 {
-constexpr uint32_t kBlock = 128;
+constexpr uint32_t kSteadyBlock = 128;
 
 // One voice's control blocks and the effects behind it, as the synthesizer
 // runs them per block.
@@ -33,7 +33,7 @@ struct cVoiceAndEffects
     cModMatrix matrix;
     cModMatrixEvaluator evaluator;
     cControllerValues controllers;
-    cAudioBufferPool pool{2, kBlock};
+    cAudioBufferPool pool{2, kSteadyBlock};
     cOscSectionParams oscParams;
     cOscSection osc;
     cFilterParams filterParams;
@@ -104,16 +104,16 @@ TEST(SteadyStateAllocationTest, BlocksAllocateNothingOnceRunning)
     BuildShapeTables();
     cScopedTransport transport;
     cScopedWaveBank bank;
-    const cAudioProcessInfo info = MakeProcessInfo(kBlock);
+    const cAudioProcessInfo info = MakeProcessInfo(kSteadyBlock);
     cVoiceAndEffects voice;
-    cTestBlock block(kBlock, 2);
+    cTestBlock block(kSteadyBlock, 2);
     voice.Render(info, block, 0);
 
     SetCountAllocationsOnThisThread(true);
     const uint64_t before = GetCountedAllocations();
     for (int32_t i = 1; i <= 400; ++i)
     {
-        for (uint32_t f = 0; f < kBlock; ++f)
+        for (uint32_t f = 0; f < kSteadyBlock; ++f)
             block.At(f, 0) = block.At(f, 1) = 0.25f * float((f + i) % 7) - 0.75f;
         if (i == 200)
             voice.envelope.Release();

@@ -169,7 +169,7 @@ std::string Hex(const std::vector<uint8_t>& bytes)
     return text;
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> AsBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 // A document on one line: its line breaks as "|".
 std::string OneLine(std::string text)
@@ -353,7 +353,7 @@ void Patches(cEdgeTable& table)
         old.CD.CDelay = 0.9f;
         const std::string bytes = LegacySingleRewritten(old, bankVersion);
         ASSERT_FALSE(bytes.empty()) << "a legacy single of bank version " << bankVersion << " did not read";
-        table.Line("Single legacy bank " + std::to_string(bankVersion) + " binary", Hex(Bytes(bytes)));
+        table.Line("Single legacy bank " + std::to_string(bankVersion) + " binary", Hex(AsBytes(bytes)));
     }
 }
 } // namespace

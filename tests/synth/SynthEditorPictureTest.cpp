@@ -20,18 +20,13 @@
 #include "instruments/synth/ui/AnalogueSynthFactories.h"
 #include "instruments/synth/ui/WidgetADSR.h"
 #include "instruments/synth/ui/WidgetBankPreset.h"
+#include "support/PixelColour.h"
 #include "ui/OffscreenScreenFixture.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetKnob.h"
 #include "ui/WidgetLEDCycleButton.h"
 #include "ui/WidgetLabel.h"
 #include "ui/WidgetSpinButton.h"
-
-namespace
-{
-int Channel(uint32_t colour, int shift) { return int((colour >> shift) & 0xff); }
-int Brightness(uint32_t colour) { return Channel(colour, 0) + Channel(colour, 8) + Channel(colour, 16); }
-} // namespace
 
 // The editor as a user sees it, drawn by the real renderer with the
 // generated content and saved as a picture to look at.

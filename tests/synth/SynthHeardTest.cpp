@@ -33,9 +33,9 @@
 
 namespace
 {
-constexpr double kRate = 44100.0;
+constexpr double kHeardRate = 44100.0;
 
-int32_t Frame(double seconds) { return int32_t(seconds * kRate); }
+int32_t Frame(double seconds) { return int32_t(seconds * kHeardRate); }
 
 // A listener of the output port before the mixer: it posts the script's
 // events into the synthesizer in the first block at or after their frames.
@@ -84,7 +84,7 @@ void FindTone(const std::vector<float>& x, int32_t from, int32_t count, double e
     amplitude = 0.0;
     for (double f = expected * 0.99; f <= expected * 1.01; f += expected * 1e-4)
     {
-        const double a = WindowedToneAmplitude(x, size_t(from), size_t(count), f / kRate);
+        const double a = WindowedToneAmplitude(x, size_t(from), size_t(count), f / kHeardRate);
         if (a > amplitude)
             amplitude = a, frequency = f;
     }
@@ -238,7 +238,7 @@ TEST_F(SynthHeard, NotesAndGlidesAreHeardAtTheirPitchLevelAndTime)
     // Two periods of 220 Hz at a time, a block apart.
     constexpr int32_t kTwoPeriods = 401;
     const double before = Rms(left, Frame(secondOn - 0.05), Frame(secondOn - 0.05) + kTwoPeriods);
-    for (double t = secondOn - 0.01; t < secondOn + 0.03; t += 128.0 / kRate)
+    for (double t = secondOn - 0.01; t < secondOn + 0.03; t += 128.0 / kHeardRate)
         EXPECT_GT(Rms(left, Frame(t), Frame(t) + kTwoPeriods), 0.85 * before) << "no new attack at " << t;
     EXPECT_EQ(Rms(left, Frame(legatoOff + 0.1), Frame(legatoOff + 0.3)), 0.0);
 }

@@ -27,13 +27,13 @@
 #include "instruments/synth/ui/WidgetBankPreset.h"
 #include "instruments/synth/ui/WidgetKeyRange.h"
 #include "instruments/synth/ui/WidgetXYPad.h"
+#include "support/PixelColour.h"
 #include "ui/OffscreenScreenFixture.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetSpinButton.h"
 
 namespace
 {
-int Brightness(uint32_t colour) { return int(colour & 0xff) + int((colour >> 8) & 0xff) + int((colour >> 16) & 0xff); }
 cVector2 Centre(const cRect& rect) { return {0.5f * (rect.xMin + rect.xMax), 0.5f * (rect.yMin + rect.yMax)}; }
 } // namespace
 

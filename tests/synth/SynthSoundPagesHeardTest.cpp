@@ -26,7 +26,7 @@
 
 namespace
 {
-constexpr int32_t kBlock = 128;
+constexpr int32_t kHeardBlock = 128;
 const uint32_t kAmpAmountId = MakeSynthParamId(kSynthParamSingle, kSingleGroupAmpEnv, 4);
 
 // Before the mixer in every block: counts frames, and notes the first block
@@ -40,7 +40,7 @@ public:
     int32_t Process(const cAudioProcessInfo&, cAudioBuffer& buffer) override
     {
         if (drainedBlockStart < 0 && mSynth->GetParamFloat(kAmpAmountId) < 0.75f)
-            drainedBlockStart = int64_t(frames) - kBlock;
+            drainedBlockStart = int64_t(frames) - kHeardBlock;
         frames += buffer.frames;
         return 0;
     }
@@ -177,8 +177,8 @@ TEST_F(SynthSoundPagesHeard, AmpAmountAtHalfFallsBySixDecibelsWithinTwoBlocks)
     ASSERT_GT(int64_t(left.size()), drained + int64_t(0.4 * kRate));
     // 220 Hz: windows of whole periods' worth, long enough to even out.
     const int64_t window = int64_t(0.1 * kRate);
-    const double before = Rms(left, drained - window - kBlock, drained - kBlock);
-    const double after = Rms(left, drained + 2 * kBlock, drained + 2 * kBlock + window);
+    const double before = Rms(left, drained - window - kHeardBlock, drained - kHeardBlock);
+    const double after = Rms(left, drained + 2 * kHeardBlock, drained + 2 * kHeardBlock + window);
     ASSERT_GT(before, 0.01);
     EXPECT_NEAR(ToDb(after / before), -6.02, 0.3);
 }

@@ -72,7 +72,7 @@ public:
     cDelegate completion;
 };
 
-cVector2 Centre(const cRect& rect) { return {(rect.xMin + rect.xMax) * 0.5f, (rect.yMin + rect.yMax) * 0.5f}; }
+cVector2 CentreOf(const cRect& rect) { return {(rect.xMin + rect.xMax) * 0.5f, (rect.yMin + rect.yMax) * 0.5f}; }
 } // namespace
 
 // The sound pages on the real editor bound to a recording module, driven
@@ -118,7 +118,7 @@ protected:
     // A frame between press and release, as a finger takes.
     void Tap(const cRect& rect)
     {
-        const cVector2 at = Centre(rect);
+        const cVector2 at = CentreOf(rect);
         Down(1, at.X, at.Y);
         Frame();
         Up(1, at.X, at.Y);
@@ -129,7 +129,7 @@ protected:
     void TapDown(cWidgetSpinButton* spin) { Tap(spin->GetDownZone()); }
     void DragUp(cWidgetKnob* knob, float pixels)
     {
-        const cVector2 at = Centre(knob->GetRect());
+        const cVector2 at = CentreOf(knob->GetRect());
         Down(1, at.X, at.Y);
         for (int step = 1; step <= 4; ++step)
             Move(1, at.X, at.Y - pixels * float(step) / 4.0f);
@@ -342,10 +342,10 @@ TEST_F(SynthSoundPages, TheSampleLayerEditsItsFieldsAndCyclesTheDirection)
     }
     // Each value's icon sits in the frame beside the lamp, at its marker.
     const cRect frame = direction->iconFrame.drawRect;
-    EXPECT_LT(frame.xMax, Centre(direction->GetContentBounds()).X);
+    EXPECT_LT(frame.xMax, CentreOf(direction->GetContentBounds()).X);
     for (const cWidgetLoopDirection::cIcon& icon : direction->icons)
     {
-        const cVector2 at = Centre(icon.image.drawRect);
+        const cVector2 at = CentreOf(icon.image.drawRect);
         EXPECT_TRUE(frame.Contains(at)) << at.X << ", " << at.Y;
         EXPECT_GT(icon.image.drawRect.xMax - icon.image.drawRect.xMin, 0.0f);
     }

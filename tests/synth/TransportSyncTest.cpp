@@ -13,8 +13,8 @@
 
 namespace
 {
-constexpr int32_t kRate = 44100;
-constexpr int32_t kBlock = 128;
+constexpr int32_t kSyncRate = 44100;
+constexpr int32_t kSyncBlock = 128;
 
 // The fraction of the current beat of the clock.
 float BeatPhase(const cTransportState& transport)
@@ -34,16 +34,16 @@ TEST(TransportSyncTest, QuarterBeatSyncFollowsTheClockStoppedAndPlaying)
     params.BeatRate = 4; // "1/4": one cycle per beat in 4/4
     cLFO lfo;
     lfo.params = &params;
-    cAudioProcessInfo info = MakeProcessInfo(kBlock);
+    cAudioProcessInfo info = MakeProcessInfo(kSyncBlock);
     lfo.Trigger(info);
-    const float dt = float(kBlock) / kRate;
+    const float dt = float(kSyncBlock) / kSyncRate;
     float previous = -1.0f;
     int wraps = 0;
     for (int block = 0; block < 600; ++block)
     {
         if (block == 300)
             sequencer.Play(0);
-        info.transport = sequencer.AdvanceBlock(kRate, kBlock);
+        info.transport = sequencer.AdvanceBlock(kSyncRate, kSyncBlock);
         EXPECT_EQ(info.transport.clock, gTransport.clock.load()) << block;
         const float value = lfo.Process(info, nullptr, dt);
         ASSERT_NEAR(value, BeatPhase(info.transport), 1e-5f) << block;
@@ -69,14 +69,14 @@ TEST(TransportSyncTest, SyncedDelayTakesTheSequencersTempo)
     params.DAmount = 0.5f;
     cChorusDelay engine(1.0f);
     engine.params = &params;
-    cAudioProcessInfo info = MakeProcessInfo(kBlock);
+    cAudioProcessInfo info = MakeProcessInfo(kSyncBlock);
     cTestBlock all(40000, 2);
     all.At(0, 0) = 1.0f;
-    for (uint32_t start = 0; start < all.view.frames; start += kBlock)
+    for (uint32_t start = 0; start < all.view.frames; start += kSyncBlock)
     {
-        info.transport = sequencer.AdvanceBlock(kRate, kBlock);
+        info.transport = sequencer.AdvanceBlock(kSyncRate, kSyncBlock);
         cAudioBuffer view;
-        view.Describe(kAudioFormatFloat, std::min<uint32_t>(kBlock, all.view.frames - start), 2, &all.At(start, 0));
+        view.Describe(kAudioFormatFloat, std::min<uint32_t>(kSyncBlock, all.view.frames - start), 2, &all.At(start, 0));
         engine.Process(info, view, view, nullptr, nullptr);
     }
     for (uint32_t i = 1; i < all.view.frames; ++i)

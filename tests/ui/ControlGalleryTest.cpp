@@ -4,6 +4,7 @@
 
 #include "base/Clock.h"
 #include "support/ControlGallery.h"
+#include "support/PixelColour.h"
 #include "ui/OffscreenScreenFixture.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetLabel.h"
@@ -12,10 +13,6 @@
 
 namespace
 {
-int Channel(uint32_t colour, int shift) { return int((colour >> shift) & 0xff); }
-int Red(uint32_t colour) { return Channel(colour, 0); }
-int Blue(uint32_t colour) { return Channel(colour, 16); }
-
 // The gallery of controls drawn by the real renderer from the generated
 // atlas and font, with a finger held on one button, as a user sees it.
 class ControlGalleryTest : public OffscreenScreenFixture

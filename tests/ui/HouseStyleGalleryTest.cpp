@@ -4,6 +4,7 @@
 
 #include "base/Clock.h"
 #include "render/AtlasSprite.h"
+#include "support/PixelColour.h"
 #include "ui/HouseStyleSheet.h"
 #include "ui/OffscreenScreenFixture.h"
 #include "ui/UIMetrics.h"
@@ -14,10 +15,6 @@
 namespace
 {
 constexpr int32_t kKeyEscape = 257;
-
-int Channel(uint32_t colour, int shift) { return int((colour >> shift) & 0xff); }
-int Red(uint32_t colour) { return Channel(colour, 0); }
-int Blue(uint32_t colour) { return Channel(colour, 16); }
 
 cVector2 Centre(const cRect& rect) { return {(rect.xMin + rect.xMax) / 2, (rect.yMin + rect.yMax) / 2}; }
 

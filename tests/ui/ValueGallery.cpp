@@ -19,10 +19,10 @@
 
 namespace
 {
-constexpr uint32_t kPage = 0xffd0d0d0;
+constexpr uint32_t kGalleryPage = 0xffd0d0d0;
 constexpr uint32_t kDeskPanel = 0xff2a2a2a;
 constexpr uint32_t kSynthCaption = 0xff3030a0;
-constexpr uint32_t kRowText = 0xffdcdcdc;
+constexpr uint32_t kGalleryRowText = 0xffdcdcdc;
 
 // The synthesizer's knob: body, pointer dot, tick and the body's size.
 constexpr int kSynthKnobDrawn = 122, kSynthKnobDot = 123, kSynthKnobTick = 124, kSynthKnobSize = 125;
@@ -32,10 +32,10 @@ const char* const kEffectNames[] = {"Chorus",  "Compressor", "Delay",   "Distort
                                     "Flanger", "Gate",       "Limiter", "Phaser",     "Reverb", "Waveshaper"};
 
 // Clear of the top, where the caption sits.
-const cWidgetKnob::cListEntry kWaves[4] = {
+const cWidgetKnob::cListEntry kGalleryWaves[4] = {
     {0.70f, 0, 0, "Sin"}, {1.80f, 1, 0, "Tri"}, {4.48f, 2, 0, "Saw"}, {5.58f, 3, 0, "Sqr"}};
 
-const cAtlasSprite* Sprite(int index) { return &gTex8888AtlasTable[index]; }
+const cAtlasSprite* GallerySprite(int index) { return &gTex8888AtlasTable[index]; }
 
 // A flat panel; after its children it draws the glow of the faders on it,
 // as the desk's strips do.
@@ -82,7 +82,7 @@ cWidgetSpinButton* ArrangedSpin(const char* caption, uint32_t arrangement)
 cValueGallery::cValueGallery(cWidget* root) : cDataSource(0)
 {
     mRowFont.Select(GetTextSize(kTextSizeValue));
-    page = new cGalleryPanel(kPage);
+    page = new cGalleryPanel(kGalleryPage);
     root->AddChild(page);
     page->Release();
     AddKnobs();
@@ -135,7 +135,7 @@ void cValueGallery::AddKnobs()
         {"Gain", kKnobContinuous, 0, 0, nullptr, 0, kKnobLettersMinusPlus},
         {"Mix", kKnobContinuous, 0, 0, nullptr, 0, kKnobBipolar | kKnobLettersAB},
         {"Voices", kKnobInteger, 1, 8, nullptr, 0, 0},
-        {"Wave", kKnobValueList, 0, 0, kWaves, 4, 0},
+        {"Wave", kKnobValueList, 0, 0, kGalleryWaves, 4, 0},
         {"Tone", kKnobContinuous, 0, 0, nullptr, 0, 0},
         {"Cutoff", kKnobContinuous, 0, 0, nullptr, 0, 0},
     };
@@ -154,11 +154,11 @@ void cValueGallery::AddKnobs()
     knobs[5]->SetIntValue(2);
     knobs[6]->pointerStyle = kKnobPointerRotatedDimming;
     cWidgetKnob* synth = knobs[7];
-    synth->knobImage.SetSprites(Sprite(kSynthKnobSize), Sprite(kSynthKnobDrawn), nullptr);
-    synth->pointerSprite = Sprite(kSynthKnobDot);
+    synth->knobImage.SetSprites(GallerySprite(kSynthKnobSize), GallerySprite(kSynthKnobDrawn), nullptr);
+    synth->pointerSprite = GallerySprite(kSynthKnobDot);
     synth->pointerStyle = kKnobPointerDot;
     synth->pointerRadius = 0.55f;
-    synth->tickSprite = Sprite(kSynthKnobTick);
+    synth->tickSprite = GallerySprite(kSynthKnobTick);
     synth->tickRadius = 1.05f;
     synth->captionStyle.colour = kSynthCaption;
     heldKnob = knobs[0];
@@ -171,7 +171,7 @@ void cValueGallery::AddFaders()
     for (int i = 0; i < 4; ++i)
     {
         const float x = 48.0f + float(i) * 64.0f;
-        const cAtlasSprite* track = Sprite(344);
+        const cAtlasSprite* track = GallerySprite(344);
         cWidgetSlider* slider = Put(panel, ControlKit::Slider(), {x, 250, x + track->width, 250 + track->height});
         slider->SetValue(values[i]);
         slider->valueDelegate = cDelegate(this, &cValueGallery::OnFloat);
@@ -221,7 +221,7 @@ void cValueGallery::AddScrollBars()
         cRect rect;
         float start, end;
     };
-    const float large = Sprite(326)->width, small = Sprite(327)->width;
+    const float large = GallerySprite(326)->width, small = GallerySprite(327)->width;
     const cBarDef defs[] = {
         {false, true, {20, 470, 300, 470 + large}, 20, 45},
         {false, false, {20, 510, 300, 510 + small}, 60, 70},
@@ -309,11 +309,11 @@ void cValueGallery::DrawItem(cWidgetList::cItem* item, cDrawList& drawList, cons
     const auto* effect = static_cast<cEffectItem*>(item);
     if (effect->flags & cWidgetList::kItemSelected)
     {
-        const cAtlasSprite* highlight = Sprite(kRowHighlight);
+        const cAtlasSprite* highlight = GallerySprite(kRowHighlight);
         drawList.DrawQuad(row, {highlight->u0, highlight->v0}, {highlight->u1, highlight->v1}, 0xffffffff, 0);
     }
     const float y = (row.yMin + row.yMax) * 0.5f - FontSizeOf(mRowFont) * 0.5f;
-    drawList.GetTextBatch().DrawText(row.xMin + 10, std::floor(y), drawList.depth, mRowFont, kRowText,
+    drawList.GetTextBatch().DrawText(row.xMin + 10, std::floor(y), drawList.depth, mRowFont, kGalleryRowText,
                                      effect->name.c_str());
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/Clock.h"
+#include "support/PixelColour.h"
 #include "ui/ControlHelpers.h"
 #include "ui/OffscreenScreenFixture.h"
 #include "ui/ValueGallery.h"
@@ -13,9 +14,6 @@
 
 namespace
 {
-int Channel(uint32_t colour, int shift) { return int((colour >> shift) & 0xff); }
-int Brightness(uint32_t colour) { return Channel(colour, 0) + Channel(colour, 8) + Channel(colour, 16); }
-
 // The value controls as a user first sees them, drawn by the real renderer
 // with the generated content: a fader, a knob and a spin button held down,
 // two combo menus open.

@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr int32_t kKeyEscape = 257;
+constexpr int32_t kEscapeKey = 257;
 constexpr int32_t kEscapeScanCode = 0x01;
 
 intptr_t FirstHandler() { return 1; }
@@ -133,9 +133,9 @@ TEST_F(WidgetDialogueTest, EscapeReachesTheCloseButtonAndDismissesOnTheRelease)
     closable->Release();
     Frame();
 
-    input->OnKey(1, kEscapeScanCode, kKeyEscape);
+    input->OnKey(1, kEscapeScanCode, kEscapeKey);
     EXPECT_TRUE(closable->dismissals.empty()) << "nothing on the press";
-    input->OnKey(0, kEscapeScanCode, kKeyEscape);
+    input->OnKey(0, kEscapeScanCode, kEscapeKey);
     EXPECT_EQ(closable->dismissals, std::vector<int32_t>{1});
 
     // The close button is a square at the left end of the title bar, and the

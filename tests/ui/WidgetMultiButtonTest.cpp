@@ -9,9 +9,9 @@ using ::testing::IsEmpty;
 
 // Small square skins stretched across: unlit drawn 15, lit drawn 23.
 constexpr uint32_t kStyle = ControlKit::kStyleSmallSquare | ControlKit::kStyleStretched;
-constexpr int kUnlitDrawn = 15;
-constexpr int kLitDrawn = 23;
-constexpr int kIconSprite = 186;
+constexpr int kSquareUnlitDrawn = 15;
+constexpr int kSquareLitDrawn = 23;
+constexpr int kSquareIconSprite = 186;
 
 // A grid of 4 x 3 over (100, 100)-(257, 218): with the shared border pixel
 // every item is 40 x 40; the touch helper divides the grid evenly.
@@ -163,7 +163,7 @@ TEST_F(WidgetMultiButtonTest, ADisabledItemChoosesNothingAndLooksDim)
     EXPECT_THAT(recorder.Values(), IsEmpty());
     Frame();
     // Every item draws the same patch pieces; only item 5's are dimmed.
-    const std::vector<cDrawnQuad> unlit = QuadsInside(kUnlitDrawn);
+    const std::vector<cDrawnQuad> unlit = QuadsInside(kSquareUnlitDrawn);
     ASSERT_EQ(unlit.size() % 12, 0u);
     size_t dimmed = 0;
     for (const cDrawnQuad& quad : unlit)
@@ -184,7 +184,7 @@ TEST_F(WidgetMultiButtonTest, DrawsTheSelectedAndTheHeldItemLit)
     grid->selectedItem = 3;
     DownAt(1, Cell(0, 2));
     Frame();
-    const size_t lit = QuadsInside(kLitDrawn).size(), unlit = QuadsInside(kUnlitDrawn).size();
+    const size_t lit = QuadsInside(kSquareLitDrawn).size(), unlit = QuadsInside(kSquareUnlitDrawn).size();
     EXPECT_GT(lit, 0u);
     EXPECT_EQ(lit * 5, unlit) << "two items lit, ten not";
     EXPECT_TRUE(grid->IsItemLit(3));
@@ -209,7 +209,7 @@ TEST_F(WidgetMultiButtonTest, LaysItemsOutEdgeToEdgeWithTextsAndIconsCentred)
 {
     cWidgetMultiButton* grid = MakeGrid(kMultiSingleSelect);
     grid->items[1].text = "";
-    grid->items[1].icon = &Sprite(kIconSprite);
+    grid->items[1].icon = &Sprite(kSquareIconSprite);
     grid->ModifyFlags(kWidgetLayoutDirty, 0, false);
     Frame();
     const cRect& first = grid->items[0].normalImage.layoutRect;
@@ -222,16 +222,16 @@ TEST_F(WidgetMultiButtonTest, LaysItemsOutEdgeToEdgeWithTextsAndIconsCentred)
     const auto zero = FindText("0");
     ASSERT_TRUE(zero);
     EXPECT_FLOAT_EQ(zero->x, 118.0f) << "a 5-pixel glyph centred on 120, on a whole pixel";
-    ASSERT_EQ(QuadsOf(kIconSprite).size(), 1u);
-    const cRect icon = QuadsOf(kIconSprite)[0].rect;
+    ASSERT_EQ(QuadsOf(kSquareIconSprite).size(), 1u);
+    const cRect icon = QuadsOf(kSquareIconSprite)[0].rect;
     EXPECT_FLOAT_EQ((icon.xMin + icon.xMax) * 0.5f, 159.0f);
-    EXPECT_FLOAT_EQ(icon.xMax - icon.xMin, Sprite(kIconSprite).width);
+    EXPECT_FLOAT_EQ(icon.xMax - icon.xMin, Sprite(kSquareIconSprite).width);
     ASSERT_TRUE(FindText("Feel"));
     EXPECT_EQ(FindText("Feel")->colour, ControlKit::kDarkCaption);
 
     cVector2 minimum, preferred;
     grid->GetSizePreferences(&minimum, &preferred);
     EXPECT_FLOAT_EQ(preferred.X, 4 * Sprite(24).width - 3);
-    EXPECT_FLOAT_EQ(minimum.X, 4 * Sprite(kIconSprite).width - 3) << "the icon is wider than any text";
+    EXPECT_FLOAT_EQ(minimum.X, 4 * Sprite(kSquareIconSprite).width - 3) << "the icon is wider than any text";
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "render/AtlasSprite.h"
 #include "render/DrawList.h"
 #include "render/TextBatch.h"
+#include "support/PixelColour.h"
 #include "ui/LayoutLinear.h"
 #include "ui/OffscreenScreenFixture.h"
 #include "ui/WidgetPanelScroller.h"
@@ -89,8 +90,6 @@ cLayoutLinear* Linear(int32_t axis, float spacing, float margin)
         value.value = margin;
     return layout;
 }
-
-int Channel(uint32_t colour, int shift) { return int((colour >> shift) & 0xff); }
 
 // The studio as a user first meets a page: a white page of nested rows and
 // columns, a panel scroller caught half-way between two panels, and a
