@@ -160,8 +160,9 @@ public:
     // Set: the project data is a bank file of this text, "<name>.bnk" in the
     // folder ("<name>.bnk.as" in an auto-save's commit group), written
     // safely; a load reads the first of the mode's generations there into
-    // loadedBank, as the synthesizer's bank does. The file ends with a line break, so that one
-    // cut short does not read, as the synthesizer's does not.
+    // loadedBank, as the synthesizer's bank does. The file ends with a line
+    // break, so that one cut short does not read, as the synthesizer's does
+    // not.
     std::string bank;
     std::string loadedBank;
     int32_t lastFresh = -1;
