@@ -168,7 +168,7 @@ void BM_SaveSong(benchmark::State& state)
         const cSpan span;
         song.sequencer.WriteSong(image);
         hold.Add(span);
-        if (!song.sequencer.SaveSong(kSongPath, false, song.error))
+        if (!song.sequencer.SaveSong(kSongPath, song.error))
             state.SkipWithError("the save failed");
     }
     hold.Report(state);
@@ -180,7 +180,7 @@ void BM_SaveSong(benchmark::State& state)
 void BM_LoadSong(benchmark::State& state)
 {
     cBenchSong song;
-    song.sequencer.SaveSong(kSongPath, false, song.error);
+    song.sequencer.SaveSong(kSongPath, song.error);
     const std::vector<uint8_t> image = Image(song.sequencer);
     cTimings hold;
     for (auto _ : state)

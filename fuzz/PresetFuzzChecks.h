@@ -92,12 +92,12 @@ inline std::string CheckBankFileBytes(const uint8_t* data, size_t size, const st
     }
     // The writer stores layer ids in their canonical form, so the first save
     // may differ from the input; from there on a bank saves as it loads.
-    if (!SaveBank(*store, kBank, "FuzzCopy", nullptr, false))
+    if (!SaveBank(*store, kBank, "FuzzCopy", nullptr))
         return "an accepted bank could not be saved";
     auto again = NamedStore();
     if (!LoadBank(*again, kBank, "FuzzCopy", nullptr, 0, error))
         return std::string("a saved bank did not load: ") + error.CStr();
-    if (!SaveBank(*again, kBank, "FuzzCopy2", nullptr, false))
+    if (!SaveBank(*again, kBank, "FuzzCopy2", nullptr))
         return "a reloaded bank could not be saved";
     if (ReadFile(folder + "/FuzzCopy.bnk") != ReadFile(folder + "/FuzzCopy2.bnk"))
         return "a saved bank saved again differently";

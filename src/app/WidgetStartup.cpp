@@ -346,9 +346,21 @@ void cWidgetStartup::AnswerAutoSaveAlert(cProject* project, intptr_t index)
     else
     {
         if (answered != eAutoSaveAlert::kTryAgain)
-            cAutoSave::Decline(recent, mAutoSave);
+            DeclineAutoSave(recent);
         StartLoad(project, recent, true);
     }
+}
+
+// A decline another save of the folder kept from being marked leaves the
+// auto-save offered at the next start: the bar says so once the start is
+// done.
+void cWidgetStartup::DeclineAutoSave(const cGenString& recent)
+{
+    if (cAutoSave::Decline(recent, mAutoSave) != cAutoSave::eActed::kHeld)
+        return;
+    cGenStringFixed<260> name(recent);
+    GetProjectDisplayName(name);
+    PostStatusNotice("The auto-saved version of '%s' stays offered: another save was at work", name.CStr());
 }
 
 // The recent project stays as it is while its load runs; the mark of the

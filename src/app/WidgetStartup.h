@@ -83,6 +83,7 @@ private:
     void OfferTryAgain(const cGenString& recent, const char* why);
     void OfferInterruptedLoad(const cGenString& path);
     void AnswerAutoSaveAlert(cProject* project, intptr_t index);
+    void DeclineAutoSave(const cGenString& recent);
     void StartLoad(cProject* project, const cGenString& path, bool visible, int32_t generation = kLoadNormal,
                    const cGenString& autoSave = cGenString());
     void OnAutoSaveNotTaken(cProject* project);

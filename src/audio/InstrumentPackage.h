@@ -61,7 +61,10 @@ public:
     // named when a load tells which save a document came from; null when
     // the project file holds all of the package's data.
     virtual const char* GetProjectDataFile() const { return nullptr; }
-    virtual bool SaveProjectData(const cGenString& folder, cSampleRelocator* relocator, bool autoSave) = 0;
+    // Writes the package's documents into the folder; which generation of
+    // them (the save, or an auto-save beside it) is the commit group's
+    // business (src/base/CommitGroup.h), never the package's.
+    virtual bool SaveProjectData(const cGenString& folder, cSampleRelocator* relocator) = 0;
 
     // The name of a module parameter; null outside the names table.
     const char* GetControllerName(int32_t index) const;

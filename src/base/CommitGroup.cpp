@@ -2,6 +2,7 @@
 
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
+#include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
 #include "base/StaleTemporaries.h"
 
@@ -277,7 +278,10 @@ sInterruptedCommit Replay(const std::string& folder, int fd, const struct stat& 
 }
 } // namespace
 
-cCommitGroup::cCommitGroup(const char* folder) : mFolder(folder), mOuter(tGatheringGroup)
+cCommitGroup::cCommitGroup(const char* folder, eGeneration generation)
+    : mFolder(folder)
+    , mGeneration(generation)
+    , mOuter(tGatheringGroup)
 {
     while (mFolder.size() > 1 && mFolder.back() == '/')
         mFolder.pop_back();
@@ -304,6 +308,14 @@ void cCommitGroup::LockFolder()
 }
 
 cCommitGroup* cCommitGroup::Gathering() { return tGatheringGroup; }
+
+std::string cCommitGroup::WrittenTarget(const std::string& target) const
+{
+    if (mGeneration != eGeneration::kAutoSave)
+        return target;
+    const std::string name = NameInFolder(target);
+    return name.empty() || IsRecoveryFileName(name.c_str()) ? target : target + kAutoSaveSuffix;
+}
 
 std::string cCommitGroup::NameInFolder(const std::string& path) const
 {

@@ -17,11 +17,26 @@
 // an interrupted commit, writes and commits with no other save of the folder
 // at work between: two saves that overlap never leave one's files beside
 // the other's.
+//
+// A group writes one generation of the folder's documents: the save itself,
+// or an auto-save beside it (src/project/AutoSave.h). The writers know
+// nothing of which: an auto-save's group puts each document its thread
+// writes in the folder under the document's name plus kAutoSaveSuffix
+// (RecoveryFiles.h), from the temporary on, so that its journal names
+// those files and a commit cut short is finished as it was meant. The
+// program's own recovery files (the auto-save's manifest, its mark) keep
+// their names, and deletes remove what they name.
 class cCommitGroup
 {
 public:
+    enum class eGeneration
+    {
+        kSave,
+        kAutoSave,
+    };
+
     // folder: a native path.
-    explicit cCommitGroup(const char* folder);
+    explicit cCommitGroup(const char* folder, eGeneration generation = eGeneration::kSave);
     ~cCommitGroup();
     cCommitGroup(const cCommitGroup&) = delete;
     cCommitGroup& operator=(const cCommitGroup&) = delete;
@@ -40,6 +55,10 @@ public:
     // writers (file streams, deletes) find it here, as the innermost group
     // still alive on their thread.
     static cCommitGroup* Gathering();
+    // The file a safe write this thread opens for target (a native path)
+    // makes: in an auto-save's group, a document directly in the folder
+    // becomes its auto-save's file; anything else stays the target.
+    std::string WrittenTarget(const std::string& target) const;
     // Takes over a finished safe write (its temporary still open) whose
     // target lies directly in the folder; false leaves it to the caller.
     bool Adopt(FILE* handle, const std::string& temp, const std::string& target, bool dropBackup);
@@ -72,6 +91,7 @@ private:
     void LockFolder();
 
     std::string mFolder;
+    eGeneration mGeneration;
     std::vector<cWrite> mWrites;
     std::vector<std::string> mDeletes;
     cCommitGroup* mOuter;

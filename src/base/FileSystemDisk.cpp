@@ -74,10 +74,12 @@ cFile* cFileSystemDisk::Open(const cGenString& path, int mode, uint32_t flags)
 // A save writes to a temporary file of its own beside the file it replaces,
 // so two saves of one file at once never share one. The commit renames it
 // over the name, so a link there is replaced, never followed: the file it
-// names may be anyone's.
+// names may be anyone's. A commit group gathering this thread's writes
+// decides which file of the document that is (an auto-save's).
 cFile* cFileSystemDisk::OpenSafeWrite(const cGenString& path, const char* full, uint32_t flags)
 {
-    const std::string target = full;
+    const cCommitGroup* group = cCommitGroup::Gathering();
+    const std::string target = group ? group->WrittenTarget(full) : std::string(full);
     std::string temp;
     const int fd = CreateTemporaryFile(target, temp);
     FILE* handle = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;

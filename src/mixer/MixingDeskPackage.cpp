@@ -108,6 +108,6 @@ bool cMixingDeskPackage::LoadProjectData(const cGenString&, cSampleRelocator*, i
     return true;
 }
 
-bool cMixingDeskPackage::SaveProjectData(const cGenString&, cSampleRelocator*, bool) { return true; }
+bool cMixingDeskPackage::SaveProjectData(const cGenString&, cSampleRelocator*) { return true; }
 
 void SetMixingDeskEditorFactory(tMixingDeskEditorFactory factory) { gEditorFactory = factory; }

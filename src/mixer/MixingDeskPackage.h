@@ -23,7 +23,7 @@ public:
     bool Reload() override;
     bool LoadProjectData(const cGenString& folder, cSampleRelocator* relocator, int32_t mode,
                          cGenString& errorText) override;
-    bool SaveProjectData(const cGenString& folder, cSampleRelocator* relocator, bool autoSave) override;
+    bool SaveProjectData(const cGenString& folder, cSampleRelocator* relocator) override;
 
     // The instrument the desk shows, or null; the page follows.
     void Show(cMixingDeskInstrument* instrument);

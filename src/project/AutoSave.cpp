@@ -559,20 +559,25 @@ void cAutoSave::Remove(const cGenString& folder)
         documents->Delete(InFolder(folder, name.c_str()));
 }
 
-bool cAutoSave::Delete(const cGenString& folder)
+cAutoSave::eActed cAutoSave::Delete(const cGenString& folder, const cGenString& identity)
 {
-    return CommitAlone(folder, [&] {
-        Remove(folder);
-        return true;
+    bool another = false;
+    const bool deleted = CommitAlone(folder, [&] {
+        const tIdentity found = IdentityOf(folder);
+        another = !found.IsEmpty() && !IsSameIdentity(found, identity);
+        if (!another)
+            Remove(folder);
+        return !another;
     });
+    return deleted ? eActed::kDone : another ? eActed::kAnother : eActed::kHeld;
 }
 
-cAutoSave::eDeclined cAutoSave::Decline(const cGenString& folder, const cGenString& identity)
+cAutoSave::eActed cAutoSave::Decline(const cGenString& folder, const cGenString& identity)
 {
     bool another = false;
     const bool marked = CommitAlone(folder, [&] {
         another = !IsSameIdentity(IdentityOf(folder), identity);
         return !another && WriteInFolder(folder, kAutoSaveDeclinedName, std::string(identity.CStr()) + "\n");
     });
-    return marked ? eDeclined::kDeclined : another ? eDeclined::kAnother : eDeclined::kHeld;
+    return marked ? eActed::kDone : another ? eActed::kAnother : eActed::kHeld;
 }

@@ -5,7 +5,9 @@
 // A project's auto-save: what the close keeps of a changed project that was
 // saved before, beside its last save and never over it, until the user
 // takes it, declines it, deletes it or saves. This class is all of it; the
-// writers only put ".as" after their names (src/base/RecoveryFiles.h).
+// writers know nothing of it: the project's save opens an auto-save's
+// commit group, which puts each document under its name plus ".as"
+// (src/base/CommitGroup.h).
 //
 // Its files: each document of the save ("Package.prj", "Package.sng", the
 // synthesizer's "Kest.bnk") under its name plus ".as", and
@@ -70,13 +72,14 @@ public:
         cGenStringFixed<256> problem;
     };
 
-    enum class eDeclined
+    // What became of an act on the auto-save named.
+    enum class eActed
     {
-        kDeclined,
+        kDone,
         // Another save holds the folder, or one cut short there cannot be
-        // finished: nothing is marked, and it is offered again.
+        // finished: nothing changed, and it is offered again.
         kHeld,
-        // The folder's auto-save is no longer the one named: nothing is marked.
+        // The folder's auto-save is no longer the one named: nothing changed.
         kAnother,
     };
 
@@ -108,12 +111,13 @@ public:
     // In a normal save's commit group: every file of the auto-save goes
     // with that save, which stands in for it.
     static void Remove(const cGenString& folder);
-    // The user deletes it: every file of it in one commit, the folder held
-    // as a save holds it. False when another save holds it, or a save cut
-    // short there cannot be finished.
-    static bool Delete(const cGenString& folder);
+    // The user deletes the auto-save named: every file of it in one commit,
+    // the folder held as a save holds it. Another auto-save, written since
+    // by another run, is never deleted; where none is left, what remains of
+    // one goes.
+    static eActed Delete(const cGenString& folder, const cGenString& identity);
     // The user chose the last save over the auto-save named: it stays, still
     // listed, but is offered no more. Another auto-save, written since by
     // another run, is never marked.
-    static eDeclined Decline(const cGenString& folder, const cGenString& identity);
+    static eActed Decline(const cGenString& folder, const cGenString& identity);
 };

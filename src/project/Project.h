@@ -87,9 +87,10 @@ public:
     // project for the project. Always false.
     bool StopLoad();
     // Writes the project into its own folder or a new one (then copying its
-    // samples along); an auto-save writes "Package.prj.as", the song's and
-    // banks' ".as" and its manifest (AutoSave.h), leaving the last save as
-    // it was, and a normal save removes the auto-save. An auto-save replaces
+    // samples along); an auto-save writes the same documents in an auto-save's
+    // commit group, which puts each under its name plus ".as" (CommitGroup.h),
+    // and its manifest (AutoSave.h), leaving the last save as it was; a
+    // normal save removes the auto-save. An auto-save replaces
     // only the folder's auto-save this run read, wrote or chose the last save
     // over, or none: another is left as it is (eFailure::kNewerAutoSave).
     // The folder's files are replaced together or not at all. True only when
@@ -206,9 +207,9 @@ private:
     // The refusal when the folder's auto-save is another run's.
     void SetNewerAutoSaveText(const cGenString& folder);
     bool IsAutoSaveOurs(const cGenString& folder);
-    void Saved(bool autoSave, const cGenString& sealed);
+    void Saved(const cGenString& sealed);
     File::cFileSystem* BeginWriting(const cGenString& folder);
-    bool WriteSong(const cGenString& folder, bool autoSave, const char* failure, bool& ok);
+    bool WriteSong(const cGenString& folder, const char* failure, bool& ok);
     bool CopySample(File::cFileSystem& documents, const cGenString& from, const cGenString& to, bool& ok);
     // A save under a new name: the old folder's top-level WAV files (unless
     // the new folder lies inside it) and every sample the relocator moved.

@@ -16,7 +16,6 @@
 #include "base/FileSystemRegistry.h"
 #include "base/JobQueue.h"
 #include "base/PathUtils.h"
-#include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
 #include "base/StatusNotice.h"
 #include "project/AutoSave.h"
@@ -513,11 +512,11 @@ File::cFileSystem* cProject::BeginWriting(const cGenString& folder)
 
 // "Package.sng" in the folder; a failure is told by the song writer's own
 // text, or the one given.
-bool cProject::WriteSong(const cGenString& folder, bool autoSave, const char* failure, bool& ok)
+bool cProject::WriteSong(const cGenString& folder, const char* failure, bool& ok)
 {
     cGenStringFixed<256> songError(failure);
     cSequencer* sequencer = cSequencer::GetInstance();
-    if (sequencer && sequencer->SaveSong(InFolder(folder, kSongFile).CStr(), autoSave, songError))
+    if (sequencer && sequencer->SaveSong(InFolder(folder, kSongFile).CStr(), songError))
         return true;
     return Fail(songError.CStr(), ok);
 }
@@ -532,8 +531,10 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
     // refused while another of the folder is at work, whose files would mix
     // with these. An earlier save cut short is completed before this one
     // begins; one that cannot be is not saved over, file by file, into a
-    // mixture. An auto-save replaces only the one this run knows.
-    cCommitGroup group(native.CStr());
+    // mixture. An auto-save replaces only the one this run knows; its group
+    // puts what the writers below write beside the last save, never over it.
+    cCommitGroup group(native.CStr(),
+                       autoSave ? cCommitGroup::eGeneration::kAutoSave : cCommitGroup::eGeneration::kSave);
     if (group.IsFolderTaken())
     {
         SetSaveAtWorkText(folder);
@@ -548,13 +549,12 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
     cSampleRelocatorSingleDir relocator(folder, mPath);
     ForEachPackage([&](cInstrumentPackage& package) {
         package.ExportMapBegin();
-        if (!package.SaveProjectData(folder, &relocator, autoSave))
+        if (!package.SaveProjectData(folder, &relocator))
             Fail("Failed to save sound banks", ok);
     });
 
     host.SetStatusText("Saving project");
-    const tPath projectFile = InFolder(folder, kProjectFile, autoSave ? kAutoSaveSuffix : "");
-    if (!Serialise(documents, projectFile, kWrite, &relocator, nullptr))
+    if (!Serialise(documents, InFolder(folder, kProjectFile), kWrite, &relocator, nullptr))
         Fail("Failed to save project file", ok);
 
     if (std::strcmp(mPath.CStr(), folder.CStr()) != 0)
@@ -564,7 +564,7 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
     }
 
     host.SetStatusText("Saving song");
-    const bool songSaved = WriteSong(folder, autoSave, "Failed to save song file", ok);
+    const bool songSaved = WriteSong(folder, "Failed to save song file", ok);
 
     // An auto-save is whole by its manifest, put in place after its files;
     // a save that is whole stands in for the auto-save, which goes with it.
@@ -588,7 +588,7 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
     }
     mPath.Assign(folder);
     if (ok)
-        Saved(autoSave, sealed);
+        Saved(sealed);
     return ok;
 }
 
@@ -607,11 +607,12 @@ bool cProject::IsAutoSaveOurs(const cGenString& folder)
 void cProject::ReplaceFoundAutoSave() { mAutoSave.Assign(mAutoSaveFound); }
 
 // Written, the project is what its folder holds: its last save, or the
-// auto-save beside it, which this run may replace again.
-void cProject::Saved(bool autoSave, const cGenString& sealed)
+// auto-save beside it (sealed names it; empty after a normal save), which
+// this run may replace again.
+void cProject::Saved(const cGenString& sealed)
 {
     mModified.store(false);
-    mAheadOfLastSave = autoSave;
+    mAheadOfLastSave = !sealed.IsEmpty();
     mAutoSave.Assign(sealed);
 }
 
@@ -630,7 +631,7 @@ bool cProject::Export(const cGenString& folder)
     cSampleRelocatorProjectExport relocator(mPath, folder);
     ForEachPackage([&](cInstrumentPackage& package) {
         package.ExportMapFinalize();
-        if (!package.SaveProjectData(folder, &relocator, false))
+        if (!package.SaveProjectData(folder, &relocator))
             Fail("Failed to export sound banks", ok);
     });
 
@@ -642,6 +643,6 @@ bool cProject::Export(const cGenString& folder)
         Fail("Failed to export project file", ok);
 
     host.SetStatusText("Exporting song");
-    WriteSong(folder, false, "Failed to export song file", ok);
+    WriteSong(folder, "Failed to export song file", ok);
     return ok;
 }

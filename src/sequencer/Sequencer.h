@@ -107,11 +107,11 @@ public:
     void ClearSong();
 
     // The song file on the "Doc" mount, written safely (".tmp", commit,
-    // ".bak"); an auto-save writes the name plus ".as", which the project's
-    // auto-save owns (src/project/AutoSave.h). The song is copied under the
-    // lock and written after it. False with the reason in the error text
-    // (none when the file could not be opened or committed).
-    bool SaveSong(const char* path, bool autoSave, cGenString& error);
+    // ".bak"; in an auto-save's commit group the auto-save's file,
+    // src/base/CommitGroup.h). The song is copied under the lock and written
+    // after it. False with the reason in the error text (none when the file
+    // could not be opened or committed).
+    bool SaveSong(const char* path, cGenString& error);
     // Tries the name with the suffixes of the load mode (GetLoadSuffixList:
     // 1 normal, 2 the backup first, 3 the auto-save's file alone, 4 the
     // backup alone, others the name only) until one reads; with none, a new

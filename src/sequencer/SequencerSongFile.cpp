@@ -14,7 +14,6 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/GenString.h"
-#include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
 #include "sequencer/Pattern.h"
 #include "sequencer/PatternTable.h"
@@ -95,14 +94,10 @@ void WriteQuantizeSettings(File::cFile& stream, const cQuantizeSettings& setting
 }
 } // namespace
 
-bool cSequencer::SaveSong(const char* path, bool autoSave, cGenString& error)
+bool cSequencer::SaveSong(const char* path, cGenString& error)
 {
     File::cFileSystem* fileSystem = SongFileSystem();
-    if (!fileSystem)
-        return false;
-    const cGenString target = autoSave ? WithSuffix(path, kAutoSaveSuffix)
-                                       : cGenString::ConstructGrowableFromCStr(path);
-    return SerialiseSong(fileSystem, target.CStr(), 2, error);
+    return fileSystem && SerialiseSong(fileSystem, path, 2, error);
 }
 
 bool cSequencer::LoadSong(const char* path, int32_t mode, cGenString& error)

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "ChildTestProgram.h"
 #include "CommitStepKill.h"
 #include "app/GlobalSettings.h"
+#include "app/WidgetStatusBar.h"
 #include "project/ui/SetupPanelProject.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetButton.h"
@@ -185,6 +187,66 @@ TEST(AutoSaveOfferTest, WorkRecoveredOrDeclinedAtAStartStaysWholeOverTheNextTwoS
                 EXPECT_FALSE(std::filesystem::exists(InProject(name))) << name << " outlived the save it stands for";
         }
     }
+}
+
+namespace
+{
+// A start whose "My Last Save" came while another save held K's folder:
+// what it opened, and what the bar said after the load's own message.
+struct cHeldDecline
+{
+    cOpened opened;
+    std::string told;
+};
+
+// One start that answers the offer with "My Last Save" while K's folder is
+// held as a save holds it (another run's close at work), and closes once
+// the bar has said something after the load's own message, or at the frame
+// limit.
+cHeldDecline DeclineWhileTheFolderIsHeld()
+{
+    cHeldDecline start;
+    const int held = ::open(InProject("").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    int alertFrames = 0;
+    auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
+        cMainUI* ui = cMainUI::GetInstance();
+        cWidgetAlert* alert = ui->GetAlert();
+        if (!start.told.empty())
+            return;
+        if (alert->IsShown())
+        {
+            if (++alertFrames == kAlertFrames)
+                ClickWidget(alert->GetButton(kAlertNo));
+            return;
+        }
+        const std::string message = ui->GetStatusBar()->GetMessageText();
+        if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || message.empty() ||
+            message.rfind("Loaded Project '", 0) == 0)
+            return;
+        start.told = message;
+        Record(start.opened);
+        PushQuit();
+    });
+    EXPECT_EQ(RunInProcess(application), kExitNormal);
+    ::close(held);
+    return start;
+}
+} // namespace
+
+// "My Last Save" while another save holds K's folder (another run's close
+// at work) cannot mark the decline: the last save opens, the bar then says
+// the auto-save stays offered, and the next start offers it again, where
+// "My Last Save" declines it; the start after offers nothing.
+TEST(AutoSaveOfferTest, ADeclineAnotherSaveKeptFromBeingMarkedIsToldAndOfferedAgain)
+{
+    const cHistory history = SaveAndAutoSaveK();
+    const cHeldDecline held = DeclineWhileTheFolderIsHeld();
+    EXPECT_EQ(held.told, "The auto-saved version of 'K' stays offered: another save was at work");
+    ExpectOpened(held.opened, kSaved);
+    ExpectStart({true, eAnswer::kMyLastSave, kSaved}, "the next start");
+    ExpectStart({false, eAnswer::kAutoSave, kSaved}, "the start after");
+    EXPECT_TRUE(Files(kLastSaveFiles) == history.lastSave) << "a start changed the last save";
 }
 
 // An archive zipped carelessly from K's folder while it held an auto-save

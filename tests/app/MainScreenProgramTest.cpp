@@ -113,7 +113,7 @@ public:
     bool IsSampleInUse(const cGenString&) override { return false; }
     bool Reload() override { return true; }
     bool LoadProjectData(const cGenString&, cSampleRelocator*, int32_t, cGenString&) override { return true; }
-    bool SaveProjectData(const cGenString&, cSampleRelocator*, bool) override { return true; }
+    bool SaveProjectData(const cGenString&, cSampleRelocator*) override { return true; }
 };
 
 // A C4 held through the part, in slot 2's track, added under the song's lock.

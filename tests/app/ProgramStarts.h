@@ -46,7 +46,7 @@ inline cAnalogueSynthPresetStore& SynthStore()
 inline std::string HeldProjectBank()
 {
     SynthStore().ExportMapBegin();
-    if (!SaveBank(SynthStore(), cAnalogueSynthPresetStore::kProjectBank, cGenString("User/Bank held"), nullptr, false))
+    if (!SaveBank(SynthStore(), cAnalogueSynthPresetStore::kProjectBank, cGenString("User/Bank held"), nullptr))
         return "(not written)";
     const std::string path = InProcessDocuments() + "/User/Bank held.bnk";
     const std::string bytes = ReadBytes(path);

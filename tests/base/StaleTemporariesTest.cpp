@@ -1,5 +1,6 @@
 #include "CommitStepKill.h"
 #include "FileTestFolder.h"
+#include "KillHarness.h"
 
 #include "base/CommitGroup.h"
 #include "base/DeletableRoots.h"
@@ -247,6 +248,62 @@ TEST_F(StaleTemporariesTest, ACommitGroupReplacesItsFilesTogetherOrNotAtAll)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak"}));
+}
+
+// An auto-save's group puts each document its thread writes in the folder
+// beside the document, under its name plus ".as", from the temporary on:
+// what it lists, its journal and its commit name the ".as" files, so a
+// commit cut short at any step is finished into them, never over the last
+// save. The program's own files keep their names, deletes remove what they
+// name, and a write outside the folder is as asked, at once.
+TEST_F(StaleTemporariesTest, AnAutoSavesGroupWritesEachDocumentBesideItEvenWhenCutShort)
+{
+    const std::string folder = Doc("Song.prj");
+    const char* const written[] = {"Package.prj", "Kest.bnk", "AutoSave.manifest"};
+    Write("Song.prj/Package.prj", "last save");
+    Write("Song.prj/AutoSave.declined", "mark");
+    const auto autoSave = [&](int version) {
+        const std::string text = "auto-save " + std::to_string(version);
+        cCommitGroup group(folder.c_str(), cCommitGroup::eGeneration::kAutoSave);
+        for (const char* name :
+             {"Song.prj/Package.prj", "Song.prj/Kest.bnk", "Song.prj/AutoSave.manifest", "Other.dat"})
+        {
+            std::unique_ptr<File::cFile> stream(StartSave(name, text));
+            if (!stream || !stream->Close(false))
+                return false;
+        }
+        std::vector<std::string> targets;
+        for (const auto& [temp, target] : group.GetWrites())
+            targets.push_back(fs::path(target).filename().string());
+        EXPECT_EQ(targets, (std::vector<std::string>{"Package.prj.as", "Kest.bnk.as", "AutoSave.manifest"}));
+        return mDoc->Delete(cGenString("Song.prj/AutoSave.declined")) && group.Commit();
+    };
+    // The version the folder's auto-save holds, whole; -1 for a mixture.
+    const auto found = [&] {
+        const std::string version = Read("Song.prj/Package.prj.as");
+        for (const char* name : written)
+            if (Read("Song.prj/"s + name + (name == "AutoSave.manifest"s ? "" : ".as")) != version)
+                return -1;
+        return version == "auto-save 0" ? 0 : version == "auto-save 1" ? 1 : -1;
+    };
+    ASSERT_TRUE(autoSave(0));
+    EXPECT_EQ(found(), 0);
+    EXPECT_EQ(Read("Other.dat"), "auto-save 0");
+    EXPECT_FALSE(Exists("Song.prj/AutoSave.declined"));
+    EXPECT_FALSE(Exists("Song.prj/Kest.bnk"));
+    const int steps =
+        KillHarness::KillAtEveryStep([&] { return autoSave(1); },
+                                     [&](int step) {
+                                         SCOPED_TRACE(testing::Message() << "killed at step " << step);
+                                         KillHarness::NextStart({Doc("")});
+                                         EXPECT_NE(found(), -1);
+                                         EXPECT_EQ(Read("Song.prj/Package.prj"), "last save");
+                                         EXPECT_FALSE(Exists("Song.prj/Kest.bnk"));
+                                         EXPECT_FALSE(Exists("Song.prj/Commit.journal"));
+                                         EXPECT_EQ(KillHarness::Temporaries(folder), std::vector<std::string>{});
+                                     });
+    EXPECT_GE(steps, 4) << "the journal and the three files";
+    EXPECT_EQ(found(), 1);
 }
 
 // Two saves of one folder that overlap, each checking for an interrupted

@@ -59,7 +59,7 @@ protected:
 
     static cAutoSave::eFound Found() { return cAutoSave::Find(cGenString(kFolder)).found; }
     static std::string Identity() { return cAutoSave::IdentityOf(cGenString(kFolder)).CStr(); }
-    static cAutoSave::eDeclined Decline(const std::string& identity)
+    static cAutoSave::eActed Decline(const std::string& identity)
     {
         return cAutoSave::Decline(cGenString(kFolder), cGenString(identity.c_str()));
     }
@@ -116,11 +116,11 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedUntilDeclinedOrSavedOver)
     EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
     {
         cCommitGroup otherSave(Native(kFolder).c_str());
-        EXPECT_EQ(Decline(Identity()), cAutoSave::eDeclined::kHeld);
-        EXPECT_FALSE(cAutoSave::Delete(cGenString(kFolder)));
+        EXPECT_EQ(Decline(Identity()), cAutoSave::eActed::kHeld);
+        EXPECT_EQ(cAutoSave::Delete(cGenString(kFolder), cGenString(Identity().c_str())), cAutoSave::eActed::kHeld);
     }
     EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
-    ASSERT_EQ(Decline(Identity()), cAutoSave::eDeclined::kDeclined);
+    ASSERT_EQ(Decline(Identity()), cAutoSave::eActed::kDone);
     EXPECT_EQ(Found(), cAutoSave::eFound::kDeclined);
     EXPECT_TRUE(cAutoSave::IsThere(cGenString(kFolder))) << "declined, not deleted";
     ASSERT_TRUE(Save(kAutoSave, true));
@@ -131,7 +131,7 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedUntilDeclinedOrSavedOver)
     EXPECT_EQ(VersionOf(taken), kAutoSave);
     EXPECT_TRUE(taken.IsModified()) << "read from its auto-save";
     EXPECT_FALSE(taken.HasUnwrittenChanges()) << "as its auto-save holds it";
-    ASSERT_EQ(Decline(Identity()), cAutoSave::eDeclined::kDeclined);
+    ASSERT_EQ(Decline(Identity()), cAutoSave::eActed::kDone);
     ASSERT_TRUE(taken.Save(cGenString(kFolder), false));
     EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
     EXPECT_FALSE(cAutoSave::IsThere(cGenString(kFolder)));
@@ -181,7 +181,7 @@ TEST_F(cAutoSaveTest, AnAutoSaveThatIsNotWholeIsNeitherOfferedNorTakenInPart)
         EXPECT_FALSE(Load(true, taken));
         EXPECT_STREQ(taken.GetErrorText().CStr(), c.problem);
         ExpectLastSaveLoadsWhole();
-        ASSERT_TRUE(cAutoSave::Delete(cGenString(kFolder)));
+        ASSERT_EQ(cAutoSave::Delete(cGenString(kFolder), cGenString(Identity().c_str())), cAutoSave::eActed::kDone);
         EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
         ExpectLastSaveLoadsWhole();
     }
@@ -238,8 +238,8 @@ TEST_F(cAutoSaveTest, ABankOfTheAutoSaveThatDoesNotLoadFailsTheLoad)
 }
 
 // Two runs share the folder: one offered, or having read, an auto-save that
-// the other replaced since. A decline names the auto-save it declines and
-// marks no other; a take reads the one named or none; an auto-save replaces
+// the other replaced since. A decline or a delete names the auto-save it
+// acts on and touches no other; a take reads the one named or none; an auto-save replaces
 // only the one its run read, wrote or declined, and another only once the
 // user chose to replace it. An earlier version's decline, which names none,
 // declines only an earlier version's auto-save.
@@ -253,8 +253,10 @@ TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
     const std::string newer = Identity();
     ASSERT_NE(newer, offered);
 
-    EXPECT_EQ(Decline(offered), cAutoSave::eDeclined::kAnother);
+    EXPECT_EQ(Decline(offered), cAutoSave::eActed::kAnother);
     EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "the newer one hidden by the decline of another";
+    EXPECT_EQ(cAutoSave::Delete(cGenString(kFolder), cGenString(offered.c_str())), cAutoSave::eActed::kAnother);
+    EXPECT_EQ(Identity(), newer) << "the newer one deleted for another";
     cProject taken;
     EXPECT_FALSE(Load(true, taken, offered.c_str()));
     EXPECT_EQ(taken.GetFailure(), cProject::eFailure::kNewerAutoSave);
@@ -277,7 +279,7 @@ TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
 
     {
         SCOPED_TRACE("a run that declined it");
-        ASSERT_EQ(Decline(Identity()), cAutoSave::eDeclined::kDeclined);
+        ASSERT_EQ(Decline(Identity()), cAutoSave::eActed::kDone);
         cProject declined;
         ASSERT_TRUE(Load(false, declined)) << declined.GetErrorText().CStr();
         declined.SetModified(true);

@@ -325,6 +325,54 @@ TEST_F(FileBrowserTest, DeletingRowsRemovesWhatTheyName)
     EXPECT_TRUE(std::filesystem::exists(outside + "/keep.wav"));
 }
 
+// The autosave row deletes the auto-save it listed, and no other: one that
+// another run wrote since the list was made (an earlier version's, known by
+// its files, or this version's, by its manifest) stays whole, and the user
+// is told nothing was deleted; listed anew, the row deletes it.
+TEST_F(FileBrowserTest, TheAutosaveRowDeletesOnlyTheAutoSaveItListed)
+{
+    const std::string folder = "User/Projects/My Song.prj/";
+    const auto manifest = [](const char* identity) {
+        return std::string("auto-save manifest 2\nid\t") + identity + "\nPackage.prj.as\t1\t00000000\n";
+    };
+    const struct
+    {
+        const char* what;
+        std::string listed, manifest, replaced;
+    } rows[] = {
+        {"an earlier version's", "listed", "", "another run's"},
+        {"this version's", "listed", manifest("0123456789abcdef"), "another run's"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        MakeProjects();
+        Touch(folder + "Package.prj.as", row.listed);
+        if (!row.manifest.empty())
+            Touch(folder + "AutoSave.manifest", row.manifest);
+        Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, 1);
+        SelectRow("My Song.prj (autosave)");
+        Touch(folder + "Package.prj.as", row.replaced);
+        if (!row.manifest.empty())
+            Touch(folder + "AutoSave.manifest", manifest("fedcba9876543210"));
+        Press(Browser::kButtonDelete);
+        AnswerAlert(kAlertOK);
+        EXPECT_EQ(AlertLines(), "Another run of Quilwright auto-saved 'My Song.prj' meanwhile: / nothing was deleted.");
+        AnswerAlert(kAlertOK);
+        EXPECT_EQ(ReadText(Native(folder + "Package.prj.as")), row.replaced);
+        EXPECT_TRUE(Exists(folder + "Package.prj.as.bak"));
+        EXPECT_EQ(Exists(folder + "AutoSave.manifest"), !row.manifest.empty());
+
+        SelectRow("My Song.prj (autosave)");
+        Press(Browser::kButtonDelete);
+        AnswerAlert(kAlertOK);
+        EXPECT_FALSE(host.alert->IsShown());
+        for (const char* gone : {"Package.prj.as", "Package.prj.as.bak", "AutoSave.manifest"})
+            EXPECT_FALSE(Exists(folder + gone)) << gone;
+        EXPECT_TRUE(Exists(folder + "Package.prj"));
+    }
+}
+
 TEST_F(FileBrowserTest, NewFolders)
 {
     Folder("User/Samples/Taken");

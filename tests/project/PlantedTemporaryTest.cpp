@@ -60,7 +60,7 @@ protected:
             {"synthesizer bank", "Instruments/Kest/GlobalC.bnk",
              [] {
                  auto store = std::make_unique<cAnalogueSynthPresetStore>();
-                 return SaveBank(*store, 2, cGenString("Instruments/Kest/GlobalC"), nullptr, false);
+                 return SaveBank(*store, 2, cGenString("Instruments/Kest/GlobalC"), nullptr);
              }},
             {"pad bank", "User/VRX Banks/Live.vrx",
              [] {

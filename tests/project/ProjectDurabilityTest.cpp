@@ -352,10 +352,15 @@ TEST_F(cProjectDurabilityTest, EndingAnAutoSaveKilledAtEachStepLeavesOneSaveWhol
         {"declined",
          [] {
              const cGenString folder(kProject);
-             return cAutoSave::Decline(folder, cAutoSave::IdentityOf(folder)) == cAutoSave::eDeclined::kDeclined;
+             return cAutoSave::Decline(folder, cAutoSave::IdentityOf(folder)) == cAutoSave::eActed::kDone;
          },
          0},
-        {"deleted", [] { return cAutoSave::Delete(cGenString(kProject)); }, 0},
+        {"deleted",
+         [] {
+             const cGenString folder(kProject);
+             return cAutoSave::Delete(folder, cAutoSave::IdentityOf(folder)) == cAutoSave::eActed::kDone;
+         },
+         0},
         {"saved over", [this] { return Save(1, false); }, 1},
     };
     for (const auto& end : ends)

@@ -150,18 +150,19 @@ public:
         return !loadError;
     }
     const char* GetProjectDataFile() const override { return bank.empty() ? nullptr : mBankFile.c_str(); }
-    bool SaveProjectData(const cGenString& folder, cSampleRelocator*, bool autoSave) override
+    bool SaveProjectData(const cGenString& folder, cSampleRelocator*) override
     {
-        return saves && (bank.empty() || WriteBank(folder, autoSave ? ".as" : ""));
+        return saves && (bank.empty() || WriteBank(folder));
     }
 
     const char* loadError = nullptr; // set: the project data fails to load with it
     bool saves = true;
     // Set: the project data is a bank file of this text, "<name>.bnk" in the
-    // folder ("<name>.bnk.as" for an auto-save), written safely; a load reads
-    // the first of the mode's generations there into loadedBank, as the
-    // synthesizer's bank does. The file ends with a line break, so that one
-    // cut short does not read, as the synthesizer's does not.
+    // folder ("<name>.bnk.as" in an auto-save's commit group), written
+    // safely; a load reads the first of the mode's generations there into
+    // loadedBank, as the synthesizer's bank does. The file ends with a line
+    // break, so that one cut short does not read, as the synthesizer's does
+    // not.
     std::string bank;
     std::string loadedBank;
     int32_t lastFresh = -1;
@@ -181,10 +182,10 @@ private:
         path.Printf("%s/%s.bnk%s", folder.CStr(), GetName(), suffix);
         return path;
     }
-    bool WriteBank(const cGenString& folder, const char* suffix) const
+    bool WriteBank(const cGenString& folder) const
     {
         File::cFile* file =
-            gFileSystemRegistry->OpenIn("Doc", BankPath(folder, suffix), File::kModeWrite, File::kFlagSafeWrite);
+            gFileSystemRegistry->OpenIn("Doc", BankPath(folder, ""), File::kModeWrite, File::kFlagSafeWrite);
         if (!file)
             return false;
         const std::string text = bank + kBankEnd;

@@ -70,7 +70,7 @@ TEST_F(cSongFileSafetyTest, ASaveKilledAtAnyMomentLeavesOneOfTheSongsWhole)
     const std::vector<uint8_t> first = BuildSong(1);
     const std::vector<uint8_t> second = BuildSong(2);
     ASSERT_NE(first, second);
-    ASSERT_TRUE(sequencer.SaveSong(kSafeSongPath, false, error));
+    ASSERT_TRUE(sequencer.SaveSong(kSafeSongPath, error));
     std::mt19937 random(18);
     std::uniform_int_distribution<int> delay(0, 40);
     for (int round = 0; round < 16; ++round)
@@ -83,9 +83,9 @@ TEST_F(cSongFileSafetyTest, ASaveKilledAtAnyMomentLeavesOneOfTheSongsWhole)
             for (;;)
             {
                 ReadSongImage(sequencer, first, ignored);
-                sequencer.SaveSong(kSafeSongPath, false, ignored);
+                sequencer.SaveSong(kSafeSongPath, ignored);
                 ReadSongImage(sequencer, second, ignored);
-                sequencer.SaveSong(kSafeSongPath, false, ignored);
+                sequencer.SaveSong(kSafeSongPath, ignored);
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
@@ -138,7 +138,7 @@ TEST_F(cSongFileSafetyTest, ASaveWhileRecordingTakesTheSongAtOneMoment)
     std::vector<std::string> files;
     for (int i = 0; i < 20 && gTransport.position < 1800 * kBar; ++i)
     {
-        EXPECT_TRUE(sequencer.SaveSong(kSafeSongPath, false, error));
+        EXPECT_TRUE(sequencer.SaveSong(kSafeSongPath, error));
         files.push_back(mDoc.Folder().Read(kSafeSongPath));
         std::this_thread::sleep_for(2ms);
     }

@@ -11,6 +11,7 @@
 
 #include "RecordingFixture.h"
 #include "SongFileSupport.h"
+#include "base/CommitGroup.h"
 #include "sequencer/QuantizeSettings.h"
 
 namespace
@@ -141,7 +142,7 @@ TEST_F(cSongFileTest, SaveLoadSaveGivesTheSameBytes)
     const cSongSnapshot song = cSongSnapshot::Take(sequencer);
     const cSettings settings = cSettings::Take();
     const cQuantizeGrid grid = gGridQuantizeGrid;
-    ASSERT_TRUE(sequencer.SaveSong(kSongPath, false, error));
+    ASSERT_TRUE(sequencer.SaveSong(kSongPath, error));
     const std::string file = mDoc.Folder().Read(kSongPath);
     const std::vector<uint8_t> saved(file.begin(), file.end());
     EXPECT_EQ(saved, SongImage(sequencer));
@@ -396,20 +397,24 @@ TEST_F(cSongFileTest, LoadModesFallBackThroughTheirSuffixes)
     }
 }
 
-// An auto-save writes the name plus ".as" and never the song as last saved;
-// a normal save writes the song and leaves the auto-save's file to the
-// project's auto-save, which owns it.
+// In an auto-save's commit group the song goes under its name plus ".as",
+// never over the song as last saved; a normal save writes the song and
+// leaves the auto-save's file to the project's auto-save, which owns it.
 TEST_F(cSongFileTest, AnAutoSaveWritesAFileOfItsOwnBesideTheSong)
 {
     const std::string base = std::string(kSongPath);
     BuildSong();
-    ASSERT_TRUE(sequencer.SaveSong(kSongPath, true, error));
+    {
+        cCommitGroup autoSave((mDoc.Folder() / "Song.prj").c_str(), cCommitGroup::eGeneration::kAutoSave);
+        ASSERT_TRUE(sequencer.SaveSong(kSongPath, error));
+        ASSERT_TRUE(autoSave.Commit());
+    }
     EXPECT_TRUE(Exists(base + ".as"));
     EXPECT_FALSE(Exists(base));
-    ASSERT_TRUE(sequencer.SaveSong(kSongPath, false, error));
+    ASSERT_TRUE(sequencer.SaveSong(kSongPath, error));
     EXPECT_TRUE(Exists(base));
     EXPECT_TRUE(Exists(base + ".as"));
-    ASSERT_TRUE(sequencer.SaveSong(kSongPath, false, error));
+    ASSERT_TRUE(sequencer.SaveSong(kSongPath, error));
     EXPECT_TRUE(Exists(base + ".bak"));
 }
 

@@ -3,11 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
 #include "PresetFixtures.h"
 #include "audio/SampleFiles.h"
+#include "base/CommitGroup.h"
 #include "base/CriticalSection.h"
 #include "base/SafeWrite.h"
 #include "instruments/synth/AnalogueSynthBank.h"
@@ -77,9 +79,15 @@ protected:
     {
         return LoadBank(*store, bank, path, relocator, mode, error);
     }
+    // autoSave: as the project's auto-save writes it, in an auto-save's
+    // commit group on the bank's folder.
     bool Save(int32_t bank, bool autoSave = false, cSampleRelocator* relocator = nullptr, const char* path = kBankPath)
     {
-        return SaveBank(*store, bank, path, relocator, autoSave);
+        if (!autoSave)
+            return SaveBank(*store, bank, path, relocator);
+        const std::string parent = std::filesystem::path(folder.Doc(path)).parent_path().string();
+        cCommitGroup group(parent.c_str(), cCommitGroup::eGeneration::kAutoSave);
+        return SaveBank(*store, bank, path, relocator) && group.Commit();
     }
 
     cSampleFolder folder;
@@ -114,7 +122,7 @@ TEST_F(BankFileTest, AFileLoadedAndSavedAgainIsTheSameByteForByte)
     auto other = std::make_unique<tStore>();
     ASSERT_TRUE(LoadBank(*other, 2, kBankPath, nullptr, 0, error)) << error.CStr();
     EXPECT_EQ(BankContents(*other, 2), BankContents(*store, 2));
-    ASSERT_TRUE(SaveBank(*other, 2, "Instruments/Kest/Copy", nullptr, false));
+    ASSERT_TRUE(SaveBank(*other, 2, "Instruments/Kest/Copy", nullptr));
     EXPECT_EQ(folder.Read("Instruments/Kest/Copy.bnk"), first);
 }
 

@@ -36,7 +36,7 @@ protected:
     bool Save(int version)
     {
         Name(*mStores[version], version);
-        return SaveBank(*mStores[version], kBank, kKilledBankPath, nullptr, false);
+        return SaveBank(*mStores[version], kBank, kKilledBankPath, nullptr);
     }
 
     // The version the bank file itself holds in every slot; -1 otherwise.

@@ -128,7 +128,7 @@ protected:
             ADD_FAILURE() << keptName << " did not load: " << error.CStr();
             return std::string();
         }
-        if (!SaveBank(*store, 2, cGenStringFixed<64>("Instruments/Kest/Again"), nullptr, false))
+        if (!SaveBank(*store, 2, cGenStringFixed<64>("Instruments/Kest/Again"), nullptr))
         {
             ADD_FAILURE() << keptName << " could not be saved";
             return std::string();

@@ -11,6 +11,7 @@
 #include "audio/AudioLock.h"
 #include "audio/InstrumentSlotTable.h"
 #include "audio/MIDIControllerMap.h"
+#include "base/CommitGroup.h"
 #include "base/CriticalSection.h"
 #include "base/SafeWrite.h"
 #include "base/SerialiseXML.h"
@@ -110,7 +111,7 @@ TEST_F(SynthPackage, GlobalBanksLoadFromTheDocumentsAtConstruction)
     EXPECT_STREQ(package->GetStore().GetSingle(0x0105).Name, "<EMPTY>");
     cAnalogueSynthPresetStore source;
     source.GetSingle(0x0105).SetName("Bright Lead");
-    ASSERT_TRUE(SaveBank(source, 1, cGenString("Instruments/Kest/GlobalB"), nullptr, false));
+    ASSERT_TRUE(SaveBank(source, 1, cGenString("Instruments/Kest/GlobalB"), nullptr));
     folder->Write("Instruments/Kest/GlobalC.bnk", "not a bank");
     package = std::make_unique<cAnalogueSynthPackage>();
     EXPECT_STREQ(package->GetStore().GetSingle(0x0105).Name, "Bright Lead");
@@ -219,22 +220,28 @@ TEST_F(SynthPackage, ExportMapApplyCommitsEditsWithoutTakingSharedPresets)
     EXPECT_TRUE(store.IsBankModified(2)) << "saved with the next project save";
 }
 
-// An auto-save writes the project bank under a name of its own and leaves
-// the last save's as it was: the last save loads its bank byte for byte,
-// the auto-save its own, both as often as asked. A normal save of the bank
-// leaves the auto-save's file to the project's auto-save, which removes it
-// with the rest of it. Every global bank with changes is written too.
+// An auto-save (the package's save in an auto-save's commit group) writes
+// the project bank under a name of its own and leaves the last save's as it
+// was: the last save loads its bank byte for byte, the auto-save its own,
+// both as often as asked. A normal save of the bank leaves the auto-save's
+// file to the project's auto-save, which removes it with the rest of it.
+// Every global bank with changes is written too, under its own name: it
+// lies outside the project's folder.
 TEST_F(SynthPackage, AnAutoSavedProjectBankLeavesTheLastSavesBankWhole)
 {
     cAnalogueSynthPresetStore& store = package->GetStore();
     const cGenString folderPath("User/Projects/Song.prj");
     store.GetSingle(kProjectFirst + 4).SetName("Saved Pad");
-    ASSERT_TRUE(package->SaveProjectData(folderPath, nullptr, false));
+    ASSERT_TRUE(package->SaveProjectData(folderPath, nullptr));
     const std::string lastSave = folder->Read("User/Projects/Song.prj/Kest.bnk");
     store.GetSingle(kProjectFirst + 4).SetName("Auto Pad");
     store.GetSingle(0x0101).SetName("Edited Global");
     store.SetBankModified(1, true);
-    ASSERT_TRUE(package->SaveProjectData(folderPath, nullptr, true));
+    {
+        cCommitGroup autoSave(folder->Doc(folderPath.CStr()).c_str(), cCommitGroup::eGeneration::kAutoSave);
+        ASSERT_TRUE(package->SaveProjectData(folderPath, nullptr));
+        ASSERT_TRUE(autoSave.Commit());
+    }
     EXPECT_TRUE(folder->Read("User/Projects/Song.prj/Kest.bnk") == lastSave) << "the auto-save changed the last save";
     const std::string autoSave = folder->Read("User/Projects/Song.prj/Kest.bnk.as");
     EXPECT_TRUE(folder->Exists("Instruments/Kest/GlobalB.bnk"));
@@ -258,15 +265,15 @@ TEST_F(SynthPackage, AnAutoSavedProjectBankLeavesTheLastSavesBankWhole)
         ASSERT_TRUE(package->LoadProjectData(folderPath, nullptr, load.mode, error)) << error.CStr();
         EXPECT_STREQ(store.GetSingle(kProjectFirst + 4).Name, load.name);
         store.ExportMapBegin();
-        ASSERT_TRUE(SaveBank(store, cAnalogueSynthPresetStore::kProjectBank, cGenString("User/Held"), nullptr, false));
+        ASSERT_TRUE(SaveBank(store, cAnalogueSynthPresetStore::kProjectBank, cGenString("User/Held"), nullptr));
         EXPECT_TRUE(folder->Read("User/Held.bnk") == load.bytes) << "the bank loaded is not the file's, byte for byte";
     }
-    ASSERT_TRUE(package->SaveProjectData(folderPath, nullptr, false));
+    ASSERT_TRUE(package->SaveProjectData(folderPath, nullptr));
     EXPECT_TRUE(folder->Read("User/Projects/Song.prj/Kest.bnk.as") == autoSave);
 
     // A project bank that cannot be written fails the save.
     folder->Write("User/Projects/Blocked.prj", "a file, not a folder");
-    EXPECT_FALSE(package->SaveProjectData(cGenString("User/Projects/Blocked.prj"), nullptr, false));
+    EXPECT_FALSE(package->SaveProjectData(cGenString("User/Projects/Blocked.prj"), nullptr));
 }
 
 // A damaged or missing project bank is refused with its own fault and the

@@ -1407,7 +1407,7 @@ bool WriteFactoryBanks(const std::string& resources)
         DesignBank(*store, bank);
         char path[64];
         std::snprintf(path, sizeof(path), "Instruments/Kest/Global%c", 'A' + bank);
-        const bool saved = SaveBank(*store, bank, path, nullptr, false);
+        const bool saved = SaveBank(*store, bank, path, nullptr);
         if (!saved)
             std::fprintf(stderr, "resgen: could not write %s.bnk\n", path);
         ok &= saved;

@@ -109,7 +109,7 @@ bool cTriggerPadPackage::Reload() { return true; }
 
 bool cTriggerPadPackage::LoadProjectData(const cGenString&, cSampleRelocator*, int32_t, cGenString&) { return true; }
 
-bool cTriggerPadPackage::SaveProjectData(const cGenString&, cSampleRelocator*, bool) { return true; }
+bool cTriggerPadPackage::SaveProjectData(const cGenString&, cSampleRelocator*) { return true; }
 
 void cTriggerPadPackage::SetEditor(cTriggerPadEditor* editor)
 {

@@ -22,7 +22,7 @@ public:
     bool Reload() override;
     bool LoadProjectData(const cGenString& folder, cSampleRelocator* relocator, int32_t mode,
                          cGenString& errorText) override;
-    bool SaveProjectData(const cGenString& folder, cSampleRelocator* relocator, bool autoSave) override;
+    bool SaveProjectData(const cGenString& folder, cSampleRelocator* relocator) override;
 
     // Takes the caller's hold on the editor, whose page becomes the
     // package's user interface; the installed factory's editor comes by

@@ -7,7 +7,6 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
-#include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
 #include "instruments/synth/AnalogueSynthPresetStore.h"
 #include "project/SampleRelocator.h"
@@ -222,14 +221,13 @@ bool LoadBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& 
     return loaded;
 }
 
-bool SaveBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& path, cSampleRelocator* relocator,
-              bool autoSave)
+bool SaveBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& path, cSampleRelocator* relocator)
 {
     File::cFileSystem* fileSystem = DocFileSystem();
     if (!fileSystem)
         return false;
     tFileName fileName;
-    MakeFileName(fileName, path, autoSave ? kAutoSaveSuffix : "");
+    MakeFileName(fileName, path, "");
     MakeParentFolder(*fileSystem, fileName);
     std::unique_ptr<File::cFile> file(fileSystem->Open(fileName, File::kModeWrite, File::kFlagSafeWrite));
     if (!file)

@@ -46,14 +46,13 @@ bool SerialiseBank(cAnalogueSynthBank& bank, File::cFile& stream);
 bool LoadBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& path, cSampleRelocator* relocator,
               int32_t mode, cGenString& errorText);
 
-// Writes the bank under path + ".bnk" (+ ".as" for an auto-save, which the
-// project's auto-save owns: src/project/AutoSave.h), keeping the previous
-// file as ".bak".
+// Writes the bank under path + ".bnk", keeping the previous file as ".bak"
+// (in an auto-save's commit group, the auto-save's file:
+// src/base/CommitGroup.h).
 // Project-bank slots that the export map fills are written with the global
 // presets they receive; each path is relocated and stored relative to the
 // relocator's folder. Clears the bank's modified flag on success.
-bool SaveBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& path, cSampleRelocator* relocator,
-              bool autoSave);
+bool SaveBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& path, cSampleRelocator* relocator);
 
 // Reads one bank file into the scratch bank; errorText says why it failed.
 bool ReadBankFile(File::cFileSystem& fileSystem, const cGenString& fileName, cSampleRelocator* relocator,

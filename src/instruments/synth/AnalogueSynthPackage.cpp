@@ -235,11 +235,11 @@ bool cAnalogueSynthPackage::LoadProjectData(const cGenString& folder, cSampleRel
     return false;
 }
 
-bool cAnalogueSynthPackage::SaveProjectData(const cGenString& folder, cSampleRelocator* relocator, bool autoSave)
+bool cAnalogueSynthPackage::SaveProjectData(const cGenString& folder, cSampleRelocator* relocator)
 {
     cGenStringFixed<512> path(folder.CStr());
     PathAppend(path, cGenString(kProjectBankName));
-    bool ok = SaveBank(*mStore, cAnalogueSynthPresetStore::kProjectBank, path, relocator, autoSave);
+    bool ok = SaveBank(*mStore, cAnalogueSynthPresetStore::kProjectBank, path, relocator);
     for (int32_t bank = 0; bank < cAnalogueSynthPresetStore::kGlobalBankCount; ++bank)
         if (mStore->IsBankModified(bank))
             ok = SaveGlobalBank(bank) && ok;
@@ -250,7 +250,7 @@ bool cAnalogueSynthPackage::SaveGlobalBank(int32_t bank)
 {
     cGenStringFixed<64> path;
     GetGlobalBankPath(bank, path);
-    return SaveBank(*mStore, bank, path, nullptr, false);
+    return SaveBank(*mStore, bank, path, nullptr);
 }
 
 void cAnalogueSynthPackage::GetGlobalBankPath(int32_t bank, cGenString& path)

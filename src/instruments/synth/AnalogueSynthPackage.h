@@ -46,10 +46,9 @@ public:
     bool LoadProjectData(const cGenString& folder, cSampleRelocator* relocator, int32_t mode,
                          cGenString& errorText) override;
     const char* GetProjectDataFile() const override { return kProjectBankFile; }
-    // The project bank (an auto-save's under its own name, so the last
-    // save's bank stays as it was) and every global bank with changes.
-    // False when any of them failed.
-    bool SaveProjectData(const cGenString& folder, cSampleRelocator* relocator, bool autoSave) override;
+    // The project bank and every global bank with changes. False when any
+    // of them failed.
+    bool SaveProjectData(const cGenString& folder, cSampleRelocator* relocator) override;
 
     // Writes global bank 0..6 to its file at once (a preset the user wrote
     // is theirs even if the program dies before the next project save).

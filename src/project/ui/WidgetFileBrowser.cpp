@@ -440,7 +440,7 @@ void cWidgetFileBrowser::ListFolder(File::cFileSystem* files)
 void cWidgetFileBrowser::AddPackageRows(File::cFileSystem* files, const char* name, int32_t type)
 {
     const cType& package = mPackageTypes[type];
-    mEntries.push_back({name, name, kKindPackage, 0, package.icon});
+    mEntries.push_back({name, name, kKindPackage, 0, package.icon, {}});
     if (mFlags & (kFlagSave | kFlagNameAtOnce))
         return;
     tPath folder, main;
@@ -453,9 +453,10 @@ void cWidgetFileBrowser::AddPackageRows(File::cFileSystem* files, const char* na
     const int32_t length = main.Length();
     main.AppendCString(".bak");
     if (main.Length() > length && files->Exists(main))
-        mEntries.push_back({name, std::string(name) + " (bak)", kKindPackageBackup, 0, package.icon});
+        mEntries.push_back({name, std::string(name) + " (bak)", kKindPackageBackup, 0, package.icon, {}});
     if (cAutoSave::IsThere(folder))
-        mEntries.push_back({name, std::string(name) + " (autosave)", kKindPackageAutosave, 0, package.icon});
+        mEntries.push_back({name, std::string(name) + " (autosave)", kKindPackageAutosave, 0, package.icon,
+                            cAutoSave::IdentityOf(folder).CStr()});
 }
 
 const cWidgetFileBrowser::cEntry* cWidgetFileBrowser::GetSelectedEntry() const

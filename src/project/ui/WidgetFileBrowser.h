@@ -99,6 +99,9 @@ public:
         int32_t kind = kKindFile;
         int32_t flags = 0;
         const cAtlasSprite* icon = nullptr;
+        // An autosave row's auto-save, as listed: its delete acts on that
+        // one alone.
+        std::string autoSave;
     };
 
     struct cType
@@ -220,6 +223,7 @@ private:
     void AskDelete();
     void AskRename();
     void DeleteSelected();
+    void TellAutoSaveReplaced(const char* name);
     intptr_t OnAlertButton(int32_t button, cWidget* alert);
     void ShowAlert(int32_t style, const char* title, const char* first, const char* second, bool answered);
     void ShowOpenFolder();

@@ -347,8 +347,9 @@ void cWidgetFileBrowser::AskRename()
 }
 
 // A package's backup row names its main file's backup; its autosave row
-// the auto-save, every file of it at once; every other row is deleted whole
-// (a link as the link, never what it points to).
+// the auto-save it listed, every file of it at once, and no other another
+// run wrote since; every other row is deleted whole (a link as the link,
+// never what it points to).
 void cWidgetFileBrowser::DeleteSelected()
 {
     const cEntry* entry = GetSelectedEntry();
@@ -368,11 +369,23 @@ void cWidgetFileBrowser::DeleteSelected()
         mFiles->Delete(main);
     }
     else if (entry->kind == kKindPackageAutosave)
-        cAutoSave::Delete(target);
+    {
+        const std::string name = entry->name;
+        if (cAutoSave::Delete(target, cGenString::ConstructView(entry->autoSave.c_str())) ==
+            cAutoSave::eActed::kAnother)
+            TellAutoSaveReplaced(name.c_str());
+    }
     else
         mFiles->Delete(target);
     Refresh();
     Select(-1);
+}
+
+void cWidgetFileBrowser::TellAutoSaveReplaced(const char* name)
+{
+    tLine first;
+    first.Printf("Another run of Quilwright auto-saved '%s' meanwhile:", name);
+    ShowAlert(kInfoAlert, "Delete File", first.CStr(), "nothing was deleted.", false);
 }
 
 intptr_t cWidgetFileBrowser::OnAlertButton(int32_t button, cWidget*)
