@@ -491,10 +491,11 @@ bool AutoSaveProject(bool keepProjectChanges)
     settings->Save();
     if (!keepProjectChanges || !project->IsModified() || project->GetPath().IsEmpty())
         return true;
-    const bool autoSave = cAutoSave::HasLastSave(project->GetPath());
-    if (project->HasUnwrittenChanges() && !project->Save(project->GetPath(), autoSave))
+    const eGeneration generation = cAutoSave::HasLastSave(project->GetPath()) ? eGeneration::kAutoSave
+                                                                              : eGeneration::kLastSave;
+    if (project->HasUnwrittenChanges() && !project->Save(project->GetPath(), generation))
         return false;
-    gSettings.autoSaved = autoSave;
+    gSettings.autoSaved = generation == eGeneration::kAutoSave;
     settings->SetRecentProject(project->GetPath().CStr());
     settings->Save();
     return true;

@@ -94,7 +94,7 @@ const char* DescribeDataFolderLoss(const char* leaf)
     return "Sample edits can't be undone, nor effects rendered or MIDI files exported.";
 }
 
-cWidgetStartup::cJobLoadProject::cJobLoadProject(cProject* project, const cGenString& path, int32_t generation,
+cWidgetStartup::cJobLoadProject::cJobLoadProject(cProject* project, const cGenString& path, eGeneration generation,
                                                  const cGenString& autoSave)
     : project(project)
     , path(path)
@@ -342,7 +342,7 @@ void cWidgetStartup::AnswerAutoSaveAlert(cProject* project, intptr_t index)
     if (answered == eAutoSaveAlert::kTryAgain && index == kAlertOK)
         OpenRecent(recent, true);
     else if (answered == eAutoSaveAlert::kOffer && index == kAlertOK)
-        StartLoad(project, recent, true, kLoadAutoSave, mAutoSave);
+        StartLoad(project, recent, true, eGeneration::kAutoSave, mAutoSave);
     else
     {
         if (answered != eAutoSaveAlert::kTryAgain)
@@ -367,7 +367,7 @@ void cWidgetStartup::DeclineAutoSave(const cGenString& recent)
 // load, held while it runs, tells the next start when this one never ended,
 // so a load that crashes the program is offered again rather than retried
 // unasked.
-void cWidgetStartup::StartLoad(cProject* project, const cGenString& path, bool visible, int32_t generation,
+void cWidgetStartup::StartLoad(cProject* project, const cGenString& path, bool visible, eGeneration generation,
                                const cGenString& autoSave)
 {
     cGenStringFixed<260> name(path);
@@ -413,7 +413,7 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
                 failureShown = true;
             }
         }
-        else if (load->generation == kLoadAutoSave)
+        else if (load->generation == eGeneration::kAutoSave)
         {
             OnAutoSaveNotTaken(project);
             failureShown = true;

@@ -4,7 +4,7 @@
 
 #include "app/OpeningMark.h"
 #include "base/GenString.h"
-#include "base/SafeWrite.h"
+#include "base/SaveGeneration.h"
 #include "project/AutoSave.h"
 #include "project/LoadResult.h"
 #include "ui/Widget.h"
@@ -45,12 +45,12 @@ public:
     class cJobLoadProject : public cWidgetProgress::cJob
     {
     public:
-        cJobLoadProject(cProject* project, const cGenString& path, int32_t generation, const cGenString& autoSave);
+        cJobLoadProject(cProject* project, const cGenString& path, eGeneration generation, const cGenString& autoSave);
         void Run(JobQueue::cJobQueue* queue) override;
 
         cProject* project;
         cGenStringFixed<260> path;
-        int32_t generation;
+        eGeneration generation;
         cAutoSave::tIdentity autoSave;
         eLoadResult result = eLoadResult::kFailed;
     };
@@ -84,8 +84,8 @@ private:
     void OfferInterruptedLoad(const cGenString& path);
     void AnswerAutoSaveAlert(cProject* project, intptr_t index);
     void DeclineAutoSave(const cGenString& recent);
-    void StartLoad(cProject* project, const cGenString& path, bool visible, int32_t generation = kLoadNormal,
-                   const cGenString& autoSave = cGenString());
+    void StartLoad(cProject* project, const cGenString& path, bool visible,
+                   eGeneration generation = eGeneration::kLastSave, const cGenString& autoSave = cGenString());
     void OnAutoSaveNotTaken(cProject* project);
     void FallBackToNewProject(cProject* project, bool keepRecent);
     void ShowLoadFailure(const cGenString& path, const char* errorText);

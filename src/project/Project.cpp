@@ -76,6 +76,8 @@ void cProject::SetPath(const cGenString& path)
 void cProject::NewDefault(const cGenString& path, int32_t fresh)
 {
     Unload();
+    // A new project's folder is nobody's until its first save.
+    mFolderLock.Release();
     mPath.Assign(path);
     mName.Assign(PathGetFileName(mPath));
     PathRemoveExtension(mName);

@@ -6,9 +6,10 @@
 #include "audio/AudioEvent.h"
 #include "base/GenString.h"
 #include "base/IntrusiveList.h"
-#include "base/SafeWrite.h"
+#include "base/SaveGeneration.h"
 #include "project/AutoSave.h"
 #include "project/LoadResult.h"
+#include "project/ProjectLock.h"
 #include "project/TrackMap.h"
 
 class cInstrument;
@@ -79,7 +80,7 @@ public:
     // nothing: the project loads without it and the load warning says why.
     // Run by a job that is asked to stop (a close), it stops between its
     // steps, leaves the record unloaded and says it was stopped.
-    eLoadResult Load(const cGenString& folder, int32_t generation = kLoadNormal,
+    eLoadResult Load(const cGenString& folder, eGeneration generation = eGeneration::kLastSave,
                      const cGenString& autoSave = cGenString());
     // Ends a load that was asked to stop, as Load does, also one stopped
     // before the folder was read (an archive's unpack): what was read goes,
@@ -96,7 +97,7 @@ public:
     // The folder's files are replaced together or not at all. True only when
     // every file was written; otherwise the error text says what was not, the
     // folder's files stay as they were and the project stays modified.
-    bool Save(const cGenString& folder, bool autoSave);
+    bool Save(const cGenString& folder, eGeneration generation);
     // A self-contained copy in a new folder: every sample gathered into it,
     // paths stored relative to it. The project's own path, name and modified
     // flag stay.
@@ -141,6 +142,9 @@ public:
         kNewerAutoSave,
         // The disk, or the room the user is allowed, is full.
         kNoSpace,
+        // Another run has the project open (ProjectLock.h): nothing of it
+        // was read or written.
+        kOpenElsewhere,
     };
     eFailure GetFailure() const { return mFailure; }
     // The user chose to replace the auto-save another run wrote, as found by
@@ -189,9 +193,11 @@ private:
     void SetLoadWarning(const char* title, const cGenString& warning);
     void LoadSong(cSequencer& sequencer, File::cFileSystem& documents, cSaveReading& reading);
     bool LoadProjectData(cSaveReading& reading, cSampleRelocator& relocator);
-    bool ReadFolder(const cGenString& folder, int32_t mode, const cGenString& autoSave);
+    bool ReadFolder(const cGenString& folder, eGeneration generation, const cGenString& autoSave);
     bool ReadAutoSave(cSampleRelocator& relocator);
-    bool ReadOneSave(bool saveBefore, cSampleRelocator& relocator);
+    bool ReadOneSave(eGeneration wanted, cSampleRelocator& relocator);
+    bool EndDamagedRead(eGeneration wanted, const cGenString& text);
+    bool RefuseNewerSave();
     bool ReadDocuments(cSaveReading& reading, cSampleRelocator& relocator);
     bool ReadProjectFile(cSaveReading& reading, cSampleRelocator& relocator);
     void RestartRead();
@@ -207,6 +213,12 @@ private:
     // The refusal when the folder's auto-save is another run's.
     void SetNewerAutoSaveText(const cGenString& folder);
     bool IsAutoSaveOurs(const cGenString& folder);
+    // Takes the folder for this run (ProjectLock.h) into lock unless the
+    // project holds it already; false, with the refusal's text, when another
+    // run has it open.
+    bool TakeFolder(const cGenString& folder, cProjectLock& lock);
+    // The refusal when another run has the folder open.
+    void SetOpenElsewhereText(const cGenString& folder);
     void Saved(const cGenString& sealed);
     File::cFileSystem* BeginWriting(const cGenString& folder);
     bool WriteSong(const cGenString& folder, const char* failure, bool& ok);
@@ -242,6 +254,9 @@ private:
     cAutoSave::tIdentity mAutoSave;
     // The other run's, found by the auto-save that was refused for it.
     cAutoSave::tIdentity mAutoSaveFound;
+    // The folder this run has open as this project's: from before its load
+    // reads anything, or from its first save into it, to the project's end.
+    cProjectLock mFolderLock;
     cAudioEvent mLastMIDIEvent;
     std::atomic<uint32_t> mMIDIEventCounter{0};
 };

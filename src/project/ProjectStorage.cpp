@@ -16,7 +16,8 @@
 #include "base/FileSystemRegistry.h"
 #include "base/JobQueue.h"
 #include "base/PathUtils.h"
-#include "base/SafeWrite.h"
+#include "base/NewerVersion.h"
+#include "base/SaveGeneration.h"
 #include "base/StatusNotice.h"
 #include "project/AutoSave.h"
 #include "project/ProjectFolders.h"
@@ -42,7 +43,6 @@ constexpr const char* kMIDIFile = cSaveReading::kMIDIFile;
 constexpr const char* kBankNotLoadedTitle = "Sound Bank Not Loaded";
 
 using tPath = cGenStringFixed<260>;
-using eSource = cSaveReading::eSource;
 
 File::cFileSystem* Documents() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr; }
 
@@ -91,8 +91,15 @@ void SetStatus(const char* format, const char* name)
 // a reader below may end with what it had read, its stop taken for a fault
 // (the pads' samples) or for its end: whichever, the load was stopped, so a
 // stop point added in any reader never passes a half-read project as whole.
-eLoadResult cProject::Load(const cGenString& folder, int32_t generation, const cGenString& autoSave)
+eLoadResult cProject::Load(const cGenString& folder, eGeneration generation, const cGenString& autoSave)
 {
+    // Open in another run, the folder is that run's: this project stays as
+    // it was.
+    cProjectLock lock;
+    if (!TakeFolder(folder, lock))
+        return eLoadResult::kFailed;
+    if (lock.Holds(folder))
+        mFolderLock = std::move(lock);
     const bool read = ReadFolder(folder, generation, autoSave);
     if (!JobQueue::IsCancelRequested())
         return read ? eLoadResult::kLoaded : eLoadResult::kFailed;
@@ -100,7 +107,7 @@ eLoadResult cProject::Load(const cGenString& folder, int32_t generation, const c
     return eLoadResult::kStopped;
 }
 
-bool cProject::ReadFolder(const cGenString& folder, int32_t mode, const cGenString& autoSave)
+bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, const cGenString& autoSave)
 {
     Unload();
     mPath.Assign(folder);
@@ -111,16 +118,16 @@ bool cProject::ReadFolder(const cGenString& folder, int32_t mode, const cGenStri
     cSampleRelocator relocator(mPath, false);
     if (!FinishInterruptedSave(mPath))
         return false;
-    if (mode == kLoadAutoSave)
+    if (generation == eGeneration::kAutoSave)
         return CheckAutoSaveToTake(autoSave) && ReadAutoSave(relocator);
-    return ReadOneSave(mode == kLoadBackup, relocator) && KnowDeclinedAutoSave();
+    return ReadOneSave(generation, relocator) && KnowDeclinedAutoSave();
 }
 
 // An auto-save is taken whole or not at all: a document of it that does not
 // read, a bank included, fails it.
 bool cProject::ReadAutoSave(cSampleRelocator& relocator)
 {
-    cSaveReading reading(eSource::kAutoSave);
+    cSaveReading reading(eGeneration::kAutoSave);
     if (!ReadDocuments(reading, relocator))
         return StopLoad();
     if (!mLoadWarning.IsEmpty())
@@ -135,18 +142,21 @@ bool cProject::ReadAutoSave(cSampleRelocator& relocator)
 
 // The save asked for, whole. Where a document of it does not read and the
 // other save reads whole, that one, told; only where neither does, each
-// document from the first save that reads it, told document by document.
-// Nothing of the folder is changed: the next save decides what stays.
-bool cProject::ReadOneSave(bool saveBefore, cSampleRelocator& relocator)
+// document from the first save that reads it, told part by part. A document
+// a newer version wrote is no damage: nothing opens, so that no save of this
+// version puts the newer save aside. Nothing of the folder is changed: the
+// next save decides what stays.
+bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
 {
-    const eSource wanted = saveBefore ? eSource::kSaveBefore : eSource::kLastSave;
     cSaveReading asked(wanted);
     if (!ReadDocuments(asked, relocator))
         return StopLoad();
+    if (asked.IsNewer())
+        return RefuseNewerSave();
     if (asked.IsWhole())
         return EndRead();
-    const eSource other = cSaveReading::OtherSave(wanted);
-    if (Documents()->Exists(InFolder(mPath, kProjectFile, cSaveReading::SuffixOf(other))))
+    const eGeneration other = cSaveReading::OtherSave(wanted);
+    if (Documents()->Exists(InFolder(mPath, kProjectFile, SuffixOf(other))))
     {
         cSaveReading instead(other);
         RestartRead();
@@ -156,8 +166,7 @@ bool cProject::ReadOneSave(bool saveBefore, cSampleRelocator& relocator)
         {
             cGenStringFixed<256> text;
             asked.DescribeOtherSaveOpened(text);
-            TellOtherSave(cSaveReading::DamagedTitle(wanted), text);
-            return EndRead();
+            return EndDamagedRead(wanted, text);
         }
     }
     cSaveReading best(wanted, other);
@@ -167,9 +176,27 @@ bool cProject::ReadOneSave(bool saveBefore, cSampleRelocator& relocator)
     if (!best.IsRead(kProjectFile) || !best.IsRead(kSongFile))
         return false;
     cGenStringFixed<256> text;
-    if (best.DescribeMixture(text))
-        TellOtherSave(cSaveReading::DamagedTitle(wanted), text);
-    return EndRead();
+    if (!best.DescribeMixture(text))
+        return EndRead();
+    return EndDamagedRead(wanted, text);
+}
+
+// Told, the project that opened in place of the last save differs from it:
+// it counts as changed, so that Save, lit, keeps it, and so does a close.
+bool cProject::EndDamagedRead(eGeneration wanted, const cGenString& text)
+{
+    TellOtherSave(cSaveReading::DamagedTitle(wanted), text);
+    EndRead();
+    if (wanted == eGeneration::kLastSave)
+        mModified.store(true);
+    return true;
+}
+
+bool cProject::RefuseNewerSave()
+{
+    Unload();
+    mErrorText.AssignCStr("This project was saved with a newer version of Quilwright.");
+    return false;
 }
 
 // The folder's documents, each from the first of the reading's saves that
@@ -197,7 +224,7 @@ bool cProject::ReadDocuments(cSaveReading& reading, cSampleRelocator& relocator)
     if (sequencer)
         LoadSong(*sequencer, *Documents(), reading);
     else
-        reading.Note(kSongFile, eSource::kNowhere);
+        reading.NoteMissing(kSongFile);
     if (!projectRead)
         mErrorText.Assign(projectError);
     return !JobQueue::IsCancelRequested();
@@ -210,19 +237,17 @@ bool cProject::ReadProjectFile(cSaveReading& reading, cSampleRelocator& relocato
     File::cFileSystem* documents = Documents();
     for (int32_t index = 0; index < reading.GetSaveCount() && !JobQueue::IsCancelRequested(); ++index)
     {
-        const eSource save = reading.GetSave(index);
-        const char* const* suffixes =
-            GetLoadSuffixList(*documents, InFolder(mPath, kProjectFile).CStr(), cSaveReading::LoadKindOf(save));
-        for (const char* const* suffix = suffixes; *suffix && !JobQueue::IsCancelRequested(); ++suffix)
+        const eGeneration save = reading.GetSave(index);
+        const char* suffix = SuffixToRead(*documents, InFolder(mPath, kProjectFile).CStr(), save);
+        if (suffix && Serialise(documents, InFolder(mPath, kProjectFile, suffix), kRead, &relocator, nullptr))
         {
-            if (Serialise(documents, InFolder(mPath, kProjectFile, *suffix), kRead, &relocator, nullptr))
-            {
-                reading.Note(kProjectFile, save);
-                return true;
-            }
+            reading.Note(kProjectFile, save);
+            return true;
         }
+        if (index == 0 && IsNewerVersionText(mErrorText.CStr()))
+            reading.NoteNewer();
     }
-    reading.Note(kProjectFile, eSource::kNowhere);
+    reading.NoteMissing(kProjectFile);
     return false;
 }
 
@@ -293,6 +318,8 @@ void cProject::TellOtherSave(const char* title, const cGenString& text)
 bool cProject::StopLoad()
 {
     Unload();
+    // Stopped, the project holds nothing of the folder, which is let go.
+    mFolderLock.Release();
     mErrorText.AssignCStr("The project's load was cancelled.");
     return false;
 }
@@ -344,6 +371,22 @@ void cProject::SetSaveAtWorkText(const cGenString& folder)
     mErrorText.Printf("Another save of '%s' is at work at this moment: try again once it has ended.", name.CStr());
 }
 
+bool cProject::TakeFolder(const cGenString& folder, cProjectLock& lock)
+{
+    if (mFolderLock.Holds(folder) || lock.Take(folder) != cProjectLock::eTaken::kHeldElsewhere)
+        return true;
+    SetOpenElsewhereText(folder);
+    return false;
+}
+
+void cProject::SetOpenElsewhereText(const cGenString& folder)
+{
+    mFailure = eFailure::kOpenElsewhere;
+    cGenStringFixed<260> name(folder);
+    GetProjectDisplayName(name);
+    mErrorText.Printf("'%s' is open in another Quilwright window.", name.CStr());
+}
+
 void cProject::SetNewerAutoSaveText(const cGenString& folder)
 {
     mFailure = eFailure::kNewerAutoSave;
@@ -369,8 +412,8 @@ bool cProject::LoadProjectData(cSaveReading& reading, cSampleRelocator& relocato
         for (int32_t index = 0; index < reading.GetSaveCount(); ++index)
         {
             cGenStringFixed<256> error("Unknown Error");
-            const eSource save = reading.GetSave(index);
-            if (package.LoadProjectData(mPath, &relocator, cSaveReading::LoadKindOf(save), error))
+            const eGeneration save = reading.GetSave(index);
+            if (package.LoadProjectData(mPath, &relocator, save, error))
             {
                 reading.Note(document, save);
                 return;
@@ -378,7 +421,9 @@ bool cProject::LoadProjectData(cSaveReading& reading, cSampleRelocator& relocato
             if (index == 0)
                 fault.Assign(error);
         }
-        reading.Note(document, eSource::kNowhere);
+        if (IsNewerVersionText(fault.CStr()))
+            reading.NoteNewer();
+        reading.NoteMissing(document);
         SetLoadWarning(kBankNotLoadedTitle, fault);
     });
     return !stopped;
@@ -392,26 +437,31 @@ void cProject::LoadSong(cSequencer& sequencer, File::cFileSystem& documents, cSa
     cGenStringFixed<256> songError;
     for (int32_t index = 0; index < reading.GetSaveCount(); ++index)
     {
-        const eSource save = reading.GetSave(index);
-        if (sequencer.LoadSong(InFolder(mPath, kSongFile).CStr(), cSaveReading::LoadKindOf(save), songError))
+        const eGeneration save = reading.GetSave(index);
+        if (sequencer.LoadSong(InFolder(mPath, kSongFile).CStr(), save, songError))
         {
             reading.Note(kSongFile, save);
             return;
         }
+        if (index == 0 && IsNewerVersionText(songError.CStr()))
+            reading.NoteNewer();
     }
     // Where no save of the folder holds a song file, the MIDI file is the
     // song of each; where one does, the MIDI file stands in only once no
     // save's song reads. Never beside an auto-save.
     const bool songFile = documents.Exists(InFolder(mPath, kSongFile)) ||
-                          documents.Exists(InFolder(mPath, kSongFile, cSaveReading::SuffixOf(eSource::kSaveBefore)));
-    const bool midiFile = reading.GetSave(0) != eSource::kAutoSave && (!songFile || reading.GetSaveCount() > 1);
+                          documents.Exists(InFolder(mPath, kSongFile, SuffixOf(eGeneration::kSaveBefore)));
+    const bool midiFile = reading.GetSave(0) != eGeneration::kAutoSave && (!songFile || reading.GetSaveCount() > 1);
     cGenStringFixed<128> midiError;
     if (midiFile && ImportSongFromMIDIFile(midiError))
     {
-        reading.Note(kSongFile, songFile ? eSource::kMIDIFile : reading.GetSave(0));
+        if (songFile)
+            reading.NoteMIDIFile(kSongFile);
+        else
+            reading.Note(kSongFile, reading.GetSave(0));
         return;
     }
-    reading.Note(kSongFile, eSource::kNowhere);
+    reading.NoteMissing(kSongFile);
     if (!songError.IsEmpty())
         mErrorText.Assign(songError);
     else if (midiFile && documents.Exists(InFolder(mPath, kMIDIFile)))
@@ -521,11 +571,17 @@ bool cProject::WriteSong(const cGenString& folder, const char* failure, bool& ok
     return Fail(songError.CStr(), ok);
 }
 
-bool cProject::Save(const cGenString& folder, bool autoSave)
+bool cProject::Save(const cGenString& folder, eGeneration generation)
 {
+    const bool autoSave = generation == eGeneration::kAutoSave;
     File::cFileSystem* documents = BeginWriting(folder);
     tPath native;
     if (!documents || !NativePath(*documents, folder, native))
+        return false;
+    // A folder another run has open is that run's to save: nothing is
+    // written into it.
+    cProjectLock lock;
+    if (!TakeFolder(folder, lock))
         return false;
     // The group holds the folder from here to its commit: this save is
     // refused while another of the folder is at work, whose files would mix
@@ -533,8 +589,7 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
     // begins; one that cannot be is not saved over, file by file, into a
     // mixture. An auto-save replaces only the one this run knows; its group
     // puts what the writers below write beside the last save, never over it.
-    cCommitGroup group(native.CStr(),
-                       autoSave ? cCommitGroup::eGeneration::kAutoSave : cCommitGroup::eGeneration::kSave);
+    cCommitGroup group(native.CStr(), generation);
     if (group.IsFolderTaken())
     {
         SetSaveAtWorkText(folder);
@@ -587,6 +642,8 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
         PathRemoveExtension(mName);
     }
     mPath.Assign(folder);
+    if (lock.Holds(folder))
+        mFolderLock = std::move(lock);
     if (ok)
         Saved(sealed);
     return ok;

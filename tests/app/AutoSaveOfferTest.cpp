@@ -55,7 +55,7 @@ void Act(eThen then, const cVersion& edit)
     else if (then == eThen::kSave)
     {
         cProject* project = CurrentProject();
-        EXPECT_TRUE(project->Save(project->GetPath(), false)) << project->GetErrorText().CStr();
+        EXPECT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave)) << project->GetErrorText().CStr();
     }
 }
 

@@ -71,10 +71,10 @@ void SaveTwice()
 {
     SaveAtAReturningUsersStart(kProject, [] {
         Change(kBefore);
-        if (!CurrentProject()->Save(cGenString(kProject), false))
+        if (!CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave))
             return false;
         Change(kLast);
-        return CurrentProject()->Save(cGenString(kProject), false);
+        return CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave);
     });
 }
 
@@ -110,7 +110,8 @@ cStart Start(bool save)
             start.modified = project->IsModified();
             if (save)
             {
-                EXPECT_TRUE(project->Save(project->GetPath(), false)) << project->GetErrorText().CStr();
+                EXPECT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave))
+                    << project->GetErrorText().CStr();
             }
         });
     return start;

@@ -119,7 +119,7 @@ private:
     {
         mStep = 1;
         cProject* project = cProjectList::GetInstance()->GetCurrentProject();
-        ASSERT_TRUE(project->Save(project->GetPath(), false)) << project->GetErrorText().CStr();
+        ASSERT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave)) << project->GetErrorText().CStr();
         mFound.folder = InProcessDocuments() + "/" + project->GetPath().CStr();
         mFound.lastSave = FolderContents(mFound.folder);
         MarkProjectModified();
@@ -327,7 +327,7 @@ private:
     void SaveChangeAndMixDown(cMainUI* ui)
     {
         cProject* project = cProjectList::GetInstance()->GetCurrentProject();
-        ASSERT_TRUE(project->Save(project->GetPath(), false)) << project->GetErrorText().CStr();
+        ASSERT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave)) << project->GetErrorText().CStr();
         mFolder = InProcessDocuments() + "/" + project->GetPath().CStr();
         cSequencer::GetInstance()->SetLoopRange(0, kMixdownBars * 1024);
         MarkProjectModified();
@@ -431,7 +431,7 @@ TEST(ExitSaveFailureTest, AHeldCloseSaysItsCauseAndAdvisesFreeingSpaceOnlyForAFu
             return;
         closing = true;
         cProject* project = cProjectList::GetInstance()->GetCurrentProject();
-        ASSERT_TRUE(project->Save(project->GetPath(), false)) << project->GetErrorText().CStr();
+        ASSERT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave)) << project->GetErrorText().CStr();
         folder = InProcessDocuments() + "/" + project->GetPath().CStr();
         std::filesystem::create_directory(folder + "/AutoSave.manifest");
         MarkProjectModified();

@@ -10,6 +10,7 @@
 #include "audio/Transport.h"
 #include "base/CommitGroup.h"
 #include "project/AutoSave.h"
+#include "base/RecoveryFiles.h"
 
 namespace ProjectTest
 {
@@ -47,7 +48,7 @@ protected:
         project->SetTranspose(kVersions[version].transpose);
         sequencer->SetTempo(kVersions[version].tempo);
         kest->bank = vrx->bank = kVersions[version].bank;
-        return project->Save(cGenString(kFolder), autoSave);
+        return project->Save(cGenString(kFolder), autoSave ? eGeneration::kAutoSave : eGeneration::kLastSave);
     }
 
     // The last save, and an auto-save beside it.
@@ -68,8 +69,8 @@ protected:
     // there); false with the error text.
     bool Load(bool autoSave, cProject& into, const char* identity = "")
     {
-        return into.Load(cGenString(kFolder), autoSave ? kLoadAutoSave : kLoadNormal, cGenString(identity)) ==
-               eLoadResult::kLoaded;
+        return into.Load(cGenString(kFolder), autoSave ? eGeneration::kAutoSave : eGeneration::kLastSave,
+                         cGenString(identity)) == eLoadResult::kLoaded;
     }
 
     // The version every file of the loaded project comes from; -1 for a
@@ -97,7 +98,8 @@ std::set<std::string> Listing()
 {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(Native(kFolder)))
-        names.insert(entry.path().filename().string());
+        if (entry.path().filename() != kProjectLockName)
+            names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -132,7 +134,7 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedUntilDeclinedOrSavedOver)
     EXPECT_TRUE(taken.IsModified()) << "read from its auto-save";
     EXPECT_FALSE(taken.HasUnwrittenChanges()) << "as its auto-save holds it";
     ASSERT_EQ(Decline(Identity()), cAutoSave::eActed::kDone);
-    ASSERT_TRUE(taken.Save(cGenString(kFolder), false));
+    ASSERT_TRUE(taken.Save(cGenString(kFolder), eGeneration::kLastSave));
     EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
     EXPECT_FALSE(cAutoSave::IsThere(cGenString(kFolder)));
     EXPECT_EQ(Listing(), (std::set<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak",
@@ -268,11 +270,11 @@ TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
         ASSERT_TRUE(Load(false, other)) << other.GetErrorText().CStr();
         other.SetModified(true);
         const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
-        EXPECT_FALSE(other.Save(cGenString(kFolder), true));
+        EXPECT_FALSE(other.Save(cGenString(kFolder), eGeneration::kAutoSave));
         EXPECT_EQ(other.GetFailure(), cProject::eFailure::kNewerAutoSave);
         EXPECT_EQ(ReadText(InFolder("AutoSave.manifest")), manifest) << "another run's auto-save replaced unasked";
         other.ReplaceFoundAutoSave();
-        ASSERT_TRUE(other.Save(cGenString(kFolder), true)) << other.GetErrorText().CStr();
+        ASSERT_TRUE(other.Save(cGenString(kFolder), eGeneration::kAutoSave)) << other.GetErrorText().CStr();
     }
     EXPECT_FALSE(Save(kAutoSave, true)) << "the first run replaced the second's";
     EXPECT_EQ(project->GetFailure(), cProject::eFailure::kNewerAutoSave);
@@ -283,7 +285,7 @@ TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
         cProject declined;
         ASSERT_TRUE(Load(false, declined)) << declined.GetErrorText().CStr();
         declined.SetModified(true);
-        EXPECT_TRUE(declined.Save(cGenString(kFolder), true)) << declined.GetErrorText().CStr();
+        EXPECT_TRUE(declined.Save(cGenString(kFolder), eGeneration::kAutoSave)) << declined.GetErrorText().CStr();
         EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
     }
 
@@ -343,7 +345,7 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOnlyOverTheSaveItWasMadeFrom)
     SCOPED_TRACE("a bank the last save had none of");
     fs::remove_all(Native(kFolder));
     kest->bank.clear();
-    ASSERT_TRUE(project->Save(cGenString(kFolder), false));
+    ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave));
     ASSERT_TRUE(Save(kAutoSave, true));
     WriteText(InFolder("Kest.bnk"), "a bank from elsewhere");
     EXPECT_EQ(Found(), cAutoSave::eFound::kOverAnotherSave);

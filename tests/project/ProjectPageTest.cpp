@@ -326,7 +326,8 @@ TEST_F(ProjectPageTest, AProjectWhoseBankDoesNotLoadLoadsAndSaysWhy)
 }
 
 // A project whose last save has its song cut short opens the save before
-// whole, and the alert says which document and what opened in its place.
+// whole; the alert says which part of the project was damaged, what opened
+// in its place, what was lost and what Save does, and Save is lit.
 TEST_F(ProjectPageTest, AProjectWhoseLastSaveIsDamagedOpensTheSaveBeforeAndSaysWhich)
 {
     cSequencer::GetInstance()->SetTempo(100.0f);
@@ -335,9 +336,12 @@ TEST_F(ProjectPageTest, AProjectWhoseLastSaveIsDamagedOpensTheSaveBeforeAndSaysW
     SaveSong();
     const std::string song = Native("User/Projects/Song.prj/Package.sng");
     fs::resize_file(song, fs::file_size(song) / 2);
-    ExpectLoadedWithAWarning("Last Save Damaged",
-                             {"'Package.sng' of the last save is damaged:", "the save before it was opened."});
+    ExpectLoadedWithAWarning("Last Save Damaged", {"Its song is damaged, so the save before opened: / the last "
+                                                   "save's changes are lost. Save keeps this version."});
     EXPECT_EQ(gTransport.tempo.load(), 100.0f);
+    AnswerAlert(kAlertOK);
+    Frame();
+    EXPECT_TRUE(page->GetButton(Page::kButtonSave)->IsEnabled());
 }
 
 // A project whose song is only a MIDI file longer than a song holds (an

@@ -333,7 +333,7 @@ void cSetupPanelProject::OnBrowserDone(int32_t result, cWidgetFileBrowser* brows
         CreateNewProject(project, chosen);
         break;
     case kPendingLoad:
-        StartLoadJob(project, chosen);
+        StartLoadJob(project, chosen, browser->generation, browser->autoSave);
         break;
     default:
         mPendingAction = kPendingNone;
@@ -423,11 +423,12 @@ void cSetupPanelProject::StartSaveJob(cProject* project, const cGenString& path)
     mHost->GetProgress()->Start(cDelegate(this, &cSetupPanelProject::OnJobDone));
 }
 
-void cSetupPanelProject::StartLoadJob(cProject* project, const cGenString& path)
+void cSetupPanelProject::StartLoadJob(cProject* project, const cGenString& path, eGeneration generation,
+                                      const cGenString& autoSave)
 {
     if (project->IsActive())
         project->Deactivate();
-    StartJob(0, "Loading Project '%s'", path, new cJobLoadProject(project, path));
+    StartJob(0, "Loading Project '%s'", path, new cJobLoadProject(project, path, generation, autoSave));
     mHost->GetProgress()->Start(cDelegate(this, &cSetupPanelProject::OnJobDone));
 }
 
