@@ -434,3 +434,18 @@ sInterruptedCommit FinishInterruptedCommit(const char* folder, bool leaveRecent)
     ::close(fd);
     return found;
 }
+
+bool IsCommitAtWork(const char* folder)
+{
+    std::string root(folder);
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    struct stat status;
+    const int fd = OpenJournal(JournalPath(root), status);
+    if (fd < 0)
+        return false;
+    const bool atWork = S_ISREG(status.st_mode) &&
+                        CheckWriterGone(fd, status, false).state == eInterruptedCommit::kPending;
+    ::close(fd);
+    return atWork;
+}

@@ -126,3 +126,7 @@ struct sInterruptedCommit
 // start-up sweep does; a load takes an unlocked journal at once, unless the
 // file system has no locks at all.
 sInterruptedCommit FinishInterruptedCommit(const char* folder, bool leaveRecent = false);
+// Whether a commit of the folder (native path) is at work now, in this run,
+// another or an earlier version: its journal is there and held, or, where
+// the file system has no locks, recent. Nothing is finished or changed.
+bool IsCommitAtWork(const char* folder);

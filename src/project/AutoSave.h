@@ -1,6 +1,10 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "base/GenString.h"
+#include "project/AutoSaveManifest.h"
 
 // A project's auto-save: what the close keeps of a changed project that was
 // saved before, beside its last save and never over it, until the user
@@ -102,12 +106,17 @@ public:
     // work that could have changed a file of it meanwhile.
     static bool IsStillThere(const cGenString& folder, const cGenString& identity);
 
+    // The documents of the folder's last save, as a run meets it when it
+    // reads or writes the folder: what its auto-save is made over.
+    static tAutoSaveEntries DescribeLastSave(const cGenString& folder, const std::vector<std::string>& documents);
     // The auto-save's last step, in its commit group: the manifest of the
-    // ".as" files the group holds, so that the group puts it in place after
-    // them; their earlier generation, any other ".as" and the decline mark go
-    // in the same commit. The new auto-save's identity goes to identity.
-    // False when the manifest could not be written, with why in problem.
-    static bool Seal(const cGenString& folder, tIdentity& identity, cGenString& problem);
+    // ".as" files the group holds, made over the last save its run met, so
+    // that the group puts it in place after them; their earlier generation,
+    // any other ".as" and the decline mark go in the same commit. The new
+    // auto-save's identity goes to identity. False when the manifest could
+    // not be written, with why in problem.
+    static bool Seal(const cGenString& folder, const tAutoSaveEntries& lastSave, tIdentity& identity,
+                     cGenString& problem);
     // In a normal save's commit group: every file of the auto-save goes
     // with that save, which stands in for it.
     static void Remove(const cGenString& folder);
@@ -120,4 +129,8 @@ public:
     // listed, but is offered no more. Another auto-save, written since by
     // another run, is never marked.
     static eActed Decline(const cGenString& folder, const cGenString& identity);
+    // "My Last Save" at an offer: Decline, and a decline another save kept
+    // from being marked said on the status bar; the next start offers that
+    // auto-save again.
+    static void DeclineAsAsked(const cGenString& folder, const cGenString& identity);
 };

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "audio/AudioEvent.h"
 #include "base/GenString.h"
@@ -145,6 +147,9 @@ public:
         // Another run has the project open (ProjectLock.h): nothing of it
         // was read or written.
         kOpenElsewhere,
+        // The folder holds an auto-save this run never opened, there since
+        // it opened the folder: it is not replaced unasked.
+        kUnmetAutoSave,
     };
     eFailure GetFailure() const { return mFailure; }
     // The user chose to replace the auto-save another run wrote, as found by
@@ -212,7 +217,14 @@ private:
     void SetSaveAtWorkText(const cGenString& folder);
     // The refusal when the folder's auto-save is another run's.
     void SetNewerAutoSaveText(const cGenString& folder);
+    // The refusal when it was there, unopened, since this run opened the
+    // folder.
+    void SetUnmetAutoSaveText(const cGenString& folder);
     bool IsAutoSaveOurs(const cGenString& folder);
+    bool RemoveMetAutoSave(const cGenString& folder);
+    void SavedOver(const cGenString& folder, bool keptAnother);
+    void MeetFolder(const cGenString& folder);
+    static std::vector<std::string> DocumentNames();
     // Takes the folder for this run (ProjectLock.h) into lock unless the
     // project holds it already; false, with the refusal's text, when another
     // run has it open.
@@ -254,6 +266,12 @@ private:
     cAutoSave::tIdentity mAutoSave;
     // The other run's, found by the auto-save that was refused for it.
     cAutoSave::tIdentity mAutoSaveFound;
+    // The folder's auto-save when this run opened the folder (read it, or
+    // kept it at its first save into it), whether met or not.
+    cAutoSave::tIdentity mAutoSaveSeen;
+    // The folder's last save as this run read or last wrote it: what its
+    // auto-saves are made over.
+    tAutoSaveEntries mLastSaveMet;
     // The folder this run has open as this project's: from before its load
     // reads anything, or from its first save into it, to the project's end.
     cProjectLock mFolderLock;

@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "base/CommitGroup.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
@@ -49,6 +50,16 @@ void TellCompletedSave(const cGenString& folder)
     cGenStringFixed<260> name(folder);
     GetProjectDisplayName(name);
     PostStatusNotice("Completed the interrupted save of '%s'", name.CStr());
+}
+
+bool IsProjectSaveAtWork(const cGenString& folder)
+{
+    File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
+    cGenStringFixed<520> native;
+    if (!documents)
+        return false;
+    native.Assign(*documents->GetRootPath());
+    return PathAppend(native, folder) && IsCommitAtWork(native.CStr());
 }
 
 bool MakeNewUntitledProjectPath(cGenString& path)

@@ -118,6 +118,7 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
     cSampleRelocator relocator(mPath, false);
     if (!FinishInterruptedSave(mPath))
         return false;
+    MeetFolder(mPath);
     if (generation == eGeneration::kAutoSave)
         return CheckAutoSaveToTake(autoSave) && ReadAutoSave(relocator);
     return ReadOneSave(generation, relocator) && KnowDeclinedAutoSave();
@@ -387,6 +388,14 @@ void cProject::SetOpenElsewhereText(const cGenString& folder)
     mErrorText.Printf("'%s' is open in another Quilwright window.", name.CStr());
 }
 
+void cProject::SetUnmetAutoSaveText(const cGenString& folder)
+{
+    mFailure = eFailure::kUnmetAutoSave;
+    cGenStringFixed<260> name(folder);
+    GetProjectDisplayName(name);
+    mErrorText.Printf("'%s' holds an auto-saved version this window did not open.", name.CStr());
+}
+
 void cProject::SetNewerAutoSaveText(const cGenString& folder)
 {
     mFailure = eFailure::kNewerAutoSave;
@@ -625,13 +634,14 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
     // a save that is whole stands in for the auto-save, which goes with it.
     cAutoSave::tIdentity sealed;
     cGenStringFixed<256> problem;
-    if (ok && autoSave && !cAutoSave::Seal(folder, sealed, problem))
+    if (ok && autoSave && !cAutoSave::Seal(folder, mLastSaveMet, sealed, problem))
         Fail(problem.CStr(), ok);
-    if (ok && !autoSave)
-        cAutoSave::Remove(folder);
+    const bool keptAnother = ok && !autoSave && !RemoveMetAutoSave(folder);
     // Every file of the folder is replaced together, or none is.
     if (ok && !group.Commit())
         Fail("Couldn't replace the project's files", ok);
+    if (ok && !autoSave)
+        SavedOver(folder, keptAnother);
     if (!ok && IsNoSpaceError(group.GetWriteError()))
         mFailure = eFailure::kNoSpace;
     if (!songSaved)
@@ -650,15 +660,65 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
 }
 
 // The folder's auto-save is the one this run read, wrote or chose the last
-// save over, or there is none: another run's, written since, is never
-// replaced unasked.
+// save over, or there is none: another, this run's never, is not replaced
+// unasked, and the refusal says whether it was there when this run opened
+// the folder or another run wrote it since.
 bool cProject::IsAutoSaveOurs(const cGenString& folder)
 {
     mAutoSaveFound = cAutoSave::IdentityOf(folder);
     if (std::strcmp(mAutoSaveFound.CStr(), mAutoSave.CStr()) == 0)
         return true;
-    SetNewerAutoSaveText(folder);
+    if (std::strcmp(mAutoSaveFound.CStr(), mAutoSaveSeen.CStr()) == 0)
+        SetUnmetAutoSaveText(folder);
+    else
+        SetNewerAutoSaveText(folder);
     return false;
+}
+
+// In a save's commit group: a save stands in for the auto-save its run met
+// in the folder (read, wrote or declined), which goes in the same commit;
+// another stays. False when one stayed.
+bool cProject::RemoveMetAutoSave(const cGenString& folder)
+{
+    mAutoSaveFound = cAutoSave::IdentityOf(folder);
+    const bool met = std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
+                     std::strcmp(mAutoSaveFound.CStr(), mAutoSave.CStr()) == 0;
+    if (!mAutoSaveFound.IsEmpty() && !met)
+        return false;
+    cAutoSave::Remove(folder);
+    return true;
+}
+
+// The folder's last save is the one just written; an auto-save kept beside
+// it is said, and seen from now on.
+void cProject::SavedOver(const cGenString& folder, bool keptAnother)
+{
+    mLastSaveMet = cAutoSave::DescribeLastSave(folder, DocumentNames());
+    mAutoSaveSeen.Assign(keptAnother ? mAutoSaveFound : cAutoSave::tIdentity());
+    if (!keptAnother)
+        return;
+    cGenStringFixed<260> name(folder);
+    GetProjectDisplayName(name);
+    PostStatusNotice("Saved: the auto-saved version of '%s' that this window did not open was kept", name.CStr());
+}
+
+// A run meets the folder as it reads it: the last save its auto-save will be
+// made over, and the auto-save there then.
+void cProject::MeetFolder(const cGenString& folder)
+{
+    mLastSaveMet = cAutoSave::DescribeLastSave(folder, DocumentNames());
+    mAutoSaveSeen = cAutoSave::IdentityOf(folder);
+}
+
+// The documents of a save: the packages' own, the project file and the song.
+std::vector<std::string> cProject::DocumentNames()
+{
+    std::vector<std::string> names = {kProjectFile, kSongFile};
+    ForEachPackage([&](cInstrumentPackage& package) {
+        if (const char* file = package.GetProjectDataFile())
+            names.push_back(file);
+    });
+    return names;
 }
 
 void cProject::ReplaceFoundAutoSave() { mAutoSave.Assign(mAutoSaveFound); }

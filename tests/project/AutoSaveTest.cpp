@@ -271,7 +271,8 @@ TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
         other.SetModified(true);
         const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
         EXPECT_FALSE(other.Save(cGenString(kFolder), eGeneration::kAutoSave));
-        EXPECT_EQ(other.GetFailure(), cProject::eFailure::kNewerAutoSave);
+        EXPECT_EQ(other.GetFailure(), cProject::eFailure::kUnmetAutoSave) << "there since it opened the folder";
+        EXPECT_STREQ(other.GetErrorText().CStr(), "'Song' holds an auto-saved version this window did not open.");
         EXPECT_EQ(ReadText(InFolder("AutoSave.manifest")), manifest) << "another run's auto-save replaced unasked";
         other.ReplaceFoundAutoSave();
         ASSERT_TRUE(other.Save(cGenString(kFolder), eGeneration::kAutoSave)) << other.GetErrorText().CStr();

@@ -84,7 +84,8 @@ protected:
             return true;
         // Each save stands for a run of its own, which replaces the auto-save
         // an earlier one left as a user who chose "Replace It".
-        if (project->GetFailure() != cProject::eFailure::kNewerAutoSave)
+        const cProject::eFailure failure = project->GetFailure();
+        if (failure != cProject::eFailure::kNewerAutoSave && failure != cProject::eFailure::kUnmetAutoSave)
             return false;
         project->ReplaceFoundAutoSave();
         return project->Save(cGenString(kProject), Generation(autoSave));

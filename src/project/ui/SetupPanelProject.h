@@ -4,6 +4,7 @@
 
 #include "base/GenString.h"
 #include "base/SaveGeneration.h"
+#include "project/ProjectLock.h"
 #include "ui/SetupPanel.h"
 #include "ui/WidgetProgress.h"
 
@@ -59,6 +60,8 @@ public:
         kPendingLoadAskedToSave = 5,
         kPendingLoad = 6,
         kPendingEmail = 7,
+        // The chosen project's auto-save is offered before it loads.
+        kPendingLoadOffered = 8,
     };
 
     static constexpr int32_t kTransposeRange = 11;
@@ -174,6 +177,10 @@ private:
     void ShowLoadBrowser(cProject* project);
     void CreateNewProject(cProject* project, const cGenString& path);
     void ResetToUntitled(cProject* project);
+    void OpenChosen(cProject* project, const cGenString& path, eGeneration generation, const cGenString& autoSave);
+    bool RefuseIfElsewhere(const cGenString& path);
+    bool OfferAutoSaveFirst(const cGenString& path);
+    void AnswerAutoSaveOffer(cProject* project, int32_t index);
     void StartLoadJob(cProject* project, const cGenString& path, eGeneration generation, const cGenString& autoSave);
     void StartSaveJob(cProject* project, const cGenString& path);
     void StartExportJob(cProject* project, const cGenString& path);
@@ -194,6 +201,12 @@ private:
 
     cFileBrowserHost* mHost;
     int32_t mPendingAction = kPendingNone;
+    // The folder chosen to load, held for this run from the choice to the end
+    // of its load, which holds it for the project from then on; and the
+    // auto-save offered of it, the one a take reads and a decline marks.
+    cProjectLock mChosenLock;
+    cGenStringFixed<260> mChosenPath;
+    cGenStringFixed<40> mOfferedAutoSave;
     cWidgetButton* mButtons[kButtonCount] = {};
     cWidgetSpinButton* mTranspose = nullptr;
     cGenStringFixed<32> mSampleText;

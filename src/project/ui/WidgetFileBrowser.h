@@ -230,6 +230,7 @@ private:
     void AskRename();
     void DeleteSelected();
     void TellAutoSaveReplaced(const char* name);
+    void TellOpenElsewhere(const char* name);
     intptr_t OnAlertButton(int32_t button, cWidget* alert);
     void ShowAlert(int32_t style, const char* title, const char* first, const char* second, bool answered);
     void ShowOpenFolder();
