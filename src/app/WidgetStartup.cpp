@@ -1,6 +1,7 @@
 #include "app/WidgetStartup.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/MainUI.h"
@@ -13,6 +14,7 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/JobQueue.h"
+#include "base/RecoveryFiles.h"
 #include "base/RootPaths.h"
 #include "base/StatusNotice.h"
 #include "base/Thread.h"
@@ -84,14 +86,18 @@ bool IsIdle(JobQueue::cJob* job)
 
 void RememberRecent(const char* path) { cMainUI::GetInstance()->SetRecentProject(path); }
 
-// A project folder holding anything at all. A new project's folder stays
-// empty until its first save: one left so by a program that was killed held
-// nothing to lose.
+// A project folder holding anything of the user's. A new project's folder
+// stays empty until its first save: one left so by a program that was
+// killed held nothing to lose, nor does one that holds only the program's
+// own files (the lock this start took to read it).
 bool ProjectFolderHoldsFiles(const cGenString& folder)
 {
     File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
-    uint32_t bytes = 0, files = 0;
-    return documents && documents->GetTotalSize(folder, &bytes, &files) && files > 0;
+    std::unique_ptr<File::cFileSystem::cFileIterator> entries(documents ? documents->NewIterator(folder) : nullptr);
+    for (bool found = entries && entries->First(); found; found = entries->Next())
+        if (!IsRecoveryFileName(entries->GetName()))
+            return true;
+    return false;
 }
 } // namespace
 

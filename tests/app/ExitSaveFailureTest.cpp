@@ -17,6 +17,7 @@
 #include "base/FileTestFolder.h"
 #include "base/JobQueue.h"
 #include "base/ProjectModified.h"
+#include "base/RecoveryFiles.h"
 #include "midi/MIDIManager.h"
 #include "platform/GlobalSettingValues.h"
 #include "project/Project.h"
@@ -51,12 +52,13 @@ enum eAnswer
 
 using tFiles = std::map<std::string, std::string>;
 
+// The files of the folder, but the lock of the run that has it open.
 tFiles FolderContents(const std::string& folder)
 {
     tFiles contents;
     std::error_code missing;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, missing))
-        if (entry.is_regular_file())
+        if (entry.is_regular_file() && entry.path().filename() != kProjectLockName)
         {
             std::ifstream in(entry.path(), std::ios::binary);
             contents[entry.path().lexically_relative(folder).string()] =

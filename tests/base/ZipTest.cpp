@@ -132,7 +132,8 @@ TEST_F(ZipTest, AFolderRoundTripsWithItsDates)
 }
 
 // The program's own recovery files (an auto-save's, its manifest and
-// decline mark, a commit's journal, temporaries) belong to the machine that
+// decline mark, the lock of a project open in a run, a commit's journal,
+// temporaries) belong to the machine that
 // wrote them: a folder packed leaves them out, and an archive that carries
 // them (made by hand, or zipped carelessly) does not bring them in.
 TEST_F(ZipTest, TheProgramsRecoveryFilesNeitherGoIntoNorComeOutOfAnArchive)
@@ -144,6 +145,7 @@ TEST_F(ZipTest, TheProgramsRecoveryFilesNeitherGoIntoNorComeOutOfAnArchive)
                                                "Kest.bnk.AS",
                                                "AutoSave.manifest",
                                                "AutoSave.declined",
+                                               ".quil-open.lock",
                                                "Commit.journal",
                                                ".Package.prj.quil-ab12cd34.tmp",
                                                ".quil-temporary",
