@@ -20,6 +20,7 @@
 #include "app/GlobalSettings.h"
 #include "app/WidgetStatusBar.h"
 #include "base/RecoveryFiles.h"
+#include "base/StatusNotice.h"
 #include "project/ui/SetupPanelProject.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetButton.h"
@@ -188,6 +189,25 @@ TEST(AutoSaveOfferTest, WorkRecoveredOrDeclinedAtAStartStaysWholeOverTheNextTwoS
             for (const char* name : kAutoSaveFiles)
                 EXPECT_FALSE(std::filesystem::exists(InProject(name))) << name << " outlived the save it stands for";
         }
+    }
+}
+
+// A close says on the error output that it saves the project's changes
+// first only when it writes them: a project taken from its auto-save and
+// left as it was writes nothing, and says nothing of saving.
+TEST(AutoSaveOfferTest, ACloseSaysItSavesTheChangesOnlyWhenItWritesThem)
+{
+    SaveAndAutoSaveK();
+    for (const eThen then : {eThen::kNothing, eThen::kEdit})
+    {
+        SCOPED_TRACE(then == eThen::kEdit ? "edited" : "left as it was");
+        testing::internal::CaptureStderr();
+        const cOpened opened = Start(eAnswer::kAutoSave, then, kAutoAgain);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(opened.offered);
+        EXPECT_EQ(said.find("closing: the changes to project 'K' are saved first") != std::string::npos,
+                  then == eThen::kEdit)
+            << said;
     }
 }
 
@@ -666,6 +686,47 @@ TEST(AutoSaveOfferInstancesTest, ACloseReplacesAnotherRunsAutoSaveOnlyWhenTheUse
             EXPECT_EQ(advice, "Replace it with these changes, or close with Don't Save.");
         }
         ExpectTheNextTwoStartsOffer(row.offered);
+    }
+}
+// Where no lock keeps a second window from K, one window's Save meets the
+// auto-save the other window's close kept: it keeps that auto-save and says
+// so, rather than take it away unseen. Made over the save the other window
+// read, it is not offered as a more recent version at the next start, which
+// says it was made from another save and opens this window's save; the
+// start after opens it without a word.
+TEST(AutoSaveOfferInstancesTest, WhereNoLockGuardsAProjectASaveKeepsAnotherRunsAutoSaveAndSaysSo)
+{
+    const cUnseenProjectLocks unseen;
+    ASSERT_NO_FATAL_FAILURE(SaveK());
+    cOtherRun other = StartOtherRun(false, "", true);
+    std::string told;
+    RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertOK : kAlertNo; },
+              [&] {
+                  TellToClose(other, true);
+                  WaitUntilEnded(other);
+                  Change(kAutoAgain);
+                  cProject* project = CurrentProject();
+                  EXPECT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave))
+                      << project->GetErrorText().CStr();
+                  cGenStringFixed<512> notice;
+                  while (TakeStatusNotice(notice))
+                      told = notice.CStr();
+              }});
+    WaitUntilEnded(other);
+    EXPECT_EQ(told, "Saved: the auto-saved version of 'K' that this window did not open was kept");
+    EXPECT_TRUE(std::filesystem::exists(InProject("Package.prj.as"))) << "the other window's work taken away";
+    for (const bool first : {true, false})
+    {
+        SCOPED_TRACE(first ? "the next start" : "the start after");
+        std::string instead;
+        const cOpened next = RunStart({[&](cWidgetAlert& alert) {
+                                           instead = AlertText(alert);
+                                           return IsOffer(alert) ? kAlertOK : kAlertNo;
+                                       },
+                                       nullptr});
+        EXPECT_FALSE(next.offered);
+        EXPECT_EQ(instead.rfind("The auto-saved version was made from another save:", 0) == 0, first) << instead;
+        ExpectOpened(next, kAutoAgain);
     }
 }
 } // namespace AutoSaveOffer

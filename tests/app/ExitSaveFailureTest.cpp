@@ -446,5 +446,10 @@ TEST(ExitSaveFailureTest, AHeldCloseSaysItsCauseAndAdvisesFreeingSpaceOnlyForAFu
     EXPECT_EQ(title.rfind("Failed to Save Project '", 0), 0u) << title;
     EXPECT_EQ(reason, "Couldn't finish the auto-save: 'AutoSave.manifest' is a folder.");
     EXPECT_EQ(advice, "Retry, or close with Don't Save.");
+    EXPECT_NE(said.find("before closing: Couldn't finish the auto-save: 'AutoSave.manifest' is a folder. The close "
+                        "waits for the answer to \"" +
+                        title + "\".\n"),
+              std::string::npos)
+        << said;
     EXPECT_FALSE(std::filesystem::exists(folder + "/Package.prj.as")) << "an auto-save without its list of files";
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ProjectFixture.h"
+#include "RecordingHost.h"
 #include "audio/Transport.h"
 #include "base/CommitGroup.h"
 #include "project/AutoSave.h"
@@ -383,6 +384,51 @@ TEST_F(cAutoSaveTest, TakingAnAutoSaveReadsExactlyTheFilesItsManifestNames)
     EXPECT_FALSE(Load(true, taken));
     EXPECT_NE(kest->loadedBank, kVersions[kLastSave].bank) << "the last save's bank read in the auto-save's place";
     ExpectLastSaveLoadsWhole();
+}
+
+// A host that, as the load's status line reads the step named, puts another
+// auto-save in place of the one being read: its manifest, with an identity
+// of its own, as another run's auto-save of the folder writes it.
+class cReplacingHost : public cRecordingHost
+{
+public:
+    void SetStatusText(const char* text) override
+    {
+        cRecordingHost::SetStatusText(text);
+        if (step != text)
+            return;
+        const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
+        const size_t identity = manifest.find("id\t") + 3;
+        WriteText(InFolder("AutoSave.manifest"),
+                  manifest.substr(0, identity) + "0123456789abcdef" + manifest.substr(manifest.find('\n', identity)));
+    }
+
+    std::string step;
+};
+
+// Another run's auto-save put in place while "Auto Save" reads the one
+// offered, at any step of the read: the take fails whole, saying another run
+// auto-saved the project meanwhile, and the project is not taken for any
+// auto-save of the folder.
+TEST_F(cAutoSaveTest, AnotherAutoSavePutInPlaceWhileOneIsTakenFailsTheTake)
+{
+    SaveBoth();
+    const std::string offered = Identity();
+    const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
+    for (const char* step : {"Loading sound banks", "Loading project", "Loading song"})
+    {
+        SCOPED_TRACE(step);
+        WriteText(InFolder("AutoSave.manifest"), manifest);
+        cProject taken;
+        {
+            cReplacingHost replacing;
+            replacing.step = step;
+            EXPECT_FALSE(Load(true, taken, offered.c_str()));
+        }
+        EXPECT_EQ(taken.GetFailure(), cProject::eFailure::kNewerAutoSave);
+        EXPECT_STREQ(taken.GetErrorText().CStr(), "Another run of Quilwright auto-saved 'Song' meanwhile.");
+        EXPECT_FALSE(taken.IsModified()) << "taken for an auto-save it did not read whole";
+    }
 }
 } // namespace
 } // namespace ProjectTest

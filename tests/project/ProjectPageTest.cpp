@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "ProjectPageFixture.h"
 #include "audio/Sample.h"
 #include "audio/Transport.h"
+#include "base/RecoveryFiles.h"
 #include "sequencer/Sequencer.h"
 #include "sequencer/MIDIFileBytes.h"
 #include "ui/WidgetSpinButton.h"
@@ -323,6 +327,29 @@ TEST_F(ProjectPageTest, AProjectWhoseBankDoesNotLoadLoadsAndSaysWhy)
     ExpectLoadedWithAWarning("Sound Bank Not Loaded",
                              {"Couldn't load the sound bank 'Kest.bnk':", "Kest bank file is not the expected size."});
     kest->loadError = nullptr;
+}
+
+// A project another window has open is that window's: the page opens
+// nothing of it, says so, and keeps the project it had open, still active.
+TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneStays)
+{
+    SaveSong();
+    WriteText(Native("User/Projects/Held.prj/Package.prj"), "another window's project");
+    const std::string lock = Native(std::string("User/Projects/Held.prj/") + kProjectLockName);
+    const int held = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    TapPage(Page::kButtonLoad);
+    SelectRow("Held.prj");
+    browser->Accept();
+    Frame();
+    ASSERT_TRUE(host.alert->IsShown());
+    EXPECT_EQ(Title(), "Project 'Held' Did Not Open");
+    EXPECT_EQ(AlertLines(), "'Held' is open in another Quilwright window. / Close it there first, or open another "
+                            "project.");
+    EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
+    EXPECT_TRUE(project->IsActive());
+    EXPECT_EQ(ReadText(Native("User/Projects/Held.prj/Package.prj")), "another window's project");
+    ::close(held);
 }
 
 // A project whose last save has its song cut short opens the save before
