@@ -688,45 +688,59 @@ TEST(AutoSaveOfferInstancesTest, ACloseReplacesAnotherRunsAutoSaveOnlyWhenTheUse
         ExpectTheNextTwoStartsOffer(row.offered);
     }
 }
-// Where no lock keeps a second window from K, one window's Save meets the
-// auto-save the other window's close kept: it keeps that auto-save and says
-// so, rather than take it away unseen. Made over the save the other window
-// read, it is not offered as a more recent version at the next start, which
-// says it was made from another save and opens this window's save; the
-// start after opens it without a word.
-TEST(AutoSaveOfferInstancesTest, WhereNoLockGuardsAProjectASaveKeepsAnotherRunsAutoSaveAndSaysSo)
+// Where no lock keeps a second window from K, the two windows' Save and
+// close meet in either order. A Save that meets the auto-save the other
+// window's close kept keeps it and says so, rather than take it away
+// unseen; a close after the other window's Save makes its auto-save over
+// the save it read, not over the one it never saw. Either way the next
+// start does not offer that auto-save as a more recent version: it says it
+// was made from another save and opens the last save; the start after opens
+// it without a word.
+TEST(AutoSaveOfferInstancesTest, WhereNoLockGuardsAProjectASaveAndAnotherWindowsCloseNeverHideEachOther)
 {
     const cUnseenProjectLocks unseen;
-    ASSERT_NO_FATAL_FAILURE(SaveK());
-    cOtherRun other = StartOtherRun(false, "", true);
-    std::string told;
-    RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertOK : kAlertNo; },
-              [&] {
-                  TellToClose(other, true);
-                  WaitUntilEnded(other);
-                  Change(kAutoAgain);
-                  cProject* project = CurrentProject();
-                  EXPECT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave))
-                      << project->GetErrorText().CStr();
-                  cGenStringFixed<512> notice;
-                  while (TakeStatusNotice(notice))
-                      told = notice.CStr();
-              }});
-    WaitUntilEnded(other);
-    EXPECT_EQ(told, "Saved: the auto-saved version of 'K' that this window did not open was kept");
-    EXPECT_TRUE(std::filesystem::exists(InProject("Package.prj.as"))) << "the other window's work taken away";
-    for (const bool first : {true, false})
+    for (const bool saveFirst : {false, true})
     {
-        SCOPED_TRACE(first ? "the next start" : "the start after");
-        std::string instead;
-        const cOpened next = RunStart({[&](cWidgetAlert& alert) {
-                                           instead = AlertText(alert);
-                                           return IsOffer(alert) ? kAlertOK : kAlertNo;
-                                       },
-                                       nullptr});
-        EXPECT_FALSE(next.offered);
-        EXPECT_EQ(instead.rfind("The auto-saved version was made from another save:", 0) == 0, first) << instead;
-        ExpectOpened(next, kAutoAgain);
+        SCOPED_TRACE(saveFirst ? "this window saves, then the other closes" : "the other closes, then this saves");
+        ASSERT_NO_FATAL_FAILURE(SaveK());
+        cOtherRun other = StartOtherRun(false, "", true);
+        std::string told;
+        RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertOK : kAlertNo; },
+                  [&] {
+                      if (!saveFirst)
+                      {
+                          TellToClose(other, true);
+                          WaitUntilEnded(other);
+                      }
+                      Change(kAutoAgain);
+                      cProject* project = CurrentProject();
+                      EXPECT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave))
+                          << project->GetErrorText().CStr();
+                      cGenStringFixed<512> notice;
+                      while (TakeStatusNotice(notice))
+                          told = notice.CStr();
+                      if (saveFirst)
+                      {
+                          TellToClose(other, true);
+                          WaitUntilEnded(other);
+                      }
+                  }});
+        WaitUntilEnded(other);
+        EXPECT_EQ(told, saveFirst ? "" : "Saved: the auto-saved version of 'K' that this window did not open was kept");
+        EXPECT_TRUE(std::filesystem::exists(InProject("Package.prj.as"))) << "the other window's work taken away";
+        for (const bool first : {true, false})
+        {
+            SCOPED_TRACE(first ? "the next start" : "the start after");
+            std::string instead;
+            const cOpened next = RunStart({[&](cWidgetAlert& alert) {
+                                               instead = AlertText(alert);
+                                               return IsOffer(alert) ? kAlertOK : kAlertNo;
+                                           },
+                                           nullptr});
+            EXPECT_FALSE(next.offered) << "offered over a save it was not made from";
+            EXPECT_EQ(instead.rfind("The auto-saved version was made from another save:", 0) == 0, first) << instead;
+            ExpectOpened(next, kAutoAgain);
+        }
     }
 }
 } // namespace AutoSaveOffer
