@@ -8,6 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "ProgramStarts.h"
+#include "support/ManualPage.h"
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
 #include "audio/Transport.h"
@@ -143,6 +144,20 @@ tFiles LastSaveFiles()
     return files;
 }
 
+// The help page tells the alert as the screen shows it: its title and
+// lines as it quotes them, and the button that keeps what opened.
+void ExpectTheManualQuotes(const cStart& start)
+{
+    const cManualPage page("QuilWeb00-Home.html");
+    ASSERT_TRUE(page.IsRead()) << "the generator wrote no help page";
+    const std::string sentence = page.SentenceWith(start.title);
+    std::vector<std::string> texts = {start.title};
+    const size_t split = start.told.find(": ");
+    texts.push_back(start.told.substr(0, split + 1));
+    texts.push_back(start.told.substr(split + 2));
+    EXPECT_EQ(cManualPage::Quotes(sentence), texts) << sentence;
+}
+
 // Each document of the last save cut short in turn (a copy cut off, a sync
 // conflict, a failing card). The first start opens the save before whole,
 // never beside the last save's other documents, and says in the user's
@@ -172,6 +187,8 @@ TEST(DamagedSaveStartTest, ALastSaveDamagedCountsAsChangedSoSaveOrACloseKeepsWha
                                   " damaged, so the save before opened: the last save's changes are lost. Save keeps "
                                   "this version.");
         EXPECT_TRUE(first.fits) << "a line of the alert is cut short";
+        if (std::string(document) == "Package.sng")
+            ExpectTheManualQuotes(first);
         EXPECT_TRUE(first.modified) << "Save is not lit for what opened in the last save's place";
         EXPECT_TRUE(LastSaveFiles() == damaged) << "a start or its close changed the last save";
         EXPECT_TRUE(std::filesystem::exists(InProject("Package.prj.as"))) << "the close did not keep what opened";

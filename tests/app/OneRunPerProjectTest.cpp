@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "OtherRun.h"
+#include "support/ManualPage.h"
 #include "app/MainUI.h"
 #include "app/SetupUI.h"
 #include "app/WidgetMainMenu.h"
@@ -31,6 +33,29 @@ using namespace OtherRun;
 constexpr const char* kWaitingForTheOtherWindow = "Waiting for the other Quilwright window to finish with 'K'";
 
 bool IsWaiting() { return StatusText().rfind("Waiting for ", 0) == 0; }
+
+// The help page's words for what the screen says of project K, for its
+// example project "My Song".
+std::string AsTheManualSaysIt(std::string text)
+{
+    for (size_t at; (at = text.find("'K'")) != std::string::npos;)
+        text.replace(at, 3, "'My Song'");
+    return text;
+}
+
+// The help page's sentence that holds the phrase quotes the screen's texts
+// as they are and names its buttons.
+void ExpectTheManualQuotes(const std::string& phrase, const std::vector<std::string>& texts,
+                           const std::vector<std::string>& buttons)
+{
+    const cManualPage page("QuilWeb00-Home.html");
+    ASSERT_TRUE(page.IsRead()) << "the generator wrote no help page";
+    const std::string sentence = page.SentenceWith(phrase);
+    EXPECT_EQ(cManualPage::Quotes(sentence), texts) << sentence;
+    const std::vector<std::string> named = cManualPage::Emphasised(sentence);
+    for (const std::string& button : buttons)
+        EXPECT_NE(std::find(named.begin(), named.end(), button), named.end()) << button << ": " << sentence;
+}
 
 // What the bar said once the start had settled, shown or still to show.
 std::string Told()
@@ -132,17 +157,23 @@ TEST(OneRunPerProjectTest, ASecondWindowWaitsForTheProjectTheFirstHasOpenOverThe
         SCOPED_TRACE(goElsewhere ? "the user goes to the project page" : "the first window closes");
         ASSERT_NO_FATAL_FAILURE(SaveK());
         cOtherRun first = StartOtherRun(false);
-        std::string waited, told;
+        std::string waited, told, refused, cancel;
         int32_t page = -1;
         const cOpened second = RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertOK : kAlertNo; },
                                          [&] {
                                              told = Told();
                                              page = cMainUI::GetInstance()->GetMainMenu()->GetPageType();
+                                             if (!goElsewhere)
+                                                 return;
+                                             cProject probe;
+                                             EXPECT_EQ(probe.Load(cGenString(kProject)), eLoadResult::kFailed);
+                                             refused = probe.GetErrorText().CStr();
                                          },
                                          [&](cWidgetProgress& overlay) {
                                              if (!waited.empty() || !IsWaiting())
                                                  return;
                                              waited = StatusText();
+                                             cancel = overlay.GetButton()->GetName();
                                              if (goElsewhere)
                                                  ClickWidget(overlay.GetButton());
                                              else
@@ -152,12 +183,15 @@ TEST(OneRunPerProjectTest, ASecondWindowWaitsForTheProjectTheFirstHasOpenOverThe
                                              }
                                          }});
         EXPECT_EQ(waited, kWaitingForTheOtherWindow);
+        ExpectTheManualQuotes("Waiting for the other Quilwright window", {AsTheManualSaysIt(waited)}, {cancel});
         if (goElsewhere)
         {
             EXPECT_NE(second.path, kProject);
             EXPECT_FALSE(second.offered);
             EXPECT_EQ(told, "'K' did not open: it is open in another Quilwright window");
             EXPECT_EQ(page, cWidgetMainMenu::kPageManage);
+            EXPECT_EQ(refused, "'K' is open in another Quilwright window.");
+            ExpectTheManualQuotes("' is open in another Quilwright window.", {AsTheManualSaysIt(refused)}, {"Load"});
             TellToClose(first, true);
             WaitUntilEnded(first);
         }
@@ -182,9 +216,11 @@ TEST(OneRunPerProjectTest, ARestartDuringASlowCloseWaitsForItAndOffersWhatItKept
     TellToClose(closing, true);
     WaitUntilHeld(closing);
     std::string waited;
-    std::vector<std::string> asked;
+    std::vector<std::string> asked, offer;
     const cOpened restart = RunStart({[&](cWidgetAlert& alert) {
                                           asked.push_back(alert.GetName());
+                                          if (IsOffer(alert))
+                                              offer = {alert.firstLine.CStr(), alert.secondLine.CStr()};
                                           return IsOffer(alert) ? kAlertOK : kAlertNo;
                                       },
                                       nullptr,
@@ -201,6 +237,8 @@ TEST(OneRunPerProjectTest, ARestartDuringASlowCloseWaitsForItAndOffersWhatItKept
     EXPECT_EQ(asked, std::vector<std::string>{"Autosaved Project 'K'"});
     EXPECT_TRUE(restart.offered);
     ExpectOpened(restart, kAuto);
+    ExpectTheManualQuotes("Quilwright automatically saved a more recent version.", offer,
+                          {"Auto Save", "My Last Save"});
     ExpectTheNextTwoStartsOffer(kAuto);
 }
 
