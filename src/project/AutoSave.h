@@ -8,19 +8,19 @@
 
 // A project's auto-save: what the close keeps of a changed project that was
 // saved before, beside its last save and never over it, until the user
-// takes it, declines it, deletes it or saves. This class is all of it; the
-// writers know nothing of it: the project's save opens an auto-save's
-// commit group, which puts each document under its name plus ".as"
-// (src/base/CommitGroup.h).
+// takes it, declines it, deletes it or saves. This class is all of its
+// decisions, its manifest's format is AutoSaveManifest.h's, and the writers
+// know nothing of it: the project's save opens an auto-save's commit group,
+// which puts each document under its name plus ".as" (src/base/CommitGroup.h).
 //
 // Its files: each document of the save ("Package.prj", "Package.sng", the
 // synthesizer's "Kest.bnk") under its name plus ".as", and
 // "AutoSave.manifest", which names each of them with its size and checksum,
 // gives the auto-save an identity of its own, and names the last save it was
-// made over: each document of it, with its size and checksum as found then.
-// One commit (src/base/CommitGroup.h) puts them all in place, the manifest
-// last, and takes along any ".as" of an earlier auto-save it did not write;
-// a commit cut short is finished before anything looks at them.
+// made over: each document of it as the run that wrote the auto-save read or
+// last wrote it. One commit puts them all in place, the manifest last, and
+// takes along any ".as" of an earlier auto-save it did not write; a commit
+// cut short is finished before anything looks at them.
 //
 // Will the next start offer it, and what does it load? After finishing any
 // save of the folder cut short, the start offers the auto-save when the
@@ -35,13 +35,19 @@
 // offered it, on "Package.prj.as", and its files are checked as they are
 // read (a document it has no file of, the bank then, is read as last saved).
 //
-// Two runs may share the folder (a restart during a close, a second
-// window), so every act on an auto-save names the one it means by its
-// identity and does nothing to another: a take reads only that one, a
-// decline marks only that one, and a close replaces only the one its run
-// read (Save in src/project/ProjectStorage.cpp). A normal save removes every
-// file of it in its own commit; so does the file browser's delete of its
-// "(autosave)" row. No archive brings one in or carries one out
+// A run acts only on an auto-save it met. A project is open in one run at a
+// time (src/project/ProjectLock.h), and every load of a folder that holds an
+// auto-save meets it: the start and the project page alike offer it before
+// the last save opens, so the user takes it or declines it. The project
+// remembers the one its run read, wrote or declined; a close replaces that
+// one only, a normal save removes that one only (another stays, and the
+// save says so), and a close that meets another asks, saying whether it was
+// there when the run opened the folder or another run wrote it since.
+// Where the file system gives no lock, two runs may still meet in the
+// folder: every act then names the auto-save it means by its identity and
+// does nothing to another, a compare-and-swap (a take reads only that one,
+// a decline marks only that one, a delete of the file browser's "(autosave)"
+// row deletes only that one). No archive brings one in or carries one out
 // (IsRecoveryFileName).
 //
 // Folders are paths in the "Doc" mount. Find runs on the main thread at

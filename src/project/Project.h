@@ -70,18 +70,22 @@ public:
     // user asked for a new project).
     void NewDefault(const cGenString& path, int32_t fresh);
     // Loads a project folder: the packages' banks, "Package.prj" and the
-    // song, all of the last save, or of the save before (the ".bak" files)
-    // for the generation kLoadBackup. Where a document of that save does not
-    // read, the other save is opened if it reads whole, else each document
-    // from the first save that reads it; either way the load warning says
-    // so (SaveReading.h). The generation kLoadAutoSave takes the folder's
-    // auto-save whole or not at all (AutoSave.h), the one named by autoSave
-    // or, named by none, the one there, and the project then counts as
-    // modified. A save of the folder that was cut short is finished first.
-    // On failure the error text says why. A bank that does not load fails
-    // nothing: the project loads without it and the load warning says why.
-    // Run by a job that is asked to stop (a close), it stops between its
-    // steps, leaves the record unloaded and says it was stopped.
+    // song, all of the last save, or of the save before (the ".bak" files).
+    // Where a document of that save does not read, the other save is opened
+    // if it reads whole, else each document from the first save that reads
+    // it; either way the load warning says so (SaveReading.h), and what
+    // opened in the last save's place counts as changed. A document a newer
+    // version wrote fails the load: nothing opens. The auto-save generation
+    // takes the folder's auto-save whole or not at all (AutoSave.h), the one
+    // named by autoSave or, named by none, the one there, and the project
+    // then counts as modified. The folder is taken for this run before
+    // anything is read (ProjectLock.h): one another run has open fails the
+    // load (eFailure::kOpenElsewhere), the record as it was. A save of the
+    // folder that was cut short is finished first. On failure the error text
+    // says why. A bank that does not load fails nothing: the project loads
+    // without it and the load warning says why. Run by a job that is asked
+    // to stop (a close), it stops between its steps, leaves the record
+    // unloaded and says it was stopped.
     eLoadResult Load(const cGenString& folder, eGeneration generation = eGeneration::kLastSave,
                      const cGenString& autoSave = cGenString());
     // Ends a load that was asked to stop, as Load does, also one stopped
@@ -90,15 +94,19 @@ public:
     // project for the project. Always false.
     bool StopLoad();
     // Writes the project into its own folder or a new one (then copying its
-    // samples along); an auto-save writes the same documents in an auto-save's
-    // commit group, which puts each under its name plus ".as" (CommitGroup.h),
-    // and its manifest (AutoSave.h), leaving the last save as it was; a
-    // normal save removes the auto-save. An auto-save replaces
-    // only the folder's auto-save this run read, wrote or chose the last save
-    // over, or none: another is left as it is (eFailure::kNewerAutoSave).
-    // The folder's files are replaced together or not at all. True only when
-    // every file was written; otherwise the error text says what was not, the
-    // folder's files stay as they were and the project stays modified.
+    // samples along), the last save or an auto-save: an auto-save writes the
+    // same documents in an auto-save's commit group, which puts each under
+    // its name plus ".as" (CommitGroup.h), and its manifest (AutoSave.h),
+    // made over the last save this run met, leaving the last save as it was.
+    // Both replace only the folder's auto-save this run read, wrote or chose
+    // the last save over: a normal save keeps another and says so, an
+    // auto-save leaves it as it is and fails (eFailure::kNewerAutoSave, or
+    // kUnmetAutoSave for one there since this run opened the folder). A
+    // folder another run has open is not written (kOpenElsewhere); one saved
+    // into becomes this run's. The folder's files are replaced together or
+    // not at all. True only when every file was written; otherwise the error
+    // text says what was not, the folder's files stay as they were and the
+    // project stays modified.
     bool Save(const cGenString& folder, eGeneration generation);
     // A self-contained copy in a new folder: every sample gathered into it,
     // paths stored relative to it. The project's own path, name and modified
