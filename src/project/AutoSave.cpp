@@ -45,19 +45,6 @@ tPath InFolder(const cGenString& folder, const char* name, const char* suffix = 
     return path;
 }
 
-bool NativeFolder(const cGenString& folder, std::string& native)
-{
-    File::cFileSystem* documents = Documents();
-    tPath path;
-    if (!documents)
-        return false;
-    path.Assign(*documents->GetRootPath());
-    if (!PathAppend(path, folder))
-        return false;
-    native = path.CStr();
-    return true;
-}
-
 bool Exists(const cGenString& folder, const char* name, const char* suffix = "")
 {
     File::cFileSystem* documents = Documents();
@@ -173,7 +160,7 @@ template <class tChange>
 bool CommitAlone(const cGenString& folder, tChange&& change)
 {
     std::string native;
-    if (!NativeFolder(folder, native))
+    if (!NativeProjectPath(folder, native))
         return false;
     cCommitGroup group(native.c_str());
     const eInterruptedCommit earlier = FinishInterruptedCommit(native.c_str()).state;
@@ -222,7 +209,7 @@ cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
 {
     sFound result;
     std::string native;
-    if (!NativeFolder(folder, native))
+    if (!NativeProjectPath(folder, native))
         return result;
     // What a save cut short leaves is only half there: it is finished, as
     // the load would finish it, before anything is decided.
@@ -261,7 +248,7 @@ bool cAutoSave::IsThere(const cGenString& folder) { return Exists(folder, kProje
 cAutoSave::tIdentity cAutoSave::IdentityOf(const cGenString& folder)
 {
     std::string native;
-    if (!IsThere(folder) || !NativeFolder(folder, native))
+    if (!IsThere(folder) || !NativeProjectPath(folder, native))
         return {};
     cAutoSaveManifest manifest;
     if (manifest.Read(native) && !manifest.identity.empty())
@@ -273,7 +260,7 @@ tAutoSaveEntries cAutoSave::DescribeLastSave(const cGenString& folder, const std
 {
     tAutoSaveEntries lastSave;
     std::string native;
-    if (!NativeFolder(folder, native))
+    if (!NativeProjectPath(folder, native))
         return lastSave;
     for (const std::string& name : documents)
     {
@@ -289,13 +276,14 @@ cAutoSave::tIdentity cAutoSave::DeclinedOf(const cGenString& folder)
 {
     std::string native;
     const tIdentity identity = IdentityOf(folder);
-    return !identity.IsEmpty() && NativeFolder(folder, native) && IsDeclined(native, identity) ? identity : tIdentity();
+    return !identity.IsEmpty() && NativeProjectPath(folder, native) && IsDeclined(native, identity) ? identity
+                                                                                                    : tIdentity();
 }
 
 bool cAutoSave::CheckWhole(const cGenString& folder, cGenString& problem)
 {
     std::string native;
-    if (!NativeFolder(folder, native))
+    if (!NativeProjectPath(folder, native))
         return false;
     // An earlier version's: its files are checked as they are read.
     if (!Exists(folder, kAutoSaveManifestName))
@@ -344,7 +332,7 @@ bool cAutoSave::Seal(const cGenString& folder, const tAutoSaveEntries& lastSave,
     std::string native;
     cAutoSaveManifest manifest;
     problem.AssignCStr("Couldn't finish the auto-save.");
-    if (!group || !documents || !NativeFolder(folder, native) || group->GetFolder() != native ||
+    if (!group || !documents || !NativeProjectPath(folder, native) || group->GetFolder() != native ||
         !DescribeGathered(*group, lastSave, manifest))
         return false;
     // One generation: the backups its commit keeps, and the files of an

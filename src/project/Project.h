@@ -221,13 +221,8 @@ private:
     bool TookAutoSave();
     bool KnowDeclinedAutoSave();
     bool FinishInterruptedSave(const cGenString& folder);
-    // The refusal when another save of the folder holds it.
-    void SetSaveAtWorkText(const cGenString& folder);
-    // The refusal when the folder's auto-save is another run's.
-    void SetNewerAutoSaveText(const cGenString& folder);
-    // The refusal when it was there, unopened, since this run opened the
-    // folder.
-    void SetUnmetAutoSaveText(const cGenString& folder);
+    // The refusal of a load or a save, its text's "%s" the project's name.
+    void Refuse(eFailure failure, const char* format, const cGenString& folder);
     bool IsAutoSaveOurs(const cGenString& folder);
     bool RemoveMetAutoSave(const cGenString& folder);
     void SavedOver(const cGenString& folder, bool keptAnother);
@@ -237,8 +232,6 @@ private:
     // project holds it already; false, with the refusal's text, when another
     // run has it open.
     bool TakeFolder(const cGenString& folder, cProjectLock& lock);
-    // The refusal when another run has the folder open.
-    void SetOpenElsewhereText(const cGenString& folder);
     void Saved(const cGenString& sealed);
     File::cFileSystem* BeginWriting(const cGenString& folder);
     bool WriteSong(const cGenString& folder, const char* failure, bool& ok);

@@ -52,14 +52,23 @@ void TellCompletedSave(const cGenString& folder)
     PostStatusNotice("Completed the interrupted save of '%s'", name.CStr());
 }
 
-bool IsProjectSaveAtWork(const cGenString& folder)
+bool NativeProjectPath(const cGenString& folder, std::string& native)
 {
     File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
-    cGenStringFixed<520> native;
+    cGenStringFixed<520> path;
     if (!documents)
         return false;
-    native.Assign(*documents->GetRootPath());
-    return PathAppend(native, folder) && IsCommitAtWork(native.CStr());
+    path.Assign(*documents->GetRootPath());
+    if (!PathAppend(path, folder))
+        return false;
+    native = path.CStr();
+    return true;
+}
+
+bool IsProjectSaveAtWork(const cGenString& folder)
+{
+    std::string native;
+    return NativeProjectPath(folder, native) && IsCommitAtWork(native.c_str());
 }
 
 bool MakeNewUntitledProjectPath(cGenString& path)

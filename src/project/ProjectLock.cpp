@@ -10,10 +10,8 @@
 #include <utility>
 
 #include "base/DiskFiles.h"
-#include "base/FileSystem.h"
-#include "base/FileSystemRegistry.h"
-#include "base/PathUtils.h"
 #include "base/RecoveryFiles.h"
+#include "project/ProjectFolders.h"
 
 namespace
 {
@@ -31,19 +29,6 @@ using eTaken = cProjectLock::eTaken;
 // may let go inside a take.
 std::recursive_mutex sHeldLock;
 std::map<tFolderKey, std::weak_ptr<cProjectLock::cHeld>> sHeld;
-
-bool NativeFolder(const cGenString& folder, std::string& native)
-{
-    File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
-    cGenStringFixed<520> path;
-    if (!documents)
-        return false;
-    path.Assign(*documents->GetRootPath());
-    if (!PathAppend(path, folder))
-        return false;
-    native = path.CStr();
-    return true;
-}
 
 bool KeyOf(const std::string& native, tFolderKey& key)
 {
@@ -179,7 +164,7 @@ cProjectLock::eTaken cProjectLock::Take(const cGenString& folder)
     std::lock_guard<std::recursive_mutex> guard(sHeldLock);
     std::string native;
     tFolderKey key;
-    if (!NativeFolder(folder, native) || !KeyOf(native, key))
+    if (!NativeProjectPath(folder, native) || !KeyOf(native, key))
     {
         Release();
         mFolder = folder.CStr();

@@ -41,6 +41,11 @@ constexpr const char* kProjectFile = cSaveReading::kProjectFile;
 constexpr const char* kSongFile = cSaveReading::kSongFile;
 constexpr const char* kMIDIFile = cSaveReading::kMIDIFile;
 constexpr const char* kBankNotLoadedTitle = "Sound Bank Not Loaded";
+// Why a load or a save of the folder was refused, the project named.
+constexpr const char* kSaveAtWorkText = "Another save of '%s' is at work at this moment: try again once it has ended.";
+constexpr const char* kOpenElsewhereText = "'%s' is open in another Quilwright window.";
+constexpr const char* kUnmetAutoSaveText = "'%s' holds an auto-saved version this window did not open.";
+constexpr const char* kNewerAutoSaveText = "Another run of Quilwright auto-saved '%s' meanwhile.";
 
 using tPath = cGenStringFixed<260>;
 
@@ -278,7 +283,7 @@ bool cProject::CheckAutoSaveToTake(const cGenString& autoSave)
     mAutoSave = cAutoSave::IdentityOf(mPath);
     if (!autoSave.IsEmpty() && std::strcmp(autoSave.CStr(), mAutoSave.CStr()) != 0)
     {
-        SetNewerAutoSaveText(mPath);
+        Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
         return false;
     }
     return cAutoSave::CheckWhole(mPath, mErrorText);
@@ -292,7 +297,7 @@ bool cProject::TookAutoSave()
 {
     if (!cAutoSave::IsStillThere(mPath, mAutoSave))
     {
-        SetNewerAutoSaveText(mPath);
+        Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
         return false;
     }
     mAheadOfLastSave = true;
@@ -349,7 +354,7 @@ bool cProject::FinishInterruptedSave(const cGenString& folder)
     case eInterruptedCommit::kPending:
         mFailure = eFailure::kSaveAtWork;
         if (found.error == EWOULDBLOCK)
-            SetSaveAtWorkText(folder);
+            Refuse(eFailure::kSaveAtWork, kSaveAtWorkText, folder);
         else
             mErrorText.Printf("The interrupted save of '%s' may still be at work on another computer: try again in "
                               "a few minutes.",
@@ -364,44 +369,21 @@ bool cProject::FinishInterruptedSave(const cGenString& folder)
     }
 }
 
-void cProject::SetSaveAtWorkText(const cGenString& folder)
+// The refusal of a load or a save, in the user's words, the project named.
+void cProject::Refuse(eFailure failure, const char* format, const cGenString& folder)
 {
-    mFailure = eFailure::kSaveAtWork;
+    mFailure = failure;
     cGenStringFixed<260> name(folder);
     GetProjectDisplayName(name);
-    mErrorText.Printf("Another save of '%s' is at work at this moment: try again once it has ended.", name.CStr());
+    mErrorText.Printf(format, name.CStr());
 }
 
 bool cProject::TakeFolder(const cGenString& folder, cProjectLock& lock)
 {
     if (mFolderLock.Holds(folder) || lock.Take(folder) != cProjectLock::eTaken::kHeldElsewhere)
         return true;
-    SetOpenElsewhereText(folder);
+    Refuse(eFailure::kOpenElsewhere, kOpenElsewhereText, folder);
     return false;
-}
-
-void cProject::SetOpenElsewhereText(const cGenString& folder)
-{
-    mFailure = eFailure::kOpenElsewhere;
-    cGenStringFixed<260> name(folder);
-    GetProjectDisplayName(name);
-    mErrorText.Printf("'%s' is open in another Quilwright window.", name.CStr());
-}
-
-void cProject::SetUnmetAutoSaveText(const cGenString& folder)
-{
-    mFailure = eFailure::kUnmetAutoSave;
-    cGenStringFixed<260> name(folder);
-    GetProjectDisplayName(name);
-    mErrorText.Printf("'%s' holds an auto-saved version this window did not open.", name.CStr());
-}
-
-void cProject::SetNewerAutoSaveText(const cGenString& folder)
-{
-    mFailure = eFailure::kNewerAutoSave;
-    cGenStringFixed<260> name(folder);
-    GetProjectDisplayName(name);
-    mErrorText.Printf("Another run of Quilwright auto-saved '%s' meanwhile.", name.CStr());
 }
 
 // A bank that does not load leaves its package with an empty project bank;
@@ -601,7 +583,7 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
     cCommitGroup group(native.CStr(), generation);
     if (group.IsFolderTaken())
     {
-        SetSaveAtWorkText(folder);
+        Refuse(eFailure::kSaveAtWork, kSaveAtWorkText, folder);
         return false;
     }
     if (!FinishInterruptedSave(folder) || (autoSave && !IsAutoSaveOurs(folder)))
@@ -669,9 +651,9 @@ bool cProject::IsAutoSaveOurs(const cGenString& folder)
     if (std::strcmp(mAutoSaveFound.CStr(), mAutoSave.CStr()) == 0)
         return true;
     if (std::strcmp(mAutoSaveFound.CStr(), mAutoSaveSeen.CStr()) == 0)
-        SetUnmetAutoSaveText(folder);
+        Refuse(eFailure::kUnmetAutoSave, kUnmetAutoSaveText, folder);
     else
-        SetNewerAutoSaveText(folder);
+        Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, folder);
     return false;
 }
 

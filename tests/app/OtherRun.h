@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,7 +106,10 @@ inline void WaitUntilEnded(cOtherRun& run)
 
 // The alerts a start may meet about K's auto-save and its close.
 inline bool IsOffer(cWidgetAlert& alert) { return std::string(alert.GetButton(kAlertOK)->GetName()) == "Auto Save"; }
-inline bool OffersTryAgain(cWidgetAlert& alert) { return std::string(alert.GetButton(kAlertOK)->GetName()) == "Try Again"; }
+inline bool OffersTryAgain(cWidgetAlert& alert)
+{
+    return std::string(alert.GetButton(kAlertOK)->GetName()) == "Try Again";
+}
 inline bool IsAboutAnotherRunsAutoSave(cWidgetAlert& alert)
 {
     return std::string(alert.GetName()).rfind("Newer Auto-Save of Project '", 0) == 0;
@@ -126,6 +130,14 @@ inline bool IsHeldClose(cWidgetAlert& alert)
 // overlay shows before then, what the user does meanwhile.
 struct cUser
 {
+    cUser(std::function<int32_t(cWidgetAlert& alert)> answerWith, std::function<void()> whenSettled = nullptr,
+          std::function<void(cWidgetProgress& overlay)> whileShown = nullptr)
+        : answer(std::move(answerWith))
+        , settled(std::move(whenSettled))
+        , meanwhile(std::move(whileShown))
+    {
+    }
+
     std::function<int32_t(cWidgetAlert& alert)> answer;
     std::function<void()> settled;
     std::function<void(cWidgetProgress& overlay)> meanwhile;

@@ -137,8 +137,8 @@ TEST_F(ProjectLockTest, AKillWhileARunTakesHoldsOrLetsGoNeverLeavesTheFolderHeld
         EXPECT_EQ(ReadText(Native(std::string(kFolder) + "/Package.prj")), "the last save");
     }
     EXPECT_EQ(kills, rounds);
-    std::printf("[ KILLS    ] %d kills while a run took, held or let go of a project, %d with its file left\n",
-                kills, left);
+    std::printf("[ KILLS    ] %d kills while a run took, held or let go of a project, %d with its file left\n", kills,
+                left);
 }
 
 // What stands at the lock file's name (a folder, a named pipe, a link)
