@@ -294,7 +294,7 @@ private:
         }
         cSequencer::GetInstance()->SetTempo(song->tempo);
         ImportMIDIFileSong(song, false);
-        if (!project->Save(project->GetPath(), false))
+        if (!project->Save(project->GetPath(), eGeneration::kLastSave))
         {
             mState.SkipWithError("the project could not be saved");
             return;

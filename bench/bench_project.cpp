@@ -181,7 +181,7 @@ struct cReferenceRig : cMIDIFileProjectHost
         cSequencer::GetInstance()->SetTempo(song->tempo);
         ImportMIDIFileSong(song, false);
         cSequencer::GetInstance()->SetPosition(0);
-        ready = ready && sink.project.Save(cGenString(kFolder), false);
+        ready = ready && sink.project.Save(cGenString(kFolder), eGeneration::kLastSave);
     }
     ~cReferenceRig() override { SetMIDIFileProjectHost(nullptr); }
     bool HasCurrentProject() override { return true; }
@@ -201,7 +201,7 @@ void BM_SaveReferenceProject(benchmark::State& state)
     if (!rig.ready)
         state.SkipWithError("the reference project could not be made");
     for (auto _ : state)
-        if (!rig.sink.project.Save(cGenString(kFolder), false))
+        if (!rig.sink.project.Save(cGenString(kFolder), eGeneration::kLastSave))
             state.SkipWithError("the save failed");
 }
 BENCHMARK(BM_SaveReferenceProject)->Unit(benchmark::kMillisecond);
@@ -246,7 +246,7 @@ void BM_LockWaitsWhileSaving(benchmark::State& state)
         }
     });
     for (auto _ : state)
-        if (!rig.sink.project.Save(cGenString(kFolder), false))
+        if (!rig.sink.project.Save(cGenString(kFolder), eGeneration::kLastSave))
             state.SkipWithError("the save failed");
     playing = false;
     player.join();

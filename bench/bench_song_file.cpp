@@ -185,7 +185,7 @@ void BM_LoadSong(benchmark::State& state)
     cTimings hold;
     for (auto _ : state)
     {
-        if (!song.sequencer.LoadSong(kSongPath, 1, song.error))
+        if (!song.sequencer.LoadSong(kSongPath, eGeneration::kLastSave, song.error))
             state.SkipWithError("the load failed");
         File::cFileMemoryRead checked(image.data(), int(image.size()));
         const cSpan check;

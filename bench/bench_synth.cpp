@@ -411,7 +411,7 @@ void BM_LoadGlobalBanks(benchmark::State& state)
         {
             char path[64];
             std::snprintf(path, sizeof(path), "Instruments/Kest/Global%c", 'A' + bank);
-            if (!LoadBank(*store, bank, path, nullptr, 1, error))
+            if (!LoadBank(*store, bank, path, nullptr, eGeneration::kLastSave, error))
             {
                 state.SkipWithError(error.CStr());
                 return;

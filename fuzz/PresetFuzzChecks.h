@@ -72,7 +72,7 @@ inline std::string CheckBankFileBytes(const uint8_t* data, size_t size, const st
     auto store = NamedStore();
     const std::string before = BankContents(*store);
     cGenStringFixed<128> error;
-    if (!LoadBank(*store, kBank, "Fuzz", nullptr, 0, error))
+    if (!LoadBank(*store, kBank, "Fuzz", nullptr, eGeneration::kLastSave, error))
     {
         if (BankContents(*store) != before)
             return "a refused bank changed the store";
@@ -95,7 +95,7 @@ inline std::string CheckBankFileBytes(const uint8_t* data, size_t size, const st
     if (!SaveBank(*store, kBank, "FuzzCopy", nullptr))
         return "an accepted bank could not be saved";
     auto again = NamedStore();
-    if (!LoadBank(*again, kBank, "FuzzCopy", nullptr, 0, error))
+    if (!LoadBank(*again, kBank, "FuzzCopy", nullptr, eGeneration::kLastSave, error))
         return std::string("a saved bank did not load: ") + error.CStr();
     if (!SaveBank(*again, kBank, "FuzzCopy2", nullptr))
         return "a reloaded bank could not be saved";

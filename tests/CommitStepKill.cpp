@@ -25,6 +25,9 @@ std::atomic<int> sStepsLeft{0};
 std::atomic<bool> sRefuseSwaps{false};
 std::atomic<int> sRenameError{0};
 std::atomic<eFileLocks> sLocks{eFileLocks::kReal};
+// Set: sLocks holds only for files of this name.
+std::mutex sLockNameLock;
+std::string sLockName;
 std::atomic<bool> sRecording{false};
 std::mutex sStepsLock;
 std::vector<std::string> sSteps;
@@ -105,7 +108,12 @@ void RefuseRenameSwaps(bool refuse) { sRefuseSwaps.store(refuse); }
 
 void FailRenamesWith(int error) { sRenameError.store(error); }
 
-void SetFileLocks(eFileLocks locks) { sLocks.store(locks); }
+void SetFileLocks(eFileLocks locks, const char* onlyName)
+{
+    std::lock_guard<std::mutex> lock(sLockNameLock);
+    sLockName = onlyName ? onlyName : "";
+    sLocks.store(locks);
+}
 
 void RecordDiskSteps(bool record) { sRecording.store(record); }
 
@@ -155,9 +163,30 @@ extern "C" int fsync(int fd)
     return system(fd);
 }
 
+namespace
+{
+// The locks asked for hold for the file of the descriptor.
+bool IsAskedFor(int fd)
+{
+    std::lock_guard<std::mutex> lock(sLockNameLock);
+    if (sLockName.empty())
+        return true;
+    char path[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(link.c_str(), path, sizeof(path) - 1);
+    if (length <= 0)
+        return false;
+    path[length] = 0;
+    const char* slash = std::strrchr(path, '/');
+    return sLockName == (slash ? slash + 1 : path);
+}
+} // namespace
+
 extern "C" int flock(int fd, int operation) noexcept
 {
     static const auto system = System<int (*)(int, int)>("flock");
+    if (sLocks.load(std::memory_order_relaxed) != eFileLocks::kReal && !IsAskedFor(fd))
+        return system(fd, operation);
     switch (sLocks.load(std::memory_order_relaxed))
     {
     case eFileLocks::kUnseen:

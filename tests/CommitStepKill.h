@@ -37,7 +37,9 @@ enum class eFileLocks
     // cannot be reached.
     kUnavailable,
 };
-void SetFileLocks(eFileLocks locks);
+// Every file's locks, or, with a name, only those of files of that name (a
+// project's lock, src/project/ProjectLock.h), the others as they are.
+void SetFileLocks(eFileLocks locks, const char* onlyName = nullptr);
 
 // While set, the program's syncs and renames are kept in the order they are
 // made, as "sync <path>" and "rename <from> -> <to>", each path whole and

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CommitStepKill.h"
+#include "base/RecoveryFiles.h"
 
 // Whether a folder, now under its name (a native path), was whole on the
 // disk before it took the name, by the steps RecordDiskSteps kept: every
@@ -28,9 +29,12 @@ inline ::testing::AssertionResult CheckOnDiskBeforeItTookItsName(const std::vect
     if (renamed == steps.end())
         return ::testing::AssertionFailure() << "no rename gave " << named << " its name";
     const std::string aside = renamed->substr(7, renamed->size() - 7 - arrow.size());
+    // The run that loads the project takes its lock after the name: no
+    // document of it.
     std::vector<std::string> below;
     for (const auto& entry : fs::recursive_directory_iterator(named))
-        below.push_back(fs::relative(entry.path(), named).string());
+        if (entry.path().filename() != kProjectLockName)
+            below.push_back(fs::relative(entry.path(), named).string());
     below.push_back("");
     for (const std::string& name : below)
     {

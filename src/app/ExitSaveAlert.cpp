@@ -1,6 +1,7 @@
 #include "app/ExitSaveAlert.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "base/GenString.h"
 #include "project/Project.h"
@@ -20,10 +21,30 @@ const char* AdviceFor(cProject::eFailure failure)
     case cProject::eFailure::kNoSpace:
         return "Free some space and retry, or close with Don't Save.";
     case cProject::eFailure::kNewerAutoSave:
+    case cProject::eFailure::kUnmetAutoSave:
         return "Replace it with these changes, or close with Don't Save.";
     default:
         return "Retry, or close with Don't Save.";
     }
+}
+
+// The question's title: what stands in the way, and the project's name.
+const char* QuestionOf(cProject::eFailure failure)
+{
+    switch (failure)
+    {
+    case cProject::eFailure::kNewerAutoSave:
+        return "Newer Auto-Save of Project";
+    case cProject::eFailure::kUnmetAutoSave:
+        return "Other Auto-Save of Project";
+    default:
+        return "Failed to Save Project";
+    }
+}
+
+bool IsAboutAnotherAutoSave(cProject::eFailure failure)
+{
+    return failure == cProject::eFailure::kNewerAutoSave || failure == cProject::eFailure::kUnmetAutoSave;
 }
 } // namespace
 
@@ -32,14 +53,14 @@ void AskAboutFailedExitSave(cWidgetAlert* alert, const cProject& project, const 
     cGenStringFixed<260> name(project.GetPath());
     GetProjectDisplayName(name);
     const char* reason = project.GetErrorText().IsEmpty() ? "It couldn't be written." : project.GetErrorText().CStr();
-    const bool another = project.GetFailure() == cProject::eFailure::kNewerAutoSave;
-    const char* question = another ? "Newer Auto-Save of Project" : "Failed to Save Project";
-    std::fprintf(stderr,
-                 "Quilwright: couldn't save the changes to project '%s' before closing: %s; the close waits for the "
-                 "answer to \"%s\"\n",
-                 name.CStr(), reason, question);
+    const bool another = IsAboutAnotherAutoSave(project.GetFailure());
     cGenStringFixed<300> title;
-    title.Printf("%s '%s'", question, name.CStr());
+    title.Printf("%s '%s'", QuestionOf(project.GetFailure()), name.CStr());
+    const size_t length = std::strlen(reason);
+    std::fprintf(stderr,
+                 "Quilwright: couldn't save the changes to project '%s' before closing: %s%s The close waits for the "
+                 "answer to \"%s\".\n",
+                 name.CStr(), reason, length > 0 && reason[length - 1] == '.' ? "" : ".", title.CStr());
     alert->Reset(0);
     alert->SetName(title.CStr());
     alert->firstLine.AssignCStr(reason);

@@ -491,24 +491,27 @@ bool AutoSaveProject(bool keepProjectChanges)
     settings->Save();
     if (!keepProjectChanges || !project->IsModified() || project->GetPath().IsEmpty())
         return true;
-    const bool autoSave = cAutoSave::HasLastSave(project->GetPath());
-    if (project->HasUnwrittenChanges() && !project->Save(project->GetPath(), autoSave))
+    const eGeneration generation = cAutoSave::HasLastSave(project->GetPath()) ? eGeneration::kAutoSave
+                                                                              : eGeneration::kLastSave;
+    if (project->HasUnwrittenChanges() && !project->Save(project->GetPath(), generation))
         return false;
-    gSettings.autoSaved = autoSave;
+    gSettings.autoSaved = generation == eGeneration::kAutoSave;
     settings->SetRecentProject(project->GetPath().CStr());
     settings->Save();
     return true;
 }
 
 // What a close waits for before the program ends, a line each on the error
-// output, so a close that takes its time is never taken for one ignored.
+// output, so a close that takes its time is never taken for one ignored. A
+// project whose changes are all written already (read from its auto-save and
+// left so) is not saved again, nor said to be.
 void ReportWhatTheCloseWaitsFor(bool keepProjectChanges)
 {
     if (JobQueue::gJobQueue && JobQueue::gJobQueue->GetPendingCount() > 0)
         std::fprintf(stderr, "Quilwright: closing: the work in the background stops first\n");
     cProjectList* projects = cProjectList::GetInstance();
     const cProject* project = projects ? projects->GetCurrentProject() : nullptr;
-    if (!keepProjectChanges || !project || !project->IsModified() || project->GetPath().IsEmpty())
+    if (!keepProjectChanges || !project || !project->HasUnwrittenChanges() || project->GetPath().IsEmpty())
         return;
     cGenStringFixed<260> name(project->GetPath());
     GetProjectDisplayName(name);
@@ -1121,7 +1124,9 @@ intptr_t cQuilwrightApplication::OnExitSaveAnswer(intptr_t index)
         return 0;
     }
     cProject* project = cProjectList::GetInstance()->GetCurrentProject();
-    if (index == kAlertOK && project->GetFailure() == cProject::eFailure::kNewerAutoSave)
+    const cProject::eFailure failure = project->GetFailure();
+    if (index == kAlertOK &&
+        (failure == cProject::eFailure::kNewerAutoSave || failure == cProject::eFailure::kUnmetAutoSave))
         project->ReplaceFoundAutoSave();
     mLoseProjectChanges = index == kAlertNo;
     RequestClose();

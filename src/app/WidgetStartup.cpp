@@ -1,19 +1,23 @@
 #include "app/WidgetStartup.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/MainUI.h"
 #include "app/OpeningMark.h"
 #include "app/WidgetIntroHelp.h"
 #include "app/WidgetStatusBarScreen.h"
+#include "app/WidgetMainMenu.h"
 #include "app/WidgetStatusBar.h"
 #include "audio/AudioManager.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/JobQueue.h"
+#include "base/RecoveryFiles.h"
 #include "base/RootPaths.h"
 #include "base/StatusNotice.h"
+#include "base/Thread.h"
 #include "base/UniqueFileName.h"
 #include "platform/FrameTiming.h"
 #include "platform/GlobalSettingValues.h"
@@ -21,6 +25,7 @@
 #include "project/Project.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectList.h"
+#include "project/ui/AutoSaveOfferAlert.h"
 #include "project/ui/WidgetOpenURL.h"
 #include "render/DrawList.h"
 #include "render/FontHandle.h"
@@ -38,6 +43,8 @@ constexpr const char* kAudioFailedText = "Quilwright couldn't start the audio sy
 constexpr const char* kDataFolderTitle = "Can't Use the Data Folder";
 constexpr const char* kSavingTo = "Saving to ";
 constexpr const char* kSavingForNowTo = "Saving for now to ";
+constexpr const char* kWaitingForWindow = "Waiting for the other Quilwright window to finish with '%s'";
+constexpr const char* kWaitingForSave = "Waiting for another save of '%s' to end";
 
 cProject* CurrentProject()
 {
@@ -62,16 +69,35 @@ cWidgetAlert* ProjectAlert(const char* titleFormat, const cGenString& path)
 
 bool ImportRunning() { return cMainUI::GetInstance()->GetOpenURL()->IsImportRunning(); }
 
+// Another save of the folder, or another run that has it open, kept the
+// load from it: nothing of the folder is at fault.
+bool IsAtWorkElsewhere(cProject::eFailure failure)
+{
+    return failure == cProject::eFailure::kSaveAtWork || failure == cProject::eFailure::kOpenElsewhere;
+}
+
+// Nothing can run the job any more: it ended, or it was taken back unrun.
+bool IsIdle(JobQueue::cJob* job)
+{
+    const int32_t state = job->mState.load();
+    return state == JobQueue::cJob::kStateFinished ||
+           (state == JobQueue::cJob::kStateQueued && (!JobQueue::gJobQueue || JobQueue::gJobQueue->Withdraw(job)));
+}
+
 void RememberRecent(const char* path) { cMainUI::GetInstance()->SetRecentProject(path); }
 
-// A project folder holding anything at all. A new project's folder stays
-// empty until its first save: one left so by a program that was killed held
-// nothing to lose.
+// A project folder holding anything of the user's. A new project's folder
+// stays empty until its first save: one left so by a program that was
+// killed held nothing to lose, nor does one that holds only the program's
+// own files (the lock this start took to read it).
 bool ProjectFolderHoldsFiles(const cGenString& folder)
 {
     File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
-    uint32_t bytes = 0, files = 0;
-    return documents && documents->GetTotalSize(folder, &bytes, &files) && files > 0;
+    std::unique_ptr<File::cFileSystem::cFileIterator> entries(documents ? documents->NewIterator(folder) : nullptr);
+    for (bool found = entries && entries->First(); found; found = entries->Next())
+        if (!IsRecoveryFileName(entries->GetName()))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -94,7 +120,7 @@ const char* DescribeDataFolderLoss(const char* leaf)
     return "Sample edits can't be undone, nor effects rendered or MIDI files exported.";
 }
 
-cWidgetStartup::cJobLoadProject::cJobLoadProject(cProject* project, const cGenString& path, int32_t generation,
+cWidgetStartup::cJobLoadProject::cJobLoadProject(cProject* project, const cGenString& path, eGeneration generation,
                                                  const cGenString& autoSave)
     : project(project)
     , path(path)
@@ -104,6 +130,33 @@ cWidgetStartup::cJobLoadProject::cJobLoadProject(cProject* project, const cGenSt
 }
 
 void cWidgetStartup::cJobLoadProject::Run(JobQueue::cJobQueue*) { result = project->Load(path, generation, autoSave); }
+
+cWidgetStartup::cJobWaitForProject::cJobWaitForProject(const cGenString& waitFor, const cWidgetProgress* shownOn)
+    : path(waitFor)
+    , overlay(shownOn)
+{
+}
+
+// Polled, never blocked on: the other run may keep the project open for
+// long, and the user may go elsewhere meanwhile.
+void cWidgetStartup::cJobWaitForProject::Run(JobQueue::cJobQueue*)
+{
+    cGenStringFixed<260> name(path);
+    GetProjectDisplayName(name);
+    while (!mCancel.load() && !overlay->IsStopRequested())
+    {
+        heldElsewhere = lock.Take(path) == cProjectLock::eTaken::kHeldElsewhere;
+        if (!heldElsewhere && !IsProjectSaveAtWork(path))
+        {
+            free = true;
+            return;
+        }
+        cGenStringFixed<300> text;
+        text.Printf(heldElsewhere ? kWaitingForWindow : kWaitingForSave, name.CStr());
+        cWidgetProgress::SetStatusText(text.CStr());
+        Sleep(kPollMilliseconds);
+    }
+}
 
 cWidgetStartup::cWidgetStartup()
 {
@@ -118,18 +171,13 @@ cWidgetStartup::cWidgetStartup()
 // goes and the next start opens the recent project as it would have.
 cWidgetStartup::~cWidgetStartup()
 {
-    if (mPendingLoad)
+    if (mPendingLoad && IsIdle(mPendingLoad))
     {
-        const int32_t state = mPendingLoad->mState.load();
-        const bool idle = state == JobQueue::cJob::kStateFinished ||
-                          (state == JobQueue::cJob::kStateQueued &&
-                           (!JobQueue::gJobQueue || JobQueue::gJobQueue->Withdraw(mPendingLoad)));
-        if (idle)
-        {
-            mOpeningMark.End();
-            delete mPendingLoad;
-        }
+        mOpeningMark.End();
+        delete mPendingLoad;
     }
+    if (mPendingWait && IsIdle(mPendingWait))
+        delete mPendingWait;
     if (mIntroHelp)
     {
         mIntroHelp->Close();
@@ -172,11 +220,25 @@ void cWidgetStartup::Decide()
         OpenRecent(recent, false);
 }
 
+// The recent project is decided on only while this run holds it and no save
+// of it is at work: another run that has it open (a second window, a close
+// still writing its auto-save) is waited for, so that what its close kept is
+// met here.
+void cWidgetStartup::OpenRecent(const cGenString& recent, bool visible)
+{
+    if (mRecentLock.Take(recent) == cProjectLock::eTaken::kHeldElsewhere || IsProjectSaveAtWork(recent))
+    {
+        WaitForProject(recent);
+        return;
+    }
+    DecideOnRecent(recent, visible);
+}
+
 // The recent project's auto-save decides, on its folder as any save of it
 // cut short leaves it once finished (AutoSave.h): offered when whole and
 // made over the last save, the last save said to open instead when not, else
-// the last save opening.
-void cWidgetStartup::OpenRecent(const cGenString& recent, bool visible)
+// the last save opening. A save that began meanwhile is waited for.
+void cWidgetStartup::DecideOnRecent(const cGenString& recent, bool visible)
 {
     const cAutoSave::sFound found = cAutoSave::Find(recent);
     mAutoSave.Assign(found.identity);
@@ -189,10 +251,64 @@ void cWidgetStartup::OpenRecent(const cGenString& recent, bool visible)
     case cAutoSave::eFound::kOverAnotherSave:
         OfferLastSaveInstead(recent, found.problem.CStr());
         break;
+    case cAutoSave::eFound::kSaveUnfinished:
+        if (IsProjectSaveAtWork(recent))
+            WaitForProject(recent);
+        else
+            StartLoad(CurrentProject(), recent, visible);
+        break;
     default:
         StartLoad(CurrentProject(), recent, visible);
         break;
     }
+}
+
+void cWidgetStartup::WaitForProject(const cGenString& path)
+{
+    cGenStringFixed<260> name(path);
+    GetProjectDisplayName(name);
+    cWidgetProgress* overlay = cMainUI::GetInstance()->GetProgress();
+    overlay->Setup(cWidgetProgress::kFlagCancel);
+    cGenStringFixed<300> title;
+    title.Printf("Loading Project '%s'", name.CStr());
+    overlay->SetName(title.CStr());
+    mPendingWait = new cJobWaitForProject(path, overlay);
+    overlay->SetJob(mPendingWait);
+    overlay->Start(cDelegate(this, &cWidgetStartup::OnWaitDone));
+}
+
+intptr_t cWidgetStartup::OnWaitDone(cWidgetProgress::cJob* job, cWidgetProgress*)
+{
+    auto* wait = static_cast<cJobWaitForProject*>(job);
+    mPendingWait = nullptr;
+    const cGenStringFixed<260> path(wait->path);
+    const bool free = wait->free, heldElsewhere = wait->heldElsewhere;
+    if (free)
+        mRecentLock = std::move(wait->lock);
+    delete wait;
+    if (mState != kLoading)
+        return 0;
+    if (free)
+        DecideOnRecent(path, true);
+    else
+        ShowProjectPageInstead(path, heldElsewhere ? "it is open in another Quilwright window"
+                                                   : "another save of it was at work");
+    return 0;
+}
+
+// The user went elsewhere rather than wait: the new project stays, the
+// project page shows, and the bar says why the recent project did not open.
+// It stays the recent project, which the next start opens.
+void cWidgetStartup::ShowProjectPageInstead(const cGenString& path, const char* why)
+{
+    mRecentLock.Release();
+    cGenStringFixed<260> name(path);
+    GetProjectDisplayName(name);
+    PostStatusNotice("'%s' did not open: %s", name.CStr(), why);
+    cMainUI* ui = cMainUI::GetInstance();
+    ui->GetMainMenu()->SelectPage(cWidgetMainMenu::kPageManage, 0);
+    ui->ShowProjectSetupPage();
+    IntroHelpOrFade();
 }
 
 // Told once each, before anything else: new saves go elsewhere than the
@@ -241,12 +357,7 @@ void cWidgetStartup::ShowAudioFailure()
 void cWidgetStartup::OfferAutoSave(const cGenString& recent)
 {
     mAutoSaveAlert = eAutoSaveAlert::kOffer;
-    cWidgetAlert* alert = ProjectAlert("Autosaved Project '%s'", recent);
-    alert->firstLine.AssignCStr("Quilwright automatically saved a more recent version.");
-    alert->secondLine.AssignCStr("Do you wish to load the auto saved version?");
-    alert->SetButton(kAlertOK, "Auto Save");
-    alert->SetButton(kAlertNo, "My Last Save");
-    alert->Show(cDelegate(this, &cWidgetStartup::OnAlert));
+    ShowAutoSaveOffer(*Alert(), recent, cDelegate(this, &cWidgetStartup::OnAlert));
 }
 
 // An auto-save that is not whole, was made over another save or did not
@@ -256,10 +367,7 @@ void cWidgetStartup::OfferAutoSave(const cGenString& recent)
 void cWidgetStartup::OfferLastSaveInstead(const cGenString& recent, const char* why)
 {
     mAutoSaveAlert = eAutoSaveAlert::kLastSaveOnly;
-    cWidgetAlert* alert = ProjectAlert("Autosaved Project '%s'", recent);
-    alert->SetText(why);
-    alert->SetButton(kAlertNo, "My Last Save");
-    alert->Show(cDelegate(this, &cWidgetStartup::OnAlert));
+    ShowLastSaveInstead(*Alert(), recent, why, cDelegate(this, &cWidgetStartup::OnAlert));
 }
 
 // Another run held the folder, or wrote another auto-save, as the one offered
@@ -268,7 +376,8 @@ void cWidgetStartup::OfferLastSaveInstead(const cGenString& recent, const char* 
 void cWidgetStartup::OfferTryAgain(const cGenString& recent, const char* why)
 {
     mAutoSaveAlert = eAutoSaveAlert::kTryAgain;
-    cWidgetAlert* alert = ProjectAlert("Autosaved Project '%s'", recent);
+    cWidgetAlert* alert = Alert();
+    SetAutoSaveAlertTitle(*alert, recent);
     alert->SetText(why);
     alert->SetButton(kAlertOK, "Try Again");
     alert->SetButton(kAlertNo, "My Last Save");
@@ -339,35 +448,25 @@ void cWidgetStartup::AnswerAutoSaveAlert(cProject* project, intptr_t index)
     const cGenStringFixed<264> recent(gSettings.recentProject);
     const eAutoSaveAlert answered = mAutoSaveAlert;
     mAutoSaveAlert = eAutoSaveAlert::kNone;
-    if (answered == eAutoSaveAlert::kTryAgain && index == kAlertOK)
+    if (answered == eAutoSaveAlert::kTryLoadAgain && index != kAlertOK)
+        ShowProjectPageInstead(recent, "another save of it was at work");
+    else if ((answered == eAutoSaveAlert::kTryAgain || answered == eAutoSaveAlert::kTryLoadAgain) && index == kAlertOK)
         OpenRecent(recent, true);
     else if (answered == eAutoSaveAlert::kOffer && index == kAlertOK)
-        StartLoad(project, recent, true, kLoadAutoSave, mAutoSave);
+        StartLoad(project, recent, true, eGeneration::kAutoSave, mAutoSave);
     else
     {
         if (answered != eAutoSaveAlert::kTryAgain)
-            DeclineAutoSave(recent);
+            cAutoSave::DeclineAsAsked(recent, mAutoSave);
         StartLoad(project, recent, true);
     }
-}
-
-// A decline another save of the folder kept from being marked leaves the
-// auto-save offered at the next start: the bar says so once the start is
-// done.
-void cWidgetStartup::DeclineAutoSave(const cGenString& recent)
-{
-    if (cAutoSave::Decline(recent, mAutoSave) != cAutoSave::eActed::kHeld)
-        return;
-    cGenStringFixed<260> name(recent);
-    GetProjectDisplayName(name);
-    PostStatusNotice("The auto-saved version of '%s' stays offered: another save was at work", name.CStr());
 }
 
 // The recent project stays as it is while its load runs; the mark of the
 // load, held while it runs, tells the next start when this one never ended,
 // so a load that crashes the program is offered again rather than retried
 // unasked.
-void cWidgetStartup::StartLoad(cProject* project, const cGenString& path, bool visible, int32_t generation,
+void cWidgetStartup::StartLoad(cProject* project, const cGenString& path, bool visible, eGeneration generation,
                                const cGenString& autoSave)
 {
     cGenStringFixed<260> name(path);
@@ -413,7 +512,7 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
                 failureShown = true;
             }
         }
-        else if (load->generation == kLoadAutoSave)
+        else if (load->generation == eGeneration::kAutoSave)
         {
             OnAutoSaveNotTaken(project);
             failureShown = true;
@@ -424,17 +523,20 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
             // stays the recent project, offered again at the next start: a
             // silent swap for an empty one would look like the song was
             // lost. Looked at before the fallback, whose new project may take
-            // the very folder a missing recent project named.
+            // the very folder a missing recent project named. One whose save
+            // was at work is tried again at the user's word.
             const bool existed = ProjectFolderHoldsFiles(load->path);
+            const bool atWork = IsAtWorkElsewhere(project->GetFailure());
             const cGenStringFixed<256> error(project->GetErrorText());
             FallBackToNewProject(project, existed);
-            if (existed)
-            {
+            if (atWork)
+                OfferTryLoadAgain(load->path, error.CStr());
+            else if (existed)
                 ShowLoadFailure(load->path, error.CStr());
-                failureShown = true;
-            }
+            failureShown = existed || atWork;
         }
     }
+    mRecentLock.Release();
     delete load;
     if (!failureShown)
         IntroHelpOrFade();
@@ -445,7 +547,7 @@ void cWidgetStartup::OnAutoSaveNotTaken(cProject* project)
 {
     const cGenStringFixed<260> recent(gSettings.recentProject);
     const cProject::eFailure failure = project->GetFailure();
-    if (failure == cProject::eFailure::kSaveAtWork || failure == cProject::eFailure::kNewerAutoSave)
+    if (IsAtWorkElsewhere(failure) || failure == cProject::eFailure::kNewerAutoSave)
     {
         OfferTryAgain(recent, project->GetErrorText().CStr());
         return;
@@ -453,6 +555,19 @@ void cWidgetStartup::OnAutoSaveNotTaken(cProject* project)
     cGenStringFixed<320> why;
     why.Printf("The auto-saved version couldn't be loaded: %s", project->GetErrorText().CStr());
     OfferLastSaveInstead(recent, why.CStr());
+}
+
+// The last save did not read while another save of it was at work, where no
+// lock told of it (another machine's, an earlier version's): trying again
+// waits for that save and decides afresh; the project page is the way out.
+void cWidgetStartup::OfferTryLoadAgain(const cGenString& recent, const char* why)
+{
+    mAutoSaveAlert = eAutoSaveAlert::kTryLoadAgain;
+    cWidgetAlert* alert = ProjectAlert("Failed to load project '%s'", recent);
+    alert->SetText(why);
+    alert->SetButton(kAlertOK, "Try Again");
+    alert->SetButton(kAlertNo, "Project Page");
+    alert->Show(cDelegate(this, &cWidgetStartup::OnAlert));
 }
 
 void cWidgetStartup::FallBackToNewProject(cProject* project, bool keepRecent)

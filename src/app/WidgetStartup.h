@@ -4,9 +4,10 @@
 
 #include "app/OpeningMark.h"
 #include "base/GenString.h"
-#include "base/SafeWrite.h"
+#include "base/SaveGeneration.h"
 #include "project/AutoSave.h"
 #include "project/LoadResult.h"
+#include "project/ProjectLock.h"
 #include "ui/Widget.h"
 #include "ui/WidgetProgress.h"
 
@@ -21,7 +22,10 @@ class cWidgetIntroHelp;
 // project, the offer of a project whose load the last start never finished,
 // or the recent project loading unseen; then the intro help on the first
 // three starts, after the import of a file handed to the program. Then it
-// fades out and leaves the root. Main thread only, but for its job's Run.
+// fades out and leaves the root. A recent project another run has open, or
+// whose save is at work, is waited for on the overlay before anything is
+// decided on it; the overlay's Cancel leads to the project page instead.
+// Main thread only, but for its jobs' Run.
 class cWidgetStartup : public cWidget
 {
 public:
@@ -45,14 +49,33 @@ public:
     class cJobLoadProject : public cWidgetProgress::cJob
     {
     public:
-        cJobLoadProject(cProject* project, const cGenString& path, int32_t generation, const cGenString& autoSave);
+        cJobLoadProject(cProject* project, const cGenString& path, eGeneration generation, const cGenString& autoSave);
         void Run(JobQueue::cJobQueue* queue) override;
 
         cProject* project;
         cGenStringFixed<260> path;
-        int32_t generation;
+        eGeneration generation;
         cAutoSave::tIdentity autoSave;
         eLoadResult result = eLoadResult::kFailed;
+    };
+
+    // Waits until no other run has the project open and no save of it is at
+    // work, saying which on the overlay, or until the overlay's Cancel or a
+    // close stops it. The project's lock, once taken, goes to the start.
+    class cJobWaitForProject : public cWidgetProgress::cJob
+    {
+    public:
+        static constexpr uint32_t kPollMilliseconds = 100;
+
+        cJobWaitForProject(const cGenString& path, const cWidgetProgress* overlay);
+        void Run(JobQueue::cJobQueue* queue) override;
+
+        cGenStringFixed<260> path;
+        const cWidgetProgress* overlay;
+        cProjectLock lock;
+        bool free = false;
+        // What it waited for last: another run's lock, else a save at work.
+        bool heldElsewhere = false;
     };
 
     cWidgetStartup();
@@ -78,14 +101,18 @@ private:
     bool ShowDataFolderFallback();
     void ShowAudioFailure();
     void OpenRecent(const cGenString& recent, bool visible);
+    void DecideOnRecent(const cGenString& recent, bool visible);
+    void WaitForProject(const cGenString& path);
+    intptr_t OnWaitDone(cWidgetProgress::cJob* job, cWidgetProgress* overlay);
+    void ShowProjectPageInstead(const cGenString& path, const char* why);
+    void OfferTryLoadAgain(const cGenString& recent, const char* why);
     void OfferAutoSave(const cGenString& recent);
     void OfferLastSaveInstead(const cGenString& recent, const char* why);
     void OfferTryAgain(const cGenString& recent, const char* why);
     void OfferInterruptedLoad(const cGenString& path);
     void AnswerAutoSaveAlert(cProject* project, intptr_t index);
-    void DeclineAutoSave(const cGenString& recent);
-    void StartLoad(cProject* project, const cGenString& path, bool visible, int32_t generation = kLoadNormal,
-                   const cGenString& autoSave = cGenString());
+    void StartLoad(cProject* project, const cGenString& path, bool visible,
+                   eGeneration generation = eGeneration::kLastSave, const cGenString& autoSave = cGenString());
     void OnAutoSaveNotTaken(cProject* project);
     void FallBackToNewProject(cProject* project, bool keepRecent);
     void ShowLoadFailure(const cGenString& path, const char* errorText);
@@ -109,6 +136,9 @@ private:
         // Another run is at its save, or wrote another: decide afresh, or
         // open the last save declining nothing.
         kTryAgain,
+        // The last save could not be read while another save was at work:
+        // decide afresh, or go to the project page.
+        kTryLoadAgain,
     };
 
     int32_t mAlpha = 255;
@@ -122,6 +152,11 @@ private:
     cWidgetIntroHelp* mIntroHelp = nullptr;
     // The load behind the overlay, until its completion takes it.
     cJobLoadProject* mPendingLoad = nullptr;
+    // The wait for another run's project, until its completion takes it.
+    cJobWaitForProject* mPendingWait = nullptr;
+    // The recent project, held for this run from the decision on it to the
+    // end of its load, which holds it for the project from then on.
+    cProjectLock mRecentLock;
     // A load the last start never finished, offered again; empty otherwise.
     cGenStringFixed<264> mInterruptedLoad;
     // This start's own load, marked while it runs.

@@ -5,6 +5,7 @@
 
 #include "base/GenString.h"
 #include "base/IntrusiveList.h"
+#include "base/SaveGeneration.h"
 
 class cInstrument;
 class cKeyStripDrawer;
@@ -55,7 +56,8 @@ public:
     virtual void ExportMapApply();
     // Reloads the package's global data into its instruments.
     virtual bool Reload() = 0;
-    virtual bool LoadProjectData(const cGenString& folder, cSampleRelocator* relocator, int32_t mode,
+    // Reads the package's documents of one generation of the folder's saves.
+    virtual bool LoadProjectData(const cGenString& folder, cSampleRelocator* relocator, eGeneration generation,
                                  cGenString& errorText) = 0;
     // The file of the project folder that LoadProjectData reads ("Kest.bnk"),
     // named when a load tells which save a document came from; null when

@@ -416,13 +416,24 @@ void cCommitGroup::Release(bool removeTemporaries)
     mDeletes.clear();
 }
 
-sInterruptedCommit FinishInterruptedCommit(const char* folder, bool leaveRecent)
+namespace
 {
-    std::string root(folder);
+// The journal of the folder (native path), opened as OpenJournal opens it;
+// the folder without trailing separators goes to root.
+int OpenFolderJournal(const char* folder, std::string& root, struct stat& status)
+{
+    root = folder;
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
+    return OpenJournal(JournalPath(root), status);
+}
+} // namespace
+
+sInterruptedCommit FinishInterruptedCommit(const char* folder, bool leaveRecent)
+{
+    std::string root;
     struct stat status;
-    const int fd = OpenJournal(JournalPath(root), status);
+    const int fd = OpenFolderJournal(folder, root, status);
     if (fd < 0)
     {
         if (errno == ENOENT || errno == ENOTDIR)
@@ -433,4 +444,17 @@ sInterruptedCommit FinishInterruptedCommit(const char* folder, bool leaveRecent)
     const sInterruptedCommit found = Replay(root, fd, status, leaveRecent);
     ::close(fd);
     return found;
+}
+
+bool IsCommitAtWork(const char* folder)
+{
+    std::string root;
+    struct stat status;
+    const int fd = OpenFolderJournal(folder, root, status);
+    if (fd < 0)
+        return false;
+    const bool atWork = S_ISREG(status.st_mode) &&
+                        CheckWriterGone(fd, status, false).state == eInterruptedCommit::kPending;
+    ::close(fd);
+    return atWork;
 }

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/SaveGeneration.h"
+
 // Several files of one folder saved as one. While a group lives, the safe
 // writes its thread closes on files directly in the folder keep their
 // temporaries (held open, so no sweep takes them) and the deletes asked
@@ -29,14 +31,8 @@
 class cCommitGroup
 {
 public:
-    enum class eGeneration
-    {
-        kSave,
-        kAutoSave,
-    };
-
-    // folder: a native path.
-    explicit cCommitGroup(const char* folder, eGeneration generation = eGeneration::kSave);
+    // folder: a native path; generation: the last save or the auto-save.
+    explicit cCommitGroup(const char* folder, eGeneration generation = eGeneration::kLastSave);
     ~cCommitGroup();
     cCommitGroup(const cCommitGroup&) = delete;
     cCommitGroup& operator=(const cCommitGroup&) = delete;
@@ -130,3 +126,7 @@ struct sInterruptedCommit
 // start-up sweep does; a load takes an unlocked journal at once, unless the
 // file system has no locks at all.
 sInterruptedCommit FinishInterruptedCommit(const char* folder, bool leaveRecent = false);
+// Whether a commit of the folder (native path) is at work now, in this run,
+// another or an earlier version: its journal is there and held, or, where
+// the file system has no locks, recent. Nothing is finished or changed.
+bool IsCommitAtWork(const char* folder);

@@ -3,11 +3,13 @@
 // The files the program keeps beside a user's documents to keep or recover
 // work, never documents themselves: an auto-save's files (each document's
 // name plus ".as", and the ".as.bak" an earlier version kept of them), the
-// auto-save's manifest, the mark of an auto-save the user declined, a
-// commit's journal, and the temporaries of its writers with the marker of
-// a temporary folder (StaleTemporaries.h). What they mean is the project's
-// auto-save (src/project/AutoSave.h) and the commit group's (CommitGroup.h);
-// the names are here, below every writer that spells them.
+// auto-save's manifest, the mark of an auto-save the user declined, the
+// lock of a project open in a run, a commit's journal, and the temporaries
+// of its writers with the marker of a temporary folder
+// (StaleTemporaries.h). What they mean is the project's auto-save
+// (src/project/AutoSave.h), its lock (src/project/ProjectLock.h) and the
+// commit group's (CommitGroup.h); the names are here, below every writer
+// that spells them.
 
 // A document's auto-save is the document's name plus this.
 constexpr const char* kAutoSaveSuffix = ".as";
@@ -15,6 +17,8 @@ constexpr const char* kAutoSaveSuffix = ".as";
 constexpr const char* kAutoSaveManifestName = "AutoSave.manifest";
 // Beside an auto-save the user chose not to take at a start.
 constexpr const char* kAutoSaveDeclinedName = "AutoSave.declined";
+// In a project folder while a run has the project open.
+constexpr const char* kProjectLockName = ".quil-open.lock";
 
 // True when name (a file name without folder) is one of these files: what an
 // archive never brings in nor carries out, as its content belongs to the

@@ -2,9 +2,6 @@
 
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
-#include "base/FileSystem.h"
-#include "base/PathUtils.h"
-#include "base/RecoveryFiles.h"
 
 #include "base/StaleTemporaries.h"
 
@@ -21,12 +18,6 @@
 
 namespace
 {
-const char* const kNormal[] = {"", ".bak", nullptr};
-const char* const kBackup[] = {".bak", "", nullptr};
-const char* const kAutoSave[] = {kAutoSaveSuffix, nullptr};
-const char* const kExact[] = {"", nullptr};
-const char* const kBackupOnly[] = {".bak", nullptr};
-
 bool RemoveIfPresent(const char* path) { return ::unlink(path) == 0 || errno == ENOENT; }
 
 bool IsLater(const timespec& a, const timespec& b)
@@ -204,35 +195,4 @@ bool RecoverMissingFolder(const char* path, const char* mainFile, std::string* f
     if (from)
         *from = best;
     return true;
-}
-
-const char* const* GetLoadSuffixList(int kind)
-{
-    switch (kind)
-    {
-    case kLoadNormal:
-        return kNormal;
-    case kLoadBackup:
-        return kBackup;
-    case kLoadAutoSave:
-        return kAutoSave;
-    case kLoadBackupOnly:
-        return kBackupOnly;
-    default:
-        return kExact;
-    }
-}
-
-const char* const* GetLoadSuffixList(File::cFileSystem& files, const char* document, int kind)
-{
-    if (kind != kLoadAutoSave)
-        return GetLoadSuffixList(kind);
-    // An auto-save with a manifest is read from its own files alone: a
-    // document it holds no file of is not read at all.
-    cGenString manifest = cGenString::ConstructGrowableFromCStr(document);
-    PathStripToDirectory(manifest);
-    PathAppend(manifest, cGenString::ConstructView(kAutoSaveManifestName));
-    cGenString autoSave = cGenString::ConstructGrowableFromCStr(document);
-    autoSave.AppendCString(kAutoSaveSuffix);
-    return GetLoadSuffixList(files.Exists(manifest) || files.Exists(autoSave) ? kLoadAutoSave : kLoadNormal);
 }

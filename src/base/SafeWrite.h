@@ -28,32 +28,3 @@ bool CommitSafeFolderFrom(const char* temp, const char* path, bool dropBackup);
 // mainFile is there becomes the folder. True when one did; its former name
 // goes to from.
 bool RecoverMissingFolder(const char* path, const char* mainFile, std::string* from = nullptr);
-
-namespace File
-{
-class cFileSystem;
-}
-
-// Load kinds for GetLoadSuffixList. A document falls back to its backup,
-// the generation before its last save; an auto-save is read exactly, never
-// beside another save's files (src/project/AutoSave.h). A project's load
-// reads one save of its folder whole, each document as the file itself
-// (exact) or its backup alone, and falls back only by saying so
-// (src/project/ProjectStorage.cpp).
-enum : int
-{
-    kLoadExact = 0,
-    kLoadNormal = 1,
-    kLoadBackup = 2,
-    kLoadAutoSave = 3,
-    kLoadBackupOnly = 4,
-};
-
-// The suffixes a reader tries after the requested name, in order, ended by
-// a null entry.
-const char* const* GetLoadSuffixList(int kind);
-// The same for a document of the file system. An auto-save is read from its
-// own files alone; only one an earlier version wrote without a manifest,
-// holding no file of the document, leaves it to be read as last saved, as
-// that version wrote its auto-saved bank under the bank's own name.
-const char* const* GetLoadSuffixList(File::cFileSystem& files, const char* document, int kind);

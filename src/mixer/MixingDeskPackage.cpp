@@ -102,7 +102,7 @@ bool cMixingDeskPackage::Reload()
     return true;
 }
 
-bool cMixingDeskPackage::LoadProjectData(const cGenString&, cSampleRelocator*, int32_t, cGenString&)
+bool cMixingDeskPackage::LoadProjectData(const cGenString&, cSampleRelocator*, eGeneration, cGenString&)
 {
     ResetInsertChoice();
     return true;

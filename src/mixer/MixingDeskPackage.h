@@ -21,7 +21,7 @@ public:
     // Both drop the desk's insert-chain choice back to the master; with no
     // instrument shown they change nothing.
     bool Reload() override;
-    bool LoadProjectData(const cGenString& folder, cSampleRelocator* relocator, int32_t mode,
+    bool LoadProjectData(const cGenString& folder, cSampleRelocator* relocator, eGeneration generation,
                          cGenString& errorText) override;
     bool SaveProjectData(const cGenString& folder, cSampleRelocator* relocator) override;
 

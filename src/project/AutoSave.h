@@ -1,22 +1,26 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "base/GenString.h"
+#include "project/AutoSaveManifest.h"
 
 // A project's auto-save: what the close keeps of a changed project that was
 // saved before, beside its last save and never over it, until the user
-// takes it, declines it, deletes it or saves. This class is all of it; the
-// writers know nothing of it: the project's save opens an auto-save's
-// commit group, which puts each document under its name plus ".as"
-// (src/base/CommitGroup.h).
+// takes it, declines it, deletes it or saves. This class is all of its
+// decisions, its manifest's format is AutoSaveManifest.h's, and the writers
+// know nothing of it: the project's save opens an auto-save's commit group,
+// which puts each document under its name plus ".as" (src/base/CommitGroup.h).
 //
 // Its files: each document of the save ("Package.prj", "Package.sng", the
 // synthesizer's "Kest.bnk") under its name plus ".as", and
 // "AutoSave.manifest", which names each of them with its size and checksum,
 // gives the auto-save an identity of its own, and names the last save it was
-// made over: each document of it, with its size and checksum as found then.
-// One commit (src/base/CommitGroup.h) puts them all in place, the manifest
-// last, and takes along any ".as" of an earlier auto-save it did not write;
-// a commit cut short is finished before anything looks at them.
+// made over: each document of it as the run that wrote the auto-save read or
+// last wrote it. One commit puts them all in place, the manifest last, and
+// takes along any ".as" of an earlier auto-save it did not write; a commit
+// cut short is finished before anything looks at them.
 //
 // Will the next start offer it, and what does it load? After finishing any
 // save of the folder cut short, the start offers the auto-save when the
@@ -31,13 +35,19 @@
 // offered it, on "Package.prj.as", and its files are checked as they are
 // read (a document it has no file of, the bank then, is read as last saved).
 //
-// Two runs may share the folder (a restart during a close, a second
-// window), so every act on an auto-save names the one it means by its
-// identity and does nothing to another: a take reads only that one, a
-// decline marks only that one, and a close replaces only the one its run
-// read (Save in src/project/ProjectStorage.cpp). A normal save removes every
-// file of it in its own commit; so does the file browser's delete of its
-// "(autosave)" row. No archive brings one in or carries one out
+// A run acts only on an auto-save it met. A project is open in one run at a
+// time (src/project/ProjectLock.h), and every load of a folder that holds an
+// auto-save meets it: the start and the project page alike offer it before
+// the last save opens, so the user takes it or declines it. The project
+// remembers the one its run read, wrote or declined; a close replaces that
+// one only, a normal save removes that one only (another stays, and the
+// save says so), and a close that meets another asks, saying whether it was
+// there when the run opened the folder or another run wrote it since.
+// Where the file system gives no lock, two runs may still meet in the
+// folder: every act then names the auto-save it means by its identity and
+// does nothing to another, a compare-and-swap (a take reads only that one,
+// a decline marks only that one, a delete of the file browser's "(autosave)"
+// row deletes only that one). No archive brings one in or carries one out
 // (IsRecoveryFileName).
 //
 // Folders are paths in the "Doc" mount. Find runs on the main thread at
@@ -102,12 +112,17 @@ public:
     // work that could have changed a file of it meanwhile.
     static bool IsStillThere(const cGenString& folder, const cGenString& identity);
 
+    // The documents of the folder's last save, as a run meets it when it
+    // reads or writes the folder: what its auto-save is made over.
+    static tAutoSaveEntries DescribeLastSave(const cGenString& folder, const std::vector<std::string>& documents);
     // The auto-save's last step, in its commit group: the manifest of the
-    // ".as" files the group holds, so that the group puts it in place after
-    // them; their earlier generation, any other ".as" and the decline mark go
-    // in the same commit. The new auto-save's identity goes to identity.
-    // False when the manifest could not be written, with why in problem.
-    static bool Seal(const cGenString& folder, tIdentity& identity, cGenString& problem);
+    // ".as" files the group holds, made over the last save its run met, so
+    // that the group puts it in place after them; their earlier generation,
+    // any other ".as" and the decline mark go in the same commit. The new
+    // auto-save's identity goes to identity. False when the manifest could
+    // not be written, with why in problem.
+    static bool Seal(const cGenString& folder, const tAutoSaveEntries& lastSave, tIdentity& identity,
+                     cGenString& problem);
     // In a normal save's commit group: every file of the auto-save goes
     // with that save, which stands in for it.
     static void Remove(const cGenString& folder);
@@ -120,4 +135,8 @@ public:
     // listed, but is offered no more. Another auto-save, written since by
     // another run, is never marked.
     static eActed Decline(const cGenString& folder, const cGenString& identity);
+    // "My Last Save" at an offer: Decline, and a decline another save kept
+    // from being marked said on the status bar; the next start offers that
+    // auto-save again.
+    static void DeclineAsAsked(const cGenString& folder, const cGenString& identity);
 };

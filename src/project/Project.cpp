@@ -76,6 +76,11 @@ void cProject::SetPath(const cGenString& path)
 void cProject::NewDefault(const cGenString& path, int32_t fresh)
 {
     Unload();
+    // A new project's folder is nobody's until its first save, and holds no
+    // save or auto-save of it.
+    mFolderLock.Release();
+    mLastSaveMet.clear();
+    mAutoSaveSeen.AssignCStr("");
     mPath.Assign(path);
     mName.Assign(PathGetFileName(mPath));
     PathRemoveExtension(mName);

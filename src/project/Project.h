@@ -2,13 +2,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "audio/AudioEvent.h"
 #include "base/GenString.h"
 #include "base/IntrusiveList.h"
-#include "base/SafeWrite.h"
+#include "base/SaveGeneration.h"
 #include "project/AutoSave.h"
 #include "project/LoadResult.h"
+#include "project/ProjectLock.h"
 #include "project/TrackMap.h"
 
 class cInstrument;
@@ -67,19 +70,23 @@ public:
     // user asked for a new project).
     void NewDefault(const cGenString& path, int32_t fresh);
     // Loads a project folder: the packages' banks, "Package.prj" and the
-    // song, all of the last save, or of the save before (the ".bak" files)
-    // for the generation kLoadBackup. Where a document of that save does not
-    // read, the other save is opened if it reads whole, else each document
-    // from the first save that reads it; either way the load warning says
-    // so (SaveReading.h). The generation kLoadAutoSave takes the folder's
-    // auto-save whole or not at all (AutoSave.h), the one named by autoSave
-    // or, named by none, the one there, and the project then counts as
-    // modified. A save of the folder that was cut short is finished first.
-    // On failure the error text says why. A bank that does not load fails
-    // nothing: the project loads without it and the load warning says why.
-    // Run by a job that is asked to stop (a close), it stops between its
-    // steps, leaves the record unloaded and says it was stopped.
-    eLoadResult Load(const cGenString& folder, int32_t generation = kLoadNormal,
+    // song, all of the last save, or of the save before (the ".bak" files).
+    // Where a document of that save does not read, the other save is opened
+    // if it reads whole, else each document from the first save that reads
+    // it; either way the load warning says so (SaveReading.h), and what
+    // opened in the last save's place counts as changed. A document a newer
+    // version wrote fails the load: nothing opens. The auto-save generation
+    // takes the folder's auto-save whole or not at all (AutoSave.h), the one
+    // named by autoSave or, named by none, the one there, and the project
+    // then counts as modified. The folder is taken for this run before
+    // anything is read (ProjectLock.h): one another run has open fails the
+    // load (eFailure::kOpenElsewhere), the record as it was. A save of the
+    // folder that was cut short is finished first. On failure the error text
+    // says why. A bank that does not load fails nothing: the project loads
+    // without it and the load warning says why. Run by a job that is asked
+    // to stop (a close), it stops between its steps, leaves the record
+    // unloaded and says it was stopped.
+    eLoadResult Load(const cGenString& folder, eGeneration generation = eGeneration::kLastSave,
                      const cGenString& autoSave = cGenString());
     // Ends a load that was asked to stop, as Load does, also one stopped
     // before the folder was read (an archive's unpack): what was read goes,
@@ -87,16 +94,20 @@ public:
     // project for the project. Always false.
     bool StopLoad();
     // Writes the project into its own folder or a new one (then copying its
-    // samples along); an auto-save writes the same documents in an auto-save's
-    // commit group, which puts each under its name plus ".as" (CommitGroup.h),
-    // and its manifest (AutoSave.h), leaving the last save as it was; a
-    // normal save removes the auto-save. An auto-save replaces
-    // only the folder's auto-save this run read, wrote or chose the last save
-    // over, or none: another is left as it is (eFailure::kNewerAutoSave).
-    // The folder's files are replaced together or not at all. True only when
-    // every file was written; otherwise the error text says what was not, the
-    // folder's files stay as they were and the project stays modified.
-    bool Save(const cGenString& folder, bool autoSave);
+    // samples along), the last save or an auto-save: an auto-save writes the
+    // same documents in an auto-save's commit group, which puts each under
+    // its name plus ".as" (CommitGroup.h), and its manifest (AutoSave.h),
+    // made over the last save this run met, leaving the last save as it was.
+    // Both replace only the folder's auto-save this run read, wrote or chose
+    // the last save over: a normal save keeps another and says so, an
+    // auto-save leaves it as it is and fails (eFailure::kNewerAutoSave, or
+    // kUnmetAutoSave for one there since this run opened the folder). A
+    // folder another run has open is not written (kOpenElsewhere); one saved
+    // into becomes this run's. The folder's files are replaced together or
+    // not at all. True only when every file was written; otherwise the error
+    // text says what was not, the folder's files stay as they were and the
+    // project stays modified.
+    bool Save(const cGenString& folder, eGeneration generation);
     // A self-contained copy in a new folder: every sample gathered into it,
     // paths stored relative to it. The project's own path, name and modified
     // flag stay.
@@ -141,6 +152,12 @@ public:
         kNewerAutoSave,
         // The disk, or the room the user is allowed, is full.
         kNoSpace,
+        // Another run has the project open (ProjectLock.h): nothing of it
+        // was read or written.
+        kOpenElsewhere,
+        // The folder holds an auto-save this run never opened, there since
+        // it opened the folder: it is not replaced unasked.
+        kUnmetAutoSave,
     };
     eFailure GetFailure() const { return mFailure; }
     // The user chose to replace the auto-save another run wrote, as found by
@@ -189,9 +206,11 @@ private:
     void SetLoadWarning(const char* title, const cGenString& warning);
     void LoadSong(cSequencer& sequencer, File::cFileSystem& documents, cSaveReading& reading);
     bool LoadProjectData(cSaveReading& reading, cSampleRelocator& relocator);
-    bool ReadFolder(const cGenString& folder, int32_t mode, const cGenString& autoSave);
+    bool ReadFolder(const cGenString& folder, eGeneration generation, const cGenString& autoSave);
     bool ReadAutoSave(cSampleRelocator& relocator);
-    bool ReadOneSave(bool saveBefore, cSampleRelocator& relocator);
+    bool ReadOneSave(eGeneration wanted, cSampleRelocator& relocator);
+    bool EndDamagedRead(eGeneration wanted, const cGenString& text);
+    bool RefuseNewerSave();
     bool ReadDocuments(cSaveReading& reading, cSampleRelocator& relocator);
     bool ReadProjectFile(cSaveReading& reading, cSampleRelocator& relocator);
     void RestartRead();
@@ -202,11 +221,17 @@ private:
     bool TookAutoSave();
     bool KnowDeclinedAutoSave();
     bool FinishInterruptedSave(const cGenString& folder);
-    // The refusal when another save of the folder holds it.
-    void SetSaveAtWorkText(const cGenString& folder);
-    // The refusal when the folder's auto-save is another run's.
-    void SetNewerAutoSaveText(const cGenString& folder);
+    // The refusal of a load or a save, its text's "%s" the project's name.
+    void Refuse(eFailure failure, const char* format, const cGenString& folder);
     bool IsAutoSaveOurs(const cGenString& folder);
+    bool RemoveMetAutoSave(const cGenString& folder);
+    void SavedOver(const cGenString& folder, bool keptAnother);
+    void MeetFolder(const cGenString& folder);
+    static std::vector<std::string> DocumentNames();
+    // Takes the folder for this run (ProjectLock.h) into lock unless the
+    // project holds it already; false, with the refusal's text, when another
+    // run has it open.
+    bool TakeFolder(const cGenString& folder, cProjectLock& lock);
     void Saved(const cGenString& sealed);
     File::cFileSystem* BeginWriting(const cGenString& folder);
     bool WriteSong(const cGenString& folder, const char* failure, bool& ok);
@@ -242,6 +267,15 @@ private:
     cAutoSave::tIdentity mAutoSave;
     // The other run's, found by the auto-save that was refused for it.
     cAutoSave::tIdentity mAutoSaveFound;
+    // The folder's auto-save when this run opened the folder (read it, or
+    // kept it at its first save into it), whether met or not.
+    cAutoSave::tIdentity mAutoSaveSeen;
+    // The folder's last save as this run read or last wrote it: what its
+    // auto-saves are made over.
+    tAutoSaveEntries mLastSaveMet;
+    // The folder this run has open as this project's: from before its load
+    // reads anything, or from its first save into it, to the project's end.
+    cProjectLock mFolderLock;
     cAudioEvent mLastMIDIEvent;
     std::atomic<uint32_t> mMIDIEventCounter{0};
 };

@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "base/CommitGroup.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
@@ -49,6 +50,25 @@ void TellCompletedSave(const cGenString& folder)
     cGenStringFixed<260> name(folder);
     GetProjectDisplayName(name);
     PostStatusNotice("Completed the interrupted save of '%s'", name.CStr());
+}
+
+bool NativeProjectPath(const cGenString& folder, std::string& native)
+{
+    File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
+    cGenStringFixed<520> path;
+    if (!documents)
+        return false;
+    path.Assign(*documents->GetRootPath());
+    if (!PathAppend(path, folder))
+        return false;
+    native = path.CStr();
+    return true;
+}
+
+bool IsProjectSaveAtWork(const cGenString& folder)
+{
+    std::string native;
+    return NativeProjectPath(folder, native) && IsCommitAtWork(native.c_str());
 }
 
 bool MakeNewUntitledProjectPath(cGenString& path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "base/GenString.h"
 
 namespace File
@@ -16,6 +18,12 @@ class cFileSystem;
 void GetProjectDisplayName(cGenString& path);
 // Tells the user that a save of the folder cut short was completed.
 void TellCompletedSave(const cGenString& folder);
+// Where the "Doc" mount keeps a folder on the disk; false without the mount
+// or for a path too long.
+bool NativeProjectPath(const cGenString& folder, std::string& native);
+// A save of the folder is at work now (IsCommitAtWork): a run of an earlier
+// version that holds no lock on the project, or another machine's.
+bool IsProjectSaveAtWork(const cGenString& folder);
 // "User/Projects/Untitled-01.prj" and on: the first name no file or folder
 // has, counting past 99 when those are all taken. False only when no name
 // is free at all.

@@ -16,7 +16,8 @@
 #include "base/FileSystemRegistry.h"
 #include "base/JobQueue.h"
 #include "base/PathUtils.h"
-#include "base/SafeWrite.h"
+#include "base/NewerVersion.h"
+#include "base/SaveGeneration.h"
 #include "base/StatusNotice.h"
 #include "project/AutoSave.h"
 #include "project/ProjectFolders.h"
@@ -40,9 +41,13 @@ constexpr const char* kProjectFile = cSaveReading::kProjectFile;
 constexpr const char* kSongFile = cSaveReading::kSongFile;
 constexpr const char* kMIDIFile = cSaveReading::kMIDIFile;
 constexpr const char* kBankNotLoadedTitle = "Sound Bank Not Loaded";
+// Why a load or a save of the folder was refused, the project named.
+constexpr const char* kSaveAtWorkText = "Another save of '%s' is at work at this moment: try again once it has ended.";
+constexpr const char* kOpenElsewhereText = "'%s' is open in another Quilwright window.";
+constexpr const char* kUnmetAutoSaveText = "'%s' holds an auto-saved version this window did not open.";
+constexpr const char* kNewerAutoSaveText = "Another run of Quilwright auto-saved '%s' meanwhile.";
 
 using tPath = cGenStringFixed<260>;
-using eSource = cSaveReading::eSource;
 
 File::cFileSystem* Documents() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr; }
 
@@ -91,8 +96,15 @@ void SetStatus(const char* format, const char* name)
 // a reader below may end with what it had read, its stop taken for a fault
 // (the pads' samples) or for its end: whichever, the load was stopped, so a
 // stop point added in any reader never passes a half-read project as whole.
-eLoadResult cProject::Load(const cGenString& folder, int32_t generation, const cGenString& autoSave)
+eLoadResult cProject::Load(const cGenString& folder, eGeneration generation, const cGenString& autoSave)
 {
+    // Open in another run, the folder is that run's: this project stays as
+    // it was.
+    cProjectLock lock;
+    if (!TakeFolder(folder, lock))
+        return eLoadResult::kFailed;
+    if (lock.Holds(folder))
+        mFolderLock = std::move(lock);
     const bool read = ReadFolder(folder, generation, autoSave);
     if (!JobQueue::IsCancelRequested())
         return read ? eLoadResult::kLoaded : eLoadResult::kFailed;
@@ -100,7 +112,7 @@ eLoadResult cProject::Load(const cGenString& folder, int32_t generation, const c
     return eLoadResult::kStopped;
 }
 
-bool cProject::ReadFolder(const cGenString& folder, int32_t mode, const cGenString& autoSave)
+bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, const cGenString& autoSave)
 {
     Unload();
     mPath.Assign(folder);
@@ -111,16 +123,17 @@ bool cProject::ReadFolder(const cGenString& folder, int32_t mode, const cGenStri
     cSampleRelocator relocator(mPath, false);
     if (!FinishInterruptedSave(mPath))
         return false;
-    if (mode == kLoadAutoSave)
+    MeetFolder(mPath);
+    if (generation == eGeneration::kAutoSave)
         return CheckAutoSaveToTake(autoSave) && ReadAutoSave(relocator);
-    return ReadOneSave(mode == kLoadBackup, relocator) && KnowDeclinedAutoSave();
+    return ReadOneSave(generation, relocator) && KnowDeclinedAutoSave();
 }
 
 // An auto-save is taken whole or not at all: a document of it that does not
 // read, a bank included, fails it.
 bool cProject::ReadAutoSave(cSampleRelocator& relocator)
 {
-    cSaveReading reading(eSource::kAutoSave);
+    cSaveReading reading(eGeneration::kAutoSave);
     if (!ReadDocuments(reading, relocator))
         return StopLoad();
     if (!mLoadWarning.IsEmpty())
@@ -135,18 +148,21 @@ bool cProject::ReadAutoSave(cSampleRelocator& relocator)
 
 // The save asked for, whole. Where a document of it does not read and the
 // other save reads whole, that one, told; only where neither does, each
-// document from the first save that reads it, told document by document.
-// Nothing of the folder is changed: the next save decides what stays.
-bool cProject::ReadOneSave(bool saveBefore, cSampleRelocator& relocator)
+// document from the first save that reads it, told part by part. A document
+// a newer version wrote is no damage: nothing opens, so that no save of this
+// version puts the newer save aside. Nothing of the folder is changed: the
+// next save decides what stays.
+bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
 {
-    const eSource wanted = saveBefore ? eSource::kSaveBefore : eSource::kLastSave;
     cSaveReading asked(wanted);
     if (!ReadDocuments(asked, relocator))
         return StopLoad();
+    if (asked.IsNewer())
+        return RefuseNewerSave();
     if (asked.IsWhole())
         return EndRead();
-    const eSource other = cSaveReading::OtherSave(wanted);
-    if (Documents()->Exists(InFolder(mPath, kProjectFile, cSaveReading::SuffixOf(other))))
+    const eGeneration other = cSaveReading::OtherSave(wanted);
+    if (Documents()->Exists(InFolder(mPath, kProjectFile, SuffixOf(other))))
     {
         cSaveReading instead(other);
         RestartRead();
@@ -156,8 +172,7 @@ bool cProject::ReadOneSave(bool saveBefore, cSampleRelocator& relocator)
         {
             cGenStringFixed<256> text;
             asked.DescribeOtherSaveOpened(text);
-            TellOtherSave(cSaveReading::DamagedTitle(wanted), text);
-            return EndRead();
+            return EndDamagedRead(wanted, text);
         }
     }
     cSaveReading best(wanted, other);
@@ -167,9 +182,27 @@ bool cProject::ReadOneSave(bool saveBefore, cSampleRelocator& relocator)
     if (!best.IsRead(kProjectFile) || !best.IsRead(kSongFile))
         return false;
     cGenStringFixed<256> text;
-    if (best.DescribeMixture(text))
-        TellOtherSave(cSaveReading::DamagedTitle(wanted), text);
-    return EndRead();
+    if (!best.DescribeMixture(text))
+        return EndRead();
+    return EndDamagedRead(wanted, text);
+}
+
+// Told, the project that opened in place of the last save differs from it:
+// it counts as changed, so that Save, lit, keeps it, and so does a close.
+bool cProject::EndDamagedRead(eGeneration wanted, const cGenString& text)
+{
+    TellOtherSave(cSaveReading::DamagedTitle(wanted), text);
+    EndRead();
+    if (wanted == eGeneration::kLastSave)
+        mModified.store(true);
+    return true;
+}
+
+bool cProject::RefuseNewerSave()
+{
+    Unload();
+    mErrorText.AssignCStr("This project was saved with a newer version of Quilwright.");
+    return false;
 }
 
 // The folder's documents, each from the first of the reading's saves that
@@ -197,7 +230,7 @@ bool cProject::ReadDocuments(cSaveReading& reading, cSampleRelocator& relocator)
     if (sequencer)
         LoadSong(*sequencer, *Documents(), reading);
     else
-        reading.Note(kSongFile, eSource::kNowhere);
+        reading.NoteMissing(kSongFile);
     if (!projectRead)
         mErrorText.Assign(projectError);
     return !JobQueue::IsCancelRequested();
@@ -210,19 +243,17 @@ bool cProject::ReadProjectFile(cSaveReading& reading, cSampleRelocator& relocato
     File::cFileSystem* documents = Documents();
     for (int32_t index = 0; index < reading.GetSaveCount() && !JobQueue::IsCancelRequested(); ++index)
     {
-        const eSource save = reading.GetSave(index);
-        const char* const* suffixes =
-            GetLoadSuffixList(*documents, InFolder(mPath, kProjectFile).CStr(), cSaveReading::LoadKindOf(save));
-        for (const char* const* suffix = suffixes; *suffix && !JobQueue::IsCancelRequested(); ++suffix)
+        const eGeneration save = reading.GetSave(index);
+        const char* suffix = SuffixToRead(*documents, InFolder(mPath, kProjectFile).CStr(), save);
+        if (suffix && Serialise(documents, InFolder(mPath, kProjectFile, suffix), kRead, &relocator, nullptr))
         {
-            if (Serialise(documents, InFolder(mPath, kProjectFile, *suffix), kRead, &relocator, nullptr))
-            {
-                reading.Note(kProjectFile, save);
-                return true;
-            }
+            reading.Note(kProjectFile, save);
+            return true;
         }
+        if (index == 0 && IsNewerVersionText(mErrorText.CStr()))
+            reading.NoteNewer();
     }
-    reading.Note(kProjectFile, eSource::kNowhere);
+    reading.NoteMissing(kProjectFile);
     return false;
 }
 
@@ -252,7 +283,7 @@ bool cProject::CheckAutoSaveToTake(const cGenString& autoSave)
     mAutoSave = cAutoSave::IdentityOf(mPath);
     if (!autoSave.IsEmpty() && std::strcmp(autoSave.CStr(), mAutoSave.CStr()) != 0)
     {
-        SetNewerAutoSaveText(mPath);
+        Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
         return false;
     }
     return cAutoSave::CheckWhole(mPath, mErrorText);
@@ -266,7 +297,7 @@ bool cProject::TookAutoSave()
 {
     if (!cAutoSave::IsStillThere(mPath, mAutoSave))
     {
-        SetNewerAutoSaveText(mPath);
+        Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
         return false;
     }
     mAheadOfLastSave = true;
@@ -293,6 +324,8 @@ void cProject::TellOtherSave(const char* title, const cGenString& text)
 bool cProject::StopLoad()
 {
     Unload();
+    // Stopped, the project holds nothing of the folder, which is let go.
+    mFolderLock.Release();
     mErrorText.AssignCStr("The project's load was cancelled.");
     return false;
 }
@@ -321,7 +354,7 @@ bool cProject::FinishInterruptedSave(const cGenString& folder)
     case eInterruptedCommit::kPending:
         mFailure = eFailure::kSaveAtWork;
         if (found.error == EWOULDBLOCK)
-            SetSaveAtWorkText(folder);
+            Refuse(eFailure::kSaveAtWork, kSaveAtWorkText, folder);
         else
             mErrorText.Printf("The interrupted save of '%s' may still be at work on another computer: try again in "
                               "a few minutes.",
@@ -336,20 +369,21 @@ bool cProject::FinishInterruptedSave(const cGenString& folder)
     }
 }
 
-void cProject::SetSaveAtWorkText(const cGenString& folder)
+// The refusal of a load or a save, in the user's words, the project named.
+void cProject::Refuse(eFailure failure, const char* format, const cGenString& folder)
 {
-    mFailure = eFailure::kSaveAtWork;
+    mFailure = failure;
     cGenStringFixed<260> name(folder);
     GetProjectDisplayName(name);
-    mErrorText.Printf("Another save of '%s' is at work at this moment: try again once it has ended.", name.CStr());
+    mErrorText.Printf(format, name.CStr());
 }
 
-void cProject::SetNewerAutoSaveText(const cGenString& folder)
+bool cProject::TakeFolder(const cGenString& folder, cProjectLock& lock)
 {
-    mFailure = eFailure::kNewerAutoSave;
-    cGenStringFixed<260> name(folder);
-    GetProjectDisplayName(name);
-    mErrorText.Printf("Another run of Quilwright auto-saved '%s' meanwhile.", name.CStr());
+    if (mFolderLock.Holds(folder) || lock.Take(folder) != cProjectLock::eTaken::kHeldElsewhere)
+        return true;
+    Refuse(eFailure::kOpenElsewhere, kOpenElsewhereText, folder);
+    return false;
 }
 
 // A bank that does not load leaves its package with an empty project bank;
@@ -369,8 +403,8 @@ bool cProject::LoadProjectData(cSaveReading& reading, cSampleRelocator& relocato
         for (int32_t index = 0; index < reading.GetSaveCount(); ++index)
         {
             cGenStringFixed<256> error("Unknown Error");
-            const eSource save = reading.GetSave(index);
-            if (package.LoadProjectData(mPath, &relocator, cSaveReading::LoadKindOf(save), error))
+            const eGeneration save = reading.GetSave(index);
+            if (package.LoadProjectData(mPath, &relocator, save, error))
             {
                 reading.Note(document, save);
                 return;
@@ -378,7 +412,9 @@ bool cProject::LoadProjectData(cSaveReading& reading, cSampleRelocator& relocato
             if (index == 0)
                 fault.Assign(error);
         }
-        reading.Note(document, eSource::kNowhere);
+        if (IsNewerVersionText(fault.CStr()))
+            reading.NoteNewer();
+        reading.NoteMissing(document);
         SetLoadWarning(kBankNotLoadedTitle, fault);
     });
     return !stopped;
@@ -392,26 +428,31 @@ void cProject::LoadSong(cSequencer& sequencer, File::cFileSystem& documents, cSa
     cGenStringFixed<256> songError;
     for (int32_t index = 0; index < reading.GetSaveCount(); ++index)
     {
-        const eSource save = reading.GetSave(index);
-        if (sequencer.LoadSong(InFolder(mPath, kSongFile).CStr(), cSaveReading::LoadKindOf(save), songError))
+        const eGeneration save = reading.GetSave(index);
+        if (sequencer.LoadSong(InFolder(mPath, kSongFile).CStr(), save, songError))
         {
             reading.Note(kSongFile, save);
             return;
         }
+        if (index == 0 && IsNewerVersionText(songError.CStr()))
+            reading.NoteNewer();
     }
     // Where no save of the folder holds a song file, the MIDI file is the
     // song of each; where one does, the MIDI file stands in only once no
     // save's song reads. Never beside an auto-save.
     const bool songFile = documents.Exists(InFolder(mPath, kSongFile)) ||
-                          documents.Exists(InFolder(mPath, kSongFile, cSaveReading::SuffixOf(eSource::kSaveBefore)));
-    const bool midiFile = reading.GetSave(0) != eSource::kAutoSave && (!songFile || reading.GetSaveCount() > 1);
+                          documents.Exists(InFolder(mPath, kSongFile, SuffixOf(eGeneration::kSaveBefore)));
+    const bool midiFile = reading.GetSave(0) != eGeneration::kAutoSave && (!songFile || reading.GetSaveCount() > 1);
     cGenStringFixed<128> midiError;
     if (midiFile && ImportSongFromMIDIFile(midiError))
     {
-        reading.Note(kSongFile, songFile ? eSource::kMIDIFile : reading.GetSave(0));
+        if (songFile)
+            reading.NoteMIDIFile(kSongFile);
+        else
+            reading.Note(kSongFile, reading.GetSave(0));
         return;
     }
-    reading.Note(kSongFile, eSource::kNowhere);
+    reading.NoteMissing(kSongFile);
     if (!songError.IsEmpty())
         mErrorText.Assign(songError);
     else if (midiFile && documents.Exists(InFolder(mPath, kMIDIFile)))
@@ -521,11 +562,17 @@ bool cProject::WriteSong(const cGenString& folder, const char* failure, bool& ok
     return Fail(songError.CStr(), ok);
 }
 
-bool cProject::Save(const cGenString& folder, bool autoSave)
+bool cProject::Save(const cGenString& folder, eGeneration generation)
 {
+    const bool autoSave = generation == eGeneration::kAutoSave;
     File::cFileSystem* documents = BeginWriting(folder);
     tPath native;
     if (!documents || !NativePath(*documents, folder, native))
+        return false;
+    // A folder another run has open is that run's to save: nothing is
+    // written into it.
+    cProjectLock lock;
+    if (!TakeFolder(folder, lock))
         return false;
     // The group holds the folder from here to its commit: this save is
     // refused while another of the folder is at work, whose files would mix
@@ -533,11 +580,10 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
     // begins; one that cannot be is not saved over, file by file, into a
     // mixture. An auto-save replaces only the one this run knows; its group
     // puts what the writers below write beside the last save, never over it.
-    cCommitGroup group(native.CStr(),
-                       autoSave ? cCommitGroup::eGeneration::kAutoSave : cCommitGroup::eGeneration::kSave);
+    cCommitGroup group(native.CStr(), generation);
     if (group.IsFolderTaken())
     {
-        SetSaveAtWorkText(folder);
+        Refuse(eFailure::kSaveAtWork, kSaveAtWorkText, folder);
         return false;
     }
     if (!FinishInterruptedSave(folder) || (autoSave && !IsAutoSaveOurs(folder)))
@@ -570,13 +616,14 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
     // a save that is whole stands in for the auto-save, which goes with it.
     cAutoSave::tIdentity sealed;
     cGenStringFixed<256> problem;
-    if (ok && autoSave && !cAutoSave::Seal(folder, sealed, problem))
+    if (ok && autoSave && !cAutoSave::Seal(folder, mLastSaveMet, sealed, problem))
         Fail(problem.CStr(), ok);
-    if (ok && !autoSave)
-        cAutoSave::Remove(folder);
+    const bool keptAnother = ok && !autoSave && !RemoveMetAutoSave(folder);
     // Every file of the folder is replaced together, or none is.
     if (ok && !group.Commit())
         Fail("Couldn't replace the project's files", ok);
+    if (ok && !autoSave)
+        SavedOver(folder, keptAnother);
     if (!ok && IsNoSpaceError(group.GetWriteError()))
         mFailure = eFailure::kNoSpace;
     if (!songSaved)
@@ -587,21 +634,73 @@ bool cProject::Save(const cGenString& folder, bool autoSave)
         PathRemoveExtension(mName);
     }
     mPath.Assign(folder);
+    if (lock.Holds(folder))
+        mFolderLock = std::move(lock);
     if (ok)
         Saved(sealed);
     return ok;
 }
 
 // The folder's auto-save is the one this run read, wrote or chose the last
-// save over, or there is none: another run's, written since, is never
-// replaced unasked.
+// save over, or there is none: another, this run's never, is not replaced
+// unasked, and the refusal says whether it was there when this run opened
+// the folder or another run wrote it since.
 bool cProject::IsAutoSaveOurs(const cGenString& folder)
 {
     mAutoSaveFound = cAutoSave::IdentityOf(folder);
     if (std::strcmp(mAutoSaveFound.CStr(), mAutoSave.CStr()) == 0)
         return true;
-    SetNewerAutoSaveText(folder);
+    if (std::strcmp(mAutoSaveFound.CStr(), mAutoSaveSeen.CStr()) == 0)
+        Refuse(eFailure::kUnmetAutoSave, kUnmetAutoSaveText, folder);
+    else
+        Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, folder);
     return false;
+}
+
+// In a save's commit group: a save stands in for the auto-save its run met
+// in the folder (read, wrote or declined), which goes in the same commit;
+// another stays. False when one stayed.
+bool cProject::RemoveMetAutoSave(const cGenString& folder)
+{
+    mAutoSaveFound = cAutoSave::IdentityOf(folder);
+    const bool met = std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
+                     std::strcmp(mAutoSaveFound.CStr(), mAutoSave.CStr()) == 0;
+    if (!mAutoSaveFound.IsEmpty() && !met)
+        return false;
+    cAutoSave::Remove(folder);
+    return true;
+}
+
+// The folder's last save is the one just written; an auto-save kept beside
+// it is said, and seen from now on.
+void cProject::SavedOver(const cGenString& folder, bool keptAnother)
+{
+    mLastSaveMet = cAutoSave::DescribeLastSave(folder, DocumentNames());
+    mAutoSaveSeen.Assign(keptAnother ? mAutoSaveFound : cAutoSave::tIdentity());
+    if (!keptAnother)
+        return;
+    cGenStringFixed<260> name(folder);
+    GetProjectDisplayName(name);
+    PostStatusNotice("Saved: the auto-saved version of '%s' that this window did not open was kept", name.CStr());
+}
+
+// A run meets the folder as it reads it: the last save its auto-save will be
+// made over, and the auto-save there then.
+void cProject::MeetFolder(const cGenString& folder)
+{
+    mLastSaveMet = cAutoSave::DescribeLastSave(folder, DocumentNames());
+    mAutoSaveSeen = cAutoSave::IdentityOf(folder);
+}
+
+// The documents of a save: the packages' own, the project file and the song.
+std::vector<std::string> cProject::DocumentNames()
+{
+    std::vector<std::string> names = {kProjectFile, kSongFile};
+    ForEachPackage([&](cInstrumentPackage& package) {
+        if (const char* file = package.GetProjectDataFile())
+            names.push_back(file);
+    });
+    return names;
 }
 
 void cProject::ReplaceFoundAutoSave() { mAutoSave.Assign(mAutoSaveFound); }

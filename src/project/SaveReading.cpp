@@ -1,108 +1,162 @@
 #include "project/SaveReading.h"
 
-#include "base/SafeWrite.h"
-
 namespace
 {
-using eSource = cSaveReading::eSource;
+// The parts of a project as the user knows them, in the order a sentence
+// names them; each document belongs to one.
+enum ePart : int32_t
+{
+    kSong,
+    kSounds,
+    kSettings,
+    kPartCount,
+};
+const char* const kPartNames[kPartCount] = {"song", "sounds", "project settings"};
 
-const char* NameOf(eSource save) { return save == eSource::kSaveBefore ? "the save before" : "the last save"; }
+ePart PartOf(const std::string& document)
+{
+    if (document == cSaveReading::kSongFile || document == cSaveReading::kMIDIFile)
+        return kSong;
+    return document == cSaveReading::kProjectFile ? kSettings : kSounds;
+}
 
-// The save opened in place of the one named first in the sentence.
-const char* InsteadOf(eSource save) { return save == eSource::kSaveBefore ? "the save before it" : "the last save"; }
+const char* NameOf(eGeneration save) { return save == eGeneration::kSaveBefore ? "the save before" : "the last save"; }
 
-const char* Verb(int32_t count, const char* one, const char* more) { return count > 1 ? more : one; }
+const char* Verb(bool plural, const char* one, const char* more) { return plural ? more : one; }
+
 } // namespace
 
-cSaveReading::cSaveReading(eSource only) : mSaves{only, only}, mSaveCount(1) {}
+cSaveReading::cSaveReading(eGeneration only) : mSaves{only, only}, mSaveCount(1) {}
 
-cSaveReading::cSaveReading(eSource first, eSource second) : mSaves{first, second}, mSaveCount(2) {}
+cSaveReading::cSaveReading(eGeneration first, eGeneration second) : mSaves{first, second}, mSaveCount(2) {}
 
-int32_t cSaveReading::LoadKindOf(eSource save)
+eGeneration cSaveReading::OtherSave(eGeneration save)
 {
-    switch (save)
-    {
-    case eSource::kSaveBefore:
-        return kLoadBackupOnly;
-    case eSource::kAutoSave:
-        return kLoadAutoSave;
-    default:
-        return kLoadExact;
-    }
+    return save == eGeneration::kSaveBefore ? eGeneration::kLastSave : eGeneration::kSaveBefore;
 }
 
-const char* cSaveReading::SuffixOf(eSource save) { return GetLoadSuffixList(LoadKindOf(save))[0]; }
-
-eSource cSaveReading::OtherSave(eSource save)
+void cSaveReading::Note(const char* document, eGeneration from)
 {
-    return save == eSource::kSaveBefore ? eSource::kLastSave : eSource::kSaveBefore;
+    mDocuments.push_back({document, eOrigin::kSave, from});
 }
 
-void cSaveReading::Note(const char* document, eSource from) { mDocuments.push_back({document, from}); }
+void cSaveReading::NoteMIDIFile(const char* document)
+{
+    mDocuments.push_back({document, eOrigin::kMIDIFile, mSaves[0]});
+}
 
-bool cSaveReading::IsWhole() const { return CountFrom({mSaves[0]}) == int32_t(mDocuments.size()); }
+void cSaveReading::NoteMissing(const char* document) { mDocuments.push_back({document, eOrigin::kNowhere, mSaves[0]}); }
+
+bool cSaveReading::IsWhole() const
+{
+    for (const cDocument& d : mDocuments)
+        if (SourceOf(d) != kFromFirst)
+            return false;
+    return true;
+}
 
 bool cSaveReading::IsRead(const char* document) const
 {
     for (const cDocument& d : mDocuments)
         if (d.name == document)
-            return d.from != eSource::kNowhere;
+            return d.origin != eOrigin::kNowhere;
     return false;
 }
 
-const char* cSaveReading::DamagedTitle(eSource wanted)
+const char* cSaveReading::DamagedTitle(eGeneration wanted)
 {
-    return wanted == eSource::kSaveBefore ? "Save Before Damaged" : "Last Save Damaged";
+    return wanted == eGeneration::kSaveBefore ? "Save Before Damaged" : "Last Save Damaged";
 }
 
 void cSaveReading::DescribeOtherSaveOpened(cGenString& text) const
 {
-    const int32_t damaged = CountFrom({eSource::kNowhere});
-    text.Printf("%s of %s %s damaged: %s was opened.", ListFrom({eSource::kNowhere}).c_str(), NameOf(mSaves[0]),
-                Verb(damaged, "is", "are"), InsteadOf(OtherSave(mSaves[0])));
+    Describe(mSaves[0] == eGeneration::kLastSave ? "so the save before opened" : "so the last save opened",
+             "the last save's changes are lost", text);
 }
 
 bool cSaveReading::DescribeMixture(cGenString& text) const
 {
-    const int32_t other = mSaveCount > 1 ? CountFrom({mSaves[1]}) : 0;
-    const bool midi = CountFrom({eSource::kMIDIFile}) > 0;
+    const int32_t other = mSaveCount > 1 ? CountPartsFrom(kFromSecond) : 0;
+    const bool midi = CountPartsFrom(kFromMIDIFile) > 0;
+    // A part no save holds, and nothing in another's place: the reader's own
+    // warning says what is missing.
     if (other == 0 && !midi)
         return false;
     std::string opened;
     if (other > 0)
-        opened.append(ListFrom({mSaves[1]})).append(" of ").append(NameOf(mSaves[1]));
+        opened.append(NameOf(mSaves[1])).append("'s ").append(PartsFrom(kFromSecond)).append(" opened");
     if (midi)
-        opened.append(opened.empty() ? "'" : " and '").append(kMIDIFile).append("'");
-    const std::string missing = ListFrom({eSource::kNowhere});
-    const std::initializer_list<eSource> elsewhere = {mSaves[1], eSource::kMIDIFile, eSource::kNowhere};
-    text.Printf("%s of %s %s damaged: %s %s opened with the rest%s%s.", ListFrom(elsewhere).c_str(), NameOf(mSaves[0]),
-                Verb(CountFrom(elsewhere), "is", "are"), opened.c_str(), Verb(other + (midi ? 1 : 0), "was", "were"),
-                missing.empty() ? "" : ", without ", missing.c_str());
+        opened.append(opened.empty() ? "" : " and ").append("the song of '").append(kMIDIFile).append("' opened");
+    if (CountPartsFrom(kFromNowhere) > 0)
+        opened.append(" and the ")
+            .append(PartsFrom(kFromNowhere))
+            .append(Verb(ArePlural(kFromNowhere), " was left out", " were left out"));
+    const std::string lost = std::string("the last save's changes to ") +
+                             Verb(ArePlural(kFromSecond | kFromMIDIFile), "it", "them") + " are lost";
+    Describe(("so " + opened).c_str(), lost.c_str(), text);
     return true;
 }
 
-std::string cSaveReading::ListFrom(std::initializer_list<eSource> sources) const
+// Under the title that names the save wanted ("Last Save Damaged"): "Its
+// <parts> is damaged, <opened>", then, where the last save was wanted, what
+// of it was lost and that Save keeps what opened; a load of the save before
+// loses nothing of the last save.
+void cSaveReading::Describe(const char* opened, const char* lost, cGenString& text) const
 {
-    std::vector<const std::string*> names;
+    const uint8_t damaged = kFromSecond | kFromMIDIFile | kFromNowhere;
+    std::string sentence = "Its " + PartsFrom(damaged);
+    sentence.append(Verb(ArePlural(damaged), " is", " are")).append(" damaged, ").append(opened);
+    if (mSaves[0] == eGeneration::kLastSave)
+        sentence.append(": ").append(lost).append(". Save keeps this version.");
+    else
+        sentence.append(".");
+    text.AssignCStr(sentence.c_str());
+}
+
+uint8_t cSaveReading::SourceOf(const cDocument& document) const
+{
+    switch (document.origin)
+    {
+    case eOrigin::kMIDIFile:
+        return kFromMIDIFile;
+    case eOrigin::kNowhere:
+        return kFromNowhere;
+    default:
+        return document.from == mSaves[0] ? kFromFirst : kFromSecond;
+    }
+}
+
+std::vector<int32_t> cSaveReading::PartsIn(uint8_t sources) const
+{
+    bool named[kPartCount] = {};
     for (const cDocument& d : mDocuments)
-        for (eSource source : sources)
-            if (d.from == source)
-                names.push_back(&d.name);
+        if (SourceOf(d) & sources)
+            named[PartOf(d.name)] = true;
+    std::vector<int32_t> parts;
+    for (int32_t part = 0; part < kPartCount; ++part)
+        if (named[part])
+            parts.push_back(part);
+    return parts;
+}
+
+std::string cSaveReading::PartsFrom(uint8_t sources) const
+{
+    const std::vector<int32_t> parts = PartsIn(sources);
     std::string list;
-    for (size_t i = 0; i < names.size(); ++i)
+    for (size_t i = 0; i < parts.size(); ++i)
     {
         if (i > 0)
-            list.append(i + 1 == names.size() ? " and " : ", ");
-        list.append("'").append(*names[i]).append("'");
+            list.append(i + 1 == parts.size() ? " and " : ", ");
+        list.append(kPartNames[parts[i]]);
     }
     return list;
 }
 
-int32_t cSaveReading::CountFrom(std::initializer_list<eSource> sources) const
+int32_t cSaveReading::CountPartsFrom(uint8_t sources) const { return int32_t(PartsIn(sources).size()); }
+
+// "The song is", "the sounds are": a list, or a part named in the plural.
+bool cSaveReading::ArePlural(uint8_t sources) const
 {
-    int32_t count = 0;
-    for (const cDocument& d : mDocuments)
-        for (eSource source : sources)
-            count += d.from == source ? 1 : 0;
-    return count;
+    const std::vector<int32_t> parts = PartsIn(sources);
+    return parts.size() > 1 || (parts.size() == 1 && parts[0] != kSong);
 }

@@ -6,16 +6,20 @@
 #include <vector>
 
 #include "base/GenString.h"
+#include "base/SaveGeneration.h"
 
 // A project folder holds two saves of its documents: a save commits every
 // document together, and each one's previous file becomes its ".bak" in the
 // same commit, so the ".bak" files are the save before. A load opens one
 // save whole where one reads; only where none does are documents of both
-// opened together, and then the user is told which came from where.
+// opened together, and then the user is told which part of the project came
+// from where.
 //
 // One reading of the folder: the saves it tries for each document, in
 // order, and where each document came from. It words what a load tells
-// when it did not open the save asked for, whole.
+// when it did not open the save asked for, whole: in the parts of the
+// project the user knows (the song, the sounds, the project's settings),
+// what of the last save was lost, and that Save keeps what opened.
 class cSaveReading
 {
 public:
@@ -25,31 +29,26 @@ public:
     static constexpr const char* kSongFile = "Package.sng";
     static constexpr const char* kMIDIFile = "Package.mid";
 
-    enum class eSource : int8_t
-    {
-        kNowhere,
-        kLastSave,
-        kSaveBefore,
-        kAutoSave,
-        // Read only where the song of every save tried fails.
-        kMIDIFile,
-    };
-
     // Every document from the one save.
-    explicit cSaveReading(eSource only);
+    explicit cSaveReading(eGeneration only);
     // Each document from the first save that reads it, else from the second.
-    cSaveReading(eSource first, eSource second);
+    cSaveReading(eGeneration first, eGeneration second);
 
     int32_t GetSaveCount() const { return mSaveCount; }
-    eSource GetSave(int32_t index) const { return mSaves[index]; }
-    // The load kind that reads a document of the save (GetLoadSuffixList).
-    static int32_t LoadKindOf(eSource save);
-    // The suffix of the save's files.
-    static const char* SuffixOf(eSource save);
+    eGeneration GetSave(int32_t index) const { return mSaves[index]; }
     // The last save for the save before, and the save before for the last.
-    static eSource OtherSave(eSource save);
+    static eGeneration OtherSave(eGeneration save);
 
-    void Note(const char* document, eSource from);
+    // The document was read from the save.
+    void Note(const char* document, eGeneration from);
+    // The song came from the MIDI file, as no save's song read.
+    void NoteMIDIFile(const char* document);
+    // No save read the document.
+    void NoteMissing(const char* document);
+    // The first save's file of a document was written by a newer version:
+    // what this version would open instead is no save of the user's.
+    void NoteNewer() { mNewer = true; }
+    bool IsNewer() const { return mNewer; }
     // Every document was read from the first save.
     bool IsWhole() const;
     // The document was read, from wherever.
@@ -57,7 +56,7 @@ public:
 
     // The title of what a load tells when it did not open the save wanted
     // whole.
-    static const char* DamagedTitle(eSource wanted);
+    static const char* DamagedTitle(eGeneration wanted);
     // Told when this reading of one save fell short and the other save was
     // opened whole instead.
     void DescribeOtherSaveOpened(cGenString& text) const;
@@ -66,18 +65,41 @@ public:
     bool DescribeMixture(cGenString& text) const;
 
 private:
+    enum class eOrigin : uint8_t
+    {
+        kSave,
+        kMIDIFile,
+        kNowhere,
+    };
     struct cDocument
     {
         std::string name;
-        eSource from;
+        eOrigin origin;
+        eGeneration from;
     };
 
-    // The documents that came from one of the sources, as a list for a
-    // sentence: "'A', 'B' and 'C'".
-    std::string ListFrom(std::initializer_list<eSource> sources) const;
-    int32_t CountFrom(std::initializer_list<eSource> sources) const;
+    // Where a document came from, as a bit of the sets below.
+    enum : uint8_t
+    {
+        kFromFirst = 1,
+        kFromSecond = 2,
+        kFromMIDIFile = 4,
+        kFromNowhere = 8,
+    };
+    uint8_t SourceOf(const cDocument& document) const;
+    // The parts of the project (the song, the sounds, the project's
+    // settings) whose documents came from one of the sources, as a list for
+    // a sentence, each part once: "the song and the sounds".
+    std::vector<int32_t> PartsIn(uint8_t sources) const;
+    std::string PartsFrom(uint8_t sources) const;
+    int32_t CountPartsFrom(uint8_t sources) const;
+    bool ArePlural(uint8_t sources) const;
+    // What the load tells: which parts of the save wanted were damaged, what
+    // opened in their place, and what of the last save that cost.
+    void Describe(const char* opened, const char* lost, cGenString& text) const;
 
-    eSource mSaves[2];
+    eGeneration mSaves[2];
     int32_t mSaveCount;
+    bool mNewer = false;
     std::vector<cDocument> mDocuments;
 };

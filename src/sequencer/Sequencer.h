@@ -5,6 +5,7 @@
 #include "audio/AudioModule.h"
 #include "audio/TransportState.h"
 #include "base/CriticalSection.h"
+#include "base/SaveGeneration.h"
 #include "base/Singleton.h"
 
 class cGenString;
@@ -112,11 +113,9 @@ public:
     // after it. False with the reason in the error text (none when the file
     // could not be opened or committed).
     bool SaveSong(const char* path, cGenString& error);
-    // Tries the name with the suffixes of the load mode (GetLoadSuffixList:
-    // 1 normal, 2 the backup first, 3 the auto-save's file alone, 4 the
-    // backup alone, others the name only) until one reads; with none, a new
-    // song and false.
-    bool LoadSong(const char* path, int32_t mode, cGenString& error);
+    // Reads the generation's file of the song (SuffixToRead); when there is
+    // none or it does not read, a new song and false.
+    bool LoadSong(const char* path, eGeneration generation, cGenString& error);
     // Mode 1 reads, 2 writes the one file.
     bool SerialiseSong(File::cFileSystem* fileSystem, const char* path, int32_t mode, cGenString& error);
     // Reads a song from a stream: the whole stream is checked first, and only

@@ -14,7 +14,7 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/GenString.h"
-#include "base/SafeWrite.h"
+#include "base/SaveGeneration.h"
 #include "sequencer/Pattern.h"
 #include "sequencer/PatternTable.h"
 #include "sequencer/QuantizeSettings.h"
@@ -100,16 +100,13 @@ bool cSequencer::SaveSong(const char* path, cGenString& error)
     return fileSystem && SerialiseSong(fileSystem, path, 2, error);
 }
 
-bool cSequencer::LoadSong(const char* path, int32_t mode, cGenString& error)
+bool cSequencer::LoadSong(const char* path, eGeneration generation, cGenString& error)
 {
     ++gTransport.changeCounter;
     File::cFileSystem* fileSystem = SongFileSystem();
-    if (fileSystem)
-    {
-        for (const char* const* suffix = GetLoadSuffixList(*fileSystem, path, mode); *suffix; ++suffix)
-            if (SerialiseSong(fileSystem, WithSuffix(path, *suffix).CStr(), 1, error))
-                return true;
-    }
+    const char* suffix = fileSystem ? SuffixToRead(*fileSystem, path, generation) : nullptr;
+    if (suffix && SerialiseSong(fileSystem, WithSuffix(path, suffix).CStr(), 1, error))
+        return true;
     NewSong();
     return false;
 }

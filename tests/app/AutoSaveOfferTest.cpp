@@ -14,10 +14,13 @@
 #include <unistd.h>
 
 #include "AutoSaveStarts.h"
+#include "OtherRun.h"
 #include "ChildTestProgram.h"
 #include "CommitStepKill.h"
 #include "app/GlobalSettings.h"
 #include "app/WidgetStatusBar.h"
+#include "base/RecoveryFiles.h"
+#include "base/StatusNotice.h"
 #include "project/ui/SetupPanelProject.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetButton.h"
@@ -55,7 +58,7 @@ void Act(eThen then, const cVersion& edit)
     else if (then == eThen::kSave)
     {
         cProject* project = CurrentProject();
-        EXPECT_TRUE(project->Save(project->GetPath(), false)) << project->GetErrorText().CStr();
+        EXPECT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave)) << project->GetErrorText().CStr();
     }
 }
 
@@ -186,6 +189,25 @@ TEST(AutoSaveOfferTest, WorkRecoveredOrDeclinedAtAStartStaysWholeOverTheNextTwoS
             for (const char* name : kAutoSaveFiles)
                 EXPECT_FALSE(std::filesystem::exists(InProject(name))) << name << " outlived the save it stands for";
         }
+    }
+}
+
+// A close says on the error output that it saves the project's changes
+// first only when it writes them: a project taken from its auto-save and
+// left as it was writes nothing, and says nothing of saving.
+TEST(AutoSaveOfferTest, ACloseSaysItSavesTheChangesOnlyWhenItWritesThem)
+{
+    SaveAndAutoSaveK();
+    for (const eThen then : {eThen::kNothing, eThen::kEdit})
+    {
+        SCOPED_TRACE(then == eThen::kEdit ? "edited" : "left as it was");
+        testing::internal::CaptureStderr();
+        const cOpened opened = Start(eAnswer::kAutoSave, then, kAutoAgain);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(opened.offered);
+        EXPECT_EQ(said.find("closing: the changes to project 'K' are saved first") != std::string::npos,
+                  then == eThen::kEdit)
+            << said;
     }
 }
 
@@ -400,151 +422,27 @@ TEST(AutoSaveOfferTest, AnAutoSaveIsTakenOnlyFromTheFilesItsManifestNamesOverThe
                                       "The auto-saved version is incomplete: 'Kest.bnk.as' is not one of its files."});
 }
 
-// Two runs of the program on one project folder: a restart while the last
-// run's exit auto-save is still at work (a slow disk holds it between two
-// steps of its commit), or a second instance open beside the first. Each
-// run acts only on the auto-save it read or was offered: a decline never
-// hides the one another run wrote since, an alert that says to try again
-// lets the user try again, and a close replaces another run's auto-save
-// only when the user chooses to; over the next two starts the work the
-// other run kept is still offered.
+// Where the file system gives a project no lock (a mount that does not show
+// another machine's), two runs may still meet in one project folder: a
+// restart while the last run's exit auto-save is still at work (a slow disk
+// holds it between two steps of its commit), or a second window open beside
+// the first. Each run then acts only on the auto-save it read or was
+// offered: a decline never hides the one another run wrote since, an alert
+// that says to try again lets the user try again, a close replaces another
+// run's auto-save only when the user chooses to, and a save keeps it and
+// says so; over the next two starts the work the other run kept is still
+// offered, or said to be made over another save.
 namespace
 {
-using namespace AutoSaveStarts;
+using namespace OtherRun;
 
-// What the other run changes K to before it closes.
-constexpr cVersion kOtherRun = {140.0f, "Other run"};
-constexpr char kOtherRunChild[] = "AutoSaveOfferInstancesTest.DISABLED_OneInstance";
-
-// Another run of the program on the same data home, a copy of this test
-// program: it takes the auto-save offered or declines it, tells when its
-// start has settled, then waits for the word to close, changing the project
-// first or not. Its exit may be held at the renames named.
-struct cOtherRun
+// The locks of projects out of this process's reach and the other run's for
+// a test's length, as on a mount that does not show them.
+struct cUnseenProjectLocks
 {
-    pid_t pid = -1;
-    int ready = -1;
-    int command = -1;
-    bool ended = false;
+    cUnseenProjectLocks() { SetFileLocks(eFileLocks::kUnseen, kProjectLockName); }
+    ~cUnseenProjectLocks() { SetFileLocks(eFileLocks::kReal); }
 };
-
-void KeepFromChildren(int fd) { fcntl(fd, F_SETFD, FD_CLOEXEC); }
-
-cOtherRun StartOtherRun(bool take, const char* holds = "")
-{
-    cOtherRun run;
-    int ready[2], command[2];
-    if (pipe(ready) != 0 || pipe(command) != 0)
-        return run;
-    KeepFromChildren(ready[0]);
-    KeepFromChildren(command[1]);
-    run.pid = StartChildTest(kOtherRunChild,
-                             {"QUIL_INSTANCE_CHILD=" + std::to_string(ready[1]) + " " + std::to_string(command[0]) +
-                                  " " + (take ? "take" : "decline") + " " + InProcessDataHome(),
-                              std::string("QUIL_INSTANCE_HOLDS=") + holds});
-    close(ready[1]);
-    close(command[0]);
-    run.ready = ready[0];
-    run.command = command[1];
-    char mark = 0;
-    if (run.pid < 0 || read(run.ready, &mark, 1) != 1 || mark != 'R')
-        ADD_FAILURE() << "the other run's start never settled";
-    return run;
-}
-
-// The other run closes, with its change or without.
-void TellToClose(cOtherRun& run, bool changed)
-{
-    const char command = changed ? 'E' : 'C';
-    EXPECT_EQ(write(run.command, &command, 1), 1);
-}
-
-// Until its exit stands still at the next rename held.
-void WaitUntilHeld(const cOtherRun& run)
-{
-    int status = 0;
-    ASSERT_EQ(waitpid(run.pid, &status, WUNTRACED), run.pid);
-    ASSERT_TRUE(WIFSTOPPED(status)) << "the other run ended before its exit was held: " << status;
-}
-
-void LetGoOn(const cOtherRun& run)
-{
-    if (!run.ended)
-        kill(run.pid, SIGCONT);
-}
-
-void WaitUntilEnded(cOtherRun& run)
-{
-    if (run.ended)
-        return;
-    run.ended = true;
-    close(run.command);
-    close(run.ready);
-    int status = 0;
-    EXPECT_EQ(waitpid(run.pid, &status, 0), run.pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitNormal) << status;
-}
-
-// The alerts a start may meet about K's auto-save and its close.
-bool IsOffer(cWidgetAlert& alert) { return std::string(alert.GetButton(kAlertOK)->GetName()) == "Auto Save"; }
-bool OffersTryAgain(cWidgetAlert& alert) { return std::string(alert.GetButton(kAlertOK)->GetName()) == "Try Again"; }
-bool IsAboutAnotherRunsAutoSave(cWidgetAlert& alert)
-{
-    return std::string(alert.GetName()).rfind("Newer Auto-Save of Project '", 0) == 0;
-}
-bool IsHeldClose(cWidgetAlert& alert)
-{
-    return IsAboutAnotherRunsAutoSave(alert) || std::string(alert.GetName()).rfind("Failed to Save Project '", 0) == 0;
-}
-
-// What the user does at a start: the button each alert gets, once
-// whatever must happen first has happened; and, once the start has
-// settled, what the user does before closing.
-struct cUser
-{
-    std::function<int32_t(cWidgetAlert& alert)> answer;
-    std::function<void()> settled;
-};
-
-// One start in this process, closed once settled; alerts of the close are
-// answered too.
-cOpened RunStart(const cUser& user)
-{
-    cOpened opened;
-    int alertFrames = 0;
-    bool closing = false;
-    auto* application = new cScriptedApplication(kFrameLimit * 2, [&](cScriptedApplication&, int) {
-        cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (alert->IsShown())
-        {
-            opened.offered = opened.offered || (!closing && IsOffer(*alert));
-            // An answer may show the next alert at once: its frames count anew.
-            if (++alertFrames < kAlertFrames)
-                return;
-            alertFrames = 0;
-            ClickWidget(alert->GetButton(user.answer(*alert)));
-            return;
-        }
-        alertFrames = 0;
-        if (closing || ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
-            return;
-        closing = true;
-        Record(opened);
-        if (user.settled)
-            user.settled();
-        PushQuit();
-    });
-    EXPECT_EQ(RunInProcess(application), kExitNormal);
-    EXPECT_TRUE(opened.settled) << "the start never settled";
-    return opened;
-}
-
-// Takes what is offered, declines what is not, and closes untouched.
-cOpened TakeWhatIsOffered()
-{
-    return RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertOK : kAlertNo; }, nullptr});
-}
 
 // K saved and auto-saved; another run took that auto-save. On a slow disk
 // it has already changed K and is closing, its exit held at the first
@@ -552,7 +450,7 @@ cOpened TakeWhatIsOffered()
 cOtherRun AnotherRunTookTheAutoSave(bool slowDisk, const char* holds)
 {
     SaveAndAutoSaveK();
-    cOtherRun other = StartOtherRun(true, slowDisk ? holds : "");
+    cOtherRun other = StartOtherRun(true, slowDisk ? holds : "", true);
     if (slowDisk)
     {
         TellToClose(other, true);
@@ -561,18 +459,6 @@ cOtherRun AnotherRunTookTheAutoSave(bool slowDisk, const char* holds)
     return other;
 }
 
-// The next two starts each offer the other run's auto-save (or the version
-// expected) and open it; taken and closed untouched, it stays offered.
-void ExpectTheNextTwoStartsOffer(const cVersion& version)
-{
-    for (const char* label : {"the next start", "the start after"})
-    {
-        SCOPED_TRACE(label);
-        const cOpened next = TakeWhatIsOffered();
-        EXPECT_TRUE(next.offered) << "the other run's work is no longer offered";
-        ExpectOpened(next, version);
-    }
-}
 } // namespace
 
 // The other run a parent asked for, its pipes and the data home named in the
@@ -582,6 +468,9 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
 {
     const char* request = std::getenv("QUIL_INSTANCE_CHILD");
     const char* holds = std::getenv("QUIL_INSTANCE_HOLDS");
+    const char* locks = std::getenv("QUIL_PROJECT_LOCKS");
+    if (locks && std::string(locks) == "unseen")
+        SetFileLocks(eFileLocks::kUnseen, kProjectLockName);
     ASSERT_NE(request, nullptr);
     int readyFd = -1, commandFd = -1;
     char answer[16] = {}, dataHome[4096] = {};
@@ -643,12 +532,13 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
 // untouched, in either order: the next start offers the change.
 TEST(AutoSaveOfferInstancesTest, TheInstanceThatAutoSavedIsOfferedWhicheverClosesLast)
 {
+    const cUnseenProjectLocks unseen;
     for (const bool changedClosesFirst : {true, false})
     {
         SCOPED_TRACE(changedClosesFirst ? "the changed one closes first" : "the untouched one closes first");
         ASSERT_NO_FATAL_FAILURE(SaveK());
-        cOtherRun untouched = StartOtherRun(false);
-        cOtherRun changed = StartOtherRun(false);
+        cOtherRun untouched = StartOtherRun(false, "", true);
+        cOtherRun changed = StartOtherRun(false, "", true);
         for (cOtherRun* run : changedClosesFirst ? std::initializer_list<cOtherRun*>{&changed, &untouched}
                                                  : std::initializer_list<cOtherRun*>{&untouched, &changed})
         {
@@ -671,6 +561,7 @@ TEST(AutoSaveOfferInstancesTest, TheInstanceThatAutoSavedIsOfferedWhicheverClose
 // no longer there. Either way the next two starts offer the other run's.
 TEST(AutoSaveOfferInstancesTest, ADeclineOrARetryAtTheStartNeverHidesTheAutoSaveAnotherRunWrote)
 {
+    const cUnseenProjectLocks unseen;
     enum class eAfter
     {
         kMyLastSave,
@@ -735,6 +626,7 @@ TEST(AutoSaveOfferInstancesTest, ADeclineOrARetryAtTheStartNeverHidesTheAutoSave
 // The next two starts offer what the user chose to keep.
 TEST(AutoSaveOfferInstancesTest, ACloseReplacesAnotherRunsAutoSaveOnlyWhenTheUserChooses)
 {
+    const cUnseenProjectLocks unseen;
     enum class eClose
     {
         kUntouched,
@@ -794,6 +686,61 @@ TEST(AutoSaveOfferInstancesTest, ACloseReplacesAnotherRunsAutoSaveOnlyWhenTheUse
             EXPECT_EQ(advice, "Replace it with these changes, or close with Don't Save.");
         }
         ExpectTheNextTwoStartsOffer(row.offered);
+    }
+}
+// Where no lock keeps a second window from K, the two windows' Save and
+// close meet in either order. A Save that meets the auto-save the other
+// window's close kept keeps it and says so, rather than take it away
+// unseen; a close after the other window's Save makes its auto-save over
+// the save it read, not over the one it never saw. Either way the next
+// start does not offer that auto-save as a more recent version: it says it
+// was made from another save and opens the last save; the start after opens
+// it without a word.
+TEST(AutoSaveOfferInstancesTest, WhereNoLockGuardsAProjectASaveAndAnotherWindowsCloseNeverHideEachOther)
+{
+    const cUnseenProjectLocks unseen;
+    for (const bool saveFirst : {false, true})
+    {
+        SCOPED_TRACE(saveFirst ? "this window saves, then the other closes" : "the other closes, then this saves");
+        ASSERT_NO_FATAL_FAILURE(SaveK());
+        cOtherRun other = StartOtherRun(false, "", true);
+        std::string told;
+        RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertOK : kAlertNo; },
+                  [&] {
+                      if (!saveFirst)
+                      {
+                          TellToClose(other, true);
+                          WaitUntilEnded(other);
+                      }
+                      Change(kAutoAgain);
+                      cProject* project = CurrentProject();
+                      EXPECT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave))
+                          << project->GetErrorText().CStr();
+                      cGenStringFixed<512> notice;
+                      while (TakeStatusNotice(notice))
+                          told = notice.CStr();
+                      if (saveFirst)
+                      {
+                          TellToClose(other, true);
+                          WaitUntilEnded(other);
+                      }
+                  }});
+        WaitUntilEnded(other);
+        EXPECT_EQ(told, saveFirst ? "" : "Saved: the auto-saved version of 'K' that this window did not open was kept");
+        EXPECT_TRUE(std::filesystem::exists(InProject("Package.prj.as"))) << "the other window's work taken away";
+        for (const bool first : {true, false})
+        {
+            SCOPED_TRACE(first ? "the next start" : "the start after");
+            std::string instead;
+            const cOpened next = RunStart({[&](cWidgetAlert& alert) {
+                                               instead = AlertText(alert);
+                                               return IsOffer(alert) ? kAlertOK : kAlertNo;
+                                           },
+                                           nullptr});
+            EXPECT_FALSE(next.offered) << "offered over a save it was not made from";
+            EXPECT_EQ(instead.rfind("The auto-saved version was made from another save:", 0) == 0, first) << instead;
+            ExpectOpened(next, kAutoAgain);
+        }
     }
 }
 } // namespace AutoSaveOffer

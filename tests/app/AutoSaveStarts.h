@@ -106,7 +106,7 @@ inline void SaveK()
 {
     SaveAtAReturningUsersStart(kProject, [] {
         Change(kSaved);
-        return CurrentProject()->Save(cGenString(kProject), false);
+        return CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave);
     });
 }
 

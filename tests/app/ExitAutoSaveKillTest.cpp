@@ -464,7 +464,7 @@ void SaveTheProjectAside(const std::string& aside)
             sequencer->SetTempo(kSavedTempo);
         }
         Store().GetSingle(kSound).SetName(SoundNameOf(kSavedTempo).c_str());
-        saved = cProjectList::GetInstance()->GetCurrentProject()->Save(cGenString(kProject), false);
+        saved = cProjectList::GetInstance()->GetCurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave);
         cGlobalSettings::GetInstance()->SetRecentProject(kProject);
         PushQuit();
     });

@@ -17,6 +17,7 @@
 #include "base/FileTestFolder.h"
 #include "base/JobQueue.h"
 #include "base/ProjectModified.h"
+#include "base/RecoveryFiles.h"
 #include "midi/MIDIManager.h"
 #include "platform/GlobalSettingValues.h"
 #include "project/Project.h"
@@ -51,12 +52,13 @@ enum eAnswer
 
 using tFiles = std::map<std::string, std::string>;
 
+// The files of the folder, but the lock of the run that has it open.
 tFiles FolderContents(const std::string& folder)
 {
     tFiles contents;
     std::error_code missing;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, missing))
-        if (entry.is_regular_file())
+        if (entry.is_regular_file() && entry.path().filename() != kProjectLockName)
         {
             std::ifstream in(entry.path(), std::ios::binary);
             contents[entry.path().lexically_relative(folder).string()] =
@@ -119,7 +121,7 @@ private:
     {
         mStep = 1;
         cProject* project = cProjectList::GetInstance()->GetCurrentProject();
-        ASSERT_TRUE(project->Save(project->GetPath(), false)) << project->GetErrorText().CStr();
+        ASSERT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave)) << project->GetErrorText().CStr();
         mFound.folder = InProcessDocuments() + "/" + project->GetPath().CStr();
         mFound.lastSave = FolderContents(mFound.folder);
         MarkProjectModified();
@@ -327,7 +329,7 @@ private:
     void SaveChangeAndMixDown(cMainUI* ui)
     {
         cProject* project = cProjectList::GetInstance()->GetCurrentProject();
-        ASSERT_TRUE(project->Save(project->GetPath(), false)) << project->GetErrorText().CStr();
+        ASSERT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave)) << project->GetErrorText().CStr();
         mFolder = InProcessDocuments() + "/" + project->GetPath().CStr();
         cSequencer::GetInstance()->SetLoopRange(0, kMixdownBars * 1024);
         MarkProjectModified();
@@ -431,7 +433,7 @@ TEST(ExitSaveFailureTest, AHeldCloseSaysItsCauseAndAdvisesFreeingSpaceOnlyForAFu
             return;
         closing = true;
         cProject* project = cProjectList::GetInstance()->GetCurrentProject();
-        ASSERT_TRUE(project->Save(project->GetPath(), false)) << project->GetErrorText().CStr();
+        ASSERT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave)) << project->GetErrorText().CStr();
         folder = InProcessDocuments() + "/" + project->GetPath().CStr();
         std::filesystem::create_directory(folder + "/AutoSave.manifest");
         MarkProjectModified();
@@ -444,5 +446,10 @@ TEST(ExitSaveFailureTest, AHeldCloseSaysItsCauseAndAdvisesFreeingSpaceOnlyForAFu
     EXPECT_EQ(title.rfind("Failed to Save Project '", 0), 0u) << title;
     EXPECT_EQ(reason, "Couldn't finish the auto-save: 'AutoSave.manifest' is a folder.");
     EXPECT_EQ(advice, "Retry, or close with Don't Save.");
+    EXPECT_NE(said.find("before closing: Couldn't finish the auto-save: 'AutoSave.manifest' is a folder. The close "
+                        "waits for the answer to \"" +
+                        title + "\".\n"),
+              std::string::npos)
+        << said;
     EXPECT_FALSE(std::filesystem::exists(folder + "/Package.prj.as")) << "an auto-save without its list of files";
 }

@@ -112,7 +112,7 @@ public:
     }
     bool IsSampleInUse(const cGenString&) override { return false; }
     bool Reload() override { return true; }
-    bool LoadProjectData(const cGenString&, cSampleRelocator*, int32_t, cGenString&) override { return true; }
+    bool LoadProjectData(const cGenString&, cSampleRelocator*, eGeneration, cGenString&) override { return true; }
     bool SaveProjectData(const cGenString&, cSampleRelocator*) override { return true; }
 };
 

@@ -52,7 +52,8 @@ void SavePadSong()
     auto* application = new cScriptedApplication(5, [&](cScriptedApplication&, int frame) {
         if (frame == 3)
             saved = OpenProjectPads() && OpenProjectPads()->LoadPadSample(0, kSample, false) &&
-                    cProjectList::GetInstance()->GetCurrentProject()->Save(cGenStringFixed<64>(kPipedSong), false);
+                    cProjectList::GetInstance()->GetCurrentProject()->Save(cGenStringFixed<64>(kPipedSong),
+                                                                           eGeneration::kLastSave);
     });
     ASSERT_EQ(RunInProcess(application), kExitNormal);
     ASSERT_TRUE(saved);

@@ -176,7 +176,7 @@ void SaveSong(int32_t padSamples = 0)
             saved = saved && OpenProjectPads() && OpenProjectPads()->LoadPadSample(pad, sample.c_str(), false);
         }
         saved = saved && cProjectList::GetInstance()->GetCurrentProject()->Save(
-                             cGenStringFixed<64>("User/Projects/Song.prj"), false);
+                             cGenStringFixed<64>("User/Projects/Song.prj"), eGeneration::kLastSave);
     });
     ASSERT_EQ(RunInProcess(application), kExitNormal);
     ASSERT_TRUE(saved);
@@ -502,7 +502,7 @@ void SaveSongWithAnEditedSound()
             EditTheSound();
         else if (frame > 3 && !saved && SoundEdited())
             saved = cProjectList::GetInstance()->GetCurrentProject()->Save(
-                cGenStringFixed<64>("User/Projects/Song.prj"), false);
+                cGenStringFixed<64>("User/Projects/Song.prj"), eGeneration::kLastSave);
     });
     ASSERT_EQ(RunInProcess(application), kExitNormal);
     ASSERT_TRUE(saved);

@@ -7,6 +7,7 @@
 #include "base/File.h"
 #include "base/FileSystemDisk.h"
 #include "base/SafeWrite.h"
+#include "base/SaveGeneration.h"
 #include "base/Zip.h"
 
 #include <gtest/gtest.h>
@@ -280,27 +281,42 @@ TEST_F(FileSystemDiskTest, NothingButARegularFileOpensAndNoOpenWaits)
     EXPECT_EQ(linked->GetLength(), 14);
 }
 
-TEST(LoadFallback, SuffixesByKindOfLoad)
+// Each generation reads one file of a document: the last save the document,
+// the save before its backup, the auto-save its own file, or, for an earlier
+// version's auto-save without a manifest and without a file of the document,
+// the document as last saved; with a manifest, nothing.
+TEST_F(FileSystemDiskTest, EachGenerationReadsOneFileOfADocument)
 {
+    mFolder.Write(Doc("Song.prj/Package.sng"), "song");
+    mFolder.Write(Doc("Song.prj/Kest.bnk"), "bank");
+    mFolder.Write(Doc("Song.prj/Package.sng.as"), "auto-saved song");
     const struct
     {
-        int kind;
-        std::vector<std::string> suffixes;
+        const char* document;
+        eGeneration generation;
+        const char* suffix; // null: none to read
+        bool manifest;
     } cases[] = {
-        {kLoadNormal, {"", ".bak"}},
-        {kLoadBackup, {".bak", ""}},
-        {kLoadAutoSave, {".as"}},
-        // A project's load reads each save alone: the last, the one before.
-        {kLoadExact, {""}},
-        {kLoadBackupOnly, {".bak"}},
-        {17, {""}},
+        {"Song.prj/Package.sng", eGeneration::kLastSave, "", false},
+        {"Song.prj/Package.sng", eGeneration::kSaveBefore, ".bak", false},
+        {"Song.prj/Package.sng", eGeneration::kAutoSave, ".as", false},
+        {"Song.prj/Kest.bnk", eGeneration::kAutoSave, "", false},
+        {"Song.prj/Kest.bnk", eGeneration::kAutoSave, nullptr, true},
+        {"Song.prj/Package.sng", eGeneration::kAutoSave, ".as", true},
     };
     for (const auto& c : cases)
     {
-        std::vector<std::string> got;
-        for (const char* const* s = GetLoadSuffixList(c.kind); *s; ++s)
-            got.push_back(*s);
-        EXPECT_EQ(got, c.suffixes) << c.kind;
+        SCOPED_TRACE(std::string(c.document) + " " + std::to_string(int(c.generation)));
+        if (c.manifest)
+            mFolder.Write(Doc("Song.prj/AutoSave.manifest"), "");
+        const char* suffix = SuffixToRead(*mDoc, c.document, c.generation);
+        if (c.suffix)
+        {
+            ASSERT_NE(suffix, nullptr);
+            EXPECT_STREQ(suffix, c.suffix);
+        }
+        else
+            EXPECT_EQ(suffix, nullptr);
     }
 }
 

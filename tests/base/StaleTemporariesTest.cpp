@@ -264,7 +264,7 @@ TEST_F(StaleTemporariesTest, AnAutoSavesGroupWritesEachDocumentBesideItEvenWhenC
     Write("Song.prj/AutoSave.declined", "mark");
     const auto autoSave = [&](int version) {
         const std::string text = "auto-save " + std::to_string(version);
-        cCommitGroup group(folder.c_str(), cCommitGroup::eGeneration::kAutoSave);
+        cCommitGroup group(folder.c_str(), eGeneration::kAutoSave);
         for (const char* name :
              {"Song.prj/Package.prj", "Song.prj/Kest.bnk", "Song.prj/AutoSave.manifest", "Other.dat"})
         {

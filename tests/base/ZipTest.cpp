@@ -132,22 +132,18 @@ TEST_F(ZipTest, AFolderRoundTripsWithItsDates)
 }
 
 // The program's own recovery files (an auto-save's, its manifest and
-// decline mark, a commit's journal, temporaries) belong to the machine that
+// decline mark, the lock of a project open in a run, a commit's journal,
+// temporaries) belong to the machine that
 // wrote them: a folder packed leaves them out, and an archive that carries
 // them (made by hand, or zipped carelessly) does not bring them in.
 TEST_F(ZipTest, TheProgramsRecoveryFilesNeitherGoIntoNorComeOutOfAnArchive)
 {
     const std::vector<std::string> documents = {"Kest.bnk",    "Loop.wav",    "Notes.as.txt",
                                                 "Package.prj", "Package.sng", "Samples/Take.wav"};
-    const std::vector<std::string> recovery = {"Package.prj.as",
-                                               "Package.sng.as.bak",
-                                               "Kest.bnk.AS",
-                                               "AutoSave.manifest",
-                                               "AutoSave.declined",
-                                               "Commit.journal",
-                                               ".Package.prj.quil-ab12cd34.tmp",
-                                               ".quil-temporary",
-                                               "Samples/Package.prj.as"};
+    const std::vector<std::string> recovery = {
+        "Package.prj.as",    "Package.sng.as.bak",    "Kest.bnk.AS",    "AutoSave.manifest",
+        "AutoSave.declined", ".quil-open.lock",       "Commit.journal", ".Package.prj.quil-ab12cd34.tmp",
+        ".quil-temporary",   "Samples/Package.prj.as"};
     std::vector<std::pair<std::string, std::string>> entries;
     for (const std::vector<std::string>* names : {&documents, &recovery})
         for (const std::string& name : *names)

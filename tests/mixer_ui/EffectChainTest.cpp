@@ -494,14 +494,14 @@ TEST_F(EffectChain, AProjectLoadResetsTheInsertViewOnlyWhileADeskIsShown)
     Show(WidthForColumns(5), 400.0f);
     cGenString error;
     Panel()->SelectChannel(0);
-    ASSERT_TRUE(package->LoadProjectData(cGenString(), nullptr, 0, error));
+    ASSERT_TRUE(package->LoadProjectData(cGenString(), nullptr, eGeneration::kLastSave, error));
     EXPECT_EQ(desk->GetInsertChannel(), -1);
     Panel()->SelectChannel(0);
     ASSERT_TRUE(package->Reload());
     EXPECT_EQ(desk->GetInsertChannel(), -1);
     desk->SetInsertChannel(0);
     package->Show(nullptr);
-    ASSERT_TRUE(package->LoadProjectData(cGenString(), nullptr, 0, error));
+    ASSERT_TRUE(package->LoadProjectData(cGenString(), nullptr, eGeneration::kLastSave, error));
     ASSERT_TRUE(package->Reload());
     EXPECT_EQ(desk->GetInsertChannel(), 0);
     Frame();

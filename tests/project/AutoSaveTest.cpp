@@ -7,9 +7,11 @@
 #include <string>
 
 #include "ProjectFixture.h"
+#include "RecordingHost.h"
 #include "audio/Transport.h"
 #include "base/CommitGroup.h"
 #include "project/AutoSave.h"
+#include "base/RecoveryFiles.h"
 
 namespace ProjectTest
 {
@@ -47,7 +49,7 @@ protected:
         project->SetTranspose(kVersions[version].transpose);
         sequencer->SetTempo(kVersions[version].tempo);
         kest->bank = vrx->bank = kVersions[version].bank;
-        return project->Save(cGenString(kFolder), autoSave);
+        return project->Save(cGenString(kFolder), autoSave ? eGeneration::kAutoSave : eGeneration::kLastSave);
     }
 
     // The last save, and an auto-save beside it.
@@ -68,8 +70,8 @@ protected:
     // there); false with the error text.
     bool Load(bool autoSave, cProject& into, const char* identity = "")
     {
-        return into.Load(cGenString(kFolder), autoSave ? kLoadAutoSave : kLoadNormal, cGenString(identity)) ==
-               eLoadResult::kLoaded;
+        return into.Load(cGenString(kFolder), autoSave ? eGeneration::kAutoSave : eGeneration::kLastSave,
+                         cGenString(identity)) == eLoadResult::kLoaded;
     }
 
     // The version every file of the loaded project comes from; -1 for a
@@ -97,7 +99,8 @@ std::set<std::string> Listing()
 {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(Native(kFolder)))
-        names.insert(entry.path().filename().string());
+        if (entry.path().filename() != kProjectLockName)
+            names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -132,7 +135,7 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedUntilDeclinedOrSavedOver)
     EXPECT_TRUE(taken.IsModified()) << "read from its auto-save";
     EXPECT_FALSE(taken.HasUnwrittenChanges()) << "as its auto-save holds it";
     ASSERT_EQ(Decline(Identity()), cAutoSave::eActed::kDone);
-    ASSERT_TRUE(taken.Save(cGenString(kFolder), false));
+    ASSERT_TRUE(taken.Save(cGenString(kFolder), eGeneration::kLastSave));
     EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
     EXPECT_FALSE(cAutoSave::IsThere(cGenString(kFolder)));
     EXPECT_EQ(Listing(), (std::set<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak",
@@ -268,11 +271,12 @@ TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
         ASSERT_TRUE(Load(false, other)) << other.GetErrorText().CStr();
         other.SetModified(true);
         const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
-        EXPECT_FALSE(other.Save(cGenString(kFolder), true));
-        EXPECT_EQ(other.GetFailure(), cProject::eFailure::kNewerAutoSave);
+        EXPECT_FALSE(other.Save(cGenString(kFolder), eGeneration::kAutoSave));
+        EXPECT_EQ(other.GetFailure(), cProject::eFailure::kUnmetAutoSave) << "there since it opened the folder";
+        EXPECT_STREQ(other.GetErrorText().CStr(), "'Song' holds an auto-saved version this window did not open.");
         EXPECT_EQ(ReadText(InFolder("AutoSave.manifest")), manifest) << "another run's auto-save replaced unasked";
         other.ReplaceFoundAutoSave();
-        ASSERT_TRUE(other.Save(cGenString(kFolder), true)) << other.GetErrorText().CStr();
+        ASSERT_TRUE(other.Save(cGenString(kFolder), eGeneration::kAutoSave)) << other.GetErrorText().CStr();
     }
     EXPECT_FALSE(Save(kAutoSave, true)) << "the first run replaced the second's";
     EXPECT_EQ(project->GetFailure(), cProject::eFailure::kNewerAutoSave);
@@ -283,7 +287,7 @@ TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
         cProject declined;
         ASSERT_TRUE(Load(false, declined)) << declined.GetErrorText().CStr();
         declined.SetModified(true);
-        EXPECT_TRUE(declined.Save(cGenString(kFolder), true)) << declined.GetErrorText().CStr();
+        EXPECT_TRUE(declined.Save(cGenString(kFolder), eGeneration::kAutoSave)) << declined.GetErrorText().CStr();
         EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
     }
 
@@ -343,7 +347,7 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOnlyOverTheSaveItWasMadeFrom)
     SCOPED_TRACE("a bank the last save had none of");
     fs::remove_all(Native(kFolder));
     kest->bank.clear();
-    ASSERT_TRUE(project->Save(cGenString(kFolder), false));
+    ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave));
     ASSERT_TRUE(Save(kAutoSave, true));
     WriteText(InFolder("Kest.bnk"), "a bank from elsewhere");
     EXPECT_EQ(Found(), cAutoSave::eFound::kOverAnotherSave);
@@ -380,6 +384,51 @@ TEST_F(cAutoSaveTest, TakingAnAutoSaveReadsExactlyTheFilesItsManifestNames)
     EXPECT_FALSE(Load(true, taken));
     EXPECT_NE(kest->loadedBank, kVersions[kLastSave].bank) << "the last save's bank read in the auto-save's place";
     ExpectLastSaveLoadsWhole();
+}
+
+// A host that, as the load's status line reads the step named, puts another
+// auto-save in place of the one being read: its manifest, with an identity
+// of its own, as another run's auto-save of the folder writes it.
+class cReplacingHost : public cRecordingHost
+{
+public:
+    void SetStatusText(const char* text) override
+    {
+        cRecordingHost::SetStatusText(text);
+        if (step != text)
+            return;
+        const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
+        const size_t identity = manifest.find("id\t") + 3;
+        WriteText(InFolder("AutoSave.manifest"),
+                  manifest.substr(0, identity) + "0123456789abcdef" + manifest.substr(manifest.find('\n', identity)));
+    }
+
+    std::string step;
+};
+
+// Another run's auto-save put in place while "Auto Save" reads the one
+// offered, at any step of the read: the take fails whole, saying another run
+// auto-saved the project meanwhile, and the project is not taken for any
+// auto-save of the folder.
+TEST_F(cAutoSaveTest, AnotherAutoSavePutInPlaceWhileOneIsTakenFailsTheTake)
+{
+    SaveBoth();
+    const std::string offered = Identity();
+    const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
+    for (const char* step : {"Loading sound banks", "Loading project", "Loading song"})
+    {
+        SCOPED_TRACE(step);
+        WriteText(InFolder("AutoSave.manifest"), manifest);
+        cProject taken;
+        {
+            cReplacingHost replacing;
+            replacing.step = step;
+            EXPECT_FALSE(Load(true, taken, offered.c_str()));
+        }
+        EXPECT_EQ(taken.GetFailure(), cProject::eFailure::kNewerAutoSave);
+        EXPECT_STREQ(taken.GetErrorText().CStr(), "Another run of Quilwright auto-saved 'Song' meanwhile.");
+        EXPECT_FALSE(taken.IsModified()) << "taken for an auto-save it did not read whole";
+    }
 }
 } // namespace
 } // namespace ProjectTest

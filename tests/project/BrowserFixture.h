@@ -43,6 +43,8 @@ protected:
     {
         results.push_back(result);
         chosen.push_back(from->path.CStr());
+        generations.push_back(from->generation);
+        autoSaves.push_back(from->autoSave.CStr());
         return 0;
     }
 
@@ -114,5 +116,9 @@ protected:
     cWidgetFileBrowser* browser = nullptr;
     std::vector<int32_t> results;
     std::vector<std::string> chosen;
+    // The save of a package each accepted row chose, and the auto-save it
+    // listed.
+    std::vector<eGeneration> generations;
+    std::vector<std::string> autoSaves;
 };
 } // namespace ProjectTest

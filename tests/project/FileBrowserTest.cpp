@@ -34,11 +34,28 @@ TEST_F(FileBrowserTest, ProjectFoldersListTheirBackupAndAutosaveOnlyWhenLoading)
     MakeProjects();
     Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
     EXPECT_EQ(Rows(), (Names{"My Song.prj", "My Song.prj (bak)", "My Song.prj (autosave)", "Old.qpk", "Song.prj"}));
-    SelectRow("My Song.prj (bak)");
-    Press(Browser::kButtonAccept);
-    ASSERT_EQ(results, (std::vector<int32_t>{1}));
-    EXPECT_EQ(chosen[0], "User/Projects/My Song.prj.bak");
-    EXPECT_FALSE(browser->IsOpen());
+    // Each row hands the page the folder and the save it stands for; the
+    // autosave row the auto-save it listed too.
+    const struct
+    {
+        const char* row;
+        eGeneration generation;
+        bool listed;
+    } rows[] = {{"My Song.prj", eGeneration::kLastSave, false},
+                {"My Song.prj (bak)", eGeneration::kSaveBefore, false},
+                {"My Song.prj (autosave)", eGeneration::kAutoSave, true}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.row);
+        Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+        SelectRow(row.row);
+        Press(Browser::kButtonAccept);
+        ASSERT_EQ(results.back(), 1);
+        EXPECT_EQ(chosen.back(), "User/Projects/My Song.prj");
+        EXPECT_EQ(generations.back(), row.generation);
+        EXPECT_EQ(autoSaves.back().empty(), !row.listed);
+        EXPECT_FALSE(browser->IsOpen());
+    }
 
     Request("Save Project", "User/Projects", "User/Projects/New.prj", {"???"}, {"prj"}, Browser::kFlagSave, "prj");
     EXPECT_EQ(Rows(), (Names{"My Song.prj", "Song.prj"}));

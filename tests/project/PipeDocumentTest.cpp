@@ -56,7 +56,7 @@ protected:
 TEST_F(cPipeDocumentTest, APipeAtADocumentsNameIsRefusedAtOnceWithItsReadersText)
 {
     NewProject("User/Projects/Song.prj");
-    ASSERT_TRUE(project->Save(cGenString("User/Projects/Song.prj"), false));
+    ASSERT_TRUE(project->Save(cGenString("User/Projects/Song.prj"), eGeneration::kLastSave));
     fs::remove(Native("User/Projects/Song.prj/Package.sng"));
     for (const char* folder : {"User/Projects/Piped.prj", "User/Kest Banks", "User/Samples", "User/MIDI",
                                "User/FX Favourites", "User/VRX Banks/Piped.vrx", "User/Archives"})

@@ -68,9 +68,9 @@ protected:
                  return pads.GetPads()->SaveBank(cGenString("User/VRX Banks/Live.vrx"));
              }},
             {"project", "User/Projects/Song.prj/Package.prj",
-             [this] { return project->Save(cGenString("User/Projects/Song.prj"), false); }},
+             [this] { return project->Save(cGenString("User/Projects/Song.prj"), eGeneration::kLastSave); }},
             {"song", "User/Projects/Song.prj/Package.sng",
-             [this] { return project->Save(cGenString("User/Projects/Song.prj"), false); }},
+             [this] { return project->Save(cGenString("User/Projects/Song.prj"), eGeneration::kLastSave); }},
             {"effect chain", "User/FX Favourites/Mine.qfx",
              [] {
                  cEffectRack rack;

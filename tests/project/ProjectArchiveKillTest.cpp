@@ -12,6 +12,7 @@
 #include "KillHarness.h"
 #include "ProjectPageFixture.h"
 #include "audio/Transport.h"
+#include "base/RecoveryFiles.h"
 #include "base/StaleTemporaries.h"
 #include "base/Zip.h"
 
@@ -152,10 +153,12 @@ protected:
     }
 
     // The folder holds the archive's every file, byte for byte, and no other:
-    // named, not shown.
+    // named, not shown. The lock a run killed while it had the project open
+    // leaves is no file of the project's.
     void ExpectWhole(const std::string& project)
     {
-        const tFiles found = FilesBelow(Native("User/Projects/" + project));
+        tFiles found = FilesBelow(Native("User/Projects/" + project));
+        found.erase(kProjectLockName);
         EXPECT_EQ(NamesOf(found), NamesOf(archived)) << project << " is listed, not whole";
         for (const auto& file : found)
         {

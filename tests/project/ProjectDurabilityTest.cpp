@@ -53,10 +53,14 @@ void PrintTo(const cSources& s, std::ostream* out)
 
 constexpr cSources kAllOf[2] = {{0, 0, 0, 0}, {1, 1, 1, 1}};
 
+eGeneration Generation(bool autoSave) { return autoSave ? eGeneration::kAutoSave : eGeneration::kLastSave; }
+
 struct cOpened
 {
     cSources sources = {-1, -1, -1, -1};
     std::string title, told;
+    // Counts as changed: Save is lit, and a close keeps it.
+    bool changed = false;
 };
 
 // A project whose every file tells its version: "Package.prj" by the
@@ -76,21 +80,23 @@ protected:
         project->SetTranspose(kDurableVersions[version].transpose);
         cSequencer::GetInstance()->SetTempo(kDurableVersions[version].tempo);
         kest->bank = vrx->bank = kDurableVersions[version].bank;
-        if (project->Save(cGenString(kProject), autoSave))
+        if (project->Save(cGenString(kProject), Generation(autoSave)))
             return true;
         // Each save stands for a run of its own, which replaces the auto-save
         // an earlier one left as a user who chose "Replace It".
-        if (project->GetFailure() != cProject::eFailure::kNewerAutoSave)
+        const cProject::eFailure failure = project->GetFailure();
+        if (failure != cProject::eFailure::kNewerAutoSave && failure != cProject::eFailure::kUnmetAutoSave)
             return false;
         project->ReplaceFoundAutoSave();
-        return project->Save(cGenString(kProject), autoSave);
+        return project->Save(cGenString(kProject), Generation(autoSave));
     }
 
     // The version a load finds in every file alike; -1 otherwise.
     int Start(bool autoSave)
     {
         cProject loaded;
-        if (loaded.Load(cGenString(kProject), autoSave ? kLoadAutoSave : kLoadNormal) != eLoadResult::kLoaded)
+        if (loaded.Load(cGenString(kProject), autoSave ? eGeneration::kAutoSave : eGeneration::kLastSave) !=
+            eLoadResult::kLoaded)
         {
             ADD_FAILURE() << loaded.GetErrorText().CStr();
             return -1;
@@ -132,13 +138,14 @@ protected:
     // A load of the project, of its last save or of the save before: where
     // each document came from and what the load told, or why it failed. No
     // file of the folder changes.
-    cOpened Open(int32_t generation = kLoadNormal)
+    cOpened Open(eGeneration generation = eGeneration::kLastSave)
     {
         const std::map<std::string, std::string> before = FolderFiles();
         cProject loaded;
         cOpened opened;
         if (loaded.Load(cGenString(kProject), generation) == eLoadResult::kLoaded)
-            opened = {SourcesOf(loaded), loaded.GetLoadWarningTitle().CStr(), loaded.GetLoadWarning().CStr()};
+            opened = {SourcesOf(loaded), loaded.GetLoadWarningTitle().CStr(), loaded.GetLoadWarning().CStr(),
+                      loaded.HasUnwrittenChanges()};
         else
             opened.told = std::string("failed: ") + loaded.GetErrorText().CStr();
         EXPECT_EQ(FolderFiles(), before) << "the load changed the folder";
@@ -383,12 +390,18 @@ TEST_F(cProjectDurabilityTest, EndingAnAutoSaveKilledAtEachStepLeavesOneSaveWhol
 // A document of the last save that does not read (cut short: a copy cut
 // off, a sync conflict, a failing card), each in turn: the load opens the
 // save before whole, never beside the last save's other documents, and
-// says which document and what it opened, changing no file. The save before
-// asked for (the ".bak" path) opens whole without a word, and a document
-// of it that does not read opens the last save, said the same way.
+// says which part of the project was damaged, what opened and what was
+// lost, changing no file; what opened counts as changed. The save before
+// asked for (the "(bak)" row) opens whole without a word, and a document of
+// it that does not read opens the last save, said the same way.
 TEST_F(cProjectDurabilityTest, ADamagedDocumentOfOneSaveOpensTheOtherSaveWholeAndSaysSo)
 {
-    for (const char* document : {"Package.prj", "Package.sng", "Kest.bnk"})
+    const struct
+    {
+        const char* document;
+        const char* part;
+    } documents[] = {{"Package.prj", "project settings are"}, {"Package.sng", "song is"}, {"Kest.bnk", "sounds are"}};
+    for (const auto& [document, part] : documents)
     {
         SCOPED_TRACE(document);
         ASSERT_NO_FATAL_FAILURE(SaveTwice());
@@ -396,19 +409,22 @@ TEST_F(cProjectDurabilityTest, ADamagedDocumentOfOneSaveOpensTheOtherSaveWholeAn
         cOpened opened = Open();
         EXPECT_EQ(opened.sources, kAllOf[0]);
         EXPECT_EQ(opened.title, "Last Save Damaged");
-        EXPECT_EQ(opened.told,
-                  "'" + std::string(document) + "' of the last save is damaged: the save before it was opened.");
-        opened = Open(kLoadBackup);
+        EXPECT_EQ(opened.told, "Its " + std::string(part) +
+                                   " damaged, so the save before opened: the last save's changes are lost. Save "
+                                   "keeps this version.");
+        EXPECT_TRUE(opened.changed) << "what opened is not the last save";
+        opened = Open(eGeneration::kSaveBefore);
         EXPECT_EQ(opened.sources, kAllOf[0]);
         EXPECT_EQ(opened.told, "");
+        EXPECT_FALSE(opened.changed);
 
         ASSERT_NO_FATAL_FAILURE(SaveTwice());
         CutShort(std::string(document) + ".bak");
-        opened = Open(kLoadBackup);
+        opened = Open(eGeneration::kSaveBefore);
         EXPECT_EQ(opened.sources, kAllOf[1]);
         EXPECT_EQ(opened.title, "Save Before Damaged");
-        EXPECT_EQ(opened.told,
-                  "'" + std::string(document) + "' of the save before is damaged: the last save was opened.");
+        EXPECT_EQ(opened.told, "Its " + std::string(part) + " damaged, so the last save opened.");
+        EXPECT_FALSE(opened.changed) << "the last save opened";
         opened = Open();
         EXPECT_EQ(opened.sources, kAllOf[1]);
         EXPECT_EQ(opened.told, "");
@@ -416,9 +432,9 @@ TEST_F(cProjectDurabilityTest, ADamagedDocumentOfOneSaveOpensTheOtherSaveWholeAn
 }
 
 // Where neither save reads whole, each document comes from the first save
-// that reads it, and the load says document by document which came from
-// where; a document that reads in neither fails the load as it always did,
-// except a bank, which leaves the project without it.
+// that reads it, and the load says part by part which came from where; a
+// document that reads in neither fails the load as it always did, except a
+// bank, which leaves the project without it.
 TEST_F(cProjectDurabilityTest, WhereNeitherSaveReadsWholeTheLoadSaysWhichDocumentCameFromWhere)
 {
     const struct
@@ -429,18 +445,20 @@ TEST_F(cProjectDurabilityTest, WhereNeitherSaveReadsWholeTheLoadSaysWhichDocumen
     } rows[] = {
         {{"Package.prj", "Kest.bnk.bak"},
          {0, 1, 1, 1},
-         "'Package.prj' of the last save is damaged: 'Package.prj' of the save before was opened with the rest."},
+         "Its project settings are damaged, so the save before's project settings opened: the last save's changes "
+         "to them are lost. Save keeps this version."},
         {{"Package.sng", "Package.prj.bak"},
          {1, 0, 1, 1},
-         "'Package.sng' of the last save is damaged: 'Package.sng' of the save before was opened with the rest."},
+         "Its song is damaged, so the save before's song opened: the last save's changes to it are lost. Save keeps "
+         "this version."},
         {{"Kest.bnk", "VRX.bnk", "Package.sng.bak"},
          {1, 1, 0, 0},
-         "'Kest.bnk' and 'VRX.bnk' of the last save are damaged: 'Kest.bnk' and 'VRX.bnk' of the save before were "
-         "opened with the rest."},
+         "Its sounds are damaged, so the save before's sounds opened: the last save's changes to them are lost. Save "
+         "keeps this version."},
         {{"Package.prj", "Kest.bnk", "Kest.bnk.bak"},
          {0, 1, -1, 1},
-         "'Kest.bnk' and 'Package.prj' of the last save are damaged: 'Package.prj' of the save before was opened "
-         "with the rest, without 'Kest.bnk'."},
+         "Its sounds and project settings are damaged, so the save before's project settings opened and the sounds "
+         "were left out: the last save's changes to them are lost. Save keeps this version."},
         // Not two saves: the last one without its bank, as a bank that does
         // not load always left it.
         {{"Kest.bnk", "Kest.bnk.bak"}, {1, 1, -1, 1}, "Bank file missing."},
@@ -473,7 +491,8 @@ TEST_F(cProjectDurabilityTest, AMIDIFileStandingInForADamagedSongIsTold)
     CutShort("Package.sng");
     fs::remove(Native(std::string(kProject) + "/Package.sng.bak"));
     cOpened opened = Open();
-    EXPECT_EQ(opened.told, "'Package.sng' of the last save is damaged: 'Package.mid' was opened with the rest.");
+    EXPECT_EQ(opened.told, "Its song is damaged, so the song of 'Package.mid' opened: the last save's changes to it "
+                           "are lost. Save keeps this version.");
     EXPECT_EQ(opened.sources, (cSources{1, -1, 1, 1}));
 
     for (const fs::directory_entry& entry : fs::directory_iterator(Native(kProject)))
@@ -496,7 +515,7 @@ TEST_F(cProjectDurabilityTest, ASaveThatFillsTheDiskChangesNoFile)
         cFileSizeLimit fullDisk(100000);
         project->SetTranspose(kDurableVersions[1].transpose);
         kest->bank = std::string(300000, 'x');
-        EXPECT_FALSE(project->Save(cGenString(kProject), false));
+        EXPECT_FALSE(project->Save(cGenString(kProject), eGeneration::kLastSave));
     }
     EXPECT_STREQ(project->GetErrorText().CStr(), "Failed to save sound banks");
     EXPECT_TRUE(project->IsModified());
@@ -518,7 +537,7 @@ TEST_F(cProjectDurabilityTest, AMovedFolderOrDataHomeLoadsWithEverySample)
     StandIn(2)->Module().samplePath.AssignCStr("User/Projects/Before.prj/Own.wav");
     StandIn(3)->Module().samplePath.AssignCStr("User/Projects/Before.prj/Kit/Snare.wav");
     StandIn(4)->Module().samplePath.AssignCStr("User/Samples/Kick.wav");
-    ASSERT_TRUE(p.Save(cGenString("User/Projects/Before.prj"), false));
+    ASSERT_TRUE(p.Save(cGenString("User/Projects/Before.prj"), eGeneration::kLastSave));
     project.reset();
 
     ASSERT_EQ(

@@ -41,7 +41,7 @@ TEST_F(cProjectFuzzSeedTest, TheFuzzTargetsSeedsReadAsTheReaderTestsExpect)
     cProject& p = NewProject("User/Projects/Seed.prj");
     WriteWav(Native("User/Samples/Kick.wav"));
     StandIn(2)->Module().samplePath.AssignCStr("User/Samples/Kick.wav");
-    ASSERT_TRUE(p.Save(cGenString("User/Projects/Seed.prj"), false));
+    ASSERT_TRUE(p.Save(cGenString("User/Projects/Seed.prj"), eGeneration::kLastSave));
     const std::string today = ReadText(Native("User/Projects/Seed.prj/Package.prj"));
 
     WriteText(Native("User/Projects/Old.prj/Package.prj"), kVersion2);
@@ -55,7 +55,7 @@ TEST_F(cProjectFuzzSeedTest, TheFuzzTargetsSeedsReadAsTheReaderTestsExpect)
     KeepSeeds("project_file", {today, kVersion2});
 
     NewProject("User/Projects/Seed.prj");
-    ASSERT_TRUE(project->Save(cGenString("User/Projects/Seed.prj"), false));
+    ASSERT_TRUE(project->Save(cGenString("User/Projects/Seed.prj"), eGeneration::kLastSave));
     cSetupPanelProject::cJobExportProject job(project.get(), cGenString("User/Projects/Seed.qpk"));
     job.Run(nullptr);
     ASSERT_TRUE(job.result) << job.errorText.CStr();

@@ -23,6 +23,7 @@
 #include "sequencer/PatternInstance.h"
 #include "sequencer/Track.h"
 #include "sequencer/TrackList.h"
+#include "base/RecoveryFiles.h"
 
 namespace ProjectTest
 {
@@ -31,11 +32,14 @@ namespace
 namespace fs = std::filesystem;
 
 // Every file below the documents folder with its bytes.
+// Every file and folder of the documents, but the lock of a project open
+// here, which goes with the load that stops.
 std::map<std::string, std::string> DocumentFiles()
 {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(Documents()))
-        files[entry.path().string()] = entry.is_regular_file() ? ReadText(entry.path().string()) : "(folder)";
+        if (entry.path().filename() != kProjectLockName)
+            files[entry.path().string()] = entry.is_regular_file() ? ReadText(entry.path().string()) : "(folder)";
     return files;
 }
 
@@ -89,7 +93,7 @@ protected:
         WriteWav(Native("User/Projects/Song.prj/Loop.wav"), 20);
         StandIn(2)->Module().samplePath.AssignCStr("User/Samples/Kick.wav");
         StandIn(3)->Module().samplePath.AssignCStr("User/Projects/Song.prj/Loop.wav");
-        EXPECT_TRUE(p.Save(cGenString("User/Projects/Song.prj"), false)) << p.GetErrorText().CStr();
+        EXPECT_TRUE(p.Save(cGenString("User/Projects/Song.prj"), eGeneration::kLastSave)) << p.GetErrorText().CStr();
         return p;
     }
 
@@ -101,10 +105,11 @@ protected:
     }
 
     // Into a fresh record, as the page loads after deactivating.
-    std::unique_ptr<cSetupPanelProject::cJobLoadProject> LoadJob(const char* path)
+    std::unique_ptr<cSetupPanelProject::cJobLoadProject> LoadJob(const char* path,
+                                                                 eGeneration generation = eGeneration::kLastSave)
     {
         project = std::make_unique<cProject>();
-        auto job = std::make_unique<cSetupPanelProject::cJobLoadProject>(project.get(), cGenString(path));
+        auto job = std::make_unique<cSetupPanelProject::cJobLoadProject>(project.get(), cGenString(path), generation);
         job->Run(nullptr);
         return job;
     }
@@ -280,7 +285,7 @@ TEST_F(cProjectJobsTest, AnArchiveCarryingAnAutoSaveOpensAsItsLastSave)
 {
     cProject& p = SavedSong();
     sequencer->SetTempo(140.0f);
-    ASSERT_TRUE(p.Save(cGenString("User/Projects/Song.prj"), true)) << p.GetErrorText().CStr();
+    ASSERT_TRUE(p.Save(cGenString("User/Projects/Song.prj"), eGeneration::kAutoSave)) << p.GetErrorText().CStr();
     const cGenString folder("User/Projects/Song.prj");
     ASSERT_EQ(cAutoSave::Decline(folder, cAutoSave::IdentityOf(folder)), cAutoSave::eActed::kDone);
     ASSERT_TRUE(Exists("User/Projects/Song.prj/AutoSave.manifest"));
@@ -444,29 +449,28 @@ TEST_F(cProjectJobsTest, SaveAndLoadJobsReportTheProjectsOutcome)
     EXPECT_STREQ(load->errorText.CStr(), "The project file could not be opened.");
 }
 
-// The file browser's backup and auto-save rows complete with ".bak" or ".as"
-// after the folder's path, in any case: the load reads that generation of
-// the folder, which the project keeps as its path.
+// The file browser's backup and auto-save rows hand the page the folder and
+// their generation: the load reads that generation of the folder, which the
+// project keeps as its path.
 TEST_F(cProjectJobsTest, ABrowserRowOfABackupOrAnAutoSaveLoadsThatGeneration)
 {
     cProject& p = SavedSong();
     const cGenString folder("User/Projects/Song.prj");
     p.SetTranspose(1);
-    ASSERT_TRUE(p.Save(folder, false));
+    ASSERT_TRUE(p.Save(folder, eGeneration::kLastSave));
     p.SetTranspose(2);
-    ASSERT_TRUE(p.Save(folder, false));
+    ASSERT_TRUE(p.Save(folder, eGeneration::kLastSave));
     p.SetTranspose(3);
-    ASSERT_TRUE(p.Save(folder, true)) << p.GetErrorText().CStr();
+    ASSERT_TRUE(p.Save(folder, eGeneration::kAutoSave)) << p.GetErrorText().CStr();
     const struct
     {
-        const char* suffix;
+        eGeneration generation;
         int32_t transpose;
-    } rows[] = {{"", 2}, {".bak", 1}, {".BAK", 1}, {".as", 3}, {".AS", 3}};
+    } rows[] = {{eGeneration::kLastSave, 2}, {eGeneration::kSaveBefore, 1}, {eGeneration::kAutoSave, 3}};
     for (const auto& row : rows)
     {
-        SCOPED_TRACE(row.suffix);
-        const std::string chosen = std::string(folder.CStr()) + row.suffix;
-        const auto load = LoadJob(chosen.c_str());
+        SCOPED_TRACE(int(row.generation));
+        const auto load = LoadJob(folder.CStr(), row.generation);
         ASSERT_TRUE(load->result) << load->errorText.CStr();
         EXPECT_EQ(project->GetTranspose(), row.transpose);
         EXPECT_STREQ(project->GetPath().CStr(), folder.CStr());
@@ -570,7 +574,7 @@ TEST_F(cProjectJobsTest, AStopThatComesWhileTheSongIsReadIsAStoppedLoad)
 {
     SavedSong();
     ASSERT_TRUE(AddThreeNotesOnSlotTwo());
-    ASSERT_TRUE(project->Save(cGenString("User/Projects/Song.prj"), false));
+    ASSERT_TRUE(project->Save(cGenString("User/Projects/Song.prj"), eGeneration::kLastSave));
     cGenStringFixed<128> error;
     ASSERT_TRUE(ExportSongToMIDIFile("User/Projects/Song.prj/Package.mid", "Song", error)) << error.CStr();
     fs::remove(Native("User/Projects/Song.prj/Package.sng"));

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "ProjectPageFixture.h"
 #include "audio/Sample.h"
 #include "audio/Transport.h"
+#include "base/RecoveryFiles.h"
 #include "sequencer/Sequencer.h"
 #include "sequencer/MIDIFileBytes.h"
 #include "ui/WidgetSpinButton.h"
@@ -325,8 +329,32 @@ TEST_F(ProjectPageTest, AProjectWhoseBankDoesNotLoadLoadsAndSaysWhy)
     kest->loadError = nullptr;
 }
 
+// A project another window has open is that window's: the page opens
+// nothing of it, says so, and keeps the project it had open, still active.
+TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneStays)
+{
+    SaveSong();
+    WriteText(Native("User/Projects/Held.prj/Package.prj"), "another window's project");
+    const std::string lock = Native(std::string("User/Projects/Held.prj/") + kProjectLockName);
+    const int held = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    TapPage(Page::kButtonLoad);
+    SelectRow("Held.prj");
+    browser->Accept();
+    Frame();
+    ASSERT_TRUE(host.alert->IsShown());
+    EXPECT_EQ(Title(), "Project 'Held' Did Not Open");
+    EXPECT_EQ(AlertLines(), "'Held' is open in another Quilwright window. / Close it there first, or open another "
+                            "project.");
+    EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
+    EXPECT_TRUE(project->IsActive());
+    EXPECT_EQ(ReadText(Native("User/Projects/Held.prj/Package.prj")), "another window's project");
+    ::close(held);
+}
+
 // A project whose last save has its song cut short opens the save before
-// whole, and the alert says which document and what opened in its place.
+// whole; the alert says which part of the project was damaged, what opened
+// in its place, what was lost and what Save does, and Save is lit.
 TEST_F(ProjectPageTest, AProjectWhoseLastSaveIsDamagedOpensTheSaveBeforeAndSaysWhich)
 {
     cSequencer::GetInstance()->SetTempo(100.0f);
@@ -335,9 +363,12 @@ TEST_F(ProjectPageTest, AProjectWhoseLastSaveIsDamagedOpensTheSaveBeforeAndSaysW
     SaveSong();
     const std::string song = Native("User/Projects/Song.prj/Package.sng");
     fs::resize_file(song, fs::file_size(song) / 2);
-    ExpectLoadedWithAWarning("Last Save Damaged",
-                             {"'Package.sng' of the last save is damaged:", "the save before it was opened."});
+    ExpectLoadedWithAWarning("Last Save Damaged", {"Its song is damaged, so the save before opened: / the last "
+                                                   "save's changes are lost. Save keeps this version."});
     EXPECT_EQ(gTransport.tempo.load(), 100.0f);
+    AnswerAlert(kAlertOK);
+    Frame();
+    EXPECT_TRUE(page->GetButton(Page::kButtonSave)->IsEnabled());
 }
 
 // A project whose song is only a MIDI file longer than a song holds (an

@@ -16,6 +16,7 @@
 #include "project/ProjectSlots.h"
 #include "sequencer/MIDIFileBytes.h"
 #include "sequencer/TrackList.h"
+#include "base/RecoveryFiles.h"
 
 namespace ProjectTest
 {
@@ -23,12 +24,14 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// The entries of a project folder, names only.
+// The entries a save leaves in a project folder, names only: the lock of
+// the project open here is no document.
 std::set<std::string> Listing(const std::string& docPath)
 {
     std::set<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(Native(docPath)))
-        names.insert(fs::relative(entry.path(), Native(docPath)).string());
+        if (entry.path().filename() != kProjectLockName)
+            names.insert(fs::relative(entry.path(), Native(docPath)).string());
     return names;
 }
 
@@ -37,10 +40,10 @@ class cProjectStorageTest : public cProjectFixture
 protected:
     static bool Save(cProject& p, const char* folder, bool autoSave = false)
     {
-        return p.Save(cGenString(folder), autoSave);
+        return p.Save(cGenString(folder), autoSave ? eGeneration::kAutoSave : eGeneration::kLastSave);
     }
     // A fresh record, as the load job finds it after the page's deactivation.
-    bool Load(const char* path, int32_t generation = kLoadNormal)
+    bool Load(const char* path, eGeneration generation = eGeneration::kLastSave)
     {
         project = std::make_unique<cProject>();
         return project->Load(cGenString(path), generation) == eLoadResult::kLoaded;
@@ -115,12 +118,12 @@ TEST_F(cProjectStorageTest, LoadsFallBackAlongTheirGenerations)
     ASSERT_TRUE(Save(p, "User/Projects/Song.prj", true));
     const struct
     {
-        int32_t generation;
+        eGeneration generation;
         int32_t transpose;
-    } cases[] = {{kLoadNormal, 2}, {kLoadBackup, 1}, {kLoadAutoSave, 3}};
+    } cases[] = {{eGeneration::kLastSave, 2}, {eGeneration::kSaveBefore, 1}, {eGeneration::kAutoSave, 3}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.generation);
+        SCOPED_TRACE(int(c.generation));
         ASSERT_TRUE(Load("User/Projects/Song.prj", c.generation)) << project->GetErrorText().CStr();
         EXPECT_EQ(project->GetTranspose(), c.transpose);
         EXPECT_STREQ(project->GetPath().CStr(), "User/Projects/Song.prj");

@@ -136,12 +136,13 @@ public:
         ++reloads;
         return true;
     }
-    bool LoadProjectData(const cGenString& folder, cSampleRelocator*, int32_t mode, cGenString& error) override
+    bool LoadProjectData(const cGenString& folder, cSampleRelocator*, eGeneration generation,
+                         cGenString& error) override
     {
         if (loadError)
             error.AssignCStr(loadError);
         if (!bank.empty())
-            loadedBank = ReadBank(folder, mode);
+            loadedBank = ReadBank(folder, generation);
         if (!loadError && !bank.empty() && loadedBank.empty())
         {
             error.AssignCStr("Bank file missing.");
@@ -159,7 +160,7 @@ public:
     bool saves = true;
     // Set: the project data is a bank file of this text, "<name>.bnk" in the
     // folder ("<name>.bnk.as" in an auto-save's commit group), written
-    // safely; a load reads the first of the mode's generations there into
+    // safely; a load reads the generation's file there into
     // loadedBank, as the synthesizer's bank does. The file ends with a line
     // break, so that one cut short does not read, as the synthesizer's does
     // not.
@@ -194,13 +195,12 @@ private:
         delete file;
         return written && closed;
     }
-    std::string ReadBank(const cGenString& folder, int32_t mode) const
+    std::string ReadBank(const cGenString& folder, eGeneration generation) const
     {
-        File::cFile* file = nullptr;
-        const char* const* suffixes =
-            GetLoadSuffixList(*gFileSystemRegistry->FindFileSystem("Doc"), BankPath(folder, "").CStr(), mode);
-        for (const char* const* suffix = suffixes; *suffix && !file; ++suffix)
-            file = gFileSystemRegistry->OpenIn("Doc", BankPath(folder, *suffix), File::kModeRead, 0);
+        const char* suffix =
+            SuffixToRead(*gFileSystemRegistry->FindFileSystem("Doc"), BankPath(folder, "").CStr(), generation);
+        File::cFile* file = suffix ? gFileSystemRegistry->OpenIn("Doc", BankPath(folder, suffix), File::kModeRead, 0)
+                                   : nullptr;
         std::string text(file ? size_t(file->GetLength()) : 0, '\0');
         if (file && file->Read(text.data(), int(text.size())) != int(text.size()))
             text.clear();

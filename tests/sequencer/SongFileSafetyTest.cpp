@@ -94,7 +94,7 @@ TEST_F(cSongFileSafetyTest, ASaveKilledAtAnyMomentLeavesOneOfTheSongsWhole)
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << round;
         sequencer.NewSong();
-        ASSERT_TRUE(sequencer.LoadSong(kSafeSongPath, 1, error)) << round << ": " << error.CStr();
+        ASSERT_TRUE(sequencer.LoadSong(kSafeSongPath, eGeneration::kLastSave, error)) << round << ": " << error.CStr();
         const std::vector<uint8_t> loaded = SongImage(sequencer);
         EXPECT_TRUE(loaded == first || loaded == second) << round;
     }

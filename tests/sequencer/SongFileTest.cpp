@@ -148,7 +148,7 @@ TEST_F(cSongFileTest, SaveLoadSaveGivesTheSameBytes)
     EXPECT_EQ(saved, SongImage(sequencer));
 
     sequencer.NewSong();
-    ASSERT_TRUE(sequencer.LoadSong(kSongPath, 1, error)) << error.CStr();
+    ASSERT_TRUE(sequencer.LoadSong(kSongPath, eGeneration::kLastSave, error)) << error.CStr();
     EXPECT_EQ(cSongSnapshot::Take(sequencer), song);
     EXPECT_EQ(cSettings::Take(), settings);
     const cTrackList& tracks = *sequencer.GetTrackList();
@@ -339,12 +339,11 @@ TEST_F(cSongFileTest, OutOfRangeValuesAreClampedAndOrderRestored)
     EXPECT_EQ(slotOne.GetLastPart()->start, 2048);
 }
 
-// Mode 1 tries the file, then its backup; mode 2 prefers the backup, and
-// neither ever reads an auto-save's file. Mode 3 reads the auto-save's file
-// alone, or the file as last saved where the auto-save holds none. A
-// damaged file is passed over like a missing one; with none readable the
-// song starts anew.
-TEST_F(cSongFileTest, LoadModesFallBackThroughTheirSuffixes)
+// Each generation reads its own file alone: the last save the file, the
+// save before its backup, the auto-save its ".as", or the file as last saved
+// where an auto-save without a manifest holds none. A damaged or missing
+// file is never passed over for another generation's: the song starts anew.
+TEST_F(cSongFileTest, EachGenerationReadsItsOwnFileAlone)
 {
     const std::string base = std::string(kSongPath);
     auto songAt = [](float tempo) {
@@ -358,22 +357,19 @@ TEST_F(cSongFileTest, LoadModesFallBackThroughTheirSuffixes)
     {
         std::vector<const char*> present; // suffixes of the files present
         const char* damaged;              // a suffix whose file is damaged, or null
-        int32_t mode;
+        eGeneration generation;
         float tempo; // of the file loaded; 0: none
     };
     const cCase cases[] = {
-        {{"", ".bak", ".as", ".as.bak"}, nullptr, 1, 100.0f},
-        {{".bak", ".as"}, nullptr, 1, 101.0f},
-        {{"", ".bak"}, "", 1, 101.0f},
-        {{".as", ".as.bak"}, nullptr, 1, 0.0f},
-        {{"", ".bak", ".as", ".as.bak"}, nullptr, 2, 101.0f},
-        {{"", ".as"}, nullptr, 2, 100.0f},
-        {{"", ".bak", ".as", ".as.bak"}, nullptr, 3, 102.0f},
-        {{"", ".bak", ".as", ".as.bak"}, ".as", 3, 0.0f},
-        {{"", ".bak", ".as.bak"}, nullptr, 3, 100.0f},
-        {{".bak"}, nullptr, 0, 0.0f},
-        {{"", ".bak"}, "", 7, 0.0f},
-        {{}, nullptr, 1, 0.0f},
+        {{"", ".bak", ".as", ".as.bak"}, nullptr, eGeneration::kLastSave, 100.0f},
+        {{".bak", ".as"}, nullptr, eGeneration::kLastSave, 0.0f},
+        {{"", ".bak"}, "", eGeneration::kLastSave, 0.0f},
+        {{"", ".bak", ".as", ".as.bak"}, nullptr, eGeneration::kSaveBefore, 101.0f},
+        {{"", ".as"}, nullptr, eGeneration::kSaveBefore, 0.0f},
+        {{"", ".bak", ".as", ".as.bak"}, nullptr, eGeneration::kAutoSave, 102.0f},
+        {{"", ".bak", ".as", ".as.bak"}, ".as", eGeneration::kAutoSave, 0.0f},
+        {{"", ".bak", ".as.bak"}, nullptr, eGeneration::kAutoSave, 100.0f},
+        {{}, nullptr, eGeneration::kLastSave, 0.0f},
     };
     const char* const suffixes[] = {"", ".bak", ".as", ".as.bak"};
     for (const cCase& c : cases)
@@ -390,10 +386,11 @@ TEST_F(cSongFileTest, LoadModesFallBackThroughTheirSuffixes)
         }
         sequencer.SetTempo(77.0f);
         error = "";
-        const bool loaded = sequencer.LoadSong(kSongPath, c.mode, error);
-        EXPECT_EQ(loaded, c.tempo != 0.0f) << c.mode << " " << c.present.size();
-        EXPECT_EQ(gTransport.tempo, c.tempo != 0.0f ? c.tempo : 120.0f) << c.mode << " " << c.present.size();
-        EXPECT_STREQ(error.CStr(), c.damaged ? "Song file is damaged." : "") << c.mode << " " << c.present.size();
+        const bool loaded = sequencer.LoadSong(kSongPath, c.generation, error);
+        const int generation = int(c.generation);
+        EXPECT_EQ(loaded, c.tempo != 0.0f) << generation << " " << c.present.size();
+        EXPECT_EQ(gTransport.tempo, c.tempo != 0.0f ? c.tempo : 120.0f) << generation << " " << c.present.size();
+        EXPECT_STREQ(error.CStr(), c.damaged ? "Song file is damaged." : "") << generation << " " << c.present.size();
     }
 }
 
@@ -405,7 +402,7 @@ TEST_F(cSongFileTest, AnAutoSaveWritesAFileOfItsOwnBesideTheSong)
     const std::string base = std::string(kSongPath);
     BuildSong();
     {
-        cCommitGroup autoSave((mDoc.Folder() / "Song.prj").c_str(), cCommitGroup::eGeneration::kAutoSave);
+        cCommitGroup autoSave((mDoc.Folder() / "Song.prj").c_str(), eGeneration::kAutoSave);
         ASSERT_TRUE(sequencer.SaveSong(kSongPath, error));
         ASSERT_TRUE(autoSave.Commit());
     }

@@ -75,9 +75,9 @@ std::string BankContents(tStore& store, int32_t bank)
 class BankFileTest : public testing::Test
 {
 protected:
-    bool Load(int32_t bank, int32_t mode, cSampleRelocator* relocator = nullptr, const char* path = kBankPath)
+    bool Load(int32_t bank, cSampleRelocator* relocator = nullptr, const char* path = kBankPath)
     {
-        return LoadBank(*store, bank, path, relocator, mode, error);
+        return LoadBank(*store, bank, path, relocator, eGeneration::kLastSave, error);
     }
     // autoSave: as the project's auto-save writes it, in an auto-save's
     // commit group on the bank's folder.
@@ -86,7 +86,7 @@ protected:
         if (!autoSave)
             return SaveBank(*store, bank, path, relocator);
         const std::string parent = std::filesystem::path(folder.Doc(path)).parent_path().string();
-        cCommitGroup group(parent.c_str(), cCommitGroup::eGeneration::kAutoSave);
+        cCommitGroup group(parent.c_str(), eGeneration::kAutoSave);
         return SaveBank(*store, bank, path, relocator) && group.Commit();
     }
 
@@ -120,7 +120,7 @@ TEST_F(BankFileTest, AFileLoadedAndSavedAgainIsTheSameByteForByte)
     EXPECT_NE(first.find(Word(uint32_t(path.size())) + path + std::string(1, '\0')), std::string::npos);
 
     auto other = std::make_unique<tStore>();
-    ASSERT_TRUE(LoadBank(*other, 2, kBankPath, nullptr, 0, error)) << error.CStr();
+    ASSERT_TRUE(LoadBank(*other, 2, kBankPath, nullptr, eGeneration::kLastSave, error)) << error.CStr();
     EXPECT_EQ(BankContents(*other, 2), BankContents(*store, 2));
     ASSERT_TRUE(SaveBank(*other, 2, "Instruments/Kest/Copy", nullptr));
     EXPECT_EQ(folder.Read("Instruments/Kest/Copy.bnk"), first);
@@ -133,10 +133,10 @@ TEST_F(BankFileTest, ModifiedFlagsFollowLoadsAndSaves)
     ASSERT_TRUE(Save(2));
     EXPECT_FALSE(store->IsBankModified(2));
     store->SetBankModified(2, true);
-    ASSERT_TRUE(Load(2, 0));
+    ASSERT_TRUE(Load(2));
     EXPECT_FALSE(store->IsBankModified(2));
     store->SetBankModified(2, true);
-    EXPECT_FALSE(Load(2, 0, nullptr, "Instruments/Kest/Missing"));
+    EXPECT_FALSE(Load(2, nullptr, "Instruments/Kest/Missing"));
     EXPECT_TRUE(store->IsBankModified(2));
 }
 
@@ -189,19 +189,20 @@ TEST_F(BankFileTest, BadFilesChangeNothing)
         std::filesystem::remove(folder.Doc("Instruments/Kest/Bad.bnk"));
         if (c.bytes)
             folder.Write("Instruments/Kest/Bad.bnk", c.content);
-        EXPECT_FALSE(Load(2, 0, nullptr, "Instruments/Kest/Bad"));
+        EXPECT_FALSE(Load(2, nullptr, "Instruments/Kest/Bad"));
         EXPECT_STREQ(error.CStr(), c.error);
         EXPECT_EQ(BankContents(*store, 2), before);
         EXPECT_TRUE(store->IsBankModified(2));
     }
 }
 
-// Mode 1 tries the file, then its backup, never an auto-save's file. A load
-// leaves the auto-save files as they are: they belong to the auto-save
-// beside them, which a later start may still take. Mode 3 reads the
-// auto-save's file alone: a damaged one is no cue to read the last save in
-// its place; where the auto-save holds none (an earlier version wrote its
-// auto-saved bank under the bank's own name) the bank reads as last saved.
+// Each generation reads its own file: the last save never its backup nor an
+// auto-save's file, the save before its backup. A load leaves the auto-save
+// files as they are: they belong to the auto-save beside them, which a later
+// start may still take. The auto-save reads its own file alone: a damaged
+// one is no cue to read the last save in its place; where the auto-save
+// holds none (an earlier version wrote its auto-saved bank under the bank's
+// own name) the bank reads as last saved.
 TEST_F(BankFileTest, ALoadReadsTheLastSaveOrTheAutoSaveNeverBoth)
 {
     FillBank(*store, 2, "Saved");
@@ -215,7 +216,9 @@ TEST_F(BankFileTest, ALoadReadsTheLastSaveOrTheAutoSaveNeverBoth)
     folder.Write(kBankFile, saved.substr(0, 1000)); // damaged
     folder.Write(std::string(kBankFile) + ".as.bak", "stale");
     auto fresh = std::make_unique<tStore>();
-    ASSERT_TRUE(LoadBank(*fresh, 2, kBankPath, nullptr, kLoadNormal, error));
+    EXPECT_FALSE(LoadBank(*fresh, 2, kBankPath, nullptr, eGeneration::kLastSave, error));
+    EXPECT_STREQ(error.CStr(), "Kest bank file is not the expected size.");
+    ASSERT_TRUE(LoadBank(*fresh, 2, kBankPath, nullptr, eGeneration::kSaveBefore, error));
     EXPECT_STREQ(fresh->GetSingle(tStore::MakeId(2, 7)).Name, "Saved 7");
     EXPECT_TRUE(folder.Exists(std::string(kBankFile) + ".as"));
     EXPECT_EQ(folder.Read(std::string(kBankFile) + ".as.bak"), "stale");
@@ -224,32 +227,31 @@ TEST_F(BankFileTest, ALoadReadsTheLastSaveOrTheAutoSaveNeverBoth)
     // An auto-save load reads the auto-save's file.
     folder.Write(kBankFile, saved);
     ASSERT_TRUE(Save(2, true));
-    ASSERT_TRUE(LoadBank(*fresh, 2, kBankPath, nullptr, kLoadAutoSave, error));
+    ASSERT_TRUE(LoadBank(*fresh, 2, kBankPath, nullptr, eGeneration::kAutoSave, error));
     EXPECT_STREQ(fresh->GetSingle(tStore::MakeId(2, 7)).Name, "Auto 7");
 
     // A damaged one fails it, whatever the last save holds.
     folder.Write(std::string(kBankFile) + ".as", "junk");
-    EXPECT_FALSE(LoadBank(*fresh, 2, kBankPath, nullptr, kLoadAutoSave, error));
+    EXPECT_FALSE(LoadBank(*fresh, 2, kBankPath, nullptr, eGeneration::kAutoSave, error));
     EXPECT_STREQ(error.CStr(), "Kest bank file is not the expected size.");
     EXPECT_STREQ(fresh->GetSingle(tStore::MakeId(2, 7)).Name, "Auto 7") << "a failed load changes nothing";
 
     // None at all: the bank as last saved.
     std::filesystem::remove(folder.Doc(std::string(kBankFile) + ".as"));
-    ASSERT_TRUE(LoadBank(*fresh, 2, kBankPath, nullptr, kLoadAutoSave, error));
+    ASSERT_TRUE(LoadBank(*fresh, 2, kBankPath, nullptr, eGeneration::kAutoSave, error));
     EXPECT_STREQ(fresh->GetSingle(tStore::MakeId(2, 7)).Name, "Saved 7");
 
-    // Nothing loads: the text of the file asked for first; a normal load
-    // never falls back to the auto-save's file.
+    // Nothing loads: the last save never falls back to the auto-save's file.
     ASSERT_TRUE(Save(2, true));
     for (const char* suffix : {"", ".bak", ".as.bak"})
         std::filesystem::remove(folder.Doc(std::string(kBankFile) + suffix));
-    EXPECT_FALSE(LoadBank(*fresh, 2, kBankPath, nullptr, kLoadNormal, error));
+    EXPECT_FALSE(LoadBank(*fresh, 2, kBankPath, nullptr, eGeneration::kLastSave, error));
     EXPECT_STREQ(error.CStr(), "Bank file missing.");
 
     // A damaged bank is told as damaged though its fallbacks are missing,
     // and garbage is never taken for a newer bank.
     folder.Write(kBankFile, std::string("\xff\xff\xff\x7f", 4) + "garbage");
-    EXPECT_FALSE(LoadBank(*fresh, 2, kBankPath, nullptr, kLoadNormal, error));
+    EXPECT_FALSE(LoadBank(*fresh, 2, kBankPath, nullptr, eGeneration::kLastSave, error));
     EXPECT_STREQ(error.CStr(), "Kest bank file is not the expected size.");
 }
 
@@ -278,7 +280,7 @@ TEST_F(BankFileTest, LegacyBanksLoad)
         std::vector<std::string> paths(64);
         paths[4] = "User/Samples/Old.wav";
         folder.Write("Old.bnk", EncodeBank(c.version, EncodeSingle(single, true), EncodeMulti(multi, true), paths));
-        ASSERT_TRUE(Load(4, 0, nullptr, "Old")) << error.CStr();
+        ASSERT_TRUE(Load(4, nullptr, "Old")) << error.CStr();
         const cAnalogueSynthSingle& read = store->GetSingle(tStore::MakeId(4, 63));
         EXPECT_STREQ(read.Name, "Old Strings");
         EXPECT_FLOAT_EQ(read.CD.DAmount, c.amount);
@@ -321,7 +323,7 @@ TEST_F(BankFileTest, AnExportFillsTheProjectBank)
     EXPECT_STREQ(store->GetSamplePath(pad).CStr(), "User/Samples/Pad.wav");
 
     auto loaded = std::make_unique<tStore>();
-    ASSERT_TRUE(LoadBank(*loaded, 7, "User/Projects/Song.prj/Kest", &relocator, 0, error));
+    ASSERT_TRUE(LoadBank(*loaded, 7, "User/Projects/Song.prj/Kest", &relocator, eGeneration::kLastSave, error));
     EXPECT_STREQ(loaded->GetSingle(tStore::MakeId(7, 1)).Name, "Warm Pad");
     EXPECT_STREQ(loaded->GetSamplePath(tStore::MakeId(7, 1)).CStr(), "User/Samples/Pad.wav");
     EXPECT_STREQ(loaded->GetSingle(own).Name, "Project Own");
@@ -388,7 +390,7 @@ TEST_F(BankFileTest, TheBankChangesOnlyUnderTheAudioLock)
         cScopedLock audioThread(manager->GetLock());
         loader = std::thread([&] {
             cGenStringFixed<128> text;
-            loaded = LoadBank(*target, 3, "Held", nullptr, 0, text);
+            loaded = LoadBank(*target, 3, "Held", nullptr, eGeneration::kLastSave, text);
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_FALSE(loaded);

@@ -44,7 +44,7 @@ protected:
     {
         auto store = std::make_unique<tStore>();
         cGenStringFixed<128> error;
-        if (!LoadBank(*store, kBank, kKilledBankPath, nullptr, kLoadExact, error))
+        if (!LoadBank(*store, kBank, kKilledBankPath, nullptr, eGeneration::kLastSave, error))
             return -1;
         const int version = store->GetSingle(tStore::MakeId(kBank, 0)).Name[1] - '0';
         for (int32_t slot = 0; slot < 64; ++slot)

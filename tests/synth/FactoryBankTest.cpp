@@ -50,7 +50,7 @@ TEST_F(FactoryBankTest, EveryBankHoldsItsOwnDesignedPresets)
         cGenStringFixed<64> path, error;
         path.Printf("Instruments/Kest/Global%c", 'A' + bank);
         SCOPED_TRACE(path.CStr());
-        ASSERT_TRUE(LoadBank(*store, bank, path, nullptr, 0, error)) << error.CStr();
+        ASSERT_TRUE(LoadBank(*store, bank, path, nullptr, eGeneration::kLastSave, error)) << error.CStr();
         int32_t designed = 0;
         for (int32_t slot = 0; slot < tStore::kSlotCount; ++slot)
         {

@@ -123,7 +123,7 @@ protected:
         Put("Instruments/Kest/Kept.bnk", ReadFile(KeptPath(keptName)));
         auto store = std::make_unique<tStore>();
         cGenStringFixed<128> error;
-        if (!LoadBank(*store, 2, cGenStringFixed<64>("Instruments/Kest/Kept"), nullptr, 0, error))
+        if (!LoadBank(*store, 2, cGenStringFixed<64>("Instruments/Kest/Kept"), nullptr, eGeneration::kLastSave, error))
         {
             ADD_FAILURE() << keptName << " did not load: " << error.CStr();
             return std::string();

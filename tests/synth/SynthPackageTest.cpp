@@ -238,7 +238,7 @@ TEST_F(SynthPackage, AnAutoSavedProjectBankLeavesTheLastSavesBankWhole)
     store.GetSingle(0x0101).SetName("Edited Global");
     store.SetBankModified(1, true);
     {
-        cCommitGroup autoSave(folder->Doc(folderPath.CStr()).c_str(), cCommitGroup::eGeneration::kAutoSave);
+        cCommitGroup autoSave(folder->Doc(folderPath.CStr()).c_str(), eGeneration::kAutoSave);
         ASSERT_TRUE(package->SaveProjectData(folderPath, nullptr));
         ASSERT_TRUE(autoSave.Commit());
     }
@@ -251,18 +251,18 @@ TEST_F(SynthPackage, AnAutoSavedProjectBankLeavesTheLastSavesBankWhole)
     const struct
     {
         const char* what;
-        int32_t mode;
+        eGeneration generation;
         const char* name;
         const std::string& bytes;
-    } loads[] = {{"declined", kLoadNormal, "Saved Pad", lastSave},
-                 {"taken", kLoadAutoSave, "Auto Pad", autoSave},
-                 {"declined again", kLoadNormal, "Saved Pad", lastSave}};
+    } loads[] = {{"declined", eGeneration::kLastSave, "Saved Pad", lastSave},
+                 {"taken", eGeneration::kAutoSave, "Auto Pad", autoSave},
+                 {"declined again", eGeneration::kLastSave, "Saved Pad", lastSave}};
     for (const auto& load : loads)
     {
         SCOPED_TRACE(load.what);
         store.ClearProjectBank();
         cGenStringFixed<256> error;
-        ASSERT_TRUE(package->LoadProjectData(folderPath, nullptr, load.mode, error)) << error.CStr();
+        ASSERT_TRUE(package->LoadProjectData(folderPath, nullptr, load.generation, error)) << error.CStr();
         EXPECT_STREQ(store.GetSingle(kProjectFirst + 4).Name, load.name);
         store.ExportMapBegin();
         ASSERT_TRUE(SaveBank(store, cAnalogueSynthPresetStore::kProjectBank, cGenString("User/Held"), nullptr));
@@ -300,7 +300,7 @@ TEST_F(SynthPackage, AProjectBankThatDoesNotLoadSaysWhyAndLeavesTheBankEmpty)
         if (c.bytes)
             folder->Write("User/Projects/Song.prj/Kest.bnk", c.bytes);
         cGenStringFixed<256> error;
-        EXPECT_FALSE(package->LoadProjectData(folderPath, nullptr, 1, error));
+        EXPECT_FALSE(package->LoadProjectData(folderPath, nullptr, eGeneration::kLastSave, error));
         EXPECT_STREQ(error.CStr(), c.error);
         EXPECT_STRNE(store.GetSingle(kProjectFirst + 4).Name, "Earlier Project");
     }

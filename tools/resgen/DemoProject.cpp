@@ -132,7 +132,7 @@ bool WriteDemoProject()
     for (const cVoice& voice : kVoices)
         Dress(voice);
     MixDesk();
-    const bool saved = project->Save(path, false);
+    const bool saved = project->Save(path, eGeneration::kLastSave);
     project.reset();
     return saved;
 }

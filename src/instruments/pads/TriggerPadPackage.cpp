@@ -107,7 +107,10 @@ bool cTriggerPadPackage::IsSampleInUse(const cGenString& path)
 
 bool cTriggerPadPackage::Reload() { return true; }
 
-bool cTriggerPadPackage::LoadProjectData(const cGenString&, cSampleRelocator*, int32_t, cGenString&) { return true; }
+bool cTriggerPadPackage::LoadProjectData(const cGenString&, cSampleRelocator*, eGeneration, cGenString&)
+{
+    return true;
+}
 
 bool cTriggerPadPackage::SaveProjectData(const cGenString&, cSampleRelocator*) { return true; }
 

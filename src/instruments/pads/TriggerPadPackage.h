@@ -20,7 +20,7 @@ public:
     bool IsSampleInUse(const cGenString& path) override;
     // Pad banks travel with the instruments themselves: nothing to do here.
     bool Reload() override;
-    bool LoadProjectData(const cGenString& folder, cSampleRelocator* relocator, int32_t mode,
+    bool LoadProjectData(const cGenString& folder, cSampleRelocator* relocator, eGeneration generation,
                          cGenString& errorText) override;
     bool SaveProjectData(const cGenString& folder, cSampleRelocator* relocator) override;
 

@@ -7,7 +7,7 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
-#include "base/SafeWrite.h"
+#include "base/SaveGeneration.h"
 #include "instruments/synth/AnalogueSynthPresetStore.h"
 #include "project/SampleRelocator.h"
 
@@ -192,7 +192,7 @@ bool ReadBankFile(File::cFileSystem& fileSystem, const cGenString& fileName, cSa
 }
 
 bool LoadBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& path, cSampleRelocator* relocator,
-              int32_t mode, cGenString& errorText)
+              eGeneration generation, cGenString& errorText)
 {
     File::cFileSystem* fileSystem = DocFileSystem();
     if (!fileSystem)
@@ -202,21 +202,20 @@ bool LoadBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& 
     }
     std::unique_ptr<cAnalogueSynthBank> scratch(new cAnalogueSynthBank);
     CopyBank(store, bank, *scratch);
-    bool loaded = false;
     tFileName fileName;
     MakeFileName(fileName, path, "");
-    const char* const* suffixes = GetLoadSuffixList(*fileSystem, fileName.CStr(), mode);
-    for (const char* const* suffix = suffixes; *suffix && !loaded; ++suffix)
+    const char* suffix = SuffixToRead(*fileSystem, fileName.CStr(), generation);
+    if (!suffix)
     {
-        MakeFileName(fileName, path, *suffix);
-        cGenStringFixed<128> reason;
-        loaded = ReadBankFile(*fileSystem, fileName, relocator, *scratch, reason);
-        // What is wrong with the file the mode asks for first is the fault
-        // to tell: the fallbacks tried after it do not hide it.
-        if (!loaded && suffix == suffixes)
-            errorText.Assign(reason);
+        errorText.AssignCStr(kTextMissing);
+        return false;
     }
-    if (loaded)
+    MakeFileName(fileName, path, suffix);
+    cGenStringFixed<128> reason;
+    const bool loaded = ReadBankFile(*fileSystem, fileName, relocator, *scratch, reason);
+    if (!loaded)
+        errorText.Assign(reason);
+    else
         CommitBank(store, bank, *scratch);
     return loaded;
 }

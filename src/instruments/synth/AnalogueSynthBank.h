@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "base/GenString.h"
+#include "base/SaveGeneration.h"
 #include "instruments/synth/AnalogueSynthMulti.h"
 #include "instruments/synth/AnalogueSynthSingle.h"
 
@@ -19,7 +20,7 @@ class cFileSystem;
 // The file (little-endian): u32 version (4; files of version 5 or above are
 // refused), u32 the file's length, then the singles, the multis and the paths
 // as stream strings. Bank files live on "Doc" as the bank's path plus ".bnk",
-// are written safely and are read with the suffix fallbacks of the load mode.
+// are written safely and are read from the file of the generation asked for.
 struct cAnalogueSynthBank
 {
     enum : int32_t
@@ -37,14 +38,13 @@ struct cAnalogueSynthBank
 // false at the first record or path that cannot be read whole.
 bool SerialiseBank(cAnalogueSynthBank& bank, File::cFile& stream);
 
-// Loads bank 0 to 7 of the store from the first candidate file that reads
-// whole (mode: the suffix list of GetLoadSuffixList). The bank changes only
-// then, all at once; a failed load leaves it as it was, with the error text
-// of the last attempt. The bank's auto-save files stay: they belong to the
-// auto-save beside them. Paths read go through the relocator's MakeAbsolute
-// when one is given.
+// Loads bank 0 to 7 of the store from the generation's file of path + ".bnk"
+// (SuffixToRead), when it reads whole. The bank changes only then, all at
+// once; a failed load leaves it as it was, with the error text. The bank's
+// auto-save files stay: they belong to the auto-save beside them. Paths read
+// go through the relocator's MakeAbsolute when one is given.
 bool LoadBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& path, cSampleRelocator* relocator,
-              int32_t mode, cGenString& errorText);
+              eGeneration generation, cGenString& errorText);
 
 // Writes the bank under path + ".bnk", keeping the previous file as ".bak"
 // (in an auto-save's commit group, the auto-save's file:

@@ -105,7 +105,8 @@ cAnalogueSynthPackage::~cAnalogueSynthPackage()
         mEditor->Destroy();
 }
 
-// Nobody is told of a bank that is missing or damaged: its presets stay init.
+// Nobody is told of a bank that is missing or damaged: its save before
+// stands in, or else its presets stay init.
 void cAnalogueSynthPackage::LoadGlobalBanks()
 {
     for (int32_t bank = 0; bank < cAnalogueSynthPresetStore::kGlobalBankCount; ++bank)
@@ -113,7 +114,8 @@ void cAnalogueSynthPackage::LoadGlobalBanks()
         cGenStringFixed<64> path;
         GetGlobalBankPath(bank, path);
         cGenStringFixed<256> error;
-        LoadBank(*mStore, bank, path, nullptr, 1, error);
+        if (!LoadBank(*mStore, bank, path, nullptr, eGeneration::kLastSave, error))
+            LoadBank(*mStore, bank, path, nullptr, eGeneration::kSaveBefore, error);
     }
 }
 
@@ -218,13 +220,13 @@ bool cAnalogueSynthPackage::Reload()
     return true;
 }
 
-bool cAnalogueSynthPackage::LoadProjectData(const cGenString& folder, cSampleRelocator* relocator, int32_t mode,
-                                            cGenString& errorText)
+bool cAnalogueSynthPackage::LoadProjectData(const cGenString& folder, cSampleRelocator* relocator,
+                                            eGeneration generation, cGenString& errorText)
 {
     cGenStringFixed<512> path(folder.CStr());
     PathAppend(path, cGenString(kProjectBankName));
     cGenStringFixed<256> reason;
-    if (LoadBank(*mStore, cAnalogueSynthPresetStore::kProjectBank, path, relocator, mode, reason))
+    if (LoadBank(*mStore, cAnalogueSynthPresetStore::kProjectBank, path, relocator, generation, reason))
         return true;
     // Nothing of another project's bank may stay in its place.
     {

@@ -43,7 +43,7 @@ public:
     bool Reload() override;
     // The project bank from "Kest" in the folder; the auto-save mode reads
     // the bank the auto-save wrote first.
-    bool LoadProjectData(const cGenString& folder, cSampleRelocator* relocator, int32_t mode,
+    bool LoadProjectData(const cGenString& folder, cSampleRelocator* relocator, eGeneration generation,
                          cGenString& errorText) override;
     const char* GetProjectDataFile() const override { return kProjectBankFile; }
     // The project bank and every global bank with changes. False when any

@@ -14,6 +14,8 @@
 #include "project/ProjectFolders.h"
 #include "project/ProjectHost.h"
 #include "project/ProjectList.h"
+#include "project/AutoSave.h"
+#include "project/ui/AutoSaveOfferAlert.h"
 #include "project/ui/BrowserSprites.h"
 #include "project/ui/FileBrowserHost.h"
 #include "project/ui/ProjectPageSprites.h"
@@ -333,7 +335,7 @@ void cSetupPanelProject::OnBrowserDone(int32_t result, cWidgetFileBrowser* brows
         CreateNewProject(project, chosen);
         break;
     case kPendingLoad:
-        StartLoadJob(project, chosen);
+        OpenChosen(project, chosen, browser->generation, browser->autoSave);
         break;
     default:
         mPendingAction = kPendingNone;
@@ -368,6 +370,9 @@ void cSetupPanelProject::OnAlertDone(int32_t index)
             StartSaveJob(project, project->GetPath());
         else
             mPendingAction = kPendingNone;
+        break;
+    case kPendingLoadOffered:
+        AnswerAutoSaveOffer(project, index);
         break;
     case kPendingLoadAskedToSave:
         if (index == kAlertNo)
@@ -423,11 +428,81 @@ void cSetupPanelProject::StartSaveJob(cProject* project, const cGenString& path)
     mHost->GetProgress()->Start(cDelegate(this, &cSetupPanelProject::OnJobDone));
 }
 
-void cSetupPanelProject::StartLoadJob(cProject* project, const cGenString& path)
+// A project another run has open is that run's, and a folder whose save is
+// at work is not read into a mixture: the page says so and keeps the current
+// project. The last save of a folder holding an auto-save this run has not
+// met (neither taken nor declined) opens only once the user has chosen,
+// offered in the start's words: a close then replaces only an auto-save
+// its run met. An archive unpacks into a new folder, which no one holds.
+void cSetupPanelProject::OpenChosen(cProject* project, const cGenString& path, eGeneration generation,
+                                    const cGenString& autoSave)
+{
+    if (strcasecmp(PathGetExtension(path).CStr(), "qpk") == 0)
+    {
+        StartLoadJob(project, path, generation, autoSave);
+        return;
+    }
+    if (RefuseIfElsewhere(path))
+        return;
+    if (generation == eGeneration::kLastSave && OfferAutoSaveFirst(path))
+        return;
+    StartLoadJob(project, path, generation, autoSave);
+}
+
+bool cSetupPanelProject::RefuseIfElsewhere(const cGenString& path)
+{
+    const bool elsewhere = mChosenLock.Take(path) == cProjectLock::eTaken::kHeldElsewhere;
+    if (!elsewhere && !IsProjectSaveAtWork(path))
+        return false;
+    mChosenLock.Release();
+    mPendingAction = kPendingNone;
+    const cGenStringFixed<260> name = DisplayName(path);
+    cGenStringFixed<300> title, line;
+    title.Printf("Project '%s' Did Not Open", name.CStr());
+    if (elsewhere)
+        line.Printf("'%s' is open in another Quilwright window.", name.CStr());
+    else
+        line.Printf("Another save of '%s' is at work at this moment.", name.CStr());
+    ShowAlert(kAlertStyle, title.CStr(), line.CStr(),
+              elsewhere ? "Close it there first, or open another project." : "Try again once it has ended.", false);
+    return true;
+}
+
+bool cSetupPanelProject::OfferAutoSaveFirst(const cGenString& path)
+{
+    const cAutoSave::sFound found = cAutoSave::Find(path);
+    cWidgetAlert* alert = mHost->GetAlert();
+    const cDelegate answer(this, &cSetupPanelProject::OnAlertDone);
+    mChosenPath.Assign(path);
+    mOfferedAutoSave.Assign(found.identity);
+    if (found.found == cAutoSave::eFound::kOffered)
+        ShowAutoSaveOffer(*alert, path, answer);
+    else if (found.found == cAutoSave::eFound::kNotWhole || found.found == cAutoSave::eFound::kOverAnotherSave)
+        ShowLastSaveInstead(*alert, path, found.problem.CStr(), answer);
+    else
+        return false;
+    mPendingAction = kPendingLoadOffered;
+    return true;
+}
+
+void cSetupPanelProject::AnswerAutoSaveOffer(cProject* project, int32_t index)
+{
+    mPendingAction = kPendingLoad;
+    if (index == kAlertOK)
+    {
+        StartLoadJob(project, mChosenPath, eGeneration::kAutoSave, mOfferedAutoSave);
+        return;
+    }
+    cAutoSave::DeclineAsAsked(mChosenPath, mOfferedAutoSave);
+    StartLoadJob(project, mChosenPath, eGeneration::kLastSave, cGenString());
+}
+
+void cSetupPanelProject::StartLoadJob(cProject* project, const cGenString& path, eGeneration generation,
+                                      const cGenString& autoSave)
 {
     if (project->IsActive())
         project->Deactivate();
-    StartJob(0, "Loading Project '%s'", path, new cJobLoadProject(project, path));
+    StartJob(0, "Loading Project '%s'", path, new cJobLoadProject(project, path, generation, autoSave));
     mHost->GetProgress()->Start(cDelegate(this, &cSetupPanelProject::OnJobDone));
 }
 
@@ -511,6 +586,7 @@ void cSetupPanelProject::OnLoadDone(cProject* project, cJobLoadProject* job)
         title.Printf("Failed to load project '%s'", name.CStr());
         ShowAlert(kAlertStyle, title.CStr(), job->errorText.CStr(), "", true);
     }
+    mChosenLock.Release();
     MarkChanged();
     mPendingAction = kPendingNone;
     delete job;

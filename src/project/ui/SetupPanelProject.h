@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "base/GenString.h"
+#include "base/SaveGeneration.h"
+#include "project/ProjectLock.h"
 #include "ui/SetupPanel.h"
 #include "ui/WidgetProgress.h"
 
@@ -58,6 +60,8 @@ public:
         kPendingLoadAskedToSave = 5,
         kPendingLoad = 6,
         kPendingEmail = 7,
+        // The chosen project's auto-save is offered before it loads.
+        kPendingLoadOffered = 8,
     };
 
     static constexpr int32_t kTransposeRange = 11;
@@ -70,20 +74,24 @@ public:
     static constexpr const char* kProjectsFolder = "User/Projects";
     static constexpr const char* kUntitledPath = "User/Projects/Untitled.prj";
 
-    // Loads a project folder into the project, or unpacks an archive into a
-    // new folder beside it ("Song.qpk" into "Song.prj", or "Song-02.prj"
-    // when that is taken), which appears under its name only whole, and
-    // loads that.
+    // Loads a project folder into the project, the save of it the browser's
+    // row chose, or unpacks an archive into a new folder beside it
+    // ("Song.qpk" into "Song.prj", or "Song-02.prj" when that is taken),
+    // which appears under its name only whole, and loads its last save.
     class cJobLoadProject : public cWidgetProgress::cJob
     {
     public:
-        cJobLoadProject(cProject* project, const cGenString& path);
+        cJobLoadProject(cProject* project, const cGenString& path, eGeneration generation = eGeneration::kLastSave,
+                        const cGenString& autoSave = cGenString());
         void Run(JobQueue::cJobQueue* queue) override;
         // The extractor's progress: the stop a close asks for.
         void OnUnpackProgress(Zip::sProgress* progress);
 
         cProject* project;
         cGenStringFixed<260> path; // the unpacked folder after an archive loaded
+        eGeneration generation;
+        // The auto-save the row listed, for that generation.
+        cGenStringFixed<40> autoSave;
         cGenStringFixed<128> errorText;
         uint8_t nameChanged = 0;
         uint8_t result = 0;
@@ -169,7 +177,11 @@ private:
     void ShowLoadBrowser(cProject* project);
     void CreateNewProject(cProject* project, const cGenString& path);
     void ResetToUntitled(cProject* project);
-    void StartLoadJob(cProject* project, const cGenString& path);
+    void OpenChosen(cProject* project, const cGenString& path, eGeneration generation, const cGenString& autoSave);
+    bool RefuseIfElsewhere(const cGenString& path);
+    bool OfferAutoSaveFirst(const cGenString& path);
+    void AnswerAutoSaveOffer(cProject* project, int32_t index);
+    void StartLoadJob(cProject* project, const cGenString& path, eGeneration generation, const cGenString& autoSave);
     void StartSaveJob(cProject* project, const cGenString& path);
     void StartExportJob(cProject* project, const cGenString& path);
     void StartJob(int32_t style, const char* titleFormat, const cGenString& path, cWidgetProgress::cJob* job);
@@ -189,6 +201,12 @@ private:
 
     cFileBrowserHost* mHost;
     int32_t mPendingAction = kPendingNone;
+    // The folder chosen to load, held for this run from the choice to the end
+    // of its load, which holds it for the project from then on; and the
+    // auto-save offered of it, the one a take reads and a decline marks.
+    cProjectLock mChosenLock;
+    cGenStringFixed<260> mChosenPath;
+    cGenStringFixed<40> mOfferedAutoSave;
     cWidgetButton* mButtons[kButtonCount] = {};
     cWidgetSpinButton* mTranspose = nullptr;
     cGenStringFixed<32> mSampleText;

@@ -8,7 +8,6 @@
 #include "base/FileSystemRegistry.h"
 #include "base/FolderAside.h"
 #include "base/PathUtils.h"
-#include "base/SafeWrite.h"
 #include "base/UniqueFileName.h"
 #include "base/Zip.h"
 #include "project/Project.h"
@@ -37,19 +36,6 @@ bool NativePath(File::cFileSystem& documents, const cGenString& docPath, cGenStr
     return PathAppend(native, docPath);
 }
 
-// The file browser's backup and auto-save rows complete with the folder's
-// path and ".bak" or ".as" after it: the generation the load reads.
-int32_t TakeGeneration(cGenString& path)
-{
-    const char* extension = PathGetExtension(path).CStr();
-    const int32_t generation = strcasecmp(extension, "bak") == 0  ? kLoadBackup
-                               : strcasecmp(extension, "as") == 0 ? kLoadAutoSave
-                                                                  : kLoadNormal;
-    if (generation != kLoadNormal)
-        PathRemoveExtension(path);
-    return generation;
-}
-
 // The presets the imported banks brought are taken over.
 void ApplyAllExportMaps()
 {
@@ -61,9 +47,12 @@ void ApplyAllExportMaps()
 
 // ------------------------------------------------------------------- load
 
-cSetupPanelProject::cJobLoadProject::cJobLoadProject(cProject* loadInto, const cGenString& chosen)
+cSetupPanelProject::cJobLoadProject::cJobLoadProject(cProject* loadInto, const cGenString& chosen,
+                                                     eGeneration chosenGeneration, const cGenString& chosenAutoSave)
     : project(loadInto)
     , path(chosen)
+    , generation(chosenGeneration)
+    , autoSave(chosenAutoSave)
 {
 }
 
@@ -80,9 +69,8 @@ void cSetupPanelProject::cJobLoadProject::Run(JobQueue::cJobQueue*)
     // A close that stopped the unpack stopped the load: the project is left
     // empty, as by a stopped load of a folder (the changes it held were saved
     // or declined before).
-    cGenStringFixed<260> folder(path);
-    const int32_t generation = archive ? kLoadNormal : TakeGeneration(folder);
-    const bool loaded = unpacked == Zip::kResultOk ? project->Load(folder, generation) == eLoadResult::kLoaded
+    const bool loaded = unpacked == Zip::kResultOk ? project->Load(path, archive ? eGeneration::kLastSave : generation,
+                                                                   autoSave) == eLoadResult::kLoaded
                                                    : project->StopLoad();
     result = loaded ? 1 : 0;
     if (!loaded)
@@ -155,7 +143,7 @@ cSetupPanelProject::cJobSaveProject::cJobSaveProject(cProject* saved, const cGen
 
 void cSetupPanelProject::cJobSaveProject::Run(JobQueue::cJobQueue*)
 {
-    result = project->Save(path, false) ? 1 : 0;
+    result = project->Save(path, eGeneration::kLastSave) ? 1 : 0;
     if (!result)
         errorText.Assign(project->GetErrorText());
 }

@@ -60,11 +60,27 @@ const char* ExtensionOf(const char* name)
 
 bool SameNoCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
+// The save of a package a row stands for.
+eGeneration GenerationOfRow(int32_t kind)
+{
+    switch (kind)
+    {
+    case cWidgetFileBrowser::kKindPackageBackup:
+        return eGeneration::kSaveBefore;
+    case cWidgetFileBrowser::kKindPackageAutosave:
+        return eGeneration::kAutoSave;
+    default:
+        return eGeneration::kLastSave;
+    }
+}
+
 // A save at work, or one a killed program left until a later start sweeps
-// it: the program's own, never the user's to choose.
+// it, or the lock of a project open in a run: the program's own, never the
+// user's to choose.
 bool IsOwnTemporary(const char* name)
 {
-    return IsTemporaryName(name) || std::strcmp(name, kTemporaryFolderMarker) == 0;
+    return IsTemporaryName(name) || std::strcmp(name, kTemporaryFolderMarker) == 0 ||
+           std::strcmp(name, kProjectLockName) == 0;
 }
 
 // The text after the last '/' or '\\'; the whole text without one.
@@ -151,6 +167,8 @@ void cWidgetFileBrowser::Reset()
     SetName("");
     rootFolder = "";
     path = "";
+    generation = eGeneration::kLastSave;
+    autoSave = "";
     extension = "";
     actionLabel = "";
     mCurrentFolder = "";
@@ -451,7 +469,7 @@ void cWidgetFileBrowser::AddPackageRows(File::cFileSystem* files, const char* na
         return;
     main.Append(package.extension);
     const int32_t length = main.Length();
-    main.AppendCString(".bak");
+    main.AppendCString(SuffixOf(eGeneration::kSaveBefore));
     if (main.Length() > length && files->Exists(main))
         mEntries.push_back({name, std::string(name) + " (bak)", kKindPackageBackup, 0, package.icon, {}});
     if (cAutoSave::IsThere(folder))
@@ -520,10 +538,7 @@ void cWidgetFileBrowser::DescribeSelection()
     if (!PathAppend(main, cGenString("Package.")))
         return;
     main.Append(mPackageTypes[type].extension);
-    if (entry.kind == kKindPackageBackup)
-        main.AppendCString(".bak");
-    else if (entry.kind == kKindPackageAutosave)
-        main.AppendCString(kAutoSaveSuffix);
+    main.AppendCString(SuffixOf(GenerationOfRow(entry.kind)));
     cGenString description;
     if (mFiles->Describe(description, main))
         mInfoText1 = description;
@@ -655,10 +670,8 @@ void cWidgetFileBrowser::Accept()
         ShowAlert(0x700, GetName(), "Do you want to overwrite", line.CStr(), true);
         return;
     }
-    if (entry->kind == kKindPackageBackup)
-        chosen.AppendCString(".bak");
-    else if (entry->kind == kKindPackageAutosave)
-        chosen.AppendCString(kAutoSaveSuffix);
+    generation = GenerationOfRow(entry->kind);
+    autoSave.AssignCStr(entry->autoSave.c_str());
     path = chosen;
     Finish();
     Complete(1);

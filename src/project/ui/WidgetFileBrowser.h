@@ -6,6 +6,7 @@
 
 #include "base/Delegate.h"
 #include "base/GenString.h"
+#include "base/SaveGeneration.h"
 #include "render/FontHandle.h"
 #include "ui/ScrollHelper.h"
 #include "ui/WidgetDialogueDropDown.h"
@@ -134,6 +135,11 @@ public:
     // Request fields.
     cGenStringFixed<kPathCapacity> rootFolder;
     cGenStringFixed<kPathCapacity> path;
+    // With an accepted package, which of its saves the row chose (the
+    // "(bak)" row the save before, the "(autosave)" row the auto-save) and,
+    // for the auto-save, which one it listed; Reset makes it the last save.
+    eGeneration generation = eGeneration::kLastSave;
+    cGenStringFixed<40> autoSave;
     cGenStringFixed<kExtensionCapacity> extension;
     cGenStringFixed<16> actionLabel;
 
@@ -224,6 +230,7 @@ private:
     void AskRename();
     void DeleteSelected();
     void TellAutoSaveReplaced(const char* name);
+    void TellOpenElsewhere(const char* name);
     intptr_t OnAlertButton(int32_t button, cWidget* alert);
     void ShowAlert(int32_t style, const char* title, const char* first, const char* second, bool answered);
     void ShowOpenFolder();

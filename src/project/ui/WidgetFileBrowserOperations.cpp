@@ -7,6 +7,7 @@
 #include "mixer/AuditionPlayer.h"
 #include "platform/PlatformServices.h"
 #include "project/AutoSave.h"
+#include "project/ProjectLock.h"
 #include "project/ui/FileBrowserHost.h"
 #include "project/ui/WidgetFileBrowser.h"
 #include "ui/KeyboardRequest.h"
@@ -349,13 +350,21 @@ void cWidgetFileBrowser::AskRename()
 // A package's backup row names its main file's backup; its autosave row
 // the auto-save it listed, every file of it at once, and no other another
 // run wrote since; every other row is deleted whole (a link as the link,
-// never what it points to).
+// never what it points to). Nothing of a project another run has open is
+// deleted.
 void cWidgetFileBrowser::DeleteSelected()
 {
     const cEntry* entry = GetSelectedEntry();
     tPath target;
     if (!entry || !mFiles || SelectedRowHoldsProject() || !JoinCurrent(entry->name.c_str(), target))
         return;
+    const bool package = entry->kind == kKindPackage || entry->kind == kKindPackageBackup ||
+                         entry->kind == kKindPackageAutosave;
+    if (package && cProjectLock::IsHeldElsewhere(target))
+    {
+        TellOpenElsewhere(entry->name.c_str());
+        return;
+    }
     if (entry->kind == kKindPackageBackup)
     {
         tPath main = target;
@@ -363,7 +372,7 @@ void cWidgetFileBrowser::DeleteSelected()
             return;
         main.AppendCString(PathGetExtension(target).CStr());
         const int32_t length = main.Length();
-        main.AppendCString(".bak");
+        main.AppendCString(SuffixOf(eGeneration::kSaveBefore));
         if (main.Length() == length)
             return;
         mFiles->Delete(main);
@@ -379,6 +388,13 @@ void cWidgetFileBrowser::DeleteSelected()
         mFiles->Delete(target);
     Refresh();
     Select(-1);
+}
+
+void cWidgetFileBrowser::TellOpenElsewhere(const char* name)
+{
+    tLine first;
+    first.Printf("'%s' is open in another Quilwright window:", name);
+    ShowAlert(kInfoAlert, "Delete File", first.CStr(), "nothing was deleted.", false);
 }
 
 void cWidgetFileBrowser::TellAutoSaveReplaced(const char* name)

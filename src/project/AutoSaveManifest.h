@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The format of an auto-save's manifest, "AutoSave.manifest", and of the
+// files it names; what they mean is src/project/AutoSave.h's. Text, a line
+// each, read from the user's folder and held to exactly this:
+//
+//   auto-save manifest 2
+//   id\t<16 hex digits>                       the auto-save's identity
+//   over\t<document>\t<size>\t<crc-32 hex>   each document of the last save
+//                                             it was made over, as then
+//   <document>.as\t<size>\t<crc-32 hex>      each of its own files
+//
+// An earlier version wrote "auto-save manifest 1" and the last kind of line
+// alone. Names are plain names of the folder: no path, no control
+// character, none of the program's recovery files but the auto-save's own.
+
+// A manifest names a handful of files; a bigger file is not ours.
+constexpr long kMaxAutoSaveManifestBytes = 16384;
+
+// One file, as a save wrote it or as it was found.
+struct cAutoSaveEntry
+{
+    std::string name;
+    unsigned long long size = 0;
+    unsigned long checksum = 0;
+};
+using tAutoSaveEntries = std::vector<cAutoSaveEntry>;
+
+struct cAutoSaveManifest
+{
+    // Empty in an earlier version's manifest.
+    std::string identity;
+    // The auto-save's own files.
+    tAutoSaveEntries files;
+    // The documents of the last save it was made over.
+    tAutoSaveEntries lastSave;
+
+    std::string Format() const;
+    // False for anything but a whole manifest of either version.
+    bool Parse(const std::string& text);
+    // The manifest of the folder (a native path); false when it is missing
+    // or is no manifest.
+    bool Read(const std::string& folder);
+};
+
+// "<name>\t<size>\t<crc-32 hex>\n", as a manifest's line ends.
+std::string FormatAutoSaveEntry(const cAutoSaveEntry& entry);
+// "Package.sng.as": an auto-save's own file of this generation, not the
+// ".as.bak" an earlier version kept.
+bool IsAutoSaveFileOfThisGeneration(const std::string& name);
+// "Package.sng" for "Package.sng.as".
+std::string DocumentOfAutoSaveFile(const std::string& name);
+// A document of the folder itself, named plainly.
+bool IsPlainDocumentName(const std::string& name);
+// A new identity: 64 random bits in hex.
+std::string NewAutoSaveIdentity();
+// The file's size and checksum; false when it cannot be read.
+bool DescribeFile(const std::string& path, cAutoSaveEntry& entry);
+// The file still holds what was written, byte for byte as far as size and
+// checksum tell.
+bool IsAsWritten(const std::string& folder, const cAutoSaveEntry& written);
+// A small file of the folder, whole; false for anything but a regular file
+// within the limit.
+bool ReadSmallFile(const std::string& path, long limit, std::string& text);

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/GenString.h"
+
+// A project is open in one run of the program at a time. The run that opens
+// a project folder holds an exclusive lock on a file of its own in it
+// (kProjectLockName, src/base/RecoveryFiles.h) from before the load reads
+// anything to the end of its close's last write; the kernel lets go of it
+// when the process ends, so a kill or a crash never locks the user out.
+// Another run that would open the folder finds it held and opens nothing of
+// it: the start waits, the project page says so.
+//
+// The lock file is the program's own: no archive carries it, no listing
+// shows it, no sweep takes it; it is never followed through a link, and a
+// folder, a named pipe or a link at its name holds nothing up and is left
+// as it is. The run that holds it removes it as it lets go. Where the file
+// system gives no lock (a mount without one, a read-only folder, something
+// else at the name), the folder opens unguarded, and every act on its
+// recovery files stays a compare-and-swap on the one the run read
+// (src/project/AutoSave.h).
+//
+// Within one run a folder may have several holders (the project, the page
+// that opens it, the start that decides on it): it stays held until the
+// last lets go. Any thread; a holder itself is one thread's at a time.
+class cProjectLock
+{
+public:
+    enum class eTaken : uint8_t
+    {
+        // This run holds the folder.
+        kTaken,
+        // Another run holds it: nothing of it may be opened here.
+        kHeldElsewhere,
+        // The file system gives no lock here: opened unguarded.
+        kUnguarded,
+    };
+
+    cProjectLock() = default;
+    ~cProjectLock();
+    cProjectLock(cProjectLock&& other) noexcept;
+    cProjectLock& operator=(cProjectLock&& other) noexcept;
+    cProjectLock(const cProjectLock&) = delete;
+    cProjectLock& operator=(const cProjectLock&) = delete;
+
+    // Takes the project folder (a path in the "Doc" mount), never waiting;
+    // the folder held before is let go unless the take finds this one held
+    // elsewhere, when nothing changes.
+    eTaken Take(const cGenString& folder);
+    // The folder taken, held or unguarded; false for any other.
+    bool Holds(const cGenString& folder) const;
+    void Release();
+
+    // Another run holds the folder now.
+    static bool IsHeldElsewhere(const cGenString& folder);
+
+    // One folder's lock in this run, shared by its holders.
+    struct cHeld;
+
+private:
+    std::shared_ptr<cHeld> mHeld;
+    std::string mFolder;
+};

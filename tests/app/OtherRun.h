@@ -1,0 +1,208 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <utility>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "AutoSaveStarts.h"
+#include "ChildTestProgram.h"
+#include "app/MainUI.h"
+#include "app/WidgetStartup.h"
+#include "ui/WidgetAlert.h"
+#include "ui/WidgetButton.h"
+#include "ui/WidgetProgress.h"
+
+// Two runs of the program on one data home: another run, a copy of this
+// test program running AutoSaveOfferInstancesTest.DISABLED_OneInstance,
+// beside starts of the program in this process. The other run takes the
+// auto-save offered or declines it, tells when its start has settled, then
+// waits for the word to close, changing the project first or not; its exit
+// may be held at the renames named, as on a slow disk. Where asked, the
+// locks of projects are out of its reach and of this process's, as on a
+// mount that does not show another machine's.
+namespace OtherRun
+{
+using namespace AutoSaveStarts;
+
+// What the other run changes K to before it closes.
+inline constexpr cVersion kOtherRun = {140.0f, "Other run"};
+inline constexpr char kOtherRunChild[] = "AutoSaveOfferInstancesTest.DISABLED_OneInstance";
+
+// Another run of the program on the same data home, a copy of this test
+// program: it takes the auto-save offered or declines it, tells when its
+// start has settled, then waits for the word to close, changing the project
+// first or not. Its exit may be held at the renames named.
+struct cOtherRun
+{
+    pid_t pid = -1;
+    int ready = -1;
+    int command = -1;
+    bool ended = false;
+};
+
+inline void KeepFromChildren(int fd) { fcntl(fd, F_SETFD, FD_CLOEXEC); }
+
+inline cOtherRun StartOtherRun(bool take, const char* holds = "", bool unseenLocks = false)
+{
+    cOtherRun run;
+    int ready[2], command[2];
+    if (pipe(ready) != 0 || pipe(command) != 0)
+        return run;
+    KeepFromChildren(ready[0]);
+    KeepFromChildren(command[1]);
+    run.pid = StartChildTest(kOtherRunChild,
+                             {"QUIL_INSTANCE_CHILD=" + std::to_string(ready[1]) + " " + std::to_string(command[0]) +
+                                  " " + (take ? "take" : "decline") + " " + InProcessDataHome(),
+                              std::string("QUIL_INSTANCE_HOLDS=") + holds,
+                              std::string("QUIL_PROJECT_LOCKS=") + (unseenLocks ? "unseen" : "real")});
+    close(ready[1]);
+    close(command[0]);
+    run.ready = ready[0];
+    run.command = command[1];
+    char mark = 0;
+    if (run.pid < 0 || read(run.ready, &mark, 1) != 1 || mark != 'R')
+        ADD_FAILURE() << "the other run's start never settled";
+    return run;
+}
+
+// The other run closes, with its change or without.
+inline void TellToClose(cOtherRun& run, bool changed)
+{
+    const char command = changed ? 'E' : 'C';
+    EXPECT_EQ(write(run.command, &command, 1), 1);
+}
+
+// Until its exit stands still at the next rename held.
+inline void WaitUntilHeld(const cOtherRun& run)
+{
+    int status = 0;
+    ASSERT_EQ(waitpid(run.pid, &status, WUNTRACED), run.pid);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the other run ended before its exit was held: " << status;
+}
+
+inline void LetGoOn(const cOtherRun& run)
+{
+    if (!run.ended)
+        kill(run.pid, SIGCONT);
+}
+
+inline void WaitUntilEnded(cOtherRun& run)
+{
+    if (run.ended)
+        return;
+    run.ended = true;
+    close(run.command);
+    close(run.ready);
+    int status = 0;
+    EXPECT_EQ(waitpid(run.pid, &status, 0), run.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitNormal) << status;
+}
+
+// The alerts a start may meet about K's auto-save and its close.
+inline bool IsOffer(cWidgetAlert& alert) { return std::string(alert.GetButton(kAlertOK)->GetName()) == "Auto Save"; }
+inline bool OffersTryAgain(cWidgetAlert& alert)
+{
+    return std::string(alert.GetButton(kAlertOK)->GetName()) == "Try Again";
+}
+inline bool IsAboutAnotherRunsAutoSave(cWidgetAlert& alert)
+{
+    return std::string(alert.GetName()).rfind("Newer Auto-Save of Project '", 0) == 0;
+}
+inline bool IsAboutAnUnopenedAutoSave(cWidgetAlert& alert)
+{
+    return std::string(alert.GetName()).rfind("Other Auto-Save of Project '", 0) == 0;
+}
+inline bool IsHeldClose(cWidgetAlert& alert)
+{
+    return IsAboutAnotherRunsAutoSave(alert) || IsAboutAnUnopenedAutoSave(alert) ||
+           std::string(alert.GetName()).rfind("Failed to Save Project '", 0) == 0;
+}
+
+// What the user does at a start: the button each alert gets, once
+// whatever must happen first has happened; and, once the start has
+// settled, what the user does before closing; and, each frame the progress
+// overlay shows before then, what the user does meanwhile.
+struct cUser
+{
+    cUser(std::function<int32_t(cWidgetAlert& alert)> answerWith, std::function<void()> whenSettled = nullptr,
+          std::function<void(cWidgetProgress& overlay)> whileShown = nullptr)
+        : answer(std::move(answerWith))
+        , settled(std::move(whenSettled))
+        , meanwhile(std::move(whileShown))
+    {
+    }
+
+    std::function<int32_t(cWidgetAlert& alert)> answer;
+    std::function<void()> settled;
+    std::function<void(cWidgetProgress& overlay)> meanwhile;
+};
+
+// The overlay's status line.
+inline std::string StatusText()
+{
+    cGenStringFixed<260> text;
+    cWidgetProgress::GetStatusText(text);
+    return text.CStr();
+}
+
+// One start in this process, closed once settled; alerts of the close are
+// answered too.
+inline cOpened RunStart(const cUser& user)
+{
+    cOpened opened;
+    int alertFrames = 0;
+    bool closing = false;
+    auto* application = new cScriptedApplication(kFrameLimit * 2, [&](cScriptedApplication&, int) {
+        cMainUI* ui = cMainUI::GetInstance();
+        cWidgetAlert* alert = ui->GetAlert();
+        if (alert->IsShown())
+        {
+            opened.offered = opened.offered || (!closing && IsOffer(*alert));
+            // An answer may show the next alert at once: its frames count anew.
+            if (++alertFrames < kAlertFrames)
+                return;
+            alertFrames = 0;
+            ClickWidget(alert->GetButton(user.answer(*alert)));
+            return;
+        }
+        alertFrames = 0;
+        if (!closing && ui->GetProgress()->IsShown() && user.meanwhile)
+            user.meanwhile(*ui->GetProgress());
+        if (closing || ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
+            return;
+        closing = true;
+        Record(opened);
+        if (user.settled)
+            user.settled();
+        PushQuit();
+    });
+    EXPECT_EQ(RunInProcess(application), kExitNormal);
+    EXPECT_TRUE(opened.settled) << "the start never settled";
+    return opened;
+}
+
+// Takes what is offered, declines what is not, and closes untouched.
+inline cOpened TakeWhatIsOffered()
+{
+    return RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertOK : kAlertNo; }, nullptr});
+}
+
+// The next two starts each offer the other run's auto-save (or the version
+// expected) and open it; taken and closed untouched, it stays offered.
+inline void ExpectTheNextTwoStartsOffer(const cVersion& version)
+{
+    for (const char* label : {"the next start", "the start after"})
+    {
+        SCOPED_TRACE(label);
+        const cOpened next = TakeWhatIsOffered();
+        EXPECT_TRUE(next.offered) << "the other run's work is no longer offered";
+        ExpectOpened(next, version);
+    }
+}
+} // namespace OtherRun
