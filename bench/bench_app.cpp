@@ -83,14 +83,20 @@ std::string ProgramFolder()
     return std::filesystem::path(self).parent_path().string();
 }
 
+std::string DataFolder() { return "/tmp/bench-app-" + std::to_string(getpid()); }
+
+// The tests run the benchmark with every test run: it leaves no folder behind.
+void RemoveDataFolder() { std::filesystem::remove_all(DataFolder()); }
+
 // An installed program with an empty data folder of its own, headless.
 void PrepareEnvironment()
 {
     static const std::string data = [] {
-        const std::string folder = "/tmp/bench-app-" + std::to_string(getpid());
+        const std::string folder = DataFolder();
         std::filesystem::create_directories(folder + "/Quilwright/Documents");
         std::ofstream(folder + "/Quilwright/Documents/GlobalSettings.dat")
             << "<Root FileVersion=\"1.000000\" InstallerVersion=\"9\"/>";
+        std::atexit(RemoveDataFolder);
         return folder;
     }();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -299,13 +305,18 @@ private:
             mState.SkipWithError("the project could not be saved");
             return;
         }
+        // An auto-save leaves the project ahead of its last save, so it
+        // stays modified: a change before each one gives it something to
+        // write, and what it wrote leaves nothing unwritten.
         for (auto _ : mState)
         {
             MarkProjectModified();
-            PerformAutoSave();
+            if (!PerformAutoSave() || project->HasUnwrittenChanges())
+            {
+                mState.SkipWithError("the auto-save failed");
+                break;
+            }
         }
-        if (project->IsModified())
-            mState.SkipWithError("the auto-save failed");
     }
 
     static bool ReadReferenceSong(cMIDIFileSong& song)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "BuildPaths.h"
 #include "PadEditorFixture.h"
@@ -9,6 +10,8 @@
 #include "instruments/pads/ui/TriggerPadEditPopup.h"
 #include "instruments/pads/ui/TriggerPadPages.h"
 #include "instruments/pads/ui/TriggerPadPanelEdit.h"
+#include "support/ControlOverlaps.h"
+#include "support/LegibilityProbe.h"
 #include "support/PixelColour.h"
 #include "ui/OffscreenScreenFixture.h"
 
@@ -115,7 +118,48 @@ protected:
     cTestPadHost host;
     cTriggerPadUI* editor = nullptr;
 };
+
+// Captions of one row stand level on each page of each device class: the
+// buttons' faces stand in bodies of different heights (a three-way
+// selector's lamps stand taller than a plain button), and the captions hang
+// from the faces.
+struct cPadScreen
+{
+    const char* name;
+    int32_t deviceClass;
+    int width, height;
+};
+
+class PadCaptionRows : public PadPictures, public ::testing::WithParamInterface<cPadScreen>
+{
+};
 } // namespace
+
+TEST_P(PadCaptionRows, StandLevel)
+{
+    Open(GetParam().deviceClass, GetParam().width, GetParam().height);
+    auto expectLevel = [this](const std::string& view) {
+        cLegibilityProbe probe;
+        ReadScreen(probe);
+        EXPECT_EQ(FindCaptionsOutOfLine(manager->GetRoot(), probe.Texts()), "") << view;
+    };
+    for (int32_t page = 0; page < cTriggerPadControlPanel::kPageCount; ++page)
+    {
+        Show(page);
+        expectLevel("page " + std::to_string(page));
+    }
+    // The phone edits a pad in a pop-up; the others have none and show the
+    // last page again.
+    editor->OpenEditPopup(4);
+    Settle();
+    expectLevel("the edit pop-up");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDevice, PadCaptionRows,
+                         ::testing::Values(cPadScreen{"Phone", kDeviceClassPhone, 480, 320},
+                                           cPadScreen{"Tablet", kDeviceClassTablet, 1024, 768},
+                                           cPadScreen{"Desktop", kDeviceClassDesktop, 1024, 768}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PadPictures, DesktopPages)
 {

@@ -3,12 +3,14 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
 #include <vector>
 
+#include "ui/ControlHelpers.h"
 #include "ui/Widget.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetKnob.h"
@@ -27,6 +29,12 @@ constexpr float kSharedEdge = 1.0f;
 // Captions of two controls, one over the other, closer than a capital's
 // height read as one caption of two lines.
 constexpr float kCaptionsApart = cLegibilityProbe::kSmallestCapital;
+// Controls whose centres stand this close down the screen are of one row,
+// and captions whose tops do are level: a layout rounds to whole pixels.
+constexpr float kLevel = 0.5f;
+// How far, in lines, a caption may hang below its control and still be
+// found out of line: farther, it reads as no caption of it.
+constexpr float kOutOfLineReach = 2.0f;
 
 std::string ClassName(const cWidget& widget)
 {
@@ -209,8 +217,10 @@ cVector2 Distance(const cRect& box, const cRect& rect)
             std::max({0.0f, rect.yMin - box.yMax, box.yMin - rect.yMax})};
 }
 
-// The nearest visible text of the control's name beside it, or null.
-const cLegibilityProbe::cText* CaptionOf(cWidget& control, const std::vector<cLegibilityProbe::cText>& texts)
+// The nearest visible text of the control's name beside it, within that many
+// of its own heights, or null.
+const cLegibilityProbe::cText* CaptionOf(cWidget& control, const std::vector<cLegibilityProbe::cText>& texts,
+                                         float reachInLines)
 {
     const cLegibilityProbe::cText* nearest = nullptr;
     float nearestDistance = 0.0f;
@@ -219,7 +229,7 @@ const cLegibilityProbe::cText* CaptionOf(cWidget& control, const std::vector<cLe
         if (text.hidden || text.text != control.GetName())
             continue;
         const cVector2 d = Distance(text.box, control.GetRect());
-        const float reach = text.box.yMax - text.box.yMin;
+        const float reach = reachInLines * (text.box.yMax - text.box.yMin);
         if (d.X > reach || d.Y > reach)
             continue;
         if (!nearest || d.X + d.Y < nearestDistance)
@@ -236,8 +246,8 @@ struct cCaptioned
     const cLegibilityProbe::cText* caption;
 };
 
-void CollectCaptions(cWidget& parent, const std::vector<cLegibilityProbe::cText>& texts, const std::string& path,
-                     std::vector<cCaptioned>& found)
+void CollectCaptions(cWidget& parent, const std::vector<cLegibilityProbe::cText>& texts, float reachInLines,
+                     const std::string& path, std::vector<cCaptioned>& found)
 {
     for (cWidget* child = parent.GetFirstChild(); child; child = child->GetNext())
     {
@@ -245,18 +255,20 @@ void CollectCaptions(cWidget& parent, const std::vector<cLegibilityProbe::cText>
             continue;
         const std::string childPath = PathOf(path, *child);
         if (*child->GetName() && IsControl(*child))
-            if (const cLegibilityProbe::cText* caption = CaptionOf(*child, texts))
+            if (const cLegibilityProbe::cText* caption = CaptionOf(*child, texts, reachInLines))
                 found.push_back({childPath, child, caption});
-        CollectCaptions(*child, texts, childPath, found);
+        CollectCaptions(*child, texts, reachInLines, childPath, found);
     }
     for (cWidget* layer : DrawnLayers(parent))
-        CollectCaptions(*layer, texts, PathOf(path, *layer), found);
+        CollectCaptions(*layer, texts, reachInLines, PathOf(path, *layer), found);
 }
 
-std::vector<cCaptioned> Captions(cWidget* root, const std::vector<cLegibilityProbe::cText>& texts)
+// Each drawn control's caption: within a line of it, or the lines given.
+std::vector<cCaptioned> Captions(cWidget* root, const std::vector<cLegibilityProbe::cText>& texts,
+                                 float reachInLines = 1.0f)
 {
     std::vector<cCaptioned> found;
-    CollectCaptions(*root, texts, "", found);
+    CollectCaptions(*root, texts, reachInLines, "", found);
     return found;
 }
 
@@ -339,6 +351,30 @@ std::string FindCrowdedCaptions(cWidget* root, const std::vector<cLegibilityProb
                 report += Where(*captions[i].caption) + " of " + captions[i].path + " and " +
                           Where(*captions[j].caption) + " of " + captions[j].path + ": " + std::to_string(int(apart)) +
                           " px apart\n";
+        }
+    return report;
+}
+
+std::string FindCaptionsOutOfLine(cWidget* root, const std::vector<cLegibilityProbe::cText>& texts)
+{
+    std::string report;
+    // A caption that hangs lower than its row's may stand more than a line
+    // below its control.
+    const std::vector<cCaptioned> captions = Captions(root, texts, kOutOfLineReach);
+    for (size_t i = 0; i < captions.size(); ++i)
+        for (size_t j = i + 1; j < captions.size(); ++j)
+        {
+            const cRect& a = captions[i].caption->box;
+            const cRect& b = captions[j].caption->box;
+            const float rowsApart =
+                std::fabs(RectCentre(captions[i].control->GetRect()).Y - RectCentre(captions[j].control->GetRect()).Y);
+            const bool oneLine = std::min(a.yMax, b.yMax) > std::max(a.yMin, b.yMin);
+            const bool oneSize = captions[i].caption->capital == captions[j].caption->capital;
+            const float off = std::fabs(a.yMin - b.yMin);
+            if (captions[i].caption != captions[j].caption && rowsApart <= kLevel && oneLine && oneSize && off > kLevel)
+                report += Where(*captions[i].caption) + " of " + captions[i].path + " and " +
+                          Where(*captions[j].caption) + " of " + captions[j].path + ": " + std::to_string(int(off)) +
+                          " px apart in height\n";
         }
     return report;
 }

@@ -44,3 +44,8 @@ std::string FindCaptionsOffTheirControls(cWidget* root, const std::vector<cLegib
 // capital's height: they read as one caption of two lines. Empty when none
 // are.
 std::string FindCrowdedCaptions(cWidget* root, const std::vector<cLegibilityProbe::cText>& texts);
+
+// One line per two captions of one row that stand at different heights: two
+// controls side by side, centred on one line across the screen, whose
+// captions of one size lie on one line but not level. Empty when none do.
+std::string FindCaptionsOutOfLine(cWidget* root, const std::vector<cLegibilityProbe::cText>& texts);

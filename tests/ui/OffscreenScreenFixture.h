@@ -93,15 +93,22 @@ protected:
     // edge, and sibling controls that overlap. Empty when there is none.
     std::string ScreenFaults()
     {
-        MarkControlsUndrawn(manager->GetRoot());
-        DrawFrame();
+        cLegibilityProbe probe;
+        ReadScreen(probe);
         const std::string overlaps = FindOverlappingControls(manager->GetRoot());
         const std::vector<cRect> disabled = FindDisabledControls(manager->GetRoot());
-        cLegibilityProbe probe;
-        probe.Capture(
-            gl->Width(), gl->Height(), [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
         return probe.Faults(4.5, cLegibilityProbe::kSmallestCapital, disabled) + probe.OverlappingTexts() +
                probe.CrossedTexts() + probe.CutTexts() + overlaps;
+    }
+
+    // The screen as it now draws, read as a user reads it, with only the
+    // controls it draws marked drawn for the checks of ControlOverlaps.h.
+    void ReadScreen(cLegibilityProbe& probe)
+    {
+        MarkControlsUndrawn(manager->GetRoot());
+        DrawFrame();
+        probe.Capture(
+            gl->Width(), gl->Height(), [this] { DrawFrame(); }, [this] { return gl->ReadPixels(); });
     }
 
     std::unique_ptr<cOffscreenGL> gl;

@@ -33,6 +33,15 @@ void DrawSpriteIn(cDrawList& list, const cRect& rect, const cAtlasSprite* sprite
 {
     list.DrawQuad(rect, {sprite->u0, sprite->v0}, {sprite->u1, sprite->v1}, colour, 0);
 }
+
+// How far the pad button drawn in a three-way selector's body stands in from
+// the body's top and bottom: a square beside the lamp column, centred, where
+// the column of three lamps may stand taller.
+float FaceInset(const cAtlasSprite& body)
+{
+    const float side = std::fmin(body.width - TriggerPadSprite::kLampColumnWidth, body.height);
+    return 0.5f * (body.height - side);
+}
 } // namespace
 
 cTriggerPadButton::cTriggerPadButton(const char* label, const cAtlasSprite* image, const cAtlasSprite* litImage)
@@ -78,9 +87,8 @@ bool cTriggerPadButton::Draw(cDrawList& list)
 cTriggerPadButton1LED::cTriggerPadButton1LED(const char* label) : cTriggerPadButton(label)
 {
     SetBoth(mLamp, Sprite(TriggerPadSprite::kLamp));
-    // The label stays centred under the face: moved right it stood under the
-    // gap beside the button.
-    labelStyle.offsetY -= 1.0f;
+    // The label stays centred under the face, level with its row's: moved
+    // right it stood under the gap beside the button.
 }
 
 cTriggerPadButton1LED::~cTriggerPadButton1LED() = default;
@@ -112,6 +120,9 @@ cTriggerPadButton3LED::cTriggerPadButton3LED(const char* label, bool lampsOnLeft
 {
     SetBoth(mLamp, Sprite(TriggerPadSprite::kLamp));
     labelStyle.offsetX = lampsOnLeft ? -kSideLabelShift : kSideLabelShift;
+    // The label hangs below the pad button, as under the plain buttons of its
+    // row, not below the lamps.
+    labelStyle.offsetY -= FaceInset(*background.sprite);
     mCaptionFont.Select(kCaptionSize);
     maximum = minimum + 2;
     // The captions take the room on the lamps' side of the rect.
@@ -180,7 +191,6 @@ bool cTriggerPadButton3LED::Draw(cDrawList& list)
 cTriggerPadButtonDirection::cTriggerPadButtonDirection(const char* label) : cTriggerPadButton(label)
 {
     labelStyle.offsetX = kDirectionLabelShift;
-    labelStyle.offsetY -= 1.0f;
     maximum = 3;
     // The button keeps to the left of its rect, the panel follows it.
     SetContentAlignment(kAlignStart);
