@@ -205,6 +205,29 @@ TEST(OneRunPerProjectTest, ASecondWindowWaitsForTheProjectTheFirstHasOpenOverThe
     }
 }
 
+// A window closed while it waits for a project another window has open
+// closes at once, having opened and written nothing of it; the other
+// window's work is what the next two starts offer.
+TEST(OneRunPerProjectTest, AWindowClosedWhileItWaitsClosesAndTouchesNothingOfTheProject)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveK());
+    const tFiles lastSave = Files(kLastSaveFiles);
+    cOtherRun first = StartOtherRun(false);
+    bool waited = false;
+    auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
+        if (waited || !cMainUI::GetInstance()->GetProgress()->IsShown() || !IsWaiting())
+            return;
+        waited = true;
+        PushQuit();
+    });
+    EXPECT_EQ(RunInProcess(application), kExitNormal);
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(Files(kLastSaveFiles) == lastSave) << "the closed window wrote into the project";
+    TellToClose(first, true);
+    WaitUntilEnded(first);
+    ExpectTheNextTwoStartsOffer(kAuto);
+}
+
 // A restart while the last run's close still writes its auto-save (a slow
 // disk holds it inside its commit) waits for that close, then offers what
 // it kept: no "Try Again", no failed load, no untitled project. The next two

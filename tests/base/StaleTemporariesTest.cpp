@@ -179,12 +179,14 @@ TEST_F(StaleTemporariesTest, AStartSweepsOnlyWhatDeadWritersLeft)
 
 // The user's own files and folders named the way temporaries once were, or
 // a folder named like ours that we did not fill, are never the sweep's, at
-// any age.
+// any age; nor is the lock a run that had a project open left at its kill,
+// which may be another live run's.
 TEST_F(StaleTemporariesTest, TheUsersFilesNamedLikeTemporariesSurviveTheSweep)
 {
     for (const char* name : {"User/Samples/Loops.20240611.tmp/Kick.wav", "User/Samples/Loops.20240611.tmp/Snare.wav",
                              "User/Samples/Loops.20240611.tmp/Hat.wav", "User/Samples/Drums.backup01.tmp",
-                             "User/Mixdowns/Final.20240611.tmp", "User/Samples/.Mine.wav.quil-ab12cd34.tmp/Take.wav"})
+                             "User/Mixdowns/Final.20240611.tmp", "User/Samples/.Mine.wav.quil-ab12cd34.tmp/Take.wav",
+                             "User/Projects/Song.prj/.quil-open.lock"})
         WriteOld(name, std::string("the user's ") + name);
     for (const char* folder : {"User/Samples/Loops.20240611.tmp", "User/Samples/.Mine.wav.quil-ab12cd34.tmp"})
         Age(folder);

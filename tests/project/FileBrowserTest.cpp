@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 #include "BrowserFixture.h"
+#include "base/RecoveryFiles.h"
 #include "base/StaleTemporaries.h"
 #include "mixer/AuditionPlayer.h"
 #include "project/FileList.h"
@@ -388,6 +393,35 @@ TEST_F(FileBrowserTest, TheAutosaveRowDeletesOnlyTheAutoSaveItListed)
             EXPECT_FALSE(Exists(folder + gone)) << gone;
         EXPECT_TRUE(Exists(folder + "Package.prj"));
     }
+}
+
+// Nothing of a project another window has open is deleted, by any of its
+// rows: the user is told, and every file stays. Its lock is no row, and no
+// file of a folder the browser walks into.
+TEST_F(FileBrowserTest, NothingOfAProjectOpenInAnotherWindowIsDeleted)
+{
+    MakeProjects();
+    const std::string lock = Native(std::string("User/Projects/My Song.prj/") + kProjectLockName);
+    const int held = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, 1);
+    for (const char* row : {"My Song.prj (autosave)", "My Song.prj (bak)", "My Song.prj"})
+    {
+        SCOPED_TRACE(row);
+        SelectRow(row);
+        Press(Browser::kButtonDelete);
+        AnswerAlert(kAlertOK);
+        EXPECT_EQ(AlertLines(), "'My Song.prj' is open in another Quilwright window: / nothing was deleted.");
+        AnswerAlert(kAlertOK);
+    }
+    for (const char* kept : {"Package.prj", "Package.prj.bak", "Package.prj.as", "Package.prj.as.bak"})
+        EXPECT_TRUE(Exists(std::string("User/Projects/My Song.prj/") + kept)) << kept;
+    ::close(held);
+
+    Request("Load Sample", "User", "User/Projects/My Song.prj", {}, {}, 0x19);
+    const Names rows = Rows();
+    EXPECT_FALSE(rows.empty()) << "the project's own files not listed";
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), kProjectLockName), 0);
 }
 
 TEST_F(FileBrowserTest, NewFolders)
