@@ -34,12 +34,12 @@ TEST_F(HeldProgramTrialTest, AWaitThatRunsOutSaysWhatItWaitedForAndHowFarTheProg
     ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
     {
         cHold hold(*program);
-        // Let run a frame at a time for two seconds, for what never comes.
+        // Let run a frame at a time for five frames, for what never comes.
         const ::testing::AssertionResult stepped = StepUntil(
-            hold, "a state that never comes", [] { return false; }, 2.0);
+            hold, "a state that never comes", [] { return false; }, 5);
         EXPECT_FALSE(stepped);
         EXPECT_THAT(stepped.message(), ::testing::HasSubstr("for a state that never comes: it never came"));
-        EXPECT_GT(CountBefore(stepped.message(), "of the program's frames"), 0) << stepped.message();
+        EXPECT_EQ(CountBefore(stepped.message(), "of the program's frames"), 5) << stepped.message();
 
         // Held, the program writes no audio.
         const size_t written = Frames();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "ProgramTrial.h"
+#include "StalledFrameLoop.h"
 #include "sampler/MixdownLevels.h"
 
 // A mixdown tried as a new user would, on a virtual display with the disk
@@ -58,6 +60,9 @@ bool WriteSlowedSong(const std::filesystem::path& from, const std::string& to)
     return bool(out.flush());
 }
 
+// Well past a minute: no wait of a held step is bounded by seconds.
+constexpr std::chrono::seconds kFrameLoopStall(70);
+
 // The box between the Format arrows, which names the format.
 const cTrialRegion kFormat = {"the format's box", 331, 157, 120, 26};
 
@@ -77,6 +82,16 @@ protected:
         return WaitUntil([&] { return test(Shot(name)); }, seconds);
     }
     static bool ShowsDialogue(const cScreenshot& shot) { return Pixel(shot, kFormatUpX, kFormatUpY).IsLitBlue(); }
+    // The mixdown dialogue opened from the project page, its first shot kept
+    // under the name; what its format's box shows then, once still.
+    std::string OpenDialogue(const std::string& shotName)
+    {
+        Click(kManageX, kBarMiddle);
+        StillShot("probe");
+        Tap(kMixdownPageX, kMixdownPageY);
+        EXPECT_TRUE(ShotWhen(shotName, ShowsDialogue, 30.0)) << "the mixdown dialogue never showed";
+        return kFormat.Of(StillShot("probe"));
+    }
     static bool ShowsKeyboard(const cScreenshot& shot)
     {
         return IsLight(Pixel(shot, kAlertTitleX, kAlertTitleY)) && IsDark(Pixel(shot, kMiddleX, kMiddleY));
@@ -216,24 +231,48 @@ TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing
 // A tap on a Format arrow whose sender a busy machine stalls before the
 // release holds the arrow past the 0.2 s after which it steps again: taken
 // so, the format went on to "Zipped Wav" where an Ogg was chosen. Given to
-// the held program, press and release are read in one frame and step once:
-// up and down again is Wav again.
-TEST_F(MixdownTrialTest, AFormatArrowWhosePressIsStalledStepsOnce)
+// the held program, press and release are read in one frame and step once.
+// A press lost on its way shows no step in its frames and is made again,
+// once: up and down again is Wav again.
+TEST_F(MixdownTrialTest, AFormatArrowWhosePressIsStalledOrLostStepsOnce)
 {
     const std::unique_ptr<cProgram> program = StartProgram();
     ASSERT_TRUE(program->Started());
     ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
-    Click(kManageX, kBarMiddle);
-    StillShot("probe");
-    Tap(kMixdownPageX, kMixdownPageY);
-    ASSERT_TRUE(ShotWhen("stalled-1-dialogue", ShowsDialogue, 30.0)) << "the mixdown dialogue never showed";
-    const std::string wav = kFormat.Of(StillShot("probe"));
+    const std::string wav = OpenDialogue("stalled-1-dialogue");
+    ASSERT_FALSE(HasFailure());
 
     mStallNextPress = true;
     ASSERT_TRUE(StepArrow(kFormatUpX, kFormatUpY, kFormat)) << "the stalled press";
     StillShot("stalled-2-one-up");
-    ASSERT_TRUE(StepArrow(kFormatDownX, kFormatUpY, kFormat));
+    mLoseNextPress = true;
+    ASSERT_TRUE(StepArrow(kFormatDownX, kFormatUpY, kFormat)) << "the lost press";
+    EXPECT_EQ(mInputsMadeAgain, 1) << "the lost press made again, once";
     EXPECT_TRUE(kFormat.Of(StillShot("stalled-3-one-down")) == wav) << "one step up and one down: Wav again";
+    Close(*program);
+}
+
+// A starved machine may leave the frame loop without the processor for a
+// minute and more while the program's other threads run, its close watch
+// reading the window's connection all the while. The step of a held arrow
+// waits for the frame loop's own frames, however long they take, and counts
+// no read of the close watch as one: the press is taken once the loop runs
+// again, and steps once.
+TEST_F(MixdownTrialTest, AFormatArrowStepsOnceThoughTheFrameLoopStallsPastAMinute)
+{
+    const std::unique_ptr<cProgram> program = StartProgram();
+    ASSERT_TRUE(program->Started());
+    ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
+    const std::string wav = OpenDialogue("frame-stall-1-dialogue");
+    ASSERT_FALSE(HasFailure());
+    {
+        const cStalledFrameLoop stall(program->ProcessId(), kFrameLoopStall);
+        ASSERT_EQ(stall.Error(), "");
+        ASSERT_TRUE(StepArrow(kFormatUpX, kFormatUpY, kFormat)) << "the press while the frame loop stalls";
+    }
+    StillShot("frame-stall-2-one-up");
+    ASSERT_TRUE(StepArrow(kFormatDownX, kFormatUpY, kFormat));
+    EXPECT_TRUE(kFormat.Of(StillShot("frame-stall-3-one-down")) == wav) << "one step up and one down: Wav again";
     Close(*program);
 }
 

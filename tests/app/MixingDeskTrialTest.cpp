@@ -260,8 +260,7 @@ TEST_F(MixingDeskTrialTest, EachUnitIsInsertedTurnedAndSwitchedOffAndKeptWithThe
         const std::string status = Status();
         {
             const auto held = HeldDrag(cellX + unit.knobX, cellY + unit.knobY, 0, 60);
-            ASSERT_TRUE(StepUntil(
-                *held, "the knob's value on the status bar", [&] { return Status() != status; }, kPageSeconds));
+            ASSERT_TRUE(StepUntil(*held, "the knob's value on the status bar", [&] { return Status() != status; }));
             Shot(prefix + "-knob");
         }
 
@@ -490,17 +489,15 @@ TEST_F(MixingDeskAudioTrialTest, AStripIsFadedPannedMutedAndSoloedAndTheMastersM
     std::string before = strip(), status = Status();
     {
         const auto held = HeldDrag(kKest1X, kFaderY, 0, 50);
-        ASSERT_TRUE(StepUntil(
-            *held, "the fader's value on the status bar and the strip redrawn",
-            [&] { return Status() != status && strip() != before; }, kPageSeconds));
+        ASSERT_TRUE(StepUntil(*held, "the fader's value on the status bar and the strip redrawn",
+                              [&] { return Status() != status && strip() != before; }));
         Shot("strips-2-faded");
     }
     before = strip(), status = Status();
     {
         const auto held = HeldDrag(kKest1X, kPanY, 0, -40);
-        ASSERT_TRUE(StepUntil(
-            *held, "the pan's value on the status bar and the strip redrawn",
-            [&] { return Status() != status && strip() != before; }, kPageSeconds));
+        ASSERT_TRUE(StepUntil(*held, "the pan's value on the status bar and the strip redrawn",
+                              [&] { return Status() != status && strip() != before; }));
         Shot("strips-3-panned");
     }
 

@@ -11,11 +11,7 @@
 #include <iterator>
 #include <spawn.h>
 #include <string>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -81,6 +77,7 @@ public:
     }
 
     bool Started() const { return mPid > 0; }
+    pid_t ProcessId() const { return mPid; }
     void Signal(int signal) { kill(mPid, signal); }
 
     // True when the program ended within the time.
@@ -114,27 +111,6 @@ public:
         return false;
     }
 
-    // Whether the program has read every byte its window system connection
-    // holds. Once an input tool has ended (its connection closes after a
-    // round trip, so the server has sent on every event it made), this means
-    // the program's frame has taken the events.
-    bool HasReadItsWindowEvents() const
-    {
-        const int process = int(syscall(SYS_pidfd_open, mPid, 0));
-        if (process < 0)
-            return false;
-        bool read = true;
-        const std::string fds = "/proc/" + std::to_string(mPid) + "/fd";
-        if (DIR* folder = opendir(fds.c_str()))
-        {
-            while (const dirent* entry = readdir(folder))
-                read = read && !IsUnreadWindowConnection(process, std::atoi(entry->d_name), fds + "/" + entry->d_name);
-            closedir(folder);
-        }
-        close(process);
-        return read;
-    }
-
     int ExitStatus() const { return WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : -1; }
 
     std::string ErrorOutput() const
@@ -143,36 +119,20 @@ public:
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
+    // A thread of the program stopped by a tracer (cStalledFrameLoop) is
+    // reported here too: only an end counts.
     bool HasExited()
     {
-        if (!mExited && waitpid(mPid, &mStatus, WNOHANG) == mPid)
+        int status = 0;
+        if (!mExited && waitpid(mPid, &status, WNOHANG) == mPid && (WIFEXITED(status) || WIFSIGNALED(status)))
+        {
+            mStatus = status;
             mExited = true;
+        }
         return mExited;
     }
 
 private:
-    // Whether the program's descriptor is a connection to an X server with
-    // bytes the program has not read yet.
-    static bool IsUnreadWindowConnection(int process, int descriptor, const std::string& link)
-    {
-        char target[64] = {};
-        if (readlink(link.c_str(), target, sizeof(target) - 1) <= 0 || std::string(target).rfind("socket:", 0) != 0)
-            return false;
-        const int socket = int(syscall(SYS_pidfd_getfd, process, descriptor, 0));
-        if (socket < 0)
-            return false;
-        sockaddr_un peer = {};
-        socklen_t length = sizeof(peer);
-        int unread = 0;
-        const bool toX = getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
-                         peer.sun_family == AF_UNIX && length > sizeof(sa_family_t) &&
-                         std::string(peer.sun_path + 1, length - sizeof(sa_family_t) - 1).find(".X11-unix/X") !=
-                             std::string::npos;
-        const bool pending = toX && ioctl(socket, FIONREAD, &unread) == 0 && unread > 0;
-        close(socket);
-        return pending;
-    }
-
     // The data home of the programs this test program starts without one
     // of their own, removed when it ends.
     static std::string DefaultDataHome()

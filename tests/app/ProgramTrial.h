@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "DiskCapture.h"
+#include "FramePing.h"
 #include "ProgramProcess.h"
 #include "Screenshot.h"
 #include "TrialPage.h"
@@ -29,7 +30,11 @@
 // audio device: clicks and keys through xdotool, screenshots read in memory
 // (the named ones kept under test-output), and the audio the program wrote.
 // After each input the trial waits until the program has taken it and drawn
-// a frame after it, never for a guessed time.
+// a frame after it, never for a guessed time. The program's frames are told
+// by pings its frame loop answers (cFramePing); what a trial waits for the
+// program to draw is bounded by its frames, never by seconds, and a frame is
+// waited for however long a busy machine makes it take: ctest's time per
+// entry ends a program that hangs.
 class cProgramTrial : public ::testing::Test
 {
 protected:
@@ -38,9 +43,22 @@ protected:
     // minute or more on a busy machine.
     static constexpr double kFirstStartSeconds = 180.0;
     static constexpr double kExitSeconds = 60.0;
-    // A page comes a frame or a few after its input: a wait this long for
-    // one only tells a program that never shows it.
-    static constexpr double kPageSeconds = 60.0;
+    // A page comes in the frame that takes its input or a few after (a
+    // slide or a fade lasts some 20): a wait through this many of the
+    // program's frames only tells a program that never shows it.
+    static constexpr int kPageFrames = 600;
+    // What the held program shows after its input comes within a few
+    // frames, a fade within some 20: a wait through this many only tells a
+    // program that never shows it.
+    static constexpr int kStepFrames = 300;
+    // A held arrow's step shows in the second frame let run after its press:
+    // the first takes it, the second begins after drawing it. A press that
+    // shows nothing in this many never landed, and is made again.
+    static constexpr int kArrowFrames = 20;
+    static constexpr int kArrowAttempts = 3;
+    // Settle's frames in turn: the input's, the one after its drawing, and
+    // one for a frame that answered two pings (below).
+    static constexpr int kSettleFrames = 3;
     // A double click's clicks as a person makes them, and as a sender that
     // a busy machine stalls between them may send them: further apart than
     // the program's 0.3 s double tap. A double click taken as two taps that
@@ -55,7 +73,8 @@ protected:
     // The data folder is named after the trial, the screenshots after the
     // prefix.
     cProgramTrial(const char* dataName, const char* shotPrefix)
-        : mData(TestScratchFolder() + "/" + dataName + "-" + std::to_string(getpid()))
+        : mPing(mDisplay.Name(), mDisplay.Authority())
+        , mData(TestScratchFolder() + "/" + dataName + "-" + std::to_string(getpid()))
         , mAudio(mData + ".raw")
         , mShotPrefix(shotPrefix)
     {
@@ -129,8 +148,16 @@ protected:
     // program has taken it and drawn after it.
     void Input(const std::string& actions)
     {
-        mDisplay.Run("xdotool " + actions);
+        Send("xdotool " + actions);
         Settle();
+    }
+    // An input tool run to its end, which the display's Send waits for
+    // however long a busy machine stalls it; one that failed says so in the
+    // log.
+    void Send(const std::string& command)
+    {
+        if (const int status = mDisplay.Send(command); status != 0)
+            Log("\"" + command + "\" ended with status " + std::to_string(status));
     }
     std::string MoveTo(int x, int y) const
     {
@@ -160,27 +187,28 @@ protected:
     }
     // Until the window shows the page the next step needs, and then stands
     // still (a moving screen only shows it). A page comes in the frame that
-    // takes its input, or a few after; the time allowed only tells a program
-    // that never shows it, and a wait that runs out names the page and
-    // keeps the last shot. The log says which page came, and when.
+    // takes its input, or a few after; the frames allowed only tell a
+    // program that never shows it, and a wait that runs out names the page
+    // and keeps the last shot. The log says which page came, and when.
     [[nodiscard]] ::testing::AssertionResult WaitForPage(const cTrialPage& page)
     {
         const auto start = std::chrono::steady_clock::now();
-        cScreenshot shot;
-        const bool shown = WaitUntil(
-            [&] {
-                Settle();
-                shot = Shot("probe");
-                return page.shows(shot);
-            },
-            kPageSeconds);
-        if (!shown)
+        cScreenshot shot = Shot("probe");
+        int frames = 0;
+        while (!page.shows(shot))
         {
-            const std::string kept = "no-" + ShotName(page.name);
-            Keep(shot, kept);
-            return ::testing::AssertionFailure()
-                   << "waited " << kPageSeconds << " s for " << page.name << ": it never showed; the last shot is "
-                   << mShotPrefix << "-" << kept << ".png";
+            if (frames >= kPageFrames || !mProgram || mProgram->HasExited())
+            {
+                const std::string kept = "no-" + ShotName(page.name);
+                Keep(shot, kept);
+                return ::testing::AssertionFailure()
+                       << "waited " << frames << " of the program's frames for " << page.name
+                       << (frames < kPageFrames ? ", until the program ended" : "")
+                       << ": it never showed; the last shot is " << mShotPrefix << "-" << kept << ".png";
+            }
+            Settle();
+            frames += kSettleFrames;
+            shot = Shot("probe");
         }
         if (!mMovingScreen)
             StillShot("probe");
@@ -218,7 +246,7 @@ protected:
     // controls take otherwise: a strip's mute band solos on one. A tap of its
     // own on the spot of the last waits that time out first, on the sender's
     // clock, which the stamps follow.
-    void WaitOutDoubleTap() { mDisplay.Run("xdotool sleep " + std::to_string(kStalledClickGap)); }
+    void WaitOutDoubleTap() { Send("xdotool sleep " + std::to_string(kStalledClickGap)); }
     // Two clicks as a person makes a double click, or, once after
     // mStallNextDoubleClick is set, as a stalled sender makes it.
     std::string DoubleClickActions(int x, int y)
@@ -266,34 +294,6 @@ protected:
     void Click(int x, int y) { Input(MoveTo(x, y) + " click 1"); }
     void Key(const char* name) { Input("key --clearmodifiers " + std::string(name)); }
 
-    // Until the program has read the input sent so far and finished the
-    // frame that took it: the events are read, then a mark sent after them
-    // (a property of the window, which the program reads and ignores) is
-    // read in a later frame, twice over, as a busy frame may read more than
-    // one batch. A trial without a program or window only waits for nothing.
-    void Settle()
-    {
-        if (!mProgram || mWindow.empty())
-            return;
-        SettleBy([](const std::function<bool()>& read) { return WaitUntil(read, 30.0, std::chrono::milliseconds(2)); });
-    }
-    // Settle's wait, each step of it waited for by the given wait.
-    void SettleBy(const std::function<bool(const std::function<bool()>&)>& wait)
-    {
-        const auto read = [&] { return mProgram->HasReadItsWindowEvents(); };
-        EXPECT_TRUE(wait(read)) << "the program never read its input";
-        for (int mark = 0; mark < 2; ++mark)
-        {
-            SendMark();
-            EXPECT_TRUE(wait(read)) << "the program never read its input";
-        }
-    }
-    // A property of the window set, which the program reads and ignores.
-    void SendMark()
-    {
-        mDisplay.Run("xdotool set_window --role quil-trial-mark-" + std::to_string(++mMarks) + " " + mWindow);
-    }
-
     // The program stopped while the hold lives: it draws nothing, so what it
     // shows for a moment stays on screen for the shots.
     class cHold
@@ -304,25 +304,80 @@ protected:
         cHold(const cHold&) = delete;
         cHold& operator=(const cHold&) = delete;
         // Lets the program run until the condition holds, then stops it again.
-        [[nodiscard]] bool RunUntil(const std::function<bool()>& condition)
+        void RunUntil(const std::function<bool()>& condition)
         {
             mProgram.Signal(SIGCONT);
-            const bool met = WaitUntil(condition, 30.0, std::chrono::milliseconds(2));
+            WaitOut(condition);
             mProgram.Signal(SIGSTOP);
-            return met;
         }
 
     private:
         cProgram& mProgram;
     };
+
+    // Until the program has taken the input sent so far and drawn the frame
+    // that took it: pings answered by its frames in turn. The first frame
+    // takes the input ahead of its ping; the next reads its ping after
+    // drawing that one. A frame stopped between its event pump's last read
+    // and the pump's end (a busy machine, a hold) answers the ping sent next
+    // in the same pump: a third ping makes up for it. A trial without a
+    // program or window only waits for nothing.
+    void Settle() { SettleBy(nullptr); }
+    // The same with the held program let run for each frame alone.
+    void Settle(cHold& hold) { SettleBy(&hold); }
+    void SettleBy(cHold* hold)
+    {
+        if (!mProgram || mWindow.empty())
+            return;
+        for (int frame = 0; frame < kSettleFrames; ++frame)
+            if (!Frame(hold))
+            {
+                ADD_FAILURE() << NoFrame() << " before the program drew its input";
+                return;
+            }
+    }
+    // Until the program's frame loop has answered a ping sent now, so has
+    // taken every input sent before it; held, the program is let run for it
+    // alone. However long a busy machine makes the frame take: what it
+    // decides is the program's pace, and ctest's time per entry ends a
+    // program that hangs. False when the program ended first, or no ping
+    // could be sent.
+    [[nodiscard]] bool Frame(cHold* hold = nullptr)
+    {
+        const uint32_t ping = mPing.Send(mWindow);
+        const auto come = [&] { return ping == 0 || mPing.Answered(ping) || mProgram->HasExited(); };
+        if (hold)
+            hold->RunUntil(come);
+        else
+            WaitOut(come);
+        return mPing.Answered(ping);
+    }
+    // Why Frame found no frame.
+    std::string NoFrame() { return mProgram->HasExited() ? "the program ended" : "no ping reached the program"; }
+    // Until the condition holds, however long it takes; a line of the log
+    // every minute says how long, for a trial that ctest ends.
+    static void WaitOut(const std::function<bool()>& condition)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto nextLine = start + std::chrono::minutes(1);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() >= nextLine)
+            {
+                Log("waiting for a frame of the program: " + SecondsSince(start) + " so far");
+                nextLine += std::chrono::minutes(1);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     // A finger dragged as Drag drags it, given to the program held from
-    // before the press, a step at a time, each let run only until it has
-    // read the step (as Settle waits). A status message lasts its seconds
-    // (1.5 for most), which a busy machine's shots may outlast, and so may
-    // the sender and the trial between the drag's last move and a hold begun
-    // after it; held, it stays until the hold goes. The program may have read
-    // the last step without drawing it yet: what the drag shows is waited
-    // for by StepUntil on the hold.
+    // before the press, a step at a time, each taken in a frame of its own
+    // (as Settle waits). A status message lasts its seconds (1.5 for most),
+    // which a busy machine's shots may outlast, and so may the sender and the
+    // trial between the drag's last move and a hold begun after it; held, it
+    // stays until the hold goes. What the drag shows is waited for by
+    // StepUntil on the hold.
     std::unique_ptr<cHold> HeldDrag(int x, int y, int dx, int dy)
     {
         auto hold = std::make_unique<cHold>(*mProgram);
@@ -339,29 +394,48 @@ protected:
     // frames and steps again 12 frames (0.2 s) after the press, so a tap
     // whose sender a busy machine stalls before the release steps twice or
     // more. The press and its release are given to the held program, which
-    // reads them in one frame and takes the press's step once, however long
+    // takes them in one frame and takes the press's step once, however long
     // the sender takes. Checked where it lands: the held program is let run
-    // a frame at a time until the region shows something else, and one that
-    // never does fails saying so, its last shot kept.
+    // a frame at a time until the region shows something else. A press that
+    // shows no step within its frames never landed, as the frame loop has
+    // taken all that was sent before their pings: it is made again, and the
+    // log says so; no step was taken, so none is taken twice. One that never
+    // steps fails saying so, its last shot kept.
     [[nodiscard]] ::testing::AssertionResult StepArrow(int x, int y, const cTrialRegion& changes)
     {
+        const std::string arrow = "the arrow at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
         cHold hold(*mProgram);
         const std::string before = changes.Of(Shot("probe"));
-        mDisplay.Run("xdotool " + MoveTo(x, y) + " " + PressActions());
         cScreenshot after;
-        ::testing::AssertionResult stepped = StepUntil(
-            hold, "the step of the arrow at (" + std::to_string(x) + ", " + std::to_string(y) + ") in " + changes.name,
-            [&] { return changes.Of(after = Shot("probe")) != before; }, kPageSeconds);
-        if (stepped)
-            return stepped;
+        for (int attempt = 0; attempt < kArrowAttempts; ++attempt)
+        {
+            if (attempt > 0)
+            {
+                ++mInputsMadeAgain;
+                Log("the press of " + arrow + " showed no step in " + std::to_string(kArrowFrames) +
+                    " frames: made again");
+            }
+            Send("xdotool " + MoveTo(x, y) + " " + PressActions());
+            ::testing::AssertionResult stepped = StepUntil(
+                hold, "the step of " + arrow + " in " + changes.name,
+                [&] { return changes.Of(after = Shot("probe")) != before; }, kArrowFrames);
+            if (stepped || mProgram->HasExited())
+                return stepped;
+        }
         const std::string kept = "unstepped-" + ShotName(changes.name);
         Keep(after, kept);
-        return stepped << "; the last shot is " << mShotPrefix << "-" << kept << ".png";
+        return ::testing::AssertionFailure()
+               << kArrowAttempts << " presses of " << arrow << ", each followed by " << kArrowFrames
+               << " of the program's frames let run one at a time: " << changes.name
+               << " never showed a step; the last shot is " << mShotPrefix << "-" << kept << ".png";
     }
     // A press and its release as a hand gives them, or, once after
-    // mStallNextPress is set, as a stalled sender gives them.
+    // mStallNextPress is set, as a stalled sender gives them, or, once after
+    // mLoseNextPress is set, none: the pointer moves, but the press is lost.
     std::string PressActions()
     {
+        if (std::exchange(mLoseNextPress, false))
+            return "";
         if (!std::exchange(mStallNextPress, false))
             return "mousedown 1 mouseup 1";
         return "mousedown 1 sleep " + std::to_string(kStalledPressSeconds) + " mouseup 1";
@@ -370,43 +444,30 @@ protected:
     // its release given apart land in different frames.
     void Input(cHold& hold, const std::string& actions)
     {
-        mDisplay.Run("xdotool " + actions);
+        Send("xdotool " + actions);
         Settle(hold);
-    }
-    // Settle's wait, with the program let run only for it.
-    void Settle(cHold& hold)
-    {
-        SettleBy([&](const std::function<bool()>& read) { return hold.RunUntil(read); });
     }
     // The held program let run a frame at a time until the condition holds
     // (looked at while it is held), so a state that lasts a few frames, or
     // work that would end while a busy machine takes a screenshot, is caught.
-    // A step is a screenshot and a frame, a few seconds on an overloaded
-    // machine, so the wait allows for minutes; one that runs out says what it
-    // waited for and how many frames it let the program draw.
+    // Bounded by the program's frames, never by seconds: a frame is waited
+    // for however long a busy machine takes over it (Frame). One that runs
+    // out says what it waited for and how many frames it let the program
+    // draw.
     [[nodiscard]] ::testing::AssertionResult StepUntil(cHold& hold, const std::string& what,
-                                                       const std::function<bool()>& condition,
-                                                       double seconds = kFirstStartSeconds)
+                                                       const std::function<bool()>& condition, int frames = kStepFrames)
     {
-        const auto read = [&] { return mProgram->HasReadItsWindowEvents(); };
-        int frames = 0, unread = 0;
-        const bool met = WaitUntil(
-            [&] {
-                if (condition())
-                    return true;
-                SendMark();
-                ++(hold.RunUntil(read) ? frames : unread);
-                return false;
-            },
-            seconds, std::chrono::milliseconds(0));
-        if (met)
-            return ::testing::AssertionSuccess();
-        ::testing::AssertionResult failure = ::testing::AssertionFailure();
-        failure << "waited " << seconds << " s, " << frames << " of the program's frames let run one at a time, for "
-                << what << ": it never came";
-        if (unread > 0)
-            failure << " (" << unread << " times the program did not read its input within 30 s)";
-        return failure;
+        for (int frame = 0; !condition(); ++frame)
+        {
+            if (frame == frames)
+                return ::testing::AssertionFailure()
+                       << "waited " << frames << " of the program's frames, let run one at a time, for " << what
+                       << ": it never came";
+            if (!Frame(&hold))
+                return ::testing::AssertionFailure() << NoFrame() << " after " << frame
+                                                     << " of its frames let run one at a time, waiting for " << what;
+        }
+        return ::testing::AssertionSuccess();
     }
 
     // A screenshot of the window; a named one is kept under test-output as
@@ -613,17 +674,19 @@ protected:
     }
 
     cVirtualDisplay mDisplay;
+    cFramePing mPing;
     cProgram* mProgram = nullptr;
     // Set while the screen moves on its own (a song playing, its meters
     // moving): taps then wait for what they show only.
     bool mMovingScreen = false;
     // Whether the program plays into the audio file; the dummy device otherwise.
     bool mDiskAudio = true;
-    int mMarks = 0;
     // Set, the next double click is sent as a stalled sender sends it.
     bool mStallNextDoubleClick = false;
     // Set, the next arrow's press is released as a stalled sender releases it.
     bool mStallNextPress = false;
+    // Set, the next arrow's press is lost on its way.
+    bool mLoseNextPress = false;
     // The inputs taken otherwise than meant and made again.
     int mInputsMadeAgain = 0;
     std::string mWindow;

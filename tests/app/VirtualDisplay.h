@@ -75,8 +75,18 @@ public:
     // Whether the server takes this trial's connections.
     bool WaitUntilReady() const { return !mDisplay.empty() && Run("xdotool getdisplaygeometry") == 0; }
 
-    // A shell command run against this display; its exit status.
+    // A shell command run against this display, stopped after 30 s; its
+    // exit status.
     int Run(const std::string& command) const { return std::system((Prefix() + command + " >/dev/null 2>&1").c_str()); }
+
+    // An input tool run against this display to its end, however long a
+    // busy machine stalls it; its exit status. Cut short, it could leave its
+    // input half sent, or sent after the trial had stopped waiting for what
+    // it does.
+    int Send(const std::string& command) const
+    {
+        return std::system((Environment() + command + " >/dev/null 2>&1").c_str());
+    }
 
     // The same, for what it prints (text or bytes).
     std::string Output(const std::string& command) const
@@ -96,7 +106,8 @@ public:
 private:
     static constexpr int kFirstNumber = 1000, kLastNumber = 29999;
 
-    std::string Prefix() const { return "DISPLAY=" + mDisplay + " XAUTHORITY='" + mAuthority + "' timeout 30 "; }
+    std::string Environment() const { return "DISPLAY=" + mDisplay + " XAUTHORITY='" + mAuthority + "' "; }
+    std::string Prefix() const { return Environment() + "timeout 30 "; }
 
     // Starts the server on the number; it writes the number to the pipe once
     // it takes connections, and closes it unwritten when it fails.
