@@ -110,12 +110,12 @@ cPageLoad LoadKFromTheProjectPageAndChangeIt(int32_t answerToTheOffer)
         kClosing,
     } step = eStep::kStarting;
     int alertFrames = 0;
-    auto* application = new cScriptedApplication(kFrameLimit * 2, [&](cScriptedApplication&, int) {
+    auto* application = new cScriptedApplication(ProgramStarts::kFrameLimit * 2, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
         cWidgetAlert* alert = ui->GetAlert();
         if (alert->IsShown())
         {
-            if (++alertFrames < kAlertFrames)
+            if (++alertFrames < ProgramStarts::kAlertFrames)
                 return;
             alertFrames = 0;
             seen.alerts.push_back(alert->GetName());
@@ -214,7 +214,7 @@ TEST(OneRunPerProjectTest, AWindowClosedWhileItWaitsClosesAndTouchesNothingOfThe
     const tFiles lastSave = Files(kLastSaveFiles);
     cOtherRun first = StartOtherRun(false);
     bool waited = false;
-    auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
+    auto* application = new cScriptedApplication(ProgramStarts::kFrameLimit, [&](cScriptedApplication&, int) {
         if (waited || !cMainUI::GetInstance()->GetProgress()->IsShown() || !IsWaiting())
             return;
         waited = true;

@@ -158,14 +158,14 @@ inline cOpened RunStart(const cUser& user)
     cOpened opened;
     int alertFrames = 0;
     bool closing = false;
-    auto* application = new cScriptedApplication(kFrameLimit * 2, [&](cScriptedApplication&, int) {
+    auto* application = new cScriptedApplication(ProgramStarts::kFrameLimit * 2, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
         cWidgetAlert* alert = ui->GetAlert();
         if (alert->IsShown())
         {
             opened.offered = opened.offered || (!closing && IsOffer(*alert));
             // An answer may show the next alert at once: its frames count anew.
-            if (++alertFrames < kAlertFrames)
+            if (++alertFrames < ProgramStarts::kAlertFrames)
                 return;
             alertFrames = 0;
             ClickWidget(alert->GetButton(user.answer(*alert)));
