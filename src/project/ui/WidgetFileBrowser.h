@@ -230,7 +230,10 @@ private:
     void AskRename();
     void DeleteSelected();
     void TellAutoSaveReplaced(const char* name);
-    void TellOpenElsewhere(const char* name);
+    // Refuses the selected row's delete or rename (the act's title and what
+    // was not done) when it is, or holds, a project another run has open.
+    bool RefuseIfOpenElsewhere(const char* title, const char* notDone);
+    void TellOpenElsewhere(const char* title, const char* name, const char* notDone);
     intptr_t OnAlertButton(int32_t button, cWidget* alert);
     void ShowAlert(int32_t style, const char* title, const char* first, const char* second, bool answered);
     void ShowOpenFolder();
