@@ -242,25 +242,10 @@ void cWidgetStartup::DecideOnRecent(const cGenString& recent, bool visible)
 {
     const cAutoSave::sFound found = cAutoSave::Find(recent);
     mAutoSave.Assign(found.identity);
-    switch (found.found)
-    {
-    case cAutoSave::eFound::kOffered:
-        OfferAutoSave(recent);
-        break;
-    case cAutoSave::eFound::kNotWhole:
-    case cAutoSave::eFound::kOverAnotherSave:
-        OfferLastSaveInstead(recent, found.problem.CStr());
-        break;
-    case cAutoSave::eFound::kSaveUnfinished:
-        if (IsProjectSaveAtWork(recent))
-            WaitForProject(recent);
-        else
-            StartLoad(CurrentProject(), recent, visible);
-        break;
-    default:
+    if (found.found == cAutoSave::eFound::kSaveUnfinished && IsProjectSaveAtWork(recent))
+        WaitForProject(recent);
+    else if (!AskAboutAutoSave(recent, found))
         StartLoad(CurrentProject(), recent, visible);
-        break;
-    }
 }
 
 void cWidgetStartup::WaitForProject(const cGenString& path)
@@ -354,10 +339,14 @@ void cWidgetStartup::ShowAudioFailure()
     alert->Show(cDelegate(this, &cWidgetStartup::OnAlert));
 }
 
-void cWidgetStartup::OfferAutoSave(const cGenString& recent)
+// The offer and "My Last Save" alone are answered alike: "Auto Save" takes
+// the auto-save, "My Last Save" declines it.
+bool cWidgetStartup::AskAboutAutoSave(const cGenString& recent, const cAutoSave::sFound& found)
 {
+    if (!ShowAutoSaveAlert(*Alert(), recent, found, cDelegate(this, &cWidgetStartup::OnAlert)))
+        return false;
     mAutoSaveAlert = eAutoSaveAlert::kOffer;
-    ShowAutoSaveOffer(*Alert(), recent, cDelegate(this, &cWidgetStartup::OnAlert));
+    return true;
 }
 
 // An auto-save that is not whole, was made over another save or did not
