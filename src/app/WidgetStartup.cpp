@@ -45,6 +45,7 @@ constexpr const char* kSavingTo = "Saving to ";
 constexpr const char* kSavingForNowTo = "Saving for now to ";
 constexpr const char* kWaitingForWindow = "Waiting for the other Quilwright window to finish with '%s'";
 constexpr const char* kWaitingForSave = "Waiting for another save of '%s' to end";
+constexpr const char* kProjectGoneText = "'%s' was not found: a new project opened";
 
 cProject* CurrentProject()
 {
@@ -98,6 +99,16 @@ bool ProjectFolderHoldsFiles(const cGenString& folder)
         if (!IsRecoveryFileName(entries->GetName()))
             return true;
     return false;
+}
+
+// A recent project of the user's that is not there at all (deleted, or a
+// settings file naming another machine's folder): a new project opens in
+// its place, which is said. An untitled one that is not there was never
+// saved, or the sweep took it empty: nothing of it was lost.
+bool IsUsersProjectGone(const cGenString& folder)
+{
+    File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
+    return documents && !documents->Exists(folder) && !IsUntitledProjectFolder(folder);
 }
 } // namespace
 
@@ -515,6 +526,7 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
             // the very folder a missing recent project named. One whose save
             // was at work is tried again at the user's word.
             const bool existed = ProjectFolderHoldsFiles(load->path);
+            const bool gone = IsUsersProjectGone(load->path);
             const bool atWork = IsAtWorkElsewhere(project->GetFailure());
             const cGenStringFixed<256> error(project->GetErrorText());
             FallBackToNewProject(project, existed);
@@ -522,6 +534,8 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
                 OfferTryLoadAgain(load->path, error.CStr());
             else if (existed)
                 ShowLoadFailure(load->path, error.CStr());
+            else if (gone)
+                PostStatusNotice(kProjectGoneText, name.CStr());
             failureShown = existed || atWork;
         }
     }
