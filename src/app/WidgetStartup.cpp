@@ -45,6 +45,7 @@ constexpr const char* kSavingTo = "Saving to ";
 constexpr const char* kSavingForNowTo = "Saving for now to ";
 constexpr const char* kWaitingForWindow = "Waiting for the other Quilwright window to finish with '%s'";
 constexpr const char* kWaitingForSave = "Waiting for another save of '%s' to end";
+constexpr const char* kProjectGoneText = "'%s' was not found: a new project opened";
 
 cProject* CurrentProject()
 {
@@ -98,6 +99,16 @@ bool ProjectFolderHoldsFiles(const cGenString& folder)
         if (!IsRecoveryFileName(entries->GetName()))
             return true;
     return false;
+}
+
+// A recent project of the user's that is not there at all (deleted, or a
+// settings file naming another machine's folder): a new project opens in
+// its place, which is said. An untitled one that is not there was never
+// saved, or the sweep took it empty: nothing of it was lost.
+bool IsUsersProjectGone(const cGenString& folder)
+{
+    File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
+    return documents && !documents->Exists(folder) && !IsUntitledProjectFolder(folder);
 }
 } // namespace
 
@@ -242,25 +253,10 @@ void cWidgetStartup::DecideOnRecent(const cGenString& recent, bool visible)
 {
     const cAutoSave::sFound found = cAutoSave::Find(recent);
     mAutoSave.Assign(found.identity);
-    switch (found.found)
-    {
-    case cAutoSave::eFound::kOffered:
-        OfferAutoSave(recent);
-        break;
-    case cAutoSave::eFound::kNotWhole:
-    case cAutoSave::eFound::kOverAnotherSave:
-        OfferLastSaveInstead(recent, found.problem.CStr());
-        break;
-    case cAutoSave::eFound::kSaveUnfinished:
-        if (IsProjectSaveAtWork(recent))
-            WaitForProject(recent);
-        else
-            StartLoad(CurrentProject(), recent, visible);
-        break;
-    default:
+    if (found.found == cAutoSave::eFound::kSaveUnfinished && IsProjectSaveAtWork(recent))
+        WaitForProject(recent);
+    else if (!AskAboutAutoSave(recent, found))
         StartLoad(CurrentProject(), recent, visible);
-        break;
-    }
 }
 
 void cWidgetStartup::WaitForProject(const cGenString& path)
@@ -354,10 +350,14 @@ void cWidgetStartup::ShowAudioFailure()
     alert->Show(cDelegate(this, &cWidgetStartup::OnAlert));
 }
 
-void cWidgetStartup::OfferAutoSave(const cGenString& recent)
+// The offer and "My Last Save" alone are answered alike: "Auto Save" takes
+// the auto-save, "My Last Save" declines it.
+bool cWidgetStartup::AskAboutAutoSave(const cGenString& recent, const cAutoSave::sFound& found)
 {
+    if (!ShowAutoSaveAlert(*Alert(), recent, found, cDelegate(this, &cWidgetStartup::OnAlert)))
+        return false;
     mAutoSaveAlert = eAutoSaveAlert::kOffer;
-    ShowAutoSaveOffer(*Alert(), recent, cDelegate(this, &cWidgetStartup::OnAlert));
+    return true;
 }
 
 // An auto-save that is not whole, was made over another save or did not
@@ -526,6 +526,7 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
             // the very folder a missing recent project named. One whose save
             // was at work is tried again at the user's word.
             const bool existed = ProjectFolderHoldsFiles(load->path);
+            const bool gone = IsUsersProjectGone(load->path);
             const bool atWork = IsAtWorkElsewhere(project->GetFailure());
             const cGenStringFixed<256> error(project->GetErrorText());
             FallBackToNewProject(project, existed);
@@ -533,6 +534,8 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
                 OfferTryLoadAgain(load->path, error.CStr());
             else if (existed)
                 ShowLoadFailure(load->path, error.CStr());
+            else if (gone)
+                PostStatusNotice(kProjectGoneText, name.CStr());
             failureShown = existed || atWork;
         }
     }

@@ -106,7 +106,7 @@ private:
     intptr_t OnWaitDone(cWidgetProgress::cJob* job, cWidgetProgress* overlay);
     void ShowProjectPageInstead(const cGenString& path, const char* why);
     void OfferTryLoadAgain(const cGenString& recent, const char* why);
-    void OfferAutoSave(const cGenString& recent);
+    bool AskAboutAutoSave(const cGenString& recent, const cAutoSave::sFound& found);
     void OfferLastSaveInstead(const cGenString& recent, const char* why);
     void OfferTryAgain(const cGenString& recent, const char* why);
     void OfferInterruptedLoad(const cGenString& path);
@@ -129,7 +129,8 @@ private:
     enum class eAutoSaveAlert
     {
         kNone,
-        // Take it, or decline it for the last save.
+        // Take it, or decline it for the last save; or, where it cannot be
+        // taken, decline it.
         kOffer,
         // It cannot be taken: decline it for the last save.
         kLastSaveOnly,

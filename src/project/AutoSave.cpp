@@ -237,7 +237,10 @@ cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
              !IsOverTheLastSave(native, manifest, result.problem))
         result.found = eFound::kOverAnotherSave;
     else
+    {
         result.found = eFound::kOffered;
+        result.insteadOfDamagedSave = manifest.insteadOfDamagedSave;
+    }
     return result;
 }
 
@@ -324,8 +327,15 @@ bool cAutoSave::IsStillThere(const cGenString& folder, const cGenString& identit
     return !Exists(folder, kCommitJournalName) && IsSameIdentity(IdentityOf(folder), identity);
 }
 
-bool cAutoSave::Seal(const cGenString& folder, const tAutoSaveEntries& lastSave, tIdentity& identity,
-                     cGenString& problem)
+bool cAutoSave::IsInsteadOfDamagedSave(const cGenString& folder)
+{
+    std::string native;
+    cAutoSaveManifest manifest;
+    return NativeProjectPath(folder, native) && manifest.Read(native) && manifest.insteadOfDamagedSave;
+}
+
+bool cAutoSave::Seal(const cGenString& folder, const tAutoSaveEntries& lastSave, bool insteadOfDamagedSave,
+                     tIdentity& identity, cGenString& problem)
 {
     cCommitGroup* group = cCommitGroup::Gathering();
     File::cFileSystem* documents = Documents();
@@ -347,6 +357,7 @@ bool cAutoSave::Seal(const cGenString& folder, const tAutoSaveEntries& lastSave,
     // it goes with it rather than stay naming none.
     documents->Delete(InFolder(folder, kAutoSaveDeclinedName));
     manifest.identity = NewAutoSaveIdentity();
+    manifest.insteadOfDamagedSave = insteadOfDamagedSave;
     if (!WriteInFolder(folder, kAutoSaveManifestName, manifest.Format()))
     {
         if (IsFolderPath(native + "/" + kAutoSaveManifestName))

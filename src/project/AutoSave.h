@@ -80,6 +80,9 @@ public:
         tIdentity identity;
         // Why it is not offered, in the user's words.
         cGenStringFixed<256> problem;
+        // Offered, it holds what opened in place of a damaged last save:
+        // older than that last save, not more recent.
+        bool insteadOfDamagedSave = false;
     };
 
     // What became of an act on the auto-save named.
@@ -111,18 +114,22 @@ public:
     // After it was read: still the one named, with no save of the folder at
     // work that could have changed a file of it meanwhile.
     static bool IsStillThere(const cGenString& folder, const cGenString& identity);
+    // The folder's auto-save holds what opened in place of a damaged last
+    // save, as its manifest says.
+    static bool IsInsteadOfDamagedSave(const cGenString& folder);
 
     // The documents of the folder's last save, as a run meets it when it
     // reads or writes the folder: what its auto-save is made over.
     static tAutoSaveEntries DescribeLastSave(const cGenString& folder, const std::vector<std::string>& documents);
     // The auto-save's last step, in its commit group: the manifest of the
     // ".as" files the group holds, made over the last save its run met, so
-    // that the group puts it in place after them; their earlier generation,
-    // any other ".as" and the decline mark go in the same commit. The new
-    // auto-save's identity goes to identity. False when the manifest could
-    // not be written, with why in problem.
-    static bool Seal(const cGenString& folder, const tAutoSaveEntries& lastSave, tIdentity& identity,
-                     cGenString& problem);
+    // that the group puts it in place after them, marked when that last
+    // save did not read whole and the project holds what opened in its
+    // place; their earlier generation, any other ".as" and the decline mark
+    // go in the same commit. The new auto-save's identity goes to identity.
+    // False when the manifest could not be written, with why in problem.
+    static bool Seal(const cGenString& folder, const tAutoSaveEntries& lastSave, bool insteadOfDamagedSave,
+                     tIdentity& identity, cGenString& problem);
     // In a normal save's commit group: every file of the auto-save goes
     // with that save, which stands in for it.
     static void Remove(const cGenString& folder);

@@ -20,6 +20,7 @@ constexpr const char* kManifestHeader = "auto-save manifest 2";
 constexpr const char* kEarlierManifestHeader = "auto-save manifest 1";
 constexpr const char* kIdentityField = "id\t";
 constexpr const char* kLastSaveField = "over\t";
+constexpr const char* kDamagedLastSaveLine = "instead of a damaged last save";
 constexpr size_t kIdentityDigits = 16;
 
 // "<name>\t<size>\t<checksum>", the name plain.
@@ -43,11 +44,17 @@ bool IsIdentity(const std::string& text)
 bool StartsWith(const std::string& line, const char* field) { return line.compare(0, std::strlen(field), field) == 0; }
 
 // Each line must be the identity, a document of the last save or one of the
-// auto-save's own files, with a size and a checksum; an earlier version's
-// holds only the last kind.
+// auto-save's own files, with a size and a checksum, or the mark of a
+// damaged last save, once; an earlier version's holds only the files.
 bool ParseLine(const std::string& line, bool earlier, cAutoSaveManifest& manifest)
 {
     cAutoSaveEntry entry;
+    if (!earlier && line == kDamagedLastSaveLine)
+    {
+        const bool again = manifest.insteadOfDamagedSave;
+        manifest.insteadOfDamagedSave = true;
+        return !again;
+    }
     if (!earlier && StartsWith(line, kIdentityField))
     {
         const std::string identity = line.substr(std::strlen(kIdentityField));
@@ -85,6 +92,8 @@ std::string cAutoSaveManifest::Format() const
     std::string text = std::string(kManifestHeader) + "\n" + kIdentityField + identity + "\n";
     for (const cAutoSaveEntry& document : lastSave)
         text += kLastSaveField + FormatAutoSaveEntry(document);
+    if (insteadOfDamagedSave)
+        text += std::string(kDamagedLastSaveLine) + "\n";
     for (const cAutoSaveEntry& file : files)
         text += FormatAutoSaveEntry(file);
     return text;

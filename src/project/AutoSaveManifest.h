@@ -11,6 +11,10 @@
 //   id\t<16 hex digits>                       the auto-save's identity
 //   over\t<document>\t<size>\t<crc-32 hex>   each document of the last save
 //                                             it was made over, as then
+//   instead of a damaged last save            only where that last save did
+//                                             not read whole, and the
+//                                             auto-save holds what opened
+//                                             in its place
 //   <document>.as\t<size>\t<crc-32 hex>      each of its own files
 //
 // An earlier version wrote "auto-save manifest 1" and the last kind of line
@@ -37,6 +41,9 @@ struct cAutoSaveManifest
     tAutoSaveEntries files;
     // The documents of the last save it was made over.
     tAutoSaveEntries lastSave;
+    // That last save did not read whole: the auto-save holds what opened
+    // in its place, older than it (the save before, or part of it).
+    bool insteadOfDamagedSave = false;
 
     std::string Format() const;
     // False for anything but a whole manifest of either version.

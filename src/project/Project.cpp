@@ -200,6 +200,7 @@ void cProject::Unload()
         sequencer->ClearSong();
     mModified.store(false);
     mAheadOfLastSave = false;
+    mInsteadOfDamagedSave = false;
     mAutoSave.AssignCStr("");
 }
 

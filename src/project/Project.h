@@ -209,7 +209,8 @@ private:
     bool ReadFolder(const cGenString& folder, eGeneration generation, const cGenString& autoSave);
     bool ReadAutoSave(cSampleRelocator& relocator);
     bool ReadOneSave(eGeneration wanted, cSampleRelocator& relocator);
-    bool EndDamagedRead(eGeneration wanted, const cGenString& text);
+    // Told under title, or else under the damaged save's own.
+    bool EndDamagedRead(eGeneration wanted, const cGenString& text, const char* title = nullptr);
     bool RefuseNewerSave();
     bool ReadDocuments(cSaveReading& reading, cSampleRelocator& relocator);
     bool ReadProjectFile(cSaveReading& reading, cSampleRelocator& relocator);
@@ -273,6 +274,9 @@ private:
     // The folder's last save as this run read or last wrote it: what its
     // auto-saves are made over.
     tAutoSaveEntries mLastSaveMet;
+    // That last save did not read whole, and the project holds what opened
+    // in its place, or an auto-save of it: its auto-saves say so.
+    bool mInsteadOfDamagedSave = false;
     // The folder this run has open as this project's: from before its load
     // reads anything, or from its first save into it, to the project's end.
     cProjectLock mFolderLock;

@@ -110,6 +110,15 @@ bool FolderHoldsWavFiles(File::cFileSystem& fileSystem, const cGenString& folder
     return false;
 }
 
+bool IsUntitledProjectFolder(const cGenString& folder)
+{
+    const size_t length = std::strlen(kProjectsFolder);
+    const char* path = folder.CStr();
+    const char* leaf = path + length + 1;
+    return std::strncmp(path, kProjectsFolder, length) == 0 && path[length] == '/' && !std::strchr(leaf, '/') &&
+           StartsWithNoCase(leaf, "Untitled") && std::strcmp(PathGetExtension(folder).CStr(), "prj") == 0;
+}
+
 void DeleteEmptyUntitledProjects(const cGenString& keep)
 {
     File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;

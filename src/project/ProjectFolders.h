@@ -28,6 +28,9 @@ bool IsProjectSaveAtWork(const cGenString& folder);
 // has, counting past 99 when those are all taken. False only when no name
 // is free at all.
 bool MakeNewUntitledProjectPath(cGenString& path);
+// A folder "Untitled*.prj" in "User/Projects": the name a new project
+// takes, whose folder the sweep below deletes while it is empty.
+bool IsUntitledProjectFolder(const cGenString& folder);
 // Deletes every empty folder "Untitled*.prj" in "User/Projects", except
 // the one at keep, which an open project is using.
 void DeleteEmptyUntitledProjects(const cGenString& keep);

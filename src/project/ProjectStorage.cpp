@@ -192,19 +192,26 @@ bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
     if (!best.IsRead(kProjectFile) || !best.IsRead(kSongFile))
         return false;
     cGenStringFixed<256> text;
-    if (!best.DescribeMixture(text))
-        return EndRead();
-    return EndDamagedRead(wanted, text);
+    if (best.DescribeMixture(text))
+        return EndDamagedRead(wanted, text);
+    // No save holds the bank: the rest of the save asked for opened.
+    if (best.DescribeBankLeftOut(text))
+        return EndDamagedRead(wanted, text, kBankNotLoadedTitle);
+    return EndRead();
 }
 
 // Told, the project that opened in place of the last save differs from it:
-// it counts as changed, so that Save, lit, keeps it, and so does a close.
-bool cProject::EndDamagedRead(eGeneration wanted, const cGenString& text)
+// it counts as changed, so that Save, lit, keeps it, and so does a close,
+// whose auto-save says what it holds.
+bool cProject::EndDamagedRead(eGeneration wanted, const cGenString& text, const char* title)
 {
-    TellOtherSave(cSaveReading::DamagedTitle(wanted), text);
+    TellOtherSave(title ? title : cSaveReading::DamagedTitle(wanted), text);
     EndRead();
     if (wanted == eGeneration::kLastSave)
+    {
         mModified.store(true);
+        mInsteadOfDamagedSave = true;
+    }
     return true;
 }
 
@@ -311,6 +318,7 @@ bool cProject::TookAutoSave()
         return false;
     }
     mAheadOfLastSave = true;
+    mInsteadOfDamagedSave = cAutoSave::IsInsteadOfDamagedSave(mPath);
     return true;
 }
 
@@ -632,7 +640,7 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
     // a save that is whole stands in for the auto-save, which goes with it.
     cAutoSave::tIdentity sealed;
     cGenStringFixed<256> problem;
-    if (ok && autoSave && !cAutoSave::Seal(folder, mLastSaveMet, sealed, problem))
+    if (ok && autoSave && !cAutoSave::Seal(folder, mLastSaveMet, mInsteadOfDamagedSave, sealed, problem))
         Fail(problem.CStr(), ok);
     const bool keptAnother = ok && !autoSave && !RemoveMetAutoSave(folder);
     // Every file of the folder is replaced together, or none is.
@@ -692,6 +700,7 @@ bool cProject::RemoveMetAutoSave(const cGenString& folder)
 void cProject::SavedOver(const cGenString& folder, bool keptAnother)
 {
     mLastSaveMet = cAutoSave::DescribeLastSave(folder, DocumentNames());
+    mInsteadOfDamagedSave = false;
     mAutoSaveSeen.Assign(keptAnother ? mAutoSaveFound : cAutoSave::tIdentity());
     if (!keptAnother)
         return;
@@ -705,6 +714,7 @@ void cProject::SavedOver(const cGenString& folder, bool keptAnother)
 void cProject::MeetFolder(const cGenString& folder)
 {
     mLastSaveMet = cAutoSave::DescribeLastSave(folder, DocumentNames());
+    mInsteadOfDamagedSave = false;
     mAutoSaveSeen = cAutoSave::IdentityOf(folder);
 }
 

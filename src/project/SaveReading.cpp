@@ -97,6 +97,25 @@ bool cSaveReading::DescribeMixture(cGenString& text) const
     return true;
 }
 
+// Under "Sound Bank Not Loaded": the bank's file, what opened in its place
+// and what the user hears of it, then, where the last save was wanted, that
+// Save keeps what opened, the bank's file kept as the save before.
+bool cSaveReading::DescribeBankLeftOut(cGenString& text) const
+{
+    for (const cDocument& d : mDocuments)
+    {
+        if (SourceOf(d) != kFromNowhere || PartOf(d.name) != kSounds)
+            continue;
+        std::string sentence = "'" + d.name + "' didn't load, so the Project bank opened empty: its presets play a " +
+                               "plain sound.";
+        if (mSaves[0] == eGeneration::kLastSave)
+            sentence.append(" Save keeps this version.");
+        text.AssignCStr(sentence.c_str());
+        return true;
+    }
+    return false;
+}
+
 // Under the title that names the save wanted ("Last Save Damaged"): "Its
 // <parts> is damaged, <opened>", then, where the last save was wanted, what
 // of it was lost and that Save keeps what opened; a load of the save before

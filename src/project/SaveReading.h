@@ -19,7 +19,8 @@
 // order, and where each document came from. It words what a load tells
 // when it did not open the save asked for, whole: in the parts of the
 // project the user knows (the song, the sounds, the project's settings),
-// what of the last save was lost, and that Save keeps what opened.
+// what of the last save was lost, and that Save keeps what opened; or,
+// where no save holds a bank, what plays in its place.
 class cSaveReading
 {
 public:
@@ -63,6 +64,9 @@ public:
     // Told when this reading took a document from elsewhere than its first
     // save; false, and nothing to tell, when it did not.
     bool DescribeMixture(cGenString& text) const;
+    // Told when a bank of this reading read from no save and nothing stood
+    // in for it: what plays in its place; false when none was left out.
+    bool DescribeBankLeftOut(cGenString& text) const;
 
 private:
     enum class eOrigin : uint8_t

@@ -81,6 +81,21 @@ void SaveTwice()
     });
 }
 
+// A returning user's start: the new project saved as D once, as the last
+// save, with no save before it.
+void SaveOnce()
+{
+    SaveAtAReturningUsersStart(kProject, [] {
+        Change(kLast);
+        return CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave);
+    });
+}
+
+void CutShort(const char* document)
+{
+    std::filesystem::resize_file(InProject(document), std::filesystem::file_size(InProject(document)) / 2);
+}
+
 // What a start opened and said, its alert answered "OK".
 struct cStart
 {
@@ -95,8 +110,9 @@ struct cStart
 };
 
 // One start of the program; once it has settled, what it opened is
-// recorded, and the project saved when asked, before the window closes.
-cStart Start(bool save)
+// recorded, and the project saved when asked, or changed to the version
+// given, before the window closes.
+cStart Start(bool save, const cVersion* change = nullptr)
 {
     cStart start;
     RunStart(
@@ -120,6 +136,8 @@ cStart Start(bool save)
                 EXPECT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave))
                     << project->GetErrorText().CStr();
             }
+            if (change)
+                Change(*change);
         });
     return start;
 }
@@ -145,7 +163,7 @@ tFiles LastSaveFiles()
 }
 
 // The help page tells the alert as the screen shows it: its title and
-// lines as it quotes them, and the button that keeps what opened.
+// lines as it quotes them.
 void ExpectTheManualQuotes(const cStart& start)
 {
     const cManualPage page("QuilWeb00-Home.html");
@@ -156,6 +174,18 @@ void ExpectTheManualQuotes(const cStart& start)
     texts.push_back(start.told.substr(0, split + 1));
     texts.push_back(start.told.substr(split + 2));
     EXPECT_EQ(cManualPage::Quotes(sentence), texts) << sentence;
+}
+
+// The help page's sentence that holds the offer's first line quotes both
+// its lines as the screen shows them.
+void ExpectTheManualQuotesTheOffer(const cStart& start)
+{
+    const cManualPage page("QuilWeb00-Home.html");
+    ASSERT_TRUE(page.IsRead()) << "the generator wrote no help page";
+    const std::string first = start.told.substr(0, start.told.find('.') + 1);
+    const std::string sentence = page.SentenceWith(first);
+    EXPECT_EQ(cManualPage::Quotes(sentence), (std::vector<std::string>{first, start.told.substr(first.size() + 1)}))
+        << sentence;
 }
 
 // Each document of the last save cut short in turn (a copy cut off, a sync
@@ -207,6 +237,86 @@ TEST(DamagedSaveStartTest, ALastSaveDamagedCountsAsChangedSoSaveOrACloseKeepsWha
         EXPECT_FALSE(after.modified);
         EXPECT_EQ(after.title, "");
         EXPECT_EQ(after.told, "");
+    }
+}
+
+// A last save whose bank does not read, with no save before to open in its
+// place (the demo cut short, a project saved once): the rest of it opens,
+// its Project bank empty, and the alert says in the user's words what plays
+// in the bank's place and that Save keeps this version. What opened counts
+// as changed, so Save, lit, ends the alert: the damaged bank is kept as the
+// save before, and the next two starts open what was saved without a word.
+TEST(DamagedSaveStartTest, ABankNoSaveHoldsIsSaidWithWhatPlaysInItsPlaceAndSaveEndsTheAlertOverTheNextTwoStarts)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveOnce());
+    CutShort("Kest.bnk");
+    const std::string damaged = ReadBytes(InProject("Kest.bnk"));
+
+    const cStart first = Start(true);
+    EXPECT_EQ(first.path, kProject);
+    EXPECT_EQ(first.transpose, kLast.transpose);
+    EXPECT_EQ(first.tempo, kLast.tempo);
+    EXPECT_EQ(first.sound, "<EMPTY>") << "the bank of no save";
+    EXPECT_EQ(first.title, "Sound Bank Not Loaded");
+    EXPECT_EQ(first.told, "'Kest.bnk' didn't load, so the Project bank opened empty: its presets play a plain sound. "
+                          "Save keeps this version.");
+    EXPECT_TRUE(first.fits) << "a line of the alert is cut short";
+    ExpectTheManualQuotes(first);
+    EXPECT_TRUE(first.modified) << "Save is not lit for what opened in the bank's place";
+    EXPECT_EQ(ReadBytes(InProject("Kest.bnk.bak")), damaged) << "the save did not keep the damaged bank";
+
+    for (const char* label : {"the next start", "the start after"})
+    {
+        SCOPED_TRACE(label);
+        const cStart next = Start(false);
+        EXPECT_EQ(next.path, kProject);
+        EXPECT_EQ(next.tempo, kLast.tempo);
+        EXPECT_EQ(next.sound, "<EMPTY>");
+        EXPECT_EQ(next.title, "");
+        EXPECT_EQ(next.told, "");
+        EXPECT_FALSE(next.modified);
+    }
+}
+
+// After a last save that did not read whole, a close that changed nothing
+// keeps what opened in its place as an auto-save, older than that last
+// save: the next start offers it for what it holds, never as a more recent
+// version; taken and changed, the close's new auto-save holds it still, and
+// the start after offers it in the same words.
+TEST(DamagedSaveStartTest, WhatAnUntouchedCloseKeptOfADamagedLastSaveIsOfferedForWhatItHoldsOverTheNextTwoStarts)
+{
+    const struct
+    {
+        const char* damaged;
+        std::function<void()> save;
+        const char* title;
+        cVersion opens;
+    } rows[] = {
+        {"Package.sng", SaveTwice, "Last Save Damaged", kBefore},
+        {"Kest.bnk", SaveOnce, "Sound Bank Not Loaded", {kLast.transpose, kLast.tempo, "<EMPTY>"}},
+    };
+    constexpr cVersion kChanged = {7, 140.0f, "Changed"};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.damaged);
+        ASSERT_NO_FATAL_FAILURE(row.save());
+        CutShort(row.damaged);
+        const cStart damaged = Start(false);
+        EXPECT_EQ(damaged.title, row.title);
+
+        const cStart next = Start(false, &kChanged);
+        ExpectOpened(next, row.opens, next.bank);
+        EXPECT_EQ(next.title, "Autosaved Project 'D'");
+        EXPECT_EQ(next.told, "It holds what opened in place of the damaged last save. Do you wish to load the auto "
+                             "saved version?");
+        EXPECT_TRUE(next.fits) << "a line of the offer is cut short";
+        ExpectTheManualQuotesTheOffer(next);
+
+        SCOPED_TRACE("the start after, what it kept taken and changed");
+        const cStart after = Start(false);
+        ExpectOpened(after, kChanged, after.bank);
+        EXPECT_EQ(after.title, "Autosaved Project 'D'");
+        EXPECT_EQ(after.told, next.told);
     }
 }
 

@@ -41,6 +41,18 @@ void WriteSettings(const std::string& file, const std::string& recent)
                                    << recent << "\"/>";
 }
 
+// What a close kept of a project that opened in part (its bank left out):
+// the next start opens the project as saved.
+void RemoveAutoSave(const std::string& folder)
+{
+    for (const auto& entry : fs::directory_iterator(Documents(folder)))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".as") != std::string::npos || name.rfind("AutoSave.", 0) == 0)
+            fs::remove(entry.path());
+    }
+}
+
 // A project of the program's own making whose first pad plays a sample of
 // the user's.
 void SavePadSong()
@@ -144,7 +156,9 @@ TEST(PipeDocumentStartTest, APipeInTheRecentProjectEndsItsLoadAtOnceAndTheCloseI
          false},
         {"User/Projects/Song.prj/Package.sng", "Failed to load project 'Song'", "The song file is missing.", false},
         {"User/Projects/Song.prj/Kest.bnk", "Sound Bank Not Loaded",
-         "Couldn't load the sound bank 'Kest.bnk': Bank file missing.", true},
+         "'Kest.bnk' didn't load, so the Project bank opened empty: its presets play a plain sound. Save keeps this "
+         "version.",
+         true},
         {kSample, "", "", true},
     };
     for (const auto& c : cases)
@@ -167,6 +181,7 @@ TEST(PipeDocumentStartTest, APipeInTheRecentProjectEndsItsLoadAtOnceAndTheCloseI
         EXPECT_TRUE(fs::is_fifo(Documents(c.pipe)));
         fs::remove(Documents(c.pipe));
         fs::rename(kept, Documents(c.pipe));
+        RemoveAutoSave(kPipedSong);
     }
     WriteSettings("GlobalSettings.dat", kPipedSong);
     const cStart whole = StartAndClose();

@@ -21,6 +21,7 @@
 #include "AppTestSupport.h"
 #include "PadSongSupport.h"
 #include "SdlEvents.h"
+#include "support/ManualPage.h"
 #include "app/MainUI.h"
 #include "app/WidgetIntroHelp.h"
 #include "app/WidgetKeyboard.h"
@@ -34,6 +35,7 @@
 #include "audio/InstrumentSlotTable.h"
 #include "base/CriticalSection.h"
 #include "base/ProjectModified.h"
+#include "base/StatusNotice.h"
 #include "base/Zip.h"
 #include "instruments/synth/SynthParamId.h"
 #include "platform/GlobalSettingValues.h"
@@ -138,6 +140,8 @@ cSeen RunProgram(int frames, int32_t answer = -1)
 
 // Far more frames than a start and its load take.
 constexpr int kSettleFrameBound = 3000;
+// What the status bar says of a recent project "Gone" that is not there.
+constexpr const char* kGoneTold = "'Gone' was not found: a new project opened";
 
 // Runs the program until its start has settled, the cover gone or an alert
 // waiting for the user, and closes it then, as the window's close does.
@@ -390,10 +394,12 @@ TEST(StartupPageTest, WithNothingToDoTheCoverFadesAtOnce)
         EXPECT_EQ(step, 10);
 }
 
-// A recent project that is gone, or was never saved, gives way silently to
-// a new untitled one, which becomes the recent project; one that is there
-// but does not load is said so and stays the recent project, offered again
-// at the next start, and the intro help waits for another start.
+// A recent project that is gone gives way to a new untitled one, which
+// becomes the recent project, and the status bar says so; one never saved
+// (an untitled one, or an empty folder) gives way silently, as nothing of it
+// was lost; one that is there but does not load is said so and stays the
+// recent project, offered again at the next start, and the intro help
+// waits for another start.
 TEST(StartupPageTest, ARecentProjectThatDoesNotLoadGivesWayToANewUntitledOne)
 {
     const struct
@@ -405,22 +411,23 @@ TEST(StartupPageTest, ARecentProjectThatDoesNotLoadGivesWayToANewUntitledOne)
         const char* newPath;
         const char* newRecent;
         const char* alertTitle;
+        const char* told;
         const char* emptyFolder = nullptr;
     } cases[] = {
         {"gone", "User/Projects/Gone.prj", nullptr, nullptr, "User/Projects/Untitled.prj", "User/Projects/Untitled.prj",
-         ""},
+         "", kGoneTold},
         {"gone, name taken", "User/Projects/Gone.prj", "User/Projects/Untitled.prj", nullptr,
-         "User/Projects/Untitled-02.prj", "User/Projects/Untitled-02.prj", ""},
+         "User/Projects/Untitled-02.prj", "User/Projects/Untitled-02.prj", "", kGoneTold},
         // An untitled project closed unchanged leaves no folder, yet stays
         // recent: the fallback takes its name again without a word.
         {"gone, the fallback's own name", "User/Projects/Untitled.prj", nullptr, nullptr, "User/Projects/Untitled.prj",
-         "User/Projects/Untitled.prj", ""},
+         "User/Projects/Untitled.prj", "", ""},
         {"damaged", "User/Projects/Broken.prj", nullptr, "User/Projects/Broken.prj", "User/Projects/Untitled.prj",
-         "User/Projects/Broken.prj", "Failed to load project 'Broken'"},
+         "User/Projects/Broken.prj", "Failed to load project 'Broken'", ""},
         // A new project's folder, empty until its first save, left by a
         // program that was killed: nothing was lost, so nothing is said.
         {"never saved", "User/Projects/Never Saved.prj", nullptr, nullptr, "User/Projects/Untitled.prj",
-         "User/Projects/Untitled.prj", "", "User/Projects/Never Saved.prj"},
+         "User/Projects/Untitled.prj", "", "", "User/Projects/Never Saved.prj"},
     };
     for (const auto& c : cases)
     {
@@ -444,6 +451,9 @@ TEST(StartupPageTest, ARecentProjectThatDoesNotLoadGivesWayToANewUntitledOne)
         EXPECT_EQ(seen.projectPath, c.newPath);
         EXPECT_EQ(seen.recent, c.newRecent);
         EXPECT_EQ(seen.alertTitle, c.alertTitle);
+        // The help still shows: the bar's notice waits for it to close.
+        cGenStringFixed<512> pending;
+        EXPECT_EQ(TakeStatusNotice(pending) ? pending.CStr() : seen.message, c.told);
         const bool failureSaid = c.brokenFolder != nullptr;
         if (failureSaid)
         {
@@ -454,6 +464,43 @@ TEST(StartupPageTest, ARecentProjectThatDoesNotLoadGivesWayToANewUntitledOne)
         if (failureSaid)
         {
             EXPECT_EQ(seen.finalState, cWidgetStartup::kFinished) << "OK lets the cover fade";
+        }
+    }
+}
+
+// A recent project deleted since the last close, or named by a settings
+// file from elsewhere: the start says it was not found and that a new
+// project opened, once; the new project is the recent one from then on, and
+// the two starts after open it without a word.
+TEST(StartupPageTest, ARecentProjectNotFoundIsSaidOnceAndNotAgainOverTheNextTwoStarts)
+{
+    for (const bool deleted : {true, false})
+    {
+        SCOPED_TRACE(deleted ? "deleted" : "named by a settings file");
+        if (deleted)
+        {
+            SaveSong();
+            std::filesystem::remove_all(InProcessDocuments() + "/User/Projects/Song.prj");
+        }
+        else
+            EmptyInProcessDocuments();
+        WriteSettings("IntroHelp=\"3\" AutoSaved=\"false\" RecentProject=\"User/Projects/Song.prj\"");
+        const cSeen first = RunProgram(120);
+        EXPECT_EQ(first.message, "'Song' was not found: a new project opened");
+        const cManualPage manual("QuilWeb00-Home.html");
+        EXPECT_EQ(cManualPage::Quotes(manual.SentenceWith("was not found")),
+                  std::vector<std::string>{"'My Song' was not found: a new project opened"})
+            << "the help page does not quote the status bar";
+        EXPECT_EQ(first.projectPath, "User/Projects/Untitled.prj");
+        EXPECT_EQ(first.recent, "User/Projects/Untitled.prj");
+        EXPECT_TRUE(first.alertTitle.empty()) << first.alertTitle;
+        for (const char* start : {"the next start", "the start after"})
+        {
+            SCOPED_TRACE(start);
+            const cSeen next = RunProgram(120);
+            EXPECT_EQ(next.message, "") << "said again";
+            EXPECT_EQ(next.projectPath, "User/Projects/Untitled.prj");
+            EXPECT_TRUE(next.alertTitle.empty()) << next.alertTitle;
         }
     }
 }

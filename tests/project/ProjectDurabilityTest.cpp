@@ -459,9 +459,11 @@ TEST_F(cProjectDurabilityTest, WhereNeitherSaveReadsWholeTheLoadSaysWhichDocumen
          {0, 1, -1, 1},
          "Its sounds and project settings are damaged, so the save before's project settings opened and the sounds "
          "were left out: the last save's changes to them are lost. Save keeps this version."},
-        // Not two saves: the last one without its bank, as a bank that does
-        // not load always left it.
-        {{"Kest.bnk", "Kest.bnk.bak"}, {1, 1, -1, 1}, "Bank file missing."},
+        // Not two saves: the last one without its bank, which opened empty.
+        {{"Kest.bnk", "Kest.bnk.bak"},
+         {1, 1, -1, 1},
+         "'Kest.bnk' didn't load, so the Project bank opened empty: its presets play a plain sound. Save keeps this "
+         "version."},
         {{"Package.prj", "Package.prj.bak"}, {}, "failed: The project file is corrupted."},
         {{"Package.sng", "Package.sng.bak"}, {}, "failed: Song file is not the expected size."},
     };

@@ -319,13 +319,15 @@ TEST_F(ProjectPageTest, AFailedLoadLeavesAFreshUntitledProject)
     EXPECT_EQ(page->GetPendingAction(), Page::kPendingNone);
 }
 // A project whose bank does not load is loaded all the same and stays the
-// recent project; the alert names the bank and its fault.
+// recent project; the alert names the bank, says what plays in its place and
+// that Save, lit, keeps what opened.
 TEST_F(ProjectPageTest, AProjectWhoseBankDoesNotLoadLoadsAndSaysWhy)
 {
     SaveSong();
     kest->loadError = "Couldn't load the sound bank 'Kest.bnk': Kest bank file is not the expected size.";
-    ExpectLoadedWithAWarning("Sound Bank Not Loaded",
-                             {"Couldn't load the sound bank 'Kest.bnk':", "Kest bank file is not the expected size."});
+    ExpectLoadedWithAWarning("Sound Bank Not Loaded", {"'Kest' didn't load, so the Project bank opened empty:",
+                                                       "its presets play a plain sound. Save keeps this version."});
+    EXPECT_TRUE(project->IsModified());
     kest->loadError = nullptr;
 }
 

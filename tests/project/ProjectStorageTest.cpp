@@ -182,7 +182,8 @@ TEST_F(cProjectStorageTest, LoadsThatFailSayWhy)
 }
 
 // A bank that does not load fails nothing else: the project file and the
-// song load, and the bank's own fault is the load's warning.
+// song load, the warning says what opened in the bank's place, and the
+// project counts as changed, so that Save keeps what opened.
 TEST_F(cProjectStorageTest, ABankThatDoesNotLoadLeavesTheRestOfTheProjectLoaded)
 {
     cProject& p = NewProject("User/Projects/Song.prj");
@@ -193,10 +194,14 @@ TEST_F(cProjectStorageTest, ABankThatDoesNotLoadLeavesTheRestOfTheProjectLoaded)
     ASSERT_TRUE(Load("User/Projects/Song.prj")) << project->GetErrorText().CStr();
     EXPECT_EQ(project->GetTranspose(), 5);
     EXPECT_EQ(gTransport.tempo.load(), 133.0f);
-    EXPECT_STREQ(project->GetLoadWarning().CStr(), kest->loadError);
+    EXPECT_STREQ(project->GetLoadWarningTitle().CStr(), "Sound Bank Not Loaded");
+    EXPECT_STREQ(project->GetLoadWarning().CStr(), "'Kest' didn't load, so the Project bank opened empty: its presets "
+                                                   "play a plain sound. Save keeps this version.");
+    EXPECT_TRUE(project->IsModified());
     kest->loadError = nullptr;
     ASSERT_TRUE(Load("User/Projects/Song.prj"));
     EXPECT_TRUE(project->GetLoadWarning().IsEmpty());
+    EXPECT_FALSE(project->IsModified());
 }
 
 // A folder whose song is only its MIDI file loads with what the song has

@@ -475,11 +475,7 @@ bool cSetupPanelProject::OfferAutoSaveFirst(const cGenString& path)
     const cDelegate answer(this, &cSetupPanelProject::OnAlertDone);
     mChosenPath.Assign(path);
     mOfferedAutoSave.Assign(found.identity);
-    if (found.found == cAutoSave::eFound::kOffered)
-        ShowAutoSaveOffer(*alert, path, answer);
-    else if (found.found == cAutoSave::eFound::kNotWhole || found.found == cAutoSave::eFound::kOverAnotherSave)
-        ShowLastSaveInstead(*alert, path, found.problem.CStr(), answer);
-    else
+    if (!ShowAutoSaveAlert(*alert, path, found, answer))
         return false;
     mPendingAction = kPendingLoadOffered;
     return true;
