@@ -49,10 +49,11 @@ protected:
     // their top for the caption drawn there.
     float CaptionHeight() const;
     // Lays the control out with its caption moved onto the line of the caption
-    // set against the rect, both hung on one side of their rects in one font.
-    // A row's controls stand centred, so a lamp, shorter than a knob or a
-    // spin's box, hung its caption off the row's line. The rect is another
-    // control's caption rect, as just laid out.
+    // set against the rect, both hung over (or both under) their rects in one
+    // font. A row's controls stand centred and hang their captions from their
+    // own bodies, so a lamp, shorter than a knob, would hang its caption below
+    // the knobs'. The rect is another control's caption rect, as just laid
+    // out.
     static void LevelCaption(cWidgetButton& button, const cRect& line);
     static void LevelCaption(cWidgetKnob& knob, const cRect& line);
 
