@@ -28,8 +28,8 @@ constexpr float kSharedEdge = 1.0f;
 // Captions of two controls, one over the other, closer than a capital's
 // height read as one caption of two lines.
 constexpr float kCaptionsApart = cLegibilityProbe::kSmallestCapital;
-// Controls whose centres stand this close down the screen are of one row,
-// and captions whose tops do are level: a layout rounds to whole pixels.
+// Captions whose baselines stand this close are level: a layout rounds to
+// whole pixels.
 constexpr float kLevel = 0.5f;
 // How far, in lines, a caption may hang below its control and still be
 // found out of line: farther, it reads as no caption of it.
