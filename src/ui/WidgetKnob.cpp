@@ -182,6 +182,13 @@ float cWidgetKnob::ValueAngle() const
 
 cVector2 cWidgetKnob::Centre() const { return RectCentre(knobImage.layoutRect); }
 
+cRect cWidgetKnob::GetCaptionRect() const
+{
+    cRect caption = mCaptionRect;
+    MoveRect(caption, 0.0f, mCaptionShift);
+    return caption;
+}
+
 float cWidgetKnob::ImageHeight() const { return knobImage.layoutRect.yMax - knobImage.layoutRect.yMin; }
 
 void cWidgetKnob::OnLayout()
@@ -376,9 +383,7 @@ bool cWidgetKnob::Draw(cDrawList& list)
         list.DrawFreeQuad(mPointerQuad, {pointerSprite->u0, pointerSprite->v0}, {pointerSprite->u1, pointerSprite->v1},
                           mPointerDrawColour);
     DrawHighlight(list);
-    cRect caption = mCaptionRect;
-    MoveRect(caption, 0.0f, mCaptionShift);
-    list.GetTextBatch().DrawTextInRect(caption, captionStyle.font, list.depth, captionStyle.colour,
+    list.GetTextBatch().DrawTextInRect(GetCaptionRect(), captionStyle.font, list.depth, captionStyle.colour,
                                        uint32_t(captionStyle.alignment), GetName());
     return false;
 }

@@ -93,6 +93,9 @@ public:
     bool IsTouching() const { return mTouching; }
     int32_t GetHighlightLevel() const { return mHighlightLevel; }
     const cRect& GetTouchRect() const { return mTouchRect; }
+    // The rect the caption is set against, as last laid out: its text stands
+    // over, under or in it by the caption's alignment.
+    cRect GetCaptionRect() const;
     // How far a list's labels stand out past the sides of the knob's image,
     // from the image's and the tick's own sizes, so that an owner can keep
     // that room clear before the knob is laid out.

@@ -46,6 +46,8 @@ public:
     const cRect& GetUpZone() const { return mUpZone; }
     const cRect& GetDownZone() const { return mDownZone; }
     const cRect& GetTouchRect() const { return mTouchRect; }
+    // The rect the caption is set against, as last laid out.
+    const cRect& GetCaptionRect() const { return mCaptionRect; }
 
     void OnLayout() override;
     bool Draw(cDrawList& list) override;

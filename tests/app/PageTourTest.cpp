@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,8 @@ public:
     cPageTour(cScriptedApplication& application, const char* device) : cScreenWalk(application), mDevice(device) {}
 
     std::string faults;
+    // Captions of one row at two heights, page by page.
+    std::string rowsOutOfLine;
 
     void Run(const std::vector<cScreenSize>& sizes)
     {
@@ -321,6 +324,9 @@ private:
                         smallest->capital);
         const std::string captionsOff = FindCaptionsOffTheirControls(Root(), probe.Texts());
         const std::string crowded = FindCrowdedCaptions(Root(), probe.Texts());
+        const std::string outOfLine = FindCaptionsOutOfLine(Root(), probe.Texts());
+        if (!outOfLine.empty())
+            rowsOutOfLine += name + ":\n" + outOfLine;
         const std::string overTexts = probe.OverlappingTexts();
         const std::string crossed = probe.CrossedTexts();
         const std::string cut = probe.CutTexts();
@@ -375,20 +381,28 @@ struct cTourCase
     std::vector<cScreenSize> sizes;
 };
 
-class PageTourTest : public ::testing::TestWithParam<cTourCase>
+// What the walk of a device class found.
+struct cTourFindings
 {
+    int status = -1;
+    std::string faults, rowsOutOfLine;
 };
 
-TEST_P(PageTourTest, EveryPageReadsAndNoControlsOverlap)
+// The program walked at each size of the class. Each class is walked once in
+// a run of the tests, whichever of its tests comes first: a walk takes half
+// a minute.
+const cTourFindings& WalkOnce(const cTourCase& tour)
 {
+    static std::map<std::string, cTourFindings> walked;
+    if (const auto found = walked.find(tour.device); found != walked.end())
+        return found->second;
     EmptyInProcessDocumentsOfAReturningUser();
     std::filesystem::create_directories(InProcessDocuments() + "/User/Samples");
     for (const char* name : kKitNames)
         std::ofstream(InProcessDocuments() + "/User/Samples/" + name + ".wav", std::ios::binary)
             << PadTest::LevelWav(4410, 0.5f);
-    std::string faults;
-    const char* device = GetParam().device;
-    const char* arguments[] = {device};
+    cTourFindings findings;
+    const char* arguments[] = {tour.device};
     auto* application = new cScriptedApplication(
         kStartupCoverFrames + 1,
         [&](cScriptedApplication& app, int frame) {
@@ -401,20 +415,41 @@ TEST_P(PageTourTest, EveryPageReadsAndNoControlsOverlap)
             for (int32_t pad = 0; pad < int32_t(std::size(kKitNames)); ++pad)
                 pads->GetPads()->LoadPadSample(pad, ("User/Samples/" + std::string(kKitNames[pad]) + ".wav").c_str(),
                                                false);
-            cPageTour tour(app, device + 1);
-            tour.Run(GetParam().sizes);
-            faults = tour.faults;
+            cPageTour walk(app, tour.device + 1);
+            walk.Run(tour.sizes);
+            findings.faults = walk.faults;
+            findings.rowsOutOfLine = walk.rowsOutOfLine;
         },
         1, arguments);
     // Every size's frame lies inside the window, whose pixels are read.
     int32_t widest = 0, tallest = 0;
-    for (const cScreenSize size : GetParam().sizes)
+    for (const cScreenSize size : tour.sizes)
         widest = std::max(widest, size.width), tallest = std::max(tallest, size.height);
     application->SetWindowSize(widest, tallest);
-    const int status = RunInProcess(application);
+    findings.status = RunInProcess(application);
     ResetDisplayMetrics();
-    ASSERT_EQ(status, 0);
-    EXPECT_EQ(faults, "");
+    return walked[tour.device] = findings;
+}
+
+class PageTourTest : public ::testing::TestWithParam<cTourCase>
+{
+};
+
+TEST_P(PageTourTest, EveryPageReadsAndNoControlsOverlap)
+{
+    const cTourFindings& found = WalkOnce(GetParam());
+    ASSERT_EQ(found.status, 0);
+    EXPECT_EQ(found.faults, "");
+}
+
+// Captions of controls side by side in one row stand on one line: a lamp's
+// beside a knob's, a knob's beside a strip's spins, a chooser's beside its
+// panel's buttons.
+TEST_P(PageTourTest, EveryCaptionRowStandsLevel)
+{
+    const cTourFindings& found = WalkOnce(GetParam());
+    ASSERT_EQ(found.status, 0);
+    EXPECT_EQ(found.rowsOutOfLine, "");
 }
 
 // One suite a class, so that the three walks run side by side.

@@ -10,7 +10,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "ui/ControlHelpers.h"
 #include "ui/Widget.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetKnob.h"
@@ -29,12 +28,18 @@ constexpr float kSharedEdge = 1.0f;
 // Captions of two controls, one over the other, closer than a capital's
 // height read as one caption of two lines.
 constexpr float kCaptionsApart = cLegibilityProbe::kSmallestCapital;
-// Controls whose centres stand this close down the screen are of one row,
-// and captions whose tops do are level: a layout rounds to whole pixels.
+// Captions whose baselines stand this close are level: a layout rounds to
+// whole pixels.
 constexpr float kLevel = 0.5f;
 // How far, in lines, a caption may hang below its control and still be
 // found out of line: farther, it reads as no caption of it.
 constexpr float kOutOfLineReach = 2.0f;
+// Captions whose baselines stand a line or more apart, about one and a half
+// capitals in this font, read as two rows.
+constexpr float kRowInCapitals = 1.5f;
+// How many levels below the widget that lays a row out its controls may
+// stand: in a group of its own (a chooser's spins, a strip's) and no deeper.
+constexpr int kRowDepth = 2;
 
 std::string ClassName(const cWidget& widget)
 {
@@ -272,6 +277,36 @@ std::vector<cCaptioned> Captions(cWidget* root, const std::vector<cLegibilityPro
     return found;
 }
 
+// How many levels below the ancestor the widget stands; -1 when it does not.
+int LevelsBelow(const cWidget& ancestor, const cWidget* widget)
+{
+    for (int levels = 0; widget; widget = widget->GetParent(), ++levels)
+        if (widget == &ancestor)
+            return levels;
+    return -1;
+}
+
+// Two controls stand in one row when they stand side by side, their spans
+// down the screen overlapping, and the nearest widget that holds both lays
+// them out, each at most two levels below it: a strip's knobs beside its
+// lamps, a panel's buttons beside the spins of a chooser it holds, a knob
+// beside the spins of a strip. Controls of two panels side by side keep
+// rows of their own.
+bool InOneRow(cWidget& a, cWidget& b)
+{
+    const cRect& ra = a.GetRect();
+    const cRect& rb = b.GetRect();
+    if (std::min(ra.yMax, rb.yMax) <= std::max(ra.yMin, rb.yMin))
+        return false;
+    for (const cWidget* holder = a.GetParent(); holder; holder = holder->GetParent())
+    {
+        const int fromB = LevelsBelow(*holder, &b);
+        if (fromB >= 0)
+            return fromB <= kRowDepth && LevelsBelow(*holder, &a) <= kRowDepth;
+    }
+    return false;
+}
+
 std::string Where(const cLegibilityProbe::cText& text)
 {
     char where[64];
@@ -359,22 +394,19 @@ std::string FindCaptionsOutOfLine(cWidget* root, const std::vector<cLegibilityPr
 {
     std::string report;
     // A caption that hangs lower than its row's may stand more than a line
-    // below its control.
+    // from its control.
     const std::vector<cCaptioned> captions = Captions(root, texts, kOutOfLineReach);
     for (size_t i = 0; i < captions.size(); ++i)
         for (size_t j = i + 1; j < captions.size(); ++j)
         {
-            const cRect& a = captions[i].caption->box;
-            const cRect& b = captions[j].caption->box;
-            const float rowsApart =
-                std::fabs(RectCentre(captions[i].control->GetRect()).Y - RectCentre(captions[j].control->GetRect()).Y);
-            const bool oneLine = std::min(a.yMax, b.yMax) > std::max(a.yMin, b.yMin);
-            const bool oneSize = captions[i].caption->capital == captions[j].caption->capital;
-            const float off = std::fabs(a.yMin - b.yMin);
-            if (captions[i].caption != captions[j].caption && rowsApart <= kLevel && oneLine && oneSize && off > kLevel)
-                report += Where(*captions[i].caption) + " of " + captions[i].path + " and " +
-                          Where(*captions[j].caption) + " of " + captions[j].path + ": " + std::to_string(int(off)) +
-                          " px apart in height\n";
+            const cLegibilityProbe::cText& a = *captions[i].caption;
+            const cLegibilityProbe::cText& b = *captions[j].caption;
+            const float off = std::fabs(a.baseline - b.baseline);
+            if (&a != &b && a.capital == b.capital && off > kLevel && off < kRowInCapitals * a.capital &&
+                InOneRow(*captions[i].control, *captions[j].control))
+                report += Where(a) + " of " + Describe(captions[i].path, *captions[i].control) + " and " + Where(b) +
+                          " of " + Describe(captions[j].path, *captions[j].control) + ": " +
+                          std::to_string(int(std::lround(off))) + " px apart in height\n";
         }
     return report;
 }

@@ -45,7 +45,10 @@ std::string FindCaptionsOffTheirControls(cWidget* root, const std::vector<cLegib
 // are.
 std::string FindCrowdedCaptions(cWidget* root, const std::vector<cLegibilityProbe::cText>& texts);
 
-// One line per two captions of one row that stand at different heights: two
-// controls side by side, centred on one line across the screen, whose
-// captions of one size lie on one line but not level. Empty when none do.
+// One line per two captions of one row that stand at different heights:
+// captions of one size, of two controls side by side laid out by one widget
+// (each at most two levels below the nearest that holds both), whose
+// baselines differ by more than half a pixel and less than a line. Texts are
+// compared by their baselines, so that letters reaching above a capital or
+// a sign standing mid-line ("+", "-") do not count. Empty when none do.
 std::string FindCaptionsOutOfLine(cWidget* root, const std::vector<cLegibilityProbe::cText>& texts);

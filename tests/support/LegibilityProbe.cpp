@@ -137,6 +137,16 @@ float CapitalAsDrawn(const cObservedText& observed)
     return std::hypot(bottom.X - top.X, bottom.Y - top.Y);
 }
 
+// The batch lays a line out from its origin rounded to a whole pixel; a
+// capital's foot is the baseline.
+float BaselineAsDrawn(const cObservedText& observed)
+{
+    const cFontHandle& font = observed.font;
+    const cFontGlyph& capital = font.font->GetGlyph(*font.sizeEntry, 'H');
+    const float line = std::floor(observed.origin.Y + 0.5f);
+    return observed.view.TransformPoint({observed.origin.X, line + capital.yOffset + capital.height, 0.0f}).Y;
+}
+
 uint32_t MedianByLuminance(std::vector<uint32_t> colours)
 {
     std::nth_element(colours.begin(), colours.begin() + colours.size() / 2, colours.end(),
@@ -182,6 +192,7 @@ bool cLegibilityProbe::OnText(const cObservedText& observed)
                           observed.screenBox,
                           observed.colour,
                           CapitalAsDrawn(observed),
+                          BaselineAsDrawn(observed),
                           0.0,
                           0,
                           false,

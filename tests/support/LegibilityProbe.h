@@ -28,6 +28,8 @@ public:
         cRect box;
         uint32_t colour;       // as the renderer's colours, 0xAABBGGRR
         float capital;         // the height of a capital as drawn, in screen pixels
+        float baseline;        // where its capitals stand, down the screen: texts level in a row share it, whatever
+                               // their letters reach above or below
         double contrast;       // against the ground under the text's ink
         uint32_t ground;       // the median ground colour under the ink
         bool hidden;           // drawn over or clipped away, so none of it shows

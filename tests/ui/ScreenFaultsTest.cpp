@@ -239,6 +239,66 @@ TEST_F(ScreenFaultsTest, CaptionsOffTheirControlsOrCrowdedTogetherAreReported)
     }
 }
 
+// CUTOFF's caption over its knob and KEYS' over the shorter lamp beside it,
+// the lamp's standing lower as when hung from the lamp's top: one row at two
+// heights, in one strip or with the knob in a group of its own there (a
+// chooser's spin). Level captions pass, however far their letters or signs
+// reach above a capital; so do captions a line apart, and those of two
+// panels side by side, which keep rows of their own.
+TEST_F(ScreenFaultsTest, CaptionsOfOneRowAtTwoHeightsAreReported)
+{
+    enum ePlace
+    {
+        kOneStrip,
+        kKnobInAGroup,
+        kTwoPanels,
+    };
+    const struct
+    {
+        const char* what;
+        const char* lamp;
+        float lower;
+        ePlace place;
+        bool reported;
+    } cases[] = {
+        {"level", "KEYS", 0, kOneStrip, false},
+        {"the lamp's 6 px lower", "KEYS", 6, kOneStrip, true},
+        {"the lamp's a pixel lower", "KEYS", 1, kOneStrip, true},
+        {"the lamp's 4 px lower, the knob in a group", "KEYS", 4, kKnobInAGroup, true},
+        {"level, the lamp's letters reaching higher", "Tools", 0, kOneStrip, false},
+        {"level, a sign mid-line", "-", 0, kOneStrip, false},
+        {"a line apart", "KEYS", 12, kOneStrip, false},
+        {"a pixel apart in two panels", "KEYS", 1, kTwoPanels, false},
+    };
+    const auto holder = [](cWidget* parent) {
+        auto* widget = new cWidget();
+        widget->SetAnchors(kAnchorsFillParent, 0, 0, 0, 0);
+        parent->AddChild(widget);
+        widget->Release();
+        return widget;
+    };
+    const auto place = [](cWidget* control, cWidget* parent, float x) {
+        control->SetAnchors(kAnchorsAbsoluteRect, x, 40, 40, 40);
+        parent->AddChild(control);
+        control->Release();
+    };
+    for (const auto& c : cases)
+    {
+        painter->steps.clear();
+        painter->RemoveAllChildren();
+        Ground({0, 0, 320, 200}, 0xff202020);
+        cWidget* strip = holder(holder(painter));
+        cWidget* knobParent = c.place == kKnobInAGroup ? holder(strip) : strip;
+        cWidget* lampParent = c.place == kTwoPanels ? holder(holder(painter)) : strip;
+        place(new cCaptionedControl("CUTOFF", {22, 28}), knobParent, 20);
+        place(new cCaptionedControl(c.lamp, {134, 28 + c.lower}), lampParent, 130);
+        MarkControlsUndrawn(manager->GetRoot());
+        ASSERT_NE(Read(c.lamp), nullptr) << c.what;
+        const std::string report = FindCaptionsOutOfLine(manager->GetRoot(), probe.Texts());
+        EXPECT_EQ(report.find("\"CUTOFF\"") != std::string::npos, c.reported) << c.what << "\n" << report;
+    }
+}
+
 // A line or a dot drawn under a text, a frame drawn over part of it: each
 // crosses the text; the same shapes clear of it do not.
 TEST_F(ScreenFaultsTest, TextsCrossedByALineOrAFrameAreReported)

@@ -10,6 +10,23 @@
 #include "instruments/synth/ui/AnalogueSynthUI.h"
 #include "render/DrawList.h"
 #include "render/Font.h"
+#include "render/TextBatch.h"
+#include "ui/WidgetButton.h"
+#include "ui/WidgetKnob.h"
+
+namespace
+{
+constexpr uint32_t kVerticalAlignMask = 0xf0;
+
+// How far a caption set against the placed rect moves to stand level with
+// one set against the line: a caption below its rect starts at the rect's
+// bottom, one above it ends at its top.
+float ShiftOntoLine(int32_t alignment, const cRect& placed, const cRect& line)
+{
+    const bool below = (uint32_t(alignment) & kVerticalAlignMask) == kTextAlignBelow;
+    return below ? line.yMax - placed.yMax : line.yMin - placed.yMin;
+}
+} // namespace
 
 cAnalogueSynthPanel::cAnalogueSynthPanel(cAnalogueSynthUI* owner, int32_t group) : mGroup(group), mOwner(owner) {}
 
@@ -79,4 +96,18 @@ float cAnalogueSynthPanel::CaptionHeight() const
     constexpr float kFallbackLineHeight = 9.0f;
     const cFontHandle* font = mOwner ? &mOwner->GetLabelFont() : nullptr;
     return font && font->sizeEntry ? font->sizeEntry->size : kFallbackLineHeight;
+}
+
+void cAnalogueSynthPanel::LevelCaption(cWidgetButton& button, const cRect& line)
+{
+    button.OnLayout();
+    button.labelStyle.offsetY += ShiftOntoLine(button.labelStyle.alignment, button.GetLabelRect(), line);
+    button.OnLayout();
+}
+
+void cAnalogueSynthPanel::LevelCaption(cWidgetKnob& knob, const cRect& line)
+{
+    knob.OnLayout();
+    knob.captionStyle.offsetY += ShiftOntoLine(knob.captionStyle.alignment, knob.GetCaptionRect(), line);
+    knob.OnLayout();
 }

@@ -6,6 +6,8 @@
 class cAnalogueSynth;
 class cAnalogueSynthInstrument;
 class cAnalogueSynthUI;
+class cWidgetButton;
+class cWidgetKnob;
 
 // The base of every panel, strip and synthesizer widget that edits the
 // module. A control's tag is the parameter id it edits; its change delegate
@@ -46,6 +48,14 @@ protected:
     // The line height of the editor's caption font: strips leave it free at
     // their top for the caption drawn there.
     float CaptionHeight() const;
+    // Lays the control out with its caption moved onto the line of the caption
+    // set against the rect, both hung over (or both under) their rects in one
+    // font. A row's controls stand centred and hang their captions from their
+    // own bodies, so a lamp, shorter than a knob, would hang its caption below
+    // the knobs'. The rect is another control's caption rect, as just laid
+    // out.
+    static void LevelCaption(cWidgetButton& button, const cRect& line);
+    static void LevelCaption(cWidgetKnob& knob, const cRect& line);
 
     int32_t mGroup;
     cAnalogueSynthUI* mOwner;

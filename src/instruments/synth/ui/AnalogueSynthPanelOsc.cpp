@@ -1,6 +1,7 @@
 #include "instruments/synth/ui/AnalogueSynthPanelOsc.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "instruments/synth/SynthParamId.h"
 #include "instruments/synth/ui/AnalogueSynthFactories.h"
@@ -14,6 +15,7 @@
 #include "ui/LayoutStacked.h"
 #include "ui/WidgetKnob.h"
 #include "ui/WidgetLEDCycleButton.h"
+#include "ui/WidgetSpinButton.h"
 
 namespace
 {
@@ -164,6 +166,21 @@ void cAnalogueSynthPanelOsc::UpdateKnobs()
     }
     ShowIfChanged(mMix, mode == kModeSync || secondWave != 0);
     ShowIfChanged(mDetune, mode != kModeSync && secondWave != 0);
+}
+
+// Each knob's caption stands on the line of the spins' captions of the
+// oscillator beside it. The strips are laid out first, as they are drawn
+// after the knobs.
+void cAnalogueSynthPanelOsc::OnLayout()
+{
+    const std::pair<cAnalogueSynthStripOsc*, cWidgetKnob*> rows[] = {{mStrips[0], mMix}, {mStrips[1], mDetune}};
+    for (const auto& [strip, knob] : rows)
+    {
+        strip->SetLayoutRect(strip->GetRect());
+        cWidgetSpinButton& transpose = *strip->GetTranspose();
+        transpose.OnLayout();
+        LevelCaption(*knob, transpose.GetCaptionRect());
+    }
 }
 
 void cAnalogueSynthPanelOsc::OnStateChange()

@@ -19,6 +19,7 @@ public:
 
     explicit cAnalogueSynthPanelOsc(cAnalogueSynthUI* owner);
 
+    void OnLayout() override;
     void OnStateChange() override;
     bool Draw(cDrawList& list) override;
 

@@ -60,6 +60,7 @@ cAnalogueSynthPanelPreset::cAnalogueSynthPanelPreset(cAnalogueSynthUI* owner) : 
     mButtons[kSingle]->SetVisible(false);
     mButtons[kMulti]->SetVisible(false);
     mButtons[kWrite]->litBackground.state = kImageBlinking;
+    mButtonCaptionOffset = mButtons[kCompare]->labelStyle.offsetY;
     mWrite = new cAnalogueSynthPresetWrite(owner);
     AddChild(mWrite);
 
@@ -213,6 +214,24 @@ void cAnalogueSynthPanelPreset::OnLayout()
     mWrite->ModifyFlags(kWidgetRectAndLayoutDirty, 0, true);
     if (!mWide)
         mLogo.Layout(mLogoSlot->GetRect(), {0.0f, 0.0f});
+    LevelButtonCaptions();
+}
+
+// In the top band COMPARE's and WRITE's captions stand on the line of the
+// chooser's beside them; in the full page the buttons stand over the logo,
+// their captions just over them. A change of arrangement lays the buttons
+// out again.
+void cAnalogueSynthPanelPreset::LevelButtonCaptions()
+{
+    for (int32_t tag : {kCompare, kWrite})
+        mButtons[tag]->labelStyle.offsetY = mButtonCaptionOffset;
+    if (!mWide)
+        return;
+    mChooser->SetLayoutRect(mChooser->GetRect());
+    cWidgetSpinButton& bank = *mChooser->GetBankSpin();
+    bank.OnLayout();
+    for (int32_t tag : {kCompare, kWrite})
+        LevelCaption(*mButtons[tag], bank.GetCaptionRect());
 }
 
 void cAnalogueSynthPanelPreset::OnStateChange()

@@ -52,6 +52,7 @@ private:
     void BuildTopBand();
     float TallestBandControl() const;
     float BandCaptionReach() const;
+    void LevelButtonCaptions();
     void OpenWriteDialogue();
     void RefreshEditor();
 
@@ -62,5 +63,7 @@ private:
     cLayoutItemSpacer* mLogoSlot = nullptr;
     cAnalogueSynthPresetWrite* mWrite = nullptr;
     cWidgetButton* mButtons[kButtonCount] = {};
+    // Where COMPARE's and WRITE's captions stand over them in the full page.
+    float mButtonCaptionOffset = 0.0f;
     bool mWide = false;
 };

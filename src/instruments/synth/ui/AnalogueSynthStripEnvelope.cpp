@@ -18,6 +18,9 @@ constexpr float kSideMargin = 17.0f;
 // A caption box is three pixels taller than its line and may sit three
 // pixels down; one more keeps the display off it.
 constexpr float kCaptionBoxRoom = 7.0f;
+// INVERT's caption stands on the knobs' line: this keeps it a word's gap
+// from AMOUNT's where the row has no room to spare.
+constexpr float kInvertNameGap = 4.0f;
 } // namespace
 
 cAnalogueSynthStripEnvelope::cAnalogueSynthStripEnvelope(cAnalogueSynthUI* owner, int32_t group)
@@ -65,7 +68,7 @@ void cAnalogueSynthStripEnvelope::BuildLayout()
     for (cWidgetKnob* knob : mKnobs)
     {
         AddWidgetItem(row, knob, kPolicyFixed, kPolicyPref);
-        AddGapItem(row, 1.0f);
+        AddGapItem(row, 1.0f, knob == mKnobs[kKnobCount - 1] ? kInvertNameGap : 0.0f);
     }
     AddWidgetItem(row, mInvert, kPolicyFixed, kPolicyPref);
     SetLayout(row);
@@ -83,7 +86,13 @@ void cAnalogueSynthStripEnvelope::OnInvertChanged(int32_t value, cWidget* sender
     mDisplayDirty = true;
 }
 
-void cAnalogueSynthStripEnvelope::OnLayout() { mDisplayDirty = true; }
+// INVERT's caption stands on the knobs' line.
+void cAnalogueSynthStripEnvelope::OnLayout()
+{
+    mKnobs[0]->OnLayout();
+    LevelCaption(*mInvert, mKnobs[0]->GetCaptionRect());
+    mDisplayDirty = true;
+}
 
 void cAnalogueSynthStripEnvelope::OnStateChange()
 {

@@ -107,6 +107,14 @@ void cAnalogueSynthStripFilter::OnSlopeChanged(int32_t value, cWidget*)
     PostToModule(kAudioEventSetIntParam, int32_t(FilterId(kSlopeIndex)), value != 0 ? 1 : 0);
 }
 
+// The lamps' captions stand on the knobs' line.
+void cAnalogueSynthStripFilter::OnLayout()
+{
+    mCutoff->OnLayout();
+    LevelCaption(*mSlope, mCutoff->GetCaptionRect());
+    LevelCaption(*mTrackKeys, mCutoff->GetCaptionRect());
+}
+
 void cAnalogueSynthStripFilter::OnStateChange()
 {
     WaitForModule();

@@ -18,6 +18,7 @@ public:
     // The int is unused: the filter is always group 2.
     cAnalogueSynthStripFilter(cAnalogueSynthUI* owner, int32_t unused);
 
+    void OnLayout() override;
     void OnStateChange() override;
     // The panel behind draws the background and the caption.
     bool Draw(cDrawList& list) override;

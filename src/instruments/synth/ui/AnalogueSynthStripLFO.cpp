@@ -176,6 +176,14 @@ float cAnalogueSynthStripLFO::SelectorNumbersReach()
     return kSelectorNumberGap + widest;
 }
 
+// SYNC's name stands on the line of the beat rate's caption under its ring,
+// whichever rate shows: the two stand in one row under their controls.
+void cAnalogueSynthStripLFO::OnLayout()
+{
+    mBeatRate->OnLayout();
+    LevelCaption(*mSync, mBeatRate->GetCaptionRect());
+}
+
 void cAnalogueSynthStripLFO::OnSelectorChanged(int32_t value, cWidget*)
 {
     if (cAnalogueSynthInstrument* instrument = GetInstrument())

@@ -21,6 +21,7 @@ public:
     // The int is unused: the selector chooses the LFO.
     cAnalogueSynthStripLFO(cAnalogueSynthUI* owner, int32_t unused);
 
+    void OnLayout() override;
     void OnStateChange() override;
     bool Draw(cDrawList& list) override;
 

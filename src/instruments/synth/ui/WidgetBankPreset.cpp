@@ -31,9 +31,10 @@ cWidgetBankPreset::cWidgetBankPreset()
 {
     mBankSpin = MakeSpin("BANK", kHighestBank);
     mPresetSpin = MakeSpin("PRESET", kHighestSlot);
-    // Its depth stays relative: at an absolute depth of 0 it would sit
-    // behind the panel or dialogue that holds the chooser and not be seen.
-    mPresetSpin->ModifyFlags(kWidgetNoRounding, 0, false);
+    // PRESET keeps a relative depth, as BANK does: at an absolute depth of 0
+    // it would sit behind the panel or dialogue that holds the chooser and
+    // not be seen. Its rect is rounded to whole pixels as BANK's is: unrounded
+    // its caption stood a pixel off BANK's.
     mBankSpin->valueDelegate.Bind(this, &cWidgetBankPreset::OnSpinChanged);
     mPresetSpin->valueDelegate.Bind(this, &cWidgetBankPreset::OnSpinChanged);
     AddChild(mBankSpin);
