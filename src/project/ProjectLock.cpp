@@ -39,8 +39,8 @@ using eTaken = cProjectLock::eTaken;
 // may let go inside a take.
 std::recursive_mutex sHeldLock;
 std::map<tFolderKey, std::weak_ptr<cProjectLock::cHeld>> sHeld;
-// The folders whose unguarded open the error output has told, once each, by
-// the name it told.
+// The folders whose unguarded open the error output has told, by the name
+// it told: once each until the folder is held again.
 std::set<std::string> sToldUnguarded;
 
 bool KeyOf(const std::string& native, tFolderKey& key)
@@ -147,8 +147,8 @@ std::string SinceText(long long since)
     return std::strftime(text, sizeof(text), today ? "%H:%M" : "%d %b %Y %H:%M", &thenTime) ? text : "";
 }
 
-// The error output says once per folder that a project is open without its
-// lock, and why, so that two windows found in one project can be told from
+// The error output says once per folder (until it is held again) that a
+// project is open without its lock, and why, so that two windows found in one project can be told from
 // the log afterwards.
 void TellUnguarded(const std::string& folder, const char* why, int error)
 {
@@ -294,6 +294,8 @@ cProjectLock::eTaken cProjectLock::Take(const cGenString& folder)
         return taken;
     if (taken == eTaken::kUnguarded)
         TellUnguarded(native, unguarded.why, unguarded.error);
+    else
+        sToldUnguarded.erase(native);
     Release();
     if (held)
         sHeld[key] = held;

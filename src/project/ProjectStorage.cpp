@@ -43,7 +43,8 @@ constexpr const char* kMIDIFile = cSaveReading::kMIDIFile;
 constexpr const char* kBankNotLoadedTitle = "Sound Bank Not Loaded";
 // Why a load or a save of the folder was refused, the project named.
 constexpr const char* kSaveAtWorkText = "Another save of '%s' is at work at this moment: try again once it has ended.";
-constexpr const char* kOpenElsewhereText = "'%s' is open in another Quilwright window.";
+// Its holder named after it where known (cProjectLock::DescribeHolder).
+constexpr const char* kOpenElsewhereText = "'%s' is open in another Quilwright window";
 constexpr const char* kUnmetAutoSaveText = "'%s' holds an auto-saved version this window did not open.";
 constexpr const char* kNewerAutoSaveText = "Another run of Quilwright auto-saved '%s' meanwhile.";
 
@@ -383,6 +384,13 @@ bool cProject::TakeFolder(const cGenString& folder, cProjectLock& lock)
     if (mFolderLock.Holds(folder) || lock.Take(folder) != cProjectLock::eTaken::kHeldElsewhere)
         return true;
     Refuse(eFailure::kOpenElsewhere, kOpenElsewhereText, folder);
+    const std::string holder = cProjectLock::DescribeHolder(folder);
+    if (!holder.empty())
+    {
+        mErrorText.AppendChar(' ');
+        mErrorText.Append(cGenString::ConstructView(holder.c_str()));
+    }
+    mErrorText.AppendChar('.');
     return false;
 }
 

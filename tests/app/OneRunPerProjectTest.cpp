@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -13,7 +15,9 @@
 #include "app/SetupUI.h"
 #include "app/WidgetMainMenu.h"
 #include "app/WidgetStatusBar.h"
+#include "base/RecoveryFiles.h"
 #include "base/StatusNotice.h"
+#include "project/ProjectLock.h"
 #include "project/ui/SetupPanelProject.h"
 #include "project/ui/WidgetFileBrowser.h"
 #include "ui/WidgetTabView.h"
@@ -33,6 +37,32 @@ using namespace OtherRun;
 constexpr const char* kWaitingForTheOtherWindow = "Waiting for the other Quilwright window to finish with 'K'";
 
 bool IsWaiting() { return StatusText().rfind("Waiting for ", 0) == 0; }
+
+std::string HostName()
+{
+    char host[256] = {};
+    gethostname(host, sizeof(host) - 1);
+    return host;
+}
+
+// Who holds K as this run reads it from the lock file, checked to name the
+// run on this machine: the screen says it after its words for another
+// window.
+std::string HolderOfK(const cOtherRun& run)
+{
+    const std::string holder = cProjectLock::DescribeHolder(cGenString(kProject));
+    EXPECT_EQ(holder.rfind("on '" + HostName() + "' (process " + std::to_string(run.pid) + ", since ", 0), 0u)
+        << holder;
+    return holder;
+}
+
+// The screen's words without the holder's, as the help page quotes them.
+std::string WithoutHolder(std::string text, const std::string& holder)
+{
+    if (const size_t at = text.find(" " + holder); !holder.empty() && at != std::string::npos)
+        text.erase(at, holder.size() + 1);
+    return text;
+}
 
 // The help page's words for what the screen says of project K, for its
 // example project "My Song".
@@ -157,7 +187,7 @@ TEST(OneRunPerProjectTest, ASecondWindowWaitsForTheProjectTheFirstHasOpenOverThe
         SCOPED_TRACE(goElsewhere ? "the user goes to the project page" : "the first window closes");
         ASSERT_NO_FATAL_FAILURE(SaveK());
         cOtherRun first = StartOtherRun(false);
-        std::string waited, told, refused, cancel;
+        std::string holder, waited, told, refused, cancel;
         int32_t page = -1;
         const cOpened second = RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertOK : kAlertNo; },
                                          [&] {
@@ -173,6 +203,7 @@ TEST(OneRunPerProjectTest, ASecondWindowWaitsForTheProjectTheFirstHasOpenOverThe
                                              if (!waited.empty() || !IsWaiting())
                                                  return;
                                              waited = StatusText();
+                                             holder = HolderOfK(first);
                                              cancel = overlay.GetButton()->GetName();
                                              if (goElsewhere)
                                                  ClickWidget(overlay.GetButton());
@@ -182,16 +213,19 @@ TEST(OneRunPerProjectTest, ASecondWindowWaitsForTheProjectTheFirstHasOpenOverThe
                                                  WaitUntilEnded(first);
                                              }
                                          }});
-        EXPECT_EQ(waited, kWaitingForTheOtherWindow);
-        ExpectTheManualQuotes("Waiting for the other Quilwright window", {AsTheManualSaysIt(waited)}, {cancel});
+        EXPECT_EQ(WithoutHolder(waited, holder), kWaitingForTheOtherWindow) << waited;
+        EXPECT_NE(waited.find(holder), std::string::npos) << waited;
+        ExpectTheManualQuotes("Waiting for the other Quilwright window",
+                              {AsTheManualSaysIt(WithoutHolder(waited, holder))}, {cancel});
         if (goElsewhere)
         {
             EXPECT_NE(second.path, kProject);
             EXPECT_FALSE(second.offered);
             EXPECT_EQ(told, "'K' did not open: it is open in another Quilwright window");
             EXPECT_EQ(page, cWidgetMainMenu::kPageManage);
-            EXPECT_EQ(refused, "'K' is open in another Quilwright window.");
-            ExpectTheManualQuotes("' is open in another Quilwright window.", {AsTheManualSaysIt(refused)}, {"Load"});
+            EXPECT_EQ(refused, "'K' is open in another Quilwright window " + holder + ".");
+            ExpectTheManualQuotes("' is open in another Quilwright window.",
+                                  {AsTheManualSaysIt(WithoutHolder(refused, holder))}, {"Load"});
             TellToClose(first, true);
             WaitUntilEnded(first);
         }
@@ -203,6 +237,43 @@ TEST(OneRunPerProjectTest, ASecondWindowWaitsForTheProjectTheFirstHasOpenOverThe
         WaitUntilEnded(first);
         ExpectTheNextTwoStartsOffer(kAuto);
     }
+}
+
+// On a network mount an exclusive lock needs the lock file open for
+// writing: there too a second window waits for the project the first has
+// open, and offers what the first kept once it has closed. Where the mount
+// gives no lock at all, the project opens unguarded and the error output
+// says so.
+TEST(OneRunPerProjectTest, OnANetworkMountASecondWindowWaitsForTheProjectTheFirstHasOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveK());
+    SetFileLocks(eFileLocks::kNeedWriting, kProjectLockName);
+    cOtherRun first = StartOtherRunWithLocks(eFileLocks::kNeedWriting, false);
+    std::string waited;
+    const cOpened second = RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertOK : kAlertNo; }, nullptr,
+                                     [&](cWidgetProgress&) {
+                                         if (!waited.empty() || !IsWaiting())
+                                             return;
+                                         waited = StatusText();
+                                         TellToClose(first, true);
+                                         WaitUntilEnded(first);
+                                     }});
+    WaitUntilEnded(first);
+    EXPECT_EQ(waited.rfind("Waiting for the other Quilwright window on '", 0), 0u) << "never waited: " << waited;
+    EXPECT_TRUE(second.offered);
+    ExpectOpened(second, kAuto);
+
+    SetFileLocks(eFileLocks::kUnavailable, kProjectLockName);
+    testing::internal::CaptureStderr();
+    const cOpened unguarded = TakeWhatIsOffered();
+    const std::string told = testing::internal::GetCapturedStderr();
+    SetFileLocks(eFileLocks::kReal);
+    ExpectOpened(unguarded, kAuto);
+    EXPECT_NE(told.find("/K.prj' is open without its lock, so another window may open it too: the file system gave no "
+                        "lock (" +
+                        std::string(std::strerror(ENOLCK)) + ")"),
+              std::string::npos)
+        << told;
 }
 
 // A window closed while it waits for a project another window has open
@@ -238,7 +309,7 @@ TEST(OneRunPerProjectTest, ARestartDuringASlowCloseWaitsForItAndOffersWhatItKept
     cOtherRun closing = StartOtherRun(false, "Kest.bnk.as");
     TellToClose(closing, true);
     WaitUntilHeld(closing);
-    std::string waited;
+    std::string holder, waited;
     std::vector<std::string> asked, offer;
     const cOpened restart = RunStart({[&](cWidgetAlert& alert) {
                                           asked.push_back(alert.GetName());
@@ -251,12 +322,13 @@ TEST(OneRunPerProjectTest, ARestartDuringASlowCloseWaitsForItAndOffersWhatItKept
                                           if (!waited.empty() || !IsWaiting())
                                               return;
                                           waited = StatusText();
+                                          holder = HolderOfK(closing);
                                           LetGoOn(closing);
                                           WaitUntilEnded(closing);
                                       }});
     LetGoOn(closing);
     WaitUntilEnded(closing);
-    EXPECT_EQ(waited, kWaitingForTheOtherWindow);
+    EXPECT_EQ(WithoutHolder(waited, holder), kWaitingForTheOtherWindow) << waited;
     EXPECT_EQ(asked, std::vector<std::string>{"Autosaved Project 'K'"});
     EXPECT_TRUE(restart.offered);
     ExpectOpened(restart, kAuto);

@@ -93,6 +93,19 @@ void AddButtonRow(cLayoutLinear* outer, cWidgetButton* const (&buttons)[4])
     }
     AddLayoutItem(outer, row, kPolicyPref, kPolicyPref)->stretch = {1.0f, kRowStretch};
 }
+
+// What to do about a project another window has open: that window named
+// where its holder is known, so the user can find it.
+cGenStringFixed<260> CloseItThere(const cGenString& path)
+{
+    const std::string holder = cProjectLock::DescribeHolder(path);
+    cGenStringFixed<260> line;
+    if (holder.empty())
+        line.Assign(cGenString("Close it there first, or open another project."));
+    else
+        line.Printf("Close it %s first, or open another project.", holder.c_str());
+    return line;
+}
 } // namespace
 
 cSetupPanelProject::cSetupPanelProject(cFileBrowserHost* host) : mHost(host)
@@ -464,7 +477,7 @@ bool cSetupPanelProject::RefuseIfElsewhere(const cGenString& path)
     else
         line.Printf("Another save of '%s' is at work at this moment.", name.CStr());
     ShowAlert(kAlertStyle, title.CStr(), line.CStr(),
-              elsewhere ? "Close it there first, or open another project." : "Try again once it has ended.", false);
+              elsewhere ? CloseItThere(path).CStr() : "Try again once it has ended.", false);
     return true;
 }
 

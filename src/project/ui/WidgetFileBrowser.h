@@ -230,7 +230,9 @@ private:
     void AskRename();
     void DeleteSelected();
     void TellAutoSaveReplaced(const char* name);
-    void TellOpenElsewhere(const char* name);
+    // The row's project at folder is another run's: its holder named where
+    // known.
+    void TellOpenElsewhere(const char* name, const cGenString& folder);
     intptr_t OnAlertButton(int32_t button, cWidget* alert);
     void ShowAlert(int32_t style, const char* title, const char* first, const char* second, bool answered);
     void ShowOpenFolder();

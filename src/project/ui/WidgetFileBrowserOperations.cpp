@@ -362,7 +362,7 @@ void cWidgetFileBrowser::DeleteSelected()
                          entry->kind == kKindPackageAutosave;
     if (package && cProjectLock::IsHeldElsewhere(target))
     {
-        TellOpenElsewhere(entry->name.c_str());
+        TellOpenElsewhere(entry->name.c_str(), target);
         return;
     }
     if (entry->kind == kKindPackageBackup)
@@ -390,10 +390,11 @@ void cWidgetFileBrowser::DeleteSelected()
     Select(-1);
 }
 
-void cWidgetFileBrowser::TellOpenElsewhere(const char* name)
+void cWidgetFileBrowser::TellOpenElsewhere(const char* name, const cGenString& folder)
 {
+    const std::string holder = cProjectLock::DescribeHolder(folder);
     tLine first;
-    first.Printf("'%s' is open in another Quilwright window:", name);
+    first.Printf("'%s' is open in another Quilwright window%s%s:", name, holder.empty() ? "" : " ", holder.c_str());
     ShowAlert(kInfoAlert, "Delete File", first.CStr(), "nothing was deleted.", false);
 }
 
