@@ -125,6 +125,14 @@ TEST_F(ProjectLockTest, AProjectOpenInAnotherRunIsNeitherLoadedNorSavedOver)
     EXPECT_EQ(opened.Load(cGenString(kFolder)), eLoadResult::kFailed);
     EXPECT_EQ(opened.GetFailure(), cProject::eFailure::kOpenElsewhere);
     EXPECT_STREQ(opened.GetErrorText().CStr(), "'Held' is open in another Quilwright window.");
+    // Where the other run wrote who it is, the refusal names it.
+    const std::string holder = "process 4711\nhost far.example\nsince 1000000000\n";
+    ASSERT_EQ(::pwrite(other, holder.data(), holder.size(), 0), ssize_t(holder.size()));
+    EXPECT_EQ(opened.Load(cGenString(kFolder)), eLoadResult::kFailed);
+    EXPECT_EQ(std::string(opened.GetErrorText().CStr())
+                  .rfind("'Held' is open in another Quilwright window on 'far.example' (process 4711, since ", 0),
+              0u)
+        << opened.GetErrorText().CStr();
     project->SetModified(true);
     EXPECT_FALSE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << "saved as over another run's";
     EXPECT_EQ(project->GetFailure(), cProject::eFailure::kOpenElsewhere);
