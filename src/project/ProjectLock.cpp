@@ -274,7 +274,9 @@ cProjectLock& cProjectLock::operator=(cProjectLock&& other) noexcept
     return *this;
 }
 
-cProjectLock::eTaken cProjectLock::Take(const cGenString& folder)
+cProjectLock::eTaken cProjectLock::Take(const cGenString& folder) { return TakeOrProbe(folder, false); }
+
+cProjectLock::eTaken cProjectLock::TakeOrProbe(const cGenString& folder, bool probe)
 {
     std::lock_guard<std::recursive_mutex> guard(sHeldLock);
     std::string native;
@@ -292,9 +294,9 @@ cProjectLock::eTaken cProjectLock::Take(const cGenString& folder)
         taken = TakeFile(native + "/" + kProjectLockName, held, unguarded);
     if (taken == eTaken::kHeldElsewhere)
         return taken;
-    if (taken == eTaken::kUnguarded)
+    if (taken == eTaken::kUnguarded && !probe)
         TellUnguarded(native, unguarded.why, unguarded.error);
-    else
+    else if (taken == eTaken::kTaken)
         sToldUnguarded.erase(native);
     Release();
     if (held)
@@ -316,7 +318,7 @@ void cProjectLock::Release()
 bool cProjectLock::IsHeldElsewhere(const cGenString& folder)
 {
     cProjectLock probe;
-    return probe.Take(folder) == eTaken::kHeldElsewhere;
+    return probe.TakeOrProbe(folder, true) == eTaken::kHeldElsewhere;
 }
 
 std::string cProjectLock::DescribeHolder(const cGenString& folder)

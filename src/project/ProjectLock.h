@@ -73,6 +73,9 @@ public:
     struct cHeld;
 
 private:
+    // A probe opens nothing unguarded, so it tells no one.
+    eTaken TakeOrProbe(const cGenString& folder, bool probe);
+
     std::shared_ptr<cHeld> mHeld;
     std::string mFolder;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -63,6 +64,13 @@ std::string WithoutHolder(std::string text, const std::string& holder)
         text.erase(at, holder.size() + 1);
     return text;
 }
+
+// Projects' locks behave as on a mount of another kind for a scope's length.
+struct cProjectLocksAs
+{
+    explicit cProjectLocksAs(eFileLocks locks) { SetFileLocks(locks, kProjectLockName); }
+    ~cProjectLocksAs() { SetFileLocks(eFileLocks::kReal); }
+};
 
 // The help page's words for what the screen says of project K, for its
 // example project "My Song".
@@ -247,7 +255,7 @@ TEST(OneRunPerProjectTest, ASecondWindowWaitsForTheProjectTheFirstHasOpenOverThe
 TEST(OneRunPerProjectTest, OnANetworkMountASecondWindowWaitsForTheProjectTheFirstHasOpen)
 {
     ASSERT_NO_FATAL_FAILURE(SaveK());
-    SetFileLocks(eFileLocks::kNeedWriting, kProjectLockName);
+    std::optional<cProjectLocksAs> network(eFileLocks::kNeedWriting);
     cOtherRun first = StartOtherRunWithLocks(eFileLocks::kNeedWriting, false);
     std::string waited;
     const cOpened second = RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertOK : kAlertNo; }, nullptr,
@@ -263,11 +271,11 @@ TEST(OneRunPerProjectTest, OnANetworkMountASecondWindowWaitsForTheProjectTheFirs
     EXPECT_TRUE(second.offered);
     ExpectOpened(second, kAuto);
 
-    SetFileLocks(eFileLocks::kUnavailable, kProjectLockName);
+    network.emplace(eFileLocks::kUnavailable);
     testing::internal::CaptureStderr();
     const cOpened unguarded = TakeWhatIsOffered();
     const std::string told = testing::internal::GetCapturedStderr();
-    SetFileLocks(eFileLocks::kReal);
+    network.reset();
     ExpectOpened(unguarded, kAuto);
     EXPECT_NE(told.find("/K.prj' is open without its lock, so another window may open it too: the file system gave no "
                         "lock (" +

@@ -74,6 +74,7 @@ protected:
     }
     void TearDown() override
     {
+        BeforeNextFileLock({});
         SetFileLocks(eFileLocks::kReal);
         cProjectFixture::TearDown();
     }
@@ -347,7 +348,8 @@ TEST_F(ProjectLockTest, TheLockFileNamesItsHolderAndOnlyCheckedWordsAreRead)
 }
 
 // Where no lock can be had, the error output says once which project opened
-// unguarded and why.
+// unguarded and why; a look at whether another run holds it opens nothing,
+// and says nothing.
 TEST_F(ProjectLockTest, AProjectOpenedUnguardedIsToldOnceWithWhy)
 {
     constexpr char kTold[] = "User/Projects/Told Once.prj";
@@ -355,6 +357,9 @@ TEST_F(ProjectLockTest, AProjectOpenedUnguardedIsToldOnceWithWhy)
     ASSERT_TRUE(project->Save(cGenString(kTold), eGeneration::kLastSave)) << project->GetErrorText().CStr();
     project->NewDefault(cGenString("User/Projects/Other.prj"), 0);
     SetFileLocks(eFileLocks::kUnavailable, kProjectLockName);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(cProjectLock::IsHeldElsewhere(cGenString(kTold)));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a look told of an open";
     testing::internal::CaptureStderr();
     const eLoadResult loaded = project->Load(cGenString(kTold));
     cProjectLock again;
