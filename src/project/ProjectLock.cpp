@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -341,4 +342,65 @@ std::string cProjectLock::DescribeHolder(const cGenString& folder)
     if (!since.empty())
         text += ", since " + since;
     return text + ")";
+}
+
+namespace
+{
+// No project path is longer: a folder deeper than this is opened by no run.
+constexpr size_t kLongestProjectPath = 259;
+
+// Only the lock's file tells a folder that may be held: a probe of any
+// other would make one in it.
+bool HasLockFile(int folder) { return ::faccessat(folder, kProjectLockName, F_OK, AT_SYMLINK_NOFOLLOW) == 0; }
+
+bool IsFolderAt(int parent, const dirent& entry)
+{
+    if (entry.d_type != DT_UNKNOWN)
+        return entry.d_type == DT_DIR;
+    struct stat status;
+    return ::fstatat(parent, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The folder open at fd (taken over), at path in the "Doc" mount, and every
+// folder below it.
+bool IsAnyHeldWithin(int fd, const std::string& path, std::string& held)
+{
+    if (HasLockFile(fd) && cProjectLock::IsHeldElsewhere(cGenString::ConstructView(path.c_str())))
+    {
+        ::close(fd);
+        held = path;
+        return true;
+    }
+    DIR* folder = ::fdopendir(fd);
+    if (!folder)
+    {
+        ::close(fd);
+        return false;
+    }
+    bool found = false;
+    while (const dirent* entry = ::readdir(folder))
+    {
+        const std::string name = entry->d_name;
+        const std::string inner = path + "/" + name;
+        if (name == "." || name == ".." || inner.size() > kLongestProjectPath || !IsFolderAt(::dirfd(folder), *entry))
+            continue;
+        const int child = ::openat(::dirfd(folder), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child >= 0 && IsAnyHeldWithin(child, inner, held))
+        {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(folder);
+    return found;
+}
+} // namespace
+
+bool cProjectLock::IsAnyHeldElsewhereWithin(const cGenString& folder, std::string& held)
+{
+    std::string native;
+    if (folder.IsEmpty() || !NativeProjectPath(folder, native))
+        return false;
+    const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return fd >= 0 && IsAnyHeldWithin(fd, folder.CStr(), held);
 }

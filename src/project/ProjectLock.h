@@ -72,6 +72,11 @@ public:
     // One folder's lock in this run, shared by its holders.
     struct cHeld;
 
+    // Another run holds the folder or a folder below it: held is then the
+    // first found, in the "Doc" mount. Links are not followed, and folders
+    // too deep to open as a project are not walked.
+    static bool IsAnyHeldElsewhereWithin(const cGenString& folder, std::string& held);
+
 private:
     // A probe opens nothing unguarded, so it tells no one.
     eTaken TakeOrProbe(const cGenString& folder, bool probe);

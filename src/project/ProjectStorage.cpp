@@ -47,6 +47,7 @@ constexpr const char* kSaveAtWorkText = "Another save of '%s' is at work at this
 constexpr const char* kOpenElsewhereText = "'%s' is open in another Quilwright window";
 constexpr const char* kUnmetAutoSaveText = "'%s' holds an auto-saved version this window did not open.";
 constexpr const char* kNewerAutoSaveText = "Another run of Quilwright auto-saved '%s' meanwhile.";
+constexpr const char* kNoFolderText = "The project has no folder to save into: choose a name with Save As.";
 
 using tPath = cGenStringFixed<260>;
 
@@ -79,6 +80,15 @@ bool IsInside(const cGenString& path, const cGenString& folder)
     const int length = folder.Length();
     return length > 0 && std::strncmp(path.CStr(), folder.CStr(), size_t(length)) == 0 &&
            (path.CharAt(length) == 0 || IsPathSeparator(path.CharAt(length)));
+}
+
+// A project's folder is named: an empty path, or one that ends or climbs
+// out of its folders, is the documents folder or above it, where a save
+// would lie loose beside the settings.
+bool NamesProjectFolder(const cGenString& folder)
+{
+    const cGenString name = PathGetFileName(folder);
+    return !name.IsEmpty() && std::strcmp(name.CStr(), ".") != 0 && !PathHasParentPart(folder);
 }
 
 // The disk, the user's quota or the largest file allowed is full.
@@ -573,6 +583,12 @@ bool cProject::WriteSong(const cGenString& folder, const char* failure, bool& ok
 bool cProject::Save(const cGenString& folder, eGeneration generation)
 {
     const bool autoSave = generation == eGeneration::kAutoSave;
+    if (!NamesProjectFolder(folder))
+    {
+        mFailure = eFailure::kOther;
+        mErrorText.AssignCStr(kNoFolderText);
+        return false;
+    }
     File::cFileSystem* documents = BeginWriting(folder);
     tPath native;
     if (!documents || !NativePath(*documents, folder, native))

@@ -374,6 +374,30 @@ TEST_F(cProjectStorageTest, ASaveWhileAnotherSaveOfTheFolderIsAtWorkIsRefusedAnd
     EXPECT_FALSE(p.IsModified());
 }
 
+// A save must name its folder: without one it would lie loose in the
+// documents folder, beside the settings, where no start finds it. The
+// project keeps its name, its folder and its changes.
+TEST_F(cProjectStorageTest, ASaveWithoutAProjectFolderIsRefusedAndWritesNothing)
+{
+    cProject& p = NewProject("User/Projects/Song.prj");
+    ASSERT_TRUE(Save(p, "User/Projects/Song.prj"));
+    p.SetTranspose(4);
+    p.SetModified(true);
+    const std::set<std::string> documents = Listing("");
+    for (const bool autoSave : {false, true})
+        for (const char* folder : {"", "User/Projects/", "User/Projects/..", "User/Projects/Song.prj/../x.prj", "."})
+        {
+            SCOPED_TRACE(std::string(folder) + (autoSave ? " (auto-save)" : ""));
+            EXPECT_FALSE(Save(p, folder, autoSave));
+            EXPECT_STREQ(p.GetErrorText().CStr(),
+                         "The project has no folder to save into: choose a name with Save As.");
+            EXPECT_EQ(Listing(""), documents);
+            EXPECT_STREQ(p.GetPath().CStr(), "User/Projects/Song.prj");
+            EXPECT_STREQ(p.GetName().CStr(), "Song");
+            EXPECT_TRUE(p.IsModified());
+        }
+}
+
 TEST_F(cProjectStorageTest, AnExportStandsAloneAndLeavesTheProjectAsItWas)
 {
     cProject& p = NewProject("User/Projects/Song.prj");

@@ -653,6 +653,8 @@ void cWidgetFileBrowser::Accept()
     tPath chosen;
     if (!JoinCurrent(entry->name.c_str(), chosen))
         return;
+    generation = GenerationOfRow(entry->kind);
+    autoSave.AssignCStr(entry->autoSave.c_str());
     if ((mFlags & kFlagSave) && SameNoCase(ExtensionOf(chosen.CStr()), extension.CStr()) &&
         !SameNoCase(chosen.CStr(), mPreselectedPath.CStr()))
     {
@@ -665,13 +667,13 @@ void cWidgetFileBrowser::Accept()
             ShowAlert(0x400, GetName(), line.CStr(), "Please choose a different name.", false);
             return;
         }
+        // The question's OK completes with the row, as a typed name's does.
+        path = chosen;
         mPendingAction = kActionSaveName;
         line.Printf("'%s'?", entry->displayName.c_str());
         ShowAlert(0x700, GetName(), "Do you want to overwrite", line.CStr(), true);
         return;
     }
-    generation = GenerationOfRow(entry->kind);
-    autoSave.AssignCStr(entry->autoSave.c_str());
     path = chosen;
     Finish();
     Complete(1);

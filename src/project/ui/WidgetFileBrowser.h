@@ -230,9 +230,12 @@ private:
     void AskRename();
     void DeleteSelected();
     void TellAutoSaveReplaced(const char* name);
-    // The row's project at folder is another run's: its holder named where
-    // known.
-    void TellOpenElsewhere(const char* name, const cGenString& folder);
+    // Refuses the selected row's delete or rename (the act's title and what
+    // was not done) when it is, or holds, a project another run has open.
+    bool RefuseIfOpenElsewhere(const char* title, const char* notDone);
+    // The one refusal of such an act: the project named from the current
+    // folder, and its holder where known.
+    void TellOpenElsewhere(const char* title, const std::string& held, const char* notDone);
     intptr_t OnAlertButton(int32_t button, cWidget* alert);
     void ShowAlert(int32_t style, const char* title, const char* first, const char* second, bool answered);
     void ShowOpenFolder();

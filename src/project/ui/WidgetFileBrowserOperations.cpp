@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "audio/Sample.h"
@@ -25,6 +26,8 @@ using tLine = cGenStringFixed<cWidgetAlert::kLineCapacity>;
 constexpr int32_t kInfoAlert = 0x600;
 constexpr int32_t kQuestionAlert = 0x700;
 constexpr const char* kChooseAnother = "Please choose a different name.";
+constexpr const char* kNothingDeleted = "nothing was deleted.";
+constexpr const char* kNothingRenamed = "nothing was renamed.";
 
 bool HasExtension(const char* name)
 {
@@ -279,7 +282,8 @@ void cWidgetFileBrowser::OnRenameEntered(const char* text)
     mPendingAction = kActionNone;
     const cEntry* entry = GetSelectedEntry();
     tPath from, to;
-    if (!entry || !mFiles || !JoinCurrent(entry->name.c_str(), from))
+    if (!entry || !mFiles || !JoinCurrent(entry->name.c_str(), from) ||
+        RefuseIfOpenElsewhere("Rename File", kNothingRenamed))
         return;
     if (!JoinCurrent(text, to))
     {
@@ -336,6 +340,8 @@ void cWidgetFileBrowser::AskDelete()
 void cWidgetFileBrowser::AskRename()
 {
     const cEntry* entry = GetSelectedEntry();
+    if (RefuseIfOpenElsewhere("Rename File", kNothingRenamed))
+        return;
     mPendingAction = kActionRename;
     if (!(entry->flags & kEntryInUse))
     {
@@ -351,20 +357,15 @@ void cWidgetFileBrowser::AskRename()
 // the auto-save it listed, every file of it at once, and no other another
 // run wrote since; every other row is deleted whole (a link as the link,
 // never what it points to). Nothing of a project another run has open is
-// deleted.
+// deleted, nor a folder that holds one.
 void cWidgetFileBrowser::DeleteSelected()
 {
     const cEntry* entry = GetSelectedEntry();
     tPath target;
     if (!entry || !mFiles || SelectedRowHoldsProject() || !JoinCurrent(entry->name.c_str(), target))
         return;
-    const bool package = entry->kind == kKindPackage || entry->kind == kKindPackageBackup ||
-                         entry->kind == kKindPackageAutosave;
-    if (package && cProjectLock::IsHeldElsewhere(target))
-    {
-        TellOpenElsewhere(entry->name.c_str(), target);
+    if (RefuseIfOpenElsewhere(entry->kind == kKindFolder ? "Delete Folder" : "Delete File", kNothingDeleted))
         return;
-    }
     if (entry->kind == kKindPackageBackup)
     {
         tPath main = target;
@@ -390,12 +391,30 @@ void cWidgetFileBrowser::DeleteSelected()
     Select(-1);
 }
 
-void cWidgetFileBrowser::TellOpenElsewhere(const char* name, const cGenString& folder)
+// A file row is no project; a folder or package row is refused when it is
+// one another run holds or holds one, named from the current folder.
+bool cWidgetFileBrowser::RefuseIfOpenElsewhere(const char* title, const char* notDone)
 {
-    const std::string holder = cProjectLock::DescribeHolder(folder);
+    const cEntry* entry = GetSelectedEntry();
+    tPath target;
+    std::string held;
+    if (!entry || entry->kind == kKindFile || !JoinCurrent(entry->name.c_str(), target) ||
+        !cProjectLock::IsAnyHeldElsewhereWithin(target, held))
+        return false;
+    mPendingAction = kActionNone;
+    TellOpenElsewhere(title, held, notDone);
+    return true;
+}
+
+// The one refusal of an act on a project another run has open.
+void cWidgetFileBrowser::TellOpenElsewhere(const char* title, const std::string& held, const char* notDone)
+{
     tLine first;
+    const size_t folder = size_t(mCurrentFolder.Length());
+    const char* name = held.c_str() + (folder > 0 ? folder + 1 : 0);
+    const std::string holder = cProjectLock::DescribeHolder(cGenString::ConstructView(held.c_str()));
     first.Printf("'%s' is open in another Quilwright window%s%s:", name, holder.empty() ? "" : " ", holder.c_str());
-    ShowAlert(kInfoAlert, "Delete File", first.CStr(), "nothing was deleted.", false);
+    ShowAlert(kInfoAlert, title, first.CStr(), notDone, false);
 }
 
 void cWidgetFileBrowser::TellAutoSaveReplaced(const char* name)

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "OtherRun.h"
+#include "app/MainUI.h"
+#include "app/SetupUI.h"
+#include "app/WidgetKeyboard.h"
+#include "app/WidgetStatusBar.h"
+#include "project/ui/SetupPanelProject.h"
+#include "project/ui/WidgetFileBrowser.h"
+#include "ui/WidgetTabView.h"
+
+// The project page's file browser over starts of the real program: Save As
+// onto a project chosen by its row saves that project, which the next starts
+// open; and with another window holding a project, the browser renames,
+// deletes and saves over nothing of it.
+namespace ProjectPageBrowser
+{
+namespace
+{
+using namespace OtherRun;
+
+constexpr char kRockOn[] = "User/Projects/Rock On.prj";
+constexpr char kMine[] = "User/Projects/Mine.prj";
+constexpr char kBandK[] = "User/Projects/Band/K.prj";
+
+cSetupPanelProject* ProjectPage()
+{
+    auto* setup = dynamic_cast<cSetupUI*>(cMainUI::GetInstance()->GetSetupPage());
+    return setup ? static_cast<cSetupPanelProject*>(setup->GetTabView()->GetPage(cSetupUI::kProjectTab)) : nullptr;
+}
+
+void PressOnProjectPage(int32_t id)
+{
+    cSetupPanelProject* page = ProjectPage();
+    ASSERT_NE(page, nullptr);
+    page->OnButton(0, page->GetButton(id));
+}
+
+cWidgetFileBrowser& Browser() { return *cMainUI::GetInstance()->GetFileBrowser(); }
+
+void PressInBrowser(int32_t id) { Browser().OnButton(id, Browser().GetButton(id)); }
+
+void SelectInBrowser(const char* row) { ASSERT_TRUE(Browser().SelectByName(row)) << row; }
+
+// The name-at-once keyboard left with its "Browse" key, for the list.
+void BrowseFromTheKeyboard()
+{
+    cWidgetKeyboard* keyboard = cMainUI::GetInstance()->GetKeyboard();
+    ASSERT_TRUE(keyboard->IsOpen());
+    ClickWidget(keyboard->GetFunctionKey(cWidgetKeyboard::kBrowseKey));
+}
+
+// What a start met: each alert as "title: first line / second line", and
+// each message the bar showed.
+struct cSeen
+{
+    std::vector<std::string> alerts;
+    std::vector<std::string> messages;
+    cOpened opened;
+};
+
+// One start that, once settled, takes the steps in turn, each once nothing
+// has shown for an alert's frames (no alert, no job at work); every alert is
+// kept and answered OK. Then the window closes.
+cSeen RunSteps(const std::vector<std::function<void()>>& steps)
+{
+    cSeen seen;
+    size_t next = 0;
+    int alertFrames = 0, quietFrames = 0;
+    bool closing = false;
+    auto* application = new cScriptedApplication(ProgramStarts::kFrameLimit * 3, [&](cScriptedApplication&, int) {
+        cMainUI* ui = cMainUI::GetInstance();
+        const std::string message = ui->GetStatusBar()->GetMessageText();
+        if (!message.empty() && (seen.messages.empty() || seen.messages.back() != message))
+            seen.messages.push_back(message);
+        cWidgetAlert* alert = ui->GetAlert();
+        if (alert->IsShown())
+        {
+            quietFrames = 0;
+            // An answer may show the next alert at once: its frames count anew.
+            if (++alertFrames < ProgramStarts::kAlertFrames)
+                return;
+            alertFrames = 0;
+            seen.alerts.push_back(std::string(alert->GetName()) + ": " + alert->firstLine.CStr() + " / " +
+                                  alert->secondLine.CStr());
+            ClickWidget(alert->GetButton(kAlertOK));
+            return;
+        }
+        alertFrames = 0;
+        const bool busy = ui->GetProgress()->IsShown() || ui->GetStartup()->GetState() != cWidgetStartup::kFinished;
+        quietFrames = busy ? 0 : quietFrames + 1;
+        if (closing || quietFrames < ProgramStarts::kAlertFrames)
+            return;
+        quietFrames = 0;
+        if (next < steps.size())
+        {
+            steps[next++]();
+            return;
+        }
+        closing = true;
+        Record(seen.opened);
+        PushQuit();
+    });
+    EXPECT_EQ(RunInProcess(application), kExitNormal);
+    EXPECT_TRUE(closing) << "the steps never ended: " << next << " of " << steps.size() << " taken";
+    return seen;
+}
+
+void SetRecentProject(const char* project)
+{
+    const std::string settings = InProcessDocuments() + "/GlobalSettings.dat";
+    std::ifstream in(settings, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << std::regex_replace(
+        text, std::regex("RecentProject=\"[^\"]*\""), std::string("RecentProject=\"") + project + "\"");
+}
+
+bool SaveAs(const char* folder, const cVersion& version)
+{
+    Change(version);
+    return CurrentProject()->Save(cGenString(folder), eGeneration::kLastSave);
+}
+
+tFiles FilesOf(const char* folder)
+{
+    tFiles files;
+    for (const char* name : kLastSaveFiles)
+        files[name] = ProgramStarts::ReadBytes(InProcessDocuments() + "/" + folder + "/" + name);
+    return files;
+}
+
+// The next two starts open the project and the version expected, offered
+// (an auto-save) or not (its last save).
+void ExpectTheNextTwoStartsOpen(const char* project, const cVersion& version, bool offered)
+{
+    for (const char* label : {"the next start", "the start after"})
+    {
+        SCOPED_TRACE(label);
+        const cOpened next = TakeWhatIsOffered();
+        EXPECT_EQ(next.offered, offered);
+        EXPECT_EQ(next.path, project);
+        EXPECT_EQ(next.tempo, version.tempo);
+        EXPECT_EQ(next.sound, version.sound);
+    }
+}
+} // namespace
+
+// MANAGE, Project, Save As..., Browse, the row "Rock On.prj", Save, OK to
+// the overwrite question: the work goes into Rock On, which the bar names
+// and the next two starts open; nothing lies loose in the documents folder
+// and K, the project the work came from, keeps its last save.
+TEST(ProjectPageBrowserTest, SaveAsOntoAProjectChosenByItsRowSavesThatProjectOverTheNextTwoStarts)
+{
+    SaveAtAReturningUsersStart(kProject, [] { return SaveAs(kRockOn, kAutoAgain) && SaveAs(kProject, kSaved); });
+    const tFiles k = FilesOf(kProject);
+    const cSeen seen = RunSteps({
+        [] {
+            Change(kAuto);
+            PressOnProjectPage(cSetupPanelProject::kButtonSaveAs);
+        },
+        [] { BrowseFromTheKeyboard(); },
+        [] {
+            SelectInBrowser("Rock On.prj");
+            PressInBrowser(cWidgetFileBrowser::kButtonAccept);
+        },
+    });
+    EXPECT_EQ(seen.alerts, std::vector<std::string>{"Save Project: Do you want to overwrite / 'Rock On.prj'?"});
+    EXPECT_NE(std::find(seen.messages.begin(), seen.messages.end(), "Saved Project 'Rock On'"), seen.messages.end())
+        << ::testing::PrintToString(seen.messages);
+    EXPECT_EQ(seen.opened.path, kRockOn);
+    EXPECT_FALSE(seen.opened.modified);
+    for (const char* name : kLastSaveFiles)
+        EXPECT_FALSE(std::filesystem::exists(InProcessDocuments() + "/" + name)) << name << " lies loose";
+    EXPECT_TRUE(FilesOf(kProject) == k) << "K was written";
+    ExpectTheNextTwoStartsOpen(kRockOn, kAuto, false);
+}
+
+// Another window has K open in the folder Band. In this window's project
+// page the browser refuses to delete or rename Band or K, and a Save As
+// onto K's row is refused in the words a load of it gets: K keeps its name,
+// its folder and its last save, this window keeps its own project, and the
+// other window's work, kept by its close, is what the next two starts
+// offer.
+TEST(ProjectPageBrowserTest, TheBrowserActsOnNothingOfAProjectAnotherWindowHasOpenOverTheNextTwoStarts)
+{
+    SaveAtAReturningUsersStart(kBandK, [] { return SaveAs(kMine, kAutoAgain) && SaveAs(kBandK, kSaved); });
+    const tFiles k = FilesOf(kBandK);
+    cOtherRun other = StartOtherRun(false);
+    SetRecentProject(kMine);
+    const cSeen seen = RunSteps({
+        [] { PressOnProjectPage(cSetupPanelProject::kButtonLoad); },
+        [] {
+            SelectInBrowser("Band");
+            PressInBrowser(cWidgetFileBrowser::kButtonDelete);
+        },
+        [] { PressInBrowser(cWidgetFileBrowser::kButtonRename); },
+        [] {
+            Browser().Accept();
+            SelectInBrowser("K.prj");
+            PressInBrowser(cWidgetFileBrowser::kButtonRename);
+        },
+        [] { PressInBrowser(cWidgetFileBrowser::kButtonDelete); },
+        [] {
+            Browser().Cancel();
+            PressOnProjectPage(cSetupPanelProject::kButtonSaveAs);
+        },
+        [] { BrowseFromTheKeyboard(); },
+        [] {
+            SelectInBrowser("Band");
+            Browser().Accept();
+            SelectInBrowser("K.prj");
+            PressInBrowser(cWidgetFileBrowser::kButtonAccept);
+        },
+    });
+    const std::vector<std::string> browserAlerts = {
+        "Delete Folder: Are you sure you want to delete the folder / 'Band' and all its contents?",
+        "Delete Folder: 'Band/K.prj' is open in another Quilwright window: / nothing was deleted.",
+        "Rename File: 'Band/K.prj' is open in another Quilwright window: / nothing was renamed.",
+        "Rename File: 'K.prj' is open in another Quilwright window: / nothing was renamed.",
+        "Delete File: Are you sure you want to delete / 'K.prj'?",
+        "Delete File: 'K.prj' is open in another Quilwright window: / nothing was deleted.",
+        "Save Project: Do you want to overwrite / 'K.prj'?",
+    };
+    ASSERT_EQ(seen.alerts.size(), browserAlerts.size() + 1) << ::testing::PrintToString(seen.alerts);
+    EXPECT_EQ(std::vector<std::string>(seen.alerts.begin(), seen.alerts.end() - 1), browserAlerts);
+    EXPECT_NE(seen.alerts.back().find("'K' is open in another Quilwright window."), std::string::npos)
+        << seen.alerts.back();
+    EXPECT_EQ(seen.opened.path, kMine);
+    EXPECT_TRUE(FilesOf(kBandK) == k) << "K was written";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(InProcessDocuments() + "/User/Projects/Band"),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    TellToClose(other, true);
+    WaitUntilEnded(other);
+    ExpectTheNextTwoStartsOpen(kBandK, kAuto, true);
+}
+} // namespace ProjectPageBrowser
