@@ -43,8 +43,9 @@ constexpr const char* kAudioFailedText = "Quilwright couldn't start the audio sy
 constexpr const char* kDataFolderTitle = "Can't Use the Data Folder";
 constexpr const char* kSavingTo = "Saving to ";
 constexpr const char* kSavingForNowTo = "Saving for now to ";
-// The other window named where its holder is known, so the user can find it.
-constexpr const char* kWaitingForWindow = "Waiting for the other Quilwright window%s%s to finish with '%s'";
+// The other window named where its holder wrote who it is, so the user can
+// find it.
+constexpr const char* kWaitingForWindow = "Waiting for %s to finish with '%s'";
 constexpr const char* kWaitingForSave = "Waiting for another save of '%s' to end";
 
 cProject* CurrentProject()
@@ -156,7 +157,8 @@ void cWidgetStartup::cJobWaitForProject::Run(JobQueue::cJobQueue*)
         if (heldElsewhere)
         {
             const std::string holder = cProjectLock::DescribeHolder(path);
-            text.Printf(kWaitingForWindow, holder.empty() ? "" : " ", holder.c_str(), name.CStr());
+            text.Printf(kWaitingForWindow, holder.empty() ? "the other Quilwright window" : holder.c_str(),
+                        name.CStr());
         }
         else
             text.Printf(kWaitingForSave, name.CStr());

@@ -137,17 +137,6 @@ bool IsGone(const sHolder& holder)
     return HostName() == holder.host && ::kill(pid_t(holder.process), 0) != 0 && errno == ESRCH;
 }
 
-std::string SinceText(long long since)
-{
-    const std::time_t then = std::time_t(since), now = std::time(nullptr);
-    struct tm thenTime, nowTime;
-    if (!::localtime_r(&then, &thenTime) || !::localtime_r(&now, &nowTime))
-        return {};
-    const bool today = thenTime.tm_year == nowTime.tm_year && thenTime.tm_yday == nowTime.tm_yday;
-    char text[32];
-    return std::strftime(text, sizeof(text), today ? "%H:%M" : "%d %b %Y %H:%M", &thenTime) ? text : "";
-}
-
 // The error output says once per folder (until it is held again) that a
 // project is open without its lock, and why, so that two windows found in one project can be told from
 // the log afterwards.
@@ -337,11 +326,16 @@ std::string cProjectLock::DescribeHolder(const cGenString& folder)
     sHolder holder;
     if (!ReadHolder(native + "/" + kProjectLockName, holder) || IsGone(holder))
         return {};
-    std::string text = std::string("on '") + holder.host + "' (process " + std::to_string(holder.process);
-    const std::string since = SinceText(holder.since);
-    if (!since.empty())
-        text += ", since " + since;
-    return text + ")";
+    // The machine by its own short name, as its users call it, so that the
+    // words fit an alert's line.
+    const std::string host(holder.host, std::strcspn(holder.host, "."));
+    return "Quilwright on '" + host + "' (process " + std::to_string(holder.process) + ")";
+}
+
+std::string cProjectLock::WhereOpen(const cGenString& folder)
+{
+    const std::string holder = DescribeHolder(folder);
+    return holder.empty() ? "another Quilwright window" : holder;
 }
 
 namespace

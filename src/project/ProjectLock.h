@@ -64,10 +64,13 @@ public:
     // Another run holds the folder now.
     static bool IsHeldElsewhere(const cGenString& folder);
     // Who holds the folder, as the holder wrote it, for a user to find that
-    // window: "on 'host' (process 4711, since 20:16)"; empty when no other
+    // window: "Quilwright on 'host' (process 4711)"; empty when no other
     // run's holder is known (none written, not the program's, or a holder
     // on this machine that has ended).
     static std::string DescribeHolder(const cGenString& folder);
+    // Where the folder is open, as every refusal of it says: its holder
+    // described, or "another Quilwright window" where none is known.
+    static std::string WhereOpen(const cGenString& folder);
 
     // One folder's lock in this run, shared by its holders.
     struct cHeld;

@@ -39,30 +39,13 @@ constexpr const char* kWaitingForTheOtherWindow = "Waiting for the other Quilwri
 
 bool IsWaiting() { return StatusText().rfind("Waiting for ", 0) == 0; }
 
-std::string HostName()
-{
-    char host[256] = {};
-    gethostname(host, sizeof(host) - 1);
-    return host;
-}
-
 // Who holds K as this run reads it from the lock file, checked to name the
-// run on this machine: the screen says it after its words for another
-// window.
+// other run on this machine.
 std::string HolderOfK(const cOtherRun& run)
 {
     const std::string holder = cProjectLock::DescribeHolder(cGenString(kProject));
-    EXPECT_EQ(holder.rfind("on '" + HostName() + "' (process " + std::to_string(run.pid) + ", since ", 0), 0u)
-        << holder;
+    EXPECT_EQ(holder, WindowOf(run));
     return holder;
-}
-
-// The screen's words without the holder's, as the help page quotes them.
-std::string WithoutHolder(std::string text, const std::string& holder)
-{
-    if (const size_t at = text.find(" " + holder); !holder.empty() && at != std::string::npos)
-        text.erase(at, holder.size() + 1);
-    return text;
 }
 
 // Projects' locks behave as on a mount of another kind for a scope's length.
@@ -73,11 +56,13 @@ struct cProjectLocksAs
 };
 
 // The help page's words for what the screen says of project K, for its
-// example project "My Song".
-std::string AsTheManualSaysIt(std::string text)
+// example project "My Song" and its example of the window that holds it.
+std::string AsTheManualSaysIt(std::string text, const std::string& holder = "")
 {
     for (size_t at; (at = text.find("'K'")) != std::string::npos;)
         text.replace(at, 3, "'My Song'");
+    if (const size_t at = text.find(holder); !holder.empty() && at != std::string::npos)
+        text.replace(at, holder.size(), "Quilwright on 'studio' (process 4711)");
     return text;
 }
 
@@ -221,19 +206,21 @@ TEST(OneRunPerProjectTest, ASecondWindowWaitsForTheProjectTheFirstHasOpenOverThe
                                                  WaitUntilEnded(first);
                                              }
                                          }});
-        EXPECT_EQ(WithoutHolder(waited, holder), kWaitingForTheOtherWindow) << waited;
-        EXPECT_NE(waited.find(holder), std::string::npos) << waited;
+        EXPECT_EQ(waited, "Waiting for " + holder + " to finish with 'K'");
         ExpectTheManualQuotes("Waiting for the other Quilwright window",
-                              {AsTheManualSaysIt(WithoutHolder(waited, holder))}, {cancel});
+                              {AsTheManualSaysIt(kWaitingForTheOtherWindow), AsTheManualSaysIt(waited, holder)},
+                              {cancel});
         if (goElsewhere)
         {
             EXPECT_NE(second.path, kProject);
             EXPECT_FALSE(second.offered);
             EXPECT_EQ(told, "'K' did not open: it is open in another Quilwright window");
             EXPECT_EQ(page, cWidgetMainMenu::kPageManage);
-            EXPECT_EQ(refused, "'K' is open in another Quilwright window " + holder + ".");
-            ExpectTheManualQuotes("' is open in another Quilwright window.",
-                                  {AsTheManualSaysIt(WithoutHolder(refused, holder))}, {"Load"});
+            EXPECT_EQ(refused, "'K' is open in " + holder + ".");
+            ExpectTheManualQuotes(
+                "' is open in another Quilwright window.",
+                {AsTheManualSaysIt("'K' is open in another Quilwright window."), AsTheManualSaysIt(refused, holder)},
+                {"Load"});
             TellToClose(first, true);
             WaitUntilEnded(first);
         }
@@ -267,7 +254,7 @@ TEST(OneRunPerProjectTest, OnANetworkMountASecondWindowWaitsForTheProjectTheFirs
                                          WaitUntilEnded(first);
                                      }});
     WaitUntilEnded(first);
-    EXPECT_EQ(waited.rfind("Waiting for the other Quilwright window on '", 0), 0u) << "never waited: " << waited;
+    EXPECT_EQ(waited.rfind("Waiting for Quilwright on '", 0), 0u) << "never waited: " << waited;
     EXPECT_TRUE(second.offered);
     ExpectOpened(second, kAuto);
 
@@ -336,7 +323,7 @@ TEST(OneRunPerProjectTest, ARestartDuringASlowCloseWaitsForItAndOffersWhatItKept
                                       }});
     LetGoOn(closing);
     WaitUntilEnded(closing);
-    EXPECT_EQ(WithoutHolder(waited, holder), kWaitingForTheOtherWindow) << waited;
+    EXPECT_EQ(waited, "Waiting for " + holder + " to finish with 'K'");
     EXPECT_EQ(asked, std::vector<std::string>{"Autosaved Project 'K'"});
     EXPECT_TRUE(restart.offered);
     ExpectOpened(restart, kAuto);

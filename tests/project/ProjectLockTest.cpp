@@ -130,10 +130,7 @@ TEST_F(ProjectLockTest, AProjectOpenInAnotherRunIsNeitherLoadedNorSavedOver)
     const std::string holder = "process 4711\nhost far.example\nsince 1000000000\n";
     ASSERT_EQ(::pwrite(other, holder.data(), holder.size(), 0), ssize_t(holder.size()));
     EXPECT_EQ(opened.Load(cGenString(kFolder)), eLoadResult::kFailed);
-    EXPECT_EQ(std::string(opened.GetErrorText().CStr())
-                  .rfind("'Held' is open in another Quilwright window on 'far.example' (process 4711, since ", 0),
-              0u)
-        << opened.GetErrorText().CStr();
+    EXPECT_STREQ(opened.GetErrorText().CStr(), "'Held' is open in Quilwright on 'far' (process 4711).");
     project->SetModified(true);
     EXPECT_FALSE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << "saved as over another run's";
     EXPECT_EQ(project->GetFailure(), cProject::eFailure::kOpenElsewhere);
@@ -312,9 +309,9 @@ TEST_F(ProjectLockTest, TheLockFileNamesItsHolderAndOnlyCheckedWordsAreRead)
         off_t length = 0;
     } rows[] = {
         {"a holder on this machine", "process " + self + "\nhost " + host + "\nsince 1000000000\n",
-         "on '" + host + "' (process " + self + ", since "},
+         "Quilwright on '" + host.substr(0, host.find('.')) + "' (process " + self + ")"},
         {"a holder on another machine", "process 4711\nhost far.example\nsince 1000000000\n",
-         "on 'far.example' (process 4711, since "},
+         "Quilwright on 'far' (process 4711)"},
         {"an ended holder on this machine", "process " + ended + "\nhost " + host + "\nsince 1000000000\n", ""},
         {"control characters", "process 4711\nhost far\x1b[2J\nsince 1000000000\n", ""},
         {"text after the lines", "process 4711\nhost far\nsince 1000000000\nmore", ""},
@@ -333,15 +330,7 @@ TEST_F(ProjectLockTest, TheLockFileNamesItsHolderAndOnlyCheckedWordsAreRead)
         {
             ASSERT_EQ(::ftruncate(other, row.length), 0);
         }
-        const std::string named = cProjectLock::DescribeHolder(cGenString(kFolder));
-        if (row.named.empty())
-        {
-            EXPECT_EQ(named, "");
-        }
-        else
-        {
-            EXPECT_EQ(named.rfind(row.named, 0), 0u) << named;
-        }
+        EXPECT_EQ(cProjectLock::DescribeHolder(cGenString(kFolder)), row.named);
         ::close(other);
         fs::remove(LockFile());
     }

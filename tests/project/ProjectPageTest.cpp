@@ -350,7 +350,7 @@ TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneSt
     EXPECT_TRUE(project->IsActive());
     EXPECT_EQ(ReadText(Native("User/Projects/Held.prj/Package.prj")), "another window's project");
 
-    // Where the other window wrote who it is, the alert says where to close it.
+    // Where the other window wrote who it is, the alert names it.
     const std::string holder = "process 4711\nhost far.example\nsince 1000000000\n";
     ASSERT_EQ(::pwrite(held, holder.data(), holder.size(), 0), ssize_t(holder.size()));
     AnswerAlert(kAlertOK);
@@ -359,11 +359,8 @@ TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneSt
     browser->Accept();
     Frame();
     ASSERT_TRUE(host.alert->IsShown());
-    EXPECT_EQ(AlertLines().rfind("'Held' is open in another Quilwright window. / Close it on 'far.example' (process "
-                                 "4711, since ",
-                                 0),
-              0u)
-        << AlertLines();
+    EXPECT_EQ(AlertLines(), "'Held' is open in Quilwright on 'far' (process 4711). / Close it there first, or open "
+                            "another project.");
     EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
     ::close(held);
 }

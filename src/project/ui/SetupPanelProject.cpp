@@ -94,18 +94,6 @@ void AddButtonRow(cLayoutLinear* outer, cWidgetButton* const (&buttons)[4])
     AddLayoutItem(outer, row, kPolicyPref, kPolicyPref)->stretch = {1.0f, kRowStretch};
 }
 
-// What to do about a project another window has open: that window named
-// where its holder is known, so the user can find it.
-cGenStringFixed<260> CloseItThere(const cGenString& path)
-{
-    const std::string holder = cProjectLock::DescribeHolder(path);
-    cGenStringFixed<260> line;
-    if (holder.empty())
-        line.Assign(cGenString("Close it there first, or open another project."));
-    else
-        line.Printf("Close it %s first, or open another project.", holder.c_str());
-    return line;
-}
 } // namespace
 
 cSetupPanelProject::cSetupPanelProject(cFileBrowserHost* host) : mHost(host)
@@ -473,11 +461,11 @@ bool cSetupPanelProject::RefuseIfElsewhere(const cGenString& path)
     cGenStringFixed<300> title, line;
     title.Printf("Project '%s' Did Not Open", name.CStr());
     if (elsewhere)
-        line.Printf("'%s' is open in another Quilwright window.", name.CStr());
+        line.Printf("'%s' is open in %s.", name.CStr(), cProjectLock::WhereOpen(path).c_str());
     else
         line.Printf("Another save of '%s' is at work at this moment.", name.CStr());
     ShowAlert(kAlertStyle, title.CStr(), line.CStr(),
-              elsewhere ? CloseItThere(path).CStr() : "Try again once it has ended.", false);
+              elsewhere ? "Close it there first, or open another project." : "Try again once it has ended.", false);
     return true;
 }
 

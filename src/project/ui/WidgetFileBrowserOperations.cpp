@@ -412,8 +412,7 @@ void cWidgetFileBrowser::TellOpenElsewhere(const char* title, const std::string&
     tLine first;
     const size_t folder = size_t(mCurrentFolder.Length());
     const char* name = held.c_str() + (folder > 0 ? folder + 1 : 0);
-    const std::string holder = cProjectLock::DescribeHolder(cGenString::ConstructView(held.c_str()));
-    first.Printf("'%s' is open in another Quilwright window%s%s:", name, holder.empty() ? "" : " ", holder.c_str());
+    first.Printf("'%s' is open in %s:", name, cProjectLock::WhereOpen(cGenString::ConstructView(held.c_str())).c_str());
     ShowAlert(kInfoAlert, title, first.CStr(), notDone, false);
 }
 
