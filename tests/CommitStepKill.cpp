@@ -8,6 +8,8 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -28,6 +30,8 @@ std::atomic<eFileLocks> sLocks{eFileLocks::kReal};
 // Set: sLocks holds only for files of this name.
 std::mutex sLockNameLock;
 std::string sLockName;
+std::mutex sBeforeLockLock;
+std::function<void()> sBeforeLock;
 std::atomic<bool> sRecording{false};
 std::mutex sStepsLock;
 std::vector<std::string> sSteps;
@@ -115,6 +119,27 @@ void SetFileLocks(eFileLocks locks, const char* onlyName)
     sLocks.store(locks);
 }
 
+namespace
+{
+constexpr const char* kFileLocksNames[] = {"real", "unseen", "unavailable", "need-writing"};
+}
+
+const char* FileLocksName(eFileLocks locks) { return kFileLocksNames[int(locks)]; }
+
+eFileLocks FileLocksNamed(const char* name)
+{
+    for (int locks = 0; locks < int(std::size(kFileLocksNames)); ++locks)
+        if (name && std::strcmp(name, kFileLocksNames[locks]) == 0)
+            return eFileLocks(locks);
+    return eFileLocks::kReal;
+}
+
+void BeforeNextFileLock(std::function<void()> act)
+{
+    std::lock_guard<std::mutex> lock(sBeforeLockLock);
+    sBeforeLock = std::move(act);
+}
+
 void RecordDiskSteps(bool record) { sRecording.store(record); }
 
 std::vector<std::string> TakeDiskSteps()
@@ -182,11 +207,30 @@ bool IsAskedFor(int fd)
 }
 } // namespace
 
+namespace
+{
+// Runs the act set for the next lock, taken first so that its own locks
+// pass straight through.
+void RunBeforeLock()
+{
+    std::function<void()> act;
+    {
+        std::lock_guard<std::mutex> lock(sBeforeLockLock);
+        act = std::exchange(sBeforeLock, {});
+    }
+    if (act)
+        act();
+}
+
+bool IsOpenForWriting(int fd) { return (fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY; }
+} // namespace
+
 extern "C" int flock(int fd, int operation) noexcept
 {
     static const auto system = System<int (*)(int, int)>("flock");
-    if (sLocks.load(std::memory_order_relaxed) != eFileLocks::kReal && !IsAskedFor(fd))
+    if (!IsAskedFor(fd))
         return system(fd, operation);
+    RunBeforeLock();
     switch (sLocks.load(std::memory_order_relaxed))
     {
     case eFileLocks::kUnseen:
@@ -194,6 +238,13 @@ extern "C" int flock(int fd, int operation) noexcept
     case eFileLocks::kUnavailable:
         errno = ENOLCK;
         return -1;
+    case eFileLocks::kNeedWriting:
+        if ((operation & LOCK_EX) != 0 && !IsOpenForWriting(fd))
+        {
+            errno = EBADF;
+            return -1;
+        }
+        return system(fd, operation);
     default:
         return system(fd, operation);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,23 @@ enum class eFileLocks
     // Every lock fails with ENOLCK, as on a network mount whose lock service
     // cannot be reached.
     kUnavailable,
+    // An exclusive lock needs a descriptor open for writing (EBADF
+    // otherwise), as on a network mount, which carries a whole-file lock
+    // out as a record lock.
+    kNeedWriting,
 };
 // Every file's locks, or, with a name, only those of files of that name (a
 // project's lock, src/project/ProjectLock.h), the others as they are.
 void SetFileLocks(eFileLocks locks, const char* onlyName = nullptr);
+// The mode's name, as a child process is told it, and back; kReal for a
+// name not known.
+const char* FileLocksName(eFileLocks locks);
+eFileLocks FileLocksNamed(const char* name);
+
+// The act runs once, in the next lock asked for (as SetFileLocks chooses
+// files), after the file was opened and before it is locked, as another
+// run acting at that moment would; an empty act runs nothing.
+void BeforeNextFileLock(std::function<void()> act);
 
 // While set, the program's syncs and renames are kept in the order they are
 // made, as "sync <path>" and "rename <from> -> <to>", each path whole and

@@ -43,7 +43,9 @@ constexpr const char* kAudioFailedText = "Quilwright couldn't start the audio sy
 constexpr const char* kDataFolderTitle = "Can't Use the Data Folder";
 constexpr const char* kSavingTo = "Saving to ";
 constexpr const char* kSavingForNowTo = "Saving for now to ";
-constexpr const char* kWaitingForWindow = "Waiting for the other Quilwright window to finish with '%s'";
+// The other window named where its holder wrote who it is, so the user can
+// find it.
+constexpr const char* kWaitingForWindow = "Waiting for %s to finish with '%s'";
 constexpr const char* kWaitingForSave = "Waiting for another save of '%s' to end";
 constexpr const char* kProjectGoneText = "'%s' was not found: a new project opened";
 
@@ -163,7 +165,14 @@ void cWidgetStartup::cJobWaitForProject::Run(JobQueue::cJobQueue*)
             return;
         }
         cGenStringFixed<300> text;
-        text.Printf(heldElsewhere ? kWaitingForWindow : kWaitingForSave, name.CStr());
+        if (heldElsewhere)
+        {
+            const std::string holder = cProjectLock::DescribeHolder(path);
+            text.Printf(kWaitingForWindow, holder.empty() ? "the other Quilwright window" : holder.c_str(),
+                        name.CStr());
+        }
+        else
+            text.Printf(kWaitingForSave, name.CStr());
         cWidgetProgress::SetStatusText(text.CStr());
         Sleep(kPollMilliseconds);
     }

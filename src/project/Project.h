@@ -222,8 +222,9 @@ private:
     bool TookAutoSave();
     bool KnowDeclinedAutoSave();
     bool FinishInterruptedSave(const cGenString& folder);
-    // The refusal of a load or a save, its text's "%s" the project's name.
-    void Refuse(eFailure failure, const char* format, const cGenString& folder);
+    // The refusal of a load or a save, its text's "%s" the project's name,
+    // and a second "%s", where it has one, the detail.
+    void Refuse(eFailure failure, const char* format, const cGenString& folder, const char* detail = "");
     bool IsAutoSaveOurs(const cGenString& folder);
     bool RemoveMetAutoSave(const cGenString& folder);
     void SavedOver(const cGenString& folder, bool keptAnother);

@@ -1,10 +1,15 @@
 #include "project/ProjectLock.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +24,11 @@ namespace
 // A holder that lets go between another's open of the file and its lock
 // leaves that one a file no longer in the folder: it tries again, a few times.
 constexpr int kTakeAttempts = 8;
+// What a holder writes is a few short lines; more at the name is not ours,
+// and another run's bytes are never read whole.
+constexpr size_t kHolderBytes = 256;
+constexpr char kHolderFormat[] = "process %ld\nhost %s\nsince %lld\n";
+constexpr char kHolderPattern[] = "process %ld\nhost %64[!-~]\nsince %lld\n%n";
 
 using tFolderKey = std::pair<dev_t, ino_t>;
 using eTaken = cProjectLock::eTaken;
@@ -30,6 +40,9 @@ using eTaken = cProjectLock::eTaken;
 // may let go inside a take.
 std::recursive_mutex sHeldLock;
 std::map<tFolderKey, std::weak_ptr<cProjectLock::cHeld>> sHeld;
+// The folders whose unguarded open the error output has told, by the name
+// it told: once each until the folder is held again.
+std::set<std::string> sToldUnguarded;
 
 bool KeyOf(const std::string& native, tFolderKey& key)
 {
@@ -49,15 +62,91 @@ bool IsSameFile(int fd, const std::string& path)
 
 // The lock file, opened as a document is (never through a link, never
 // waiting on a pipe, only a plain file), made when missing; -1 for anything
-// else at its name, or a folder that cannot hold it.
-int OpenLockFile(const std::string& path, bool& made)
+// else at its name, or a folder that cannot hold it. For writing, as a
+// network mount gives an exclusive lock only on a file open for writing;
+// read-only where the folder or the file allows no more, as a local disk
+// locks it all the same.
+int OpenLockFile(const std::string& path, bool& made, bool& writable)
 {
     made = false;
-    const int fd = OpenRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW);
+    writable = true;
+    int fd = OpenRegularFile(path.c_str(), O_RDWR | O_NOFOLLOW);
+    if (fd < 0 && (errno == EROFS || errno == EACCES))
+    {
+        writable = false;
+        fd = OpenRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW);
+    }
     if (fd >= 0 || errno != ENOENT)
         return fd;
     made = true;
-    return OpenRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CREAT | O_EXCL);
+    writable = true;
+    return OpenRegularFile(path.c_str(), O_RDWR | O_NOFOLLOW | O_CREAT | O_EXCL);
+}
+
+std::string HostName()
+{
+    char host[256] = {};
+    if (::gethostname(host, sizeof(host) - 1) != 0)
+        return {};
+    return host;
+}
+
+// Who holds the lock, for another run to tell the user; a holder that
+// cannot write it is still the holder.
+void WriteHolder(int fd)
+{
+    char text[kHolderBytes];
+    const int length = std::snprintf(text, sizeof(text), kHolderFormat, long(::getpid()), HostName().c_str(),
+                                     static_cast<long long>(std::time(nullptr)));
+    if (length <= 0 || size_t(length) >= sizeof(text) || ::ftruncate(fd, 0) != 0)
+        return;
+    [[maybe_unused]] const ssize_t written = ::pwrite(fd, text, size_t(length), 0);
+}
+
+struct sHolder
+{
+    long process = 0;
+    char host[65] = {};
+    long long since = 0;
+};
+
+// What another run wrote, checked: its few lines of printable text whole,
+// or nothing.
+bool ReadHolder(const std::string& path, sHolder& holder)
+{
+    const int fd = OpenRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    char text[kHolderBytes + 1] = {};
+    const ssize_t length = ::pread(fd, text, kHolderBytes, 0);
+    ::close(fd);
+    if (length <= 0 || size_t(length) >= kHolderBytes)
+        return false;
+    for (ssize_t at = 0; at < length; ++at)
+        if ((text[at] < ' ' || text[at] > '~') && text[at] != '\n')
+            return false;
+    int end = 0;
+    return std::sscanf(text, kHolderPattern, &holder.process, holder.host, &holder.since, &end) == 3 && end == length &&
+           holder.process > 0 && holder.since > 0;
+}
+
+// A holder on this machine that has ended left its words behind: they name
+// no one.
+bool IsGone(const sHolder& holder)
+{
+    return HostName() == holder.host && ::kill(pid_t(holder.process), 0) != 0 && errno == ESRCH;
+}
+
+// The error output says once per folder (until it is held again) that a
+// project is open without its lock, and why, so that two windows found in one project can be told from
+// the log afterwards.
+void TellUnguarded(const std::string& folder, const char* why, int error)
+{
+    if (!sToldUnguarded.insert(folder).second)
+        return;
+    std::fprintf(stderr,
+                 "Quilwright: project '%s' is open without its lock, so another window may open it too: %s (%s)\n",
+                 folder.c_str(), why, std::strerror(error));
 }
 } // namespace
 
@@ -88,20 +177,32 @@ enum class eAttempt
     kUnguarded,
 };
 
-// One attempt on the lock file; kLocked with the descriptor in held. An
-// unguarded one leaves no file of its own making behind.
-eAttempt LockOnce(const std::string& path, int& held)
+// Why a folder went unguarded, for the error output.
+struct sUnguarded
 {
-    bool made = false;
-    const int fd = OpenLockFile(path, made);
+    const char* why = "";
+    int error = 0;
+};
+
+// One attempt on the lock file; kLocked with the descriptor in held. An
+// unguarded one leaves no file of its own making behind, and says why.
+eAttempt LockOnce(const std::string& path, int& held, sUnguarded& unguarded)
+{
+    bool made = false, writable = false;
+    const int fd = OpenLockFile(path, made, writable);
     if (fd < 0)
+    {
+        unguarded = {"its lock file could not be made or opened", errno};
         return errno == EEXIST ? eAttempt::kAgain : eAttempt::kUnguarded;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
-        const bool elsewhere = errno == EWOULDBLOCK;
+        const int error = errno;
+        const bool elsewhere = error == EWOULDBLOCK;
         if (made && !elsewhere)
             ::unlink(path.c_str());
         ::close(fd);
+        unguarded = {"the file system gave no lock", error};
         return elsewhere ? eAttempt::kElsewhere : eAttempt::kUnguarded;
     }
     // The holder may have let go, and removed the file, between the open and
@@ -109,18 +210,21 @@ eAttempt LockOnce(const std::string& path, int& held)
     if (!IsSameFile(fd, path))
     {
         ::close(fd);
+        unguarded = {"its lock file changed at every try", EAGAIN};
         return eAttempt::kAgain;
     }
+    if (writable)
+        WriteHolder(fd);
     held = fd;
     return eAttempt::kLocked;
 }
 
-eTaken TakeFile(const std::string& path, std::shared_ptr<cProjectLock::cHeld>& held)
+eTaken TakeFile(const std::string& path, std::shared_ptr<cProjectLock::cHeld>& held, sUnguarded& unguarded)
 {
     for (int attempt = 0; attempt < kTakeAttempts; ++attempt)
     {
         int fd = -1;
-        switch (LockOnce(path, fd))
+        switch (LockOnce(path, fd, unguarded))
         {
         case eAttempt::kLocked:
             held = std::make_shared<cProjectLock::cHeld>();
@@ -160,7 +264,9 @@ cProjectLock& cProjectLock::operator=(cProjectLock&& other) noexcept
     return *this;
 }
 
-cProjectLock::eTaken cProjectLock::Take(const cGenString& folder)
+cProjectLock::eTaken cProjectLock::Take(const cGenString& folder) { return TakeOrProbe(folder, false); }
+
+cProjectLock::eTaken cProjectLock::TakeOrProbe(const cGenString& folder, bool probe)
 {
     std::lock_guard<std::recursive_mutex> guard(sHeldLock);
     std::string native;
@@ -173,10 +279,15 @@ cProjectLock::eTaken cProjectLock::Take(const cGenString& folder)
     }
     std::shared_ptr<cHeld> held = sHeld[key].lock();
     eTaken taken = eTaken::kTaken;
+    sUnguarded unguarded;
     if (!held)
-        taken = TakeFile(native + "/" + kProjectLockName, held);
+        taken = TakeFile(native + "/" + kProjectLockName, held, unguarded);
     if (taken == eTaken::kHeldElsewhere)
         return taken;
+    if (taken == eTaken::kUnguarded && !probe)
+        TellUnguarded(native, unguarded.why, unguarded.error);
+    else if (taken == eTaken::kTaken)
+        sToldUnguarded.erase(native);
     Release();
     if (held)
         sHeld[key] = held;
@@ -197,7 +308,34 @@ void cProjectLock::Release()
 bool cProjectLock::IsHeldElsewhere(const cGenString& folder)
 {
     cProjectLock probe;
-    return probe.Take(folder) == eTaken::kHeldElsewhere;
+    return probe.TakeOrProbe(folder, true) == eTaken::kHeldElsewhere;
+}
+
+std::string cProjectLock::DescribeHolder(const cGenString& folder)
+{
+    std::string native;
+    tFolderKey key;
+    if (!NativeProjectPath(folder, native) || !KeyOf(native, key))
+        return {};
+    // Held here, the folder has no other holder; and a network mount lets go
+    // of this run's lock at the close of any descriptor of its file, so
+    // this run never opens it twice.
+    std::lock_guard<std::recursive_mutex> guard(sHeldLock);
+    if (const auto found = sHeld.find(key); found != sHeld.end() && found->second.lock())
+        return {};
+    sHolder holder;
+    if (!ReadHolder(native + "/" + kProjectLockName, holder) || IsGone(holder))
+        return {};
+    // The machine by its own short name, as its users call it, so that the
+    // words fit an alert's line.
+    const std::string host(holder.host, std::strcspn(holder.host, "."));
+    return "Quilwright on '" + host + "' (process " + std::to_string(holder.process) + ")";
+}
+
+std::string cProjectLock::WhereOpen(const cGenString& folder)
+{
+    const std::string holder = DescribeHolder(folder);
+    return holder.empty() ? "another Quilwright window" : holder;
 }
 
 namespace

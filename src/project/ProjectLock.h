@@ -17,11 +17,18 @@
 // The lock file is the program's own: no archive carries it, no listing
 // shows it, no sweep takes it; it is never followed through a link, and a
 // folder, a named pipe or a link at its name holds nothing up and is left
-// as it is. The run that holds it removes it as it lets go. Where the file
-// system gives no lock (a mount without one, a read-only folder, something
-// else at the name), the folder opens unguarded, and every act on its
-// recovery files stays a compare-and-swap on the one the run read
-// (src/project/AutoSave.h).
+// as it is. It is opened for writing, as a network mount locks only a file
+// open for writing (read-only only where the folder allows no more), and
+// its holder writes into it who holds it (DescribeHolder). The run that
+// holds it removes it as it lets go. Where the file system gives no lock (a
+// mount without one, a read-only folder without the file in it, something
+// else at the name), the folder opens unguarded, the error output says so
+// once per folder, and every act on its recovery files stays a
+// compare-and-swap on the one the run read (src/project/AutoSave.h).
+//
+// This is the one place that takes or checks a project folder's lock:
+// every act that makes, opens, writes, renames, deletes, sweeps or unpacks
+// into a project folder asks it first.
 //
 // Within one run a folder may have several holders (the project, the page
 // that opens it, the start that decides on it): it stays held until the
@@ -56,6 +63,14 @@ public:
 
     // Another run holds the folder now.
     static bool IsHeldElsewhere(const cGenString& folder);
+    // Who holds the folder, as the holder wrote it, for a user to find that
+    // window: "Quilwright on 'host' (process 4711)"; empty when no other
+    // run's holder is known (none written, not the program's, or a holder
+    // on this machine that has ended).
+    static std::string DescribeHolder(const cGenString& folder);
+    // Where the folder is open, as every refusal of it says: its holder
+    // described, or "another Quilwright window" where none is known.
+    static std::string WhereOpen(const cGenString& folder);
 
     // One folder's lock in this run, shared by its holders.
     struct cHeld;
@@ -66,6 +81,9 @@ public:
     static bool IsAnyHeldElsewhereWithin(const cGenString& folder, std::string& held);
 
 private:
+    // A probe opens nothing unguarded, so it tells no one.
+    eTaken TakeOrProbe(const cGenString& folder, bool probe);
+
     std::shared_ptr<cHeld> mHeld;
     std::string mFolder;
 };

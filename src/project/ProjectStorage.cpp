@@ -43,7 +43,8 @@ constexpr const char* kMIDIFile = cSaveReading::kMIDIFile;
 constexpr const char* kBankNotLoadedTitle = "Sound Bank Not Loaded";
 // Why a load or a save of the folder was refused, the project named.
 constexpr const char* kSaveAtWorkText = "Another save of '%s' is at work at this moment: try again once it has ended.";
-constexpr const char* kOpenElsewhereText = "'%s' is open in another Quilwright window.";
+// Where: cProjectLock::WhereOpen.
+constexpr const char* kOpenElsewhereText = "'%s' is open in %s.";
 constexpr const char* kUnmetAutoSaveText = "'%s' holds an auto-saved version this window did not open.";
 constexpr const char* kNewerAutoSaveText = "Another run of Quilwright auto-saved '%s' meanwhile.";
 constexpr const char* kNoFolderText = "The project has no folder to save into: choose a name with Save As.";
@@ -388,19 +389,19 @@ bool cProject::FinishInterruptedSave(const cGenString& folder)
 }
 
 // The refusal of a load or a save, in the user's words, the project named.
-void cProject::Refuse(eFailure failure, const char* format, const cGenString& folder)
+void cProject::Refuse(eFailure failure, const char* format, const cGenString& folder, const char* detail)
 {
     mFailure = failure;
     cGenStringFixed<260> name(folder);
     GetProjectDisplayName(name);
-    mErrorText.Printf(format, name.CStr());
+    mErrorText.Printf(format, name.CStr(), detail);
 }
 
 bool cProject::TakeFolder(const cGenString& folder, cProjectLock& lock)
 {
     if (mFolderLock.Holds(folder) || lock.Take(folder) != cProjectLock::eTaken::kHeldElsewhere)
         return true;
-    Refuse(eFailure::kOpenElsewhere, kOpenElsewhereText, folder);
+    Refuse(eFailure::kOpenElsewhere, kOpenElsewhereText, folder, cProjectLock::WhereOpen(folder).c_str());
     return false;
 }
 

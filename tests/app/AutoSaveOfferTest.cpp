@@ -468,9 +468,7 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
 {
     const char* request = std::getenv("QUIL_INSTANCE_CHILD");
     const char* holds = std::getenv("QUIL_INSTANCE_HOLDS");
-    const char* locks = std::getenv("QUIL_PROJECT_LOCKS");
-    if (locks && std::string(locks) == "unseen")
-        SetFileLocks(eFileLocks::kUnseen, kProjectLockName);
+    SetFileLocks(FileLocksNamed(std::getenv("QUIL_PROJECT_LOCKS")), kProjectLockName);
     ASSERT_NE(request, nullptr);
     int readyFd = -1, commandFd = -1;
     char answer[16] = {}, dataHome[4096] = {};

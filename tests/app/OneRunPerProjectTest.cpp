@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -13,7 +16,9 @@
 #include "app/SetupUI.h"
 #include "app/WidgetMainMenu.h"
 #include "app/WidgetStatusBar.h"
+#include "base/RecoveryFiles.h"
 #include "base/StatusNotice.h"
+#include "project/ProjectLock.h"
 #include "project/ui/SetupPanelProject.h"
 #include "project/ui/WidgetFileBrowser.h"
 #include "ui/WidgetTabView.h"
@@ -34,12 +39,30 @@ constexpr const char* kWaitingForTheOtherWindow = "Waiting for the other Quilwri
 
 bool IsWaiting() { return StatusText().rfind("Waiting for ", 0) == 0; }
 
+// Who holds K as this run reads it from the lock file, checked to name the
+// other run on this machine.
+std::string HolderOfK(const cOtherRun& run)
+{
+    const std::string holder = cProjectLock::DescribeHolder(cGenString(kProject));
+    EXPECT_EQ(holder, WindowOf(run));
+    return holder;
+}
+
+// Projects' locks behave as on a mount of another kind for a scope's length.
+struct cProjectLocksAs
+{
+    explicit cProjectLocksAs(eFileLocks locks) { SetFileLocks(locks, kProjectLockName); }
+    ~cProjectLocksAs() { SetFileLocks(eFileLocks::kReal); }
+};
+
 // The help page's words for what the screen says of project K, for its
-// example project "My Song".
-std::string AsTheManualSaysIt(std::string text)
+// example project "My Song" and its example of the window that holds it.
+std::string AsTheManualSaysIt(std::string text, const std::string& holder = "")
 {
     for (size_t at; (at = text.find("'K'")) != std::string::npos;)
         text.replace(at, 3, "'My Song'");
+    if (const size_t at = text.find(holder); !holder.empty() && at != std::string::npos)
+        text.replace(at, holder.size(), "Quilwright on 'studio' (process 4711)");
     return text;
 }
 
@@ -157,7 +180,7 @@ TEST(OneRunPerProjectTest, ASecondWindowWaitsForTheProjectTheFirstHasOpenOverThe
         SCOPED_TRACE(goElsewhere ? "the user goes to the project page" : "the first window closes");
         ASSERT_NO_FATAL_FAILURE(SaveK());
         cOtherRun first = StartOtherRun(false);
-        std::string waited, told, refused, cancel;
+        std::string holder, waited, told, refused, cancel;
         int32_t page = -1;
         const cOpened second = RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertOK : kAlertNo; },
                                          [&] {
@@ -173,6 +196,7 @@ TEST(OneRunPerProjectTest, ASecondWindowWaitsForTheProjectTheFirstHasOpenOverThe
                                              if (!waited.empty() || !IsWaiting())
                                                  return;
                                              waited = StatusText();
+                                             holder = HolderOfK(first);
                                              cancel = overlay.GetButton()->GetName();
                                              if (goElsewhere)
                                                  ClickWidget(overlay.GetButton());
@@ -182,16 +206,21 @@ TEST(OneRunPerProjectTest, ASecondWindowWaitsForTheProjectTheFirstHasOpenOverThe
                                                  WaitUntilEnded(first);
                                              }
                                          }});
-        EXPECT_EQ(waited, kWaitingForTheOtherWindow);
-        ExpectTheManualQuotes("Waiting for the other Quilwright window", {AsTheManualSaysIt(waited)}, {cancel});
+        EXPECT_EQ(waited, "Waiting for " + holder + " to finish with 'K'");
+        ExpectTheManualQuotes("Waiting for the other Quilwright window",
+                              {AsTheManualSaysIt(kWaitingForTheOtherWindow), AsTheManualSaysIt(waited, holder)},
+                              {cancel});
         if (goElsewhere)
         {
             EXPECT_NE(second.path, kProject);
             EXPECT_FALSE(second.offered);
             EXPECT_EQ(told, "'K' did not open: it is open in another Quilwright window");
             EXPECT_EQ(page, cWidgetMainMenu::kPageManage);
-            EXPECT_EQ(refused, "'K' is open in another Quilwright window.");
-            ExpectTheManualQuotes("' is open in another Quilwright window.", {AsTheManualSaysIt(refused)}, {"Load"});
+            EXPECT_EQ(refused, "'K' is open in " + holder + ".");
+            ExpectTheManualQuotes(
+                "' is open in another Quilwright window.",
+                {AsTheManualSaysIt("'K' is open in another Quilwright window."), AsTheManualSaysIt(refused, holder)},
+                {"Load"});
             TellToClose(first, true);
             WaitUntilEnded(first);
         }
@@ -203,6 +232,43 @@ TEST(OneRunPerProjectTest, ASecondWindowWaitsForTheProjectTheFirstHasOpenOverThe
         WaitUntilEnded(first);
         ExpectTheNextTwoStartsOffer(kAuto);
     }
+}
+
+// On a network mount an exclusive lock needs the lock file open for
+// writing: there too a second window waits for the project the first has
+// open, and offers what the first kept once it has closed. Where the mount
+// gives no lock at all, the project opens unguarded and the error output
+// says so.
+TEST(OneRunPerProjectTest, OnANetworkMountASecondWindowWaitsForTheProjectTheFirstHasOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveK());
+    std::optional<cProjectLocksAs> network(eFileLocks::kNeedWriting);
+    cOtherRun first = StartOtherRunWithLocks(eFileLocks::kNeedWriting, false);
+    std::string waited;
+    const cOpened second = RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertOK : kAlertNo; }, nullptr,
+                                     [&](cWidgetProgress&) {
+                                         if (!waited.empty() || !IsWaiting())
+                                             return;
+                                         waited = StatusText();
+                                         TellToClose(first, true);
+                                         WaitUntilEnded(first);
+                                     }});
+    WaitUntilEnded(first);
+    EXPECT_EQ(waited.rfind("Waiting for Quilwright on '", 0), 0u) << "never waited: " << waited;
+    EXPECT_TRUE(second.offered);
+    ExpectOpened(second, kAuto);
+
+    network.emplace(eFileLocks::kUnavailable);
+    testing::internal::CaptureStderr();
+    const cOpened unguarded = TakeWhatIsOffered();
+    const std::string told = testing::internal::GetCapturedStderr();
+    network.reset();
+    ExpectOpened(unguarded, kAuto);
+    EXPECT_NE(told.find("/K.prj' is open without its lock, so another window may open it too: the file system gave no "
+                        "lock (" +
+                        std::string(std::strerror(ENOLCK)) + ")"),
+              std::string::npos)
+        << told;
 }
 
 // A window closed while it waits for a project another window has open
@@ -238,7 +304,7 @@ TEST(OneRunPerProjectTest, ARestartDuringASlowCloseWaitsForItAndOffersWhatItKept
     cOtherRun closing = StartOtherRun(false, "Kest.bnk.as");
     TellToClose(closing, true);
     WaitUntilHeld(closing);
-    std::string waited;
+    std::string holder, waited;
     std::vector<std::string> asked, offer;
     const cOpened restart = RunStart({[&](cWidgetAlert& alert) {
                                           asked.push_back(alert.GetName());
@@ -251,12 +317,13 @@ TEST(OneRunPerProjectTest, ARestartDuringASlowCloseWaitsForItAndOffersWhatItKept
                                           if (!waited.empty() || !IsWaiting())
                                               return;
                                           waited = StatusText();
+                                          holder = HolderOfK(closing);
                                           LetGoOn(closing);
                                           WaitUntilEnded(closing);
                                       }});
     LetGoOn(closing);
     WaitUntilEnded(closing);
-    EXPECT_EQ(waited, kWaitingForTheOtherWindow);
+    EXPECT_EQ(waited, "Waiting for " + holder + " to finish with 'K'");
     EXPECT_EQ(asked, std::vector<std::string>{"Autosaved Project 'K'"});
     EXPECT_TRUE(restart.offered);
     ExpectOpened(restart, kAuto);

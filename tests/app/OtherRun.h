@@ -12,6 +12,7 @@
 
 #include "AutoSaveStarts.h"
 #include "ChildTestProgram.h"
+#include "CommitStepKill.h"
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
 #include "ui/WidgetAlert.h"
@@ -48,7 +49,9 @@ struct cOtherRun
 
 inline void KeepFromChildren(int fd) { fcntl(fd, F_SETFD, FD_CLOEXEC); }
 
-inline cOtherRun StartOtherRun(bool take, const char* holds = "", bool unseenLocks = false)
+// Its projects' locks behave as asked (SetFileLocks), as on a mount of
+// another kind.
+inline cOtherRun StartOtherRunWithLocks(eFileLocks locks, bool take, const char* holds = "")
 {
     cOtherRun run;
     int ready[2], command[2];
@@ -60,7 +63,7 @@ inline cOtherRun StartOtherRun(bool take, const char* holds = "", bool unseenLoc
                              {"QUIL_INSTANCE_CHILD=" + std::to_string(ready[1]) + " " + std::to_string(command[0]) +
                                   " " + (take ? "take" : "decline") + " " + InProcessDataHome(),
                               std::string("QUIL_INSTANCE_HOLDS=") + holds,
-                              std::string("QUIL_PROJECT_LOCKS=") + (unseenLocks ? "unseen" : "real")});
+                              std::string("QUIL_PROJECT_LOCKS=") + FileLocksName(locks)});
     close(ready[1]);
     close(command[0]);
     run.ready = ready[0];
@@ -69,6 +72,21 @@ inline cOtherRun StartOtherRun(bool take, const char* holds = "", bool unseenLoc
     if (run.pid < 0 || read(run.ready, &mark, 1) != 1 || mark != 'R')
         ADD_FAILURE() << "the other run's start never settled";
     return run;
+}
+
+inline cOtherRun StartOtherRun(bool take, const char* holds = "", bool unseenLocks = false)
+{
+    return StartOtherRunWithLocks(unseenLocks ? eFileLocks::kUnseen : eFileLocks::kReal, take, holds);
+}
+
+// How the screen names the other run where it holds a project: its
+// machine by its short name, and its process.
+inline std::string WindowOf(const cOtherRun& run)
+{
+    char host[256] = {};
+    gethostname(host, sizeof(host) - 1);
+    const std::string name = host;
+    return "Quilwright on '" + name.substr(0, name.find('.')) + "' (process " + std::to_string(run.pid) + ")";
 }
 
 // The other run closes, with its change or without.

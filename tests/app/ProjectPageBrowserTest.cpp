@@ -222,19 +222,19 @@ TEST(ProjectPageBrowserTest, TheBrowserActsOnNothingOfAProjectAnotherWindowHasOp
             PressInBrowser(cWidgetFileBrowser::kButtonAccept);
         },
     });
+    const std::string where = WindowOf(other);
     const std::vector<std::string> browserAlerts = {
         "Delete Folder: Are you sure you want to delete the folder / 'Band' and all its contents?",
-        "Delete Folder: 'Band/K.prj' is open in another Quilwright window: / nothing was deleted.",
-        "Rename File: 'Band/K.prj' is open in another Quilwright window: / nothing was renamed.",
-        "Rename File: 'K.prj' is open in another Quilwright window: / nothing was renamed.",
+        "Delete Folder: 'Band/K.prj' is open in " + where + ": / nothing was deleted.",
+        "Rename File: 'Band/K.prj' is open in " + where + ": / nothing was renamed.",
+        "Rename File: 'K.prj' is open in " + where + ": / nothing was renamed.",
         "Delete File: Are you sure you want to delete / 'K.prj'?",
-        "Delete File: 'K.prj' is open in another Quilwright window: / nothing was deleted.",
+        "Delete File: 'K.prj' is open in " + where + ": / nothing was deleted.",
         "Save Project: Do you want to overwrite / 'K.prj'?",
     };
     ASSERT_EQ(seen.alerts.size(), browserAlerts.size() + 1) << ::testing::PrintToString(seen.alerts);
     EXPECT_EQ(std::vector<std::string>(seen.alerts.begin(), seen.alerts.end() - 1), browserAlerts);
-    EXPECT_NE(seen.alerts.back().find("'K' is open in another Quilwright window."), std::string::npos)
-        << seen.alerts.back();
+    EXPECT_NE(seen.alerts.back().find("'K' is open in " + where + "."), std::string::npos) << seen.alerts.back();
     EXPECT_EQ(seen.opened.path, kMine);
     EXPECT_TRUE(FilesOf(kBandK) == k) << "K was written";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(InProcessDocuments() + "/User/Projects/Band"),

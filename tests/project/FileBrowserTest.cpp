@@ -402,7 +402,7 @@ TEST_F(FileBrowserTest, NothingOfAProjectOpenInAnotherWindowIsDeleted)
 {
     MakeProjects();
     const std::string lock = Native(std::string("User/Projects/My Song.prj/") + kProjectLockName);
-    const int held = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, 1);
     for (const char* row : {"My Song.prj (autosave)", "My Song.prj (bak)", "My Song.prj"})
@@ -414,6 +414,14 @@ TEST_F(FileBrowserTest, NothingOfAProjectOpenInAnotherWindowIsDeleted)
         EXPECT_EQ(AlertLines(), "'My Song.prj' is open in another Quilwright window: / nothing was deleted.");
         AnswerAlert(kAlertOK);
     }
+    // Where the other window wrote who it is, the refusal names it.
+    const std::string holder = "process 4711\nhost far.example\nsince 1000000000\n";
+    ASSERT_EQ(::pwrite(held, holder.data(), holder.size(), 0), ssize_t(holder.size()));
+    SelectRow("My Song.prj");
+    Press(Browser::kButtonDelete);
+    AnswerAlert(kAlertOK);
+    EXPECT_EQ(AlertLines(), "'My Song.prj' is open in Quilwright on 'far' (process 4711): / nothing was deleted.");
+    AnswerAlert(kAlertOK);
     for (const char* kept : {"Package.prj", "Package.prj.bak", "Package.prj.as", "Package.prj.as.bak"})
         EXPECT_TRUE(Exists(std::string("User/Projects/My Song.prj/") + kept)) << kept;
     ::close(held);

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <functional>
 #include <unistd.h>
 
@@ -31,15 +34,33 @@ constexpr char kFolder[] = "User/Projects/Held.prj";
 std::string LockFile() { return Native(std::string(kFolder) + "/" + kProjectLockName); }
 
 // Another run's hold as the kernel sees it: a lock on the file through an
-// open of its own. -1 when the file could not be locked.
-int HoldAsAnotherRun()
+// open of its own, exclusive or shared. -1 when the file could not be
+// locked.
+int HoldAsAnotherRun(int kind = LOCK_EX)
 {
-    const int fd = ::open(LockFile().c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    const int fd = ::open(LockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0 && ::flock(fd, kind | LOCK_NB) == 0)
         return fd;
     if (fd >= 0)
         ::close(fd);
     return -1;
+}
+
+std::string HostName()
+{
+    char host[256] = {};
+    ::gethostname(host, sizeof(host) - 1);
+    return host;
+}
+
+// A process id no process has: a child's, once it has ended.
+pid_t AnEndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        _exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
 }
 
 class ProjectLockTest : public cProjectFixture
@@ -53,6 +74,7 @@ protected:
     }
     void TearDown() override
     {
+        BeforeNextFileLock({});
         SetFileLocks(eFileLocks::kReal);
         cProjectFixture::TearDown();
     }
@@ -104,6 +126,11 @@ TEST_F(ProjectLockTest, AProjectOpenInAnotherRunIsNeitherLoadedNorSavedOver)
     EXPECT_EQ(opened.Load(cGenString(kFolder)), eLoadResult::kFailed);
     EXPECT_EQ(opened.GetFailure(), cProject::eFailure::kOpenElsewhere);
     EXPECT_STREQ(opened.GetErrorText().CStr(), "'Held' is open in another Quilwright window.");
+    // Where the other run wrote who it is, the refusal names it.
+    const std::string holder = "process 4711\nhost far.example\nsince 1000000000\n";
+    ASSERT_EQ(::pwrite(other, holder.data(), holder.size(), 0), ssize_t(holder.size()));
+    EXPECT_EQ(opened.Load(cGenString(kFolder)), eLoadResult::kFailed);
+    EXPECT_STREQ(opened.GetErrorText().CStr(), "'Held' is open in Quilwright on 'far' (process 4711).");
     project->SetModified(true);
     EXPECT_FALSE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << "saved as over another run's";
     EXPECT_EQ(project->GetFailure(), cProject::eFailure::kOpenElsewhere);
@@ -174,6 +201,164 @@ TEST_F(ProjectLockTest, WhatStandsAtTheLockFilesNameIsNeitherFollowedNorWaitedOn
         SetFileLocks(eFileLocks::kReal);
         fs::remove(LockFile());
     }
+}
+// Another run's shared lock holds the folder as its exclusive one does, and
+// a project loaded here holds its folder against another run until it
+// opens another.
+TEST_F(ProjectLockTest, AnotherRunsSharedLockAndALoadedProjectEachHoldTheFolder)
+{
+    const int shared = HoldAsAnotherRun(LOCK_SH);
+    ASSERT_GE(shared, 0);
+    cProjectLock refused;
+    EXPECT_EQ(refused.Take(cGenString(kFolder)), eTaken::kHeldElsewhere);
+    EXPECT_TRUE(cProjectLock::IsHeldElsewhere(cGenString(kFolder)));
+    ::close(shared);
+
+    NewProject(kFolder);
+    ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+    project->NewDefault(cGenString("User/Projects/Other.prj"), 0);
+    ASSERT_EQ(project->Load(cGenString(kFolder)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
+    EXPECT_EQ(HoldAsAnotherRun(LOCK_EX), -1) << "the loaded project let go of its folder";
+    EXPECT_EQ(HoldAsAnotherRun(LOCK_SH), -1) << "the loaded project let go of its folder";
+    project->NewDefault(cGenString("User/Projects/Other.prj"), 0);
+    const int other = HoldAsAnotherRun();
+    EXPECT_GE(other, 0) << "another project opened, the folder is still held";
+    ::close(other);
+}
+
+// The holder lets go between this run's open of the lock file and its lock,
+// and the file at the name is no longer the one opened: a lock on that one
+// holds nothing, so the take tries the file at the name, which a third run
+// may hold by then.
+TEST_F(ProjectLockTest, TheLockFileIsCheckedAfterItIsLocked)
+{
+    const struct
+    {
+        const char* what;
+        bool thirdRun;
+        eTaken taken;
+    } rows[] = {
+        {"the file removed", false, eTaken::kTaken},
+        {"the file removed, and a third run holds a new one", true, eTaken::kHeldElsewhere},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        // A file a killed run left, which the take opens.
+        WriteText(LockFile(), "");
+        int third = -1;
+        SetFileLocks(eFileLocks::kReal, kProjectLockName);
+        BeforeNextFileLock([&] {
+            ::unlink(LockFile().c_str());
+            if (row.thirdRun)
+                third = HoldAsAnotherRun();
+        });
+        {
+            cProjectLock lock;
+            EXPECT_EQ(lock.Take(cGenString(kFolder)), row.taken);
+            if (row.taken == eTaken::kTaken)
+            {
+                EXPECT_EQ(HoldAsAnotherRun(), -1) << "the run holds a file no longer in the folder";
+            }
+        }
+        EXPECT_EQ(row.thirdRun, third >= 0);
+        ::close(third);
+        SetFileLocks(eFileLocks::kReal);
+        fs::remove(LockFile());
+    }
+}
+
+// On a network mount an exclusive lock needs the file open for writing:
+// the folder is held there as on a local disk.
+TEST_F(ProjectLockTest, AFolderOnAMountThatLocksOnlyFilesOpenForWritingIsHeld)
+{
+    SetFileLocks(eFileLocks::kNeedWriting, kProjectLockName);
+    cProjectLock lock;
+    ASSERT_EQ(lock.Take(cGenString(kFolder)), eTaken::kTaken);
+    EXPECT_EQ(HoldAsAnotherRun(), -1) << "another run took a folder this run holds";
+    lock.Release();
+    const int other = HoldAsAnotherRun();
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(lock.Take(cGenString(kFolder)), eTaken::kHeldElsewhere);
+    ::close(other);
+}
+
+// The holder writes who it is into the lock file; another run reads it
+// back for the user, but only a few short lines of printable text, never a
+// whole file another run could make of any size, and never an ended
+// holder's of this machine.
+TEST_F(ProjectLockTest, TheLockFileNamesItsHolderAndOnlyCheckedWordsAreRead)
+{
+    {
+        cProjectLock lock;
+        ASSERT_EQ(lock.Take(cGenString(kFolder)), eTaken::kTaken);
+        EXPECT_EQ(ReadText(LockFile())
+                      .rfind("process " + std::to_string(::getpid()) + "\nhost " + HostName() + "\nsince ", 0),
+                  0u)
+            << ReadText(LockFile());
+        EXPECT_EQ(cProjectLock::DescribeHolder(cGenString(kFolder)), "") << "this run is no other window";
+    }
+    const std::string self = std::to_string(::getpid()), host = HostName();
+    const std::string ended = std::to_string(AnEndedProcess());
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::string named;
+        // A sparse file's length, made so after the text; 0 leaves it.
+        off_t length = 0;
+    } rows[] = {
+        {"a holder on this machine", "process " + self + "\nhost " + host + "\nsince 1000000000\n",
+         "Quilwright on '" + host.substr(0, host.find('.')) + "' (process " + self + ")"},
+        {"a holder on another machine", "process 4711\nhost far.example\nsince 1000000000\n",
+         "Quilwright on 'far' (process 4711)"},
+        {"an ended holder on this machine", "process " + ended + "\nhost " + host + "\nsince 1000000000\n", ""},
+        {"control characters", "process 4711\nhost far\x1b[2J\nsince 1000000000\n", ""},
+        {"text after the lines", "process 4711\nhost far\nsince 1000000000\nmore", ""},
+        {"a host name too long", "process 4711\nhost " + std::string(80, 'h') + "\nsince 1000000000\n", ""},
+        {"no process", "process 0\nhost far\nsince 1000000000\n", ""},
+        {"nothing", "", ""},
+        {"3 GB after the lines", "process 4711\nhost far\nsince 1000000000\n", "", off_t(3) << 30},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const int other = HoldAsAnotherRun();
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::pwrite(other, row.text.data(), row.text.size(), 0), ssize_t(row.text.size()));
+        if (row.length > 0)
+        {
+            ASSERT_EQ(::ftruncate(other, row.length), 0);
+        }
+        EXPECT_EQ(cProjectLock::DescribeHolder(cGenString(kFolder)), row.named);
+        ::close(other);
+        fs::remove(LockFile());
+    }
+}
+
+// Where no lock can be had, the error output says once which project opened
+// unguarded and why; a look at whether another run holds it opens nothing,
+// and says nothing.
+TEST_F(ProjectLockTest, AProjectOpenedUnguardedIsToldOnceWithWhy)
+{
+    constexpr char kTold[] = "User/Projects/Told Once.prj";
+    NewProject(kTold);
+    ASSERT_TRUE(project->Save(cGenString(kTold), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+    project->NewDefault(cGenString("User/Projects/Other.prj"), 0);
+    SetFileLocks(eFileLocks::kUnavailable, kProjectLockName);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(cProjectLock::IsHeldElsewhere(cGenString(kTold)));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a look told of an open";
+    testing::internal::CaptureStderr();
+    const eLoadResult loaded = project->Load(cGenString(kTold));
+    cProjectLock again;
+    again.Take(cGenString(kTold));
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loaded, eLoadResult::kLoaded) << project->GetErrorText().CStr();
+    EXPECT_EQ(told, "Quilwright: project '" + Native(kTold) +
+                        "' is open without its lock, so another window may open it too: the file system gave no "
+                        "lock (" +
+                        std::strerror(ENOLCK) + ")\n");
 }
 } // namespace ProjectLocks
 } // namespace ProjectTest

@@ -338,7 +338,7 @@ TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneSt
     SaveSong();
     WriteText(Native("User/Projects/Held.prj/Package.prj"), "another window's project");
     const std::string lock = Native(std::string("User/Projects/Held.prj/") + kProjectLockName);
-    const int held = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     TapPage(Page::kButtonLoad);
     SelectRow("Held.prj");
@@ -351,6 +351,19 @@ TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneSt
     EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
     EXPECT_TRUE(project->IsActive());
     EXPECT_EQ(ReadText(Native("User/Projects/Held.prj/Package.prj")), "another window's project");
+
+    // Where the other window wrote who it is, the alert names it.
+    const std::string holder = "process 4711\nhost far.example\nsince 1000000000\n";
+    ASSERT_EQ(::pwrite(held, holder.data(), holder.size(), 0), ssize_t(holder.size()));
+    AnswerAlert(kAlertOK);
+    TapPage(Page::kButtonLoad);
+    SelectRow("Held.prj");
+    browser->Accept();
+    Frame();
+    ASSERT_TRUE(host.alert->IsShown());
+    EXPECT_EQ(AlertLines(), "'Held' is open in Quilwright on 'far' (process 4711). / Close it there first, or open "
+                            "another project.");
+    EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
     ::close(held);
 }
 

@@ -93,6 +93,7 @@ void AddButtonRow(cLayoutLinear* outer, cWidgetButton* const (&buttons)[4])
     }
     AddLayoutItem(outer, row, kPolicyPref, kPolicyPref)->stretch = {1.0f, kRowStretch};
 }
+
 } // namespace
 
 cSetupPanelProject::cSetupPanelProject(cFileBrowserHost* host) : mHost(host)
@@ -460,7 +461,7 @@ bool cSetupPanelProject::RefuseIfElsewhere(const cGenString& path)
     cGenStringFixed<300> title, line;
     title.Printf("Project '%s' Did Not Open", name.CStr());
     if (elsewhere)
-        line.Printf("'%s' is open in another Quilwright window.", name.CStr());
+        line.Printf("'%s' is open in %s.", name.CStr(), cProjectLock::WhereOpen(path).c_str());
     else
         line.Printf("Another save of '%s' is at work at this moment.", name.CStr());
     ShowAlert(kAlertStyle, title.CStr(), line.CStr(),

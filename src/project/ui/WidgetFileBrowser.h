@@ -233,7 +233,9 @@ private:
     // Refuses the selected row's delete or rename (the act's title and what
     // was not done) when it is, or holds, a project another run has open.
     bool RefuseIfOpenElsewhere(const char* title, const char* notDone);
-    void TellOpenElsewhere(const char* title, const char* name, const char* notDone);
+    // The one refusal of such an act: the project named from the current
+    // folder, and its holder where known.
+    void TellOpenElsewhere(const char* title, const std::string& held, const char* notDone);
     intptr_t OnAlertButton(int32_t button, cWidget* alert);
     void ShowAlert(int32_t style, const char* title, const char* first, const char* second, bool answered);
     void ShowOpenFolder();

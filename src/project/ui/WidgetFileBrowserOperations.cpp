@@ -402,16 +402,17 @@ bool cWidgetFileBrowser::RefuseIfOpenElsewhere(const char* title, const char* no
         !cProjectLock::IsAnyHeldElsewhereWithin(target, held))
         return false;
     mPendingAction = kActionNone;
-    const size_t folder = size_t(mCurrentFolder.Length());
-    TellOpenElsewhere(title, held.c_str() + (folder > 0 ? folder + 1 : 0), notDone);
+    TellOpenElsewhere(title, held, notDone);
     return true;
 }
 
 // The one refusal of an act on a project another run has open.
-void cWidgetFileBrowser::TellOpenElsewhere(const char* title, const char* name, const char* notDone)
+void cWidgetFileBrowser::TellOpenElsewhere(const char* title, const std::string& held, const char* notDone)
 {
     tLine first;
-    first.Printf("'%s' is open in another Quilwright window:", name);
+    const size_t folder = size_t(mCurrentFolder.Length());
+    const char* name = held.c_str() + (folder > 0 ? folder + 1 : 0);
+    first.Printf("'%s' is open in %s:", name, cProjectLock::WhereOpen(cGenString::ConstructView(held.c_str())).c_str());
     ShowAlert(kInfoAlert, title, first.CStr(), notDone, false);
 }
 
