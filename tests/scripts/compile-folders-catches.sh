@@ -6,8 +6,10 @@
 #   of them kColumns as a file between them does, so a run of the folder
 #   would end at the later pair;
 # - the ends of the shortest run of files that fails, when the first error
-#   names one side: a file-scope `using namespace std;` makes a later
-#   file's own `count` ambiguous, with a file before, between and after;
+#   does not name both sides: a file-scope `using namespace std;` makes a
+#   later file's own `count` ambiguous, with a file before, between and
+#   after (the error names the later file and the first to include the
+#   library);
 # - that run whole, when its ends pass as one: a file brings in a namespace
 #   that an earlier file fills and a later file clashes with.
 # It passes the folder once the names differ.
@@ -19,19 +21,22 @@ copy="$(mktemp -d)"
 trap 'rm -rf "$copy"' EXIT
 folder="$copy/tests/base"
 mkdir -p "$folder"
-# A test file: its name, what it holds at file scope, and a test of it.
+# A test file: its name, what it holds at file scope, and what it checks.
+# The standard algorithms stand in for the test framework, which would
+# take most of each compiling.
 write_test()
 {
-  printf '#include <gtest/gtest.h>\n\n%s\n\nTEST(%s, Holds) { %s }\n' "$2" "${1%Test.cpp}" "$3" >"$folder/$1"
+  printf '#include <algorithm>\n\n%s\n\ninline bool %sHolds() { return %s; }\n' "$2" "${1%Test.cpp}" "$3" \
+    >"$folder/$1"
 }
-# A file of its own constants in an unnamed namespace, each tested.
+# A file of its own constants in an unnamed namespace, each checked.
 write_constants_test()
 {
-  local name="$1" declarations="" checks=""
+  local name="$1" declarations="" checks="true"
   shift
   while [ $# -gt 0 ]; do
     declarations+="constexpr int $1 = $2;"$'\n'
-    checks+="EXPECT_GT($1, 0); "
+    checks+=" && $1 > 0"
     shift 2
   done
   write_test "$name" $'namespace\n{\n'"$declarations"'} // namespace' "$checks"
@@ -60,7 +65,7 @@ expect_clash()
   fi
 }
 
-write_test TouchedTest.cpp "" "EXPECT_EQ(1 + 1, 2);"
+write_test TouchedTest.cpp "" "1 + 1 == 2"
 write_constants_test GridRowsTest.cpp kRows 4
 write_constants_test KeyColumnsTest.cpp kColumns 2
 write_constants_test ListRowsTest.cpp kRows 8 kColumns 3
@@ -74,17 +79,17 @@ if ! output="$(check)"; then
 fi
 rm "$folder"/*Rows*.cpp "$folder/KeyColumnsTest.cpp"
 
-write_test AnchorTest.cpp "" "EXPECT_TRUE(true);"
-write_test GridTest.cpp "using namespace std;" "EXPECT_EQ(min(1, 2), 1);"
-write_test KeysTest.cpp "" "EXPECT_FALSE(false);"
+write_test AnchorTest.cpp "" "true"
+write_test GridTest.cpp "using namespace std;" "min(1, 2) == 1"
+write_test KeysTest.cpp "" "!false"
 write_constants_test ListTest.cpp count 3
-write_test ZoneTest.cpp "" "EXPECT_NE(1, 2);"
+write_test ZoneTest.cpp "" "1 != 2"
 expect_clash "a using directive that makes a later file's name ambiguous" \
              "$folder/GridTest.cpp and $folder/ListTest.cpp clash: compiled as one, as a batch" "count"
 rm "$folder/GridTest.cpp" "$folder/ListTest.cpp"
 
-write_test GridTest.cpp $'namespace rows\n{\nconstexpr int kRows = 4;\n}' "EXPECT_EQ(rows::kRows, 4);"
-write_test KeyRowsTest.cpp $'namespace rows\n{\n}\nusing namespace rows;' "EXPECT_TRUE(true);"
+write_test GridTest.cpp $'namespace rows\n{\nconstexpr int kRows = 4;\n}' "rows::kRows == 4"
+write_test KeyRowsTest.cpp $'namespace rows\n{\n}\nusing namespace rows;' "true"
 write_constants_test ListTest.cpp kRows 8
 expect_clash "a namespace that a file between brings in" \
              "$folder/GridTest.cpp and $folder/ListTest.cpp clash: compiled as one with the 2 files between them" \
