@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "BenchDrawing.h"
+#include "BenchRuns.h"
 #include "app/MainScreenEngine.h"
 #include "app/MainUI.h"
 #include "app/ProgramRenderer.h"
@@ -166,7 +167,7 @@ void BM_StartToFirstFrame(benchmark::State& state)
     for (const std::string& step : sStepOrder)
         state.counters[step + " %"] = stage > 0.0 ? 100.0 * sStepSeconds[step] / stage : 0.0;
 }
-BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(BenchRuns(10))->Unit(benchmark::kMillisecond);
 
 // From the exec to the end of a program that cannot have a window: the
 // loader, the static start and SDL's start-up, the part of a start the
@@ -195,7 +196,7 @@ void BM_ProgramStartToARefusedWindow(benchmark::State& state)
     }
     posix_spawn_file_actions_destroy(&quiet);
 }
-BENCHMARK(BM_ProgramStartToARefusedWindow)->UseRealTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramStartToARefusedWindow)->UseRealTime()->Iterations(BenchRuns(10))->Unit(benchmark::kMillisecond);
 
 // Long work behind the overlay, until the program closes.
 class cEndlessJob : public cWidgetProgress::cJob
@@ -337,7 +338,7 @@ void BM_ExitAutoSaveOfTheReferenceProject(benchmark::State& state)
     cPlatformShell shell(new cExitAutoSaveApplication(state), GetProgramRendererHooks());
     shell.Run();
 }
-BENCHMARK(BM_ExitAutoSaveOfTheReferenceProject)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExitAutoSaveOfTheReferenceProject)->Iterations(BenchRuns(20))->Unit(benchmark::kMillisecond);
 
 // The main UI over the engines with an instrument in every slot, on a
 // 1024 x 768 renderer that draws nothing.

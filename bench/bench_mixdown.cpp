@@ -41,6 +41,7 @@
 
 #include "BenchCommand.h"
 #include "BenchReferenceSong.h"
+#include "BenchRuns.h"
 #include "MixdownLevels.h"
 #include "mixer/EffectRack.h"
 #include "mixer/EffectRegistry.h"
@@ -103,7 +104,7 @@ cCommandTimes PeerSpeed(const std::string& song)
 double BestRenderCpu(int32_t& result)
 {
     double best = -1.0;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < BenchRuns(3); ++i)
     {
         cMixdown mixdown(0.0f, 1.0f, cDelegate());
         int32_t files = 0;
@@ -245,6 +246,9 @@ void BM_MixdownReferenceSong(benchmark::State& state)
     const std::string peerSong = state.range(0) == kImported
                                      ? (std::filesystem::path(QUIL_BENCH_DATA_DIR) / kWideSong).string()
                                      : ReferenceSong::Path();
+    // A quick entry leaves the peer out: its renders take longer than ours.
+    if (BenchIsQuick())
+        return;
     const cCommandTimes peer = PeerSpeed(peerSong);
     if (peer.wall < 0.0)
     {
@@ -265,7 +269,7 @@ BENCHMARK(BM_MixdownReferenceSong)
     ->Arg(kImported)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(BenchRuns(5))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixdownInsertReverbs)
     ->ArgName("arrangement")

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "BenchToolkit.h"
+#include "BenchRuns.h"
 #include "audio/AudioManager.h"
 #include "audio/Sample.h"
 #include "audio/SampleRegistry.h"
@@ -581,26 +582,29 @@ BENCHMARK(BM_EditorFrameWholeSample)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorFrameOneSecond)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorFrameSixteenFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorFrameAnimatedZoom)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Delete100s)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_DeleteUndo)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_SoxDelete100s)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_Trim100s)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_TrimUndo)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_SoxTrim100s)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_NormalizeWhole)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_NormalizeUndo)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_SoxNormalize)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_FadeInWhole)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_FadeInUndo)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_SoxFadeIn)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_SilenceWhole)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_SilenceUndo)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_SoxSilence)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_LongestLockHoldOf32MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_EffectRender120s)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_SoxReverbEcho120s)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Delete100s)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(5))->UseRealTime();
+BENCHMARK(BM_DeleteUndo)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(5))->UseRealTime();
+BENCHMARK(BM_SoxDelete100s)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(5))->UseRealTime();
+BENCHMARK(BM_Trim100s)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(5))->UseRealTime();
+BENCHMARK(BM_TrimUndo)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(5))->UseRealTime();
+BENCHMARK(BM_SoxTrim100s)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(5))->UseRealTime();
+BENCHMARK(BM_NormalizeWhole)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(5))->UseRealTime();
+BENCHMARK(BM_NormalizeUndo)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(5))->UseRealTime();
+BENCHMARK(BM_SoxNormalize)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(5))->UseRealTime();
+BENCHMARK(BM_FadeInWhole)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(5))->UseRealTime();
+BENCHMARK(BM_FadeInUndo)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(5))->UseRealTime();
+BENCHMARK(BM_SoxFadeIn)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(5))->UseRealTime();
+BENCHMARK(BM_SilenceWhole)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(5))->UseRealTime();
+BENCHMARK(BM_SilenceUndo)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(5))->UseRealTime();
+BENCHMARK(BM_SoxSilence)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(5))->UseRealTime();
+BENCHMARK(BM_LongestLockHoldOf32MB)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(3))->UseRealTime();
+BENCHMARK(BM_EffectRender120s)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(3))->UseRealTime();
+BENCHMARK(BM_SoxReverbEcho120s)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(3))->UseRealTime();
 // Resample and capture: after the lock probe, whose audio manager must be gone first.
-BENCHMARK(ResampleBench::BM_Resample64BarsBesideMixdown)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime();
+BENCHMARK(ResampleBench::BM_Resample64BarsBesideMixdown)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchRuns(4))
+    ->UseManualTime();
 BENCHMARK(ResampleBench::BM_CaptureBlock)->Unit(benchmark::kNanosecond);
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchRuns.h"
 #include "audio/AudioBuffer.h"
 #include "audio/Sample.h"
 #include "audio/SamplePlayer.h"
@@ -204,8 +205,8 @@ BENCHMARK(BM_SampleLoad16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SndfileRead16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SampleLoad24)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SndfileRead24)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ConvertToOgg128)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_OggencTool128)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ConvertToOgg128)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(3))->UseRealTime();
+BENCHMARK(BM_OggencTool128)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(3))->UseRealTime();
 BENCHMARK(BM_SamplePlayers64)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

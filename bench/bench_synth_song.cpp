@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "BenchCommand.h"
+#include "BenchRuns.h"
 #include "audio/AudioBuffer.h"
 #include "audio/AudioEvent.h"
 #include "audio/AudioManager.h"
@@ -321,6 +322,9 @@ void RunSong(benchmark::State& state, const int32_t* presets, const char* output
     WriteWav(result.mix, OutputFolder() / output);
     state.counters["ns_per_voice_sample"] = seconds * 1e9 / std::max(result.voiceFrames, 1.0);
     state.counters["voices_mean"] = result.voiceFrames / double(result.mix.size() / 2);
+    // A quick entry leaves the peer out: its renders take longer than ours.
+    if (BenchIsQuick())
+        return;
     const cPeer& peer = Peer();
     if (peer.seconds < 0.0)
     {
@@ -408,7 +412,11 @@ void BM_SixteenInstrumentsOfSixteenVoices(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_SongInitSingle)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SongFactoryPresets)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SongInitSingle)->UseManualTime()->Iterations(1)->Repetitions(BenchRuns(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SongFactoryPresets)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(BenchRuns(3))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixteenInstrumentsOfSixteenVoices)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

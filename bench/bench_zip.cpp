@@ -6,6 +6,7 @@
 #include "base/FileSystemDisk.h"
 #include "base/FileSystemRegistry.h"
 #include "base/Zip.h"
+#include "BenchRuns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,10 @@ namespace
 {
 constexpr size_t kFolderBytes = 50u << 20;
 
+// The folder's size: a tenth in a quick entry, which proves only that each
+// case runs (the whole folder's six packs and unpacks took 20 s there).
+size_t FolderBytes() { return BenchIsQuick() ? kFolderBytes / 10 : kFolderBytes; }
+
 std::string MakeWorkFolder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "bench-zip-XXXXXX").string();
@@ -37,7 +42,7 @@ void FillSourceFolder(const std::string& root)
     size_t written = 0;
     int index = 0;
     const char* words[] = {"Pattern", "Track", "Kick", "Snare", "<Part ", "Velocity=\"100\" ", "Note", "\n   "};
-    while (written < kFolderBytes)
+    while (written < FolderBytes())
     {
         const size_t size = size_t(64 << 10) << (index % 7);
         std::string data;
@@ -108,7 +113,7 @@ void BM_ZipHelpersCompress(benchmark::State& state)
         if (compressor.Compress("Source", "ours.zip") != Zip::kResultOk)
             state.SkipWithError("compression failed");
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFolderBytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FolderBytes()));
 }
 
 void BM_ZipToolCompress(benchmark::State& state)
@@ -119,7 +124,7 @@ void BM_ZipToolCompress(benchmark::State& state)
         std::filesystem::remove(work.folder + "/tool.zip");
         Run("cd '" + work.folder + "/Source' && zip -q -r -9 ../tool.zip .");
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFolderBytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FolderBytes()));
 }
 
 void BM_ZipHelpersExtract(benchmark::State& state)
@@ -134,7 +139,7 @@ void BM_ZipHelpersExtract(benchmark::State& state)
         if (extractor.ExtractArchive(archive.c_str(), (work.folder + "/OutOurs").c_str(), true) != Zip::kResultOk)
             state.SkipWithError("extraction failed");
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFolderBytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FolderBytes()));
 }
 
 void BM_ZipToolExtract(benchmark::State& state)
@@ -144,13 +149,13 @@ void BM_ZipToolExtract(benchmark::State& state)
     compressor.Compress("Source", "ours.zip");
     for (auto _ : state)
         Run("unzip -q -o '" + work.folder + "/ours.zip' -d '" + work.folder + "/OutTool'");
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFolderBytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FolderBytes()));
 }
 } // namespace
 
-BENCHMARK(BM_ZipHelpersCompress)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ZipToolCompress)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ZipHelpersExtract)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ZipToolExtract)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ZipHelpersCompress)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(3))->UseRealTime();
+BENCHMARK(BM_ZipToolCompress)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(3))->UseRealTime();
+BENCHMARK(BM_ZipHelpersExtract)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(3))->UseRealTime();
+BENCHMARK(BM_ZipToolExtract)->Unit(benchmark::kMillisecond)->Iterations(BenchRuns(3))->UseRealTime();
 
 BENCHMARK_MAIN();

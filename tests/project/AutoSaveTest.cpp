@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "ProjectFixture.h"
 #include "RecordingHost.h"
+#include "VersionedProjectFixture.h"
 #include "audio/Transport.h"
 #include "base/CommitGroup.h"
 #include "project/AutoSave.h"
@@ -21,34 +21,24 @@ namespace fs = std::filesystem;
 
 constexpr char kFolder[] = "User/Projects/Song.prj";
 
-// What a version of the project holds in each of its files: "Package.prj"
-// the transpose, the song the tempo, the two packages' banks their text.
-struct cVersion
-{
-    int32_t transpose;
-    float tempo;
-    const char* bank;
-};
-constexpr cVersion kVersions[2] = {{2, 100.0f, "the last save's bank"}, {7, 150.0f, "the auto-save's bank"}};
+// The versions of the last save and of an auto-save.
 constexpr int kLastSave = 0;
 constexpr int kAutoSave = 1;
 
 std::string InFolder(const std::string& name) { return Native(std::string(kFolder) + "/" + name); }
 
-class cAutoSaveTest : public cProjectFixture
+class cAutoSaveTest : public cVersionedProjectFixture
 {
 protected:
     void SetUp() override
     {
-        cProjectFixture::SetUp();
+        cVersionedProjectFixture::SetUp();
         NewProject(kFolder);
     }
 
     bool Save(int version, bool autoSave)
     {
-        project->SetTranspose(kVersions[version].transpose);
-        sequencer->SetTempo(kVersions[version].tempo);
-        kest->bank = vrx->bank = kVersions[version].bank;
+        SetVersion(version);
         return project->Save(cGenString(kFolder), autoSave ? eGeneration::kAutoSave : eGeneration::kLastSave);
     }
 
@@ -72,18 +62,6 @@ protected:
     {
         return into.Load(cGenString(kFolder), autoSave ? eGeneration::kAutoSave : eGeneration::kLastSave,
                          cGenString(identity)) == eLoadResult::kLoaded;
-    }
-
-    // The version every file of the loaded project comes from; -1 for a
-    // mixture.
-    int VersionOf(const cProject& loaded) const
-    {
-        for (int version = 0; version < 2; ++version)
-            if (loaded.GetTranspose() == kVersions[version].transpose &&
-                gTransport.tempo.load() == kVersions[version].tempo && kest->loadedBank == kVersions[version].bank &&
-                vrx->loadedBank == kVersions[version].bank)
-                return version;
-        return -1;
     }
 
     void ExpectLastSaveLoadsWhole()
@@ -211,7 +189,7 @@ TEST_F(cAutoSaveTest, AnEarlierVersionsAutoSaveIsTakenFromItsOwnFiles)
         WriteText(InFolder("Package.sng.as"), song.substr(0, song.size() / 2));
         cProject taken;
         EXPECT_FALSE(Load(true, taken));
-        EXPECT_NE(gTransport.tempo.load(), kVersions[kLastSave].tempo) << "the last save's song in its place";
+        EXPECT_NE(gTransport.tempo.load(), kProjectVersions[kLastSave].tempo) << "the last save's song in its place";
         WriteText(InFolder("Package.sng.as"), song);
     }
     {
@@ -220,9 +198,9 @@ TEST_F(cAutoSaveTest, AnEarlierVersionsAutoSaveIsTakenFromItsOwnFiles)
         fs::remove(InFolder("VRX.bnk.as"));
         cProject taken;
         ASSERT_TRUE(Load(true, taken)) << taken.GetErrorText().CStr();
-        EXPECT_EQ(taken.GetTranspose(), kVersions[kAutoSave].transpose);
-        EXPECT_EQ(gTransport.tempo.load(), kVersions[kAutoSave].tempo);
-        EXPECT_EQ(kest->loadedBank, kVersions[kLastSave].bank);
+        EXPECT_EQ(taken.GetTranspose(), kProjectVersions[kAutoSave].transpose);
+        EXPECT_EQ(gTransport.tempo.load(), kProjectVersions[kAutoSave].tempo);
+        EXPECT_EQ(kest->loadedBank, kProjectVersions[kLastSave].bank);
     }
     ExpectLastSaveLoadsWhole();
 }
@@ -382,7 +360,8 @@ TEST_F(cAutoSaveTest, TakingAnAutoSaveReadsExactlyTheFilesItsManifestNames)
     EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
     cProject taken;
     EXPECT_FALSE(Load(true, taken));
-    EXPECT_NE(kest->loadedBank, kVersions[kLastSave].bank) << "the last save's bank read in the auto-save's place";
+    EXPECT_NE(kest->loadedBank, kProjectVersions[kLastSave].bank)
+        << "the last save's bank read in the auto-save's place";
     ExpectLastSaveLoadsWhole();
 }
 

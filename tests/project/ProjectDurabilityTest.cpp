@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <ostream>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -14,8 +13,7 @@
 
 #include "CommitStepKill.h"
 #include "KillHarness.h"
-#include "ProjectFixture.h"
-#include "audio/Transport.h"
+#include "VersionedProjectFixture.h"
 #include "base/FileTestFolder.h"
 #include "base/StatusNotice.h"
 #include "base/FileSystemDisk.h"
@@ -31,28 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr char kProject[] = "User/Projects/Kill.prj";
 
-struct cDurableVersion
-{
-    int32_t transpose;
-    float tempo;
-    const char* bank;
-};
-constexpr cDurableVersion kDurableVersions[2] = {{2, 100.0f, "bank of version 0"}, {7, 150.0f, "bank of version 1"}};
-
-// The version each document of a load came from (-1: neither).
-struct cSources
-{
-    int project, song, kest, vrx;
-    bool operator==(const cSources&) const = default;
-};
-
-void PrintTo(const cSources& s, std::ostream* out)
-{
-    *out << "project " << s.project << ", song " << s.song << ", Kest " << s.kest << ", VRX " << s.vrx;
-}
-
-constexpr cSources kAllOf[2] = {{0, 0, 0, 0}, {1, 1, 1, 1}};
-
 eGeneration Generation(bool autoSave) { return autoSave ? eGeneration::kAutoSave : eGeneration::kLastSave; }
 
 struct cOpened
@@ -63,23 +39,20 @@ struct cOpened
     bool changed = false;
 };
 
-// A project whose every file tells its version: "Package.prj" by the
-// transpose, the song by the tempo, the two packages' bank files by their
-// text. A save killed anywhere must leave all of them from one version.
-class cProjectDurabilityTest : public cProjectFixture
+// A project whose every file tells its version. A save killed anywhere must
+// leave all of them from one version.
+class cProjectDurabilityTest : public cVersionedProjectFixture
 {
 protected:
     void SetUp() override
     {
-        cProjectFixture::SetUp();
+        cVersionedProjectFixture::SetUp();
         NewProject(kProject);
     }
 
     bool Save(int version, bool autoSave)
     {
-        project->SetTranspose(kDurableVersions[version].transpose);
-        cSequencer::GetInstance()->SetTempo(kDurableVersions[version].tempo);
-        kest->bank = vrx->bank = kDurableVersions[version].bank;
+        SetVersion(version);
         if (project->Save(cGenString(kProject), Generation(autoSave)))
             return true;
         // Each save stands for a run of its own, which replaces the auto-save
@@ -102,37 +75,6 @@ protected:
             return -1;
         }
         return VersionOf(loaded);
-    }
-
-    int VersionOf(const cProject& loaded)
-    {
-        for (int version = 0; version < 2; ++version)
-        {
-            if (loaded.GetTranspose() == kDurableVersions[version].transpose &&
-                gTransport.tempo.load() == kDurableVersions[version].tempo &&
-                kest->loadedBank == kDurableVersions[version].bank && vrx->loadedBank == kDurableVersions[version].bank)
-                return version;
-        }
-        ADD_FAILURE() << "mixed: transpose " << loaded.GetTranspose() << ", tempo " << gTransport.tempo.load()
-                      << ", banks '" << kest->loadedBank << "' and '" << vrx->loadedBank << "'";
-        return -1;
-    }
-
-    // Which version each document of a load came from: the project file by
-    // the transpose, the song by the tempo, each bank by its text; -1 for
-    // none.
-    cSources SourcesOf(const cProject& loaded) const
-    {
-        const auto find = [](auto matches) {
-            for (int version = 0; version < 2; ++version)
-                if (matches(kDurableVersions[version]))
-                    return version;
-            return -1;
-        };
-        return {find([&](const cDurableVersion& v) { return loaded.GetTranspose() == v.transpose; }),
-                find([](const cDurableVersion& v) { return gTransport.tempo.load() == v.tempo; }),
-                find([this](const cDurableVersion& v) { return kest->loadedBank == v.bank; }),
-                find([this](const cDurableVersion& v) { return vrx->loadedBank == v.bank; })};
     }
 
     // A load of the project, of its last save or of the save before: where
@@ -515,7 +457,7 @@ TEST_F(cProjectDurabilityTest, ASaveThatFillsTheDiskChangesNoFile)
     project->SetModified(true);
     {
         cFileSizeLimit fullDisk(100000);
-        project->SetTranspose(kDurableVersions[1].transpose);
+        project->SetTranspose(kProjectVersions[1].transpose);
         kest->bank = std::string(300000, 'x');
         EXPECT_FALSE(project->Save(cGenString(kProject), eGeneration::kLastSave));
     }
