@@ -386,6 +386,24 @@ bool cProject::TakeFolder(const cGenString& folder, cProjectLock& lock)
     return false;
 }
 
+// The project's own folder too is taken into lock, which shares it, as
+// NewDefault lets go of the project's hold.
+bool cProject::TakeFolderForNew(const cGenString& folder, cProjectLock& lock)
+{
+    File::cFileSystem* documents = Documents();
+    if (lock.MakeAndTake(folder))
+        return true;
+    if (!documents || !documents->Exists(folder))
+    {
+        mErrorText.AssignCStr("Couldn't create a folder for the project");
+        return false;
+    }
+    if (lock.Take(folder) != cProjectLock::eTaken::kHeldElsewhere)
+        return true;
+    Refuse(eFailure::kOpenElsewhere, kOpenElsewhereText, folder);
+    return false;
+}
+
 // A bank that does not load leaves its package with an empty project bank;
 // the project loads all the same and the first fault is the warning: the
 // fault of the first save tried. False when the load was asked to stop

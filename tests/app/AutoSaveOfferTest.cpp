@@ -496,14 +496,17 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
     int alertFrames = 0;
     auto* application = new cHeldApplication(0, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
-        if (closing)
-            return;
+        // A close held by a question is answered "Don't Save": a test that
+        // meets one fails on what was lost rather than waits forever.
         if (cWidgetAlert* alert = ui->GetAlert(); alert->IsShown())
         {
             if (++alertFrames == kAlertFrames)
-                ClickWidget(alert->GetButton(take && IsOffer(*alert) ? kAlertOK : kAlertNo));
+                ClickWidget(alert->GetButton(!closing && take && IsOffer(*alert) ? kAlertOK : kAlertNo));
             return;
         }
+        alertFrames = 0;
+        if (closing)
+            return;
         if (!ready)
         {
             const char mark = 'R';

@@ -48,7 +48,8 @@ struct cOtherRun
 
 inline void KeepFromChildren(int fd) { fcntl(fd, F_SETFD, FD_CLOEXEC); }
 
-inline cOtherRun StartOtherRun(bool take, const char* holds = "", bool unseenLocks = false)
+// Started, not yet settled: runs launched one after another start together.
+inline cOtherRun LaunchOtherRun(bool take, const char* holds = "", bool unseenLocks = false)
 {
     cOtherRun run;
     int ready[2], command[2];
@@ -65,9 +66,20 @@ inline cOtherRun StartOtherRun(bool take, const char* holds = "", bool unseenLoc
     close(command[0]);
     run.ready = ready[0];
     run.command = command[1];
+    return run;
+}
+
+inline void WaitUntilSettled(const cOtherRun& run)
+{
     char mark = 0;
     if (run.pid < 0 || read(run.ready, &mark, 1) != 1 || mark != 'R')
         ADD_FAILURE() << "the other run's start never settled";
+}
+
+inline cOtherRun StartOtherRun(bool take, const char* holds = "", bool unseenLocks = false)
+{
+    cOtherRun run = LaunchOtherRun(take, holds, unseenLocks);
+    WaitUntilSettled(run);
     return run;
 }
 

@@ -643,13 +643,24 @@ void cSetupPanelProject::AnnounceDone(const char* format, const cGenString& path
 
 // -------------------------------------------------------------- projects
 
-// The new project's folder exists from its activation on and stays empty
-// until the first save.
+// The new project's folder is made and held before the project changes, or
+// the existing project the user chose to overwrite is taken, so that no
+// other window can open it meanwhile; one another window has open is
+// refused, the current project kept.
 void cSetupPanelProject::CreateNewProject(cProject* project, const cGenString& path)
 {
+    cProjectLock lock;
+    if (!project->TakeFolderForNew(path, lock))
+    {
+        cGenStringFixed<300> title;
+        title.Printf("Failed to create project '%s'", DisplayName(path).CStr());
+        ShowAlert(kAlertStyle, title.CStr(), project->GetErrorText().CStr(), "", true);
+        return;
+    }
     if (project->IsActive())
         project->Deactivate();
     project->NewDefault(path, 1);
+    project->HoldNewFolder(std::move(lock));
     project->Activate();
     mHost->SetRecentProject(path.CStr());
     cGenStringFixed<300> text;
@@ -662,11 +673,8 @@ void cSetupPanelProject::ResetToUntitled(cProject* project)
 {
     if (project->IsActive())
         project->Deactivate();
-    cGenStringFixed<260> path;
-    path.AssignCStr(kUntitledPath);
-    MakeUniqueFileName(path, false);
-    mHost->SetRecentProject(path.CStr());
-    project->NewDefault(path, 0);
+    project->NewUntitled(false);
+    mHost->SetRecentProject(project->GetPath().CStr());
     project->Activate();
     MarkChanged();
 }
