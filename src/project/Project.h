@@ -174,6 +174,10 @@ public:
         // The folder holds an auto-save this run never opened, there since
         // it opened the folder: it is not replaced unasked.
         kUnmetAutoSave,
+        // The folder's last save is not the one this run read or wrote (a
+        // run on a mount without locks saved it): an auto-save made over
+        // another would never be offered, so none is written.
+        kUnmetLastSave,
     };
     eFailure GetFailure() const { return mFailure; }
     // The user chose to replace the auto-save another run wrote, as found by
@@ -240,6 +244,7 @@ private:
     // The refusal of a load or a save, its text's "%s" the project's name.
     void Refuse(eFailure failure, const char* format, const cGenString& folder);
     bool IsAutoSaveOurs(const cGenString& folder);
+    bool IsLastSaveMet(const cGenString& folder);
     bool RemoveMetAutoSave(const cGenString& folder);
     void SavedOver(const cGenString& folder, bool keptAnother);
     void MeetFolder(const cGenString& folder);

@@ -1,5 +1,6 @@
 #include "project/Project.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -46,6 +47,7 @@ constexpr const char* kSaveAtWorkText = "Another save of '%s' is at work at this
 constexpr const char* kOpenElsewhereText = "'%s' is open in another Quilwright window.";
 constexpr const char* kUnmetAutoSaveText = "'%s' holds an auto-saved version this window did not open.";
 constexpr const char* kNewerAutoSaveText = "Another run of Quilwright auto-saved '%s' meanwhile.";
+constexpr const char* kUnmetLastSaveText = "Another Quilwright window saved '%s' since this one opened it.";
 
 using tPath = cGenStringFixed<260>;
 
@@ -604,7 +606,7 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
         Refuse(eFailure::kSaveAtWork, kSaveAtWorkText, folder);
         return false;
     }
-    if (!FinishInterruptedSave(folder) || (autoSave && !IsAutoSaveOurs(folder)))
+    if (!FinishInterruptedSave(folder) || (autoSave && (!IsLastSaveMet(folder) || !IsAutoSaveOurs(folder))))
         return false;
     cProjectHost& host = GetProjectHost();
     bool ok = true;
@@ -672,6 +674,21 @@ bool cProject::IsAutoSaveOurs(const cGenString& folder)
         Refuse(eFailure::kUnmetAutoSave, kUnmetAutoSaveText, folder);
     else
         Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, folder);
+    return false;
+}
+
+// An auto-save is offered only over the last save it was made over: one
+// over a save this run never met would be written only to be refused, the
+// work with it.
+bool cProject::IsLastSaveMet(const cGenString& folder)
+{
+    const tAutoSaveEntries lastSave = cAutoSave::DescribeLastSave(folder, DocumentNames());
+    const auto same = [](const cAutoSaveEntry& a, const cAutoSaveEntry& b) {
+        return a.name == b.name && a.size == b.size && a.checksum == b.checksum;
+    };
+    if (std::equal(lastSave.begin(), lastSave.end(), mLastSaveMet.begin(), mLastSaveMet.end(), same))
+        return true;
+    Refuse(eFailure::kUnmetLastSave, kUnmetLastSaveText, folder);
     return false;
 }
 

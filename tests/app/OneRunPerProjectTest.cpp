@@ -155,6 +155,26 @@ cPageLoad LoadKFromTheProjectPageAndChangeIt(int32_t answerToTheOffer)
     EXPECT_EQ(step, eStep::kClosing) << "the page's load never settled";
     return seen;
 }
+// Types the name on the keyboard once it has shown for a while, and
+// presses Done; false until then.
+bool TypeOnceShown(const char* name, int& keyboardFrames)
+{
+    cWidgetKeyboard* keyboard = cMainUI::GetInstance()->GetKeyboard();
+    if (!keyboard->IsOpen() || ++keyboardFrames < ProgramStarts::kAlertFrames)
+        return false;
+    keyboard->GetEditField()->SetText(name, false);
+    ClickWidget(keyboard->GetFunctionKey(cWidgetKeyboard::kDone));
+    return true;
+}
+
+// No alert, keyboard, browser or job at work: the user's last act is done.
+bool IsIdle()
+{
+    cMainUI* ui = cMainUI::GetInstance();
+    return !ui->GetAlert()->IsShown() && !ui->GetKeyboard()->IsOpen() && !ui->GetFileBrowser()->IsOpen() &&
+           !ui->GetProgress()->IsShown();
+}
+
 // What a new project named by the user came to: every alert on the way,
 // what the bar said, and the project it opened.
 struct cNewNamed
@@ -201,12 +221,8 @@ cNewNamed NewProjectNamedAndChanged(const char* name, const cVersion& work)
             step = eStep::kNaming;
             ProjectPage()->OnButton(0, ProjectPage()->GetButton(cSetupPanelProject::kButtonNew));
         }
-        else if (step == eStep::kNaming && keyboard->IsOpen() && ++keyboardFrames == ProgramStarts::kAlertFrames)
-        {
+        else if (step == eStep::kNaming && TypeOnceShown(name, keyboardFrames))
             step = eStep::kCreating;
-            keyboard->GetEditField()->SetText(name, false);
-            ClickWidget(keyboard->GetFunctionKey(cWidgetKeyboard::kDone));
-        }
         else if (step == eStep::kCreating && !keyboard->IsOpen() && !ui->GetFileBrowser()->IsOpen())
         {
             step = eStep::kClosing;
@@ -333,6 +349,80 @@ TEST(OneRunPerProjectTest, AWindowsNewProjectIsNeitherSweptNorHandedOutByTheWind
                                                          {"Untitled-02.prj", "Package.prj"}};
     EXPECT_EQ(UntitledProjects(), expected);
     ExpectTheNextTwoStartsOpen("User/Projects/Untitled-02.prj", kOtherRun);
+    MakeRecent("User/Projects/Untitled-01.prj");
+    ExpectTheNextTwoStartsOpen("User/Projects/Untitled-01.prj", kAuto);
+}
+
+// Where no lock guards a project (a mount without locks), the chain above
+// still gives the third window the first one's name. Its close then meets
+// a save it never saw: it writes no auto-save over it, which no start
+// would offer, but asks, and its Save As keeps this window's work under
+// another name, which the next two starts open; the first window's save
+// stays as it wrote it.
+TEST(OneRunPerProjectTest, WhereNoLockGuardsAProjectACloseOverASaveItNeverSawAsksAndSaveAsKeepsItsWork)
+{
+    const cUnseenProjectLocks unseen;
+    EmptyInProcessDocumentsOfAReturningUser();
+    cOtherRun first = StartOtherRun(false, "", true);
+    RunStart({[](cWidgetAlert&) { return kAlertNo; }, nullptr});
+    enum class eStep
+    {
+        kStarting,
+        kClosing,
+        kNaming,
+        kSaving,
+        kClosingAgain,
+    } step = eStep::kStarting;
+    std::string asked, firstLine, saveAs;
+    int alertFrames = 0, keyboardFrames = 0;
+    auto* application = new cScriptedApplication(ProgramStarts::kFrameLimit * 2, [&](cScriptedApplication&, int) {
+        cMainUI* ui = cMainUI::GetInstance();
+        cWidgetAlert* alert = ui->GetAlert();
+        if (alert->IsShown())
+        {
+            if (++alertFrames < ProgramStarts::kAlertFrames)
+                return;
+            alertFrames = 0;
+            const bool held = step == eStep::kClosing && IsHeldClose(*alert);
+            if (held)
+            {
+                asked = std::string(alert->GetName()) + ": " + AlertText(*alert);
+                firstLine = alert->firstLine.CStr();
+                saveAs = alert->GetButton(kAlertOK)->GetName();
+                step = eStep::kNaming;
+            }
+            ClickWidget(alert->GetButton(held ? kAlertOK : kAlertNo));
+            return;
+        }
+        alertFrames = 0;
+        if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished)
+            return;
+        if (step == eStep::kStarting && IsIdle())
+        {
+            step = eStep::kClosing;
+            TellToClose(first, true);
+            WaitUntilEnded(first);
+            Change(kAutoAgain);
+            PushQuit();
+        }
+        else if (step == eStep::kNaming && TypeOnceShown("Mine", keyboardFrames))
+            step = eStep::kSaving;
+        else if (step == eStep::kSaving && IsIdle() && !CurrentProject()->IsModified())
+        {
+            step = eStep::kClosingAgain;
+            PushQuit();
+        }
+    });
+    EXPECT_EQ(RunInProcess(application), kExitNormal);
+    WaitUntilEnded(first);
+    EXPECT_EQ(asked, "Other Save of Project 'Untitled-01': Another Quilwright window saved 'Untitled-01' since this "
+                     "one opened it. Keep these changes under another name with Save As, or close with Don't Save.");
+    EXPECT_EQ(saveAs, "Save As...");
+    const std::string asTheManualSaysIt = std::regex_replace(firstLine, std::regex("'Untitled-01'"), "'My Song'");
+    ExpectTheManualQuotes("since this one opened it", {asTheManualSaysIt}, {saveAs, "Don't Save"});
+    EXPECT_EQ(step, eStep::kClosingAgain) << "the changes were never saved under another name";
+    EXPECT_EQ(SaveIn("User/Projects/Untitled-01.prj"), "Package.prj") << "an auto-save no start would offer";
+    ExpectTheNextTwoStartsOpen("User/Projects/Mine.prj", kAutoAgain);
     MakeRecent("User/Projects/Untitled-01.prj");
     ExpectTheNextTwoStartsOpen("User/Projects/Untitled-01.prj", kAuto);
 }

@@ -12,6 +12,8 @@
 
 #include "AutoSaveStarts.h"
 #include "ChildTestProgram.h"
+#include "CommitStepKill.h"
+#include "base/RecoveryFiles.h"
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
 #include "ui/WidgetAlert.h"
@@ -44,6 +46,14 @@ struct cOtherRun
     int ready = -1;
     int command = -1;
     bool ended = false;
+};
+
+// The locks of projects out of this process's reach and the other run's for
+// a test's length, as on a mount that does not show them.
+struct cUnseenProjectLocks
+{
+    cUnseenProjectLocks() { SetFileLocks(eFileLocks::kUnseen, kProjectLockName); }
+    ~cUnseenProjectLocks() { SetFileLocks(eFileLocks::kReal); }
 };
 
 inline void KeepFromChildren(int fd) { fcntl(fd, F_SETFD, FD_CLOEXEC); }
@@ -133,7 +143,8 @@ inline bool IsAboutAnUnopenedAutoSave(cWidgetAlert& alert)
 inline bool IsHeldClose(cWidgetAlert& alert)
 {
     return IsAboutAnotherRunsAutoSave(alert) || IsAboutAnUnopenedAutoSave(alert) ||
-           std::string(alert.GetName()).rfind("Failed to Save Project '", 0) == 0;
+           std::string(alert.GetName()).rfind("Failed to Save Project '", 0) == 0 ||
+           std::string(alert.GetName()).rfind("Other Save of Project '", 0) == 0;
 }
 
 // What the user does at a start: the button each alert gets, once

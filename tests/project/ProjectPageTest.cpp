@@ -352,6 +352,36 @@ TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneSt
     ::close(held);
 }
 
+// A Save another window's hold refuses keeps the changes: its alert says
+// why and offers Save As, which opens the browser for another name; Cancel
+// leaves the project as it was.
+TEST_F(ProjectPageTest, ASaveRefusedForAnotherWindowsHoldOffersSaveAs)
+{
+    const std::string lock = Native(std::string("User/Projects/Song.prj/") + kProjectLockName);
+    fs::create_directories(Native("User/Projects/Song.prj"));
+    const int held = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    for (const int32_t answer : {kAlertCancel, kAlertOK})
+    {
+        SCOPED_TRACE(answer);
+        project->SetModified(true);
+        Frame();
+        TapPage(Page::kButtonSave);
+        RunJob();
+        ASSERT_TRUE(host.alert->IsShown());
+        EXPECT_EQ(Title(), "Failed to Save Project 'Song'");
+        EXPECT_EQ(AlertLines(), "'Song' is open in another Quilwright window. / Keep these changes under another "
+                                "name with Save As.");
+        EXPECT_STREQ(host.alert->GetButton(kAlertOK)->GetName(), "Save As...");
+        AnswerAlert(answer);
+        EXPECT_EQ(browser->IsOpen(), answer == kAlertOK);
+        EXPECT_EQ(page->GetPendingAction(), answer == kAlertOK ? Page::kPendingSaveAs : Page::kPendingNone);
+        EXPECT_TRUE(project->IsModified());
+        EXPECT_FALSE(Exists("User/Projects/Song.prj/Package.prj"));
+    }
+    ::close(held);
+}
+
 // A project whose last save has its song cut short opens the save before
 // whole; the alert says which part of the project was damaged, what opened
 // in its place, what was lost and what Save does, and Save is lit.

@@ -374,6 +374,16 @@ void cSetupPanelProject::OnAlertDone(int32_t index)
     case kPendingLoadOffered:
         AnswerAutoSaveOffer(project, index);
         break;
+    case kPendingSaveRefused:
+        if (index == kAlertOK)
+        {
+            mPendingAction = kPendingSaveAs;
+            ShowSaveAsBrowser(project);
+            break;
+        }
+        MarkChanged();
+        mPendingAction = kPendingNone;
+        break;
     case kPendingLoadAskedToSave:
         if (index == kAlertNo)
         {
@@ -614,7 +624,10 @@ void cSetupPanelProject::OnSaveDone(cProject* project, cJobSaveProject* job)
         cGenStringFixed<300> title;
         title.Printf("Failed to Save Project '%s'", DisplayName(job->path).CStr());
         mPendingAction = kPendingNone;
-        ShowAlert(kAlertStyle, title.CStr(), job->errorText.CStr(), "", true);
+        if (project && project->GetFailure() == cProject::eFailure::kOpenElsewhere)
+            OfferSaveAs(title.CStr(), job->errorText.CStr());
+        else
+            ShowAlert(kAlertStyle, title.CStr(), job->errorText.CStr(), "", true);
     }
     delete job;
     if (saved && mPendingAction == kPendingLoadAskedToSave && project)
@@ -627,11 +640,26 @@ void cSetupPanelProject::OnSaveDone(cProject* project, cJobSaveProject* job)
         ShowNewProjectBrowser();
         mPendingAction = kPendingNew;
     }
-    else
+    else if (mPendingAction != kPendingSaveRefused)
     {
         MarkChanged();
         mPendingAction = kPendingNone;
     }
+}
+
+// A save another window's hold refused: the changes can still be kept
+// under another name.
+void cSetupPanelProject::OfferSaveAs(const char* title, const char* why)
+{
+    mPendingAction = kPendingSaveRefused;
+    cWidgetAlert* alert = mHost->GetAlert();
+    alert->Reset(kAlertStyle);
+    alert->SetName(title);
+    alert->firstLine.AssignCStr(why);
+    alert->secondLine.AssignCStr("Keep these changes under another name with Save As.");
+    alert->SetButton(kAlertCancel, "Cancel");
+    alert->SetButton(kAlertOK, "Save As...");
+    alert->Show(cDelegate(this, &cSetupPanelProject::OnAlertDone));
 }
 
 void cSetupPanelProject::AnnounceDone(const char* format, const cGenString& path)
