@@ -13,6 +13,7 @@
 #include "app/MainUI.h"
 #include "app/SetupUI.h"
 #include "app/WidgetKeyboard.h"
+#include "ui/WidgetEditLabel.h"
 #include "app/WidgetMainMenu.h"
 #include "app/WidgetStatusBar.h"
 #include "base/StatusNotice.h"
