@@ -23,6 +23,9 @@ const char* AdviceFor(cProject::eFailure failure)
     case cProject::eFailure::kNewerAutoSave:
     case cProject::eFailure::kUnmetAutoSave:
         return "Replace it with these changes, or close with Don't Save.";
+    case cProject::eFailure::kUnmetLastSave:
+    case cProject::eFailure::kOpenElsewhere:
+        return "Keep these changes under another name with Save As, or close with Don't Save.";
     default:
         return "Retry, or close with Don't Save.";
     }
@@ -37,6 +40,8 @@ const char* QuestionOf(cProject::eFailure failure)
         return "Newer Auto-Save of Project";
     case cProject::eFailure::kUnmetAutoSave:
         return "Other Auto-Save of Project";
+    case cProject::eFailure::kUnmetLastSave:
+        return "Other Save of Project";
     default:
         return "Failed to Save Project";
     }
@@ -46,14 +51,28 @@ bool IsAboutAnotherAutoSave(cProject::eFailure failure)
 {
     return failure == cProject::eFailure::kNewerAutoSave || failure == cProject::eFailure::kUnmetAutoSave;
 }
+
+bool IsAboutAnotherSave(cProject::eFailure failure)
+{
+    return failure == cProject::eFailure::kUnmetLastSave || failure == cProject::eFailure::kOpenElsewhere;
+}
+
+// The first button: what helps against the cause.
+const char* FirstButtonFor(cProject::eFailure failure)
+{
+    if (IsAboutAnotherAutoSave(failure))
+        return "Replace It";
+    return IsAboutAnotherSave(failure) ? "Save As..." : "Retry";
+}
 } // namespace
+
+bool OffersSaveAsOnExit(const cProject& project) { return IsAboutAnotherSave(project.GetFailure()); }
 
 void AskAboutFailedExitSave(cWidgetAlert* alert, const cProject& project, const cDelegate& answer)
 {
     cGenStringFixed<260> name(project.GetPath());
     GetProjectDisplayName(name);
     const char* reason = project.GetErrorText().IsEmpty() ? "It couldn't be written." : project.GetErrorText().CStr();
-    const bool another = IsAboutAnotherAutoSave(project.GetFailure());
     cGenStringFixed<300> title;
     title.Printf("%s '%s'", QuestionOf(project.GetFailure()), name.CStr());
     const size_t length = std::strlen(reason);
@@ -65,7 +84,7 @@ void AskAboutFailedExitSave(cWidgetAlert* alert, const cProject& project, const 
     alert->SetName(title.CStr());
     alert->firstLine.AssignCStr(reason);
     alert->secondLine.AssignCStr(AdviceFor(project.GetFailure()));
-    alert->SetButton(kAlertOK, another ? "Replace It" : "Retry");
+    alert->SetButton(kAlertOK, FirstButtonFor(project.GetFailure()));
     alert->SetButton(kAlertCancel, "Cancel");
     alert->SetButton(kAlertNo, "Don't Save");
     alert->Show(answer);

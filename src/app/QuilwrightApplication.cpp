@@ -16,6 +16,7 @@
 #include "app/MIDISettings.h"
 #include "app/OrientationHandler.h"
 #include "app/SequencerRecordingState.h"
+#include "app/SetupUI.h"
 #include "app/TransportReport.h"
 #include "app/WidgetMainMenu.h"
 #include "app/WidgetStartup.h"
@@ -80,6 +81,8 @@
 #include "ui/InputManager.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetProgress.h"
+#include "ui/WidgetTabView.h"
+#include "project/ui/SetupPanelProject.h"
 #include "project/ui/WidgetInstaller.h"
 #include "project/ui/WidgetOpenURL.h"
 #include "ui/InstallerPage.h"
@@ -534,6 +537,17 @@ void ResumeAfterHeldClose()
     }
     if (cAudioManager* audio = cAudioManager::Get())
         audio->SetPaused(false);
+}
+
+// The project page's Save As, as the user starts it there: the close waits
+// for the user's next.
+void StartSaveAs()
+{
+    auto* setup = dynamic_cast<cSetupUI*>(cMainUI::GetInstance()->GetSetupPage());
+    auto* page = setup ? static_cast<cSetupPanelProject*>(setup->GetTabView()->GetPage(cSetupUI::kProjectTab))
+                       : nullptr;
+    if (page)
+        page->OnButton(0, page->GetButton(cSetupPanelProject::kButtonSaveAs));
 }
 
 // ----------------------------------------------------------- shutdown steps
@@ -1125,6 +1139,12 @@ intptr_t cQuilwrightApplication::OnExitSaveAnswer(intptr_t index)
     }
     cProject* project = cProjectList::GetInstance()->GetCurrentProject();
     const cProject::eFailure failure = project->GetFailure();
+    if (index == kAlertOK && OffersSaveAsOnExit(*project))
+    {
+        cMainUI::GetInstance()->GetProgress()->HoldCompletion(false);
+        StartSaveAs();
+        return 0;
+    }
     if (index == kAlertOK &&
         (failure == cProject::eFailure::kNewerAutoSave || failure == cProject::eFailure::kUnmetAutoSave))
         project->ReplaceFoundAutoSave();

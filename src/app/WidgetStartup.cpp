@@ -18,7 +18,6 @@
 #include "base/RootPaths.h"
 #include "base/StatusNotice.h"
 #include "base/Thread.h"
-#include "base/UniqueFileName.h"
 #include "platform/FrameTiming.h"
 #include "platform/GlobalSettingValues.h"
 #include "project/AutoSave.h"
@@ -586,12 +585,9 @@ void cWidgetStartup::FallBackToNewProject(cProject* project, bool keepRecent)
 {
     if (project->IsActive())
         project->Deactivate();
-    cGenStringFixed<260> path;
-    path.AssignCStr(kFallbackPath);
-    MakeUniqueFileName(path, true);
+    project->NewUntitled(true);
     if (!keepRecent)
-        RememberRecent(path.CStr());
-    project->NewDefault(path, 0);
+        RememberRecent(project->GetPath().CStr());
     project->Activate();
     ModifyFlags(kWidgetStateDirty, 0, true);
 }

@@ -42,7 +42,6 @@ public:
     static constexpr int32_t kIntroHelpShowings = 3;
     static constexpr float kFadePerSecond = 600.0f;
     static constexpr uint32_t kCoverRGB = 0x202020;
-    static constexpr const char* kFallbackPath = "User/Projects/Untitled.prj";
 
     // Loads the chosen project on the job thread: its last save, or the
     // auto-save named (cProject::Load).

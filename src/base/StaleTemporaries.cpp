@@ -2,6 +2,7 @@
 
 #include "base/CommitGroup.h"
 #include "base/DeletableRoots.h"
+#include "base/RecoveryFiles.h"
 
 #include <cerrno>
 #include <cstring>
@@ -54,22 +55,15 @@ int HoldIfUnheld(const std::string& path, bool folder)
     return -1;
 }
 
-bool IsEmptyFolder(const std::string& path)
-{
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(path.c_str()), &::closedir);
-    while (const dirent* entry = listing ? ::readdir(listing.get()) : nullptr)
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            return false;
-    return listing != nullptr;
-}
-
-// A folder is ours to remove when it holds the marker we write first; an
-// empty one holds nothing to lose. Any other is left: it may be the user's.
+// A folder is ours to remove when it holds the marker we write first; one
+// that holds nothing but a lock (a new project's folder made aside holds
+// one before it goes into place) holds nothing to lose. Any other is left:
+// it may be the user's.
 bool IsOurFolder(int fd, const std::string& path)
 {
     struct stat marker;
     return (::fstatat(fd, kTemporaryFolderMarker, &marker, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(marker.st_mode)) ||
-           IsEmptyFolder(path);
+           FolderHoldsNothingButALock(path);
 }
 
 bool RemoveIfStale(const std::string& path, const struct stat& status)
@@ -153,6 +147,16 @@ void Sweep(const std::string& folder, int depth, sSweepReport& report)
 } // namespace
 
 const char* const kTemporarySuffix = ".tmp";
+
+bool FolderHoldsNothingButALock(const std::string& folder)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), &::closedir);
+    while (const dirent* entry = listing ? ::readdir(listing.get()) : nullptr)
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 &&
+            std::strcmp(entry->d_name, kProjectLockName) != 0)
+            return false;
+    return listing != nullptr;
+}
 const char* const kTemporaryFolderMarker = ".quil-temporary";
 
 void MarkProgramStart(int laterBySeconds)

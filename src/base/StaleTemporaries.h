@@ -38,6 +38,10 @@ extern const char* const kTemporarySuffix;
 // folder is ours, so a sweep may remove it with what it holds.
 extern const char* const kTemporaryFolderMarker;
 
+// True when the folder (a native path) holds nothing but, at most, a
+// project's lock (RecoveryFiles.h): a new project's folder, never saved.
+bool FolderHoldsNothingButALock(const std::string& folder);
+
 // True when name (a file name without folder) is such a temporary; the
 // target's name goes to target when given.
 bool IsTemporaryName(const char* name, std::string* target = nullptr);

@@ -13,6 +13,7 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
+#include "base/StaleTemporaries.h"
 #include "midi/MIDIManager.h"
 #include "mixer/Mixer.h"
 #include "platform/GlobalSettingValues.h"
@@ -75,9 +76,10 @@ void cProject::SetPath(const cGenString& path)
 
 void cProject::NewDefault(const cGenString& path, int32_t fresh)
 {
+    DeleteFolderWhenEmpty();
     Unload();
-    // A new project's folder is nobody's until its first save, and holds no
-    // save or auto-save of it.
+    // The folder is held again only where the caller made or took it
+    // (HoldNewFolder); it holds no save or auto-save of this project.
     mFolderLock.Release();
     mLastSaveMet.clear();
     mAutoSaveSeen.AssignCStr("");
@@ -99,6 +101,22 @@ void cProject::NewDefault(const cGenString& path, int32_t fresh)
     mRestoreUIPage = kPageInstrument;
     mRestoreInstrumentIndex = 1;
     GetProjectHost().ResetToSongView();
+}
+
+void cProject::NewUntitled(bool checkFirst)
+{
+    cProjectLock lock;
+    cGenStringFixed<260> path;
+    if (!MakeNewUntitledProject(path, checkFirst, lock))
+        path.AssignCStr("");
+    NewDefault(path, 0);
+    HoldNewFolder(std::move(lock));
+}
+
+void cProject::HoldNewFolder(cProjectLock&& lock)
+{
+    mFolderLock = std::move(lock);
+    MeetFolder(mPath);
 }
 
 // A package that is not registered leaves its slots empty.
@@ -172,11 +190,14 @@ void cProject::Deactivate()
     DeleteFolderWhenEmpty();
 }
 
+// Its lock let go first, as nothing is left in the folder to hold.
 void cProject::DeleteFolderWhenEmpty()
 {
-    File::cFileSystem* documents = Documents();
-    if (documents && !mPath.IsEmpty() && IsEmptyFolder(*documents, mPath))
-        documents->Delete(mPath);
+    std::string native;
+    if (mPath.IsEmpty() || !NativeProjectPath(mPath, native) || !FolderHoldsNothingButALock(native))
+        return;
+    mFolderLock.Release();
+    cProjectLock::DeleteWhenUnused(mPath);
 }
 
 void cProject::Unload()

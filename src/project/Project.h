@@ -69,6 +69,21 @@ public:
     // the pads and four synthesizers. fresh goes to each package (1 when the
     // user asked for a new project).
     void NewDefault(const cGenString& path, int32_t fresh);
+    // NewDefault in a new untitled folder of its own (fresh 0), made and
+    // held from this moment (MakeNewUntitledProject, checkFirst as there);
+    // with no name free the project has no folder, so it is never saved
+    // over one of the user's.
+    void NewUntitled(bool checkFirst);
+    // Takes the folder a new project named by the user goes into: a new
+    // one made and held as one step, or the existing project the user chose
+    // to overwrite, held from now on. False, with the refusal's text, when
+    // another run has that one open or the folder cannot be made; the
+    // project stays as it was.
+    bool TakeFolderForNew(const cGenString& folder, cProjectLock& lock);
+    // After NewDefault at the folder TakeFolderForNew took: the project holds
+    // it to its end, and meets the last save there, so that its close keeps
+    // the new work beside that save as an auto-save the next start offers.
+    void HoldNewFolder(cProjectLock&& lock);
     // Loads a project folder: the packages' banks, "Package.prj" and the
     // song, all of the last save, or of the save before (the ".bak" files).
     // Where a document of that save does not read, the other save is opened
@@ -119,7 +134,8 @@ public:
                    cSampleRelocator* relocator, float* version);
     // Connects the project to the output, MIDI input and the screens.
     void Activate();
-    // Disconnects it; an untouched new project's empty folder goes.
+    // Disconnects it; an untouched new project's folder, which holds nothing
+    // but its lock, goes.
     void Deactivate();
     // Destroys every instrument and clears the song.
     void Unload();
@@ -158,6 +174,10 @@ public:
         // The folder holds an auto-save this run never opened, there since
         // it opened the folder: it is not replaced unasked.
         kUnmetAutoSave,
+        // The folder's last save is not the one this run read or wrote (a
+        // run on a mount without locks saved it): an auto-save made over
+        // another would never be offered, so none is written.
+        kUnmetLastSave,
     };
     eFailure GetFailure() const { return mFailure; }
     // The user chose to replace the auto-save another run wrote, as found by
@@ -226,6 +246,7 @@ private:
     // and a second "%s", where it has one, the detail.
     void Refuse(eFailure failure, const char* format, const cGenString& folder, const char* detail = "");
     bool IsAutoSaveOurs(const cGenString& folder);
+    bool IsLastSaveMet(const cGenString& folder);
     bool RemoveMetAutoSave(const cGenString& folder);
     void SavedOver(const cGenString& folder, bool keptAnother);
     void MeetFolder(const cGenString& folder);

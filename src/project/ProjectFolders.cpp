@@ -12,6 +12,7 @@
 #include "base/PathUtils.h"
 #include "base/StatusNotice.h"
 #include "base/UniqueFileName.h"
+#include "project/ProjectLock.h"
 
 namespace
 {
@@ -31,7 +32,28 @@ bool StartsWithNoCase(const char* text, const char* prefix)
     return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+// Another run may take the name found free before this one makes it.
+constexpr int kNameAttempts = 16;
+
 using tIterator = std::unique_ptr<File::cFileSystem::cFileIterator>;
+
+bool FreeUntitledName(File::cFileSystem& documents, bool checkFirst, cGenString& path)
+{
+    path.AssignCStr(kUntitledPath);
+    if ((checkFirst && !documents.Exists(path)) || MakeUniqueFileName(path, checkFirst))
+        return true;
+    for (int number = 100; number <= kLastUntitledNumber; ++number)
+    {
+        cGenStringFixed<260> candidate;
+        candidate.Printf("User/Projects/Untitled-%d.prj", number);
+        if (!documents.Exists(candidate))
+        {
+            path.Assign(candidate);
+            return true;
+        }
+    }
+    return false;
+}
 } // namespace
 
 void GetProjectDisplayName(cGenString& path)
@@ -71,23 +93,20 @@ bool IsProjectSaveAtWork(const cGenString& folder)
     return NativeProjectPath(folder, native) && IsCommitAtWork(native.c_str());
 }
 
-bool MakeNewUntitledProjectPath(cGenString& path)
+bool MakeNewUntitledProject(cGenString& path, bool checkFirst, cProjectLock& lock)
 {
-    path.AssignCStr(kUntitledPath);
-    if (MakeUniqueFileName(path, false))
-        return true;
     File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
     if (!documents)
         return false;
-    for (int number = 100; number <= kLastUntitledNumber; ++number)
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt)
     {
-        cGenStringFixed<260> candidate;
-        candidate.Printf("User/Projects/Untitled-%d.prj", number);
-        if (!documents->Exists(candidate))
-        {
-            path.Assign(candidate);
+        if (!FreeUntitledName(*documents, checkFirst, path))
+            return false;
+        if (lock.MakeAndTake(path))
             return true;
-        }
+        // Only a name another run took meanwhile is worth another try.
+        if (!documents->Exists(path))
+            return false;
     }
     return false;
 }
@@ -125,7 +144,7 @@ void DeleteEmptyUntitledProjects(const cGenString& keep)
     if (!documents)
         return;
     const cGenString projects = cGenString::ConstructView(kProjectsFolder);
-    std::vector<cGenStringFixed<260>> empty;
+    std::vector<cGenStringFixed<260>> untitled;
     {
         tIterator entries(documents->NewIterator(projects));
         for (bool found = entries && entries->First(); found; found = entries->Next())
@@ -135,12 +154,10 @@ void DeleteEmptyUntitledProjects(const cGenString& keep)
                 !StartsWithNoCase(name.CStr(), "Untitled"))
                 continue;
             cGenStringFixed<260> folder(projects);
-            if (!PathAppend(folder, name) || std::strcmp(folder.CStr(), keep.CStr()) == 0)
-                continue;
-            if (IsEmptyFolder(*documents, folder))
-                empty.push_back(folder);
+            if (PathAppend(folder, name) && std::strcmp(folder.CStr(), keep.CStr()) != 0)
+                untitled.push_back(folder);
         }
     }
-    for (const cGenStringFixed<260>& folder : empty)
-        documents->Delete(folder);
+    for (const cGenStringFixed<260>& folder : untitled)
+        cProjectLock::DeleteWhenUnused(folder);
 }

@@ -4,6 +4,7 @@
 
 #include "base/GenString.h"
 
+class cProjectLock;
 namespace File
 {
 class cFileSystem;
@@ -24,15 +25,19 @@ bool NativeProjectPath(const cGenString& folder, std::string& native);
 // A save of the folder is at work now (IsCommitAtWork): a run of an earlier
 // version that holds no lock on the project, or another machine's.
 bool IsProjectSaveAtWork(const cGenString& folder);
-// "User/Projects/Untitled-01.prj" and on: the first name no file or folder
-// has, counting past 99 when those are all taken. False only when no name
-// is free at all.
-bool MakeNewUntitledProjectPath(cGenString& path);
+// A new untitled project's folder, made and taken into lock as one step
+// (cProjectLock::MakeAndTake), its name to path: "User/Projects/Untitled.prj"
+// itself when checkFirst and free, else "Untitled-01.prj" and on, the first
+// name no file or folder has, counting past 99 when those are all taken. A
+// name another run makes meanwhile is passed over. False only when no name
+// is free at all or the disk refuses.
+bool MakeNewUntitledProject(cGenString& path, bool checkFirst, cProjectLock& lock);
 // A folder "Untitled*.prj" in "User/Projects": the name a new project
 // takes, whose folder the sweep below deletes while it is empty.
 bool IsUntitledProjectFolder(const cGenString& folder);
-// Deletes every empty folder "Untitled*.prj" in "User/Projects", except
-// the one at keep, which an open project is using.
+// Deletes every folder "Untitled*.prj" in "User/Projects" that holds nothing
+// but, at most, a lock no run holds (cProjectLock::DeleteWhenUnused),
+// except the one at keep, which the open project is using.
 void DeleteEmptyUntitledProjects(const cGenString& keep);
 // An existing folder without any entry.
 bool IsEmptyFolder(File::cFileSystem& fileSystem, const cGenString& folder);

@@ -2,7 +2,6 @@
 
 #include "base/ProjectModified.h"
 #include "project/Project.h"
-#include "project/ProjectFolders.h"
 #include "project/ProjectSlots.h"
 #include "sequencer/MIDIFileProjectHost.h"
 
@@ -39,12 +38,7 @@ cProject* cProjectList::NewProject()
 {
     auto* project = new cProject();
     mProjects.PushFront(project);
-    // With no name free the project has no folder; it is never saved over
-    // one of the user's.
-    cGenStringFixed<260> path;
-    if (!MakeNewUntitledProjectPath(path))
-        path.AssignCStr("");
-    project->NewDefault(path, 0);
+    project->NewUntitled(false);
     if (!mCurrent)
     {
         mCurrent = project;

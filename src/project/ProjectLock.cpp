@@ -17,6 +17,8 @@
 
 #include "base/DiskFiles.h"
 #include "base/RecoveryFiles.h"
+#include "base/SafeWrite.h"
+#include "base/StaleTemporaries.h"
 #include "project/ProjectFolders.h"
 
 namespace
@@ -397,4 +399,62 @@ bool cProjectLock::IsAnyHeldElsewhereWithin(const cGenString& folder, std::strin
         return false;
     const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     return fd >= 0 && IsAnyHeldWithin(fd, folder.CStr(), held);
+}
+
+bool cProjectLock::MakeAndTake(const cGenString& folder)
+{
+    std::string native;
+    std::string aside;
+    if (!NativeProjectPath(folder, native))
+        return false;
+    const int asideFd = CreateTemporaryFolder(native, aside);
+    if (asideFd < 0)
+        return false;
+    std::shared_ptr<cHeld> held;
+    const eTaken taken = TakeFile(aside + "/" + kProjectLockName, held);
+    // Its marker gave the folder to the sweep while aside; in place it is
+    // the project's, and a kill before the rename leaves one the sweep
+    // still knows as a temporary holding only a lock.
+    ::unlinkat(asideFd, kTemporaryFolderMarker, 0);
+    std::lock_guard<std::recursive_mutex> guard(sHeldLock);
+    tFolderKey key;
+    const bool placed = taken != eTaken::kHeldElsewhere && RenameNoReplace(aside.c_str(), native.c_str()) &&
+                        KeyOf(native, key);
+    ::close(asideFd);
+    if (!placed)
+    {
+        held.reset();
+        ::rmdir(aside.c_str());
+        return false;
+    }
+    Release();
+    if (held)
+    {
+        held->path = native + "/" + kProjectLockName;
+        sHeld[key] = held;
+    }
+    mHeld = std::move(held);
+    mFolder = folder.CStr();
+    return true;
+}
+
+bool cProjectLock::DeleteWhenUnused(const cGenString& folder)
+{
+    std::lock_guard<std::recursive_mutex> guard(sHeldLock);
+    std::string native;
+    tFolderKey key;
+    if (!NativeProjectPath(folder, native) || !KeyOf(native, key) || !FolderHoldsNothingButALock(native))
+        return false;
+    const auto here = sHeld.find(key);
+    if (here != sHeld.end() && here->second.lock())
+        return false;
+    const std::string lockPath = native + "/" + kProjectLockName;
+    std::shared_ptr<cHeld> held;
+    if (TakeFile(lockPath, held) == eTaken::kHeldElsewhere || !FolderHoldsNothingButALock(native))
+        return false;
+    // The lock goes first: a run that comes for the folder meanwhile makes
+    // a new one, and the folder stays.
+    if (held)
+        ::unlink(lockPath.c_str());
+    return ::rmdir(native.c_str()) == 0;
 }

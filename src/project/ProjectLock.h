@@ -72,6 +72,21 @@ public:
     // described, or "another Quilwright window" where none is known.
     static std::string WhereOpen(const cGenString& folder);
 
+    // Makes a new project folder and takes it as one step, the one way a new
+    // project's folder comes to be: made aside under a hidden name with the
+    // lock taken inside, then renamed into place unless something stands at
+    // the name by then, so no other run ever sees the name unheld, and a
+    // kill between leaves only a temporary the start's sweep removes. False,
+    // nothing made and the folder held before kept, when the name is taken
+    // or the disk refuses; where the file system gives no lock the folder is
+    // made all the same, unguarded.
+    bool MakeAndTake(const cGenString& folder);
+    // Deletes a project folder that holds nothing but, at most, a lock no
+    // run holds (a new project's, never saved, or one a kill left), the lock
+    // taken while it goes; false, nothing changed, for any other. The one
+    // way an unused project folder goes.
+    static bool DeleteWhenUnused(const cGenString& folder);
+
     // One folder's lock in this run, shared by its holders.
     struct cHeld;
 

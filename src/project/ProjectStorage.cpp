@@ -1,5 +1,6 @@
 #include "project/Project.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -48,6 +49,7 @@ constexpr const char* kOpenElsewhereText = "'%s' is open in %s.";
 constexpr const char* kUnmetAutoSaveText = "'%s' holds an auto-saved version this window did not open.";
 constexpr const char* kNewerAutoSaveText = "Another run of Quilwright auto-saved '%s' meanwhile.";
 constexpr const char* kNoFolderText = "The project has no folder to save into: choose a name with Save As.";
+constexpr const char* kUnmetLastSaveText = "Another Quilwright window saved '%s' since this one opened it.";
 
 using tPath = cGenStringFixed<260>;
 
@@ -405,6 +407,24 @@ bool cProject::TakeFolder(const cGenString& folder, cProjectLock& lock)
     return false;
 }
 
+// The project's own folder too is taken into lock, which shares it, as
+// NewDefault lets go of the project's hold.
+bool cProject::TakeFolderForNew(const cGenString& folder, cProjectLock& lock)
+{
+    File::cFileSystem* documents = Documents();
+    if (lock.MakeAndTake(folder))
+        return true;
+    if (!documents || !documents->Exists(folder))
+    {
+        mErrorText.AssignCStr("Couldn't create a folder for the project");
+        return false;
+    }
+    if (lock.Take(folder) != cProjectLock::eTaken::kHeldElsewhere)
+        return true;
+    Refuse(eFailure::kOpenElsewhere, kOpenElsewhereText, folder);
+    return false;
+}
+
 // A bank that does not load leaves its package with an empty project bank;
 // the project loads all the same and the first fault is the warning: the
 // fault of the first save tried. False when the load was asked to stop
@@ -611,7 +631,7 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
         Refuse(eFailure::kSaveAtWork, kSaveAtWorkText, folder);
         return false;
     }
-    if (!FinishInterruptedSave(folder) || (autoSave && !IsAutoSaveOurs(folder)))
+    if (!FinishInterruptedSave(folder) || (autoSave && (!IsLastSaveMet(folder) || !IsAutoSaveOurs(folder))))
         return false;
     cProjectHost& host = GetProjectHost();
     bool ok = true;
@@ -679,6 +699,21 @@ bool cProject::IsAutoSaveOurs(const cGenString& folder)
         Refuse(eFailure::kUnmetAutoSave, kUnmetAutoSaveText, folder);
     else
         Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, folder);
+    return false;
+}
+
+// An auto-save is offered only over the last save it was made over: one
+// over a save this run never met would be written only to be refused, the
+// work with it.
+bool cProject::IsLastSaveMet(const cGenString& folder)
+{
+    const tAutoSaveEntries lastSave = cAutoSave::DescribeLastSave(folder, DocumentNames());
+    const auto same = [](const cAutoSaveEntry& a, const cAutoSaveEntry& b) {
+        return a.name == b.name && a.size == b.size && a.checksum == b.checksum;
+    };
+    if (std::equal(lastSave.begin(), lastSave.end(), mLastSaveMet.begin(), mLastSaveMet.end(), same))
+        return true;
+    Refuse(eFailure::kUnmetLastSave, kUnmetLastSaveText, folder);
     return false;
 }
 

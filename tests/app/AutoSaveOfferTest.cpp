@@ -436,14 +436,6 @@ namespace
 {
 using namespace OtherRun;
 
-// The locks of projects out of this process's reach and the other run's for
-// a test's length, as on a mount that does not show them.
-struct cUnseenProjectLocks
-{
-    cUnseenProjectLocks() { SetFileLocks(eFileLocks::kUnseen, kProjectLockName); }
-    ~cUnseenProjectLocks() { SetFileLocks(eFileLocks::kReal); }
-};
-
 // K saved and auto-saved; another run took that auto-save. On a slow disk
 // it has already changed K and is closing, its exit held at the first
 // rename named; as a second instance it waits for the word to close.
@@ -494,14 +486,17 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
     int alertFrames = 0;
     auto* application = new cHeldApplication(0, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
-        if (closing)
-            return;
+        // A close held by a question is answered "Don't Save": a test that
+        // meets one fails on what was lost rather than waits forever.
         if (cWidgetAlert* alert = ui->GetAlert(); alert->IsShown())
         {
             if (++alertFrames == kAlertFrames)
-                ClickWidget(alert->GetButton(take && IsOffer(*alert) ? kAlertOK : kAlertNo));
+                ClickWidget(alert->GetButton(!closing && take && IsOffer(*alert) ? kAlertOK : kAlertNo));
             return;
         }
+        alertFrames = 0;
+        if (closing)
+            return;
         if (!ready)
         {
             const char mark = 'R';
@@ -689,11 +684,12 @@ TEST(AutoSaveOfferInstancesTest, ACloseReplacesAnotherRunsAutoSaveOnlyWhenTheUse
 // Where no lock keeps a second window from K, the two windows' Save and
 // close meet in either order. A Save that meets the auto-save the other
 // window's close kept keeps it and says so, rather than take it away
-// unseen; a close after the other window's Save makes its auto-save over
-// the save it read, not over the one it never saw. Either way the next
-// start does not offer that auto-save as a more recent version: it says it
-// was made from another save and opens the last save; the start after opens
-// it without a word.
+// unseen: the next start does not offer that auto-save as a more recent
+// version, it says it was made from another save and opens the last save;
+// the start after opens it without a word. A close after the other
+// window's Save writes no auto-save over a save it never saw, which no
+// start would offer: it asks, and with Don't Save writes nothing, so the
+// next two starts open the last save without a word.
 TEST(AutoSaveOfferInstancesTest, WhereNoLockGuardsAProjectASaveAndAnotherWindowsCloseNeverHideEachOther)
 {
     const cUnseenProjectLocks unseen;
@@ -725,7 +721,8 @@ TEST(AutoSaveOfferInstancesTest, WhereNoLockGuardsAProjectASaveAndAnotherWindows
                   }});
         WaitUntilEnded(other);
         EXPECT_EQ(told, saveFirst ? "" : "Saved: the auto-saved version of 'K' that this window did not open was kept");
-        EXPECT_TRUE(std::filesystem::exists(InProject("Package.prj.as"))) << "the other window's work taken away";
+        EXPECT_EQ(std::filesystem::exists(InProject("Package.prj.as")), !saveFirst)
+            << (saveFirst ? "an auto-save over a save its window never saw" : "the other window's work taken away");
         for (const bool first : {true, false})
         {
             SCOPED_TRACE(first ? "the next start" : "the start after");
@@ -736,7 +733,8 @@ TEST(AutoSaveOfferInstancesTest, WhereNoLockGuardsAProjectASaveAndAnotherWindows
                                            },
                                            nullptr});
             EXPECT_FALSE(next.offered) << "offered over a save it was not made from";
-            EXPECT_EQ(instead.rfind("The auto-saved version was made from another save:", 0) == 0, first) << instead;
+            EXPECT_EQ(instead.rfind("The auto-saved version was made from another save:", 0) == 0, first && !saveFirst)
+                << instead;
             ExpectOpened(next, kAutoAgain);
         }
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <regex>
 #include <string>
@@ -14,6 +15,8 @@
 #include "support/ManualPage.h"
 #include "app/MainUI.h"
 #include "app/SetupUI.h"
+#include "app/WidgetKeyboard.h"
+#include "ui/WidgetEditLabel.h"
 #include "app/WidgetMainMenu.h"
 #include "app/WidgetStatusBar.h"
 #include "base/RecoveryFiles.h"
@@ -88,28 +91,39 @@ std::string Told()
     return shown.empty() && TakeStatusNotice(notice) ? std::string(notice.CStr()) : shown;
 }
 
+// The next start opens the project named, as a later start of the
+// program would after the user had last closed it.
+void MakeRecent(const char* project)
+{
+    const std::string settings = InProcessDocuments() + "/GlobalSettings.dat";
+    std::ifstream in(settings, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << std::regex_replace(
+        text, std::regex("RecentProject=\"[^\"]*\""), "RecentProject=\"" + std::string(project) + "\"");
+}
+
 // K saved, then changed and closed by an earlier run: its auto-save is
 // there, and the recent project is another one, which no longer exists.
 void AutoSaveKThenOpenAnotherProject()
 {
     SaveK();
     RunStart({[](cWidgetAlert&) { return kAlertNo; }, [] { Change(kAuto); }});
-    const std::string settings = InProcessDocuments() + "/GlobalSettings.dat";
-    std::ifstream in(settings, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ofstream(settings, std::ios::binary | std::ios::trunc) << std::regex_replace(
-        text, std::regex("RecentProject=\"[^\"]*\""), "RecentProject=\"User/Projects/Elsewhere.prj\"");
+    MakeRecent("User/Projects/Elsewhere.prj");
+}
+
+cSetupPanelProject* ProjectPage()
+{
+    auto* setup = dynamic_cast<cSetupUI*>(cMainUI::GetInstance()->GetSetupPage());
+    return setup ? static_cast<cSetupPanelProject*>(setup->GetTabView()->GetPage(cSetupUI::kProjectTab)) : nullptr;
 }
 
 // As the user does it: the project page's Load, the project's row, accept.
 void LoadFromTheProjectPage(const char* row)
 {
-    cMainUI* ui = cMainUI::GetInstance();
-    auto* setup = dynamic_cast<cSetupUI*>(ui->GetSetupPage());
-    ASSERT_NE(setup, nullptr);
-    auto* page = static_cast<cSetupPanelProject*>(setup->GetTabView()->GetPage(cSetupUI::kProjectTab));
+    cSetupPanelProject* page = ProjectPage();
+    ASSERT_NE(page, nullptr);
     page->OnButton(0, page->GetButton(cSetupPanelProject::kButtonLoad));
-    cWidgetFileBrowser* browser = ui->GetFileBrowser();
+    cWidgetFileBrowser* browser = cMainUI::GetInstance()->GetFileBrowser();
     ASSERT_TRUE(browser->SelectByName(row));
     browser->Accept();
 }
@@ -165,7 +179,277 @@ cPageLoad LoadKFromTheProjectPageAndChangeIt(int32_t answerToTheOffer)
     EXPECT_EQ(step, eStep::kClosing) << "the page's load never settled";
     return seen;
 }
+// Types the name on the keyboard once it has shown for a while, and
+// presses Done; false until then.
+bool TypeOnceShown(const char* name, int& keyboardFrames)
+{
+    cWidgetKeyboard* keyboard = cMainUI::GetInstance()->GetKeyboard();
+    if (!keyboard->IsOpen() || ++keyboardFrames < ProgramStarts::kAlertFrames)
+        return false;
+    keyboard->GetEditField()->SetText(name, false);
+    ClickWidget(keyboard->GetFunctionKey(cWidgetKeyboard::kDone));
+    return true;
+}
+
+// No alert, keyboard, browser or job at work: the user's last act is done.
+bool IsIdle()
+{
+    cMainUI* ui = cMainUI::GetInstance();
+    return !ui->GetAlert()->IsShown() && !ui->GetKeyboard()->IsOpen() && !ui->GetFileBrowser()->IsOpen() &&
+           !ui->GetProgress()->IsShown();
+}
+
+// What a new project named by the user came to: every alert on the way,
+// what the bar said, and the project it opened.
+struct cNewNamed
+{
+    std::vector<std::string> alerts;
+    std::string told;
+    std::string path;
+};
+
+// One start that, once settled, makes a new project on the project page,
+// types its name on the keyboard and answers the question that follows
+// with OK, then changes the new project to the version given and closes;
+// an alert of the close is answered "Don't Save".
+cNewNamed NewProjectNamedAndChanged(const char* name, const cVersion& work)
+{
+    cNewNamed seen;
+    enum class eStep
+    {
+        kStarting,
+        kNaming,
+        kCreating,
+        kClosing,
+    } step = eStep::kStarting;
+    int alertFrames = 0, keyboardFrames = 0;
+    auto* application = new cScriptedApplication(ProgramStarts::kFrameLimit * 2, [&](cScriptedApplication&, int) {
+        cMainUI* ui = cMainUI::GetInstance();
+        cWidgetAlert* alert = ui->GetAlert();
+        if (alert->IsShown())
+        {
+            if (++alertFrames < ProgramStarts::kAlertFrames)
+                return;
+            alertFrames = 0;
+            seen.alerts.push_back(std::string(alert->GetName()) + ": " + AlertText(*alert));
+            ClickWidget(alert->GetButton(step == eStep::kCreating ? kAlertOK : kAlertNo));
+            return;
+        }
+        alertFrames = 0;
+        cWidgetKeyboard* keyboard = ui->GetKeyboard();
+        if (step == eStep::kClosing || ui->GetStartup()->GetState() != cWidgetStartup::kFinished ||
+            ui->GetProgress()->IsShown())
+            return;
+        if (step == eStep::kStarting)
+        {
+            step = eStep::kNaming;
+            ProjectPage()->OnButton(0, ProjectPage()->GetButton(cSetupPanelProject::kButtonNew));
+        }
+        else if (step == eStep::kNaming && TypeOnceShown(name, keyboardFrames))
+            step = eStep::kCreating;
+        else if (step == eStep::kCreating && !keyboard->IsOpen() && !ui->GetFileBrowser()->IsOpen())
+        {
+            step = eStep::kClosing;
+            seen.told = ui->GetStatusBar()->GetMessageText();
+            seen.path = CurrentProject()->GetPath().CStr();
+            Change(work);
+            PushQuit();
+        }
+    });
+    EXPECT_EQ(RunInProcess(application), kExitNormal);
+    EXPECT_EQ(step, eStep::kClosing) << "the new project was never made";
+    return seen;
+}
+
+// What a project folder holds: the names of its last save, or "(none)";
+// and any auto-save file, which no close of a new project writes.
+std::string SaveIn(const std::string& project)
+{
+    const std::string folder = InProcessDocuments() + "/" + project;
+    std::string held;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name == "Package.prj" || name.find(".as") != std::string::npos)
+            held += (held.empty() ? "" : " ") + name;
+    }
+    return held.empty() ? "(none)" : held;
+}
+
+// The untitled projects of "User/Projects" and what each holds.
+std::map<std::string, std::string> UntitledProjects()
+{
+    std::map<std::string, std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(InProcessDocuments() + "/User/Projects", error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Untitled", 0) == 0)
+            found[name] = SaveIn("User/Projects/" + name);
+    }
+    return found;
+}
+
+// A start that opens the recent project with no alert, untouched.
+void ExpectTheNextTwoStartsOpen(const char* project, const cVersion& version)
+{
+    for (const char* label : {"the next start", "the start after"})
+    {
+        SCOPED_TRACE(label);
+        std::vector<std::string> asked;
+        const cOpened next = RunStart({[&](cWidgetAlert& alert) {
+                                           asked.push_back(alert.GetName());
+                                           return kAlertNo;
+                                       },
+                                       nullptr});
+        EXPECT_EQ(asked, std::vector<std::string>{});
+        EXPECT_EQ(next.path, project);
+        EXPECT_EQ(next.tempo, version.tempo);
+        EXPECT_EQ(next.sound, version.sound);
+    }
+}
 } // namespace
+
+// The project page's New, named as an existing project and its overwrite
+// confirmed, takes that project: the close keeps the new work beside K's
+// last save as an auto-save the next two starts offer, never as one made
+// from another save that only "My Last Save" can answer.
+TEST(OneRunPerProjectTest, ANewProjectNamedAsAnExistingOneKeepsItsWorkAtTheCloseOverTheNextTwoStarts)
+{
+    constexpr cVersion kNewWork = {150.0f, "New work"};
+    ASSERT_NO_FATAL_FAILURE(SaveK());
+    const cNewNamed made = NewProjectNamedAndChanged("K", kNewWork);
+    EXPECT_EQ(made.alerts,
+              std::vector<std::string>{
+                  "New Project: A file with the name 'K.prj' already exists. Do you want to overwrite it?"})
+        << "no other alert, at the close least";
+    EXPECT_EQ(made.told, "Created 'K'");
+    EXPECT_EQ(made.path, kProject);
+    ExpectTheNextTwoStartsOffer(kNewWork);
+}
+
+// Two windows started at the same moment with no recent project each get a
+// project of their own, and each close keeps its work there as a save:
+// neither writes into a folder the other made.
+TEST(OneRunPerProjectTest, TwoWindowsStartedTogetherWithNoRecentProjectGetTwoProjects)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE(round);
+        EmptyInProcessDocumentsOfAReturningUser();
+        cOtherRun first = LaunchOtherRun(false);
+        cOtherRun second = LaunchOtherRun(true);
+        WaitUntilSettled(first);
+        WaitUntilSettled(second);
+        for (cOtherRun* run : {&first, &second})
+            TellToClose(*run, true);
+        WaitUntilEnded(first);
+        WaitUntilEnded(second);
+        const std::map<std::string, std::string> expected = {{"Untitled-01.prj", "Package.prj"},
+                                                             {"Untitled-02.prj", "Package.prj"}};
+        ASSERT_EQ(UntitledProjects(), expected);
+    }
+}
+
+// Window A works on a new untitled project; a second window opens and
+// closes, and a third starts on a new project. The second's start sweeps
+// nothing of A's, the third is not given A's name, and each close keeps
+// its own work as a save of its own, which the next starts open.
+TEST(OneRunPerProjectTest, AWindowsNewProjectIsNeitherSweptNorHandedOutByTheWindowsOpenedAfterIt)
+{
+    EmptyInProcessDocumentsOfAReturningUser();
+    cOtherRun first = StartOtherRun(false);
+    const cOpened second = RunStart({[](cWidgetAlert&) { return kAlertNo; }, nullptr});
+    EXPECT_EQ(second.path, "User/Projects/Untitled-02.prj");
+    EXPECT_TRUE(std::filesystem::exists(InProcessDocuments() + "/User/Projects/Untitled-01.prj"))
+        << "the first window's project swept";
+    cOtherRun third = StartOtherRun(true);
+    TellToClose(first, true);
+    WaitUntilEnded(first);
+    TellToClose(third, true);
+    WaitUntilEnded(third);
+    const std::map<std::string, std::string> expected = {{"Untitled-01.prj", "Package.prj"},
+                                                         {"Untitled-02.prj", "Package.prj"}};
+    EXPECT_EQ(UntitledProjects(), expected);
+    ExpectTheNextTwoStartsOpen("User/Projects/Untitled-02.prj", kOtherRun);
+    MakeRecent("User/Projects/Untitled-01.prj");
+    ExpectTheNextTwoStartsOpen("User/Projects/Untitled-01.prj", kAuto);
+}
+
+// Where no lock guards a project (a mount without locks), the chain above
+// still gives the third window the first one's name. Its close then meets
+// a save it never saw: it writes no auto-save over it, which no start
+// would offer, but asks, and its Save As keeps this window's work under
+// another name, which the next two starts open; the first window's save
+// stays as it wrote it.
+TEST(OneRunPerProjectTest, WhereNoLockGuardsAProjectACloseOverASaveItNeverSawAsksAndSaveAsKeepsItsWork)
+{
+    const cUnseenProjectLocks unseen;
+    EmptyInProcessDocumentsOfAReturningUser();
+    cOtherRun first = StartOtherRun(false, "", true);
+    RunStart({[](cWidgetAlert&) { return kAlertNo; }, nullptr});
+    enum class eStep
+    {
+        kStarting,
+        kClosing,
+        kNaming,
+        kSaving,
+        kClosingAgain,
+    } step = eStep::kStarting;
+    std::string asked, firstLine, saveAs;
+    int alertFrames = 0, keyboardFrames = 0;
+    auto* application = new cScriptedApplication(ProgramStarts::kFrameLimit * 2, [&](cScriptedApplication&, int) {
+        cMainUI* ui = cMainUI::GetInstance();
+        cWidgetAlert* alert = ui->GetAlert();
+        if (alert->IsShown())
+        {
+            if (++alertFrames < ProgramStarts::kAlertFrames)
+                return;
+            alertFrames = 0;
+            const bool held = step == eStep::kClosing && IsHeldClose(*alert);
+            if (held)
+            {
+                asked = std::string(alert->GetName()) + ": " + AlertText(*alert);
+                firstLine = alert->firstLine.CStr();
+                saveAs = alert->GetButton(kAlertOK)->GetName();
+                step = eStep::kNaming;
+            }
+            ClickWidget(alert->GetButton(held ? kAlertOK : kAlertNo));
+            return;
+        }
+        alertFrames = 0;
+        if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished)
+            return;
+        if (step == eStep::kStarting && IsIdle())
+        {
+            step = eStep::kClosing;
+            TellToClose(first, true);
+            WaitUntilEnded(first);
+            Change(kAutoAgain);
+            PushQuit();
+        }
+        else if (step == eStep::kNaming && TypeOnceShown("Mine", keyboardFrames))
+            step = eStep::kSaving;
+        else if (step == eStep::kSaving && IsIdle() && !CurrentProject()->IsModified())
+        {
+            step = eStep::kClosingAgain;
+            PushQuit();
+        }
+    });
+    EXPECT_EQ(RunInProcess(application), kExitNormal);
+    WaitUntilEnded(first);
+    EXPECT_EQ(asked, "Other Save of Project 'Untitled-01': Another Quilwright window saved 'Untitled-01' since this "
+                     "one opened it. Keep these changes under another name with Save As, or close with Don't Save.");
+    EXPECT_EQ(saveAs, "Save As...");
+    const std::string asTheManualSaysIt = std::regex_replace(firstLine, std::regex("'Untitled-01'"), "'My Song'");
+    ExpectTheManualQuotes("since this one opened it", {asTheManualSaysIt}, {saveAs, "Don't Save"});
+    EXPECT_EQ(step, eStep::kClosingAgain) << "the changes were never saved under another name";
+    EXPECT_EQ(SaveIn("User/Projects/Untitled-01.prj"), "Package.prj") << "an auto-save no start would offer";
+    ExpectTheNextTwoStartsOpen("User/Projects/Mine.prj", kAutoAgain);
+    MakeRecent("User/Projects/Untitled-01.prj");
+    ExpectTheNextTwoStartsOpen("User/Projects/Untitled-01.prj", kAuto);
+}
 
 // A second window whose recent project the first has open waits for it,
 // saying so on the load overlay; it opens nothing of it meanwhile, never

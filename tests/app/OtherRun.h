@@ -13,6 +13,7 @@
 #include "AutoSaveStarts.h"
 #include "ChildTestProgram.h"
 #include "CommitStepKill.h"
+#include "base/RecoveryFiles.h"
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
 #include "ui/WidgetAlert.h"
@@ -47,11 +48,20 @@ struct cOtherRun
     bool ended = false;
 };
 
+// The locks of projects out of this process's reach and the other run's for
+// a test's length, as on a mount that does not show them.
+struct cUnseenProjectLocks
+{
+    cUnseenProjectLocks() { SetFileLocks(eFileLocks::kUnseen, kProjectLockName); }
+    ~cUnseenProjectLocks() { SetFileLocks(eFileLocks::kReal); }
+};
+
 inline void KeepFromChildren(int fd) { fcntl(fd, F_SETFD, FD_CLOEXEC); }
 
+// Started, not yet settled: runs launched one after another start together.
 // Its projects' locks behave as asked (SetFileLocks), as on a mount of
 // another kind.
-inline cOtherRun StartOtherRunWithLocks(eFileLocks locks, bool take, const char* holds = "")
+inline cOtherRun LaunchOtherRunWithLocks(eFileLocks locks, bool take, const char* holds = "")
 {
     cOtherRun run;
     int ready[2], command[2];
@@ -68,9 +78,25 @@ inline cOtherRun StartOtherRunWithLocks(eFileLocks locks, bool take, const char*
     close(command[0]);
     run.ready = ready[0];
     run.command = command[1];
+    return run;
+}
+
+inline void WaitUntilSettled(const cOtherRun& run)
+{
     char mark = 0;
     if (run.pid < 0 || read(run.ready, &mark, 1) != 1 || mark != 'R')
         ADD_FAILURE() << "the other run's start never settled";
+}
+
+inline cOtherRun LaunchOtherRun(bool take, const char* holds = "", bool unseenLocks = false)
+{
+    return LaunchOtherRunWithLocks(unseenLocks ? eFileLocks::kUnseen : eFileLocks::kReal, take, holds);
+}
+
+inline cOtherRun StartOtherRunWithLocks(eFileLocks locks, bool take, const char* holds = "")
+{
+    cOtherRun run = LaunchOtherRunWithLocks(locks, take, holds);
+    WaitUntilSettled(run);
     return run;
 }
 
@@ -139,7 +165,8 @@ inline bool IsAboutAnUnopenedAutoSave(cWidgetAlert& alert)
 inline bool IsHeldClose(cWidgetAlert& alert)
 {
     return IsAboutAnotherRunsAutoSave(alert) || IsAboutAnUnopenedAutoSave(alert) ||
-           std::string(alert.GetName()).rfind("Failed to Save Project '", 0) == 0;
+           std::string(alert.GetName()).rfind("Failed to Save Project '", 0) == 0 ||
+           std::string(alert.GetName()).rfind("Other Save of Project '", 0) == 0;
 }
 
 // What the user does at a start: the button each alert gets, once

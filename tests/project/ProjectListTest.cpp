@@ -1,11 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <random>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+#include <vector>
 
+#include "KillHarness.h"
 #include "ProjectFixture.h"
 #include "base/ProjectModified.h"
+#include "base/RecoveryFiles.h"
+#include "base/StaleTemporaries.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectList.h"
+#include "project/ProjectLock.h"
 #include "mixer/Mixer.h"
 #include "project/ProjectSlots.h"
 #include "sequencer/MIDIFileOperations.h"
@@ -18,6 +31,32 @@ namespace
 using cProjectListTest = cProjectFixture;
 
 void MakeFolder(const std::string& docPath) { std::filesystem::create_directories(Native(docPath)); }
+
+std::string LockIn(const std::string& docPath) { return Native(docPath + "/" + kProjectLockName); }
+
+// Another run's hold as the kernel sees it: a lock on the folder's lock file
+// through an open of its own. -1 when it could not be had.
+int HoldAsAnotherRun(const std::string& docPath)
+{
+    MakeFolder(docPath);
+    const int fd = ::open(LockIn(docPath).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// Every name in "User/Projects", hidden ones too.
+std::vector<std::string> ProjectsFolderNames()
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(Native("User/Projects"), error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 TEST_F(cProjectListTest, TheFirstProjectIsUntitled01AndBecomesCurrent)
 {
@@ -75,9 +114,8 @@ TEST_F(cProjectListTest, NewProjectsTakeTheFirstFreeNumberAndGoPast99)
         EXPECT_STREQ(list.NewProject()->GetPath().CStr(), c.next) << c.taken;
     }
     MakeFolder("User/Projects/Untitled-100.prj");
-    cGenStringFixed<260> path;
-    ASSERT_TRUE(MakeNewUntitledProjectPath(path));
-    EXPECT_STREQ(path.CStr(), "User/Projects/Untitled-101.prj");
+    cProjectList list;
+    EXPECT_STREQ(list.NewProject()->GetPath().CStr(), "User/Projects/Untitled-101.prj");
 }
 
 TEST_F(cProjectListTest, ClosingLeavesNoEmptyFolderOfAnUnsavedProject)
@@ -116,6 +154,98 @@ TEST_F(cProjectListTest, StartUpDeletesOnlyEmptyUntitledFoldersOtherThanTheOpenO
     EXPECT_TRUE(Exists("User/Projects/Untitled-05.prj/Package.prj"));
     EXPECT_TRUE(Exists("User/Projects/Untitled-06.prj"));
     EXPECT_TRUE(Exists("User/Projects/Untitled.prjx"));
+}
+
+// A new project's folder is held from the moment its name exists: another
+// run meets it held, never gets its name, and its sweep leaves it. Made
+// over a name that stands already, nothing is made and nothing is left
+// aside.
+TEST_F(cProjectListTest, ANewProjectsFolderIsHeldFromTheMomentItExistsAndItsNameIsNeverHandedOutAgain)
+{
+    const int other = HoldAsAnotherRun("User/Projects/Untitled-01.prj");
+    ASSERT_GE(other, 0);
+    cProjectList list;
+    cProject* project = list.NewProject();
+    EXPECT_STREQ(project->GetPath().CStr(), "User/Projects/Untitled-02.prj") << "another run's name handed out";
+    EXPECT_EQ(HoldAsAnotherRun("User/Projects/Untitled-02.prj"), -1) << "the new folder was not held";
+    DeleteEmptyUntitledProjects(cGenString("User/Projects/Untitled-02.prj"));
+    EXPECT_TRUE(Exists("User/Projects/Untitled-01.prj")) << "another run's new project swept";
+
+    cProjectLock again;
+    EXPECT_FALSE(again.MakeAndTake(cGenString("User/Projects/Untitled-02.prj")));
+    EXPECT_FALSE(again.MakeAndTake(cGenString("User/Projects/Untitled-01.prj")));
+    EXPECT_EQ(ProjectsFolderNames(), (std::vector<std::string>{"Untitled-01.prj", "Untitled-02.prj"}))
+        << "something made aside was left";
+    ::close(other);
+}
+
+// The sweep of untitled folders deletes one that holds nothing but, at
+// most, a lock no run holds (a kill leaves one so), and leaves one another
+// run holds, or this run, or one that holds a save.
+TEST_F(cProjectListTest, TheSweepDeletesOnlyUntitledFoldersNoRunHoldsAndTheStaleLockWithThem)
+{
+    const int other = HoldAsAnotherRun("User/Projects/Untitled-01.prj");
+    ASSERT_GE(other, 0);
+    MakeFolder("User/Projects/Untitled-02.prj");
+    WriteText(LockIn("User/Projects/Untitled-02.prj"), "");
+    cProjectLock ours;
+    ASSERT_TRUE(ours.MakeAndTake(cGenString("User/Projects/Untitled-03.prj")));
+    WriteText(Native("User/Projects/Untitled-04.prj/Package.prj"), "saved");
+    WriteText(LockIn("User/Projects/Untitled-04.prj"), "");
+
+    DeleteEmptyUntitledProjects(cGenString());
+    EXPECT_TRUE(Exists("User/Projects/Untitled-01.prj")) << "held by another run";
+    EXPECT_FALSE(Exists("User/Projects/Untitled-02.prj")) << "a stale lock kept the folder";
+    EXPECT_TRUE(Exists("User/Projects/Untitled-03.prj")) << "held by this run";
+    EXPECT_TRUE(Exists("User/Projects/Untitled-04.prj/Package.prj"));
+
+    ::close(other);
+    ours.Release();
+    DeleteEmptyUntitledProjects(cGenString());
+    EXPECT_EQ(ProjectsFolderNames(), std::vector<std::string>{"Untitled-04.prj"});
+}
+
+// A kill while a new project's folder is made and taken, over and over,
+// leaves either nothing, a temporary aside, or the folder in place holding
+// at most its lock: the next start's sweeps remove it all, and the name is
+// free and unheld for the next run.
+TEST_F(cProjectListTest, AKillWhileANewProjectsFolderIsMadeAndTakenLeavesNothingTheNextStartKeeps)
+{
+    constexpr char kFolder[] = "User/Projects/Untitled-01.prj";
+    MakeFolder("User/Projects");
+    std::mt19937 random(106);
+    const int rounds = KillHarness::Rounds(30);
+    int kills = 0, aside = 0, inPlace = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE(round);
+        kills += KillHarness::RunKilledAtRandom(random, std::chrono::microseconds(3000),
+                                                [&](int) {
+                                                    cProjectLock lock;
+                                                    if (!lock.MakeAndTake(cGenString(kFolder)))
+                                                        _exit(3);
+                                                    lock.Release();
+                                                    cProjectLock::DeleteWhenUnused(cGenString(kFolder));
+                                                })
+                     ? 1
+                     : 0;
+        const std::vector<std::string> left = ProjectsFolderNames();
+        inPlace += Exists(kFolder) ? 1 : 0;
+        aside += left.size() > (Exists(kFolder) ? 1u : 0u) ? 1 : 0;
+        MarkProgramStart(kTemporaryQuietSeconds + 1);
+        SweepStaleTemporaries(Native("User").c_str());
+        DeleteEmptyUntitledProjects(cGenString());
+        MarkProgramStart();
+        EXPECT_EQ(ProjectsFolderNames(), std::vector<std::string>{}) << "left after the sweeps";
+        cProjectLock next;
+        EXPECT_TRUE(next.MakeAndTake(cGenString(kFolder))) << "the name is not free for the next run";
+        next.Release();
+        cProjectLock::DeleteWhenUnused(cGenString(kFolder));
+    }
+    EXPECT_EQ(kills, rounds);
+    std::printf("[ KILLS    ] %d kills while a new project's folder was made and taken, %d with a temporary aside, "
+                "%d with the folder in place\n",
+                kills, aside, inPlace);
 }
 } // namespace
 } // namespace ProjectTest

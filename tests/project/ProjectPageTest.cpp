@@ -367,6 +367,79 @@ TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneSt
     ::close(held);
 }
 
+// Another run's hold as the kernel sees it: a lock on the project's lock
+// file through an open of its own; -1 when it could not be had.
+int HoldAsAnotherWindow(const char* project)
+{
+    const std::string lock = Native(std::string("User/Projects/") + project + "/" + kProjectLockName);
+    const int fd = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// A New named as an existing project, its overwrite confirmed, holds that
+// project's folder from then on, its last save untouched until the first
+// save; one another window holds is refused, and the project open stays.
+TEST_F(ProjectPageTest, ANewNamedAsAnExistingProjectHoldsItUnlessAnotherWindowDoes)
+{
+    WriteText(Native("User/Projects/Mine.prj/Package.prj"), "a saved project");
+    WriteText(Native("User/Projects/Held.prj/Package.prj"), "another window's project");
+    const int held = HoldAsAnotherWindow("Held.prj");
+    ASSERT_GE(held, 0);
+    TapPage(Page::kButtonNew);
+    host.Enter("Held");
+    Frame();
+    AnswerAlert(kAlertOK);
+    ASSERT_TRUE(host.alert->IsShown());
+    EXPECT_EQ(Title(), "Failed to create project 'Held'");
+    EXPECT_EQ(AlertLines(), "'Held' is open in another Quilwright window. / ");
+    EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
+    EXPECT_TRUE(project->IsActive());
+    AnswerAlert(kAlertOK);
+
+    TapPage(Page::kButtonNew);
+    host.Enter("Mine");
+    Frame();
+    AnswerAlert(kAlertOK);
+    EXPECT_EQ(LastMessage(), "Created 'Mine'");
+    EXPECT_EQ(ProjectPath(), "User/Projects/Mine.prj");
+    EXPECT_EQ(HoldAsAnotherWindow("Mine.prj"), -1) << "the project taken is not held";
+    EXPECT_EQ(ReadText(Native("User/Projects/Mine.prj/Package.prj")), "a saved project");
+    ::close(held);
+}
+
+// A Save another window's hold refuses keeps the changes: its alert says
+// why and offers Save As, which opens the browser for another name; Cancel
+// leaves the project as it was.
+TEST_F(ProjectPageTest, ASaveRefusedForAnotherWindowsHoldOffersSaveAs)
+{
+    fs::create_directories(Native("User/Projects/Song.prj"));
+    const int held = HoldAsAnotherWindow("Song.prj");
+    ASSERT_GE(held, 0);
+    for (const int32_t answer : {kAlertCancel, kAlertOK})
+    {
+        SCOPED_TRACE(answer);
+        project->SetModified(true);
+        Frame();
+        TapPage(Page::kButtonSave);
+        RunJob();
+        ASSERT_TRUE(host.alert->IsShown());
+        EXPECT_EQ(Title(), "Failed to Save Project 'Song'");
+        EXPECT_EQ(AlertLines(), "'Song' is open in another Quilwright window. / Keep these changes under another "
+                                "name with Save As.");
+        EXPECT_STREQ(host.alert->GetButton(kAlertOK)->GetName(), "Save As...");
+        AnswerAlert(answer);
+        EXPECT_EQ(browser->IsOpen(), answer == kAlertOK);
+        EXPECT_EQ(page->GetPendingAction(), answer == kAlertOK ? Page::kPendingSaveAs : Page::kPendingNone);
+        EXPECT_TRUE(project->IsModified());
+        EXPECT_FALSE(Exists("User/Projects/Song.prj/Package.prj"));
+    }
+    ::close(held);
+}
+
 // A project whose last save has its song cut short opens the save before
 // whole; the alert says which part of the project was damaged, what opened
 // in its place, what was lost and what Save does, and Save is lit.

@@ -375,6 +375,16 @@ void cSetupPanelProject::OnAlertDone(int32_t index)
     case kPendingLoadOffered:
         AnswerAutoSaveOffer(project, index);
         break;
+    case kPendingSaveRefused:
+        if (index == kAlertOK)
+        {
+            mPendingAction = kPendingSaveAs;
+            ShowSaveAsBrowser(project);
+            break;
+        }
+        MarkChanged();
+        mPendingAction = kPendingNone;
+        break;
     case kPendingLoadAskedToSave:
         if (index == kAlertNo)
         {
@@ -611,7 +621,10 @@ void cSetupPanelProject::OnSaveDone(cProject* project, cJobSaveProject* job)
         cGenStringFixed<300> title;
         title.Printf("Failed to Save Project '%s'", DisplayName(job->path).CStr());
         mPendingAction = kPendingNone;
-        ShowAlert(kAlertStyle, title.CStr(), job->errorText.CStr(), "", true);
+        if (project && project->GetFailure() == cProject::eFailure::kOpenElsewhere)
+            OfferSaveAs(title.CStr(), job->errorText.CStr());
+        else
+            ShowAlert(kAlertStyle, title.CStr(), job->errorText.CStr(), "", true);
     }
     delete job;
     if (saved && mPendingAction == kPendingLoadAskedToSave && project)
@@ -624,11 +637,26 @@ void cSetupPanelProject::OnSaveDone(cProject* project, cJobSaveProject* job)
         ShowNewProjectBrowser();
         mPendingAction = kPendingNew;
     }
-    else
+    else if (mPendingAction != kPendingSaveRefused)
     {
         MarkChanged();
         mPendingAction = kPendingNone;
     }
+}
+
+// A save another window's hold refused: the changes can still be kept
+// under another name.
+void cSetupPanelProject::OfferSaveAs(const char* title, const char* why)
+{
+    mPendingAction = kPendingSaveRefused;
+    cWidgetAlert* alert = mHost->GetAlert();
+    alert->Reset(kAlertStyle);
+    alert->SetName(title);
+    alert->firstLine.AssignCStr(why);
+    alert->secondLine.AssignCStr("Keep these changes under another name with Save As.");
+    alert->SetButton(kAlertCancel, "Cancel");
+    alert->SetButton(kAlertOK, "Save As...");
+    alert->Show(cDelegate(this, &cSetupPanelProject::OnAlertDone));
 }
 
 void cSetupPanelProject::AnnounceDone(const char* format, const cGenString& path)
@@ -640,13 +668,24 @@ void cSetupPanelProject::AnnounceDone(const char* format, const cGenString& path
 
 // -------------------------------------------------------------- projects
 
-// The new project's folder exists from its activation on and stays empty
-// until the first save.
+// The new project's folder is made and held before the project changes, or
+// the existing project the user chose to overwrite is taken, so that no
+// other window can open it meanwhile; one another window has open is
+// refused, the current project kept.
 void cSetupPanelProject::CreateNewProject(cProject* project, const cGenString& path)
 {
+    cProjectLock lock;
+    if (!project->TakeFolderForNew(path, lock))
+    {
+        cGenStringFixed<300> title;
+        title.Printf("Failed to create project '%s'", DisplayName(path).CStr());
+        ShowAlert(kAlertStyle, title.CStr(), project->GetErrorText().CStr(), "", true);
+        return;
+    }
     if (project->IsActive())
         project->Deactivate();
     project->NewDefault(path, 1);
+    project->HoldNewFolder(std::move(lock));
     project->Activate();
     mHost->SetRecentProject(path.CStr());
     cGenStringFixed<300> text;
@@ -659,11 +698,8 @@ void cSetupPanelProject::ResetToUntitled(cProject* project)
 {
     if (project->IsActive())
         project->Deactivate();
-    cGenStringFixed<260> path;
-    path.AssignCStr(kUntitledPath);
-    MakeUniqueFileName(path, false);
-    mHost->SetRecentProject(path.CStr());
-    project->NewDefault(path, 0);
+    project->NewUntitled(false);
+    mHost->SetRecentProject(project->GetPath().CStr());
     project->Activate();
     MarkChanged();
 }

@@ -62,6 +62,8 @@ public:
         kPendingEmail = 7,
         // The chosen project's auto-save is offered before it loads.
         kPendingLoadOffered = 8,
+        // A save another window's hold refused: the alert offers Save As.
+        kPendingSaveRefused = 9,
     };
 
     static constexpr int32_t kTransposeRange = 11;
@@ -188,6 +190,7 @@ private:
     void SetTransposeDisplay(int32_t value);
     void ShowEmailUnavailable();
     void ShowAlert(int32_t style, const char* title, const char* firstLine, const char* secondLine, bool answered);
+    void OfferSaveAs(const char* title, const char* why);
     void ShowLoadWarning(const cGenString& title, const cGenString& warning);
     void ShowExportFolder();
     void OnExportDone(cJobExportProject* job);
