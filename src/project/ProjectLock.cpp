@@ -411,7 +411,8 @@ bool cProjectLock::MakeAndTake(const cGenString& folder)
     if (asideFd < 0)
         return false;
     std::shared_ptr<cHeld> held;
-    const eTaken taken = TakeFile(aside + "/" + kProjectLockName, held);
+    sUnguarded unguarded;
+    const eTaken taken = TakeFile(aside + "/" + kProjectLockName, held, unguarded);
     // Its marker gave the folder to the sweep while aside; in place it is
     // the project's, and a kill before the rename leaves one the sweep
     // still knows as a temporary holding only a lock.
@@ -428,6 +429,8 @@ bool cProjectLock::MakeAndTake(const cGenString& folder)
         return false;
     }
     Release();
+    if (taken == eTaken::kUnguarded)
+        TellUnguarded(native, unguarded.why, unguarded.error);
     if (held)
     {
         held->path = native + "/" + kProjectLockName;
@@ -450,7 +453,8 @@ bool cProjectLock::DeleteWhenUnused(const cGenString& folder)
         return false;
     const std::string lockPath = native + "/" + kProjectLockName;
     std::shared_ptr<cHeld> held;
-    if (TakeFile(lockPath, held) == eTaken::kHeldElsewhere || !FolderHoldsNothingButALock(native))
+    sUnguarded unguarded;
+    if (TakeFile(lockPath, held, unguarded) == eTaken::kHeldElsewhere || !FolderHoldsNothingButALock(native))
         return false;
     // The lock goes first: a run that comes for the folder meanwhile makes
     // a new one, and the folder stays.
