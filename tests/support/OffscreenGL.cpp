@@ -6,6 +6,7 @@
 #include "BuildPaths.h"
 #include "PngWriter.h"
 #include "PvrWriter.h"
+#include "support/RecordingRenderer.h"
 
 #include <SDL.h>
 #include <GL/gl.h>
@@ -64,29 +65,29 @@ cSharedContext& SharedContext()
 
 cOffscreenGL::cOffscreenGL(int width, int height) : mWidth(width), mHeight(height)
 {
-    cSharedContext& shared = SharedContext();
-    if (!shared.context)
-    {
-        mError = shared.error;
-        return;
-    }
-    if (width > kSurfaceSize || height > kSurfaceSize)
-    {
-        mError = "frame larger than the test surface";
-        return;
-    }
-    if (SDL_GL_MakeCurrent(shared.window, shared.context) != 0)
-    {
-        mError = SDL_GetError();
-        return;
-    }
-    mRenderer = CreateRendererGL11();
+    mError = MakeContextCurrent();
+    mRenderer = IsReady() ? CreateRendererGL11() : new cRecordingRenderer();
     gRenderer = mRenderer;
     mRenderer->SetScreenSize(float(width), float(height));
+    if (!IsReady())
+        return;
     // The surface outlives the test before: start on a cleared one (in the
     // clear values the new renderer set), so no depth left there hides
     // what this test draws.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// Empty, or why the shared context cannot draw this frame.
+std::string cOffscreenGL::MakeContextCurrent() const
+{
+    const cSharedContext& shared = SharedContext();
+    if (!shared.context)
+        return "no offscreen window: " + shared.error;
+    if (mWidth > kSurfaceSize || mHeight > kSurfaceSize)
+        return "frame larger than the test surface";
+    if (SDL_GL_MakeCurrent(shared.window, shared.context) != 0)
+        return std::string("the offscreen window cannot be drawn in: ") + SDL_GetError();
+    return {};
 }
 
 cOffscreenGL::~cOffscreenGL()
@@ -96,7 +97,10 @@ cOffscreenGL::~cOffscreenGL()
     delete mRenderer;
 }
 
-std::vector<uint8_t> cOffscreenGL::ReadPixels() const { return ReadFramePixels(mWidth, mHeight); }
+std::vector<uint8_t> cOffscreenGL::ReadPixels() const
+{
+    return IsReady() ? ReadFramePixels(mWidth, mHeight) : std::vector<uint8_t>(size_t(mWidth) * mHeight * 4);
+}
 
 uint32_t cOffscreenGL::PixelAt(const std::vector<uint8_t>& frame, int x, int y) const
 {
@@ -131,4 +135,8 @@ std::string SaveFramePixels(const std::string& name, int width, int height, cons
     return path;
 }
 
-void cOffscreenGL::Finish() const { glFinish(); }
+void cOffscreenGL::Finish() const
+{
+    if (IsReady())
+        glFinish();
+}

@@ -9,7 +9,9 @@ class cRenderer;
 // A real OpenGL context in a hidden SDL window (SDL_VIDEODRIVER=offscreen works
 // without a display) with a fresh OpenGL 1.1 renderer on it, installed as the
 // global renderer for the test's lifetime. Frames of up to 1024 x 1024 pixels
-// are drawn in the surface's bottom-left corner.
+// are drawn in the surface's bottom-left corner. Where no context can be had,
+// the renderer is a stand-in that draws nothing and no OpenGL is called, so a
+// failed test's set-up and tear-down still run through and leave nothing.
 class cOffscreenGL
 {
 public:
@@ -19,13 +21,14 @@ public:
     cOffscreenGL& operator=(const cOffscreenGL&) = delete;
 
     // False (with the reason in Error()) when no context could be made.
-    bool IsReady() const { return mRenderer != nullptr; }
+    bool IsReady() const { return mError.empty(); }
     const std::string& Error() const { return mError; }
     cRenderer& Renderer() { return *mRenderer; }
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
 
-    // The frame as RGBA bytes, top row first (window coordinates as drawn).
+    // The frame as RGBA bytes, top row first (window coordinates as drawn);
+    // blank without a context.
     std::vector<uint8_t> ReadPixels() const;
     // One pixel of a frame read with ReadPixels, as 0xAABBGGRR like the renderer's colours.
     uint32_t PixelAt(const std::vector<uint8_t>& frame, int x, int y) const;
@@ -38,6 +41,8 @@ public:
     void Finish() const;
 
 private:
+    std::string MakeContextCurrent() const;
+
     int mWidth;
     int mHeight;
     cRenderer* mRenderer = nullptr;

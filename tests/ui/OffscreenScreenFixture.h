@@ -29,14 +29,19 @@
 class OffscreenScreenFixture : public ::testing::Test
 {
 protected:
-    // Called from the test's SetUp with the screen's size.
+    // Called from the test's SetUp with the screen's size. Where no window
+    // can be had the test fails with the reason, and the screen is built on
+    // the stand-in renderer: the rest of the set-up and the tear-down run as
+    // ever without OpenGL, and a set-up that failed runs no test body.
     void StartScreen(int width, int height, int32_t deviceClass = kDeviceClassDesktop)
     {
         SetDisplayMetricsForClass(deviceClass);
         SetupUIMetrics();
         SetFrameTiming(60.0f);
         gl = std::make_unique<cOffscreenGL>(width, height);
-        ASSERT_TRUE(gl->IsReady()) << gl->Error();
+        // A fatal failure that returns nowhere: the screen is still made.
+        if (!gl->IsReady())
+            GTEST_FAIL_AT(__FILE__, __LINE__) << gl->Error();
         mount = std::make_unique<cResMount>(GeneratedResourceFolder());
         SelectTextureProfiles(deviceClass);
         ASSERT_TRUE(CreateMaterials(deviceClass)) << "atlases missing in " << mount->Root();

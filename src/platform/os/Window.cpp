@@ -128,8 +128,10 @@ cOsWindow::~cOsWindow() { Destroy(); }
 bool cOsWindow::Create(const char* title, int clientWidth, int clientHeight, bool resizable)
 {
     // The video system and the OpenGL driver stay loaded until the process
-    // ends: unloading the driver loses allocations it never frees.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // ends: unloading the driver loses allocations it never frees. The video
+    // system is started once, not once a window: SDL counts its starts in a
+    // byte, and the 256th would start it afresh, destroying every window.
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     SetContextAttributes();
     // Without OpenGL the window still opens, so the context failure can be
