@@ -245,6 +245,8 @@ private:
     // The refusal of a load or a save, its text's "%s" the project's name,
     // and a second "%s", where it has one, the detail.
     void Refuse(eFailure failure, const char* format, const cGenString& folder, const char* detail = "");
+    // Another run holds the folder: its holder named where it can be.
+    void RefuseOpenElsewhere(const cGenString& folder);
     bool IsAutoSaveOurs(const cGenString& folder);
     bool IsLastSaveMet(const cGenString& folder);
     bool RemoveMetAutoSave(const cGenString& folder);

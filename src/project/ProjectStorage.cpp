@@ -403,8 +403,13 @@ bool cProject::TakeFolder(const cGenString& folder, cProjectLock& lock)
 {
     if (mFolderLock.Holds(folder) || lock.Take(folder) != cProjectLock::eTaken::kHeldElsewhere)
         return true;
-    Refuse(eFailure::kOpenElsewhere, kOpenElsewhereText, folder, cProjectLock::WhereOpen(folder).c_str());
+    RefuseOpenElsewhere(folder);
     return false;
+}
+
+void cProject::RefuseOpenElsewhere(const cGenString& folder)
+{
+    Refuse(eFailure::kOpenElsewhere, kOpenElsewhereText, folder, cProjectLock::WhereOpen(folder).c_str());
 }
 
 // The project's own folder too is taken into lock, which shares it, as
@@ -421,7 +426,7 @@ bool cProject::TakeFolderForNew(const cGenString& folder, cProjectLock& lock)
     }
     if (lock.Take(folder) != cProjectLock::eTaken::kHeldElsewhere)
         return true;
-    Refuse(eFailure::kOpenElsewhere, kOpenElsewhereText, folder);
+    RefuseOpenElsewhere(folder);
     return false;
 }
 
