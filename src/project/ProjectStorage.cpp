@@ -615,13 +615,16 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
         mErrorText.AssignCStr(kNoFolderText);
         return false;
     }
+    // A folder this save makes is held from the moment it exists.
+    cProjectLock lock;
+    if (!mFolderLock.Holds(folder))
+        lock.MakeAndTake(folder);
     File::cFileSystem* documents = BeginWriting(folder);
     tPath native;
     if (!documents || !NativePath(*documents, folder, native))
         return false;
     // A folder another run has open is that run's to save: nothing is
     // written into it.
-    cProjectLock lock;
     if (!TakeFolder(folder, lock))
         return false;
     // The group holds the folder from here to its commit: this save is

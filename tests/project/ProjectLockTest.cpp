@@ -268,6 +268,24 @@ TEST_F(ProjectLockTest, TheLockFileIsCheckedAfterItIsLocked)
     }
 }
 
+// A save into a folder of a new name (Save As) makes it held: the folder
+// never stands at its name before its lock is taken, so another run that
+// meets the name finds it held from the first moment.
+TEST_F(ProjectLockTest, AFolderASaveMakesIsHeldFromTheMomentItStandsAtItsName)
+{
+    constexpr char kSavedAs[] = "User/Projects/Saved As.prj";
+    NewProject(kFolder);
+    bool stoodUnheld = false;
+    SetFileLocks(eFileLocks::kReal, kProjectLockName);
+    BeforeNextFileLock([&] { stoodUnheld = fs::exists(Native(kSavedAs)); });
+    ASSERT_TRUE(project->Save(cGenString(kSavedAs), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+    EXPECT_FALSE(stoodUnheld) << "the folder stood at its name before it was held";
+    const int other = ::open(Native(std::string(kSavedAs) + "/" + kProjectLockName).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0) << "the saved folder holds no lock file";
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "another run took the folder just saved";
+    ::close(other);
+}
+
 // On a network mount an exclusive lock needs the file open for writing:
 // the folder is held there as on a local disk.
 TEST_F(ProjectLockTest, AFolderOnAMountThatLocksOnlyFilesOpenForWritingIsHeld)
