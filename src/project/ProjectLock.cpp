@@ -462,3 +462,22 @@ bool cProjectLock::DeleteWhenUnused(const cGenString& folder)
         ::unlink(lockPath.c_str());
     return ::rmdir(native.c_str()) == 0;
 }
+
+bool cProjectLock::IsInsideHeldElsewhere(const cGenString& path, std::string& held)
+{
+    std::string folder = path.CStr();
+    for (size_t cut = folder.rfind('/'); cut != std::string::npos; cut = folder.rfind('/'))
+    {
+        folder.resize(cut);
+        const cGenString view = cGenString::ConstructView(folder.c_str());
+        std::string native;
+        if (NativeProjectPath(view, native) &&
+            ::faccessat(AT_FDCWD, (native + "/" + kProjectLockName).c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0 &&
+            IsHeldElsewhere(view))
+        {
+            held = folder;
+            return true;
+        }
+    }
+    return false;
+}

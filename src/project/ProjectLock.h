@@ -94,6 +94,10 @@ public:
     // first found, in the "Doc" mount. Links are not followed, and folders
     // too deep to open as a project are not walked.
     static bool IsAnyHeldElsewhereWithin(const cGenString& folder, std::string& held);
+    // Another run holds a folder the path lies in (a file or folder inside
+    // a project another window has open): held is then the nearest, in the
+    // "Doc" mount.
+    static bool IsInsideHeldElsewhere(const cGenString& path, std::string& held);
 
 private:
     // A probe opens nothing unguarded, so it tells no one.

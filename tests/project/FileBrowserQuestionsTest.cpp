@@ -230,6 +230,7 @@ TEST_F(FileBrowserQuestionsTest, RenameAndDeleteOfAProjectAnotherRunHasOpenOrOfA
 {
     MakeFolders();
     Touch("User/Projects/Group/Sub/K.prj/Package.prj", "K's save");
+    Touch("User/Projects/Group/Sub/K.prj/Kick.wav", "K's sample");
     const auto diskNow = [] {
         std::vector<std::string> entries;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(Native("User")))
@@ -263,6 +264,10 @@ TEST_F(FileBrowserQuestionsTest, RenameAndDeleteOfAProjectAnotherRunHasOpenOrOfA
          "'K.prj' is open in another Quilwright window: / nothing was deleted."},
         {"a folder of the samples' request, renamed", samplesIn("User"), "Projects", Browser::kButtonRename,
          "'Projects/Group/Sub/K.prj' is open in another Quilwright window: / nothing was renamed."},
+        {"a sample inside it, deleted", samplesIn("User/Projects/Group/Sub/K.prj"), "Kick.wav", Browser::kButtonDelete,
+         "'K.prj' is open in another Quilwright window: / nothing was deleted."},
+        {"a sample inside it, renamed", samplesIn("User/Projects/Group/Sub/K.prj"), "Kick.wav", Browser::kButtonRename,
+         "'K.prj' is open in another Quilwright window: / nothing was renamed."},
     };
     cHeldElsewhere held("User/Projects/Group/Sub/K.prj");
     const std::vector<std::string> before = diskNow();

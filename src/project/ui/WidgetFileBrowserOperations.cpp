@@ -398,8 +398,10 @@ bool cWidgetFileBrowser::RefuseIfOpenElsewhere(const char* title, const char* no
     const cEntry* entry = GetSelectedEntry();
     tPath target;
     std::string held;
-    if (!entry || entry->kind == kKindFile || !JoinCurrent(entry->name.c_str(), target) ||
-        !cProjectLock::IsAnyHeldElsewhereWithin(target, held))
+    if (!entry || !JoinCurrent(entry->name.c_str(), target))
+        return false;
+    if (!cProjectLock::IsInsideHeldElsewhere(target, held) &&
+        (entry->kind == kKindFile || !cProjectLock::IsAnyHeldElsewhereWithin(target, held)))
         return false;
     mPendingAction = kActionNone;
     TellOpenElsewhere(title, held, notDone);
@@ -410,8 +412,14 @@ bool cWidgetFileBrowser::RefuseIfOpenElsewhere(const char* title, const char* no
 void cWidgetFileBrowser::TellOpenElsewhere(const char* title, const std::string& held, const char* notDone)
 {
     tLine first;
+    // Named from the folder shown where it lies below it, else by its own
+    // name, as when the row is a file inside it.
     const size_t folder = size_t(mCurrentFolder.Length());
-    const char* name = held.c_str() + (folder > 0 ? folder + 1 : 0);
+    const bool below = folder == 0 || (held.size() > folder && held.compare(0, folder, mCurrentFolder.CStr()) == 0 &&
+                                       held[folder] == '/');
+    const size_t leaf = held.rfind('/');
+    const char* name = held.c_str() +
+                       (below ? (folder > 0 ? folder + 1 : 0) : (leaf == std::string::npos ? 0 : leaf + 1));
     first.Printf("'%s' is open in %s:", name, cProjectLock::WhereOpen(cGenString::ConstructView(held.c_str())).c_str());
     ShowAlert(kInfoAlert, title, first.CStr(), notDone, false);
 }
