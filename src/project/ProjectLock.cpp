@@ -441,6 +441,17 @@ bool cProjectLock::MakeAndTake(const cGenString& folder)
     return true;
 }
 
+void cProjectLock::Follow(const cGenString& folder)
+{
+    std::lock_guard<std::recursive_mutex> guard(sHeldLock);
+    std::string native;
+    if (mFolder.empty() || !NativeProjectPath(folder, native))
+        return;
+    if (mHeld)
+        mHeld->path = native + "/" + kProjectLockName;
+    mFolder = folder.CStr();
+}
+
 bool cProjectLock::DeleteWhenUnused(const cGenString& folder)
 {
     std::lock_guard<std::recursive_mutex> guard(sHeldLock);

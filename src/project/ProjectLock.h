@@ -86,6 +86,9 @@ public:
     // taken while it goes; false, nothing changed, for any other. The one
     // way an unused project folder goes.
     static bool DeleteWhenUnused(const cGenString& folder);
+    // The folder held took a new name, renamed whole (an import's folder
+    // made aside): the hold, and the file it removes as it lets go, follow.
+    void Follow(const cGenString& folder);
 
     // One folder's lock in this run, shared by its holders.
     struct cHeld;

@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 
+#include "CommitStepKill.h"
 #include "DiskSteps.h"
 #include "ProjectFixture.h"
 #include "RecordingHost.h"
@@ -212,6 +213,31 @@ TEST_F(cProjectJobsTest, AnImportWhoseNameIsTakenMeanwhileTakesTheNextFreeOne)
     EXPECT_TRUE(Exists("User/Projects/Taken-02.prj/Package.prj"));
     EXPECT_EQ(ReadText(Native("User/Projects/Taken.prj/Mine.txt")), "mine");
     EXPECT_FALSE(Exists("User/Projects/Taken.prj/Package.prj"));
+}
+
+// An imported project's folder is held before it takes its name, as a new
+// project's is: no other run meets it there unheld.
+TEST_F(cProjectJobsTest, AnImportsFolderIsHeldBeforeItTakesItsName)
+{
+    SavedSong();
+    ASSERT_TRUE(Export("User/Projects/Song.qpk")->result);
+    bool locked = false, stoodUnheld = false;
+    SetFileLocks(eFileLocks::kReal, kProjectLockName);
+    BeforeNextFileLock([&] {
+        locked = true;
+        stoodUnheld = Exists("User/Projects/Song-02.prj");
+    });
+    auto job = LoadJob("User/Projects/Song.qpk");
+    BeforeNextFileLock({});
+    SetFileLocks(eFileLocks::kReal);
+    ASSERT_TRUE(job->result) << job->errorText.CStr();
+    EXPECT_TRUE(locked);
+    EXPECT_FALSE(stoodUnheld) << "the imported folder stood at its name before it was held";
+    const std::string lockFile = std::string("User/Projects/Song-02.prj/") + kProjectLockName;
+    job.reset();
+    EXPECT_TRUE(Exists(lockFile)) << "the loaded project let go";
+    project->NewDefault(cGenString("User/Projects/Other.prj"), 0);
+    EXPECT_FALSE(Exists(lockFile)) << "the lock's file stayed after its last holder let go";
 }
 
 // An imported project is on the disk before its folder takes its name, as a

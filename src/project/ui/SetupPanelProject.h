@@ -97,6 +97,8 @@ public:
         cGenStringFixed<128> errorText;
         uint8_t nameChanged = 0;
         uint8_t result = 0;
+        // The unpacked folder's, from before it takes its name to the load.
+        cProjectLock unpackedLock;
 
     private:
         // Names tried when other imports take the chosen one meanwhile.

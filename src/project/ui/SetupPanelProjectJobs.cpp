@@ -106,8 +106,11 @@ int32_t cSetupPanelProject::cJobLoadProject::Unpack()
         Zip::CloseArchiveForReading(handle);
     if (extracted != Zip::kResultOk)
         return extracted;
+    // Held before it takes its name: no other run meets it there unheld.
+    unpackedLock.Take(unpacked);
     if (!TakeFreeName(*documents, aside, leaf.CStr(), folder))
         return Zip::kResultFailed;
+    unpackedLock.Follow(folder);
     path.Assign(folder);
     return Zip::kResultOk;
 }
