@@ -30,6 +30,8 @@ struct cAutoSaveEntry
     std::string name;
     unsigned long long size = 0;
     unsigned long checksum = 0;
+
+    bool operator==(const cAutoSaveEntry&) const = default;
 };
 using tAutoSaveEntries = std::vector<cAutoSaveEntry>;
 

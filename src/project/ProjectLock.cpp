@@ -140,8 +140,8 @@ bool IsGone(const sHolder& holder)
 }
 
 // The error output says once per folder (until it is held again) that a
-// project is open without its lock, and why, so that two windows found in one project can be told from
-// the log afterwards.
+// project is open without its lock, and why: two windows found in one
+// project can be told from the log afterwards.
 void TellUnguarded(const std::string& folder, const char* why, int error)
 {
     if (!sToldUnguarded.insert(folder).second)
@@ -346,8 +346,12 @@ namespace
 constexpr size_t kLongestProjectPath = 259;
 
 // Only the lock's file tells a folder that may be held: a probe of any
-// other would make one in it.
-bool HasLockFile(int folder) { return ::faccessat(folder, kProjectLockName, F_OK, AT_SYMLINK_NOFOLLOW) == 0; }
+// other would make one in it. The folder at path, from the folder open at
+// base.
+bool HasLockFile(int base, const std::string& path = ".")
+{
+    return ::faccessat(base, (path + "/" + kProjectLockName).c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+}
 
 bool IsFolderAt(int parent, const dirent& entry)
 {
@@ -482,9 +486,7 @@ bool cProjectLock::IsInsideHeldElsewhere(const cGenString& path, std::string& he
         folder.resize(cut);
         const cGenString view = cGenString::ConstructView(folder.c_str());
         std::string native;
-        if (NativeProjectPath(view, native) &&
-            ::faccessat(AT_FDCWD, (native + "/" + kProjectLockName).c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0 &&
-            IsHeldElsewhere(view))
+        if (NativeProjectPath(view, native) && HasLockFile(AT_FDCWD, native) && IsHeldElsewhere(view))
         {
             held = folder;
             return true;

@@ -1,6 +1,5 @@
 #include "project/Project.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -715,11 +714,7 @@ bool cProject::IsAutoSaveOurs(const cGenString& folder)
 // work with it.
 bool cProject::IsLastSaveMet(const cGenString& folder)
 {
-    const tAutoSaveEntries lastSave = cAutoSave::DescribeLastSave(folder, DocumentNames());
-    const auto same = [](const cAutoSaveEntry& a, const cAutoSaveEntry& b) {
-        return a.name == b.name && a.size == b.size && a.checksum == b.checksum;
-    };
-    if (std::equal(lastSave.begin(), lastSave.end(), mLastSaveMet.begin(), mLastSaveMet.end(), same))
+    if (cAutoSave::DescribeLastSave(folder, DocumentNames()) == mLastSaveMet)
         return true;
     Refuse(eFailure::kUnmetLastSave, kUnmetLastSaveText, folder);
     return false;

@@ -93,7 +93,6 @@ void AddButtonRow(cLayoutLinear* outer, cWidgetButton* const (&buttons)[4])
     }
     AddLayoutItem(outer, row, kPolicyPref, kPolicyPref)->stretch = {1.0f, kRowStretch};
 }
-
 } // namespace
 
 cSetupPanelProject::cSetupPanelProject(cFileBrowserHost* host) : mHost(host)

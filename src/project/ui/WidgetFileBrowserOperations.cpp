@@ -391,8 +391,8 @@ void cWidgetFileBrowser::DeleteSelected()
     Select(-1);
 }
 
-// A file row is no project; a folder or package row is refused when it is
-// one another run holds or holds one, named from the current folder.
+// A row inside a project another run holds is refused, and a folder or
+// package row that is one or holds one; a file row is no project.
 bool cWidgetFileBrowser::RefuseIfOpenElsewhere(const char* title, const char* notDone)
 {
     const cEntry* entry = GetSelectedEntry();
@@ -414,13 +414,11 @@ void cWidgetFileBrowser::TellOpenElsewhere(const char* title, const std::string&
     tLine first;
     // Named from the folder shown where it lies below it, else by its own
     // name, as when the row is a file inside it.
-    const size_t folder = size_t(mCurrentFolder.Length());
-    const bool below = folder == 0 || (held.size() > folder && held.compare(0, folder, mCurrentFolder.CStr()) == 0 &&
-                                       held[folder] == '/');
-    const size_t leaf = held.rfind('/');
-    const char* name = held.c_str() +
-                       (below ? (folder > 0 ? folder + 1 : 0) : (leaf == std::string::npos ? 0 : leaf + 1));
-    first.Printf("'%s' is open in %s:", name, cProjectLock::WhereOpen(cGenString::ConstructView(held.c_str())).c_str());
+    const std::string current = mCurrentFolder.CStr();
+    const bool below = current.empty() || held.rfind(current + "/", 0) == 0;
+    const std::string name = held.substr(below ? (current.empty() ? 0 : current.size() + 1) : held.rfind('/') + 1);
+    first.Printf("'%s' is open in %s:", name.c_str(),
+                 cProjectLock::WhereOpen(cGenString::ConstructView(held.c_str())).c_str());
     ShowAlert(kInfoAlert, title, first.CStr(), notDone, false);
 }
 
