@@ -32,6 +32,12 @@ bool StartsWithNoCase(const char* text, const char* prefix)
     return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+// "Untitled*.prj": the name a new project's folder takes.
+bool IsUntitledName(const cGenString& name)
+{
+    return StartsWithNoCase(name.CStr(), "Untitled") && std::strcmp(PathGetExtension(name).CStr(), "prj") == 0;
+}
+
 // Another run may take the name found free before this one makes it.
 constexpr int kNameAttempts = 16;
 
@@ -133,9 +139,10 @@ bool IsUntitledProjectFolder(const cGenString& folder)
 {
     const size_t length = std::strlen(kProjectsFolder);
     const char* path = folder.CStr();
+    if (std::strncmp(path, kProjectsFolder, length) != 0 || path[length] != '/')
+        return false;
     const char* leaf = path + length + 1;
-    return std::strncmp(path, kProjectsFolder, length) == 0 && path[length] == '/' && !std::strchr(leaf, '/') &&
-           StartsWithNoCase(leaf, "Untitled") && std::strcmp(PathGetExtension(folder).CStr(), "prj") == 0;
+    return !std::strchr(leaf, '/') && IsUntitledName(cGenString::ConstructView(leaf));
 }
 
 void DeleteEmptyUntitledProjects(const cGenString& keep)
@@ -150,8 +157,7 @@ void DeleteEmptyUntitledProjects(const cGenString& keep)
         for (bool found = entries && entries->First(); found; found = entries->Next())
         {
             const cGenString name = cGenString::ConstructView(entries->GetName());
-            if (!entries->IsFolder() || std::strcmp(PathGetExtension(name).CStr(), "prj") != 0 ||
-                !StartsWithNoCase(name.CStr(), "Untitled"))
+            if (!entries->IsFolder() || !IsUntitledName(name))
                 continue;
             cGenStringFixed<260> folder(projects);
             if (PathAppend(folder, name) && std::strcmp(folder.CStr(), keep.CStr()) != 0)
