@@ -2,6 +2,7 @@
 
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
+#include "base/HeldFiles.h"
 #include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
 #include "base/StaleTemporaries.h"
@@ -227,10 +228,14 @@ bool ReadJournal(int fd, off_t size, std::string& text)
 
 // The journal opened without waiting (a pipe of that name would wait for a
 // writer forever) and without following a link; -1 with errno set, ELOOP
-// for a link.
+// for a link. For writing, as a network mount locks only a file open for
+// writing, where the folder allows it.
 int OpenJournal(const std::string& path, struct stat& status)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(path.c_str(), O_RDWR | kFlags);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EISDIR))
+        fd = ::open(path.c_str(), O_RDONLY | kFlags);
     if (fd >= 0 && ::fstat(fd, &status) != 0)
     {
         ::close(fd);
@@ -292,19 +297,17 @@ cCommitGroup::cCommitGroup(const char* folder, eGeneration generation)
 cCommitGroup::~cCommitGroup()
 {
     Release(!mCommitted);
-    if (mFolderLock >= 0)
-        ::close(mFolderLock);
+    mFolderLock.Release();
     tGatheringGroup = mOuter;
 }
 
 // Not waited for: a save at work elsewhere may take long, or hang, and the
-// user is better told at once. Each group opens the folder anew, so the lock
-// keeps apart two groups of one process as well as of two.
+// user is better told at once. The lock file keeps apart two groups of one
+// process as well as of two (LockFile.h); where the file system gives no
+// lock the group goes on unguarded.
 void cCommitGroup::LockFolder()
 {
-    mFolderLock = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (mFolderLock >= 0 && ::flock(mFolderLock, LOCK_EX | LOCK_NB) != 0)
-        mFolderTaken = errno == EWOULDBLOCK;
+    mFolderTaken = mFolderLock.Take(mFolder + "/" + kCommitLockName) == cLockFile::eTaken::kHeldElsewhere;
 }
 
 cCommitGroup* cCommitGroup::Gathering() { return tGatheringGroup; }
@@ -427,12 +430,42 @@ int OpenFolderJournal(const char* folder, std::string& root, struct stat& status
         root.pop_back();
     return OpenJournal(JournalPath(root), status);
 }
+
+// A commit of this process is at work on the folder's journal: it is never
+// opened, as that would let go of the commit's lock on a network mount.
+bool IsJournalHeldHere(const char* folder)
+{
+    std::string root = folder;
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    return IsHeldHere(JournalPath(root));
+}
 } // namespace
+
+bool RemoveUnheldCommitLock(const char* folder)
+{
+    const std::string path = std::string(folder) + "/" + kCommitLockName;
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0)
+        return errno == ENOENT;
+    cLockFile lock;
+    switch (lock.Take(path))
+    {
+    case cLockFile::eTaken::kTaken:
+        return true;
+    case cLockFile::eTaken::kHeldElsewhere:
+        return false;
+    default:
+        return S_ISREG(status.st_mode) && (::unlink(path.c_str()) == 0 || errno == ENOENT);
+    }
+}
 
 sInterruptedCommit FinishInterruptedCommit(const char* folder, bool leaveRecent)
 {
     std::string root;
     struct stat status;
+    if (IsJournalHeldHere(folder))
+        return {eInterruptedCommit::kPending, EWOULDBLOCK};
     const int fd = OpenFolderJournal(folder, root, status);
     if (fd < 0)
     {
@@ -450,6 +483,8 @@ bool IsCommitAtWork(const char* folder)
 {
     std::string root;
     struct stat status;
+    if (IsJournalHeldHere(folder))
+        return true;
     const int fd = OpenFolderJournal(folder, root, status);
     if (fd < 0)
         return false;

@@ -2,6 +2,7 @@
 
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
+#include "base/HeldFiles.h"
 
 #include "base/StaleTemporaries.h"
 
@@ -25,10 +26,17 @@ bool IsLater(const timespec& a, const timespec& b)
     return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
+// No writer holds the temporary folder: its marker, which the writer holds
+// locked (a folder cannot be locked on a network mount), takes a lock that
+// a writer's would refuse. Never opened where this process holds it, as
+// opened again there it would let go of the lock.
 bool IsUnheldFolder(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const bool unheld = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    const std::string marker = path + "/" + kTemporaryFolderMarker;
+    if (IsHeldHere(marker))
+        return false;
+    const int fd = ::open(marker.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const bool unheld = fd >= 0 ? ::flock(fd, LOCK_SH | LOCK_NB) == 0 : errno == ENOENT;
     if (fd >= 0)
         ::close(fd);
     return unheld;
@@ -103,9 +111,17 @@ bool RenameNoReplace(const char* from, const char* to)
 {
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
         return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without the no-replace rename (a network mount): check,
+    // then rename.
     struct stat status;
-    // File systems without the no-replace rename: check, then rename.
-    return (errno == EINVAL || errno == ENOSYS) && lstat(to, &status) != 0 && std::rename(from, to) == 0;
+    if (lstat(to, &status) == 0)
+    {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from, to) == 0;
 }
 
 bool CommitSafeWrite(const char* path, bool dropBackup)

@@ -30,8 +30,11 @@ bool IsProjectSaveAtWork(const cGenString& folder);
 // itself when checkFirst and free, else "Untitled-01.prj" and on, the first
 // name no file or folder has, counting past 99 when those are all taken. A
 // name another run makes meanwhile is passed over. False only when no name
-// is free at all or the disk refuses.
+// is free at all (errno EEXIST) or the disk refuses (errno says why).
 bool MakeNewUntitledProject(cGenString& path, bool checkFirst, cProjectLock& lock);
+// What the user reads where a project's folder could not be made: the
+// system's error (a read-only folder, a full disk, a quota) named.
+void DescribeFolderNotMade(cGenString& text, int error);
 // A folder "Untitled*.prj" in "User/Projects": the name a new project
 // takes, whose folder the sweep below deletes while it is empty.
 bool IsUntitledProjectFolder(const cGenString& folder);

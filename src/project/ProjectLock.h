@@ -77,14 +77,15 @@ public:
     // lock taken inside, then renamed into place unless something stands at
     // the name by then, so no other run ever sees the name unheld, and a
     // kill between leaves only a temporary the start's sweep removes. False,
-    // nothing made and the folder held before kept, when the name is taken
-    // or the disk refuses; where the file system gives no lock the folder is
-    // made all the same, unguarded.
+    // nothing made, the folder held before kept and errno saying why, when
+    // the name is taken (EEXIST) or the disk refuses (a read-only folder, a
+    // full disk, a quota); where the file system gives no lock the folder
+    // is made all the same, unguarded.
     bool MakeAndTake(const cGenString& folder);
-    // Deletes a project folder that holds nothing but, at most, a lock no
-    // run holds (a new project's, never saved, or one a kill left), the lock
-    // taken while it goes; false, nothing changed, for any other. The one
-    // way an unused project folder goes.
+    // Deletes a project folder that holds nothing but, at most, locks no
+    // run holds (a new project's, never saved, or what a kill left), the
+    // lock taken while it goes; false, nothing changed, for any other. The
+    // one way an unused project folder goes.
     static bool DeleteWhenUnused(const cGenString& folder);
     // The folder held took a new name, renamed whole (an import's folder
     // made aside): the hold, and the file it removes as it lets go, follow.

@@ -387,10 +387,12 @@ bool cWidgetMixdown::EndIntermediate(bool keepWav)
         if (kept)
             mRenderPath.Assign(visible);
     }
-    if (documents)
-        documents->Delete(mIntermediateFolder);
+    // Let go of first, so a network mount keeps nothing of the marker that
+    // would hold the folder back.
     ::close(mIntermediateHold);
     mIntermediateHold = -1;
+    if (documents)
+        documents->Delete(mIntermediateFolder);
     return kept;
 }
 

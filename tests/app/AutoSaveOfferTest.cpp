@@ -17,6 +17,7 @@
 #include "OtherRun.h"
 #include "ChildTestProgram.h"
 #include "CommitStepKill.h"
+#include "LockOfAnotherRun.h"
 #include "app/GlobalSettings.h"
 #include "app/WidgetStatusBar.h"
 #include "base/RecoveryFiles.h"
@@ -228,8 +229,8 @@ struct cHeldDecline
 cHeldDecline DeclineWhileTheFolderIsHeld()
 {
     cHeldDecline start;
-    const int held = ::open(InProject("").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    EXPECT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const cLockOfAnotherRun save(InProject(kCommitLockName));
+    EXPECT_TRUE(save.IsHeld());
     int alertFrames = 0;
     auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
@@ -251,7 +252,6 @@ cHeldDecline DeclineWhileTheFolderIsHeld()
         PushQuit();
     });
     EXPECT_EQ(RunInProcess(application), kExitNormal);
-    ::close(held);
     return start;
 }
 } // namespace

@@ -526,8 +526,8 @@ TEST(OneRunPerProjectTest, ASecondWindowWaitsForTheProjectTheFirstHasOpenOverThe
 TEST(OneRunPerProjectTest, OnANetworkMountASecondWindowWaitsForTheProjectTheFirstHasOpen)
 {
     ASSERT_NO_FATAL_FAILURE(SaveK());
-    std::optional<cProjectLocksAs> network(eFileLocks::kNeedWriting);
-    cOtherRun first = StartOtherRunWithLocks(eFileLocks::kNeedWriting, false);
+    std::optional<cProjectLocksAs> network(eFileLocks::kNetwork);
+    cOtherRun first = StartOtherRunWithLocks(eFileLocks::kNetwork, false);
     std::string waited;
     const cOpened second = RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertOK : kAlertNo; }, nullptr,
                                      [&](cWidgetProgress&) {

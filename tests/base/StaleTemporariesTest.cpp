@@ -1,4 +1,5 @@
 #include "CommitStepKill.h"
+#include "LockOfAnotherRun.h"
 #include "FileTestFolder.h"
 #include "KillHarness.h"
 
@@ -565,10 +566,8 @@ TEST_F(StaleTemporariesTest, AMissingPackageFolderComesBackFromItsNewestWholeVer
     EXPECT_EQ(Read("Live.vrx/Package.vrx"), "current");
     fs::remove_all(Doc("Live.vrx"));
     make(".Live.vrx.quil-ab12cd34.tmp", "at work", 0);
-    const int held = ::open(Doc(".Live.vrx.quil-ab12cd34.tmp").c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const cLockOfAnotherRun writer(Doc(".Live.vrx.quil-ab12cd34.tmp/") + kTemporaryFolderMarker);
+    ASSERT_TRUE(writer.IsHeld());
     EXPECT_FALSE(RecoverMissingFolder(Doc("Live.vrx").c_str(), "Package.vrx"));
-    ::close(held);
 }
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "CommitStepKill.h"
 #include "DiskSteps.h"
+#include "LockOfAnotherRun.h"
 #include "ProjectFixture.h"
 #include "RecordingHost.h"
 #include "ZipArchive.h"
@@ -167,6 +168,56 @@ TEST_F(cProjectJobsTest, AnExportedArchiveHoldsTheFolderWithoutFolderNames)
     // The project itself is as it was.
     EXPECT_STREQ(project->GetPath().CStr(), "User/Projects/Song.prj");
     EXPECT_STREQ(StandIn(2)->Module().samplePath.CStr(), "User/Samples/Kick.wav");
+}
+
+// Where a lock can be had only on a file open for writing (a network
+// mount) or not at all, a project is exported and an archive imported as on
+// a local disk: the folders they build aside are made all the same, and
+// none stays behind.
+TEST_F(cProjectJobsTest, AnExportAndAnImportWorkWhereOnlyAWritersLockOrNoLockCanBeHad)
+{
+    for (const eFileLocks locks : {eFileLocks::kNetwork, eFileLocks::kUnavailable})
+    {
+        SCOPED_TRACE(FileLocksName(locks));
+        const cFileLocksAs mount(locks);
+        SavedSong();
+        const auto exported = Export("User/Projects/Song.qpk");
+        EXPECT_TRUE(exported->result) << exported->errorText.CStr();
+        const auto imported = LoadJob("User/Projects/Song.qpk");
+        EXPECT_TRUE(imported->result) << imported->errorText.CStr();
+        EXPECT_STREQ(imported->path.CStr(), "User/Projects/Song-02.prj");
+        EXPECT_FLOAT_EQ(gTransport.tempo.load(), 111.0f);
+        EXPECT_EQ(ProjectsFolderNames(), (std::vector<std::string>{"Song-02.prj", "Song.prj", "Song.qpk"}));
+        project.reset();
+        fs::remove_all(Native("User"));
+    }
+}
+
+// On a network mount a process's lock goes with the close of any descriptor
+// of its file: nothing a save, an auto-save, a Save As, an export or an
+// import does opens the lock of the project open here, so another run meets
+// the project held throughout.
+TEST_F(cProjectJobsTest, OnANetworkMountTheProjectStaysHeldThroughItsSavesAnExportAndAnImport)
+{
+    const cFileLocksAs network(eFileLocks::kNetwork);
+    const auto anotherRunMeetsItHeld = [](const std::string& folder) {
+        return !cLockOfAnotherRun(Native(folder + "/" + kProjectLockName)).IsHeld();
+    };
+    cProject& p = SavedSong();
+    EXPECT_TRUE(anotherRunMeetsItHeld("User/Projects/Song.prj")) << "after its first save";
+    for (const eGeneration generation : {eGeneration::kLastSave, eGeneration::kAutoSave})
+    {
+        p.SetModified(true);
+        EXPECT_TRUE(p.Save(cGenString("User/Projects/Song.prj"), generation)) << p.GetErrorText().CStr();
+        EXPECT_TRUE(anotherRunMeetsItHeld("User/Projects/Song.prj")) << "after a save of " << int(generation);
+    }
+    EXPECT_TRUE(p.Save(cGenString("User/Projects/Moved.prj"), eGeneration::kLastSave)) << p.GetErrorText().CStr();
+    EXPECT_TRUE(anotherRunMeetsItHeld("User/Projects/Moved.prj")) << "after a Save As";
+    EXPECT_TRUE(Export("User/Projects/Moved.qpk")->result);
+    EXPECT_TRUE(anotherRunMeetsItHeld("User/Projects/Moved.prj")) << "after an export";
+    const auto imported = LoadJob("User/Projects/Moved.qpk");
+    ASSERT_TRUE(imported->result) << imported->errorText.CStr();
+    EXPECT_TRUE(anotherRunMeetsItHeld(imported->path.CStr())) << "after an import";
 }
 
 TEST_F(cProjectJobsTest, AnImportedArchiveLoadsBesideTheProjectItCameFrom)
@@ -466,7 +517,8 @@ TEST_F(cProjectJobsTest, SaveAndLoadJobsReportTheProjectsOutcome)
     cSetupPanelProject::cJobSaveProject blocked(&p, cGenString("User/Projects/Blocked.prj"));
     blocked.Run(nullptr);
     EXPECT_FALSE(blocked.result);
-    EXPECT_STREQ(blocked.errorText.CStr(), "Couldn't create a folder for the project");
+    EXPECT_STREQ(blocked.errorText.CStr(),
+                 "Couldn't create a folder for the project: a file of its name is in the way.");
 
     auto load = LoadJob("User/Projects/Other.prj");
     EXPECT_TRUE(load->result) << load->errorText.CStr();

@@ -11,7 +11,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CommitStepKill.h"
 #include "KillHarness.h"
+#include "LockOfAnotherRun.h"
 #include "ProjectFixture.h"
 #include "base/ProjectModified.h"
 #include "base/RecoveryFiles.h"
@@ -45,17 +47,6 @@ int HoldAsAnotherRun(const std::string& docPath)
     if (fd >= 0)
         ::close(fd);
     return -1;
-}
-
-// Every name in "User/Projects", hidden ones too.
-std::vector<std::string> ProjectsFolderNames()
-{
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(Native("User/Projects"), error))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST_F(cProjectListTest, TheFirstProjectIsUntitled01AndBecomesCurrent)
@@ -116,6 +107,28 @@ TEST_F(cProjectListTest, NewProjectsTakeTheFirstFreeNumberAndGoPast99)
     MakeFolder("User/Projects/Untitled-100.prj");
     cProjectList list;
     EXPECT_STREQ(list.NewProject()->GetPath().CStr(), "User/Projects/Untitled-101.prj");
+}
+
+// A new project gets its folder wherever one can be made: held where a lock
+// can be had, which a network mount gives on a file open for writing; where
+// none can be had the folder is made all the same, and the error output
+// says that the project opened unguarded.
+TEST_F(cProjectListTest, ANewProjectGetsAFolderWhereOnlyAWritersLockOrNoLockCanBeHad)
+{
+    {
+        const cFileLocksAs network(eFileLocks::kNetwork);
+        cProjectList list;
+        EXPECT_STREQ(list.NewProject()->GetPath().CStr(), "User/Projects/Untitled-01.prj");
+        EXPECT_FALSE(cLockOfAnotherRun(LockIn("User/Projects/Untitled-01.prj")).IsHeld()) << "another run took it";
+    }
+    const cFileLocksAs none(eFileLocks::kUnavailable);
+    testing::internal::CaptureStderr();
+    cProjectList list;
+    const cProject* project = list.NewProject();
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(project->GetPath().CStr(), "User/Projects/Untitled-02.prj");
+    EXPECT_TRUE(Exists("User/Projects/Untitled-02.prj"));
+    EXPECT_NE(told.find("/Untitled-02.prj' is open without its lock"), std::string::npos) << told;
 }
 
 TEST_F(cProjectListTest, ClosingLeavesNoEmptyFolderOfAnUnsavedProject)

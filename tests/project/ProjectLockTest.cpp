@@ -16,6 +16,7 @@
 
 #include "CommitStepKill.h"
 #include "KillHarness.h"
+#include "LockOfAnotherRun.h"
 #include "ProjectFixture.h"
 #include "base/RecoveryFiles.h"
 #include "project/ProjectLock.h"
@@ -290,15 +291,14 @@ TEST_F(ProjectLockTest, AFolderASaveMakesIsHeldFromTheMomentItStandsAtItsName)
 // the folder is held there as on a local disk.
 TEST_F(ProjectLockTest, AFolderOnAMountThatLocksOnlyFilesOpenForWritingIsHeld)
 {
-    SetFileLocks(eFileLocks::kNeedWriting, kProjectLockName);
+    SetFileLocks(eFileLocks::kNetwork, kProjectLockName);
     cProjectLock lock;
     ASSERT_EQ(lock.Take(cGenString(kFolder)), eTaken::kTaken);
-    EXPECT_EQ(HoldAsAnotherRun(), -1) << "another run took a folder this run holds";
+    EXPECT_FALSE(cLockOfAnotherRun(LockFile()).IsHeld()) << "another run took a folder this run holds";
     lock.Release();
-    const int other = HoldAsAnotherRun();
-    ASSERT_GE(other, 0);
+    const cLockOfAnotherRun other(LockFile());
+    ASSERT_TRUE(other.IsHeld());
     EXPECT_EQ(lock.Take(cGenString(kFolder)), eTaken::kHeldElsewhere);
-    ::close(other);
 }
 
 // The holder writes who it is into the lock file; another run reads it

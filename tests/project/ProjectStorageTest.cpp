@@ -25,12 +25,12 @@ namespace
 namespace fs = std::filesystem;
 
 // The entries a save leaves in a project folder, names only: the lock of
-// the project open here is no document.
+// the project open here, or of a save at work in it, is no document.
 std::set<std::string> Listing(const std::string& docPath)
 {
     std::set<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(Native(docPath)))
-        if (entry.path().filename() != kProjectLockName)
+        if (entry.path().filename() != kProjectLockName && entry.path().filename() != kCommitLockName)
             names.insert(fs::relative(entry.path(), Native(docPath)).string());
     return names;
 }
@@ -288,7 +288,7 @@ TEST_F(cProjectStorageTest, ASaveThatLosesAnyFileSaysSoAndStaysModified)
     } cases[] = {
         {"the folder", "User/Projects/Blocked.prj",
          [] { WriteText(Native("User/Projects/Blocked.prj"), "a file in the way"); },
-         "Couldn't create a folder for the project", false},
+         "Couldn't create a folder for the project: a file of its name is in the way.", false},
         {"the banks", "User/Projects/Song.prj", [this] { kest->saves = false; }, "Failed to save sound banks", true},
         {"the project file", "User/Projects/Song.prj",
          [] {
@@ -451,7 +451,8 @@ TEST_F(cProjectStorageTest, AnExportThatLosesAFileSaysWhich)
     EXPECT_FALSE(p.GetErrorText().IsEmpty());
     WriteText(Native("User/Projects/File.prj"), "in the way");
     EXPECT_FALSE(p.Export(cGenString("User/Projects/File.prj")));
-    EXPECT_STREQ(p.GetErrorText().CStr(), "Couldn't create a folder for the project");
+    EXPECT_STREQ(p.GetErrorText().CStr(),
+                 "Couldn't create a folder for the project: a file of its name is in the way.");
 }
 } // namespace
 } // namespace ProjectTest

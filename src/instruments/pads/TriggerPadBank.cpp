@@ -240,11 +240,14 @@ bool cTriggerPad::SaveBank(const cGenString& packagePath)
         ok = relocator.CopyFiles() && WritePackageFile(*documents, temp, image) &&
              CommitSafeFolderFrom(tempFolder.c_str(), native.CStr(), false);
     }
-    if (!ok)
-        documents->Delete(temp);
+    // Let go of first, so a network mount keeps nothing of the marker that
+    // would hold the folder back.
     ::close(held);
     if (!ok)
+    {
+        documents->Delete(temp);
         return false;
+    }
     if (replaces && documents->Exists(backup))
         KeepBackup(*documents, packagePath, backup);
     return true;

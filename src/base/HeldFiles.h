@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// The files this process is at work on and holds locked: its temporaries,
+// the markers of its temporary folders, a commit's journal and lock, a
+// project's lock. A network mount carries a lock out per process, so the
+// process never meets its own, and lets go of it at the close of any
+// descriptor of the file: whoever would look whether such a file is held
+// asks here first, by the file's identity, and never opens one the process
+// holds. Where the file system gives no lock the file is still this
+// process's while its descriptor is open. Any thread.
+
+// The file open at fd is this process's until fd is closed.
+void NoteHeldHere(int fd);
+// The file at path (a link at the name is not followed) is one this process
+// noted at a descriptor still open on it.
+bool IsHeldHere(const std::string& path);
