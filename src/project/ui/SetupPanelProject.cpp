@@ -470,7 +470,7 @@ bool cSetupPanelProject::RefuseIfElsewhere(const cGenString& path)
     cGenStringFixed<300> title, line;
     title.Printf("Project '%s' Did Not Open", name.CStr());
     if (elsewhere)
-        line.Printf("'%s' is open in %s.", name.CStr(), cProjectLock::WhereOpen(path).c_str());
+        line.Printf("%s.", cProjectLock::OpenElsewhere(name.CStr(), path).c_str());
     else
         line.Printf("Another save of '%s' is at work at this moment.", name.CStr());
     ShowAlert(kAlertStyle, title.CStr(), line.CStr(),

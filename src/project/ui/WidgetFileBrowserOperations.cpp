@@ -417,8 +417,7 @@ void cWidgetFileBrowser::TellOpenElsewhere(const char* title, const std::string&
     const std::string current = mCurrentFolder.CStr();
     const bool below = current.empty() || held.rfind(current + "/", 0) == 0;
     const std::string name = held.substr(below ? (current.empty() ? 0 : current.size() + 1) : held.rfind('/') + 1);
-    first.Printf("'%s' is open in %s:", name.c_str(),
-                 cProjectLock::WhereOpen(cGenString::ConstructView(held.c_str())).c_str());
+    first.Printf("%s:", cProjectLock::OpenElsewhere(name, cGenString::ConstructView(held.c_str())).c_str());
     ShowAlert(kInfoAlert, title, first.CStr(), notDone, false);
 }
 
