@@ -404,13 +404,13 @@ TEST_F(ProjectPageTest, ANewNamedAsAnExistingProjectHoldsItUnlessAnotherWindowDo
     TapPage(Page::kButtonNew);
     host.Enter("Held");
     Frame();
-    AnswerAlert(kAlertOK);
     ASSERT_TRUE(host.alert->IsShown());
-    EXPECT_EQ(Title(), "Failed to create project 'Held'");
-    EXPECT_EQ(AlertLines(), "'Held' is open in another Quilwright window. / ");
+    EXPECT_EQ(Title(), "New Project");
+    EXPECT_EQ(AlertLines(), "'Held.prj' is open in another Quilwright window: / nothing was overwritten.");
     EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
     EXPECT_TRUE(project->IsActive());
     AnswerAlert(kAlertOK);
+    browser->Cancel();
 
     TapPage(Page::kButtonNew);
     host.Enter("Mine");
