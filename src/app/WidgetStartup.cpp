@@ -165,11 +165,7 @@ void cWidgetStartup::cJobWaitForProject::Run(JobQueue::cJobQueue*)
         }
         cGenStringFixed<300> text;
         if (heldElsewhere)
-        {
-            const std::string holder = cProjectLock::DescribeHolder(path);
-            text.Printf(kWaitingForWindow, holder.empty() ? "the other Quilwright window" : holder.c_str(),
-                        name.CStr());
-        }
+            text.Printf(kWaitingForWindow, cProjectLock::WhereOpen(path).c_str(), name.CStr());
         else
             text.Printf(kWaitingForSave, name.CStr());
         cWidgetProgress::SetStatusText(text.CStr());

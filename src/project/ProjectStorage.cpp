@@ -43,8 +43,6 @@ constexpr const char* kMIDIFile = cSaveReading::kMIDIFile;
 constexpr const char* kBankNotLoadedTitle = "Sound Bank Not Loaded";
 // Why a load or a save of the folder was refused, the project named.
 constexpr const char* kSaveAtWorkText = "Another save of '%s' is at work at this moment: try again once it has ended.";
-// Where: cProjectLock::WhereOpen.
-constexpr const char* kOpenElsewhereText = "'%s' is open in %s.";
 constexpr const char* kUnmetAutoSaveText = "'%s' holds an auto-saved version this window did not open.";
 constexpr const char* kNewerAutoSaveText = "Another run of Quilwright auto-saved '%s' meanwhile.";
 constexpr const char* kNoFolderText = "The project has no folder to save into: choose a name with Save As.";
@@ -408,7 +406,10 @@ bool cProject::TakeFolder(const cGenString& folder, cProjectLock& lock)
 
 void cProject::RefuseOpenElsewhere(const cGenString& folder)
 {
-    Refuse(eFailure::kOpenElsewhere, kOpenElsewhereText, folder, cProjectLock::WhereOpen(folder).c_str());
+    mFailure = eFailure::kOpenElsewhere;
+    cGenStringFixed<260> name(folder);
+    GetProjectDisplayName(name);
+    mErrorText.Printf("%s.", cProjectLock::OpenElsewhere(name.CStr(), folder).c_str());
 }
 
 // The project's own folder too is taken into lock, which shares it, as

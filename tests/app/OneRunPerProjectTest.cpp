@@ -38,7 +38,7 @@ namespace
 {
 using namespace OtherRun;
 
-constexpr const char* kWaitingForTheOtherWindow = "Waiting for the other Quilwright window to finish with 'K'";
+constexpr const char* kWaitingForAnotherWindow = "Waiting for another Quilwright window to finish with 'K'";
 
 bool IsWaiting() { return StatusText().rfind("Waiting for ", 0) == 0; }
 
@@ -65,7 +65,7 @@ std::string AsTheManualSaysIt(std::string text, const std::string& holder = "")
     for (size_t at; (at = text.find("'K'")) != std::string::npos;)
         text.replace(at, 3, "'My Song'");
     if (const size_t at = text.find(holder); !holder.empty() && at != std::string::npos)
-        text.replace(at, holder.size(), "Quilwright on 'studio' (process 4711)");
+        text.replace(at, holder.size(), "another Quilwright window (process 4711)");
     return text;
 }
 
@@ -491,8 +491,8 @@ TEST(OneRunPerProjectTest, ASecondWindowWaitsForTheProjectTheFirstHasOpenOverThe
                                              }
                                          }});
         EXPECT_EQ(waited, "Waiting for " + holder + " to finish with 'K'");
-        ExpectTheManualQuotes("Waiting for the other Quilwright window",
-                              {AsTheManualSaysIt(kWaitingForTheOtherWindow), AsTheManualSaysIt(waited, holder)},
+        ExpectTheManualQuotes("Waiting for another Quilwright window",
+                              {AsTheManualSaysIt(kWaitingForAnotherWindow), AsTheManualSaysIt(waited, holder)},
                               {cancel});
         if (goElsewhere)
         {
@@ -538,7 +538,7 @@ TEST(OneRunPerProjectTest, OnANetworkMountASecondWindowWaitsForTheProjectTheFirs
                                          WaitUntilEnded(first);
                                      }});
     WaitUntilEnded(first);
-    EXPECT_EQ(waited.rfind("Waiting for Quilwright on '", 0), 0u) << "never waited: " << waited;
+    EXPECT_EQ(waited.rfind("Waiting for another Quilwright window (process ", 0), 0u) << "never waited: " << waited;
     EXPECT_TRUE(second.offered);
     ExpectOpened(second, kAuto);
 

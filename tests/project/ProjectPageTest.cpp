@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 #include "ProjectPageFixture.h"
 #include "audio/Sample.h"
@@ -11,6 +13,7 @@
 #include "base/RecoveryFiles.h"
 #include "sequencer/Sequencer.h"
 #include "sequencer/MIDIFileBytes.h"
+#include "support/ManualPage.h"
 #include "ui/WidgetSpinButton.h"
 
 namespace ProjectTest
@@ -365,6 +368,15 @@ TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneSt
                             "another project.");
     EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
     ::close(held);
+    // The help page quotes it, for its example project on its example
+    // computer.
+    std::string asTheManualSaysIt = host.alert->firstLine.CStr();
+    asTheManualSaysIt.replace(asTheManualSaysIt.find("'Held'"), 6, "'My Song'");
+    asTheManualSaysIt.replace(asTheManualSaysIt.find("'far'"), 5, "'studio'");
+    const cManualPage manual("QuilWeb00-Home.html");
+    ASSERT_TRUE(manual.IsRead()) << "the generator wrote no help page";
+    EXPECT_EQ(cManualPage::Quotes(manual.SentenceWith("is named with that computer")),
+              std::vector<std::string>{asTheManualSaysIt});
 }
 
 // Another run's hold as the kernel sees it: a lock on the project's lock
@@ -392,13 +404,13 @@ TEST_F(ProjectPageTest, ANewNamedAsAnExistingProjectHoldsItUnlessAnotherWindowDo
     TapPage(Page::kButtonNew);
     host.Enter("Held");
     Frame();
-    AnswerAlert(kAlertOK);
     ASSERT_TRUE(host.alert->IsShown());
-    EXPECT_EQ(Title(), "Failed to create project 'Held'");
-    EXPECT_EQ(AlertLines(), "'Held' is open in another Quilwright window. / ");
+    EXPECT_EQ(Title(), "New Project");
+    EXPECT_EQ(AlertLines(), "'Held.prj' is open in another Quilwright window: / nothing was overwritten.");
     EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
     EXPECT_TRUE(project->IsActive());
     AnswerAlert(kAlertOK);
+    browser->Cancel();
 
     TapPage(Page::kButtonNew);
     host.Enter("Mine");
