@@ -117,7 +117,7 @@ eLoadResult cProject::Load(const cGenString& folder, eGeneration generation, con
         return eLoadResult::kFailed;
     if (lock.Holds(folder))
         mFolderLock = std::move(lock);
-    const bool read = ReadFolder(folder, generation, autoSave);
+    const bool read = HoldsNoSaveYet(folder) ? OpenNeverSaved(folder) : ReadFolder(folder, generation, autoSave);
     if (!JobQueue::IsCancelRequested())
         return read ? eLoadResult::kLoaded : eLoadResult::kFailed;
     StopLoad();
@@ -139,6 +139,20 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
     if (generation == eGeneration::kAutoSave)
         return CheckAutoSaveToTake(autoSave) && ReadAutoSave(relocator);
     return ReadOneSave(generation, relocator) && KnowDeclinedAutoSave();
+}
+
+// A New the program never saved (it was killed before its first save) comes
+// back as New made it, under the name the user chose, and its first save
+// goes into its folder: the program's next work goes nowhere else.
+bool cProject::OpenNeverSaved(const cGenString& folder)
+{
+    mErrorText.AssignCStr("");
+    mFailure = eFailure::kOther;
+    mLoadWarning.AssignCStr("");
+    mLoadWarningTitle.AssignCStr("");
+    MakeDefault(folder, 1);
+    MeetFolder(mPath);
+    return true;
 }
 
 // An auto-save is taken whole or not at all: a document of it that does not
