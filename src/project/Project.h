@@ -123,7 +123,8 @@ public:
     // into becomes this run's. The folder's files are replaced together or
     // not at all. True only when every file was written; otherwise the error
     // text says what was not, the folder's files stay as they were and the
-    // project stays modified.
+    // project stays modified. A project saved into a new folder lets go of
+    // the one it leaves, which goes when it holds no save (a new project's).
     bool Save(const cGenString& folder, eGeneration generation);
     // A self-contained copy in a new folder: every sample gathered into it,
     // paths stored relative to it. The project's own path, name and modified

@@ -699,9 +699,14 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
         mName.Assign(PathGetFileName(folder));
         PathRemoveExtension(mName);
     }
+    const tPath left(mPath);
     mPath.Assign(folder);
     if (lock.Holds(folder))
         mFolderLock = std::move(lock);
+    // Moved, the project has let go of the folder it left, which goes at
+    // once where it held no save (a new project's), as a close takes it.
+    if (!left.IsEmpty() && std::strcmp(left.CStr(), folder.CStr()) != 0)
+        cProjectLock::DeleteWhenUnused(left);
     if (ok)
         Saved(sealed);
     return ok;

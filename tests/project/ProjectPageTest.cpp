@@ -465,6 +465,27 @@ TEST_F(ProjectPageTest, AProjectNeverSavedLoadsAsTheNewProjectOfItsName)
     EXPECT_TRUE(Exists("User/Projects/Fresh.prj/Package.prj"));
 }
 
+// Save As moves a new project out of its folder, which holds no save: the
+// folder goes at once, as a close would take it, so no other window's Load
+// lists it. The folder of a project that holds a save stays.
+TEST_F(ProjectPageTest, TheEmptyFolderOfANewProjectGoesWhenSaveAsMovesIt)
+{
+    TapPage(Page::kButtonNew);
+    host.Enter("Fresh");
+    Frame();
+    ASSERT_EQ(ProjectPath(), "User/Projects/Fresh.prj");
+    TapPage(Page::kButtonSaveAs);
+    host.Enter("Second");
+    RunJob();
+    EXPECT_EQ(LastMessage(), "Saved Project 'Second'");
+    EXPECT_FALSE(Exists("User/Projects/Fresh.prj")) << "the new project's empty folder stayed";
+    TapPage(Page::kButtonSaveAs);
+    host.Enter("Third");
+    RunJob();
+    EXPECT_EQ(ProjectPath(), "User/Projects/Third.prj");
+    EXPECT_TRUE(Exists("User/Projects/Second.prj/Package.prj")) << "a saved project's folder went";
+}
+
 // A project whose last save has its song cut short opens the save before
 // whole; the alert says which part of the project was damaged, what opened
 // in its place, what was lost and what Save does, and Save is lit.
