@@ -115,7 +115,7 @@ eLoadResult cProject::Load(const cGenString& folder, eGeneration generation, con
         return eLoadResult::kFailed;
     if (lock.Holds(folder))
         mFolderLock = std::move(lock);
-    const bool read = ReadFolder(folder, generation, autoSave);
+    const bool read = HoldsNoSaveYet(folder) ? OpenNeverSaved(folder) : ReadFolder(folder, generation, autoSave);
     if (!JobQueue::IsCancelRequested())
         return read ? eLoadResult::kLoaded : eLoadResult::kFailed;
     StopLoad();
@@ -137,6 +137,20 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
     if (generation == eGeneration::kAutoSave)
         return CheckAutoSaveToTake(autoSave) && ReadAutoSave(relocator);
     return ReadOneSave(generation, relocator) && KnowDeclinedAutoSave();
+}
+
+// A New the program never saved (it was killed before its first save) comes
+// back as New made it, under the name the user chose, and its first save
+// goes into its folder: the program's next work goes nowhere else.
+bool cProject::OpenNeverSaved(const cGenString& folder)
+{
+    mErrorText.AssignCStr("");
+    mFailure = eFailure::kOther;
+    mLoadWarning.AssignCStr("");
+    mLoadWarningTitle.AssignCStr("");
+    MakeDefault(folder, 1);
+    MeetFolder(mPath);
+    return true;
 }
 
 // An auto-save is taken whole or not at all: a document of it that does not
@@ -686,9 +700,14 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
         mName.Assign(PathGetFileName(folder));
         PathRemoveExtension(mName);
     }
+    const tPath left(mPath);
     mPath.Assign(folder);
     if (lock.Holds(folder))
         mFolderLock = std::move(lock);
+    // Moved, the project has let go of the folder it left, which goes at
+    // once where it held no save (a new project's), as a close takes it.
+    if (!left.IsEmpty() && std::strcmp(left.CStr(), folder.CStr()) != 0)
+        cProjectLock::DeleteWhenUnused(left);
     if (ok)
         Saved(sealed);
     return ok;

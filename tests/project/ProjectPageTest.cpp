@@ -452,6 +452,52 @@ TEST_F(ProjectPageTest, ASaveRefusedForAnotherWindowsHoldOffersSaveAs)
     ::close(held);
 }
 
+// A project folder that holds no save yet (a New never saved, the program
+// killed before its first save) loads from the browser as the new project
+// of its name, held from then on, and its first save goes there.
+TEST_F(ProjectPageTest, AProjectNeverSavedLoadsAsTheNewProjectOfItsName)
+{
+    WriteText(Native(std::string("User/Projects/Fresh.prj/") + kProjectLockName),
+              "process 4711\nhost far.example\nsince 1000000000\n");
+    TapPage(Page::kButtonLoad);
+    SelectRow("Fresh.prj");
+    browser->Accept();
+    RunJob();
+    EXPECT_FALSE(host.alert->IsShown()) << Title() << ": " << AlertLines();
+    EXPECT_EQ(LastMessage(), "Loaded Project 'Fresh'");
+    EXPECT_EQ(ProjectPath(), "User/Projects/Fresh.prj");
+    EXPECT_EQ(host.recentProjects.back(), "User/Projects/Fresh.prj");
+    EXPECT_TRUE(project->IsActive());
+    const int other = HoldAsAnotherWindow("Fresh.prj");
+    EXPECT_EQ(other, -1) << "not held from its opening";
+    if (other >= 0)
+        ::close(other);
+    SaveSong();
+    EXPECT_EQ(LastMessage(), "Saved Project 'Fresh'");
+    EXPECT_TRUE(Exists("User/Projects/Fresh.prj/Package.prj"));
+}
+
+// Save As moves a new project out of its folder, which holds no save: the
+// folder goes at once, as a close would take it, so no other window's Load
+// lists it. The folder of a project that holds a save stays.
+TEST_F(ProjectPageTest, TheEmptyFolderOfANewProjectGoesWhenSaveAsMovesIt)
+{
+    TapPage(Page::kButtonNew);
+    host.Enter("Fresh");
+    Frame();
+    ASSERT_EQ(ProjectPath(), "User/Projects/Fresh.prj");
+    TapPage(Page::kButtonSaveAs);
+    host.Enter("Second");
+    RunJob();
+    EXPECT_EQ(LastMessage(), "Saved Project 'Second'");
+    EXPECT_FALSE(Exists("User/Projects/Fresh.prj")) << "the new project's empty folder stayed";
+    TapPage(Page::kButtonSaveAs);
+    host.Enter("Third");
+    RunJob();
+    EXPECT_EQ(ProjectPath(), "User/Projects/Third.prj");
+    EXPECT_TRUE(Exists("User/Projects/Second.prj/Package.prj")) << "a saved project's folder went";
+}
+
 // A project whose last save has its song cut short opens the save before
 // whole; the alert says which part of the project was damaged, what opened
 // in its place, what was lost and what Save does, and Save is lit.
