@@ -11,6 +11,7 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
+#include "base/StaleTemporaries.h"
 #include "base/StatusNotice.h"
 #include "base/UniqueFileName.h"
 #include "project/ProjectLock.h"
@@ -133,6 +134,12 @@ void DescribeFolderNotMade(cGenString& text, int error)
 {
     const char* cause = error == EEXIST || error == ENOTDIR ? "a file of its name is in the way" : std::strerror(error);
     text.Printf("Couldn't create a folder for the project: %s.", cause);
+}
+
+bool HoldsNoSaveYet(const cGenString& folder)
+{
+    std::string native;
+    return NativeProjectPath(folder, native) && FolderHoldsNothingButALock(native);
 }
 
 bool IsEmptyFolder(File::cFileSystem& fileSystem, const cGenString& folder)

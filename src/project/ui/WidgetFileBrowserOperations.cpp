@@ -28,6 +28,7 @@ constexpr int32_t kQuestionAlert = 0x700;
 constexpr const char* kChooseAnother = "Please choose a different name.";
 constexpr const char* kNothingDeleted = "nothing was deleted.";
 constexpr const char* kNothingRenamed = "nothing was renamed.";
+constexpr const char* kNothingOverwritten = "nothing was overwritten.";
 
 bool HasExtension(const char* name)
 {
@@ -36,6 +37,11 @@ bool HasExtension(const char* name)
 }
 
 const char* Noun(uint32_t flags) { return (flags & cWidgetFileBrowser::kFlagFolder) ? "folder" : "file"; }
+
+const char* DeleteTitle(const cWidgetFileBrowser::cEntry& entry)
+{
+    return entry.kind == cWidgetFileBrowser::kKindFolder ? "Delete Folder" : "Delete File";
+}
 } // namespace
 
 cWidgetFileBrowser::cJobCopySample::cJobCopySample(const cGenString& source, const cGenString& destination)
@@ -245,6 +251,8 @@ void cWidgetFileBrowser::OnSaveNameEntered(const char* text)
         ShowAlert(0x400, GetName(), line.CStr(), kChooseAnother, false);
         return;
     }
+    if (RefuseOverwriteIfOpenElsewhere(chosen))
+        return;
     path = chosen;
     line.Printf("A %s with the name '%s' already exists.", Noun(mFlags), text);
     ShowAlert(kQuestionAlert, GetName(), line.CStr(), "Do you want to overwrite it?", true);
@@ -283,7 +291,7 @@ void cWidgetFileBrowser::OnRenameEntered(const char* text)
     const cEntry* entry = GetSelectedEntry();
     tPath from, to;
     if (!entry || !mFiles || !JoinCurrent(entry->name.c_str(), from) ||
-        RefuseIfOpenElsewhere("Rename File", kNothingRenamed))
+        RefuseIfOpenElsewhere(from, "Rename File", kNothingRenamed))
         return;
     if (!JoinCurrent(text, to))
     {
@@ -312,15 +320,17 @@ void cWidgetFileBrowser::ShowAlert(int32_t style, const char* title, const char*
     alert->Show(answered ? cDelegate(this, &cWidgetFileBrowser::OnAlertButton) : cDelegate());
 }
 
+// Nothing is asked of a row whose act would be refused.
 void cWidgetFileBrowser::AskDelete()
 {
     const cEntry* entry = GetSelectedEntry();
+    const char* title = DeleteTitle(*entry);
+    if (RefuseSelectedIfOpenElsewhere(title, kNothingDeleted))
+        return;
     mPendingAction = kActionDelete;
     tLine first, second;
-    const char* title = "Delete File";
     if (entry->kind == kKindFolder)
     {
-        title = "Delete Folder";
         first = "Are you sure you want to delete the folder";
         second.Printf("'%s' and all its contents?", entry->displayName.c_str());
     }
@@ -340,7 +350,7 @@ void cWidgetFileBrowser::AskDelete()
 void cWidgetFileBrowser::AskRename()
 {
     const cEntry* entry = GetSelectedEntry();
-    if (RefuseIfOpenElsewhere("Rename File", kNothingRenamed))
+    if (RefuseSelectedIfOpenElsewhere("Rename File", kNothingRenamed))
         return;
     mPendingAction = kActionRename;
     if (!(entry->flags & kEntryInUse))
@@ -364,7 +374,7 @@ void cWidgetFileBrowser::DeleteSelected()
     tPath target;
     if (!entry || !mFiles || SelectedRowHoldsProject() || !JoinCurrent(entry->name.c_str(), target))
         return;
-    if (RefuseIfOpenElsewhere(entry->kind == kKindFolder ? "Delete Folder" : "Delete File", kNothingDeleted))
+    if (RefuseIfOpenElsewhere(target, DeleteTitle(*entry), kNothingDeleted))
         return;
     if (entry->kind == kKindPackageBackup)
     {
@@ -391,21 +401,30 @@ void cWidgetFileBrowser::DeleteSelected()
     Select(-1);
 }
 
-// A row inside a project another run holds is refused, and a folder or
-// package row that is one or holds one; a file row is no project.
-bool cWidgetFileBrowser::RefuseIfOpenElsewhere(const char* title, const char* notDone)
+// A path inside a project another run holds is refused, and a folder that
+// is one or holds one; a file is no project.
+bool cWidgetFileBrowser::RefuseIfOpenElsewhere(const cGenString& target, const char* title, const char* notDone)
 {
-    const cEntry* entry = GetSelectedEntry();
-    tPath target;
     std::string held;
-    if (!entry || !JoinCurrent(entry->name.c_str(), target))
-        return false;
-    if (!cProjectLock::IsInsideHeldElsewhere(target, held) &&
-        (entry->kind == kKindFile || !cProjectLock::IsAnyHeldElsewhereWithin(target, held)))
+    if (!cProjectLock::IsInsideHeldElsewhere(target, held) && !cProjectLock::IsAnyHeldElsewhereWithin(target, held))
         return false;
     mPendingAction = kActionNone;
     TellOpenElsewhere(title, held, notDone);
     return true;
+}
+
+bool cWidgetFileBrowser::RefuseSelectedIfOpenElsewhere(const char* title, const char* notDone)
+{
+    const cEntry* entry = GetSelectedEntry();
+    tPath target;
+    return entry && JoinCurrent(entry->name.c_str(), target) && RefuseIfOpenElsewhere(target, title, notDone);
+}
+
+// The caller writes over what the overwrite question names: one another run
+// holds is refused before it is asked.
+bool cWidgetFileBrowser::RefuseOverwriteIfOpenElsewhere(const cGenString& target)
+{
+    return RefuseIfOpenElsewhere(target, GetName(), kNothingOverwritten);
 }
 
 // The one refusal of an act on a project another run has open.
@@ -417,8 +436,7 @@ void cWidgetFileBrowser::TellOpenElsewhere(const char* title, const std::string&
     const std::string current = mCurrentFolder.CStr();
     const bool below = current.empty() || held.rfind(current + "/", 0) == 0;
     const std::string name = held.substr(below ? (current.empty() ? 0 : current.size() + 1) : held.rfind('/') + 1);
-    first.Printf("'%s' is open in %s:", name.c_str(),
-                 cProjectLock::WhereOpen(cGenString::ConstructView(held.c_str())).c_str());
+    first.Printf("%s:", cProjectLock::OpenElsewhere(name, cGenString::ConstructView(held.c_str())).c_str());
     ShowAlert(kInfoAlert, title, first.CStr(), notDone, false);
 }
 
