@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +37,10 @@ constexpr size_t kEarlierLetterCount = 8;
 // thread look here when they close. Thread-local, so a save on the job
 // thread never gathers what the main thread writes meanwhile.
 thread_local cCommitGroup* tGatheringGroup = nullptr;
+
+// The folders a group of this process saves into, by their identity.
+std::mutex sAtWorkLock;
+std::set<std::pair<uint64_t, uint64_t>> sAtWork;
 
 // One step of a journal: a temporary made its file, or a delete.
 struct cStep
@@ -298,16 +304,32 @@ cCommitGroup::~cCommitGroup()
 {
     Release(!mCommitted);
     mFolderLock.Release();
+    if (mMarkedAtWork)
+    {
+        std::lock_guard<std::mutex> guard(sAtWorkLock);
+        sAtWork.erase(mFolderKey);
+    }
     tGatheringGroup = mOuter;
 }
 
 // Not waited for: a save at work elsewhere may take long, or hang, and the
-// user is better told at once. The lock file keeps apart two groups of one
-// process as well as of two (LockFile.h); where the file system gives no
-// lock the group goes on unguarded.
+// user is better told at once. Two groups of this process are kept apart
+// here, as no lock of a network mount keeps them apart and a mount without
+// locks keeps nothing apart; the lock file keeps apart two processes
+// (LockFile.h), and where the file system gives no lock the group goes on
+// unguarded.
 void cCommitGroup::LockFolder()
 {
-    mFolderTaken = mFolderLock.Take(mFolder + "/" + kCommitLockName) == cLockFile::eTaken::kHeldElsewhere;
+    struct stat status;
+    if (::stat(mFolder.c_str(), &status) == 0)
+    {
+        std::lock_guard<std::mutex> guard(sAtWorkLock);
+        mFolderKey = {uint64_t(status.st_dev), uint64_t(status.st_ino)};
+        mFolderTaken = !sAtWork.insert(mFolderKey).second;
+        mMarkedAtWork = !mFolderTaken;
+    }
+    if (!mFolderTaken)
+        mFolderTaken = mFolderLock.Take(mFolder + "/" + kCommitLockName) == cLockFile::eTaken::kHeldElsewhere;
 }
 
 cCommitGroup* cCommitGroup::Gathering() { return tGatheringGroup; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -94,6 +95,9 @@ private:
     std::vector<std::string> mDeletes;
     cCommitGroup* mOuter;
     cLockFile mFolderLock;
+    // The folder's identity on the disk, marked as at work in this process.
+    std::pair<uint64_t, uint64_t> mFolderKey;
+    bool mMarkedAtWork = false;
     int mWriteError = 0;
     bool mFolderTaken = false;
     bool mCommitted = false;
