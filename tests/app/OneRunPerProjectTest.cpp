@@ -30,6 +30,7 @@
 #include "base/RecoveryFiles.h"
 #include "base/StatusNotice.h"
 #include "project/ProjectLock.h"
+#include "sampler/Mixdown.h"
 #include "project/ui/SetupPanelProject.h"
 #include "project/ui/WidgetFileBrowser.h"
 #include "ui/WidgetTabView.h"
@@ -597,6 +598,55 @@ TEST(OneRunPerProjectTest, OnANetworkMountASecondWindowWaitsForTheProjectTheFirs
                         std::string(std::strerror(ENOLCK)) + ")"),
               std::string::npos)
         << told;
+}
+
+// On a network mount a process's lock goes with the close of any of its
+// descriptors of the lock file: the first window holds its project through
+// a Save, a Save As, an import and a mixdown, and a second window started
+// after each waits for it.
+TEST(OneRunPerProjectTest, OnANetworkMountASecondWindowWaitsAfterTheFirstSavesSavesAsImportsAndMixesDown)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveK());
+    const cFileLocksAs network(eFileLocks::kNetwork);
+    std::vector<std::string> notWaitedAfter;
+    const auto secondWindowWaits = [&notWaitedAfter](const char* after) {
+        NameRecentProject(CurrentProject()->GetPath().CStr());
+        cOtherRun second = LaunchOtherRunWithLocks(eFileLocks::kNetwork, false, "",
+                                                   {"QUIL_FOLDER_KIND=network", "QUIL_INSTANCE_TELLS_WAIT=1"});
+        char mark = 0;
+        if (read(second.ready, &mark, 1) != 1 || mark != 'W')
+            notWaitedAfter.push_back(after);
+        TellToClose(second, false);
+        WaitUntilEnded(second);
+    };
+    const cOpened first =
+        RunStart({[](cWidgetAlert&) { return kAlertNo; },
+                  [&] {
+                      cProject* project = CurrentProject();
+                      Change(kAuto);
+                      EXPECT_TRUE(project->Save(cGenString(kProject), eGeneration::kLastSave));
+                      secondWindowWaits("a Save");
+                      EXPECT_TRUE(project->Save(cGenString("User/Projects/Moved.prj"), eGeneration::kLastSave));
+                      secondWindowWaits("a Save As");
+                      cSetupPanelProject::cJobExportProject exported(project, cGenString("User/Projects/Moved.qpk"));
+                      exported.Run(nullptr);
+                      EXPECT_TRUE(exported.result) << exported.errorText.CStr();
+                      project->Deactivate();
+                      cSetupPanelProject::cJobLoadProject imported(project, cGenString("User/Projects/Moved.qpk"),
+                                                                   eGeneration::kLastSave);
+                      imported.Run(nullptr);
+                      EXPECT_TRUE(imported.result) << imported.errorText.CStr();
+                      project->Activate();
+                      secondWindowWaits("an import");
+                      cMixdown mixdown(0.0f, 1.0f, cDelegate());
+                      int32_t files = 0;
+                      EXPECT_EQ(mixdown.Render(cGenString("User/Mixdowns/Stems"), cMixdown::kRegionEntireSong,
+                                               cMixdown::kOutputMixerChannels, false, &files),
+                                cMixdown::kResultWritten);
+                      secondWindowWaits("a mixdown");
+                  }});
+    EXPECT_TRUE(first.settled);
+    EXPECT_EQ(notWaitedAfter, std::vector<std::string>{}) << "a second window opened the project the first holds";
 }
 
 // A window closed while it waits for a project another window has open

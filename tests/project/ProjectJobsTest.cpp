@@ -12,6 +12,7 @@
 #include "CommitStepKill.h"
 #include "DiskSteps.h"
 #include "LockOfAnotherRun.h"
+#include "WithoutRootsRights.h"
 #include "ProjectFixture.h"
 #include "RecordingHost.h"
 #include "ZipArchive.h"
@@ -218,6 +219,30 @@ TEST_F(cProjectJobsTest, OnANetworkMountTheProjectStaysHeldThroughItsSavesAnExpo
     const auto imported = LoadJob("User/Projects/Moved.qpk");
     ASSERT_TRUE(imported->result) << imported->errorText.CStr();
     EXPECT_TRUE(anotherRunMeetsItHeld(imported->path.CStr())) << "after an import";
+}
+
+// An export or an import into a folder the user may not write says why,
+// never that the archive could not be packed or unpacked, and leaves
+// nothing behind.
+TEST_F(cProjectJobsTest, AnExportOrAnImportIntoAReadOnlyFolderSaysWhy)
+{
+    SavedSong();
+    ASSERT_TRUE(Export("User/Projects/Song.qpk")->result);
+    fs::create_directories(Native("User/Shared"));
+    fs::copy_file(Native("User/Projects/Song.qpk"), Native("User/Shared/Song.qpk"));
+    fs::permissions(Native("User/Shared"), fs::perms::owner_read | fs::perms::owner_exec);
+    const cWithoutRootsRights user;
+    const auto exported = Export("User/Shared/Again.qpk");
+    EXPECT_FALSE(exported->result);
+    EXPECT_STREQ(exported->errorText.CStr(), "Couldn't create a folder for the project: Permission denied.");
+    const auto imported = LoadJob("User/Shared/Song.qpk");
+    EXPECT_FALSE(imported->result);
+    EXPECT_STREQ(imported->errorText.CStr(), "Couldn't create a folder for the project: Permission denied.");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Native("User/Shared")))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"Song.qpk"});
+    fs::permissions(Native("User/Shared"), fs::perms::owner_all);
 }
 
 TEST_F(cProjectJobsTest, AnImportedArchiveLoadsBesideTheProjectItCameFrom)

@@ -14,7 +14,9 @@
 #include "CommitStepKill.h"
 #include "KillHarness.h"
 #include "LockOfAnotherRun.h"
+#include "WithoutRootsRights.h"
 #include "ProjectFixture.h"
+#include "audio/Transport.h"
 #include "base/ProjectModified.h"
 #include "base/RecoveryFiles.h"
 #include "base/StaleTemporaries.h"
@@ -129,6 +131,43 @@ TEST_F(cProjectListTest, ANewProjectGetsAFolderWhereOnlyAWritersLockOrNoLockCanB
     EXPECT_STREQ(project->GetPath().CStr(), "User/Projects/Untitled-02.prj");
     EXPECT_TRUE(Exists("User/Projects/Untitled-02.prj"));
     EXPECT_NE(told.find("/Untitled-02.prj' is open without its lock"), std::string::npos) << told;
+}
+
+// Where the projects folder may not be written (a user without root), a
+// new project gets no folder: it says why, counts nothing as kept, and only
+// a Save As into a folder the user may write keeps its work, which the next
+// two loads open.
+TEST_F(cProjectListTest, ANewProjectWhereTheProjectsFolderIsReadOnlySaysWhyAndOnlySaveAsKeepsItsWork)
+{
+    std::filesystem::permissions(Native("User/Projects"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    {
+        const cWithoutRootsRights user;
+        cProjectList list;
+        cProject* project = list.NewProject();
+        EXPECT_STREQ(project->GetPath().CStr(), "");
+        EXPECT_STREQ(project->GetName().CStr(), "Untitled");
+        EXPECT_EQ(project->GetFailure(), cProject::eFailure::kNoFolder);
+        EXPECT_STREQ(project->GetErrorText().CStr(), "Couldn't create a folder for the project: Permission denied.");
+        sequencer->SetTempo(140.0f);
+        project->SetModified(true);
+        EXPECT_FALSE(project->Save(project->GetPath(), eGeneration::kLastSave)) << "no path is kept";
+        EXPECT_EQ(project->GetFailure(), cProject::eFailure::kNoFolder);
+        EXPECT_FALSE(project->Save(cGenString("User/Projects/Mine.prj"), eGeneration::kLastSave));
+        EXPECT_STREQ(project->GetErrorText().CStr(), "Couldn't create a folder for the project: Permission denied.");
+        EXPECT_TRUE(project->IsModified());
+        EXPECT_TRUE(project->Save(cGenString("User/Mine.prj"), eGeneration::kLastSave))
+            << project->GetErrorText().CStr();
+    }
+    std::filesystem::permissions(Native("User/Projects"), std::filesystem::perms::owner_all);
+    for (const char* load : {"the next load", "the load after"})
+    {
+        SCOPED_TRACE(load);
+        sequencer->SetTempo(120.0f);
+        cProject& opened = NewProject("User/Projects/Other.prj");
+        ASSERT_EQ(opened.Load(cGenString("User/Mine.prj")), eLoadResult::kLoaded) << opened.GetErrorText().CStr();
+        EXPECT_FLOAT_EQ(gTransport.tempo.load(), 140.0f);
+    }
 }
 
 TEST_F(cProjectListTest, ClosingLeavesNoEmptyFolderOfAnUnsavedProject)
