@@ -190,5 +190,5 @@ void DeleteEmptyUntitledProjects(const cGenString& keep)
         }
     }
     for (const cGenStringFixed<260>& folder : untitled)
-        cProjectLock::DeleteWhenUnused(folder);
+        cProjectLock::DeleteWhenUnused(folder, true);
 }

@@ -40,7 +40,8 @@ void DescribeFolderNotMade(cGenString& text, int error);
 bool IsUntitledProjectFolder(const cGenString& folder);
 // Deletes every folder "Untitled*.prj" in "User/Projects" that holds nothing
 // but, at most, a lock no run holds (cProjectLock::DeleteWhenUnused),
-// except the one at keep, which the open project is using.
+// except the one at keep, which the open project is using, and, where no
+// lock can be had, one last written within the quiet time before this start.
 void DeleteEmptyUntitledProjects(const cGenString& keep);
 // An existing project folder that holds no save yet: nothing but, at most,
 // its lock (FolderHoldsNothingButALock). A new project's, never saved.

@@ -120,9 +120,19 @@ bool IsGone(const sHolder& holder)
     return HostName() == holder.host && ::kill(pid_t(holder.process), 0) != 0 && errno == ESRCH;
 }
 
+// A project folder made inside a temporary folder aside (an import's), to
+// take its name once whole.
+bool IsMadeAside(const std::string& native)
+{
+    const size_t leaf = native.rfind('/');
+    const size_t parent = leaf == std::string::npos || leaf == 0 ? std::string::npos : native.rfind('/', leaf - 1);
+    return parent != std::string::npos && IsTemporaryName(native.substr(parent + 1, leaf - parent - 1).c_str());
+}
+
 // The error output says once per folder (until it is held again) that a
 // project is open without its lock, and why: two windows found in one
-// project can be told from the log afterwards.
+// project can be told from the log afterwards. A folder made aside is told
+// by the name it takes.
 void TellUnguarded(const std::string& folder, const char* why, int error)
 {
     if (!sToldUnguarded.insert(folder).second)
@@ -213,7 +223,7 @@ cProjectLock::eTaken cProjectLock::TakeOrProbe(const cGenString& folder, bool pr
         taken = TakeFile(native + "/" + kProjectLockName, held, unguarded);
     if (taken == eTaken::kHeldElsewhere)
         return taken;
-    if (taken == eTaken::kUnguarded && !probe)
+    if (taken == eTaken::kUnguarded && !probe && !IsMadeAside(native))
         TellUnguarded(native, unguarded.why, unguarded.error);
     else if (taken == eTaken::kTaken)
         sToldUnguarded.erase(native);
@@ -287,6 +297,13 @@ constexpr size_t kLongestProjectPath = 259;
 bool HasLockFile(int base, const std::string& path = ".")
 {
     return ::faccessat(base, (path + "/" + kProjectLockName).c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Last written within the quiet time before this run's start.
+bool IsRecent(const std::string& native)
+{
+    struct stat status;
+    return ::stat(native.c_str(), &status) == 0 && !IsBeforeQuietTime(status.st_mtim, true);
 }
 
 bool IsFolderAt(int parent, const dirent& entry)
@@ -396,10 +413,14 @@ void cProjectLock::Follow(const cGenString& folder)
         return;
     if (mHeld)
         mHeld->file.Follow(native + "/" + kProjectLockName);
+    else
+        // Opened unguarded aside, it is told by its name now, as a take there
+        // finds it.
+        TakeOrProbe(folder, false);
     mFolder = folder.CStr();
 }
 
-bool cProjectLock::DeleteWhenUnused(const cGenString& folder)
+bool cProjectLock::DeleteWhenUnused(const cGenString& folder, bool leaveRecent)
 {
     std::lock_guard<std::recursive_mutex> guard(sHeldLock);
     std::string native;
@@ -411,7 +432,8 @@ bool cProjectLock::DeleteWhenUnused(const cGenString& folder)
         return false;
     std::shared_ptr<cHeld> held;
     sUnguarded unguarded;
-    if (TakeFile(native + "/" + kProjectLockName, held, unguarded) == eTaken::kHeldElsewhere ||
+    const eTaken taken = TakeFile(native + "/" + kProjectLockName, held, unguarded);
+    if (taken == eTaken::kHeldElsewhere || (taken == eTaken::kUnguarded && leaveRecent && IsRecent(native)) ||
         !FolderHoldsNothingButALock(native) || !RemoveUnheldCommitLock(native.c_str()))
         return false;
     // The lock goes first: a run that comes for the folder meanwhile makes
