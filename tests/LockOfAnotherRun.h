@@ -1,19 +1,27 @@
 #pragma once
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "CommitStepKill.h"
+#include "base/RecoveryFiles.h"
+
 // A lock another run holds on a file, as the kernel sees it: a child
 // process opens the file (made when missing, for writing as the program's
 // writers open theirs) and locks it as the folder's kind gives locks
-// (tests/CommitStepKill.h), and holds it until this goes. On a network
-// mount a process never meets its own locks, so another run's hold is only
-// ever met from another process.
+// (tests/CommitStepKill.h), exclusive or shared, and holds it until this
+// goes. On a network mount a process never meets its own locks, so another
+// run's hold is only ever met from another process. Where it gets no lock
+// for want of locks it leaves no file of its making, as the program's own
+// take does; where it meets another's hold, or once it held the file, the
+// file stays, as a killed run leaves it.
 class cLockOfAnotherRun
 {
 public:
@@ -66,8 +74,17 @@ private:
     {
         // It never outlives the test.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        const char answer = fd >= 0 && ::flock(fd, kind | LOCK_NB) == 0 ? 'Y' : 'N';
+        bool made = false;
+        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT)
+        {
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            made = fd >= 0;
+        }
+        const bool held = fd >= 0 && ::flock(fd, kind | LOCK_NB) == 0;
+        if (made && !held && errno != EWOULDBLOCK)
+            ::unlink(path.c_str());
+        const char answer = held ? 'Y' : 'N';
         char ignored = 0;
         if (::write(ready, &answer, 1) == 1)
             while (::read(release, &ignored, 1) < 0)
@@ -80,3 +97,16 @@ private:
     int mRelease = -1;
     bool mHeld = false;
 };
+
+// Whether the folder's kind gives locks (FolderKindOfRun): where it gives
+// none (a mount without locks) no run holds a file, another run's hold
+// cannot be set up, and the program goes on unguarded and says so.
+inline bool AnotherRunsLockIsSeen() { return FolderKindOfRun() != eFolderKind::kNoLocks; }
+
+// Another run's hold on a project folder (a native path, made when
+// missing): a lock on the folder's lock file (src/project/ProjectLock.h).
+inline cLockOfAnotherRun HoldAsAnotherRun(const std::string& folder, int kind = LOCK_EX)
+{
+    std::filesystem::create_directories(folder);
+    return cLockOfAnotherRun(folder + "/" + kProjectLockName, kind);
+}

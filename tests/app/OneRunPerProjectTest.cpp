@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "ChildTestProgram.h"
+#include "LockOfAnotherRun.h"
 #include "OtherRun.h"
 #include "support/ManualPage.h"
 #include "app/MainUI.h"
@@ -344,15 +345,12 @@ void MakeFreshInAnotherRunAndKillIt()
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 }
 
-// This run holds the project: another's try at its lock fails.
-bool IsHeldHere(const char* project)
+// This run holds the project: another run's try at its lock fails. Never
+// tried from this run itself: on a network mount its own lock is no hold
+// against it, and a close of the file here would let go of it.
+bool AnotherRunMeetsItHeld(const char* project)
 {
-    const std::string lock = InProcessDocuments() + "/" + project + "/" + kProjectLockName;
-    const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    if (fd >= 0)
-        ::close(fd);
-    return held;
+    return !HoldAsAnotherRun(InProcessDocuments() + "/" + project).IsHeld();
 }
 } // namespace
 
@@ -760,7 +758,7 @@ TEST(OneRunPerProjectTest, ANewProjectKilledBeforeItsFirstSaveOpensByItsNameOver
                                      [&] {
                                          told = Told();
                                          name = CurrentProject()->GetName().CStr();
-                                         held = IsHeldHere(kFresh);
+                                         held = AnotherRunMeetsItHeld(kFresh);
                                          Change(kNewWork);
                                      }});
     EXPECT_EQ(asked, std::vector<std::string>{});

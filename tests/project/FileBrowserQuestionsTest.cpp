@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
 #include "BrowserFixture.h"
+#include "LockOfAnotherRun.h"
 #include "StandInPackages.h"
 #include "audio/InstrumentPackageRegistry.h"
 #include "base/RecoveryFiles.h"
@@ -202,22 +201,18 @@ TEST_F(FileBrowserQuestionsTest, EveryAnswerToEveryQuestionCompletesWithWhatItCh
     delete packages;
 }
 
-// Another run's hold as the kernel sees it: a lock on the folder's lock file
-// through an open of its own.
+// Another run's hold on a project folder, had where the folder's kind
+// gives locks.
 class cHeldElsewhere
 {
 public:
-    explicit cHeldElsewhere(const std::string& docFolder)
-        : mFd(::open(Native(docFolder + "/" + kProjectLockName).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666))
+    explicit cHeldElsewhere(const std::string& docFolder) : mLock(HoldAsAnotherRun(Native(docFolder)))
     {
-        EXPECT_EQ(::flock(mFd, LOCK_EX | LOCK_NB), 0) << docFolder;
+        EXPECT_EQ(mLock.IsHeld(), AnotherRunsLockIsSeen()) << docFolder;
     }
-    ~cHeldElsewhere() { ::close(mFd); }
-    cHeldElsewhere(const cHeldElsewhere&) = delete;
-    cHeldElsewhere& operator=(const cHeldElsewhere&) = delete;
 
 private:
-    int mFd;
+    cLockOfAnotherRun mLock;
 };
 
 // A project another run has open keeps its name and its folder, and so does
@@ -227,7 +222,8 @@ private:
 // asked, naming the project, in whichever request, and nothing on the disk
 // changes. A rename asked before the other run took the project is refused
 // as it would act. A link is no folder holding what it names, and a lock
-// file no run holds holds nothing up.
+// file no run holds holds nothing up. Where the folder's kind gives no
+// lock, nothing tells of the other run: its row's delete asks as any does.
 TEST_F(FileBrowserQuestionsTest, ActsOnAProjectAnotherRunHasOpenOrOnAFolderHoldingItAreRefusedBeforeAnyQuestion)
 {
     MakeFolders();
@@ -300,6 +296,14 @@ TEST_F(FileBrowserQuestionsTest, ActsOnAProjectAnotherRunHasOpenOrOnAFolderHoldi
     };
     cHeldElsewhere held("User/Projects/Group/Sub/K.prj");
     const std::vector<std::string> before = diskNow();
+    if (!AnotherRunsLockIsSeen())
+    {
+        deleteOf(loadIn("User/Projects/Group/Sub"), "K.prj")();
+        EXPECT_EQ(AlertLines(), "Are you sure you want to delete / 'K.prj'?");
+        AnswerAlert(kAlertCancel);
+        EXPECT_EQ(diskNow(), before);
+        return;
+    }
     for (const cAct& act : acts)
     {
         SCOPED_TRACE(act.what);

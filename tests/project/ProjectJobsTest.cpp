@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <map>
@@ -292,26 +294,37 @@ TEST_F(cProjectJobsTest, AnImportWhoseNameIsTakenMeanwhileTakesTheNextFreeOne)
 }
 
 // An imported project's folder is held before it takes its name, as a new
-// project's is: no other run meets it there unheld.
+// project's is: no other run meets it there unheld. Where the folder's kind
+// gives no lock, it is tried for there all the same, and the project opens
+// unguarded and says so once, by the name it took.
 TEST_F(cProjectJobsTest, AnImportsFolderIsHeldBeforeItTakesItsName)
 {
+    // A name of its own: the error output tells of a folder once a run.
+    constexpr char kImported[] = "User/Projects/Told Aside.prj";
     SavedSong();
-    ASSERT_TRUE(Export("User/Projects/Song.qpk")->result);
+    ASSERT_TRUE(Export("User/Projects/Told Aside.qpk")->result);
     bool locked = false, stoodUnheld = false;
     SetFileLocks(eFileLocks::kReal, kProjectLockName);
     BeforeNextFileLock([&] {
         locked = true;
-        stoodUnheld = Exists("User/Projects/Song-02.prj");
+        stoodUnheld = Exists(kImported);
     });
-    auto job = LoadJob("User/Projects/Song.qpk");
+    testing::internal::CaptureStderr();
+    auto job = LoadJob("User/Projects/Told Aside.qpk");
+    const std::string told = testing::internal::GetCapturedStderr();
     BeforeNextFileLock({});
     SetFileLocks(eFileLocks::kReal);
     ASSERT_TRUE(job->result) << job->errorText.CStr();
     EXPECT_TRUE(locked);
     EXPECT_FALSE(stoodUnheld) << "the imported folder stood at its name before it was held";
-    const std::string lockFile = std::string("User/Projects/Song-02.prj/") + kProjectLockName;
+    EXPECT_EQ(told, AnotherRunsLockIsSeen() ? ""
+                                            : "Quilwright: project '" + Native(kImported) +
+                                                  "' is open without its lock, so another window may open it too: "
+                                                  "the file system gave no lock (" +
+                                                  std::strerror(ENOLCK) + ")\n");
+    const std::string lockFile = std::string(kImported) + "/" + kProjectLockName;
     job.reset();
-    EXPECT_TRUE(Exists(lockFile)) << "the loaded project let go";
+    EXPECT_EQ(Exists(lockFile), AnotherRunsLockIsSeen()) << "the loaded project let go";
     project->NewDefault(cGenString("User/Projects/Other.prj"), 0);
     EXPECT_FALSE(Exists(lockFile)) << "the lock's file stayed after its last holder let go";
 }

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,19 +35,6 @@ using cProjectListTest = cProjectFixture;
 void MakeFolder(const std::string& docPath) { std::filesystem::create_directories(Native(docPath)); }
 
 std::string LockIn(const std::string& docPath) { return Native(docPath + "/" + kProjectLockName); }
-
-// Another run's hold as the kernel sees it: a lock on the folder's lock file
-// through an open of its own. -1 when it could not be had.
-int HoldAsAnotherRun(const std::string& docPath)
-{
-    MakeFolder(docPath);
-    const int fd = ::open(LockIn(docPath).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
-}
 
 TEST_F(cProjectListTest, TheFirstProjectIsUntitled01AndBecomesCurrent)
 {
@@ -197,7 +182,10 @@ TEST_F(cProjectListTest, StartUpDeletesOnlyEmptyUntitledFoldersOtherThanTheOpenO
     WriteText(Native("User/Projects/Untitled-05.prj/Package.prj"), "saved");
     WriteText(Native("User/Projects/Untitled-06.prj"), "a file, not a folder");
 
+    // A start well after the runs that left them.
+    MarkProgramStart(kTemporaryQuietSeconds + 1);
     DeleteEmptyUntitledProjects(cGenString("User/Projects/Untitled-01.prj"));
+    MarkProgramStart();
     EXPECT_TRUE(Exists("User/Projects/Untitled-01.prj")) << "the open project's folder";
     EXPECT_FALSE(Exists("User/Projects/Untitled-02.prj"));
     EXPECT_FALSE(Exists("User/Projects/untitled-03.prj"));
@@ -209,17 +197,18 @@ TEST_F(cProjectListTest, StartUpDeletesOnlyEmptyUntitledFoldersOtherThanTheOpenO
 }
 
 // A new project's folder is held from the moment its name exists: another
-// run meets it held, never gets its name, and its sweep leaves it. Made
-// over a name that stands already, nothing is made and nothing is left
-// aside.
+// run meets it held, never gets its name, and its sweep leaves it; where the
+// folder's kind gives no lock, the sweep leaves it for the quiet time, as
+// that run may be at work in it unseen. Made over a name that stands
+// already, nothing is made and nothing is left aside.
 TEST_F(cProjectListTest, ANewProjectsFolderIsHeldFromTheMomentItExistsAndItsNameIsNeverHandedOutAgain)
 {
-    const int other = HoldAsAnotherRun("User/Projects/Untitled-01.prj");
-    ASSERT_GE(other, 0);
+    const cLockOfAnotherRun other = HoldAsAnotherRun(Native("User/Projects/Untitled-01.prj"));
+    ASSERT_EQ(other.IsHeld(), AnotherRunsLockIsSeen());
     cProjectList list;
     cProject* project = list.NewProject();
     EXPECT_STREQ(project->GetPath().CStr(), "User/Projects/Untitled-02.prj") << "another run's name handed out";
-    EXPECT_EQ(HoldAsAnotherRun("User/Projects/Untitled-02.prj"), -1) << "the new folder was not held";
+    EXPECT_FALSE(HoldAsAnotherRun(Native("User/Projects/Untitled-02.prj")).IsHeld()) << "the new folder was not held";
     DeleteEmptyUntitledProjects(cGenString("User/Projects/Untitled-02.prj"));
     EXPECT_TRUE(Exists("User/Projects/Untitled-01.prj")) << "another run's new project swept";
 
@@ -228,16 +217,19 @@ TEST_F(cProjectListTest, ANewProjectsFolderIsHeldFromTheMomentItExistsAndItsName
     EXPECT_FALSE(again.MakeAndTake(cGenString("User/Projects/Untitled-01.prj")));
     EXPECT_EQ(ProjectsFolderNames(), (std::vector<std::string>{"Untitled-01.prj", "Untitled-02.prj"}))
         << "something made aside was left";
-    ::close(other);
 }
 
 // The sweep of untitled folders deletes one that holds nothing but, at
 // most, a lock no run holds (a kill leaves one so), and leaves one another
-// run holds, or this run, or one that holds a save.
+// run holds, or this run, or one that holds a save. Where the folder's kind
+// gives no lock, it leaves those made within the quiet time before the
+// start, and one holding a lock file, which may be another computer's, and
+// deletes the others.
 TEST_F(cProjectListTest, TheSweepDeletesOnlyUntitledFoldersNoRunHoldsAndTheStaleLockWithThem)
 {
-    const int other = HoldAsAnotherRun("User/Projects/Untitled-01.prj");
-    ASSERT_GE(other, 0);
+    const bool locks = AnotherRunsLockIsSeen();
+    cLockOfAnotherRun other = HoldAsAnotherRun(Native("User/Projects/Untitled-01.prj"));
+    ASSERT_EQ(other.IsHeld(), locks);
     MakeFolder("User/Projects/Untitled-02.prj");
     WriteText(LockIn("User/Projects/Untitled-02.prj"), "");
     cProjectLock ours;
@@ -247,14 +239,18 @@ TEST_F(cProjectListTest, TheSweepDeletesOnlyUntitledFoldersNoRunHoldsAndTheStale
 
     DeleteEmptyUntitledProjects(cGenString());
     EXPECT_TRUE(Exists("User/Projects/Untitled-01.prj")) << "held by another run";
-    EXPECT_FALSE(Exists("User/Projects/Untitled-02.prj")) << "a stale lock kept the folder";
+    EXPECT_EQ(Exists("User/Projects/Untitled-02.prj"), !locks) << "a stale lock kept the folder";
     EXPECT_TRUE(Exists("User/Projects/Untitled-03.prj")) << "held by this run";
     EXPECT_TRUE(Exists("User/Projects/Untitled-04.prj/Package.prj"));
 
-    ::close(other);
+    other.Release();
     ours.Release();
+    // A start well after them.
+    MarkProgramStart(kTemporaryQuietSeconds + 1);
     DeleteEmptyUntitledProjects(cGenString());
-    EXPECT_EQ(ProjectsFolderNames(), std::vector<std::string>{"Untitled-04.prj"});
+    MarkProgramStart();
+    EXPECT_EQ(ProjectsFolderNames(), (locks ? std::vector<std::string>{"Untitled-04.prj"}
+                                            : std::vector<std::string>{"Untitled-02.prj", "Untitled-04.prj"}));
 }
 
 // A kill while a new project's folder is made and taken, over and over,

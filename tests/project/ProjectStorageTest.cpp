@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <future>
 #include <set>
 #include <thread>
-#include <sys/file.h>
 #include <unistd.h>
 
+#include "LockOfAnotherRun.h"
 #include "ProjectFixture.h"
 #include "RecordingHost.h"
 #include "XmlQuery.h"
@@ -224,10 +223,7 @@ TEST_F(cProjectStorageTest, AFolderThatHoldsNoSaveYetOpensAsTheNewProjectOfItsNa
         EXPECT_EQ(kest->lastFresh, 1) << "not the project New makes";
         ASSERT_NE(Slot(5), nullptr);
         EXPECT_STREQ(Slot(5)->GetName(), "Kest 4");
-        const int other = ::open(Native(std::string(kFresh) + "/" + kProjectLockName).c_str(), O_RDONLY | O_CLOEXEC);
-        EXPECT_TRUE(other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0) << "not held from its opening";
-        if (other >= 0)
-            ::close(other);
+        EXPECT_FALSE(HoldAsAnotherRun(Native(kFresh)).IsHeld()) << "not held from its opening";
         ASSERT_TRUE(Save(*project, kFresh)) << project->GetErrorText().CStr();
         EXPECT_TRUE(Exists(std::string(kFresh) + "/Package.prj"));
     }
