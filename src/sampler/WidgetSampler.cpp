@@ -80,8 +80,9 @@ void cWidgetSampler::cJobSaveSample::Run(JobQueue::cJobQueue*)
     File::cFileSystem* documents = Documents();
     if (!mResult && documents)
         documents->WasRefusedForHold(mHeld);
-    // The old path's sample holds what its file holds again.
-    if (mResult != mSample)
+    // Saved under a new path, the old path's sample holds what its file
+    // holds again; a save that failed keeps the changes for the next try.
+    if (mResult && mResult != mSample)
         mSample->Reload(nullptr);
 }
 

@@ -305,6 +305,7 @@ TEST_F(SamplerPageTest, ASaveIntoAProjectAnotherWindowHasOpenIsRefusedAndChanges
     const std::vector<std::string> before = MixdownTest::FolderNames(Native(folder));
     Open(tom);
     DeleteMiddle();
+    const int32_t edited = Editor().GetModel().GetFrames();
     const struct
     {
         const char* how;
@@ -336,6 +337,7 @@ TEST_F(SamplerPageTest, ASaveIntoAProjectAnotherWindowHasOpenIsRefusedAndChanges
         EXPECT_TRUE(page->IsShown());
         EXPECT_EQ(page->GetSample(), tom);
         EXPECT_TRUE(page->IsModified());
+        EXPECT_EQ(tom->GetFrames(), edited) << "the changes were dropped";
         EXPECT_EQ(page->GetSaveState(), cWidgetSampler::kSaveIdle);
         EXPECT_TRUE(results.empty());
         EXPECT_EQ(MixdownTest::ReadBytes(Native(folder + "/Tom.wav")), original);
