@@ -82,7 +82,6 @@
 #include "ui/InputManager.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetProgress.h"
-#include "ui/WidgetTabView.h"
 #include "project/ui/SetupPanelProject.h"
 #include "project/ui/WidgetInstaller.h"
 #include "project/ui/WidgetOpenURL.h"
@@ -546,11 +545,8 @@ void ResumeAfterHeldClose()
 // for the user's next.
 void StartSaveAs()
 {
-    auto* setup = dynamic_cast<cSetupUI*>(cMainUI::GetInstance()->GetSetupPage());
-    auto* page = setup ? static_cast<cSetupPanelProject*>(setup->GetTabView()->GetPage(cSetupUI::kProjectTab))
-                       : nullptr;
-    if (page)
-        page->OnButton(0, page->GetButton(cSetupPanelProject::kButtonSaveAs));
+    if (auto* setup = dynamic_cast<cSetupUI*>(cMainUI::GetInstance()->GetSetupPage()))
+        setup->GetProjectPage()->StartSaveAs();
 }
 
 // ----------------------------------------------------------- shutdown steps

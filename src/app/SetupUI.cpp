@@ -21,10 +21,12 @@ void AddTab(cWidgetTabView* view, int32_t index, const char* title, cWidget* pag
 }
 } // namespace
 
-cSetupUI::cSetupUI(cFileBrowserHost& host) : mTabView(new cWidgetSystemTabView(kTabCount, false))
+cSetupUI::cSetupUI(cFileBrowserHost& host)
+    : mTabView(new cWidgetSystemTabView(kTabCount, false))
+    , mProjectPage(new cSetupPanelProject(&host))
 {
     AddChild(mTabView);
-    AddTab(mTabView, kProjectTab, "Project", new cSetupPanelProject(&host));
+    AddTab(mTabView, kProjectTab, "Project", mProjectPage);
     AddTab(mTabView, kSettingsTab, "Settings", new cSetupPanelGlobal());
     AddTab(mTabView, kHelpTab, "Help", new cSetupPanelHelp());
     AddTab(mTabView, kMIDITab, "MIDI", new cSetupPanelMIDI());

@@ -5,6 +5,7 @@
 #include "ui/Widget.h"
 
 class cFileBrowserHost;
+class cSetupPanelProject;
 class cWidgetSystemTabView;
 
 // The setup screen that "MANAGE" shows: the tabs "Project", "Settings",
@@ -27,10 +28,13 @@ public:
     explicit cSetupUI(cFileBrowserHost& host);
 
     cWidgetSystemTabView* GetTabView() const { return mTabView; }
+    cSetupPanelProject* GetProjectPage() const { return mProjectPage; }
 
 protected:
     ~cSetupUI() override;
 
 private:
     cWidgetSystemTabView* mTabView;
+    // The tab view's page, which it keeps as long as this screen.
+    cSetupPanelProject* mProjectPage;
 };

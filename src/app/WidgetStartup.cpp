@@ -88,10 +88,10 @@ bool IsIdle(JobQueue::cJob* job)
 
 void RememberRecent(const char* path) { cMainUI::GetInstance()->SetRecentProject(path); }
 
-// A project folder holding anything of the user's. A new project's folder
-// stays empty until its first save: one left so by a program that was
-// killed held nothing to lose, nor does one that holds only the program's
-// own files (the lock this start took to read it).
+// A project folder holding anything of the user's. One that holds only the
+// program's own files (what a kill left of a first save, the lock this start
+// took to read it) held nothing to lose; one that holds nothing else at all
+// opens as the new project it was (cProject::Load).
 bool ProjectFolderHoldsFiles(const cGenString& folder)
 {
     File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
@@ -165,11 +165,7 @@ void cWidgetStartup::cJobWaitForProject::Run(JobQueue::cJobQueue*)
         }
         cGenStringFixed<300> text;
         if (heldElsewhere)
-        {
-            const std::string holder = cProjectLock::DescribeHolder(path);
-            text.Printf(kWaitingForWindow, holder.empty() ? "the other Quilwright window" : holder.c_str(),
-                        name.CStr());
-        }
+            text.Printf(kWaitingForWindow, cProjectLock::WhereOpen(path).c_str(), name.CStr());
         else
             text.Printf(kWaitingForSave, name.CStr());
         cWidgetProgress::SetStatusText(text.CStr());

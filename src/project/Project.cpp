@@ -13,7 +13,6 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
-#include "base/StaleTemporaries.h"
 #include "midi/MIDIManager.h"
 #include "mixer/Mixer.h"
 #include "platform/GlobalSettingValues.h"
@@ -77,10 +76,16 @@ void cProject::SetPath(const cGenString& path)
 void cProject::NewDefault(const cGenString& path, int32_t fresh)
 {
     DeleteFolderWhenEmpty();
-    Unload();
     // The folder is held again only where the caller made or took it
     // (HoldNewFolder); it holds no save or auto-save of this project.
     mFolderLock.Release();
+    MakeDefault(path, fresh);
+    GetProjectHost().ResetToSongView();
+}
+
+void cProject::MakeDefault(const cGenString& path, int32_t fresh)
+{
+    Unload();
     mLastSaveMet.clear();
     mAutoSaveSeen.AssignCStr("");
     mPath.Assign(path);
@@ -100,7 +105,6 @@ void cProject::NewDefault(const cGenString& path, int32_t fresh)
     CreateMissingInstrumentTracks();
     mRestoreUIPage = kPageInstrument;
     mRestoreInstrumentIndex = 1;
-    GetProjectHost().ResetToSongView();
 }
 
 void cProject::NewUntitled(bool checkFirst)
@@ -191,8 +195,7 @@ void cProject::Deactivate()
 // Its lock let go first, as nothing is left in the folder to hold.
 void cProject::DeleteFolderWhenEmpty()
 {
-    std::string native;
-    if (mPath.IsEmpty() || !NativeProjectPath(mPath, native) || !FolderHoldsNothingButALock(native))
+    if (mPath.IsEmpty() || !HoldsNoSaveYet(mPath))
         return;
     mFolderLock.Release();
     cProjectLock::DeleteWhenUnused(mPath);

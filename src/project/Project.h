@@ -95,12 +95,14 @@ public:
     // named by autoSave or, named by none, the one there, and the project
     // then counts as modified. The folder is taken for this run before
     // anything is read (ProjectLock.h): one another run has open fails the
-    // load (eFailure::kOpenElsewhere), the record as it was. A save of the
-    // folder that was cut short is finished first. On failure the error text
-    // says why. A bank that does not load fails nothing: the project loads
-    // without it and the load warning says why. Run by a job that is asked
-    // to stop (a close), it stops between its steps, leaves the record
-    // unloaded and says it was stopped.
+    // load (eFailure::kOpenElsewhere), the record as it was. A folder that
+    // holds no save yet (a New never saved: nothing but, at most, its lock)
+    // opens as the new project New made there, which its first save goes
+    // into. A save of the folder that was cut short is finished first. On
+    // failure the error text says why. A bank that does not load fails
+    // nothing: the project loads without it and the load warning says why.
+    // Run by a job that is asked to stop (a close), it stops between its
+    // steps, leaves the record unloaded and says it was stopped.
     eLoadResult Load(const cGenString& folder, eGeneration generation = eGeneration::kLastSave,
                      const cGenString& autoSave = cGenString());
     // Ends a load that was asked to stop, as Load does, also one stopped
@@ -121,7 +123,8 @@ public:
     // into becomes this run's. The folder's files are replaced together or
     // not at all. True only when every file was written; otherwise the error
     // text says what was not, the folder's files stay as they were and the
-    // project stays modified.
+    // project stays modified. A project saved into a new folder lets go of
+    // the one it leaves, which goes when it holds no save (a new project's).
     bool Save(const cGenString& folder, eGeneration generation);
     // A self-contained copy in a new folder: every sample gathered into it,
     // paths stored relative to it. The project's own path, name and modified
@@ -227,6 +230,7 @@ private:
     void LoadSong(cSequencer& sequencer, File::cFileSystem& documents, cSaveReading& reading);
     bool LoadProjectData(cSaveReading& reading, cSampleRelocator& relocator);
     bool ReadFolder(const cGenString& folder, eGeneration generation, const cGenString& autoSave);
+    bool OpenNeverSaved(const cGenString& folder);
     bool ReadAutoSave(cSampleRelocator& relocator);
     bool ReadOneSave(eGeneration wanted, cSampleRelocator& relocator);
     // Told under title, or else under the damaged save's own.
@@ -266,6 +270,8 @@ private:
     void CopyRelocatedSamples(const cGenString& folder, const cSampleRelocator& relocator, bool& ok);
     void ReadInstrument(Base::cSerialise& serialise, cSampleRelocator* relocator, int32_t& index);
     void WriteInstruments(Base::cSerialise& serialise, cSampleRelocator* relocator);
+    // NewDefault's project, but for the folder's hold and the screens.
+    void MakeDefault(const cGenString& path, int32_t fresh);
     void CreateDefaultInstruments(int32_t fresh);
     void AttachMixerToOutput(bool attach);
     void DeleteFolderWhenEmpty();

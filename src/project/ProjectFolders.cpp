@@ -10,6 +10,7 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
+#include "base/StaleTemporaries.h"
 #include "base/StatusNotice.h"
 #include "base/UniqueFileName.h"
 #include "project/ProjectLock.h"
@@ -115,6 +116,12 @@ bool MakeNewUntitledProject(cGenString& path, bool checkFirst, cProjectLock& loc
             return false;
     }
     return false;
+}
+
+bool HoldsNoSaveYet(const cGenString& folder)
+{
+    std::string native;
+    return NativeProjectPath(folder, native) && FolderHoldsNothingButALock(native);
 }
 
 bool IsEmptyFolder(File::cFileSystem& fileSystem, const cGenString& folder)

@@ -39,6 +39,9 @@ bool IsUntitledProjectFolder(const cGenString& folder);
 // but, at most, a lock no run holds (cProjectLock::DeleteWhenUnused),
 // except the one at keep, which the open project is using.
 void DeleteEmptyUntitledProjects(const cGenString& keep);
+// An existing project folder that holds no save yet: nothing but, at most,
+// its lock (FolderHoldsNothingButALock). A new project's, never saved.
+bool HoldsNoSaveYet(const cGenString& folder);
 // An existing folder without any entry.
 bool IsEmptyFolder(File::cFileSystem& fileSystem, const cGenString& folder);
 // A file (not a folder) whose extension is "wav" lies directly in the folder.

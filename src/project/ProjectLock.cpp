@@ -30,7 +30,13 @@ constexpr int kTakeAttempts = 8;
 // and another run's bytes are never read whole.
 constexpr size_t kHolderBytes = 256;
 constexpr char kHolderFormat[] = "process %ld\nhost %s\nsince %lld\n";
-constexpr char kHolderPattern[] = "process %ld\nhost %64[!-~]\nsince %lld\n%n";
+// Its fields, read leniently: what is believed is checked against the
+// lines written again from them.
+constexpr char kHolderPattern[] = "process %ld\nhost %64[!-~]\nsince %lld";
+// No Linux kernel gives a process a larger number (its pid_max can be set
+// no higher); a holder on this machine above its own pid_max is no process
+// here, as kill says.
+constexpr long kLargestProcess = 4194304;
 
 using tFolderKey = std::pair<dev_t, ino_t>;
 using eTaken = cProjectLock::eTaken;
@@ -112,8 +118,11 @@ struct sHolder
     long long since = 0;
 };
 
-// What another run wrote, checked: its few lines of printable text whole,
-// or nothing.
+// What another run wrote, believed only where it is what WriteHolder
+// writes, byte for byte: each line ended by its newline and nothing after,
+// one space after each word, the numbers as written (no sign, no leading
+// zero), a host of printable characters and no space, a process from 1 to
+// kLargestProcess and a time after 1970. Nothing else names a holder.
 bool ReadHolder(const std::string& path, sHolder& holder)
 {
     const int fd = OpenRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW);
@@ -122,14 +131,14 @@ bool ReadHolder(const std::string& path, sHolder& holder)
     char text[kHolderBytes + 1] = {};
     const ssize_t length = ::pread(fd, text, kHolderBytes, 0);
     ::close(fd);
-    if (length <= 0 || size_t(length) >= kHolderBytes)
+    if (length <= 0 || size_t(length) >= kHolderBytes ||
+        std::sscanf(text, kHolderPattern, &holder.process, holder.host, &holder.since) != 3 || holder.process < 1 ||
+        holder.process > kLargestProcess || holder.since < 1)
         return false;
-    for (ssize_t at = 0; at < length; ++at)
-        if ((text[at] < ' ' || text[at] > '~') && text[at] != '\n')
-            return false;
-    int end = 0;
-    return std::sscanf(text, kHolderPattern, &holder.process, holder.host, &holder.since, &end) == 3 && end == length &&
-           holder.process > 0 && holder.since > 0;
+    char written[kHolderBytes];
+    const int writtenLength =
+        std::snprintf(written, sizeof(written), kHolderFormat, holder.process, holder.host, holder.since);
+    return writtenLength == length && std::memcmp(written, text, size_t(length)) == 0;
 }
 
 // A holder on this machine that has ended left its words behind: they name
@@ -328,16 +337,25 @@ std::string cProjectLock::DescribeHolder(const cGenString& folder)
     sHolder holder;
     if (!ReadHolder(native + "/" + kProjectLockName, holder) || IsGone(holder))
         return {};
-    // The machine by its own short name, as its users call it, so that the
-    // words fit an alert's line.
-    const std::string host(holder.host, std::strcspn(holder.host, "."));
-    return "Quilwright on '" + host + "' (process " + std::to_string(holder.process) + ")";
+    const std::string process = "(process " + std::to_string(holder.process) + ")";
+    // On this computer the user looks for a window; on another, for the
+    // computer first, by the short name its users call it, so that the words
+    // fit an alert's line.
+    const std::string host = holder.host;
+    if (host == HostName())
+        return "another Quilwright window " + process;
+    return "Quilwright on '" + host.substr(0, host.find('.', 1)) + "' " + process;
 }
 
 std::string cProjectLock::WhereOpen(const cGenString& folder)
 {
     const std::string holder = DescribeHolder(folder);
     return holder.empty() ? "another Quilwright window" : holder;
+}
+
+std::string cProjectLock::OpenElsewhere(const std::string& name, const cGenString& folder)
+{
+    return "'" + name + "' is open in " + WhereOpen(folder);
 }
 
 namespace

@@ -66,13 +66,19 @@ public:
     // Another run holds the folder now.
     static bool IsHeldElsewhere(const cGenString& folder);
     // Who holds the folder, as the holder wrote it, for a user to find that
-    // window: "Quilwright on 'host' (process 4711)"; empty when no other
-    // run's holder is known (none written, not the program's, or a holder
-    // on this machine that has ended).
+    // window: "another Quilwright window (process 4711)" on this computer,
+    // "Quilwright on 'host' (process 4711)" on another; empty when no other
+    // run's holder is known (none written, not exactly as the program
+    // writes it, or a holder on this machine that has ended).
     static std::string DescribeHolder(const cGenString& folder);
-    // Where the folder is open, as every refusal of it says: its holder
-    // described, or "another Quilwright window" where none is known.
+    // Where the folder is open, as every refusal of it and the start's wait
+    // say: its holder described, or "another Quilwright window" where none
+    // is known.
     static std::string WhereOpen(const cGenString& folder);
+    // The words of every refusal of the folder, the project named as the
+    // user sees it there, for the caller to end: "'K' is open in another
+    // Quilwright window".
+    static std::string OpenElsewhere(const std::string& name, const cGenString& folder);
 
     // Makes a new project folder and takes it as one step, the one way a new
     // project's folder comes to be: made aside under a hidden name with the

@@ -43,8 +43,6 @@ constexpr const char* kMIDIFile = cSaveReading::kMIDIFile;
 constexpr const char* kBankNotLoadedTitle = "Sound Bank Not Loaded";
 // Why a load or a save of the folder was refused, the project named.
 constexpr const char* kSaveAtWorkText = "Another save of '%s' is at work at this moment: try again once it has ended.";
-// Where: cProjectLock::WhereOpen.
-constexpr const char* kOpenElsewhereText = "'%s' is open in %s.";
 constexpr const char* kUnmetAutoSaveText = "'%s' holds an auto-saved version this window did not open.";
 constexpr const char* kNewerAutoSaveText = "Another run of Quilwright auto-saved '%s' meanwhile.";
 constexpr const char* kNoFolderText = "The project has no folder to save into: choose a name with Save As.";
@@ -117,7 +115,7 @@ eLoadResult cProject::Load(const cGenString& folder, eGeneration generation, con
         return eLoadResult::kFailed;
     if (lock.Holds(folder))
         mFolderLock = std::move(lock);
-    const bool read = ReadFolder(folder, generation, autoSave);
+    const bool read = HoldsNoSaveYet(folder) ? OpenNeverSaved(folder) : ReadFolder(folder, generation, autoSave);
     if (!JobQueue::IsCancelRequested())
         return read ? eLoadResult::kLoaded : eLoadResult::kFailed;
     StopLoad();
@@ -139,6 +137,20 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
     if (generation == eGeneration::kAutoSave)
         return CheckAutoSaveToTake(autoSave) && ReadAutoSave(relocator);
     return ReadOneSave(generation, relocator) && KnowDeclinedAutoSave();
+}
+
+// A New the program never saved (it was killed before its first save) comes
+// back as New made it, under the name the user chose, and its first save
+// goes into its folder: the program's next work goes nowhere else.
+bool cProject::OpenNeverSaved(const cGenString& folder)
+{
+    mErrorText.AssignCStr("");
+    mFailure = eFailure::kOther;
+    mLoadWarning.AssignCStr("");
+    mLoadWarningTitle.AssignCStr("");
+    MakeDefault(folder, 1);
+    MeetFolder(mPath);
+    return true;
 }
 
 // An auto-save is taken whole or not at all: a document of it that does not
@@ -408,7 +420,10 @@ bool cProject::TakeFolder(const cGenString& folder, cProjectLock& lock)
 
 void cProject::RefuseOpenElsewhere(const cGenString& folder)
 {
-    Refuse(eFailure::kOpenElsewhere, kOpenElsewhereText, folder, cProjectLock::WhereOpen(folder).c_str());
+    mFailure = eFailure::kOpenElsewhere;
+    cGenStringFixed<260> name(folder);
+    GetProjectDisplayName(name);
+    mErrorText.Printf("%s.", cProjectLock::OpenElsewhere(name.CStr(), folder).c_str());
 }
 
 // The project's own folder too is taken into lock, which shares it, as
@@ -685,9 +700,14 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
         mName.Assign(PathGetFileName(folder));
         PathRemoveExtension(mName);
     }
+    const tPath left(mPath);
     mPath.Assign(folder);
     if (lock.Holds(folder))
         mFolderLock = std::move(lock);
+    // Moved, the project has let go of the folder it left, which goes at
+    // once where it held no save (a new project's), as a close takes it.
+    if (!left.IsEmpty() && std::strcmp(left.CStr(), folder.CStr()) != 0)
+        cProjectLock::DeleteWhenUnused(left);
     if (ok)
         Saved(sealed);
     return ok;

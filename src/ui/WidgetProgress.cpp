@@ -7,7 +7,10 @@
 #include "render/AtlasProfiles.h"
 #include "render/AtlasSprite.h"
 #include "render/DrawList.h"
+#include "render/TextBatch.h"
+#include "ui/ControlHelpers.h"
 #include "ui/DrawHelpers.h"
+#include "ui/HouseColours.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetFactories.h"
 #include "ui/WidgetManager.h"
@@ -33,17 +36,20 @@ constexpr int32_t kButtonMode = 2; // cycles to 1 when pressed
 constexpr uint32_t kButtonStyle = 0x11;
 constexpr float kButtonInset = 10.0f;
 
-// The status line: inside the box's sides, its baseline above the bottom.
+// The bar's line: inside the box's sides, its top above the bottom.
 constexpr float kStatusInset = 10.0f;
 constexpr float kBaselineAboveBottom = 22.0f;
 constexpr float kStatusHeight = 8.0f;
 constexpr float kButtonGap = 15.0f;
+// The status text, centred as an alert's line is, inside the box's sides.
 constexpr float kStatusTextSize = 9.0f;
-constexpr float kStatusTextMargin = 10.0f;
+constexpr float kTextInset = 10.0f;
 
 // Colour-atlas entries of the bar.
 constexpr int kBarFrame = 424;
 constexpr int kBarFill = 425;
+
+cFontHandle StatusFont(const cDrawList& list) { return cFontHandle::CopyWithSize(list.fontHandle, kStatusTextSize); }
 
 cWidgetModalContainer* Root()
 {
@@ -143,6 +149,10 @@ void cWidgetProgress::OnLayout()
     mStatusBox = {rect.xMin + kStatusInset, baseline - kStatusHeight, rect.xMax - kStatusInset, baseline};
     if (mButton->IsVisible())
         mStatusBox.xMax -= (mButton->GetRect().xMax - mButton->GetRect().xMin) + kButtonGap;
+    // Between the title and the row of the button and the bar, as high as
+    // that row is whether the button shows or not.
+    const float bottomRow = rect.yMax - kButtonInset - (mButton->GetRect().yMax - mButton->GetRect().yMin);
+    mTextBox = {rect.xMin + kTextInset, GetTitleRect().yMax, rect.xMax - kTextInset, bottomRow};
     // A square as high as the title bar at its left end; the title follows.
     const cRect& title = GetTitleRect();
     const float side = title.yMax - title.yMin;
@@ -168,15 +178,22 @@ bool cWidgetProgress::Draw(cDrawList& list)
 void cWidgetProgress::FitStatusText(cDrawList& list)
 {
     GetStatusText(mText);
-    const cFontHandle font = cFontHandle::CopyWithSize(list.fontHandle, kStatusTextSize);
-    font.TruncateStart(mText, mStatusBox.xMax - mStatusBox.xMin - kStatusTextMargin);
+    StatusFont(list).TruncateStart(mText, mTextBox.xMax - mTextBox.xMin);
 }
 
 void cWidgetProgress::DrawContent(cDrawList& list)
 {
     AdvanceSpinnerAngle(mSpinnerAngle);
     DrawBusySpinner(list, mSpinnerCentre.X, mSpinnerCentre.Y, mSpinnerAngle);
-    DrawProgressBar(list, mText.CStr(), mStatusBox.xMin, mStatusBox.yMax, mStatusBox.xMax - mStatusBox.xMin, 0.0f,
+    if (!mText.IsEmpty())
+    {
+        const cFontHandle font = StatusFont(list);
+        const float centre = (mTextBox.xMin + mTextBox.xMax) / 2.0f;
+        const float middle = (mTextBox.yMin + mTextBox.yMax) / 2.0f;
+        list.GetTextBatch().DrawText(centre - font.GetTextWidth(mText.CStr()) / 2.0f, middle - FontSizeOf(font) / 2.0f,
+                                     list.depth, font, HouseColour::kDarkCaption, mText.CStr());
+    }
+    DrawProgressBar(list, nullptr, mStatusBox.xMin, mStatusBox.yMax, mStatusBox.xMax - mStatusBox.xMin, 0.0f,
                     GetBarValue(), IsBarShown(), &gTex8888AtlasTable[kBarFrame], &gTex8888AtlasTable[kBarFill]);
     if (mJob)
         mJob->OnFrame(this, list);

@@ -73,6 +73,7 @@ public:
     float GetSpinnerAngle() const { return mSpinnerAngle; }
     cVector2 GetSpinnerCentre() const { return mSpinnerCentre; }
     const cRect& GetStatusBox() const { return mStatusBox; }
+    const cRect& GetTextBox() const { return mTextBox; }
     cWidgetButton* GetButton() const { return mButton; }
 
 protected:
@@ -93,8 +94,10 @@ private:
     std::atomic<bool> mBarShown{false};
     float mSpinnerAngle = 0.0f;
     cVector2 mSpinnerCentre = {0.0f, 0.0f};
-    // Left, top, right of the status line; its baseline is yMax.
+    // Left, top, right of the bar's line; its top is yMax.
     cRect mStatusBox = {0.0f, 0.0f, 0.0f, 0.0f};
+    // Where the status text stands, centred.
+    cRect mTextBox = {0.0f, 0.0f, 0.0f, 0.0f};
     std::atomic<float> mBarValue{0.0f};
     cWidgetButton* mButton = nullptr;
     std::atomic<bool> mStopRequested{false};

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -10,7 +14,11 @@
 #include <regex>
 #include <string>
 #include <vector>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "ChildTestProgram.h"
 #include "OtherRun.h"
 #include "support/ManualPage.h"
 #include "app/MainUI.h"
@@ -31,14 +39,15 @@
 // waits for the project the first has open, and so does a restart while the
 // last run's close still writes; what that run kept is then offered. A run
 // acts only on an auto-save it met: the project page offers one the run has
-// not, in the start's words, so that its close replaces only that one.
+// not, in the start's words, so that its close replaces only that one. A
+// new project a kill ended before its first save opens again by its name.
 namespace OneRunPerProject
 {
 namespace
 {
 using namespace OtherRun;
 
-constexpr const char* kWaitingForTheOtherWindow = "Waiting for the other Quilwright window to finish with 'K'";
+constexpr const char* kWaitingForAnotherWindow = "Waiting for another Quilwright window to finish with 'K'";
 
 bool IsWaiting() { return StatusText().rfind("Waiting for ", 0) == 0; }
 
@@ -65,7 +74,7 @@ std::string AsTheManualSaysIt(std::string text, const std::string& holder = "")
     for (size_t at; (at = text.find("'K'")) != std::string::npos;)
         text.replace(at, 3, "'My Song'");
     if (const size_t at = text.find(holder); !holder.empty() && at != std::string::npos)
-        text.replace(at, holder.size(), "Quilwright on 'studio' (process 4711)");
+        text.replace(at, holder.size(), "another Quilwright window (process 4711)");
     return text;
 }
 
@@ -309,6 +318,41 @@ void ExpectTheNextTwoStartsOpen(const char* project, const cVersion& version)
         EXPECT_EQ(next.sound, version.sound);
     }
 }
+// A new project, made and never saved, that a kill ended.
+constexpr char kFresh[] = "User/Projects/Fresh.prj";
+constexpr char kNewUntilKilledChild[] = "OneRunPerProjectTest.DISABLED_NewProjectUntilKilled";
+
+// Another run makes "Fresh" on the project page and stands, never saving,
+// until it is killed as a crash or a power cut ends a program.
+void MakeFreshInAnotherRunAndKillIt()
+{
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    KeepFromChildren(ready[0]);
+    const pid_t run = StartChildTest(kNewUntilKilledChild,
+                                     {"QUIL_NEW_UNTIL_KILLED=" + std::to_string(ready[1]) + " " + InProcessDataHome()});
+    close(ready[1]);
+    ASSERT_GT(run, 0) << "the other run did not start";
+    char mark = 0;
+    const bool made = read(ready[0], &mark, 1) == 1 && mark == 'R';
+    close(ready[0]);
+    kill(run, SIGKILL);
+    int status = 0;
+    EXPECT_EQ(waitpid(run, &status, 0), run);
+    ASSERT_TRUE(made) << "the other run never made 'Fresh'";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+}
+
+// This run holds the project: another's try at its lock fails.
+bool IsHeldHere(const char* project)
+{
+    const std::string lock = InProcessDocuments() + "/" + project + "/" + kProjectLockName;
+    const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (fd >= 0)
+        ::close(fd);
+    return held;
+}
 } // namespace
 
 // The project page's New, named as an existing project and its overwrite
@@ -491,8 +535,8 @@ TEST(OneRunPerProjectTest, ASecondWindowWaitsForTheProjectTheFirstHasOpenOverThe
                                              }
                                          }});
         EXPECT_EQ(waited, "Waiting for " + holder + " to finish with 'K'");
-        ExpectTheManualQuotes("Waiting for the other Quilwright window",
-                              {AsTheManualSaysIt(kWaitingForTheOtherWindow), AsTheManualSaysIt(waited, holder)},
+        ExpectTheManualQuotes("Waiting for another Quilwright window",
+                              {AsTheManualSaysIt(kWaitingForAnotherWindow), AsTheManualSaysIt(waited, holder)},
                               {cancel});
         if (goElsewhere)
         {
@@ -538,7 +582,7 @@ TEST(OneRunPerProjectTest, OnANetworkMountASecondWindowWaitsForTheProjectTheFirs
                                          WaitUntilEnded(first);
                                      }});
     WaitUntilEnded(first);
-    EXPECT_EQ(waited.rfind("Waiting for Quilwright on '", 0), 0u) << "never waited: " << waited;
+    EXPECT_EQ(waited.rfind("Waiting for another Quilwright window (process ", 0), 0u) << "never waited: " << waited;
     EXPECT_TRUE(second.offered);
     ExpectOpened(second, kAuto);
 
@@ -642,5 +686,90 @@ TEST(OneRunPerProjectTest, AProjectPageLoadOffersAnAutoSaveItsRunHasNotMetOverTh
         ExpectOpened(seen.opened, row.opens);
         ExpectTheNextTwoStartsOffer(kAutoAgain);
     }
+}
+
+// A new project named by the user and killed before its first save (a
+// crash, a power cut) comes back by its name at the next start: the new
+// project it was, held by that run and said as any load is. The work done
+// in it is kept at the close in its folder, which the next two starts open.
+TEST(OneRunPerProjectTest, ANewProjectKilledBeforeItsFirstSaveOpensByItsNameOverTheNextTwoStarts)
+{
+    constexpr cVersion kNewWork = {150.0f, "New work"};
+    EmptyInProcessDocumentsOfAReturningUser();
+    ASSERT_NO_FATAL_FAILURE(MakeFreshInAnotherRunAndKillIt());
+    ASSERT_EQ(SaveIn(kFresh), "(none)");
+    ASSERT_NE(ReadBytes(InProcessDocuments() + "/GlobalSettings.dat").find("RecentProject=\"User/Projects/Fresh.prj\""),
+              std::string::npos);
+    std::vector<std::string> asked;
+    std::string told, name;
+    bool held = false;
+    const cOpened opened = RunStart({[&](cWidgetAlert& alert) {
+                                         asked.push_back(std::string(alert.GetName()) + ": " + AlertText(alert));
+                                         return kAlertNo;
+                                     },
+                                     [&] {
+                                         told = Told();
+                                         name = CurrentProject()->GetName().CStr();
+                                         held = IsHeldHere(kFresh);
+                                         Change(kNewWork);
+                                     }});
+    EXPECT_EQ(asked, std::vector<std::string>{});
+    EXPECT_EQ(told, "Loaded Project 'Fresh'");
+    EXPECT_EQ(opened.path, kFresh);
+    EXPECT_EQ(name, "Fresh");
+    EXPECT_EQ(opened.tempo, 120.0f) << "not a new project's song";
+    EXPECT_FALSE(opened.modified);
+    EXPECT_TRUE(held) << "open, yet not held by the run";
+    EXPECT_EQ(SaveIn(kFresh), "Package.prj") << "the close did not keep the work in its folder";
+    ExpectTheNextTwoStartsOpen(kFresh, kNewWork);
+}
+
+// The other run of the test above, its pipe and the data home named in the
+// environment: a returning user's start that makes "Fresh" on the project
+// page, tells the parent, and stands, never saving, until it is killed.
+TEST(OneRunPerProjectTest, DISABLED_NewProjectUntilKilled)
+{
+    const char* request = std::getenv("QUIL_NEW_UNTIL_KILLED");
+    ASSERT_NE(request, nullptr);
+    int readyFd = -1;
+    char dataHome[4096] = {};
+    ASSERT_EQ(std::sscanf(request, "%d %4095s", &readyFd, dataHome), 2);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("XDG_DATA_HOME", dataHome, 1);
+    enum class eStep
+    {
+        kStarting,
+        kNaming,
+        kCreating,
+        kMade,
+    } step = eStep::kStarting;
+    int keyboardFrames = 0;
+    auto* application = new cScriptedApplication(0, [&](cScriptedApplication&, int frame) {
+        if (step == eStep::kStarting && cMainUI::GetInstance()->GetStartup()->GetState() == cWidgetStartup::kFinished &&
+            IsIdle())
+        {
+            step = eStep::kNaming;
+            ProjectPage()->OnButton(0, ProjectPage()->GetButton(cSetupPanelProject::kButtonNew));
+        }
+        else if (step == eStep::kNaming && TypeOnceShown("Fresh", keyboardFrames))
+            step = eStep::kCreating;
+        else if (step == eStep::kCreating && IsIdle() && std::string(CurrentProject()->GetPath().CStr()) == kFresh)
+        {
+            step = eStep::kMade;
+            const char mark = 'R';
+            if (write(readyFd, &mark, 1) != 1)
+                _exit(3);
+        }
+        // Never made: the parent's wait ends with nothing read.
+        else if (step != eStep::kMade && frame > ProgramStarts::kFrameLimit * 2)
+            _exit(3);
+    });
+    int status = 0;
+    {
+        cPlatformShell shell(application, GetProgramRendererHooks());
+        status = shell.Run();
+    }
+    _exit(status);
 }
 } // namespace OneRunPerProject

@@ -105,14 +105,11 @@ inline cOtherRun StartOtherRun(bool take, const char* holds = "", bool unseenLoc
     return StartOtherRunWithLocks(unseenLocks ? eFileLocks::kUnseen : eFileLocks::kReal, take, holds);
 }
 
-// How the screen names the other run where it holds a project: its
-// machine by its short name, and its process.
+// How the screen names the other run where it holds a project: a window
+// of this computer, by its process.
 inline std::string WindowOf(const cOtherRun& run)
 {
-    char host[256] = {};
-    gethostname(host, sizeof(host) - 1);
-    const std::string name = host;
-    return "Quilwright on '" + name.substr(0, name.find('.')) + "' (process " + std::to_string(run.pid) + ")";
+    return "another Quilwright window (process " + std::to_string(run.pid) + ")";
 }
 
 // The other run closes, with its change or without.

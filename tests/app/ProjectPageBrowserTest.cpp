@@ -187,10 +187,10 @@ TEST(ProjectPageBrowserTest, SaveAsOntoAProjectChosenByItsRowSavesThatProjectOve
 
 // Another window has K open in the folder Band. In this window's project
 // page the browser refuses to delete or rename Band or K, and a Save As
-// onto K's row is refused in the words a load of it gets: K keeps its name,
-// its folder and its last save, this window keeps its own project, and the
-// other window's work, kept by its close, is what the next two starts
-// offer.
+// onto K's row, each before it asks anything and naming that window: K
+// keeps its name, its folder and its last save, this window keeps its own
+// project, and the other window's work, kept by its close, is what the
+// next two starts offer.
 TEST(ProjectPageBrowserTest, TheBrowserActsOnNothingOfAProjectAnotherWindowHasOpenOverTheNextTwoStarts)
 {
     SaveAtAReturningUsersStart(kBandK, [] { return SaveAs(kMine, kAutoAgain) && SaveAs(kBandK, kSaved); });
@@ -221,20 +221,17 @@ TEST(ProjectPageBrowserTest, TheBrowserActsOnNothingOfAProjectAnotherWindowHasOp
             SelectInBrowser("K.prj");
             PressInBrowser(cWidgetFileBrowser::kButtonAccept);
         },
+        [] { Browser().Cancel(); },
     });
     const std::string where = WindowOf(other);
     const std::vector<std::string> browserAlerts = {
-        "Delete Folder: Are you sure you want to delete the folder / 'Band' and all its contents?",
         "Delete Folder: 'Band/K.prj' is open in " + where + ": / nothing was deleted.",
         "Rename File: 'Band/K.prj' is open in " + where + ": / nothing was renamed.",
         "Rename File: 'K.prj' is open in " + where + ": / nothing was renamed.",
-        "Delete File: Are you sure you want to delete / 'K.prj'?",
         "Delete File: 'K.prj' is open in " + where + ": / nothing was deleted.",
-        "Save Project: Do you want to overwrite / 'K.prj'?",
+        "Save Project: 'K.prj' is open in " + where + ": / nothing was overwritten.",
     };
-    ASSERT_EQ(seen.alerts.size(), browserAlerts.size() + 1) << ::testing::PrintToString(seen.alerts);
-    EXPECT_EQ(std::vector<std::string>(seen.alerts.begin(), seen.alerts.end() - 1), browserAlerts);
-    EXPECT_NE(seen.alerts.back().find("'K' is open in " + where + "."), std::string::npos) << seen.alerts.back();
+    EXPECT_EQ(seen.alerts, browserAlerts);
     EXPECT_EQ(seen.opened.path, kMine);
     EXPECT_TRUE(FilesOf(kBandK) == k) << "K was written";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(InProcessDocuments() + "/User/Projects/Band"),

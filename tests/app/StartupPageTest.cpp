@@ -395,11 +395,12 @@ TEST(StartupPageTest, WithNothingToDoTheCoverFadesAtOnce)
 }
 
 // A recent project that is gone gives way to a new untitled one, which
-// becomes the recent project, and the status bar says so; one never saved
-// (an untitled one, or an empty folder) gives way silently, as nothing of it
-// was lost; one that is there but does not load is said so and stays the
+// becomes the recent project, and the status bar says so; an untitled one
+// that is gone was never saved and gives way silently, as nothing of it was
+// lost; one that is there but does not load is said so and stays the
 // recent project, offered again at the next start, and the intro help
-// waits for another start.
+// waits for another start. (One whose folder holds no save yet opens by
+// its name: OneRunPerProjectTest.)
 TEST(StartupPageTest, ARecentProjectThatDoesNotLoadGivesWayToANewUntitledOne)
 {
     const struct
@@ -412,7 +413,6 @@ TEST(StartupPageTest, ARecentProjectThatDoesNotLoadGivesWayToANewUntitledOne)
         const char* newRecent;
         const char* alertTitle;
         const char* told;
-        const char* emptyFolder = nullptr;
     } cases[] = {
         {"gone", "User/Projects/Gone.prj", nullptr, nullptr, "User/Projects/Untitled.prj", "User/Projects/Untitled.prj",
          "", kGoneTold},
@@ -424,10 +424,6 @@ TEST(StartupPageTest, ARecentProjectThatDoesNotLoadGivesWayToANewUntitledOne)
          "User/Projects/Untitled.prj", "", ""},
         {"damaged", "User/Projects/Broken.prj", nullptr, "User/Projects/Broken.prj", "User/Projects/Untitled.prj",
          "User/Projects/Broken.prj", "Failed to load project 'Broken'", ""},
-        // A new project's folder, empty until its first save, left by a
-        // program that was killed: nothing was lost, so nothing is said.
-        {"never saved", "User/Projects/Never Saved.prj", nullptr, nullptr, "User/Projects/Untitled.prj",
-         "User/Projects/Untitled.prj", "", "", "User/Projects/Never Saved.prj"},
     };
     for (const auto& c : cases)
     {
@@ -440,8 +436,6 @@ TEST(StartupPageTest, ARecentProjectThatDoesNotLoadGivesWayToANewUntitledOne)
             MakeFolder(c.takenFolder);
             std::ofstream(InProcessDocuments() + "/" + c.takenFolder + "/notes.txt") << "mine";
         }
-        if (c.emptyFolder)
-            MakeFolder(c.emptyFolder);
         if (c.brokenFolder)
         {
             MakeFolder(c.brokenFolder);

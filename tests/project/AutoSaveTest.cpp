@@ -5,7 +5,10 @@
 #include <map>
 #include <set>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "CommitStepKill.h"
 #include "RecordingHost.h"
 #include "VersionedProjectFixture.h"
 #include "audio/Transport.h"
@@ -34,6 +37,11 @@ protected:
     {
         cVersionedProjectFixture::SetUp();
         NewProject(kFolder);
+    }
+    void TearDown() override
+    {
+        SetFileLocks(eFileLocks::kReal);
+        cVersionedProjectFixture::TearDown();
     }
 
     bool Save(int version, bool autoSave)
@@ -71,14 +79,63 @@ protected:
         EXPECT_EQ(VersionOf(loaded), kLastSave);
         EXPECT_FALSE(loaded.IsModified());
     }
+
+    // This run opens the folder anew, and another run then opens it too
+    // and saves its own transpose over it: a child forked before that
+    // open, as a fork shares the holds of the run it is forked from.
+    ::testing::AssertionResult OpenThenAnotherRunSavesOver(int32_t transpose)
+    {
+        project = std::make_unique<cProject>();
+        int go[2];
+        if (pipe(go) != 0)
+            return ::testing::AssertionFailure() << "no pipe to the other run";
+        const pid_t other = fork();
+        if (other < 0)
+        {
+            close(go[0]);
+            close(go[1]);
+            return ::testing::AssertionFailure() << "no other run";
+        }
+        if (other == 0)
+        {
+            close(go[1]);
+            char mark = 0;
+            cProject run;
+            const bool saved = read(go[0], &mark, 1) == 1 && Load(false, run) &&
+                               (run.SetTranspose(transpose), run.Save(cGenString(kFolder), eGeneration::kLastSave));
+            _exit(saved ? 0 : 1);
+        }
+        close(go[0]);
+        const bool opened = Load(false, *project);
+        const char mark = 'O';
+        const bool told = opened && write(go[1], &mark, 1) == 1;
+        close(go[1]);
+        int status = 0;
+        const bool saved = waitpid(other, &status, 0) == other && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!opened)
+            return ::testing::AssertionFailure() << "this run's open: " << project->GetErrorText().CStr();
+        if (!told || !saved)
+            return ::testing::AssertionFailure() << "the other run's save failed";
+        return ::testing::AssertionSuccess();
+    }
 };
+
+// Each file of the folder with its bytes, but the lock of the run that has
+// it open.
+std::map<std::string, std::string> Files()
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(Native(kFolder)))
+        if (entry.path().filename() != kProjectLockName)
+            files[entry.path().filename().string()] = ReadText(entry.path().string());
+    return files;
+}
 
 std::set<std::string> Listing()
 {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Native(kFolder)))
-        if (entry.path().filename() != kProjectLockName)
-            names.insert(entry.path().filename().string());
+    for (const auto& [name, bytes] : Files())
+        names.insert(name);
     return names;
 }
 
@@ -274,6 +331,39 @@ TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
     EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
     fs::remove(InFolder("AutoSave.manifest"));
     EXPECT_EQ(Found(), cAutoSave::eFound::kDeclined);
+}
+
+// Where no lock guards the folder (a mount on which runs on two machines do
+// not see each other's locks), another run may open it too and save over it
+// after this run opened it. An auto-save of this run would stand over a
+// save it never met, which no start offers: it is refused, says why and
+// writes nothing, and Save As keeps this run's work in another folder,
+// which the next two loads open.
+TEST_F(cAutoSaveTest, WhereNoLockGuardsTheFolderAnAutoSaveOverASaveThisRunNeverMetIsRefusedAndSaveAsKeepsItsWork)
+{
+    constexpr char kMine[] = "User/Projects/Mine.prj";
+    ASSERT_TRUE(Save(kLastSave, false));
+    SetFileLocks(eFileLocks::kUnseen, kProjectLockName);
+    ASSERT_TRUE(OpenThenAnotherRunSavesOver(kProjectVersions[kLastSave].transpose + 1));
+    const std::set<std::string> othersListing = Listing();
+    const std::map<std::string, std::string> othersSave = Files();
+    project->SetModified(true);
+    EXPECT_FALSE(Save(kAutoSave, true));
+    EXPECT_EQ(project->GetFailure(), cProject::eFailure::kUnmetLastSave);
+    EXPECT_STREQ(project->GetErrorText().CStr(), "Another Quilwright window saved 'Song' since this one opened it.");
+    EXPECT_EQ(Listing(), othersListing) << "an auto-save beside the other run's save";
+    EXPECT_TRUE(Files() == othersSave) << "written into the folder over the other run's save";
+
+    ASSERT_TRUE(project->Save(cGenString(kMine), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+    for (const char* load : {"the first load", "the second load"})
+    {
+        SCOPED_TRACE(load);
+        cProject next;
+        ASSERT_EQ(next.Load(cGenString(kMine)), eLoadResult::kLoaded) << next.GetErrorText().CStr();
+        EXPECT_EQ(VersionOf(next), kAutoSave) << "this run's work";
+        EXPECT_FALSE(next.IsModified());
+    }
+    EXPECT_TRUE(Files() == othersSave) << "the other run's save changed";
 }
 
 // A start offers an auto-save only over the last save it was made from: once

@@ -201,12 +201,14 @@ TEST_F(FileBrowserQuestionsTest, EveryAnswerToEveryQuestionCompletesWithWhatItCh
 }
 
 // A project another run has open keeps its name and its folder, and so does
-// every folder holding it, however deep: Rename and Delete of its row or of
-// such a folder are refused, naming the project, in whichever request, and
-// nothing on the disk changes. A rename asked before the other run took the
-// project is refused as it would act. A link is no folder holding what it
-// names, and a lock file no run holds holds nothing up.
-TEST_F(FileBrowserQuestionsTest, RenameAndDeleteOfAProjectAnotherRunHasOpenOrOfAFolderHoldingItAreRefused)
+// every folder holding it, however deep, and nothing inside it is written
+// over: Rename and Delete of its row or of such a folder, and a save's
+// overwrite of it or of a file in it, are refused before any question is
+// asked, naming the project, in whichever request, and nothing on the disk
+// changes. A rename asked before the other run took the project is refused
+// as it would act. A link is no folder holding what it names, and a lock
+// file no run holds holds nothing up.
+TEST_F(FileBrowserQuestionsTest, ActsOnAProjectAnotherRunHasOpenOrOnAFolderHoldingItAreRefusedBeforeAnyQuestion)
 {
     MakeFolders();
     Touch("User/Projects/Group/Sub/K.prj/Package.prj", "K's save");
@@ -220,9 +222,7 @@ TEST_F(FileBrowserQuestionsTest, RenameAndDeleteOfAProjectAnotherRunHasOpenOrOfA
     struct cAct
     {
         const char* what;
-        std::function<void()> request;
-        const char* row;
-        int32_t button;
+        std::function<void()> act;
         const char* lines;
     };
     const auto loadIn = [&](const char* folder) {
@@ -231,45 +231,74 @@ TEST_F(FileBrowserQuestionsTest, RenameAndDeleteOfAProjectAnotherRunHasOpenOrOfA
     const auto samplesIn = [&](const char* folder) {
         return [&, folder] { Request("Load Sample", "User", folder, {"wav"}, {}, 0x19); };
     };
+    const auto saveIn = [&](const char* folder) {
+        return [&, folder] {
+            Request("Save Project", "User/Projects", folder, {"???"}, {"prj"}, 6, "prj");
+            Browse();
+        };
+    };
+    const auto press = [&](std::function<void()> request, const char* row, int32_t button) {
+        return [&, request, row, button] {
+            request();
+            SelectRow(row);
+            Press(button);
+        };
+    };
+    const auto deleteOf = [&](std::function<void()> request, const char* row) {
+        return press(request, row, Browser::kButtonDelete);
+    };
+    const auto renameOf = [&](std::function<void()> request, const char* row) {
+        return press(request, row, Browser::kButtonRename);
+    };
     const char* kDeleted = "'Group/Sub/K.prj' is open in another Quilwright window: / nothing was deleted.";
     const char* kRenamed = "'Group/Sub/K.prj' is open in another Quilwright window: / nothing was renamed.";
+    const char* kKDeleted = "'K.prj' is open in another Quilwright window: / nothing was deleted.";
+    const char* kKRenamed = "'K.prj' is open in another Quilwright window: / nothing was renamed.";
+    const char* kKOverwritten = "'K.prj' is open in another Quilwright window: / nothing was overwritten.";
     const cAct acts[] = {
-        {"the project's row, deleted", loadIn("User/Projects/Group/Sub"), "K.prj", Browser::kButtonDelete,
-         "'K.prj' is open in another Quilwright window: / nothing was deleted."},
-        {"the project's row, renamed", loadIn("User/Projects/Group/Sub"), "K.prj", Browser::kButtonRename,
-         "'K.prj' is open in another Quilwright window: / nothing was renamed."},
-        {"a folder holding it, deleted", loadIn("User/Projects"), "Group", Browser::kButtonDelete, kDeleted},
-        {"a folder holding it, renamed", loadIn("User/Projects"), "Group", Browser::kButtonRename, kRenamed},
-        {"its folder where no package is, deleted", samplesIn("User/Projects/Group/Sub"), "K", Browser::kButtonDelete,
-         "'K.prj' is open in another Quilwright window: / nothing was deleted."},
-        {"a folder of the samples' request, renamed", samplesIn("User"), "Projects", Browser::kButtonRename,
+        {"the project's row, deleted", deleteOf(loadIn("User/Projects/Group/Sub"), "K.prj"), kKDeleted},
+        {"the project's row, renamed", renameOf(loadIn("User/Projects/Group/Sub"), "K.prj"), kKRenamed},
+        {"a folder holding it, deleted", deleteOf(loadIn("User/Projects"), "Group"), kDeleted},
+        {"a folder holding it, renamed", renameOf(loadIn("User/Projects"), "Group"), kRenamed},
+        {"its folder where no package is, deleted", deleteOf(samplesIn("User/Projects/Group/Sub"), "K"), kKDeleted},
+        {"a folder of the samples' request, renamed", renameOf(samplesIn("User"), "Projects"),
          "'Projects/Group/Sub/K.prj' is open in another Quilwright window: / nothing was renamed."},
-        {"a sample inside it, deleted", samplesIn("User/Projects/Group/Sub/K.prj"), "Kick.wav", Browser::kButtonDelete,
-         "'K.prj' is open in another Quilwright window: / nothing was deleted."},
-        {"a sample inside it, renamed", samplesIn("User/Projects/Group/Sub/K.prj"), "Kick.wav", Browser::kButtonRename,
-         "'K.prj' is open in another Quilwright window: / nothing was renamed."},
+        {"a sample inside it, deleted", deleteOf(samplesIn("User/Projects/Group/Sub/K.prj"), "Kick.wav"), kKDeleted},
+        {"a sample inside it, renamed", renameOf(samplesIn("User/Projects/Group/Sub/K.prj"), "Kick.wav"), kKRenamed},
+        {"its row, saved over", press(saveIn("User/Projects/Group/Sub"), "K.prj", Browser::kButtonAccept),
+         kKOverwritten},
+        {"its name, typed to save over",
+         [&] {
+             Request("Save Project", "User/Projects", "User/Projects/Group/Sub/New.prj", {"???"}, {"prj"}, 6, "prj");
+             host.Enter("K.prj");
+         },
+         kKOverwritten},
+        {"a sample inside it, saved over",
+         press([&] { Request("Save Sample", "User", "User/Projects/Group/Sub/K.prj", {"wav"}, {}, 2, "wav"); },
+               "Kick.wav", Browser::kButtonAccept),
+         kKOverwritten},
     };
     cHeldElsewhere held("User/Projects/Group/Sub/K.prj");
     const std::vector<std::string> before = diskNow();
     for (const cAct& act : acts)
     {
         SCOPED_TRACE(act.what);
-        act.request();
-        SelectRow(act.row);
         const size_t prompts = host.prompts.size();
-        Press(act.button);
-        if (act.button == Browser::kButtonDelete)
-            AnswerAlert(kAlertOK);
+        act.act();
         ASSERT_EQ(AlertLines(), act.lines);
-        EXPECT_EQ(host.prompts.size(), prompts) << "no name asked for a rename refused";
+        for (size_t at = prompts; at < host.prompts.size(); ++at)
+            EXPECT_NE(std::string(host.prompts[at].title.CStr()).rfind("Rename", 0), 0u)
+                << "a name asked for a rename refused";
         AnswerAlert(kAlertOK);
+        EXPECT_FALSE(host.alert->IsShown()) << "asked after the refusal: " << AlertLines();
         EXPECT_EQ(browser->GetPendingAction(), Browser::kActionNone);
         EXPECT_TRUE(results.empty());
         EXPECT_EQ(diskNow(), before);
         browser->Close();
     }
 
-    // Asked for a name before the other run took it, refused as it acts.
+    // Asked for a name, or asked to be sure, before the other run took it,
+    // refused as it acts.
     {
         loadIn("User/Projects/Group")();
         SelectRow("Inner.prj");
@@ -281,6 +310,18 @@ TEST_F(FileBrowserQuestionsTest, RenameAndDeleteOfAProjectAnotherRunHasOpenOrOfA
         AnswerAlert(kAlertOK);
         EXPECT_TRUE(Exists("User/Projects/Group/Inner.prj"));
         EXPECT_FALSE(Exists("User/Projects/Group/Renamed.prj"));
+        browser->Close();
+    }
+    {
+        loadIn("User/Projects/Group")();
+        SelectRow("Inner.prj");
+        Press(Browser::kButtonDelete);
+        ASSERT_EQ(AlertLines(), "Are you sure you want to delete / 'Inner.prj'?");
+        cHeldElsewhere meanwhile("User/Projects/Group/Inner.prj");
+        AnswerAlert(kAlertOK);
+        EXPECT_EQ(AlertLines(), "'Inner.prj' is open in another Quilwright window: / nothing was deleted.");
+        AnswerAlert(kAlertOK);
+        EXPECT_TRUE(Exists("User/Projects/Group/Inner.prj/Package.prj"));
         browser->Close();
     }
 

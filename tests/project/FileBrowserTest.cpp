@@ -410,7 +410,6 @@ TEST_F(FileBrowserTest, NothingOfAProjectOpenInAnotherWindowIsDeleted)
         SCOPED_TRACE(row);
         SelectRow(row);
         Press(Browser::kButtonDelete);
-        AnswerAlert(kAlertOK);
         EXPECT_EQ(AlertLines(), "'My Song.prj' is open in another Quilwright window: / nothing was deleted.");
         AnswerAlert(kAlertOK);
     }
@@ -419,7 +418,6 @@ TEST_F(FileBrowserTest, NothingOfAProjectOpenInAnotherWindowIsDeleted)
     ASSERT_EQ(::pwrite(held, holder.data(), holder.size(), 0), ssize_t(holder.size()));
     SelectRow("My Song.prj");
     Press(Browser::kButtonDelete);
-    AnswerAlert(kAlertOK);
     EXPECT_EQ(AlertLines(), "'My Song.prj' is open in Quilwright on 'far' (process 4711): / nothing was deleted.");
     AnswerAlert(kAlertOK);
     for (const char* kept : {"Package.prj", "Package.prj.bak", "Package.prj.as", "Package.prj.as.bak"})

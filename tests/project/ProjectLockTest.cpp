@@ -327,9 +327,12 @@ TEST_F(ProjectLockTest, TheLockFileNamesItsHolderAndOnlyCheckedWordsAreRead)
         off_t length = 0;
     } rows[] = {
         {"a holder on this machine", "process " + self + "\nhost " + host + "\nsince 1000000000\n",
-         "Quilwright on '" + host.substr(0, host.find('.')) + "' (process " + self + ")"},
+         "another Quilwright window (process " + self + ")"},
         {"a holder on another machine", "process 4711\nhost far.example\nsince 1000000000\n",
          "Quilwright on 'far' (process 4711)"},
+        {"a machine named from a dot", "process 4711\nhost .far\nsince 1000000000\n",
+         "Quilwright on '.far' (process 4711)"},
+        {"the largest process", "process 4194304\nhost far\nsince 1\n", "Quilwright on 'far' (process 4194304)"},
         {"an ended holder on this machine", "process " + ended + "\nhost " + host + "\nsince 1000000000\n", ""},
         {"control characters", "process 4711\nhost far\x1b[2J\nsince 1000000000\n", ""},
         {"text after the lines", "process 4711\nhost far\nsince 1000000000\nmore", ""},
@@ -349,6 +352,52 @@ TEST_F(ProjectLockTest, TheLockFileNamesItsHolderAndOnlyCheckedWordsAreRead)
             ASSERT_EQ(::ftruncate(other, row.length), 0);
         }
         EXPECT_EQ(cProjectLock::DescribeHolder(cGenString(kFolder)), row.named);
+        ::close(other);
+        fs::remove(LockFile());
+    }
+}
+
+// A holder's words are believed only in the exact lines a holder writes;
+// any other lines, however nearly right, name no one, and the refusals say
+// the plain words. A process number past any kernel's (4294967295 is -1 to
+// kill, which counts every process) is no holder on this machine either.
+TEST_F(ProjectLockTest, AnAlmostRightHolderLineGivesThePlainWords)
+{
+    const std::string host = HostName();
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } rows[] = {
+        {"no space after a word", "process 4711\nhost.studio\nsince 1000000000\n"},
+        {"no final newline", "process 4711\nhost far\nsince 1000000000"},
+        {"two spaces", "process  4711\nhost far\nsince 1000000000\n"},
+        {"a space at a line's end", "process 4711 \nhost far\nsince 1000000000\n"},
+        {"a blank line", "process 4711\n\nhost far\nsince 1000000000\n"},
+        {"a line ended as on another system", "process 4711\r\nhost far\r\nsince 1000000000\r\n"},
+        {"a newline after the lines", "process 4711\nhost far\nsince 1000000000\n\n"},
+        {"a nul after the lines", std::string("process 4711\nhost far\nsince 1000000000\n\0", 40)},
+        {"a sign", "process +4711\nhost far\nsince 1000000000\n"},
+        {"a leading zero", "process 04711\nhost far\nsince 1000000000\n"},
+        {"a negative process", "process -4711\nhost far\nsince 1000000000\n"},
+        {"a process past any kernel's", "process 4194305\nhost far\nsince 1000000000\n"},
+        {"-1 to kill, on this machine", "process 4294967295\nhost " + host + "\nsince 1000000000\n"},
+        {"a process past any number", "process 99999999999999999999999\nhost far\nsince 1000000000\n"},
+        {"an empty host", "process 4711\nhost \nsince 1000000000\n"},
+        {"a space in the host", "process 4711\nhost far away\nsince 1000000000\n"},
+        {"no time", "process 4711\nhost far\nsince 0\n"},
+        {"a time before 1970", "process 4711\nhost far\nsince -5\n"},
+        {"the lines in another order", "host far\nprocess 4711\nsince 1000000000\n"},
+        {"a line missing", "process 4711\nhost far\n"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const int other = HoldAsAnotherRun();
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::pwrite(other, row.text.data(), row.text.size(), 0), ssize_t(row.text.size()));
+        EXPECT_EQ(cProjectLock::DescribeHolder(cGenString(kFolder)), "");
+        EXPECT_EQ(cProjectLock::WhereOpen(cGenString(kFolder)), "another Quilwright window");
         ::close(other);
         fs::remove(LockFile());
     }

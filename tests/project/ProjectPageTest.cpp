@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 #include "ProjectPageFixture.h"
 #include "audio/Sample.h"
@@ -11,6 +13,7 @@
 #include "base/RecoveryFiles.h"
 #include "sequencer/Sequencer.h"
 #include "sequencer/MIDIFileBytes.h"
+#include "support/ManualPage.h"
 #include "ui/WidgetSpinButton.h"
 
 namespace ProjectTest
@@ -365,6 +368,15 @@ TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneSt
                             "another project.");
     EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
     ::close(held);
+    // The help page quotes it, for its example project on its example
+    // computer.
+    std::string asTheManualSaysIt = host.alert->firstLine.CStr();
+    asTheManualSaysIt.replace(asTheManualSaysIt.find("'Held'"), 6, "'My Song'");
+    asTheManualSaysIt.replace(asTheManualSaysIt.find("'far'"), 5, "'studio'");
+    const cManualPage manual("QuilWeb00-Home.html");
+    ASSERT_TRUE(manual.IsRead()) << "the generator wrote no help page";
+    EXPECT_EQ(cManualPage::Quotes(manual.SentenceWith("is named with that computer")),
+              std::vector<std::string>{asTheManualSaysIt});
 }
 
 // Another run's hold as the kernel sees it: a lock on the project's lock
@@ -392,13 +404,13 @@ TEST_F(ProjectPageTest, ANewNamedAsAnExistingProjectHoldsItUnlessAnotherWindowDo
     TapPage(Page::kButtonNew);
     host.Enter("Held");
     Frame();
-    AnswerAlert(kAlertOK);
     ASSERT_TRUE(host.alert->IsShown());
-    EXPECT_EQ(Title(), "Failed to create project 'Held'");
-    EXPECT_EQ(AlertLines(), "'Held' is open in another Quilwright window. / ");
+    EXPECT_EQ(Title(), "New Project");
+    EXPECT_EQ(AlertLines(), "'Held.prj' is open in another Quilwright window: / nothing was overwritten.");
     EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
     EXPECT_TRUE(project->IsActive());
     AnswerAlert(kAlertOK);
+    browser->Cancel();
 
     TapPage(Page::kButtonNew);
     host.Enter("Mine");
@@ -438,6 +450,52 @@ TEST_F(ProjectPageTest, ASaveRefusedForAnotherWindowsHoldOffersSaveAs)
         EXPECT_FALSE(Exists("User/Projects/Song.prj/Package.prj"));
     }
     ::close(held);
+}
+
+// A project folder that holds no save yet (a New never saved, the program
+// killed before its first save) loads from the browser as the new project
+// of its name, held from then on, and its first save goes there.
+TEST_F(ProjectPageTest, AProjectNeverSavedLoadsAsTheNewProjectOfItsName)
+{
+    WriteText(Native(std::string("User/Projects/Fresh.prj/") + kProjectLockName),
+              "process 4711\nhost far.example\nsince 1000000000\n");
+    TapPage(Page::kButtonLoad);
+    SelectRow("Fresh.prj");
+    browser->Accept();
+    RunJob();
+    EXPECT_FALSE(host.alert->IsShown()) << Title() << ": " << AlertLines();
+    EXPECT_EQ(LastMessage(), "Loaded Project 'Fresh'");
+    EXPECT_EQ(ProjectPath(), "User/Projects/Fresh.prj");
+    EXPECT_EQ(host.recentProjects.back(), "User/Projects/Fresh.prj");
+    EXPECT_TRUE(project->IsActive());
+    const int other = HoldAsAnotherWindow("Fresh.prj");
+    EXPECT_EQ(other, -1) << "not held from its opening";
+    if (other >= 0)
+        ::close(other);
+    SaveSong();
+    EXPECT_EQ(LastMessage(), "Saved Project 'Fresh'");
+    EXPECT_TRUE(Exists("User/Projects/Fresh.prj/Package.prj"));
+}
+
+// Save As moves a new project out of its folder, which holds no save: the
+// folder goes at once, as a close would take it, so no other window's Load
+// lists it. The folder of a project that holds a save stays.
+TEST_F(ProjectPageTest, TheEmptyFolderOfANewProjectGoesWhenSaveAsMovesIt)
+{
+    TapPage(Page::kButtonNew);
+    host.Enter("Fresh");
+    Frame();
+    ASSERT_EQ(ProjectPath(), "User/Projects/Fresh.prj");
+    TapPage(Page::kButtonSaveAs);
+    host.Enter("Second");
+    RunJob();
+    EXPECT_EQ(LastMessage(), "Saved Project 'Second'");
+    EXPECT_FALSE(Exists("User/Projects/Fresh.prj")) << "the new project's empty folder stayed";
+    TapPage(Page::kButtonSaveAs);
+    host.Enter("Third");
+    RunJob();
+    EXPECT_EQ(ProjectPath(), "User/Projects/Third.prj");
+    EXPECT_TRUE(Exists("User/Projects/Second.prj/Package.prj")) << "a saved project's folder went";
 }
 
 // A project whose last save has its song cut short opens the save before

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <future>
 #include <set>
 #include <thread>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "ProjectFixture.h"
 #include "RecordingHost.h"
@@ -178,6 +181,55 @@ TEST_F(cProjectStorageTest, LoadsThatFailSayWhy)
         c.damage();
         EXPECT_FALSE(Load("User/Projects/Song.prj"));
         EXPECT_STREQ(project->GetErrorText().CStr(), c.error);
+    }
+}
+
+// A folder that holds no save yet, a New the program never saved (killed
+// before its first save), opens as the new project of its name, as New
+// made it, held from then on, and its first save goes there. A folder that
+// holds anything of the user's is no new project: it does not open.
+TEST_F(cProjectStorageTest, AFolderThatHoldsNoSaveYetOpensAsTheNewProjectOfItsName)
+{
+    constexpr char kFresh[] = "User/Projects/Fresh.prj";
+    const struct
+    {
+        const char* what;
+        const char* file;
+        const char* text;
+        bool opens;
+    } rows[] = {
+        {"nothing at all", nullptr, nullptr, true},
+        {"the lock a killed run left", kProjectLockName, "process 4711\nhost far.example\nsince 1000000000\n", true},
+        {"a file of the user's", "notes.txt", "mine", false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(Native(kFresh));
+        fs::create_directories(Native(kFresh));
+        if (row.file)
+            WriteText(Native(std::string(kFresh) + "/" + row.file), row.text);
+        kest->lastFresh = -1;
+        ASSERT_EQ(Load(kFresh), row.opens) << project->GetErrorText().CStr();
+        if (!row.opens)
+        {
+            EXPECT_STREQ(project->GetErrorText().CStr(), "The project file could not be opened.");
+            EXPECT_EQ(ReadText(Native(std::string(kFresh) + "/notes.txt")), "mine");
+            continue;
+        }
+        EXPECT_STREQ(project->GetPath().CStr(), kFresh);
+        EXPECT_STREQ(project->GetName().CStr(), "Fresh");
+        EXPECT_FALSE(project->IsModified());
+        EXPECT_TRUE(project->GetLoadWarning().IsEmpty()) << project->GetLoadWarning().CStr();
+        EXPECT_EQ(kest->lastFresh, 1) << "not the project New makes";
+        ASSERT_NE(Slot(5), nullptr);
+        EXPECT_STREQ(Slot(5)->GetName(), "Kest 4");
+        const int other = ::open(Native(std::string(kFresh) + "/" + kProjectLockName).c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_TRUE(other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0) << "not held from its opening";
+        if (other >= 0)
+            ::close(other);
+        ASSERT_TRUE(Save(*project, kFresh)) << project->GetErrorText().CStr();
+        EXPECT_TRUE(Exists(std::string(kFresh) + "/Package.prj"));
     }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The check of test folders compiled as one unit names the two files that
 # clash, though the change touched only another file of their folder, each
-# of its three ways, on a folder where another way would name other files:
+# of its four ways, on a folder where another way would name other files:
 # - the two its first error names: two files define kRows, and the second
 #   of them kColumns as a file between them does, so a run of the folder
 #   would end at the later pair;
@@ -11,7 +11,11 @@
 #   after (the error names the later file and the first to include the
 #   library);
 # - that run whole, when its ends pass as one: a file brings in a namespace
-#   that an earlier file fills and a later file clashes with.
+#   that an earlier file fills and a later file clashes with;
+# - the two its first error names where that error lies inside a header a
+#   file includes (the unit's line that includes the file names it): the
+#   header defines kCells as an earlier file does, and kKeys as a file
+#   between does, so a run of the folder would end at the later pair.
 # It passes the folder once the names differ.
 # Usage: compile-folders-catches.sh ROOT BUILD_FOLDER
 set -euo pipefail
@@ -94,3 +98,13 @@ write_constants_test ListTest.cpp kRows 8
 expect_clash "a namespace that a file between brings in" \
              "$folder/GridTest.cpp and $folder/ListTest.cpp clash: compiled as one with the 2 files between them" \
              "kRows"
+rm "$folder/GridTest.cpp" "$folder/KeyRowsTest.cpp" "$folder/ListTest.cpp"
+
+write_constants_test GridCellsTest.cpp kCells 4
+write_constants_test PadKeysTest.cpp kKeys 2
+printf '#pragma once\n\nnamespace\n{\nconstexpr int kCells = 16;\nconstexpr int kKeys = 4;\n} // namespace\n' \
+  >"$folder/PadLayout.h"
+write_test PadLayoutTest.cpp '#include "PadLayout.h"' "kCells > kKeys"
+expect_clash "a header that defines what an earlier file does" \
+             "$folder/GridCellsTest.cpp and $folder/PadLayoutTest.cpp clash: compiled as one, as a batch" \
+             "PadLayout.h" "kCells"

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/JobQueue.h"
+#include "ui/ControlHelpers.h"
 #include "ui/DialogueFixture.h"
 #include "ui/OffscreenScreenFixture.h"
 #include "ui/WidgetButton.h"
@@ -169,6 +171,40 @@ TEST_F(WidgetProgressTest, TheBoxIsCentredBelowTheTopWithTheStatusLineAndSpinner
     }
 }
 
+// The status line stands as an alert's line does: centred across the box,
+// between the title and the row of the button and the bar, with a button
+// or without, a bar or none, on every kind of device.
+TEST_F(WidgetProgressTest, TheStatusLineStandsCentredBetweenTheTitleAndTheButtonRow)
+{
+    constexpr const char* kWaiting = "Waiting for another Quilwright window (process 4711) to finish with 'K'";
+    const cFontHandle font = cFontHandle::CopyWithSize(manager->GetDrawList()->fontHandle, 9);
+    UseScreen(1024, 768);
+    for (const int32_t deviceClass : {kDeviceClassDesktop, kDeviceClassTablet, kDeviceClassPhone})
+        for (const int32_t flags : {0x10000, 0x0})
+            for (const bool bar : {false, true})
+            {
+                SCOPED_TRACE(::testing::Message() << deviceClass << " " << flags << (bar ? " with a bar" : ""));
+                UseDeviceClass(deviceClass);
+                job.hold = true;
+                StartJob(flags, "Loading Project 'K'", kWaiting);
+                if (bar)
+                    overlay->SetProgress(0.5f);
+                Frame();
+                const std::optional<cDrawnText> drawn = FindText(kWaiting);
+                ASSERT_TRUE(drawn.has_value());
+                const cRect& box = overlay->GetRect();
+                const float width = font.GetTextWidth(kWaiting), height = FontSizeOf(font);
+                EXPECT_NEAR(drawn->x + width / 2, (box.xMin + box.xMax) / 2, 0.5f);
+                const cRect& button = overlay->GetButton()->GetRect();
+                EXPECT_GE(drawn->y, overlay->GetTitleRect().yMax);
+                EXPECT_LE(drawn->y + height, button.yMin);
+                EXPECT_LE(drawn->y + height, overlay->GetStatusBox().yMax);
+                job.hold = false;
+                ASSERT_TRUE(WaitFinished(job));
+                Frame();
+            }
+}
+
 TEST_F(WidgetProgressTest, TheSpinnerTurnsEightRadiansASecondAndWraps)
 {
     job.hold = true;
@@ -199,10 +235,11 @@ TEST_F(WidgetProgressTest, ALongStatusLineIsShortenedFromItsStart)
     const std::string shown = overlay->GetText();
     EXPECT_EQ(shown.rfind("..", 0), 0u) << shown;
     EXPECT_EQ(shown.substr(shown.size() - 12), "Kick 808.wav");
-    // It fills the line at size 9, less 10 pixels.
-    const cRect& status = overlay->GetStatusBox();
+    // It fills the line at size 9: the box's width less 10 pixels each side.
+    const cRect& line = overlay->GetTextBox();
+    EXPECT_EQ(line.xMax - line.xMin, overlay->GetRect().xMax - overlay->GetRect().xMin - 20);
     const cFontHandle font = cFontHandle::CopyWithSize(manager->GetDrawList()->fontHandle, 9);
-    const float room = status.xMax - status.xMin - 10;
+    const float room = line.xMax - line.xMin;
     EXPECT_LE(font.GetTextWidth(shown.c_str()), room);
     EXPECT_GT(font.GetTextWidth(("x" + shown).c_str()), room);
 }

@@ -167,8 +167,7 @@ void cSetupPanelProject::OnButton(int32_t, cWidgetButton* button)
         StartSaveJob(project, project->GetPath());
         break;
     case kButtonSaveAs:
-        mPendingAction = kPendingSaveAs;
-        ShowSaveAsBrowser(project);
+        StartSaveAs();
         break;
     case kButtonNew:
         if (project->IsModified())
@@ -212,6 +211,15 @@ void cSetupPanelProject::OnButton(int32_t, cWidgetButton* button)
         mPendingAction = kPendingNone;
         break;
     }
+}
+
+void cSetupPanelProject::StartSaveAs()
+{
+    cProject* project = CurrentProject();
+    if (!project)
+        return;
+    mPendingAction = kPendingSaveAs;
+    ShowSaveAsBrowser(project);
 }
 
 void cSetupPanelProject::AskToSaveChanges(cProject* project, const char* title)
@@ -377,8 +385,7 @@ void cSetupPanelProject::OnAlertDone(int32_t index)
     case kPendingSaveRefused:
         if (index == kAlertOK)
         {
-            mPendingAction = kPendingSaveAs;
-            ShowSaveAsBrowser(project);
+            StartSaveAs();
             break;
         }
         MarkChanged();
@@ -470,7 +477,7 @@ bool cSetupPanelProject::RefuseIfElsewhere(const cGenString& path)
     cGenStringFixed<300> title, line;
     title.Printf("Project '%s' Did Not Open", name.CStr());
     if (elsewhere)
-        line.Printf("'%s' is open in %s.", name.CStr(), cProjectLock::WhereOpen(path).c_str());
+        line.Printf("%s.", cProjectLock::OpenElsewhere(name.CStr(), path).c_str());
     else
         line.Printf("Another save of '%s' is at work at this moment.", name.CStr());
     ShowAlert(kAlertStyle, title.CStr(), line.CStr(),

@@ -154,6 +154,9 @@ public:
     bool Draw(cDrawList& list) override;
 
     void OnButton(int32_t value, cWidgetButton* button);
+    // Save As, as its button starts it: the browser for the new name. The
+    // close offers it too, where the project cannot be kept where it is.
+    void StartSaveAs();
     void OnTransposeChanged(int32_t value, cWidgetSpinButton* spin);
     void OnBrowserDone(int32_t result, cWidgetFileBrowser* browser);
     void OnAlertDone(int32_t index);

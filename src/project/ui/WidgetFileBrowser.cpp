@@ -667,6 +667,8 @@ void cWidgetFileBrowser::Accept()
             ShowAlert(0x400, GetName(), line.CStr(), "Please choose a different name.", false);
             return;
         }
+        if (RefuseOverwriteIfOpenElsewhere(chosen))
+            return;
         // The question's OK completes with the row, as a typed name's does.
         path = chosen;
         mPendingAction = kActionSaveName;

@@ -235,9 +235,12 @@ private:
     void AskRename();
     void DeleteSelected();
     void TellAutoSaveReplaced(const char* name);
-    // Refuses the selected row's delete or rename (the act's title and what
-    // was not done) when it is, or holds, a project another run has open.
-    bool RefuseIfOpenElsewhere(const char* title, const char* notDone);
+    // Refuses an act on the path (the act's title and what was not done)
+    // when it is, holds or lies in a project another run has open; the
+    // selected row's delete or rename; the overwrite of a save's choice.
+    bool RefuseIfOpenElsewhere(const cGenString& target, const char* title, const char* notDone);
+    bool RefuseSelectedIfOpenElsewhere(const char* title, const char* notDone);
+    bool RefuseOverwriteIfOpenElsewhere(const cGenString& target);
     // The one refusal of such an act: the project named from the current
     // folder, and its holder where known.
     void TellOpenElsewhere(const char* title, const std::string& held, const char* notDone);

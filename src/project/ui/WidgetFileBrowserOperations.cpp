@@ -29,6 +29,7 @@ constexpr const char* kChooseAnother = "Please choose a different name.";
 constexpr const char* kNothingDeleted = "nothing was deleted.";
 constexpr const char* kNothingRenamed = "nothing was renamed.";
 constexpr const char* kNothingCreated = "nothing was created.";
+constexpr const char* kNothingOverwritten = "nothing was overwritten.";
 
 bool HasExtension(const char* name)
 {
@@ -37,6 +38,11 @@ bool HasExtension(const char* name)
 }
 
 const char* Noun(uint32_t flags) { return (flags & cWidgetFileBrowser::kFlagFolder) ? "folder" : "file"; }
+
+const char* DeleteTitle(const cWidgetFileBrowser::cEntry& entry)
+{
+    return entry.kind == cWidgetFileBrowser::kKindFolder ? "Delete Folder" : "Delete File";
+}
 } // namespace
 
 cWidgetFileBrowser::cJobCopySample::cJobCopySample(const cGenString& source, const cGenString& destination)
@@ -246,6 +252,8 @@ void cWidgetFileBrowser::OnSaveNameEntered(const char* text)
         ShowAlert(0x400, GetName(), line.CStr(), kChooseAnother, false);
         return;
     }
+    if (RefuseOverwriteIfOpenElsewhere(chosen))
+        return;
     path = chosen;
     line.Printf("A %s with the name '%s' already exists.", Noun(mFlags), text);
     ShowAlert(kQuestionAlert, GetName(), line.CStr(), "Do you want to overwrite it?", true);
@@ -286,7 +294,7 @@ void cWidgetFileBrowser::OnRenameEntered(const char* text)
     const cEntry* entry = GetSelectedEntry();
     tPath from, to;
     if (!entry || !mFiles || !JoinCurrent(entry->name.c_str(), from) ||
-        RefuseIfOpenElsewhere("Rename File", kNothingRenamed))
+        RefuseIfOpenElsewhere(from, "Rename File", kNothingRenamed))
         return;
     if (!JoinCurrent(text, to))
     {
@@ -315,15 +323,17 @@ void cWidgetFileBrowser::ShowAlert(int32_t style, const char* title, const char*
     alert->Show(answered ? cDelegate(this, &cWidgetFileBrowser::OnAlertButton) : cDelegate());
 }
 
+// Nothing is asked of a row whose act would be refused.
 void cWidgetFileBrowser::AskDelete()
 {
     const cEntry* entry = GetSelectedEntry();
+    const char* title = DeleteTitle(*entry);
+    if (RefuseSelectedIfOpenElsewhere(title, kNothingDeleted))
+        return;
     mPendingAction = kActionDelete;
     tLine first, second;
-    const char* title = "Delete File";
     if (entry->kind == kKindFolder)
     {
-        title = "Delete Folder";
         first = "Are you sure you want to delete the folder";
         second.Printf("'%s' and all its contents?", entry->displayName.c_str());
     }
@@ -343,7 +353,7 @@ void cWidgetFileBrowser::AskDelete()
 void cWidgetFileBrowser::AskRename()
 {
     const cEntry* entry = GetSelectedEntry();
-    if (RefuseIfOpenElsewhere("Rename File", kNothingRenamed))
+    if (RefuseSelectedIfOpenElsewhere("Rename File", kNothingRenamed))
         return;
     mPendingAction = kActionRename;
     if (!(entry->flags & kEntryInUse))
@@ -367,7 +377,7 @@ void cWidgetFileBrowser::DeleteSelected()
     tPath target;
     if (!entry || !mFiles || SelectedRowHoldsProject() || !JoinCurrent(entry->name.c_str(), target))
         return;
-    if (RefuseIfOpenElsewhere(entry->kind == kKindFolder ? "Delete Folder" : "Delete File", kNothingDeleted))
+    if (RefuseIfOpenElsewhere(target, DeleteTitle(*entry), kNothingDeleted))
         return;
     if (entry->kind == kKindPackageBackup)
     {
@@ -394,21 +404,30 @@ void cWidgetFileBrowser::DeleteSelected()
     Select(-1);
 }
 
-// A row inside a project another run holds is refused, and a folder or
-// package row that is one or holds one; a file row is no project.
-bool cWidgetFileBrowser::RefuseIfOpenElsewhere(const char* title, const char* notDone)
+// A path inside a project another run holds is refused, and a folder that
+// is one or holds one; a file is no project.
+bool cWidgetFileBrowser::RefuseIfOpenElsewhere(const cGenString& target, const char* title, const char* notDone)
 {
-    const cEntry* entry = GetSelectedEntry();
-    tPath target;
     std::string held;
-    if (!entry || !JoinCurrent(entry->name.c_str(), target))
-        return false;
-    if (!cProjectLock::IsInsideHeldElsewhere(target, held) &&
-        (entry->kind == kKindFile || !cProjectLock::IsAnyHeldElsewhereWithin(target, held)))
+    if (!cProjectLock::IsInsideHeldElsewhere(target, held) && !cProjectLock::IsAnyHeldElsewhereWithin(target, held))
         return false;
     mPendingAction = kActionNone;
     TellOpenElsewhere(title, held, notDone);
     return true;
+}
+
+bool cWidgetFileBrowser::RefuseSelectedIfOpenElsewhere(const char* title, const char* notDone)
+{
+    const cEntry* entry = GetSelectedEntry();
+    tPath target;
+    return entry && JoinCurrent(entry->name.c_str(), target) && RefuseIfOpenElsewhere(target, title, notDone);
+}
+
+// The caller writes over what the overwrite question names: one another run
+// holds is refused before it is asked.
+bool cWidgetFileBrowser::RefuseOverwriteIfOpenElsewhere(const cGenString& target)
+{
+    return RefuseIfOpenElsewhere(target, GetName(), kNothingOverwritten);
 }
 
 std::string cWidgetFileBrowser::OpenElsewhereLine(const std::string& held, const std::string& shown)
@@ -418,8 +437,7 @@ std::string cWidgetFileBrowser::OpenElsewhereLine(const std::string& held, const
     // name, as when the row is a file inside it.
     const bool below = shown.empty() || held.rfind(shown + "/", 0) == 0;
     const std::string name = held.substr(below ? (shown.empty() ? 0 : shown.size() + 1) : held.rfind('/') + 1);
-    first.Printf("'%s' is open in %s:", name.c_str(),
-                 cProjectLock::WhereOpen(cGenString::ConstructView(held.c_str())).c_str());
+    first.Printf("%s:", cProjectLock::OpenElsewhere(name, cGenString::ConstructView(held.c_str())).c_str());
     return first.CStr();
 }
 
