@@ -33,6 +33,7 @@
 #include "platform/DeviceServices.h"
 #include "project/Pasteboard.h"
 #include "project/Project.h"
+#include "project/ProjectLockGate.h"
 #include "project/ProjectSlots.h"
 #include "project/StandInPackages.h"
 #include "project/ui/WidgetCloudShare.h"
@@ -169,11 +170,13 @@ bool ReadReferenceSong(cMIDIFileSong& song)
 }
 
 // The sink rig's engine over a "Doc" of its own, holding a new project with
-// the reference song, saved once.
+// the reference song, saved once; its writers gated by the projects' locks,
+// as the program's are.
 struct cReferenceRig : cMIDIFileProjectHost
 {
     cReferenceRig()
     {
+        cProjectLockGate::Install();
         SetMIDIFileProjectHost(this);
         auto* song = new cMIDIFileSong();
         ready = ReadReferenceSong(*song);
