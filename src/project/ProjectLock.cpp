@@ -436,3 +436,16 @@ bool cProjectLock::IsInsideHeldElsewhere(const cGenString& path, std::string& he
     }
     return false;
 }
+
+bool cProjectLock::IsAtOrInsideHeldElsewhere(const cGenString& path, std::string& held)
+{
+    std::string native;
+    struct stat status;
+    if (NativeProjectPath(path, native) && HasLockFile(AT_FDCWD, native) && ::lstat(native.c_str(), &status) == 0 &&
+        S_ISDIR(status.st_mode) && IsHeldElsewhere(path))
+    {
+        held = path.CStr();
+        return true;
+    }
+    return IsInsideHeldElsewhere(path, held);
+}

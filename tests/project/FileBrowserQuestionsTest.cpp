@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <sys/file.h>
-#include <unistd.h>
 #include <vector>
 
 #include "BrowserFixture.h"
+#include "HeldElsewhere.h"
 #include "StandInPackages.h"
 #include "audio/InstrumentPackageRegistry.h"
 #include "base/RecoveryFiles.h"
@@ -201,24 +199,6 @@ TEST_F(FileBrowserQuestionsTest, EveryAnswerToEveryQuestionCompletesWithWhatItCh
     }
     delete packages;
 }
-
-// Another run's hold as the kernel sees it: a lock on the folder's lock file
-// through an open of its own.
-class cHeldElsewhere
-{
-public:
-    explicit cHeldElsewhere(const std::string& docFolder)
-        : mFd(::open(Native(docFolder + "/" + kProjectLockName).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666))
-    {
-        EXPECT_EQ(::flock(mFd, LOCK_EX | LOCK_NB), 0) << docFolder;
-    }
-    ~cHeldElsewhere() { ::close(mFd); }
-    cHeldElsewhere(const cHeldElsewhere&) = delete;
-    cHeldElsewhere& operator=(const cHeldElsewhere&) = delete;
-
-private:
-    int mFd;
-};
 
 // A project another run has open keeps its name and its folder, and so does
 // every folder holding it, however deep, and nothing inside it is written
