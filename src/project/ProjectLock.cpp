@@ -17,6 +17,7 @@
 
 #include "base/CommitGroup.h"
 #include "base/DiskFiles.h"
+#include "base/HeldFiles.h"
 #include "base/LockFile.h"
 #include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
@@ -361,7 +362,7 @@ bool cProjectLock::MakeAndTake(const cGenString& folder)
     // still knows as a temporary holding only a lock. Closed before it
     // goes: a network mount keeps a file removed while open under a name
     // of its own until it is closed.
-    ::close(marker);
+    CloseHeld(marker);
     ::unlink((aside + "/" + kTemporaryFolderMarker).c_str());
     std::lock_guard<std::recursive_mutex> guard(sHeldLock);
     tFolderKey key;

@@ -13,6 +13,7 @@
 #include "base/DiskFiles.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/HeldFiles.h"
 #include "base/JobQueue.h"
 #include "base/PathUtils.h"
 #include "base/RootPaths.h"
@@ -390,7 +391,7 @@ bool cWidgetMixdown::EndIntermediate(bool keepWav)
     }
     // Let go of first, so a network mount keeps nothing of the marker that
     // would hold the folder back.
-    ::close(mIntermediateHold);
+    CloseHeld(mIntermediateHold);
     mIntermediateHold = -1;
     if (documents)
         documents->Delete(mIntermediateFolder);
