@@ -9,7 +9,8 @@
 #include "base/FileSystemRegistry.h"
 
 // A fresh "Doc" mount in the system's temporary folder, holding the folder
-// given, and gone again afterwards.
+// given, and gone again afterwards; its writers ask the held-folder host, as
+// the program's do.
 class cBenchDoc
 {
 public:
@@ -19,7 +20,9 @@ public:
         mFolder = mkdtemp(pattern.data()) ? pattern : std::string();
         std::filesystem::create_directories(mFolder + "/" + folder);
         AddDeletableRoot(mFolder.c_str());
-        mRegistry.Mount(new File::cFileSystemDisk("Doc", mFolder.c_str()));
+        auto* documents = new File::cFileSystemDisk("Doc", mFolder.c_str());
+        documents->GuardHeldFolders();
+        mRegistry.Mount(documents);
     }
     ~cBenchDoc()
     {

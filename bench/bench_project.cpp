@@ -36,6 +36,7 @@
 #include "project/Pasteboard.h"
 #include "project/Project.h"
 #include "project/ProjectLock.h"
+#include "project/ProjectLockGate.h"
 #include "project/ProjectSlots.h"
 #include "project/StandInPackages.h"
 #include "project/ui/WidgetCloudShare.h"
@@ -172,11 +173,13 @@ bool ReadReferenceSong(cMIDIFileSong& song)
 }
 
 // The sink rig's engine over a "Doc" of its own, holding a new project with
-// the reference song, saved once.
+// the reference song, saved once; its writers gated by the projects' locks,
+// as the program's are.
 struct cReferenceRig : cMIDIFileProjectHost
 {
     cReferenceRig()
     {
+        cProjectLockGate::Install();
         SetMIDIFileProjectHost(this);
         auto* song = new cMIDIFileSong();
         ready = ReadReferenceSong(*song);

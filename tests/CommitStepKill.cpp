@@ -124,7 +124,7 @@ void SetFileLocks(eFileLocks locks, const char* onlyName)
 namespace
 {
 constexpr const char* kFileLocksNames[] = {"real", "unseen", "unavailable", "network"};
-constexpr const char* kFolderKindNames[] = {"local", "network", "no-locks", "read-only"};
+constexpr const char* kFolderKindNames[] = {"local", "network", "no-locks"};
 
 eFolderKind ReadFolderKind()
 {

@@ -64,7 +64,8 @@ eFileLocks FileLocksNamed(const char* name);
 
 // The kinds of folder the program's data may live in: the tests of what
 // keeps a user's work run on each (QUIL_FOLDER_KIND names the run's, local
-// by default), and their children inherit it.
+// by default), and their children inherit it. A projects folder the user
+// may not write is made by the tests that need one (WithoutRootsRights.h).
 enum class eFolderKind
 {
     kLocal,
@@ -72,9 +73,6 @@ enum class eFolderKind
     kNetwork,
     // A mount without locks: every lock fails with ENOLCK.
     kNoLocks,
-    // A local disk on which the user, without root, may not write into the
-    // projects folder.
-    kReadOnly,
 };
 eFolderKind FolderKindOfRun();
 const char* FolderKindName(eFolderKind kind);

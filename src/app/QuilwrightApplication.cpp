@@ -69,6 +69,7 @@
 #include "project/Project.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectList.h"
+#include "project/ProjectLockGate.h"
 #include "render/DrawList.h"
 #include "render/Font.h"
 #include "render/Material.h"
@@ -142,6 +143,8 @@ void MountFileSystems()
     // A data folder that cannot be used is told on the start-up page, in
     // the program's own window.
     MountProgramFileSystems();
+    // No writer of the documents acts inside a project another run holds.
+    cProjectLockGate::Install();
     // New sample names must not shadow a loaded sample.
     SetSampleLoadedLookup(&cSampleRegistry::IsLoaded);
 }

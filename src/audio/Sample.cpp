@@ -269,11 +269,13 @@ cSample* cSample::Create(const char* path, int32_t bits, int32_t channels, int32
     return sample;
 }
 
+// Through the documents' mount, whose writers refuse a folder another run
+// holds (a sample of a project another window plays).
 bool cSample::WriteWav(const char* path) const
 {
-    tPath file;
+    File::cFileSystem* documents = Documents();
     cWavFile wav;
-    if (!DocumentPath(path ? path : GetPath(), file) || !wav.OpenWrite(file.CStr()))
+    if (!documents || !wav.OpenWrite(*documents, cGenString(path ? path : GetPath())))
     {
         SetError(kErrorOpenOutput);
         return false;

@@ -52,7 +52,8 @@ public:
     bool TryAddRef();
     int32_t GetRefCount() const { return mRefCount.load(std::memory_order_relaxed); }
 
-    // At the "Doc" root joined with path, or with the sample's own path.
+    // At path in the "Doc" mount, or at the sample's own path; false, the
+    // mount's last error telling why, where its writers refuse the path.
     bool WriteWav(const char* path) const;
     // From a native path, or from its own path; on failure nothing changes.
     bool Reload(const char* nativePath);

@@ -190,10 +190,18 @@ bool cWavFile::ReadSamples16(int16_t* destination, uint32_t count)
 
 bool cWavFile::OpenWrite(const char* path)
 {
+    File::cFileSystem* native = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Native") : nullptr;
+    if (native)
+        return OpenWrite(*native, cGenString(path));
     Close();
-    mWriter = gFileSystemRegistry ? gFileSystemRegistry->OpenIn("Native", path, File::kModeWrite,
-                                                                File::kFlagSafeWrite | File::kFlagDropBackup)
-                                  : nullptr;
+    mError = "Couldn't open output file";
+    return false;
+}
+
+bool cWavFile::OpenWrite(File::cFileSystem& files, const cGenString& path)
+{
+    Close();
+    mWriter = files.Open(path, File::kModeWrite, File::kFlagSafeWrite | File::kFlagDropBackup);
     if (!mWriter)
     {
         mError = "Couldn't open output file";

@@ -8,6 +8,7 @@ class cRiffReader;
 namespace File
 {
 class cFile;
+class cFileSystem;
 }
 
 // Reads and writes uncompressed PCM WAV files. Reading walks the RIFF chunks,
@@ -41,6 +42,8 @@ public:
     // Reads from an open stream, which the WAV then owns.
     bool OpenRead(File::cFile* stream);
     bool OpenWrite(const char* path);
+    // A path in the file system given, whose writers' refusal it keeps.
+    bool OpenWrite(File::cFileSystem& files, const cGenString& path);
 
     bool ReadFormat();
     // The next read starts at the first sample again.

@@ -424,7 +424,7 @@ bool cCommitGroup::Commit()
         ::unlink(JournalPath(mFolder).c_str());
         SyncToDisk(mFolder.c_str());
     }
-    ::close(journal);
+    CloseHeld(journal);
     Release(false);
     return ok;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "base/CriticalSection.h"
 #include "base/GenString.h"
+#include "base/HeldFolderHost.h"
 #include "base/IntrusiveList.h"
 
 #include <cstdint>
+#include <string>
 
 namespace File
 {
@@ -16,6 +19,9 @@ enum : int32_t
     kErrorCopyFailed = 5,
     kErrorFolderFailed = 41,
     kErrorCommitFailed = 42,
+    // A writer refused a path inside a folder another run of the program
+    // holds: nothing changed.
+    kErrorHeldElsewhere = 43,
     kErrorNotFound = -1000000,
 };
 
@@ -78,9 +84,28 @@ public:
     void SetLastError(int32_t error) { mLastError = error; }
     const char* GetName() const { return mName.CStr(); }
 
+    // The mount's writers (opening for writing, copy, create folder, delete,
+    // rename, commit) refuse a path inside a folder another run holds, as
+    // the held-folder host tells (src/base/HeldFolderHost.h): the documents'
+    // mount, where the projects lie. Set once, as it is mounted.
+    void GuardHeldFolders() { mGuarded = true; }
+    // Whether a writer may act at path now: false, with the last error
+    // kErrorHeldElsewhere, where another run holds a folder the write acts
+    // on. Every writer of the mount asks it first; an act that writes
+    // through none of them asks it before it starts.
+    bool MayWrite(const cGenString& path, eFolderWrite write = eFolderWrite::kAt);
+    // The last operation was refused for a folder another run holds: held
+    // then names that folder, a path in this mount.
+    bool WasRefusedForHold(std::string& held) const;
+
 private:
     int32_t mLastError = kErrorNone;
     cGenStringFixed<16> mName;
+    bool mGuarded = false;
+    // The folder the last refusal named, kept whole for whichever thread
+    // reads the refusal.
+    mutable cCriticalSection mHeldLock;
+    std::string mHeldFolder;
 };
 
 } // namespace File

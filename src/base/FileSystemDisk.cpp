@@ -8,6 +8,7 @@
 #include "base/SafeWrite.h"
 
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -24,6 +25,17 @@ bool AppendSuffix(cGenString& path, const char* suffix)
     const int length = path.Length();
     path.AppendCString(suffix);
     return path.Length() > length;
+}
+
+// The path in the mount that a native path below the root names; false for
+// one outside it.
+bool MountPathOf(const cGenString& root, const char* native, tPath& path)
+{
+    const size_t length = size_t(root.Length());
+    if (length == 0 || std::strncmp(native, root.CStr(), length) != 0 || native[length] != '/')
+        return false;
+    path.AssignCStr(native + length + 1);
+    return true;
 }
 
 int MeasureLength(FILE* handle)
@@ -59,6 +71,8 @@ cFile* cFileSystemDisk::Open(const cGenString& path, int mode, uint32_t flags)
     static const char* const kModeTexts[] = {nullptr, "rb", "wb", "w+b"};
     tPath full;
     bool ok = mode >= kModeRead && mode <= kModeUpdate && JoinPath(path, full);
+    if (ok && mode != kModeRead && !MayWrite(path))
+        return nullptr;
     if (ok && mode == kModeWrite && (flags & kFlagSafeWrite))
         return OpenSafeWrite(path, full.CStr(), flags);
     FILE* handle = ok ? OpenFileUTF8(full.CStr(), kModeTexts[mode]) : nullptr;
@@ -106,6 +120,8 @@ bool cFileSystemDisk::Exists(const cGenString& path)
 
 bool cFileSystemDisk::Copy(const cGenString& source, const cGenString& target, uint32_t flags)
 {
+    if (!MayWrite(target))
+        return false;
     tPath from, to;
     const bool ok = JoinPath(source, from) && JoinPath(target, to) &&
                     CopyDiskFile(from.CStr(), to.CStr(), (flags & 1u) != 0);
@@ -115,6 +131,8 @@ bool cFileSystemDisk::Copy(const cGenString& source, const cGenString& target, u
 
 bool cFileSystemDisk::CreateFolder(const cGenString& path)
 {
+    if (!MayWrite(path))
+        return false;
     tPath full;
     const bool ok = JoinPath(path, full) && CreateFolderTree(full.CStr());
     SetLastError(ok ? kErrorNone : kErrorFolderFailed);
@@ -132,6 +150,8 @@ void cFileSystemDisk::WalkFolder(const cGenString& path)
 
 bool cFileSystemDisk::Delete(const cGenString& path)
 {
+    if (!MayWrite(path, eFolderWrite::kWhole))
+        return false;
     tPath full;
     // Inside a folder being saved as one, the delete waits for its commit.
     cCommitGroup* group = cCommitGroup::Gathering();
@@ -202,6 +222,8 @@ bool cFileSystemDisk::GetTotalSize(const cGenString& path, uint32_t* bytes, uint
 
 bool cFileSystemDisk::CommitTemp(const cGenString& path, bool dropBackup)
 {
+    if (!MayWrite(path))
+        return false;
     tPath full;
     bool ok = JoinPath(path, full);
     if (ok)
@@ -216,8 +238,16 @@ bool cFileSystemDisk::CommitTemp(const cGenString& path, bool dropBackup)
     return ok;
 }
 
+// A stream opened before another run took the folder commits nothing into
+// it: its temporary, its own, goes, and the folder is as that run found it.
 bool cFileSystemDisk::CommitTempFile(const char* temp, const char* target, bool dropBackup)
 {
+    tPath path;
+    if (MountPathOf(mRoot, target, path) && !MayWrite(path))
+    {
+        ::unlink(temp);
+        return false;
+    }
     const bool ok = CommitSafeWriteFrom(temp, target, dropBackup);
     SetLastError(ok ? kErrorNone : kErrorCommitFailed);
     return ok;
@@ -226,11 +256,13 @@ bool cFileSystemDisk::CommitTempFile(const char* temp, const char* target, bool 
 bool cFileSystemDisk::DiscardTemp(const cGenString& path)
 {
     tPath full;
-    return JoinPath(path, full) && AppendSuffix(full, ".tmp") && ::unlink(full.CStr()) == 0;
+    return MayWrite(path) && JoinPath(path, full) && AppendSuffix(full, ".tmp") && ::unlink(full.CStr()) == 0;
 }
 
 bool cFileSystemDisk::Rename(const cGenString& from, const cGenString& to)
 {
+    if (!MayWrite(from, eFolderWrite::kWhole) || !MayWrite(to))
+        return false;
     tPath source, target;
     const bool ok = JoinPath(from, source) && JoinPath(to, target) && RenameNoReplace(source.CStr(), target.CStr());
     SetLastError(ok ? kErrorNone : kErrorNotFound);

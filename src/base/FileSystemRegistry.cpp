@@ -75,7 +75,9 @@ void MountProgramFileSystems()
     cFileSystemRegistry* registry = gFileSystemRegistry ? gFileSystemRegistry : new cFileSystemRegistry();
     registry->Mount(new File::cFileSystemDisk("Native", ""));
     registry->Mount(new File::cFileSystemDisk("Res", GetResourceFolderPath()));
-    registry->Mount(new File::cFileSystemDisk("Doc", GetDocumentsFolderPath()));
+    auto* documents = new File::cFileSystemDisk("Doc", GetDocumentsFolderPath());
+    documents->GuardHeldFolders();
+    registry->Mount(documents);
     registry->Mount(new File::cFileSystemDisk("Tmp", GetTempFolderPath()));
     AddDeletableRoot(GetDocumentsFolderPath());
     AddDeletableRoot(GetTempFolderPath());

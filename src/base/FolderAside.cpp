@@ -4,6 +4,7 @@
 #include "base/DiskFiles.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/HeldFiles.h"
 #include "base/PathUtils.h"
 #include "base/SafeWrite.h"
 
@@ -51,7 +52,7 @@ cFolderAside::~cFolderAside()
         return;
     // Let go of first: a network mount keeps a file removed while open under
     // a name of its own, which would keep the folder from going.
-    ::close(mHeld);
+    CloseHeld(mHeld);
     DeleteFileOrDirectory(mNative.c_str());
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace
@@ -45,6 +46,18 @@ void NoteHeldHere(int fd)
     std::lock_guard<std::mutex> guard(sLock);
     ForgetClosed();
     sHeld[key] = fd;
+}
+
+void CloseHeld(int fd)
+{
+    if (fd < 0)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(sLock);
+        for (auto entry = sHeld.begin(); entry != sHeld.end();)
+            entry = entry->second == fd ? sHeld.erase(entry) : std::next(entry);
+        ::close(fd);
+    }
 }
 
 bool IsHeldHere(const std::string& path)

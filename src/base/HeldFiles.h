@@ -13,6 +13,10 @@
 
 // The file open at fd is this process's until fd is closed.
 void NoteHeldHere(int fd);
+// Closes a descriptor noted, forgetting it first: the number and the file's
+// identity may both come back at once for another open, which no one
+// holds. A descriptor closed otherwise is forgotten when next met.
+void CloseHeld(int fd);
 // The file at path (a link at the name is not followed) is one this process
 // noted at a descriptor still open on it.
 bool IsHeldHere(const std::string& path);

@@ -125,6 +125,6 @@ void cLockFile::Release()
     std::lock_guard<std::mutex> guard(sTaking);
     if (IsFileAt(mFd, mPath))
         ::unlink(mPath.c_str());
-    ::close(mFd);
+    CloseHeld(mFd);
     mFd = -1;
 }

@@ -168,8 +168,6 @@ void cProject::AttachMixerToOutput(bool attach)
 void cProject::Activate()
 {
     mActive = 1;
-    if (File::cFileSystem* documents = Documents(); documents && !mPath.IsEmpty())
-        documents->CreateFolder(mPath);
     AttachMixerToOutput(true);
     cProjectHost& host = GetProjectHost();
     host.ResetInstrumentSelector();

@@ -17,6 +17,7 @@
 
 #include "base/CommitGroup.h"
 #include "base/DiskFiles.h"
+#include "base/HeldFiles.h"
 #include "base/LockFile.h"
 #include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
@@ -378,7 +379,7 @@ bool cProjectLock::MakeAndTake(const cGenString& folder)
     // still knows as a temporary holding only a lock. Closed before it
     // goes: a network mount keeps a file removed while open under a name
     // of its own until it is closed.
-    ::close(marker);
+    CloseHeld(marker);
     ::unlink((aside + "/" + kTemporaryFolderMarker).c_str());
     std::lock_guard<std::recursive_mutex> guard(sHeldLock);
     tFolderKey key;
@@ -457,4 +458,17 @@ bool cProjectLock::IsInsideHeldElsewhere(const cGenString& path, std::string& he
         }
     }
     return false;
+}
+
+bool cProjectLock::IsAtOrInsideHeldElsewhere(const cGenString& path, std::string& held)
+{
+    std::string native;
+    struct stat status;
+    if (NativeProjectPath(path, native) && HasLockFile(AT_FDCWD, native) && ::lstat(native.c_str(), &status) == 0 &&
+        S_ISDIR(status.st_mode) && IsHeldElsewhere(path))
+    {
+        held = path.CStr();
+        return true;
+    }
+    return IsInsideHeldElsewhere(path, held);
 }

@@ -28,7 +28,9 @@
 //
 // This is the one place that takes or checks a project folder's lock:
 // every act that makes, opens, writes, renames, deletes, sweeps or unpacks
-// into a project folder asks it first.
+// into a project folder asks it first. The writers of the "Doc" mount ask it
+// by construction, through the gate installed at start
+// (src/project/ProjectLockGate.h), so no writer can forget it.
 //
 // Within one run a folder may have several holders (the project, the page
 // that opens it, the start that decides on it): it stays held until the
@@ -112,6 +114,10 @@ public:
     // a project another window has open): held is then the nearest, in the
     // "Doc" mount.
     static bool IsInsideHeldElsewhere(const cGenString& path, std::string& held);
+    // The same, or another run holds the folder at path itself (never
+    // through a link there, which is no folder of its own): where files put
+    // into the folder would land in a project another window has open.
+    static bool IsAtOrInsideHeldElsewhere(const cGenString& path, std::string& held);
 
 private:
     // A probe opens nothing unguarded, so it tells no one.

@@ -36,6 +36,7 @@ constexpr int32_t kFolderReadOnly = 4;
 constexpr uint32_t kAnchorsFromRightEdge = 0x1135;
 
 File::cFileSystem* TempMount() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Tmp") : nullptr; }
+File::cFileSystem* Documents() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr; }
 
 // The question when OK would write over a file outside the project.
 constexpr const char* kOverFileQuestion = "Save the changes over '%s'?";
@@ -76,8 +77,12 @@ cWidgetSampler::cJobSaveSample::~cJobSaveSample()
 void cWidgetSampler::cJobSaveSample::Run(JobQueue::cJobQueue*)
 {
     mResult = cSample::SaveAs(mSample, mPath.CStr());
-    // The old path's sample holds what its file holds again.
-    if (mResult != mSample)
+    File::cFileSystem* documents = Documents();
+    if (!mResult && documents)
+        documents->WasRefusedForHold(mHeld);
+    // Saved under a new path, the old path's sample holds what its file
+    // holds again; a save that failed keeps the changes for the next try.
+    if (mResult && mResult != mSample)
         mSample->Reload(nullptr);
 }
 
@@ -342,10 +347,10 @@ intptr_t cWidgetSampler::OnSaveDone(cWidgetProgress::cJob* job, cWidgetProgress*
             message.Printf("Saved Sample '%s'", name.CStr());
             mHost.ShowTimedMessage(message.CStr(), kSavedMessageSeconds);
         }
+        else if (!save->GetHeldFolder().empty())
+            ShowSaveRefused(save->GetPath(), save->GetHeldFolder());
         else
-        {
             ShowSaveFailed(save->GetPath());
-        }
     }
     delete save;
     return 0;
@@ -353,14 +358,33 @@ intptr_t cWidgetSampler::OnSaveDone(cWidgetProgress::cJob* job, cWidgetProgress*
 
 void cWidgetSampler::ShowSaveFailed(const char* path)
 {
+    cGenStringFixed<300> first;
+    first.Printf("Couldn't save sample file '%s'", DisplayName(path).CStr());
+    TellSaveNotDone("Save Failed", first.CStr(), "");
+}
+
+// A sample inside a project another window has open (which it may be
+// playing) is left as it is, in the words of every refusal of that project.
+void cWidgetSampler::ShowSaveRefused(const char* path, const std::string& held)
+{
+    cGenStringFixed<260> folder(path);
+    PathStripToDirectory(folder);
+    folder.RemoveTrailingSeparator();
+    TellSaveNotDone("Save Sample", cWidgetFileBrowser::OpenElsewhereLine(held, folder.CStr()).c_str(),
+                    "nothing was saved.");
+}
+
+void cWidgetSampler::TellSaveNotDone(const char* title, const char* first, const char* second)
+{
     // Edits are kept: the user may try another name or discard.
     mModified = mSample != nullptr;
     cWidgetAlert* alert = mHost.GetAlert();
     if (!alert)
         return;
     alert->Reset(kAlertStyle);
-    alert->SetName("Save Failed");
-    alert->firstLine.Printf("Couldn't save sample file '%s'", DisplayName(path).CStr());
+    alert->SetName(title);
+    alert->firstLine.AssignCStr(first);
+    alert->secondLine.AssignCStr(second);
     alert->SetButton(kAlertOK, "OK");
     alert->Show(cDelegate());
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "base/Delegate.h"
 #include "base/GenString.h"
@@ -69,11 +70,15 @@ public:
         // The sample now registered under the path, with a reference the
         // taker releases; null when the save failed.
         cSample* TakeResult();
+        // The folder another run holds that refused the write (a "Doc"
+        // path); empty for a save done or failed otherwise.
+        const std::string& GetHeldFolder() const { return mHeld; }
 
     private:
         cGenStringFixed<260> mPath;
         cSample* mSample; // not counted: the page holds it
         cSample* mResult = nullptr;
+        std::string mHeld;
     };
 
     explicit cWidgetSampler(cFileBrowserHost& host);
@@ -131,6 +136,8 @@ private:
     void StartSave(const char* path);
     intptr_t OnSaveDone(cWidgetProgress::cJob* job, cWidgetProgress* overlay);
     void ShowSaveFailed(const char* path);
+    void ShowSaveRefused(const char* path, const std::string& held);
+    void TellSaveNotDone(const char* title, const char* first, const char* second);
     intptr_t OnTabChanged(intptr_t page, cWidgetSystemTabView* view);
     bool IsTabShown(int32_t tab) const;
 

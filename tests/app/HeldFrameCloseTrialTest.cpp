@@ -31,15 +31,34 @@
 // A tap the user gave before closing reaches the program before the close:
 // handed over after it, a tap meant for the page would land on what the close
 // puts up instead (a button of the question about changes that could not be
-// saved).
+// saved). A close taken while the program closes for another reason (the
+// user's answer to that question) is kept, and acted on once the window is
+// back.
 namespace
 {
 constexpr char kTest[] = "HeldFrameCloseTrialTest.ACloseWhileAFrameHoldsTheLoopTakesTheWindowOffTheScreenAtOnce";
+constexpr char kAnotherCloseTest[] =
+    "HeldFrameCloseTrialTest.ACloseTakenAsTheProgramClosesForAnotherReasonIsActedOnOnceTheWindowIsBack";
 constexpr char kChildVariable[] = "QUIL_HELD_FRAME_CHILD";
 // Far longer than a close needs to leave the screen; the frame ends at once
 // when it has.
 constexpr auto kHoldLimit = std::chrono::seconds(20);
 constexpr int kHeldFrame = 3;
+// A close handed over comes at the next frame: a program held this many
+// frames after its close came back would run on for good.
+constexpr int kFramesAfterTheHeldClose = 60;
+
+// What the program does at its held frame.
+enum class eHeldFrame
+{
+    // The frame's drawing is held; the program then ends by itself.
+    kDrawing,
+    // The frame's update is held, after the frame has read its events, and
+    // then closes the program, as the user's answer to the question about
+    // unsaved changes does; the program holds that close (its save failed
+    // again) and ends by itself a while after if nothing closes it.
+    kUpdateThatCloses,
+};
 
 void Report(int fd, const std::string& line)
 {
@@ -80,7 +99,7 @@ private:
 class cHeldFrameApplication : public cApplicationBase
 {
 public:
-    explicit cHeldFrameApplication(int reportFd) : cApplicationBase(""), mReportFd(reportFd)
+    cHeldFrameApplication(int reportFd, eHeldFrame held) : cApplicationBase(""), mReportFd(reportFd), mHeld(held)
     {
         mTitle = "Held Frame";
         mWindowWidth = 320;
@@ -88,10 +107,25 @@ public:
     }
 
     void HandleWindowCreated(cOsWindow* window) override { mWindow = window; }
+    bool Update() override
+    {
+        ++mFrames;
+        if (mHeld == eHeldFrame::kUpdateThatCloses && mFrames == kHeldFrame)
+        {
+            HoldUntilOffTheScreen();
+            RequestClose();
+        }
+        if (mHeldCloseFrame > 0 && mFrames == mHeldCloseFrame + kFramesAfterTheHeldClose)
+        {
+            Report(mReportFd, "ran on after the held close");
+            RequestClose();
+        }
+        return true;
+    }
     // The program ends after the held frame even when no close came.
     bool Render() override
     {
-        if (++mFrames == kHeldFrame)
+        if (mHeld == eHeldFrame::kDrawing && mFrames == kHeldFrame)
         {
             HoldUntilOffTheScreen();
             RequestClose();
@@ -101,7 +135,10 @@ public:
     bool HandleTerminate() override
     {
         Report(mReportFd, "terminate");
-        return true;
+        if (mHeld != eHeldFrame::kUpdateThatCloses || mHeldCloseFrame > 0)
+            return true;
+        mHeldCloseFrame = mFrames;
+        return false;
     }
 
 private:
@@ -131,20 +168,23 @@ private:
     }
 
     int mReportFd;
+    eHeldFrame mHeld;
     int mFrames = 0;
+    // The frame whose close the program held, once it has.
+    int mHeldCloseFrame = 0;
     cOsWindow* mWindow = nullptr;
 };
 
 // The program in a copy of this test program of its own, which runs this
 // test as the program: the video system stays loaded for the process, and
 // this one must be X's.
-pid_t StartProgram(const cVirtualDisplay& display, int reportFd)
+pid_t StartProgram(const char* test, const cVirtualDisplay& display, int reportFd)
 {
     std::vector<std::string> environment = display.ClientEnvironment();
     environment.push_back("SDL_VIDEODRIVER=x11");
     environment.push_back(LeakOptionsForX11(TestScratchFolder() + "/held-frame-leaks.supp"));
     environment.push_back(std::string(kChildVariable) + "=" + std::to_string(reportFd));
-    return StartChildTest(kTest, environment);
+    return StartChildTest(test, environment);
 }
 
 // The next line the program reports; empty once it has closed its end.
@@ -158,26 +198,27 @@ std::string ReadLine(int fd)
 }
 
 // The program the test starts; it leaves with its exit status.
-[[noreturn]] void RunHeldFrameProgram(int reportFd)
+[[noreturn]] void RunHeldFrameProgram(int reportFd, eHeldFrame held)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     int status = 0;
     cReportingInputTarget input(reportFd);
     SetInputTarget(&input);
     {
-        cPlatformShell shell(new cHeldFrameApplication(reportFd),
+        cPlatformShell shell(new cHeldFrameApplication(reportFd, held),
                              {&CreateNoRenderer, &DestroyNoRenderer, nullptr, nullptr});
         status = shell.Run();
     }
     SetInputTarget(nullptr);
     _exit(status);
 }
-} // namespace
 
-TEST(HeldFrameCloseTrialTest, ACloseWhileAFrameHoldsTheLoopTakesTheWindowOffTheScreenAtOnce)
+// The test's program on a display of its own: once it has reported its
+// window, a tap there (xdotool's actions after moving to the window, or
+// none) and then a desktop's close; what it reports after its window is
+// the lines expected, and it ends with status 0.
+void ExpectReported(const char* test, const std::string& tap, const std::vector<std::string>& expected)
 {
-    if (const char* program = std::getenv(kChildVariable))
-        RunHeldFrameProgram(std::atoi(program));
     ASSERT_TRUE(HasTool("Xvfb") && HasTool("xauth") && HasTool("xdotool"))
         << "Xvfb, xauth and xdotool are needed: scripts/setup-deps --test installs them";
     const cVirtualDisplay display;
@@ -186,14 +227,14 @@ TEST(HeldFrameCloseTrialTest, ACloseWhileAFrameHoldsTheLoopTakesTheWindowOffTheS
     ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
     const int childEnd = fcntl(report[1], F_DUPFD, 3); // kept over the exec
     close(report[1]);
-    const pid_t program = StartProgram(display, childEnd);
+    const pid_t program = StartProgram(test, display, childEnd);
     close(childEnd);
     ASSERT_GT(program, 0);
 
     const std::string window = ReadLine(report[0]);
     // xdotool's requests have all been carried out once it has ended: the
     // tap's events are on their way to the program ahead of the close.
-    const bool tapped = display.Run("xdotool mousemove --window " + window + " 20 20 mousedown 1 mouseup 1") == 0;
+    const bool tapped = tap.empty() || display.Run("xdotool mousemove --window " + window + " " + tap) == 0;
     const bool sent = SendWindowCloseMessage(display.Name(), display.Authority(), window);
     std::vector<std::string> lines;
     for (std::string line = ReadLine(report[0]); !line.empty(); line = ReadLine(report[0]))
@@ -204,8 +245,28 @@ TEST(HeldFrameCloseTrialTest, ACloseWhileAFrameHoldsTheLoopTakesTheWindowOffTheS
 
     EXPECT_TRUE(tapped) << "xdotool could not tap window '" << window << "'";
     EXPECT_TRUE(sent) << "no close reached window '" << window << "'";
-    const std::vector<std::string> expected = {"off the screen while the frame was held", "touch began", "touch ended",
-                                               "terminate"};
     EXPECT_EQ(lines, expected);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+} // namespace
+
+TEST(HeldFrameCloseTrialTest, ACloseWhileAFrameHoldsTheLoopTakesTheWindowOffTheScreenAtOnce)
+{
+    if (const char* program = std::getenv(kChildVariable))
+        RunHeldFrameProgram(std::atoi(program), eHeldFrame::kDrawing);
+    ExpectReported(kTest, "20 20 mousedown 1 mouseup 1",
+                   {"off the screen while the frame was held", "touch began", "touch ended", "terminate"});
+}
+
+// The desktop's close comes in the frame in which the program closes for a
+// reason of its own (the user's answer to the question about unsaved
+// changes), after that frame has read its events: the close the program
+// makes is held (the save failed again) and the window comes back. The
+// desktop's close, which the watch took and withdrew the window for, is
+// acted on at the next frame: the program is asked again, and ends.
+TEST(HeldFrameCloseTrialTest, ACloseTakenAsTheProgramClosesForAnotherReasonIsActedOnOnceTheWindowIsBack)
+{
+    if (const char* program = std::getenv(kChildVariable))
+        RunHeldFrameProgram(std::atoi(program), eHeldFrame::kUpdateThatCloses);
+    ExpectReported(kAnotherCloseTest, "", {"off the screen while the frame was held", "terminate", "terminate"});
 }

@@ -3,11 +3,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "BrowserFixture.h"
-#include "LockOfAnotherRun.h"
+#include "HeldElsewhere.h"
 #include "StandInPackages.h"
 #include "audio/InstrumentPackageRegistry.h"
 #include "base/RecoveryFiles.h"
@@ -200,20 +199,6 @@ TEST_F(FileBrowserQuestionsTest, EveryAnswerToEveryQuestionCompletesWithWhatItCh
     }
     delete packages;
 }
-
-// Another run's hold on a project folder, had where the folder's kind
-// gives locks.
-class cHeldElsewhere
-{
-public:
-    explicit cHeldElsewhere(const std::string& docFolder) : mLock(HoldAsAnotherRun(Native(docFolder)))
-    {
-        EXPECT_EQ(mLock.IsHeld(), AnotherRunsLockIsSeen()) << docFolder;
-    }
-
-private:
-    cLockOfAnotherRun mLock;
-};
 
 // A project another run has open keeps its name and its folder, and so does
 // every folder holding it, however deep, and nothing inside it is written

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <algorithm>
 #include <string>
 #include <thread>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "BrowserFixture.h"
+#include "HeldElsewhere.h"
 #include "platform/DeviceServices.h"
 #include "platform/WebViewService.h"
 #include "project/FileList.h"
@@ -299,6 +301,67 @@ TEST_F(PasteboardPageTest, TheBrowserOffersOnlyCdQualitySamplesAndOpensThePageOn
     Frame(30);
     EXPECT_TRUE(page->IsShown());
     EXPECT_STREQ(page->GetTargetFolder(), "User/Samples");
+}
+
+// The browser's two acts that write into the folder shown, a new folder and
+// a paste, are refused inside a project another window has open, or a folder
+// inside it, in the words of every refusal of that project, and nothing is
+// made nor the page opened; in a folder that only holds the project they go
+// on.
+TEST_F(PasteboardPageTest, ANewFolderOrAPasteInsideAProjectAnotherWindowHasOpenIsRefusedInTheBrowsersWords)
+{
+    Touch("User/Projects/K.prj/Package.prj", "K's save");
+    Folder("User/Projects/K.prj/Samples");
+    cHeldElsewhere held("User/Projects/K.prj");
+    const auto newFolder = [&](const std::string& folder) {
+        pagesBrowser->OnButton(cWidgetFileBrowser::kButtonNewFolder, nullptr);
+        pages.Enter("Stems");
+        return Exists(folder + "/Stems");
+    };
+    const auto paste = [&](const std::string& folder) {
+        pagesBrowser->OnButton(cWidgetFileBrowser::kButtonPasteFromPasteboard, nullptr);
+        Frame(30);
+        const bool opened = page->IsShown() && folder == page->GetTargetFolder();
+        if (page->IsShown())
+            page->OnDismiss(1);
+        return opened;
+    };
+    const struct
+    {
+        const char* act;
+        std::function<bool(const std::string&)> done;
+        const char* folder;
+        const char* refusal;
+    } rows[] = {
+        {"Create Folder", newFolder, "User/Projects/K.prj", "nothing was created."},
+        {"Create Folder", newFolder, "User/Projects/K.prj/Samples", "nothing was created."},
+        {"Create Folder", newFolder, "User/Projects", ""},
+        {"Paste Files", paste, "User/Projects/K.prj", "nothing was pasted."},
+        {"Paste Files", paste, "User/Projects/K.prj/Samples", "nothing was pasted."},
+        {"Paste Files", paste, "User/Projects", ""},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.act) + " in " + row.folder);
+        pagesBrowser->Reset();
+        pagesBrowser->SetName("Load Sample");
+        pagesBrowser->rootFolder = "User";
+        pagesBrowser->path = row.folder;
+        pagesBrowser->AddFileType("wav", nullptr);
+        pagesBrowser->Show(0x19, cDelegate());
+        Frame(30);
+        EXPECT_EQ(row.done(row.folder), !*row.refusal);
+        EXPECT_EQ(pages.alert->IsShown(), *row.refusal != '\0');
+        if (pages.alert->IsShown())
+        {
+            EXPECT_STREQ(pages.alert->GetName(), row.act);
+            EXPECT_EQ(Lines(), std::string("'K.prj' is open in another Quilwright window: / ") + row.refusal);
+            pages.alert->Hide();
+        }
+        EXPECT_EQ(pagesBrowser->GetPendingAction(), cWidgetFileBrowser::kActionNone);
+        Frame(30);
+        pagesBrowser->Close();
+    }
 }
 
 class SharePageTest : public BrowserFixture

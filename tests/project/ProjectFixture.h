@@ -23,6 +23,7 @@
 #include "mixer/EffectUnits.h"
 #include "mixer/MixingDeskPackage.h"
 #include "project/Project.h"
+#include "project/ProjectLockGate.h"
 #include "project/ProjectSlots.h"
 #include "sequencer/MIDIFileProjectHost.h"
 #include "sequencer/Sequencer.h"
@@ -30,7 +31,8 @@
 namespace ProjectTest
 {
 // Every test of this program shares one fresh data home, whose documents
-// folder each test empties; the program's file systems are mounted on it.
+// folder each test empties; the program's file systems are mounted on it,
+// their writers gated by the projects' locks as the program's are.
 class cProjectDataHome : public cTestDataHome
 {
 public:
@@ -39,6 +41,7 @@ public:
     {
         cTestDataHome::SetUp();
         MountProgramFileSystems();
+        cProjectLockGate::Install();
     }
     void TearDown() override
     {

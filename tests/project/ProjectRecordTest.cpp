@@ -107,7 +107,9 @@ TEST_F(cProjectRecordTest, ActivationConnectsOutputMIDIAndScreensAndDeactivation
     cProject& p = NewProject("User/Projects/Untitled-01.prj");
     p.Activate();
     EXPECT_TRUE(p.IsActive());
-    EXPECT_TRUE(std::filesystem::is_directory(Native("User/Projects/Untitled-01.prj")));
+    // A project's folder is made and held as one step, never by activating
+    // it, which would make a folder no run holds.
+    EXPECT_FALSE(std::filesystem::exists(Native("User/Projects/Untitled-01.prj")));
     EXPECT_FALSE(audio.MIDISink.IsEmpty());
     EXPECT_EQ(audio.GetOutputPort()->GetListenerCount(), 1);
     EXPECT_EQ(host.selectorResets, 1);

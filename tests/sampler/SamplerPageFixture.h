@@ -10,6 +10,8 @@
 #include "base/JobQueue.h"
 #include "mixer/AuditionPlayer.h"
 #include "platform/MouseTouchTranslator.h"
+#include "project/HeldElsewhere.h"
+#include "project/ProjectLockGate.h"
 #include "project/RecordingBrowserHost.h"
 #include "project/ui/WidgetFileBrowser.h"
 #include "sampler/SampleEditor.h"
@@ -43,6 +45,10 @@ protected:
     void SetUp() override
     {
         world = std::make_unique<MixdownTest::cMixdownWorld>();
+        // The documents' writers gated by the projects' locks, as the
+        // program's are.
+        gFileSystemRegistry->FindFileSystem("Doc")->GuardHeldFolders();
+        cProjectLockGate::Install();
         StartScreen(1024, 768);
         cWidgetDialogueDropDown::SetHost(&dropDowns);
         host = std::make_unique<ProjectTest::cRecordingBrowserHost>();

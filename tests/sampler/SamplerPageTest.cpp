@@ -290,6 +290,62 @@ TEST_F(SamplerPageTest, AFailedSaveKeepsThePage)
     EXPECT_TRUE(host->alert->IsShown()) << "the changes are still asked about";
 }
 
+// A sample inside a project another window has open, which that window may
+// be playing, is never written over: after the question, "OK" and a "Save
+// As..." into that project are each refused in the words of every refusal
+// of it, the page keeps the sample and its changes, and the project's folder
+// is as it was.
+TEST_F(SamplerPageTest, ASaveIntoAProjectAnotherWindowHasOpenIsRefusedAndChangesNothing)
+{
+    const std::string folder = "User/Projects/K.prj";
+    const std::string original = RampWav(kFrames);
+    cSample* tom = LoadSample(folder + "/Tom.wav", original);
+    MixdownTest::WriteBytes(Native(folder + "/Package.prj"), "K's save");
+    ProjectTest::cHeldElsewhere other(folder);
+    const std::vector<std::string> before = MixdownTest::FolderNames(Native(folder));
+    Open(tom);
+    DeleteMiddle();
+    const int32_t edited = Editor().GetModel().GetFrames();
+    const struct
+    {
+        const char* how;
+        int32_t answer;
+        const char* typed;
+    } saves[] = {
+        {"OK", kAlertOK, ""},
+        {"Save As...", kAlertOther, "Tom Edit.wav"},
+    };
+    for (const auto& save : saves)
+    {
+        SCOPED_TRACE(save.how);
+        Back();
+        EXPECT_STREQ(host->alert->firstLine.CStr(), "Save the changes over 'User/Projects/K.prj/Tom.wav'?");
+        Answer(save.answer);
+        if (*save.typed)
+        {
+            cWidgetFileBrowser* browser = host->browser;
+            ASSERT_TRUE(browser->IsOpen());
+            EXPECT_STREQ(browser->GetCurrentFolder(), folder.c_str());
+            browser->OnButton(cWidgetFileBrowser::kButtonSaveAs, browser->GetButton(cWidgetFileBrowser::kButtonSaveAs));
+            host->Enter(save.typed);
+        }
+        FinishJob();
+        ASSERT_TRUE(host->alert->IsShown());
+        EXPECT_STREQ(host->alert->GetName(), "Save Sample");
+        EXPECT_STREQ(host->alert->firstLine.CStr(), "'K.prj' is open in another Quilwright window:");
+        EXPECT_STREQ(host->alert->secondLine.CStr(), "nothing was saved.");
+        EXPECT_TRUE(page->IsShown());
+        EXPECT_EQ(page->GetSample(), tom);
+        EXPECT_TRUE(page->IsModified());
+        EXPECT_EQ(tom->GetFrames(), edited) << "the changes were dropped";
+        EXPECT_EQ(page->GetSaveState(), cWidgetSampler::kSaveIdle);
+        EXPECT_TRUE(results.empty());
+        EXPECT_EQ(MixdownTest::ReadBytes(Native(folder + "/Tom.wav")), original);
+        EXPECT_EQ(MixdownTest::FolderNames(Native(folder)), before);
+        Answer(kAlertOK);
+    }
+}
+
 // The installed kit is shared by every project: "OK" never writes over it
 // and asks for a new name instead.
 TEST_F(SamplerPageTest, OkOnTheFactoryKitAsksForANewName)

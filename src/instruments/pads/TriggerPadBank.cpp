@@ -8,6 +8,7 @@
 #include "base/File.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/HeldFiles.h"
 #include "base/PathUtils.h"
 #include "base/SafeWrite.h"
 #include "base/StatusNotice.h"
@@ -224,7 +225,7 @@ bool cTriggerPad::SaveBank(const cGenString& packagePath)
     if (held < 0 || !PathAppend(temp, tempFolder.c_str() + tempFolder.find_last_of('/') + 1))
     {
         if (held >= 0)
-            ::close(held);
+            CloseHeld(held);
         return false;
     }
     cSampleRelocatorAll relocator(temp);
@@ -242,7 +243,7 @@ bool cTriggerPad::SaveBank(const cGenString& packagePath)
     }
     // Let go of first, so a network mount keeps nothing of the marker that
     // would hold the folder back.
-    ::close(held);
+    CloseHeld(held);
     if (!ok)
     {
         documents->Delete(temp);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "base/Clock.h"
 #include "platform/os/MessageBox.h"
@@ -194,7 +195,7 @@ void cOsWindow::Show()
 // watch would otherwise take.
 void cOsWindow::Hide()
 {
-    mCloseWatch.reset();
+    EndCloseWatch();
     if (mWindow)
         SDL_HideWindow(mWindow);
 }
@@ -206,6 +207,18 @@ void cOsWindow::StartCloseWatch()
     SDL_VERSION(&info.version);
     if (!mCloseWatch && driver && std::strcmp(driver, "x11") == 0 && SDL_GetWindowWMInfo(mWindow, &info))
         mCloseWatch = std::make_unique<cWindowCloseWatch>(info.info.x11.display, info.info.x11.window);
+}
+
+// A close the watch took that the frame loop has not yet had is kept: the
+// window leaves for another close, which the application may hold, and the
+// next pump, once the window is back, hands this one over too.
+void cOsWindow::EndCloseWatch()
+{
+    if (!mCloseWatch)
+        return;
+    mCloseWatch->Stop();
+    mCloseTaken = mCloseWatch->TakeClose() || mCloseTaken;
+    mCloseWatch.reset();
 }
 
 bool cOsWindow::SetIcon(const uint8_t* rgba, int width, int height)
@@ -270,7 +283,9 @@ void cOsWindow::PumpEvents(cOsEventHandler& handler)
 {
     // Taken before the events are read: the watch has read every event X sent
     // before the close into the queue as it looked for it.
-    const bool closeTaken = mCloseWatch && mCloseWatch->TakeClose();
+    bool closeTaken = std::exchange(mCloseTaken, false);
+    if (mCloseWatch && mCloseWatch->TakeClose())
+        closeTaken = true;
     bool closeReported = false;
     SDL_Event event;
     // A close destroys the window; what follows it is not for this window.

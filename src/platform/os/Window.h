@@ -62,12 +62,15 @@ public:
 private:
     void NoteServerEvent(const SDL_Event& event);
     void StartCloseWatch();
+    void EndCloseWatch();
     double ButtonSeconds(uint32_t sdlStamp);
 
     bool mGLAvailable = false;
     SDL_Window* mWindow = nullptr;
     void* mGLContext = nullptr;
     std::unique_ptr<cWindowCloseWatch> mCloseWatch;
+    // A close the watch took before it ended, for the next PumpEvents.
+    bool mCloseTaken = false;
     cServerEventClock mServerClock;
     // The window server's time of the button event SDL hands over next.
     std::optional<double> mServerButtonSeconds;

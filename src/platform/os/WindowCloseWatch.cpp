@@ -59,10 +59,13 @@ cWindowCloseWatch::cWindowCloseWatch(_XDisplay* display, unsigned long window)
     mThread = std::thread(&cWindowCloseWatch::Run, this);
 }
 
-cWindowCloseWatch::~cWindowCloseWatch()
+cWindowCloseWatch::~cWindowCloseWatch() { Stop(); }
+
+void cWindowCloseWatch::Stop()
 {
     mStop = true;
-    mThread.join();
+    if (mThread.joinable())
+        mThread.join();
 }
 
 // Xlib locks the connection around each call, so the frame loop's own

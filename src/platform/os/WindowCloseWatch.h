@@ -26,6 +26,8 @@ public:
 
     // Whether a close was taken since the last call.
     bool TakeClose() { return mClosed.exchange(false); }
+    // Ends the watch; a close it took stays to be taken.
+    void Stop();
 
 private:
     void Run();

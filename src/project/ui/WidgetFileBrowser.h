@@ -162,6 +162,11 @@ public:
     static bool IsAcceptableName(const char* name);
     // The text drawn for a plain folder: its name without its extension.
     static void FolderDisplayName(const char* name, std::string& out);
+    // The first line of every refusal of an act on a project another window
+    // has open: the held folder (a "Doc" path) named from the folder shown
+    // where it lies below it, else by its own name, and where it is open:
+    // "'Band/K.prj' is open in another Quilwright window:".
+    static std::string OpenElsewhereLine(const std::string& held, const std::string& shown);
 
     const std::vector<cEntry>& GetEntries() const { return mEntries; }
     int32_t GetSelection() const { return mSelection; }
@@ -239,6 +244,10 @@ private:
     // The one refusal of such an act: the project named from the current
     // folder, and its holder where known.
     void TellOpenElsewhere(const char* title, const std::string& held, const char* notDone);
+    // The same for an act the documents' file system refused, as it refuses
+    // every writer inside a folder another run holds; false for any other
+    // failure, which the caller tells.
+    bool TellIfRefusedForHold(const char* title, const char* notDone);
     intptr_t OnAlertButton(int32_t button, cWidget* alert);
     void ShowAlert(int32_t style, const char* title, const char* first, const char* second, bool answered);
     void ShowOpenFolder();

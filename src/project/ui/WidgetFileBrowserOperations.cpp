@@ -28,6 +28,7 @@ constexpr int32_t kQuestionAlert = 0x700;
 constexpr const char* kChooseAnother = "Please choose a different name.";
 constexpr const char* kNothingDeleted = "nothing was deleted.";
 constexpr const char* kNothingRenamed = "nothing was renamed.";
+constexpr const char* kNothingCreated = "nothing was created.";
 constexpr const char* kNothingOverwritten = "nothing was overwritten.";
 
 bool HasExtension(const char* name)
@@ -281,6 +282,8 @@ void cWidgetFileBrowser::OnNewFolderEntered(const char* text)
         SelectByName(text);
         return;
     }
+    if (TellIfRefusedForHold("Create Folder", kNothingCreated))
+        return;
     line.Printf("Couldn't create folder '%s'", text);
     ShowAlert(kInfoAlert, "Create Folder", line.CStr(), "", false);
 }
@@ -427,17 +430,30 @@ bool cWidgetFileBrowser::RefuseOverwriteIfOpenElsewhere(const cGenString& target
     return RefuseIfOpenElsewhere(target, GetName(), kNothingOverwritten);
 }
 
-// The one refusal of an act on a project another run has open.
-void cWidgetFileBrowser::TellOpenElsewhere(const char* title, const std::string& held, const char* notDone)
+std::string cWidgetFileBrowser::OpenElsewhereLine(const std::string& held, const std::string& shown)
 {
     tLine first;
     // Named from the folder shown where it lies below it, else by its own
     // name, as when the row is a file inside it.
-    const std::string current = mCurrentFolder.CStr();
-    const bool below = current.empty() || held.rfind(current + "/", 0) == 0;
-    const std::string name = held.substr(below ? (current.empty() ? 0 : current.size() + 1) : held.rfind('/') + 1);
+    const bool below = shown.empty() || held.rfind(shown + "/", 0) == 0;
+    const std::string name = held.substr(below ? (shown.empty() ? 0 : shown.size() + 1) : held.rfind('/') + 1);
     first.Printf("%s:", cProjectLock::OpenElsewhere(name, cGenString::ConstructView(held.c_str())).c_str());
-    ShowAlert(kInfoAlert, title, first.CStr(), notDone, false);
+    return first.CStr();
+}
+
+// The one refusal of an act on a project another run has open.
+void cWidgetFileBrowser::TellOpenElsewhere(const char* title, const std::string& held, const char* notDone)
+{
+    ShowAlert(kInfoAlert, title, OpenElsewhereLine(held, mCurrentFolder.CStr()).c_str(), notDone, false);
+}
+
+bool cWidgetFileBrowser::TellIfRefusedForHold(const char* title, const char* notDone)
+{
+    std::string held;
+    if (!mFiles || !mFiles->WasRefusedForHold(held))
+        return false;
+    TellOpenElsewhere(title, held, notDone);
+    return true;
 }
 
 void cWidgetFileBrowser::TellAutoSaveReplaced(const char* name)

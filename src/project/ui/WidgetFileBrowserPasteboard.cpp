@@ -19,6 +19,7 @@ using tLine = cGenStringFixed<cWidgetAlert::kLineCapacity>;
 
 constexpr int32_t kInfoAlert = 0x600;
 constexpr float kCopiedSeconds = 4.0f;
+constexpr const char* kNothingPasted = "nothing was pasted.";
 
 // The pasteboard takes 44.1 kHz 16-bit PCM, mono or stereo.
 bool IsPasteboardSample(const char* nativePath)
@@ -74,12 +75,19 @@ intptr_t cWidgetFileBrowser::OnPasteboardCopyDone(const void* copyResult)
     return 0;
 }
 
+// The pasteboard's files land in the current folder through no writer of
+// the documents' mount here, so the paste asks the writers' gate first.
 void cWidgetFileBrowser::PasteFromPasteboard()
 {
     StopAudition();
     cWidgetPasteboard* page = mHost->GetPasteboardPage();
     if (!page)
         return;
+    if (mFiles && !mFiles->MayWrite(mCurrentFolder, eFolderWrite::kInto))
+    {
+        TellIfRefusedForHold("Paste Files", kNothingPasted);
+        return;
+    }
     page->SetTargetFolder(mCurrentFolder.CStr());
     page->Show(cDelegate(this, &cWidgetFileBrowser::OnPasteDone));
 }
