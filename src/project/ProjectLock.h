@@ -93,10 +93,10 @@ public:
     // Deletes a project folder that holds nothing but, at most, locks no
     // run holds (a new project's, never saved, or what a kill left), the
     // lock taken while it goes; false, nothing changed, for any other. The
-    // one way an unused project folder goes. leaveRecent leaves one last
-    // written within the quiet time before this run's start
-    // (StaleTemporaries.h) where no lock can be had, as another run's new
-    // project may be in it unseen, as the start's sweep does.
+    // one way an unused project folder goes. leaveRecent (the start's sweep)
+    // leaves one last written within the quiet time before this run's start
+    // (StaleTemporaries.h) where no lock can be had: another run's new
+    // project may be in it unseen.
     static bool DeleteWhenUnused(const cGenString& folder, bool leaveRecent = false);
     // The folder held took a new name, renamed whole (an import's folder
     // made aside): the hold, and the file it removes as it lets go, follow.
