@@ -121,6 +121,16 @@ bool IsGone(const sHolder& holder)
     return HostName() == holder.host && ::kill(pid_t(holder.process), 0) != 0 && errno == ESRCH;
 }
 
+// Where no lock can be had, the lock's file still tells of its holder: one
+// naming none (a run killed before its line) or a run here that has ended
+// was left by a kill; one naming another computer, which may hold it where
+// this one gets no lock, may be at work.
+bool NamesNoLiveHolder(const std::string& lockFile)
+{
+    sHolder holder;
+    return !ReadHolder(lockFile, holder) || IsGone(holder);
+}
+
 // A project folder made inside a temporary folder aside (an import's), to
 // take its name once whole.
 bool IsMadeAside(const std::string& native)
@@ -433,13 +443,19 @@ bool cProjectLock::DeleteWhenUnused(const cGenString& folder, bool leaveRecent)
         return false;
     std::shared_ptr<cHeld> held;
     sUnguarded unguarded;
-    const eTaken taken = TakeFile(native + "/" + kProjectLockName, held, unguarded);
-    if (taken == eTaken::kHeldElsewhere || (taken == eTaken::kUnguarded && leaveRecent && IsRecent(native)) ||
-        !FolderHoldsNothingButALock(native) || !RemoveUnheldCommitLock(native.c_str()))
+    const std::string lockFile = native + "/" + kProjectLockName;
+    const eTaken taken = TakeFile(lockFile, held, unguarded);
+    const bool unguardedAndLeft = taken == eTaken::kUnguarded &&
+                                  ((leaveRecent && IsRecent(native)) || !NamesNoLiveHolder(lockFile));
+    if (taken == eTaken::kHeldElsewhere || unguardedAndLeft || !FolderHoldsNothingButALock(native) ||
+        !RemoveUnheldCommitLock(native.c_str()))
         return false;
     // The lock goes first: a run that comes for the folder meanwhile makes
-    // a new one, and the folder stays.
+    // a new one, and the folder stays. Where no lock can be had, a lock's
+    // file naming no live holder is a killed run's: it goes too.
     held.reset();
+    if (taken == eTaken::kUnguarded)
+        ::unlink(lockFile.c_str());
     return ::rmdir(native.c_str()) == 0;
 }
 

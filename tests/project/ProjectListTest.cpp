@@ -99,7 +99,8 @@ TEST_F(cProjectListTest, NewProjectsTakeTheFirstFreeNumberAndGoPast99)
 // A new project gets its folder wherever one can be made: held where a lock
 // can be had, which a network mount gives on a file open for writing; where
 // none can be had the folder is made all the same, and the error output
-// says that the project opened unguarded.
+// says that the project opened unguarded (once a run: where the whole run
+// has no locks, an earlier test has told of this folder already).
 TEST_F(cProjectListTest, ANewProjectGetsAFolderWhereOnlyAWritersLockOrNoLockCanBeHad)
 {
     {
@@ -115,7 +116,10 @@ TEST_F(cProjectListTest, ANewProjectGetsAFolderWhereOnlyAWritersLockOrNoLockCanB
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_STREQ(project->GetPath().CStr(), "User/Projects/Untitled-02.prj");
     EXPECT_TRUE(Exists("User/Projects/Untitled-02.prj"));
-    EXPECT_NE(told.find("/Untitled-02.prj' is open without its lock"), std::string::npos) << told;
+    if (AnotherRunsLockIsSeen())
+    {
+        EXPECT_NE(told.find("/Untitled-02.prj' is open without its lock"), std::string::npos) << told;
+    }
 }
 
 // Where the projects folder may not be written (a user without root), a
@@ -223,8 +227,8 @@ TEST_F(cProjectListTest, ANewProjectsFolderIsHeldFromTheMomentItExistsAndItsName
 // most, a lock no run holds (a kill leaves one so), and leaves one another
 // run holds, or this run, or one that holds a save. Where the folder's kind
 // gives no lock, it leaves those made within the quiet time before the
-// start, and one holding a lock file, which may be another computer's, and
-// deletes the others.
+// start, and one whose lock file names another computer, which may hold it
+// there, and deletes the others, a lock file naming no one with them.
 TEST_F(cProjectListTest, TheSweepDeletesOnlyUntitledFoldersNoRunHoldsAndTheStaleLockWithThem)
 {
     const bool locks = AnotherRunsLockIsSeen();
@@ -236,10 +240,13 @@ TEST_F(cProjectListTest, TheSweepDeletesOnlyUntitledFoldersNoRunHoldsAndTheStale
     ASSERT_TRUE(ours.MakeAndTake(cGenString("User/Projects/Untitled-03.prj")));
     WriteText(Native("User/Projects/Untitled-04.prj/Package.prj"), "saved");
     WriteText(LockIn("User/Projects/Untitled-04.prj"), "");
+    MakeFolder("User/Projects/Untitled-05.prj");
+    WriteText(LockIn("User/Projects/Untitled-05.prj"), "process 4711\nhost far.example\nsince 1000000000\n");
 
     DeleteEmptyUntitledProjects(cGenString());
     EXPECT_TRUE(Exists("User/Projects/Untitled-01.prj")) << "held by another run";
     EXPECT_EQ(Exists("User/Projects/Untitled-02.prj"), !locks) << "a stale lock kept the folder";
+    EXPECT_EQ(Exists("User/Projects/Untitled-05.prj"), !locks) << "another computer's stale lock kept the folder";
     EXPECT_TRUE(Exists("User/Projects/Untitled-03.prj")) << "held by this run";
     EXPECT_TRUE(Exists("User/Projects/Untitled-04.prj/Package.prj"));
 
@@ -250,7 +257,7 @@ TEST_F(cProjectListTest, TheSweepDeletesOnlyUntitledFoldersNoRunHoldsAndTheStale
     DeleteEmptyUntitledProjects(cGenString());
     MarkProgramStart();
     EXPECT_EQ(ProjectsFolderNames(), (locks ? std::vector<std::string>{"Untitled-04.prj"}
-                                            : std::vector<std::string>{"Untitled-02.prj", "Untitled-04.prj"}));
+                                            : std::vector<std::string>{"Untitled-04.prj", "Untitled-05.prj"}));
 }
 
 // A kill while a new project's folder is made and taken, over and over,
