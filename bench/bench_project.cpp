@@ -5,7 +5,8 @@
 // beside a playing song, the longest the audio thread waits for the audio
 // manager's lock and for the sequencer's (goal: under 0.5 ms each); a frame
 // of the pasteboard page with its 14 clips and one of the share page, on the
-// null renderer (goal: under 1 % of the 16.7 ms frame each).
+// null renderer (goal: under 1 % of the 16.7 ms frame each); a project's lock
+// taken and let go.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,10 +30,12 @@
 #include "midi/MIDIPortSettings.h"
 #include "mixer/EffectUnits.h"
 #include "base/File.h"
+#include "base/RecoveryFiles.h"
 #include "mixer/MixingDeskPackage.h"
 #include "platform/DeviceServices.h"
 #include "project/Pasteboard.h"
 #include "project/Project.h"
+#include "project/ProjectLock.h"
 #include "project/ProjectLockGate.h"
 #include "project/ProjectSlots.h"
 #include "project/StandInPackages.h"
@@ -219,6 +222,31 @@ void BM_LoadReferenceProject(benchmark::State& state)
             state.SkipWithError("the load failed");
 }
 BENCHMARK(BM_LoadReferenceProject)->Unit(benchmark::kMillisecond);
+
+// A project's lock taken and let go, as every load, New, start and sweep
+// does: the holder's line written into a new lock file, or over the one a
+// killed run left (goal: no write of the disk's own at either, a few tens of
+// microseconds).
+void BM_ProjectLockTakeAndLetGo(benchmark::State& state)
+{
+    const bool stale = state.range(0) != 0;
+    cBenchDoc doc("User/Projects/Held.prj");
+    const std::string lockFile = std::string(gFileSystemRegistry->FindFileSystem("Doc")->GetRootPath()->CStr()) +
+                                 "/User/Projects/Held.prj/" + kProjectLockName;
+    for (auto _ : state)
+    {
+        if (stale)
+        {
+            state.PauseTiming();
+            std::ofstream(lockFile) << "process 1\nhost a machine that went away long ago\nsince 1000000000\n";
+            state.ResumeTiming();
+        }
+        cProjectLock lock;
+        if (lock.Take(cGenString("User/Projects/Held.prj")) != cProjectLock::eTaken::kTaken)
+            state.SkipWithError("the lock was not taken");
+    }
+}
+BENCHMARK(BM_ProjectLockTakeAndLetGo)->ArgName("stale")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A stand-in audio thread plays the song a block at a time, taking the audio
 // manager's lock and then the sequencer's as the real one does, while the

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <sys/file.h>
 #include <unistd.h>
 
 // The program's renames, links and syncs reach these first: they count the
@@ -121,8 +123,26 @@ void SetFileLocks(eFileLocks locks, const char* onlyName)
 
 namespace
 {
-constexpr const char* kFileLocksNames[] = {"real", "unseen", "unavailable", "need-writing"};
+constexpr const char* kFileLocksNames[] = {"real", "unseen", "unavailable", "network"};
+constexpr const char* kFolderKindNames[] = {"local", "network", "no-locks"};
+
+eFolderKind ReadFolderKind()
+{
+    const char* name = std::getenv("QUIL_FOLDER_KIND");
+    for (int kind = 0; kind < int(std::size(kFolderKindNames)); ++kind)
+        if (name && std::strcmp(name, kFolderKindNames[kind]) == 0)
+            return eFolderKind(kind);
+    return eFolderKind::kLocal;
 }
+} // namespace
+
+eFolderKind FolderKindOfRun()
+{
+    static const eFolderKind kind = ReadFolderKind();
+    return kind;
+}
+
+const char* FolderKindName(eFolderKind kind) { return kFolderKindNames[int(kind)]; }
 
 const char* FileLocksName(eFileLocks locks) { return kFileLocksNames[int(locks)]; }
 
@@ -222,29 +242,58 @@ void RunBeforeLock()
         act();
 }
 
-bool IsOpenForWriting(int fd) { return (fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY; }
+} // namespace
+
+namespace
+{
+// A whole-file lock carried out as a record lock, as a network mount's
+// client does: the kernel gives its rules.
+int RecordLock(int fd, int operation)
+{
+    struct flock record = {};
+    record.l_whence = SEEK_SET;
+    record.l_type = (operation & LOCK_UN) != 0 ? F_UNLCK : (operation & LOCK_EX) != 0 ? F_WRLCK : F_RDLCK;
+    if (fcntl(fd, (operation & LOCK_NB) != 0 ? F_SETLK : F_SETLKW, &record) == 0)
+        return 0;
+    if (errno == EAGAIN || errno == EACCES)
+        errno = EWOULDBLOCK;
+    return -1;
+}
+
+// What the folder's kind gives where no test asks otherwise.
+eFileLocks LocksOfKind()
+{
+    switch (FolderKindOfRun())
+    {
+    case eFolderKind::kNetwork:
+        return eFileLocks::kNetwork;
+    case eFolderKind::kNoLocks:
+        return eFileLocks::kUnavailable;
+    default:
+        return eFileLocks::kReal;
+    }
+}
 } // namespace
 
 extern "C" int flock(int fd, int operation) noexcept
 {
     static const auto system = System<int (*)(int, int)>("flock");
-    if (!IsAskedFor(fd))
-        return system(fd, operation);
-    RunBeforeLock();
-    switch (sLocks.load(std::memory_order_relaxed))
+    eFileLocks locks = LocksOfKind();
+    if (IsAskedFor(fd))
+    {
+        RunBeforeLock();
+        if (const eFileLocks asked = sLocks.load(std::memory_order_relaxed); asked != eFileLocks::kReal)
+            locks = asked;
+    }
+    switch (locks)
     {
     case eFileLocks::kUnseen:
         return 0;
     case eFileLocks::kUnavailable:
         errno = ENOLCK;
         return -1;
-    case eFileLocks::kNeedWriting:
-        if ((operation & LOCK_EX) != 0 && !IsOpenForWriting(fd))
-        {
-            errno = EBADF;
-            return -1;
-        }
-        return system(fd, operation);
+    case eFileLocks::kNetwork:
+        return RecordLock(fd, operation);
     default:
         return system(fd, operation);
     }

@@ -30,6 +30,7 @@ void FailRenamesWith(int error);
 
 enum class eFileLocks
 {
+    // As the folder's kind gives them (FolderKindOfRun).
     kReal,
     // Every lock is granted, as when the holder is on another machine whose
     // locks this one does not see.
@@ -37,18 +38,44 @@ enum class eFileLocks
     // Every lock fails with ENOLCK, as on a network mount whose lock service
     // cannot be reached.
     kUnavailable,
-    // An exclusive lock needs a descriptor open for writing (EBADF
-    // otherwise), as on a network mount, which carries a whole-file lock
-    // out as a record lock.
-    kNeedWriting,
+    // As a network mount carries a whole-file lock out: a record lock over
+    // the whole file (the kernel's own), so an exclusive lock needs a
+    // descriptor open for writing (EBADF otherwise), a process never meets
+    // its own locks, and the close of any descriptor of the file lets go of
+    // the process's lock on it.
+    kNetwork,
 };
 // Every file's locks, or, with a name, only those of files of that name (a
 // project's lock, src/project/ProjectLock.h), the others as they are.
 void SetFileLocks(eFileLocks locks, const char* onlyName = nullptr);
+// The locks as asked for a scope's length, then as the folder's kind gives
+// them.
+struct cFileLocksAs
+{
+    explicit cFileLocksAs(eFileLocks locks, const char* onlyName = nullptr) { SetFileLocks(locks, onlyName); }
+    ~cFileLocksAs() { SetFileLocks(eFileLocks::kReal); }
+    cFileLocksAs(const cFileLocksAs&) = delete;
+    cFileLocksAs& operator=(const cFileLocksAs&) = delete;
+};
 // The mode's name, as a child process is told it, and back; kReal for a
 // name not known.
 const char* FileLocksName(eFileLocks locks);
 eFileLocks FileLocksNamed(const char* name);
+
+// The kinds of folder the program's data may live in: the tests of what
+// keeps a user's work run on each (QUIL_FOLDER_KIND names the run's, local
+// by default), and their children inherit it. A projects folder the user
+// may not write is made by the tests that need one (WithoutRootsRights.h).
+enum class eFolderKind
+{
+    kLocal,
+    // A network mount: every lock as kNetwork gives it.
+    kNetwork,
+    // A mount without locks: every lock fails with ENOLCK.
+    kNoLocks,
+};
+eFolderKind FolderKindOfRun();
+const char* FolderKindName(eFolderKind kind);
 
 // The act runs once, in the next lock asked for (as SetFileLocks chooses
 // files), after the file was opened and before it is locked, as another

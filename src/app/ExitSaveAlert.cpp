@@ -5,7 +5,6 @@
 
 #include "base/GenString.h"
 #include "project/Project.h"
-#include "project/ProjectFolders.h"
 #include "ui/WidgetAlert.h"
 
 namespace
@@ -25,6 +24,7 @@ const char* AdviceFor(cProject::eFailure failure)
         return "Replace it with these changes, or close with Don't Save.";
     case cProject::eFailure::kUnmetLastSave:
     case cProject::eFailure::kOpenElsewhere:
+    case cProject::eFailure::kNoFolder:
         return "Keep these changes under another name with Save As, or close with Don't Save.";
     default:
         return "Retry, or close with Don't Save.";
@@ -52,9 +52,12 @@ bool IsAboutAnotherAutoSave(cProject::eFailure failure)
     return failure == cProject::eFailure::kNewerAutoSave || failure == cProject::eFailure::kUnmetAutoSave;
 }
 
-bool IsAboutAnotherSave(cProject::eFailure failure)
+// Only another name keeps the changes: another save stands in the way, or
+// the project has no folder.
+bool IsKeptOnlyElsewhere(cProject::eFailure failure)
 {
-    return failure == cProject::eFailure::kUnmetLastSave || failure == cProject::eFailure::kOpenElsewhere;
+    return failure == cProject::eFailure::kUnmetLastSave || failure == cProject::eFailure::kOpenElsewhere ||
+           failure == cProject::eFailure::kNoFolder;
 }
 
 // The first button: what helps against the cause.
@@ -62,16 +65,15 @@ const char* FirstButtonFor(cProject::eFailure failure)
 {
     if (IsAboutAnotherAutoSave(failure))
         return "Replace It";
-    return IsAboutAnotherSave(failure) ? "Save As..." : "Retry";
+    return IsKeptOnlyElsewhere(failure) ? "Save As..." : "Retry";
 }
 } // namespace
 
-bool OffersSaveAsOnExit(const cProject& project) { return IsAboutAnotherSave(project.GetFailure()); }
+bool OffersSaveAsOnExit(const cProject& project) { return IsKeptOnlyElsewhere(project.GetFailure()); }
 
 void AskAboutFailedExitSave(cWidgetAlert* alert, const cProject& project, const cDelegate& answer)
 {
-    cGenStringFixed<260> name(project.GetPath());
-    GetProjectDisplayName(name);
+    const cGenString& name = project.GetName();
     const char* reason = project.GetErrorText().IsEmpty() ? "It couldn't be written." : project.GetErrorText().CStr();
     cGenStringFixed<300> title;
     title.Printf("%s '%s'", QuestionOf(project.GetFailure()), name.CStr());

@@ -485,7 +485,7 @@ void DestroyPasteboard() { delete cPasteboard::GetInstance(); }
 // that succeeds changes them. "AutoSaved" is kept for earlier versions,
 // which offered the auto-save by it; this one reads the project's folder.
 // False when the project's changes are lost unless the user acts: its save
-// failed.
+// failed, or it has no folder to save into (no path counts as kept).
 bool AutoSaveProject(bool keepProjectChanges)
 {
     cGlobalSettings* settings = cGlobalSettings::GetInstance();
@@ -494,8 +494,10 @@ bool AutoSaveProject(bool keepProjectChanges)
     if (!settings || !project)
         return true;
     settings->Save();
-    if (!keepProjectChanges || !project->IsModified() || project->GetPath().IsEmpty())
+    if (!keepProjectChanges || !project->IsModified())
         return true;
+    if (project->GetPath().IsEmpty())
+        return project->Save(project->GetPath(), eGeneration::kLastSave);
     const eGeneration generation = cAutoSave::HasLastSave(project->GetPath()) ? eGeneration::kAutoSave
                                                                               : eGeneration::kLastSave;
     if (project->HasUnwrittenChanges() && !project->Save(project->GetPath(), generation))

@@ -47,6 +47,8 @@ constexpr const char* kSavingForNowTo = "Saving for now to ";
 constexpr const char* kWaitingForWindow = "Waiting for %s to finish with '%s'";
 constexpr const char* kWaitingForSave = "Waiting for another save of '%s' to end";
 constexpr const char* kProjectGoneText = "'%s' was not found: a new project opened";
+constexpr const char* kNoFolderTitle = "No Folder for Project '%s'";
+constexpr const char* kNoFolderAdvice = "Keep your work with Save As, in a folder you can write to.";
 
 cProject* CurrentProject()
 {
@@ -433,8 +435,13 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
         break;
     }
     case kAlertShowing:
+        if (TellNoFolder())
+            break;
         mAlpha = 255;
         mState = kFadingOut;
+        break;
+    case kNoFolderAlert:
+        IntroHelpOrFade();
         break;
     case kDataFolderAlert:
         Decide();
@@ -618,10 +625,33 @@ void cWidgetStartup::ShowLoadWarning(const cGenString& title, const cGenString& 
 
 void cWidgetStartup::IntroHelpOrFade()
 {
-    if (StartIntroHelp())
+    if (TellNoFolder() || StartIntroHelp())
         return;
     mAlpha = 255;
     mState = kFadingOut;
+}
+
+// A project the start ends on without a folder (none could be made: a
+// read-only folder, a full disk, a quota) is said once, as the start ends:
+// only Save As keeps its work, and a close asks before it goes.
+bool cWidgetStartup::TellNoFolder()
+{
+    const cProject* project = CurrentProject();
+    if (mNoFolderTold || !project || !project->GetPath().IsEmpty() ||
+        project->GetFailure() != cProject::eFailure::kNoFolder)
+        return false;
+    mNoFolderTold = true;
+    mState = kNoFolderAlert;
+    cGenStringFixed<300> title;
+    title.Printf(kNoFolderTitle, project->GetName().CStr());
+    cWidgetAlert* alert = Alert();
+    alert->Reset(0);
+    alert->SetName(title.CStr());
+    alert->firstLine.Assign(project->GetErrorText());
+    alert->secondLine.AssignCStr(kNoFolderAdvice);
+    alert->SetButton(kAlertOK, "OK");
+    alert->Show(cDelegate(this, &cWidgetStartup::OnAlert));
+    return true;
 }
 
 // Drawn over the import's name prompt, the help would hide it and take its

@@ -38,6 +38,7 @@ public:
         kAlertShowing = 4,
         kDataFolderAlert = 5, // then the decision runs as if undecided
         kFadingOut = 6,
+        kNoFolderAlert = 7, // then the start ends as it would have
     };
     static constexpr int32_t kIntroHelpShowings = 3;
     static constexpr float kFadePerSecond = 600.0f;
@@ -119,6 +120,7 @@ private:
     bool StartIntroHelp();
     void PushIntroHelp();
     void IntroHelpOrFade();
+    bool TellNoFolder();
     intptr_t OnAlert(intptr_t index);
     intptr_t OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress* overlay);
     intptr_t OnIntroHelpClosed(cWidgetIntroHelp* help);
@@ -148,6 +150,7 @@ private:
     cAutoSave::tIdentity mAutoSave;
     bool mDataFolderTold = false;
     bool mDataProblemTold = false;
+    bool mNoFolderTold = false;
     bool mIntroHelpAfterImport = false;
     cWidgetIntroHelp* mIntroHelp = nullptr;
     // The load behind the overlay, until its completion takes it.

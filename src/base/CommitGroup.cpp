@@ -2,6 +2,7 @@
 
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
+#include "base/HeldFiles.h"
 #include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
 #include "base/StaleTemporaries.h"
@@ -9,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +37,10 @@ constexpr size_t kEarlierLetterCount = 8;
 // thread look here when they close. Thread-local, so a save on the job
 // thread never gathers what the main thread writes meanwhile.
 thread_local cCommitGroup* tGatheringGroup = nullptr;
+
+// The folders a group of this process saves into, by their identity.
+std::mutex sAtWorkLock;
+std::set<std::pair<uint64_t, uint64_t>> sAtWork;
 
 // One step of a journal: a temporary made its file, or a delete.
 struct cStep
@@ -227,10 +234,14 @@ bool ReadJournal(int fd, off_t size, std::string& text)
 
 // The journal opened without waiting (a pipe of that name would wait for a
 // writer forever) and without following a link; -1 with errno set, ELOOP
-// for a link.
+// for a link. For writing, as a network mount locks only a file open for
+// writing, where the folder allows it.
 int OpenJournal(const std::string& path, struct stat& status)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(path.c_str(), O_RDWR | kFlags);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EISDIR))
+        fd = ::open(path.c_str(), O_RDONLY | kFlags);
     if (fd >= 0 && ::fstat(fd, &status) != 0)
     {
         ::close(fd);
@@ -292,19 +303,33 @@ cCommitGroup::cCommitGroup(const char* folder, eGeneration generation)
 cCommitGroup::~cCommitGroup()
 {
     Release(!mCommitted);
-    if (mFolderLock >= 0)
-        ::close(mFolderLock);
+    mFolderLock.Release();
+    if (mMarkedAtWork)
+    {
+        std::lock_guard<std::mutex> guard(sAtWorkLock);
+        sAtWork.erase(mFolderKey);
+    }
     tGatheringGroup = mOuter;
 }
 
 // Not waited for: a save at work elsewhere may take long, or hang, and the
-// user is better told at once. Each group opens the folder anew, so the lock
-// keeps apart two groups of one process as well as of two.
+// user is better told at once. Two groups of this process are kept apart
+// here, as no lock of a network mount keeps them apart and a mount without
+// locks keeps nothing apart; the lock file keeps apart two processes
+// (LockFile.h), and where the file system gives no lock the group goes on
+// unguarded.
 void cCommitGroup::LockFolder()
 {
-    mFolderLock = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (mFolderLock >= 0 && ::flock(mFolderLock, LOCK_EX | LOCK_NB) != 0)
-        mFolderTaken = errno == EWOULDBLOCK;
+    struct stat status;
+    if (::stat(mFolder.c_str(), &status) == 0)
+    {
+        std::lock_guard<std::mutex> guard(sAtWorkLock);
+        mFolderKey = {uint64_t(status.st_dev), uint64_t(status.st_ino)};
+        mFolderTaken = !sAtWork.insert(mFolderKey).second;
+        mMarkedAtWork = !mFolderTaken;
+    }
+    if (!mFolderTaken)
+        mFolderTaken = mFolderLock.Take(mFolder + "/" + kCommitLockName) == cLockFile::eTaken::kHeldElsewhere;
 }
 
 cCommitGroup* cCommitGroup::Gathering() { return tGatheringGroup; }
@@ -399,7 +424,7 @@ bool cCommitGroup::Commit()
         ::unlink(JournalPath(mFolder).c_str());
         SyncToDisk(mFolder.c_str());
     }
-    ::close(journal);
+    CloseHeld(journal);
     Release(false);
     return ok;
 }
@@ -427,12 +452,42 @@ int OpenFolderJournal(const char* folder, std::string& root, struct stat& status
         root.pop_back();
     return OpenJournal(JournalPath(root), status);
 }
+
+// A commit of this process is at work on the folder's journal: it is never
+// opened, as that would let go of the commit's lock on a network mount.
+bool IsJournalHeldHere(const char* folder)
+{
+    std::string root = folder;
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    return IsHeldHere(JournalPath(root));
+}
 } // namespace
+
+bool RemoveUnheldCommitLock(const char* folder)
+{
+    const std::string path = std::string(folder) + "/" + kCommitLockName;
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0)
+        return errno == ENOENT;
+    cLockFile lock;
+    switch (lock.Take(path))
+    {
+    case cLockFile::eTaken::kTaken:
+        return true;
+    case cLockFile::eTaken::kHeldElsewhere:
+        return false;
+    default:
+        return S_ISREG(status.st_mode) && (::unlink(path.c_str()) == 0 || errno == ENOENT);
+    }
+}
 
 sInterruptedCommit FinishInterruptedCommit(const char* folder, bool leaveRecent)
 {
     std::string root;
     struct stat status;
+    if (IsJournalHeldHere(folder))
+        return {eInterruptedCommit::kPending, EWOULDBLOCK};
     const int fd = OpenFolderJournal(folder, root, status);
     if (fd < 0)
     {
@@ -450,6 +505,8 @@ bool IsCommitAtWork(const char* folder)
 {
     std::string root;
     struct stat status;
+    if (IsJournalHeldHere(folder))
+        return true;
     const int fd = OpenFolderJournal(folder, root, status);
     if (fd < 0)
         return false;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/LockFile.h"
 #include "base/SaveGeneration.h"
 
 // Several files of one folder saved as one. While a group lives, the safe
@@ -15,10 +17,11 @@
 // cut short before the journal is written leaves every file as it was, one
 // cut short after it is finished by the next load or start. A group that
 // is destroyed uncommitted removes its temporaries and changes nothing.
-// A group holds its folder locked while it lives, so that a save checks for
-// an interrupted commit, writes and commits with no other save of the folder
-// at work between: two saves that overlap never leave one's files beside
-// the other's.
+// A group holds its folder locked while it lives (a lock file of its own in
+// the folder, kCommitLockName: a network mount locks no folder), so that a
+// save checks for an interrupted commit, writes and commits with no other
+// save of the folder at work between: two saves that overlap never leave
+// one's files beside the other's.
 //
 // A group writes one generation of the folder's documents: the save itself,
 // or an auto-save beside it (src/project/AutoSave.h). The writers know
@@ -91,7 +94,10 @@ private:
     std::vector<cWrite> mWrites;
     std::vector<std::string> mDeletes;
     cCommitGroup* mOuter;
-    int mFolderLock = -1;
+    cLockFile mFolderLock;
+    // The folder's identity on the disk, marked as at work in this process.
+    std::pair<uint64_t, uint64_t> mFolderKey;
+    bool mMarkedAtWork = false;
     int mWriteError = 0;
     bool mFolderTaken = false;
     bool mCommitted = false;
@@ -126,6 +132,10 @@ struct sInterruptedCommit
 // start-up sweep does; a load takes an unlocked journal at once, unless the
 // file system has no locks at all.
 sInterruptedCommit FinishInterruptedCommit(const char* folder, bool leaveRecent = false);
+// Removes the commit lock a group a kill stopped left in the folder (native
+// path); true when none is there now, false, nothing changed, while a group
+// holds it.
+bool RemoveUnheldCommitLock(const char* folder);
 // Whether a commit of the folder (native path) is at work now, in this run,
 // another or an earlier version: its journal is there and held, or, where
 // the file system has no locks, recent. Nothing is finished or changed.

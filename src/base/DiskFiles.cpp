@@ -3,6 +3,7 @@
 #include "base/DeletableRoots.h"
 #include "base/Delegate.h"
 #include "base/FolderFinder.h"
+#include "base/HeldFiles.h"
 #include "base/PathUtils.h"
 #include "base/StaleTemporaries.h"
 
@@ -85,12 +86,19 @@ bool CreateParentFolders(const std::string& path)
 }
 
 // The marker goes in before anything else: from its first moment the folder
-// is provably ours.
-bool MarkTemporaryFolder(int folder)
+// is provably ours. Its writer holds it locked, opened for writing as a
+// network mount locks only such a file (a folder cannot be opened so); where
+// the file system gives no lock it is held unguarded, and the quiet time
+// alone keeps the sweep away (StaleTemporaries.h). Its descriptor, or -1.
+int HoldTemporaryFolder(const std::string& folder)
 {
-    const int marker =
-        ::openat(folder, kTemporaryFolderMarker, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    return marker >= 0 && ::close(marker) == 0;
+    const int marker = ::open((folder + "/" + kTemporaryFolderMarker).c_str(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (marker < 0)
+        return -1;
+    ::flock(marker, LOCK_EX | LOCK_NB);
+    NoteHeldHere(marker);
+    return marker;
 }
 
 bool IsFolderNamedSvn(const char* name) { return cGenString::EqualsNoCase(name, ".svn"); }
@@ -171,7 +179,10 @@ int CreateUniqueFile(int folder, const std::string& prefix, const char* suffix, 
         name = prefix + RandomLetters() + suffix;
         const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0)
+        {
             ::flock(fd, LOCK_EX | LOCK_NB);
+            NoteHeldHere(fd);
+        }
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -196,12 +207,12 @@ int CreateTemporaryFolder(const std::string& target, std::string& temp)
                 return -1;
             continue;
         }
-        const int fd = ::open(temp.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && MarkTemporaryFolder(fd))
-            return fd;
-        if (fd >= 0)
-            ::close(fd);
+        const int marker = HoldTemporaryFolder(temp);
+        if (marker >= 0)
+            return marker;
+        const int error = errno;
         ::rmdir(temp.c_str());
+        errno = error;
         return -1;
     }
     return -1;
@@ -262,8 +273,12 @@ bool SyncTreeToDisk(cGenString& folder)
         const int length = folder.Length();
         if (!PathAppend(folder, finder.GetName()))
             synced = false;
-        else
-            synced = finder.IsFolder() ? SyncTreeToDisk(folder) : SyncToDisk(folder.CStr());
+        else if (finder.IsFolder())
+            synced = SyncTreeToDisk(folder);
+        // What this process holds locked is its own to put on the disk:
+        // opening it again would let go of its lock on a network mount.
+        else if (!IsHeldHere(folder.CStr()))
+            synced = SyncToDisk(folder.CStr());
         folder.Truncate(length);
     }
     if (!finder.WasReadable())
@@ -368,7 +383,10 @@ void CopyFolderRecurse(cGenString& source, cGenString& target, bool overwrite, b
             if (!IsFolderNamedSvn(finder.GetName()))
                 CopyFolderRecurse(source, target, overwrite, ok, progress);
         }
-        else
+        // What this process holds locked (a project's lock, a temporary at
+        // work) is no document, and opening it would let go of the lock on
+        // a network mount.
+        else if (!IsHeldHere(source.CStr()))
         {
             struct stat status;
             if (overwrite || !StatPath(target.CStr(), &status))

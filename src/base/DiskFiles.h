@@ -33,9 +33,11 @@ int CreateUniqueFile(int folder, const std::string& prefix, const char* suffix, 
 // missing one is the write's failure, as it always was.
 int CreateTemporaryFile(const std::string& target, std::string& temp);
 // The same as a folder, which holds the temporary marker from its first
-// moment; its open descriptor holds the lock. A package saved as a folder
+// moment; the descriptor returned is the marker's, which holds the lock
+// (a file, as a network mount locks no folder). A package saved as a folder
 // makes the folders it goes into first, as it did when it was written
-// under a fixed name.
+// under a fixed name. -1, errno saying why, when the folder or its marker
+// cannot be made (a read-only folder, a full disk, a quota).
 int CreateTemporaryFolder(const std::string& target, std::string& temp);
 
 // Writes every byte to the descriptor, going on after an interruption;
@@ -56,7 +58,8 @@ bool SyncToDisk(const char* path);
 // Every file below the folder, at any depth, then each folder after what it
 // holds, the folder itself last; false when a file could not be synced or
 // the folder not read. A folder's own refusal is borne, as a commit bears
-// it. The path is restored to the folder on return.
+// it, and a file this process holds locked is its holder's to sync
+// (HeldFiles.h). The path is restored to the folder on return.
 bool SyncTreeToDisk(cGenString& folder);
 
 // True when both paths exist and name the same file (device and inode).
@@ -77,7 +80,8 @@ bool ChecksumFile(const char* path, uint64_t& size, uint32_t& checksum);
 // exists without overwrite (or is outside the deletable roots with it).
 bool CopyDiskFile(const char* source, const char* target, bool overwrite);
 
-// Copies a folder tree (".svn" folders skipped); a failed file clears ok and
+// Copies a folder tree (".svn" folders and the files this process holds
+// locked skipped: HeldFiles.h); a failed file clears ok and
 // the walk goes on. progress, when set, is invoked with each copied file's
 // name. Both paths are restored to their folders on return.
 void CopyFolderRecurse(cGenString& source, cGenString& target, bool overwrite, bool* ok, const cDelegate* progress);

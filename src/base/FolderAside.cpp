@@ -4,9 +4,11 @@
 #include "base/DiskFiles.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/HeldFiles.h"
 #include "base/PathUtils.h"
 #include "base/SafeWrite.h"
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace
@@ -27,10 +29,16 @@ cFolderAside::cFolderAside(const cGenString& target)
 {
     cGenStringFixed<260> native;
     if (!NativePath(target, native))
+    {
+        mError = ENAMETOOLONG;
         return;
+    }
     mHeld = CreateTemporaryFolder(native.CStr(), mNative);
     if (mHeld < 0)
+    {
+        mError = errno;
         return;
+    }
     mDocPath.Assign(target);
     PathStripToDirectory(mDocPath);
     const cGenString leaf = PathGetFileName(cGenString::ConstructView(mNative.c_str()));
@@ -42,8 +50,10 @@ cFolderAside::~cFolderAside()
 {
     if (mHeld < 0)
         return;
+    // Let go of first: a network mount keeps a file removed while open under
+    // a name of its own, which would keep the folder from going.
+    CloseHeld(mHeld);
     DeleteFileOrDirectory(mNative.c_str());
-    ::close(mHeld);
 }
 
 bool cFolderAside::PathOf(const char* name, cGenString& docPath) const

@@ -7,8 +7,7 @@
 // A folder that a kill could cut while it is filled piece by piece (an
 // archive unpacked, a project exported for packing) is built aside: inside a
 // hidden temporary of ours beside its target (StaleTemporaries.h), which
-// holds the marker from its first moment and is held locked while this
-// lives. No listing shows the temporary, and a later start's sweep removes
+// holds the marker from its first moment, held locked while this lives. No listing shows the temporary, and a later start's sweep removes
 // what a kill left of it; the folder takes its name only whole, as the last
 // step (MoveOut). The temporary goes with this object, with all it still
 // holds.
@@ -23,6 +22,9 @@ public:
     cFolderAside& operator=(const cFolderAside&) = delete;
 
     bool IsMade() const { return mHeld >= 0; }
+    // Why the temporary was not made: the system's error (a read-only
+    // folder, a full disk, a quota), or 0.
+    int GetError() const { return mError; }
     // The path in the "Doc" mount of an entry inside the temporary; false
     // when the temporary was not made or the path does not fit.
     bool PathOf(const char* name, cGenString& docPath) const;
@@ -37,4 +39,5 @@ private:
     std::string mNative;
     cGenStringFixed<260> mDocPath;
     int mHeld = -1;
+    int mError = 0;
 };

@@ -26,6 +26,6 @@ bool IsRecoveryFileName(const char* name)
 {
     return IsAutoSaveFileName(name) || strcasecmp(name, kAutoSaveManifestName) == 0 ||
            strcasecmp(name, kAutoSaveDeclinedName) == 0 || strcasecmp(name, kCommitJournalName) == 0 ||
-           std::strcmp(name, kProjectLockName) == 0 || IsTemporaryName(name) ||
-           std::strcmp(name, kTemporaryFolderMarker) == 0;
+           std::strcmp(name, kProjectLockName) == 0 || std::strcmp(name, kCommitLockName) == 0 ||
+           IsTemporaryName(name) || std::strcmp(name, kTemporaryFolderMarker) == 0;
 }

@@ -4,8 +4,8 @@
 // work, never documents themselves: an auto-save's files (each document's
 // name plus ".as", and the ".as.bak" an earlier version kept of them), the
 // auto-save's manifest, the mark of an auto-save the user declined, the
-// lock of a project open in a run, a commit's journal, and the temporaries
-// of its writers with the marker of a temporary folder
+// lock of a project open in a run, a commit's journal and lock, and the
+// temporaries of its writers with the marker of a temporary folder
 // (StaleTemporaries.h). What they mean is the project's auto-save
 // (src/project/AutoSave.h), its lock (src/project/ProjectLock.h) and the
 // commit group's (CommitGroup.h); the names are here, below every writer
@@ -19,6 +19,8 @@ constexpr const char* kAutoSaveManifestName = "AutoSave.manifest";
 constexpr const char* kAutoSaveDeclinedName = "AutoSave.declined";
 // In a project folder while a run has the project open.
 constexpr const char* kProjectLockName = ".quil-open.lock";
+// In a folder while a commit group saves into it (CommitGroup.h).
+constexpr const char* kCommitLockName = ".quil-commit.lock";
 
 // True when name (a file name without folder) is one of these files: what an
 // archive never brings in nor carries out, as its content belongs to the

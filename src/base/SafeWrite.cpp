@@ -2,6 +2,7 @@
 
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
+#include "base/HeldFiles.h"
 
 #include "base/StaleTemporaries.h"
 
@@ -25,12 +26,25 @@ bool IsLater(const timespec& a, const timespec& b)
     return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
+// No writer holds the temporary folder: its marker, which the writer holds
+// locked (a folder cannot be locked on a network mount), takes a lock that
+// a writer's would refuse. Never opened where this process holds it, as
+// opened again there it would let go of the lock. Where the file system
+// gives no lock, only a folder last written before the quiet time is taken
+// as its writer's, who may be at work unseen until then.
 bool IsUnheldFolder(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const bool unheld = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
-    if (fd >= 0)
-        ::close(fd);
+    const std::string marker = path + "/" + kTemporaryFolderMarker;
+    if (IsHeldHere(marker))
+        return false;
+    const int fd = ::open(marker.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    bool unheld = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    struct stat status;
+    if (!unheld && errno != EWOULDBLOCK)
+        unheld = ::stat(path.c_str(), &status) == 0 && IsBeforeQuietTime(status.st_mtim, false);
+    ::close(fd);
     return unheld;
 }
 
@@ -103,9 +117,17 @@ bool RenameNoReplace(const char* from, const char* to)
 {
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
         return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without the no-replace rename (a network mount): check,
+    // then rename.
     struct stat status;
-    // File systems without the no-replace rename: check, then rename.
-    return (errno == EINVAL || errno == ENOSYS) && lstat(to, &status) != 0 && std::rename(from, to) == 0;
+    if (lstat(to, &status) == 0)
+    {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from, to) == 0;
 }
 
 bool CommitSafeWrite(const char* path, bool dropBackup)

@@ -2,6 +2,7 @@
 
 #include "base/CommitGroup.h"
 #include "base/DeletableRoots.h"
+#include "base/HeldFiles.h"
 #include "base/RecoveryFiles.h"
 
 #include <cerrno>
@@ -40,29 +41,60 @@ bool IsEarlier(const timespec& a, const timespec& b)
     return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
 }
 
-// Open and unlocked: no writer holds it. The lock taken stays until the
-// descriptor closes, so no writer can take it up meanwhile. Where the file
-// system has no locks the quiet time alone tells. Opened without waiting, as
-// a pipe put there meanwhile would wait for a writer.
-int HoldIfUnheld(const std::string& path, bool folder)
+// The file whose lock tells whether a temporary's writer is at work: the
+// temporary itself, or a folder's marker, or in a new project's folder made
+// aside, which holds nothing but a lock before it goes into place, that
+// lock; empty for a folder with nothing to hold.
+std::string LockedFileOf(const std::string& path, bool folder)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (!folder)
+        return path;
+    struct stat status;
+    const std::string marker = path + "/" + kTemporaryFolderMarker;
+    if (::lstat(marker.c_str(), &status) == 0)
+        return marker;
+    const std::string lock = path + "/" + kProjectLockName;
+    return ::lstat(lock.c_str(), &status) == 0 ? lock : std::string();
+}
+
+// True when no writer holds it: the lock taken goes to held (-1 where
+// there was nothing to lock) and stays until it is closed, so no writer can
+// take it up meanwhile. Opened for writing, as a network mount locks only
+// such a file, and never where this process holds it: opened again there it
+// would let go of the lock. Where the file system has no locks the quiet
+// time alone tells. Opened without waiting, as a pipe put there meanwhile
+// would wait for a writer.
+bool HoldIfUnheld(const std::string& path, bool folder, int& held)
+{
+    held = -1;
+    const std::string locked = LockedFileOf(path, folder);
+    if (locked.empty())
+        return true;
+    if (IsHeldHere(locked))
+        return false;
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(locked.c_str(), O_RDWR | kFlags);
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = ::open(locked.c_str(), O_RDONLY | kFlags);
     if (fd < 0)
-        return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
-        return fd;
-    ::close(fd);
-    return -1;
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    {
+        ::close(fd);
+        return false;
+    }
+    held = fd;
+    return true;
 }
 
 // A folder is ours to remove when it holds the marker we write first; one
 // that holds nothing but a lock (a new project's folder made aside holds
 // one before it goes into place) holds nothing to lose. Any other is left:
 // it may be the user's.
-bool IsOurFolder(int fd, const std::string& path)
+bool IsOurFolder(const std::string& path)
 {
     struct stat marker;
-    return (::fstatat(fd, kTemporaryFolderMarker, &marker, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(marker.st_mode)) ||
+    return (::lstat((path + "/" + kTemporaryFolderMarker).c_str(), &marker) == 0 && S_ISREG(marker.st_mode)) ||
            FolderHoldsNothingButALock(path);
 }
 
@@ -71,15 +103,16 @@ bool RemoveIfStale(const std::string& path, const struct stat& status)
     const bool folder = S_ISDIR(status.st_mode);
     if ((!folder && !S_ISREG(status.st_mode)) || !IsBeforeQuietTime(status.st_mtim, true))
         return false;
-    const int held = HoldIfUnheld(path, folder);
-    if (held < 0)
+    int held = -1;
+    if (!HoldIfUnheld(path, folder, held))
         return false;
     bool removed = false;
     if (!folder)
         removed = ::unlink(path.c_str()) == 0;
-    else if (IsOurFolder(held, path))
+    else if (IsOurFolder(path))
         removed = DeleteFileOrDirectory(path.c_str());
-    ::close(held);
+    if (held >= 0)
+        ::close(held);
     return removed;
 }
 
@@ -153,7 +186,7 @@ bool FolderHoldsNothingButALock(const std::string& folder)
     std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), &::closedir);
     while (const dirent* entry = listing ? ::readdir(listing.get()) : nullptr)
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 &&
-            std::strcmp(entry->d_name, kProjectLockName) != 0)
+            std::strcmp(entry->d_name, kProjectLockName) != 0 && std::strcmp(entry->d_name, kCommitLockName) != 0)
             return false;
     return listing != nullptr;
 }

@@ -8,8 +8,9 @@
 // the target's name, ".quil-", eight lower-case letters or digits and ".tmp".
 // A file, or a folder for a package saved as one, which holds the marker
 // file from the moment it is made. A writer holds its temporary locked while
-// it lives, so one that is not locked and was last written well before this
-// run began was left by a writer that died: it is stale.
+// it lives (a folder by its marker, as a network mount locks no folder), so
+// one that is not locked and was last written well before this run began
+// was left by a writer that died: it is stale.
 
 // How long before this run began a temporary must have been last written to
 // count as stale. A writer on a file system whose locks another machine does
@@ -38,8 +39,10 @@ extern const char* const kTemporarySuffix;
 // folder is ours, so a sweep may remove it with what it holds.
 extern const char* const kTemporaryFolderMarker;
 
-// True when the folder (a native path) holds nothing but, at most, a
-// project's lock (RecoveryFiles.h): a new project's folder, never saved.
+// True when the folder (a native path) holds nothing but, at most, the
+// program's locks (a project's, a commit's: RecoveryFiles.h): a new
+// project's folder, never saved, or one whose first save a kill cut short
+// once the sweep took its temporaries.
 bool FolderHoldsNothingButALock(const std::string& folder);
 
 // True when name (a file name without folder) is such a temporary; the

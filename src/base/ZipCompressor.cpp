@@ -2,6 +2,7 @@
 #include "base/File.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/HeldFiles.h"
 #include "base/PathUtils.h"
 #include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
@@ -88,7 +89,7 @@ int32_t cZipCompressor::FinishArchive(const char* archive, int32_t result)
                         CommitSafeWriteFrom(mTempPath.c_str(), target.CStr(), true);
     if (!placed)
         ::unlink(mTempPath.c_str());
-    ::close(mHeld);
+    CloseHeld(mHeld);
     mHeld = -1;
     mTempPath.clear();
     return placed || result != kResultOk ? result : kResultFailed;

@@ -1,6 +1,7 @@
 #include "project/Project.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "audio/AudioDevicePort.h"
 #include "audio/AudioLock.h"
@@ -23,6 +24,9 @@
 
 namespace
 {
+// A new project's name before it has a folder.
+constexpr const char* kUntitledName = "Untitled";
+
 struct cDefaultInstrument
 {
     int32_t slot;
@@ -111,10 +115,17 @@ void cProject::NewUntitled(bool checkFirst)
 {
     cProjectLock lock;
     cGenStringFixed<260> path;
-    if (!MakeNewUntitledProject(path, checkFirst, lock))
+    const bool made = MakeNewUntitledProject(path, checkFirst, lock);
+    const int error = errno;
+    if (!made)
         path.AssignCStr("");
     NewDefault(path, 0);
     HoldNewFolder(std::move(lock));
+    if (made)
+        return;
+    mName.AssignCStr(kUntitledName);
+    mFailure = eFailure::kNoFolder;
+    DescribeFolderNotMade(mErrorText, error);
 }
 
 void cProject::HoldNewFolder(cProjectLock&& lock)

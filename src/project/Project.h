@@ -70,9 +70,11 @@ public:
     // user asked for a new project).
     void NewDefault(const cGenString& path, int32_t fresh);
     // NewDefault in a new untitled folder of its own (fresh 0), made and
-    // held from this moment (MakeNewUntitledProject, checkFirst as there);
-    // with no name free the project has no folder, so it is never saved
-    // over one of the user's.
+    // held from this moment (MakeNewUntitledProject, checkFirst as there).
+    // Where none can be made (no name free, a read-only folder, a full
+    // disk) the project, "Untitled", has no folder, so it is never saved
+    // over one of the user's: its failure is kNoFolder and its error text
+    // says why, until Save As gives it one.
     void NewUntitled(bool checkFirst);
     // Takes the folder a new project named by the user goes into: a new
     // one made and held as one step, or the existing project the user chose
@@ -181,6 +183,10 @@ public:
         // run on a mount without locks saved it): an auto-save made over
         // another would never be offered, so none is written.
         kUnmetLastSave,
+        // The project has no folder: none could be made for it (a read-only
+        // folder, a full disk, a quota), or a save named none. Only Save As
+        // keeps its work.
+        kNoFolder,
     };
     eFailure GetFailure() const { return mFailure; }
     // The user chose to replace the auto-save another run wrote, as found by

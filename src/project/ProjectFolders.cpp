@@ -1,5 +1,6 @@
 #include "project/ProjectFolders.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -104,18 +105,35 @@ bool MakeNewUntitledProject(cGenString& path, bool checkFirst, cProjectLock& loc
 {
     File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
     if (!documents)
+    {
+        errno = ENOENT;
         return false;
+    }
     for (int attempt = 0; attempt < kNameAttempts; ++attempt)
     {
         if (!FreeUntitledName(*documents, checkFirst, path))
+        {
+            errno = EEXIST;
             return false;
+        }
         if (lock.MakeAndTake(path))
             return true;
         // Only a name another run took meanwhile is worth another try.
+        const int error = errno;
         if (!documents->Exists(path))
+        {
+            errno = error;
             return false;
+        }
     }
+    errno = EEXIST;
     return false;
+}
+
+void DescribeFolderNotMade(cGenString& text, int error)
+{
+    const char* cause = error == EEXIST || error == ENOTDIR ? "a file of its name is in the way" : std::strerror(error);
+    text.Printf("Couldn't create a folder for the project: %s.", cause);
 }
 
 bool HoldsNoSaveYet(const cGenString& folder)
@@ -172,5 +190,5 @@ void DeleteEmptyUntitledProjects(const cGenString& keep)
         }
     }
     for (const cGenStringFixed<260>& folder : untitled)
-        cProjectLock::DeleteWhenUnused(folder);
+        cProjectLock::DeleteWhenUnused(folder, true);
 }

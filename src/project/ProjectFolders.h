@@ -30,14 +30,18 @@ bool IsProjectSaveAtWork(const cGenString& folder);
 // itself when checkFirst and free, else "Untitled-01.prj" and on, the first
 // name no file or folder has, counting past 99 when those are all taken. A
 // name another run makes meanwhile is passed over. False only when no name
-// is free at all or the disk refuses.
+// is free at all (errno EEXIST) or the disk refuses (errno says why).
 bool MakeNewUntitledProject(cGenString& path, bool checkFirst, cProjectLock& lock);
+// What the user reads where a project's folder could not be made: the
+// system's error (a read-only folder, a full disk, a quota) named.
+void DescribeFolderNotMade(cGenString& text, int error);
 // A folder "Untitled*.prj" in "User/Projects": the name a new project
 // takes, whose folder the sweep below deletes while it is empty.
 bool IsUntitledProjectFolder(const cGenString& folder);
 // Deletes every folder "Untitled*.prj" in "User/Projects" that holds nothing
 // but, at most, a lock no run holds (cProjectLock::DeleteWhenUnused),
-// except the one at keep, which the open project is using.
+// except the one at keep, which the open project is using, and, where no
+// lock can be had, one last written within the quiet time before this start.
 void DeleteEmptyUntitledProjects(const cGenString& keep);
 // An existing project folder that holds no save yet: nothing but, at most,
 // its lock (FolderHoldsNothingButALock). A new project's, never saved.

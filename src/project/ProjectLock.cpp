@@ -15,7 +15,10 @@
 #include <unistd.h>
 #include <utility>
 
+#include "base/CommitGroup.h"
 #include "base/DiskFiles.h"
+#include "base/HeldFiles.h"
+#include "base/LockFile.h"
 #include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
 #include "base/StaleTemporaries.h"
@@ -23,9 +26,6 @@
 
 namespace
 {
-// A holder that lets go between another's open of the file and its lock
-// leaves that one a file no longer in the folder: it tries again, a few times.
-constexpr int kTakeAttempts = 8;
 // What a holder writes is a few short lines; more at the name is not ours,
 // and another run's bytes are never read whole.
 constexpr size_t kHolderBytes = 256;
@@ -61,36 +61,6 @@ bool KeyOf(const std::string& native, tFolderKey& key)
     return true;
 }
 
-bool IsSameFile(int fd, const std::string& path)
-{
-    struct stat held, named;
-    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
-}
-
-// The lock file, opened as a document is (never through a link, never
-// waiting on a pipe, only a plain file), made when missing; -1 for anything
-// else at its name, or a folder that cannot hold it. For writing, as a
-// network mount gives an exclusive lock only on a file open for writing;
-// read-only where the folder or the file allows no more, as a local disk
-// locks it all the same.
-int OpenLockFile(const std::string& path, bool& made, bool& writable)
-{
-    made = false;
-    writable = true;
-    int fd = OpenRegularFile(path.c_str(), O_RDWR | O_NOFOLLOW);
-    if (fd < 0 && (errno == EROFS || errno == EACCES))
-    {
-        writable = false;
-        fd = OpenRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW);
-    }
-    if (fd >= 0 || errno != ENOENT)
-        return fd;
-    made = true;
-    writable = true;
-    return OpenRegularFile(path.c_str(), O_RDWR | O_NOFOLLOW | O_CREAT | O_EXCL);
-}
-
 std::string HostName()
 {
     char host[256] = {};
@@ -100,15 +70,18 @@ std::string HostName()
 }
 
 // Who holds the lock, for another run to tell the user; a holder that
-// cannot write it is still the holder.
+// cannot write it is still the holder. The line is written over what the
+// file held, then the file is cut to its length: a file cut to nothing and
+// written again is put on the disk as it is closed, which every take would
+// wait for.
 void WriteHolder(int fd)
 {
     char text[kHolderBytes];
     const int length = std::snprintf(text, sizeof(text), kHolderFormat, long(::getpid()), HostName().c_str(),
                                      static_cast<long long>(std::time(nullptr)));
-    if (length <= 0 || size_t(length) >= sizeof(text) || ::ftruncate(fd, 0) != 0)
+    if (length <= 0 || size_t(length) >= sizeof(text) || ::pwrite(fd, text, size_t(length), 0) != length)
         return;
-    [[maybe_unused]] const ssize_t written = ::pwrite(fd, text, size_t(length), 0);
+    [[maybe_unused]] const int cut = ::ftruncate(fd, length);
 }
 
 struct sHolder
@@ -148,9 +121,29 @@ bool IsGone(const sHolder& holder)
     return HostName() == holder.host && ::kill(pid_t(holder.process), 0) != 0 && errno == ESRCH;
 }
 
+// Where no lock can be had, the lock's file still tells of its holder: one
+// naming none (a run killed before its line) or a run here that has ended
+// was left by a kill; one naming another computer, which may hold it where
+// this one gets no lock, may be at work.
+bool NamesNoLiveHolder(const std::string& lockFile)
+{
+    sHolder holder;
+    return !ReadHolder(lockFile, holder) || IsGone(holder);
+}
+
+// A project folder made inside a temporary folder aside (an import's), to
+// take its name once whole.
+bool IsMadeAside(const std::string& native)
+{
+    const size_t leaf = native.rfind('/');
+    const size_t parent = leaf == std::string::npos || leaf == 0 ? std::string::npos : native.rfind('/', leaf - 1);
+    return parent != std::string::npos && IsTemporaryName(native.substr(parent + 1, leaf - parent - 1).c_str());
+}
+
 // The error output says once per folder (until it is held again) that a
 // project is open without its lock, and why: two windows found in one
-// project can be told from the log afterwards.
+// project can be told from the log afterwards. A folder made aside is told
+// by the name it takes.
 void TellUnguarded(const std::string& folder, const char* why, int error)
 {
     if (!sToldUnguarded.insert(folder).second)
@@ -163,31 +156,17 @@ void TellUnguarded(const std::string& folder, const char* why, int error)
 
 struct cProjectLock::cHeld
 {
-    int fd = -1;
-    std::string path;
+    cLockFile file;
 
-    // The file goes with the lock, unless something else stands at its name
-    // by now.
     ~cHeld()
     {
         std::lock_guard<std::recursive_mutex> guard(sHeldLock);
-        if (IsSameFile(fd, path))
-            ::unlink(path.c_str());
-        ::close(fd);
+        file.Release();
     }
 };
 
 namespace
 {
-enum class eAttempt
-{
-    kLocked,
-    // Another made or removed the file meanwhile.
-    kAgain,
-    kElsewhere,
-    kUnguarded,
-};
-
 // Why a folder went unguarded, for the error output.
 struct sUnguarded
 {
@@ -195,62 +174,22 @@ struct sUnguarded
     int error = 0;
 };
 
-// One attempt on the lock file; kLocked with the descriptor in held. An
-// unguarded one leaves no file of its own making behind, and says why.
-eAttempt LockOnce(const std::string& path, int& held, sUnguarded& unguarded)
-{
-    bool made = false, writable = false;
-    const int fd = OpenLockFile(path, made, writable);
-    if (fd < 0)
-    {
-        unguarded = {"its lock file could not be made or opened", errno};
-        return errno == EEXIST ? eAttempt::kAgain : eAttempt::kUnguarded;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-    {
-        const int error = errno;
-        const bool elsewhere = error == EWOULDBLOCK;
-        if (made && !elsewhere)
-            ::unlink(path.c_str());
-        ::close(fd);
-        unguarded = {"the file system gave no lock", error};
-        return elsewhere ? eAttempt::kElsewhere : eAttempt::kUnguarded;
-    }
-    // The holder may have let go, and removed the file, between the open and
-    // the lock: a lock on a file no longer at the name holds nothing.
-    if (!IsSameFile(fd, path))
-    {
-        ::close(fd);
-        unguarded = {"its lock file changed at every try", EAGAIN};
-        return eAttempt::kAgain;
-    }
-    if (writable)
-        WriteHolder(fd);
-    held = fd;
-    return eAttempt::kLocked;
-}
-
 eTaken TakeFile(const std::string& path, std::shared_ptr<cProjectLock::cHeld>& held, sUnguarded& unguarded)
 {
-    for (int attempt = 0; attempt < kTakeAttempts; ++attempt)
+    auto taking = std::make_shared<cProjectLock::cHeld>();
+    switch (taking->file.Take(path))
     {
-        int fd = -1;
-        switch (LockOnce(path, fd, unguarded))
-        {
-        case eAttempt::kLocked:
-            held = std::make_shared<cProjectLock::cHeld>();
-            held->fd = fd;
-            held->path = path;
-            return eTaken::kTaken;
-        case eAttempt::kElsewhere:
-            return eTaken::kHeldElsewhere;
-        case eAttempt::kUnguarded:
-            return eTaken::kUnguarded;
-        default:
-            break;
-        }
+    case cLockFile::eTaken::kTaken:
+        if (taking->file.IsWritable())
+            WriteHolder(taking->file.GetDescriptor());
+        held = std::move(taking);
+        return eTaken::kTaken;
+    case cLockFile::eTaken::kHeldElsewhere:
+        return eTaken::kHeldElsewhere;
+    default:
+        unguarded = {taking->file.GetWhy(), taking->file.GetError()};
+        return eTaken::kUnguarded;
     }
-    return eTaken::kUnguarded;
 }
 } // namespace
 
@@ -295,7 +234,7 @@ cProjectLock::eTaken cProjectLock::TakeOrProbe(const cGenString& folder, bool pr
         taken = TakeFile(native + "/" + kProjectLockName, held, unguarded);
     if (taken == eTaken::kHeldElsewhere)
         return taken;
-    if (taken == eTaken::kUnguarded && !probe)
+    if (taken == eTaken::kUnguarded && !probe && !IsMadeAside(native))
         TellUnguarded(native, unguarded.why, unguarded.error);
     else if (taken == eTaken::kTaken)
         sToldUnguarded.erase(native);
@@ -371,6 +310,13 @@ bool HasLockFile(int base, const std::string& path = ".")
     return ::faccessat(base, (path + "/" + kProjectLockName).c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// Last written within the quiet time before this run's start.
+bool IsRecent(const std::string& native)
+{
+    struct stat status;
+    return ::stat(native.c_str(), &status) == 0 && !IsBeforeQuietTime(status.st_mtim, true);
+}
+
 bool IsFolderAt(int parent, const dirent& entry)
 {
     if (entry.d_type != DT_UNKNOWN)
@@ -428,26 +374,33 @@ bool cProjectLock::MakeAndTake(const cGenString& folder)
     std::string native;
     std::string aside;
     if (!NativeProjectPath(folder, native))
+    {
+        errno = ENAMETOOLONG;
         return false;
-    const int asideFd = CreateTemporaryFolder(native, aside);
-    if (asideFd < 0)
+    }
+    const int marker = CreateTemporaryFolder(native, aside);
+    if (marker < 0)
         return false;
     std::shared_ptr<cHeld> held;
     sUnguarded unguarded;
     const eTaken taken = TakeFile(aside + "/" + kProjectLockName, held, unguarded);
     // Its marker gave the folder to the sweep while aside; in place it is
     // the project's, and a kill before the rename leaves one the sweep
-    // still knows as a temporary holding only a lock.
-    ::unlinkat(asideFd, kTemporaryFolderMarker, 0);
+    // still knows as a temporary holding only a lock. Closed before it
+    // goes: a network mount keeps a file removed while open under a name
+    // of its own until it is closed.
+    CloseHeld(marker);
+    ::unlink((aside + "/" + kTemporaryFolderMarker).c_str());
     std::lock_guard<std::recursive_mutex> guard(sHeldLock);
     tFolderKey key;
     const bool placed = taken != eTaken::kHeldElsewhere && RenameNoReplace(aside.c_str(), native.c_str()) &&
                         KeyOf(native, key);
-    ::close(asideFd);
     if (!placed)
     {
+        const int error = taken == eTaken::kHeldElsewhere ? EBUSY : errno;
         held.reset();
         ::rmdir(aside.c_str());
+        errno = error;
         return false;
     }
     Release();
@@ -455,7 +408,7 @@ bool cProjectLock::MakeAndTake(const cGenString& folder)
         TellUnguarded(native, unguarded.why, unguarded.error);
     if (held)
     {
-        held->path = native + "/" + kProjectLockName;
+        held->file.Follow(native + "/" + kProjectLockName);
         sHeld[key] = held;
     }
     mHeld = std::move(held);
@@ -470,11 +423,15 @@ void cProjectLock::Follow(const cGenString& folder)
     if (mFolder.empty() || !NativeProjectPath(folder, native))
         return;
     if (mHeld)
-        mHeld->path = native + "/" + kProjectLockName;
+        mHeld->file.Follow(native + "/" + kProjectLockName);
+    else
+        // Opened unguarded aside, it is told by its name now, as a take there
+        // finds it.
+        TakeOrProbe(folder, false);
     mFolder = folder.CStr();
 }
 
-bool cProjectLock::DeleteWhenUnused(const cGenString& folder)
+bool cProjectLock::DeleteWhenUnused(const cGenString& folder, bool leaveRecent)
 {
     std::lock_guard<std::recursive_mutex> guard(sHeldLock);
     std::string native;
@@ -484,15 +441,21 @@ bool cProjectLock::DeleteWhenUnused(const cGenString& folder)
     const auto here = sHeld.find(key);
     if (here != sHeld.end() && here->second.lock())
         return false;
-    const std::string lockPath = native + "/" + kProjectLockName;
     std::shared_ptr<cHeld> held;
     sUnguarded unguarded;
-    if (TakeFile(lockPath, held, unguarded) == eTaken::kHeldElsewhere || !FolderHoldsNothingButALock(native))
+    const std::string lockFile = native + "/" + kProjectLockName;
+    const eTaken taken = TakeFile(lockFile, held, unguarded);
+    const bool unguardedAndLeft = taken == eTaken::kUnguarded &&
+                                  ((leaveRecent && IsRecent(native)) || !NamesNoLiveHolder(lockFile));
+    if (taken == eTaken::kHeldElsewhere || unguardedAndLeft || !FolderHoldsNothingButALock(native) ||
+        !RemoveUnheldCommitLock(native.c_str()))
         return false;
     // The lock goes first: a run that comes for the folder meanwhile makes
-    // a new one, and the folder stays.
-    if (held)
-        ::unlink(lockPath.c_str());
+    // a new one, and the folder stays. Where no lock can be had, a lock's
+    // file naming no live holder is a killed run's: it goes too.
+    held.reset();
+    if (taken == eTaken::kUnguarded)
+        ::unlink(lockFile.c_str());
     return ::rmdir(native.c_str()) == 0;
 }
 

@@ -85,17 +85,22 @@ public:
     // lock taken inside, then renamed into place unless something stands at
     // the name by then, so no other run ever sees the name unheld, and a
     // kill between leaves only a temporary the start's sweep removes. False,
-    // nothing made and the folder held before kept, when the name is taken
-    // or the disk refuses; where the file system gives no lock the folder is
-    // made all the same, unguarded.
+    // nothing made, the folder held before kept and errno saying why, when
+    // the name is taken (EEXIST) or the disk refuses (a read-only folder, a
+    // full disk, a quota); where the file system gives no lock the folder
+    // is made all the same, unguarded.
     bool MakeAndTake(const cGenString& folder);
-    // Deletes a project folder that holds nothing but, at most, a lock no
-    // run holds (a new project's, never saved, or one a kill left), the lock
-    // taken while it goes; false, nothing changed, for any other. The one
-    // way an unused project folder goes.
-    static bool DeleteWhenUnused(const cGenString& folder);
+    // Deletes a project folder that holds nothing but, at most, locks no
+    // run holds (a new project's, never saved, or what a kill left), the
+    // lock taken while it goes; false, nothing changed, for any other. The
+    // one way an unused project folder goes. leaveRecent (the start's sweep)
+    // leaves one last written within the quiet time before this run's start
+    // (StaleTemporaries.h) where no lock can be had: another run's new
+    // project may be in it unseen.
+    static bool DeleteWhenUnused(const cGenString& folder, bool leaveRecent = false);
     // The folder held took a new name, renamed whole (an import's folder
     // made aside): the hold, and the file it removes as it lets go, follow.
+    // One opened unguarded there is told once, by the name it took.
     void Follow(const cGenString& folder);
 
     // One folder's lock in this run, shared by its holders.

@@ -433,9 +433,10 @@ bool cProject::TakeFolderForNew(const cGenString& folder, cProjectLock& lock)
     File::cFileSystem* documents = Documents();
     if (lock.MakeAndTake(folder))
         return true;
+    const int error = errno;
     if (!documents || !documents->Exists(folder))
     {
-        mErrorText.AssignCStr("Couldn't create a folder for the project");
+        DescribeFolderNotMade(mErrorText, error);
         return false;
     }
     if (lock.Take(folder) != cProjectLock::eTaken::kHeldElsewhere)
@@ -605,7 +606,7 @@ File::cFileSystem* cProject::BeginWriting(const cGenString& folder)
     File::cFileSystem* documents = Documents();
     if (documents && documents->CreateFolder(folder))
         return documents;
-    mErrorText.AssignCStr("Couldn't create a folder for the project");
+    DescribeFolderNotMade(mErrorText, documents ? errno : ENOENT);
     return nullptr;
 }
 
@@ -625,14 +626,19 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
     const bool autoSave = generation == eGeneration::kAutoSave;
     if (!NamesProjectFolder(folder))
     {
-        mFailure = eFailure::kOther;
+        mFailure = eFailure::kNoFolder;
         mErrorText.AssignCStr(kNoFolderText);
         return false;
     }
-    // A folder this save makes is held from the moment it exists.
+    // A folder this save makes is held from the moment it exists; one that
+    // cannot be made is said so, by its cause.
     cProjectLock lock;
-    if (!mFolderLock.Holds(folder))
-        lock.MakeAndTake(folder);
+    if (!mFolderLock.Holds(folder) && !lock.MakeAndTake(folder) && errno != EEXIST)
+    {
+        mFailure = eFailure::kOther;
+        DescribeFolderNotMade(mErrorText, errno);
+        return false;
+    }
     File::cFileSystem* documents = BeginWriting(folder);
     tPath native;
     if (!documents || !NativePath(*documents, folder, native))

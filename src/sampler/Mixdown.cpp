@@ -1,6 +1,7 @@
 #include "sampler/Mixdown.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +124,7 @@ void cMixdown::cJob::Run(JobQueue::cJobQueue*)
     cMixdown mixdown(0.0f, 1.0f, cDelegate(this, &cJob::OnProgress));
     mFileCount = 0;
     mResult = mixdown.Render(mPath, mRegion, mOutput, mRenderTail, &mFileCount);
+    mFolderError = mixdown.GetFolderError();
 }
 
 void cMixdown::cJob::OnProgress(bool* cancel, float fraction)
@@ -227,7 +229,12 @@ int32_t cMixdown::RenderStemFolder(const cGenString& folder, int32_t output, int
     const cGenStringFixed<260> leaf(PathGetFileName(folder));
     const cFolderAside aside(folder);
     cGenStringFixed<260> work;
-    if (!aside.PathOf(leaf.CStr(), work) || !CreateStemFolder(work))
+    if (!aside.PathOf(leaf.CStr(), work))
+    {
+        mFolderError = aside.GetError() != 0 ? aside.GetError() : ENAMETOOLONG;
+        return kResultFailed;
+    }
+    if (!CreateStemFolder(work))
         return kResultFailed;
     const int32_t result = output == kOutputMixerChannels ? RenderMixerChannels(work, start, end, renderTail, fileCount)
                                                           : RenderSongParts(work, start, end, renderTail, fileCount);

@@ -63,6 +63,9 @@ public:
         // After the run: the render's result and the files written whole.
         int32_t GetResult() const { return mResult; }
         int32_t GetFileCount() const { return mFileCount; }
+        // Why the folder of the stems could not be made: the system's error,
+        // or 0.
+        int GetFolderError() const { return mFolderError; }
 
     private:
         void OnProgress(bool* cancel, float fraction);
@@ -72,6 +75,7 @@ public:
         int32_t mOutput;
         int32_t mResult = kResultNoProject;
         int32_t mFileCount = 0;
+        int mFolderError = 0;
         bool mRenderTail;
         int32_t mProgressThrottle = 0;
         cWidgetProgress* mOverlay = nullptr;
@@ -98,6 +102,9 @@ public:
     // The whole run into path (relative to "Doc"); fileCount gets the files
     // whose render returned 0 or 1.
     int32_t Render(const cGenString& path, int32_t region, int32_t output, bool renderTail, int32_t* fileCount);
+    // Why the last run's folder of stems could not be made (a read-only
+    // folder, a full disk, a quota): the system's error, or 0.
+    int GetFolderError() const { return mFolderError; }
     // One file from start to end (ticks) with the track states; mask: the
     // mixer channels heard, or none for all.
     int32_t RenderToFile(const cGenString& path, int32_t start, int32_t end, const uint32_t* mask,
@@ -133,4 +140,5 @@ private:
     float mProgressBase;
     float mProgressStep;
     cDelegate mProgress;
+    int mFolderError = 0;
 };

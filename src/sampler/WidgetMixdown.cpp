@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "base/DiskFiles.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/HeldFiles.h"
 #include "base/JobQueue.h"
 #include "base/PathUtils.h"
 #include "base/RootPaths.h"
@@ -387,10 +389,12 @@ bool cWidgetMixdown::EndIntermediate(bool keepWav)
         if (kept)
             mRenderPath.Assign(visible);
     }
+    // Let go of first, so a network mount keeps nothing of the marker that
+    // would hold the folder back.
+    CloseHeld(mIntermediateHold);
+    mIntermediateHold = -1;
     if (documents)
         documents->Delete(mIntermediateFolder);
-    ::close(mIntermediateHold);
-    mIntermediateHold = -1;
     return kept;
 }
 
@@ -406,6 +410,7 @@ intptr_t cWidgetMixdown::OnMixdownDone(cWidgetProgress::cJob* job, cWidgetProgre
     {
         const auto* render = static_cast<cMixdown::cJob*>(job);
         mFileCount = render->GetFileCount();
+        mFolderError = render->GetFolderError();
         const int32_t result = render->GetResult();
         delete job;
         OnRenderDone(result);
@@ -450,8 +455,16 @@ void cWidgetMixdown::OnRenderDone(int32_t result)
         return;
     case cMixdown::kResultFailed:
         mState = kStateIdle;
-        line.Printf("Couldn't open '%s'", GetShownRenderPath());
         EndIntermediate(false);
+        // A folder of stems that could not be made says why; a file, what
+        // most often keeps it.
+        if (mFolderError != 0)
+        {
+            line.Printf("Couldn't save to '%s'", GetShownRenderPath());
+            ShowAlert("Mixdown Failed", line.CStr(), std::strerror(mFolderError));
+            return;
+        }
+        line.Printf("Couldn't open '%s'", GetShownRenderPath());
         ShowAlert("Mixdown Failed", line.CStr(), "Is the file open in another application?");
         return;
     default:

@@ -188,5 +188,7 @@ private:
     cGenStringFixed<260> mIntermediateFolder;
     int mIntermediateHold = -1;
     int32_t mFileCount = 0;
+    // Why the last render's folder of stems could not be made, or 0.
+    int mFolderError = 0;
     cGenStringFixed<260> mTitle;
 };

@@ -17,6 +17,7 @@
 #include "OtherRun.h"
 #include "ChildTestProgram.h"
 #include "CommitStepKill.h"
+#include "LockOfAnotherRun.h"
 #include "app/GlobalSettings.h"
 #include "app/WidgetStatusBar.h"
 #include "base/RecoveryFiles.h"
@@ -228,8 +229,8 @@ struct cHeldDecline
 cHeldDecline DeclineWhileTheFolderIsHeld()
 {
     cHeldDecline start;
-    const int held = ::open(InProject("").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    EXPECT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const cLockOfAnotherRun save(InProject(kCommitLockName));
+    EXPECT_TRUE(save.IsHeld());
     int alertFrames = 0;
     auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
@@ -251,7 +252,6 @@ cHeldDecline DeclineWhileTheFolderIsHeld()
         PushQuit();
     });
     EXPECT_EQ(RunInProcess(application), kExitNormal);
-    ::close(held);
     return start;
 }
 } // namespace
@@ -482,7 +482,10 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
         }
         std::string holds;
     };
-    bool ready = false, closing = false;
+    // Asked, the run also tells when its start waits for the project
+    // another run has open ('W'), and closes from there when told to.
+    const bool tellsWait = std::getenv("QUIL_INSTANCE_TELLS_WAIT") != nullptr;
+    bool ready = false, closing = false, toldWait = false;
     int alertFrames = 0;
     auto* application = new cHeldApplication(0, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
@@ -497,8 +500,14 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
         alertFrames = 0;
         if (closing)
             return;
-        if (!ready)
+        if (!ready && !toldWait)
         {
+            if (tellsWait && ui->GetProgress()->IsShown() && StatusText().rfind("Waiting for ", 0) == 0)
+            {
+                const char mark = 'W';
+                toldWait = write(readyFd, &mark, 1) == 1;
+                return;
+            }
             const char mark = 'R';
             ready = ui->GetStartup()->GetState() == cWidgetStartup::kFinished && !ui->GetProgress()->IsShown() &&
                     write(readyFd, &mark, 1) == 1;

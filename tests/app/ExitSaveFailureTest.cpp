@@ -6,11 +6,13 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include "AppTestSupport.h"
+#include "LockOfAnotherRun.h"
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
 #include "audio/AudioManager.h"
@@ -268,12 +270,6 @@ public:
     {
     }
 
-    ~cCloseDuringMixdown() override
-    {
-        if (mFolderLock >= 0)
-            close(mFolderLock);
-    }
-
 private:
     void OnFrame(int frame)
     {
@@ -341,8 +337,8 @@ private:
 
     void HoldFolderAndClose()
     {
-        mFolderLock = open(mFolder.c_str(), O_RDONLY | O_DIRECTORY);
-        ASSERT_EQ(flock(mFolderLock, LOCK_EX | LOCK_NB), 0);
+        mOtherSave.emplace(mFolder + "/" + kCommitLockName);
+        ASSERT_TRUE(mOtherSave->IsHeld());
         SDL_Event quit = {};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
@@ -370,9 +366,7 @@ private:
     // The other save ends; the next close keeps the changes and ends.
     void LetTheFolderGoAndClose()
     {
-        if (mFolderLock >= 0)
-            close(mFolderLock);
-        mFolderLock = -1;
+        mOtherSave.reset();
         SDL_Event quit = {};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
@@ -381,7 +375,8 @@ private:
 
     cHeldDuringMixdown& mFound;
     std::string mFolder;
-    int mFolderLock = -1;
+    // Another run's save at work in the folder.
+    std::optional<cLockOfAnotherRun> mOtherSave;
     int mStep = 0;
     int mWaited = 0;
 };

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "ChildTestProgram.h"
+#include "LockOfAnotherRun.h"
 #include "OtherRun.h"
 #include "support/ManualPage.h"
 #include "app/MainUI.h"
@@ -30,6 +31,7 @@
 #include "base/RecoveryFiles.h"
 #include "base/StatusNotice.h"
 #include "project/ProjectLock.h"
+#include "sampler/Mixdown.h"
 #include "project/ui/SetupPanelProject.h"
 #include "project/ui/WidgetFileBrowser.h"
 #include "ui/WidgetTabView.h"
@@ -343,15 +345,12 @@ void MakeFreshInAnotherRunAndKillIt()
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 }
 
-// This run holds the project: another's try at its lock fails.
-bool IsHeldHere(const char* project)
+// This run holds the project: another run's try at its lock fails. Never
+// tried from this run itself: on a network mount its own lock is no hold
+// against it, and a close of the file here would let go of it.
+bool AnotherRunMeetsItHeld(const char* project)
 {
-    const std::string lock = InProcessDocuments() + "/" + project + "/" + kProjectLockName;
-    const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    if (fd >= 0)
-        ::close(fd);
-    return held;
+    return !HoldAsAnotherRun(InProcessDocuments() + "/" + project).IsHeld();
 }
 } // namespace
 
@@ -570,8 +569,8 @@ TEST(OneRunPerProjectTest, ASecondWindowWaitsForTheProjectTheFirstHasOpenOverThe
 TEST(OneRunPerProjectTest, OnANetworkMountASecondWindowWaitsForTheProjectTheFirstHasOpen)
 {
     ASSERT_NO_FATAL_FAILURE(SaveK());
-    std::optional<cProjectLocksAs> network(eFileLocks::kNeedWriting);
-    cOtherRun first = StartOtherRunWithLocks(eFileLocks::kNeedWriting, false);
+    std::optional<cProjectLocksAs> network(eFileLocks::kNetwork);
+    cOtherRun first = StartOtherRunWithLocks(eFileLocks::kNetwork, false);
     std::string waited;
     const cOpened second = RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertOK : kAlertNo; }, nullptr,
                                      [&](cWidgetProgress&) {
@@ -597,6 +596,55 @@ TEST(OneRunPerProjectTest, OnANetworkMountASecondWindowWaitsForTheProjectTheFirs
                         std::string(std::strerror(ENOLCK)) + ")"),
               std::string::npos)
         << told;
+}
+
+// On a network mount a process's lock goes with the close of any of its
+// descriptors of the lock file: the first window holds its project through
+// a Save, a Save As, an import and a mixdown, and a second window started
+// after each waits for it.
+TEST(OneRunPerProjectTest, OnANetworkMountASecondWindowWaitsAfterTheFirstSavesSavesAsImportsAndMixesDown)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveK());
+    const cFileLocksAs network(eFileLocks::kNetwork);
+    std::vector<std::string> notWaitedAfter;
+    const auto secondWindowWaits = [&notWaitedAfter](const char* after) {
+        NameRecentProject(CurrentProject()->GetPath().CStr());
+        cOtherRun second = LaunchOtherRunWithLocks(eFileLocks::kNetwork, false, "",
+                                                   {"QUIL_FOLDER_KIND=network", "QUIL_INSTANCE_TELLS_WAIT=1"});
+        char mark = 0;
+        if (read(second.ready, &mark, 1) != 1 || mark != 'W')
+            notWaitedAfter.push_back(after);
+        TellToClose(second, false);
+        WaitUntilEnded(second);
+    };
+    const cOpened first =
+        RunStart({[](cWidgetAlert&) { return kAlertNo; },
+                  [&] {
+                      cProject* project = CurrentProject();
+                      Change(kAuto);
+                      EXPECT_TRUE(project->Save(cGenString(kProject), eGeneration::kLastSave));
+                      secondWindowWaits("a Save");
+                      EXPECT_TRUE(project->Save(cGenString("User/Projects/Moved.prj"), eGeneration::kLastSave));
+                      secondWindowWaits("a Save As");
+                      cSetupPanelProject::cJobExportProject exported(project, cGenString("User/Projects/Moved.qpk"));
+                      exported.Run(nullptr);
+                      EXPECT_TRUE(exported.result) << exported.errorText.CStr();
+                      project->Deactivate();
+                      cSetupPanelProject::cJobLoadProject imported(project, cGenString("User/Projects/Moved.qpk"),
+                                                                   eGeneration::kLastSave);
+                      imported.Run(nullptr);
+                      EXPECT_TRUE(imported.result) << imported.errorText.CStr();
+                      project->Activate();
+                      secondWindowWaits("an import");
+                      cMixdown mixdown(0.0f, 1.0f, cDelegate());
+                      int32_t files = 0;
+                      EXPECT_EQ(mixdown.Render(cGenString("User/Mixdowns/Stems"), cMixdown::kRegionEntireSong,
+                                               cMixdown::kOutputMixerChannels, false, &files),
+                                cMixdown::kResultWritten);
+                      secondWindowWaits("a mixdown");
+                  }});
+    EXPECT_TRUE(first.settled);
+    EXPECT_EQ(notWaitedAfter, std::vector<std::string>{}) << "a second window opened the project the first holds";
 }
 
 // A window closed while it waits for a project another window has open
@@ -710,7 +758,7 @@ TEST(OneRunPerProjectTest, ANewProjectKilledBeforeItsFirstSaveOpensByItsNameOver
                                      [&] {
                                          told = Told();
                                          name = CurrentProject()->GetName().CStr();
-                                         held = IsHeldHere(kFresh);
+                                         held = AnotherRunMeetsItHeld(kFresh);
                                          Change(kNewWork);
                                      }});
     EXPECT_EQ(asked, std::vector<std::string>{});

@@ -5,8 +5,12 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <regex>
+#include <iterator>
+#include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,7 +65,8 @@ inline void KeepFromChildren(int fd) { fcntl(fd, F_SETFD, FD_CLOEXEC); }
 // Started, not yet settled: runs launched one after another start together.
 // Its projects' locks behave as asked (SetFileLocks), as on a mount of
 // another kind.
-inline cOtherRun LaunchOtherRunWithLocks(eFileLocks locks, bool take, const char* holds = "")
+inline cOtherRun LaunchOtherRunWithLocks(eFileLocks locks, bool take, const char* holds = "",
+                                         std::vector<std::string> environment = {})
 {
     cOtherRun run;
     int ready[2], command[2];
@@ -69,11 +74,11 @@ inline cOtherRun LaunchOtherRunWithLocks(eFileLocks locks, bool take, const char
         return run;
     KeepFromChildren(ready[0]);
     KeepFromChildren(command[1]);
-    run.pid = StartChildTest(kOtherRunChild,
-                             {"QUIL_INSTANCE_CHILD=" + std::to_string(ready[1]) + " " + std::to_string(command[0]) +
-                                  " " + (take ? "take" : "decline") + " " + InProcessDataHome(),
-                              std::string("QUIL_INSTANCE_HOLDS=") + holds,
-                              std::string("QUIL_PROJECT_LOCKS=") + FileLocksName(locks)});
+    environment.push_back("QUIL_INSTANCE_CHILD=" + std::to_string(ready[1]) + " " + std::to_string(command[0]) + " " +
+                          (take ? "take" : "decline") + " " + InProcessDataHome());
+    environment.push_back(std::string("QUIL_INSTANCE_HOLDS=") + holds);
+    environment.push_back(std::string("QUIL_PROJECT_LOCKS=") + FileLocksName(locks));
+    run.pid = StartChildTest(kOtherRunChild, environment);
     close(ready[1]);
     close(command[0]);
     run.ready = ready[0];
@@ -103,6 +108,18 @@ inline cOtherRun StartOtherRunWithLocks(eFileLocks locks, bool take, const char*
 inline cOtherRun StartOtherRun(bool take, const char* holds = "", bool unseenLocks = false)
 {
     return StartOtherRunWithLocks(unseenLocks ? eFileLocks::kUnseen : eFileLocks::kReal, take, holds);
+}
+
+// The settings of the in-process data home name the project as the recent
+// one, which the next start opens.
+inline void NameRecentProject(const char* project)
+{
+    const std::string settings = InProcessDocuments() + "/GlobalSettings.dat";
+    std::ifstream in(settings, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << std::regex_replace(
+        text, std::regex("RecentProject=\"[^\"]*\""), std::string("RecentProject=\"") + project + "\"");
 }
 
 // How the screen names the other run where it holds a project: a window

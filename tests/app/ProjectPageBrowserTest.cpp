@@ -115,16 +115,6 @@ cSeen RunSteps(const std::vector<std::function<void()>>& steps)
     return seen;
 }
 
-void SetRecentProject(const char* project)
-{
-    const std::string settings = InProcessDocuments() + "/GlobalSettings.dat";
-    std::ifstream in(settings, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    std::ofstream(settings, std::ios::binary | std::ios::trunc) << std::regex_replace(
-        text, std::regex("RecentProject=\"[^\"]*\""), std::string("RecentProject=\"") + project + "\"");
-}
-
 bool SaveAs(const char* folder, const cVersion& version)
 {
     Change(version);
@@ -196,7 +186,7 @@ TEST(ProjectPageBrowserTest, TheBrowserActsOnNothingOfAProjectAnotherWindowHasOp
     SaveAtAReturningUsersStart(kBandK, [] { return SaveAs(kMine, kAutoAgain) && SaveAs(kBandK, kSaved); });
     const tFiles k = FilesOf(kBandK);
     cOtherRun other = StartOtherRun(false);
-    SetRecentProject(kMine);
+    NameRecentProject(kMine);
     const cSeen seen = RunSteps({
         [] { PressOnProjectPage(cSetupPanelProject::kButtonLoad); },
         [] {

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "AppTestSupport.h"
+#include "LockOfAnotherRun.h"
 #include "PadSongSupport.h"
 #include "SdlEvents.h"
 #include "support/ManualPage.h"
@@ -265,11 +266,10 @@ TEST(StartupPageTest, ALoadStillAtWorkInAnotherStartIsNotTakenForOneThatEnded)
     const std::string mark = InProcessDocuments() + "/../Temp/Opening Project.txt";
     std::filesystem::create_directories(std::filesystem::path(mark).parent_path());
     std::ofstream(mark) << "User/Projects/Song.prj";
-    const int held = ::open(mark.c_str(), O_RDONLY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    cLockOfAnotherRun held(mark);
+    ASSERT_TRUE(held.IsHeld());
     const cSeen seen = RunProgram(90);
-    ::close(held);
+    held.Release();
     EXPECT_TRUE(seen.alertTitle.empty()) << seen.alertTitle;
     EXPECT_EQ(seen.projectPath, "User/Projects/Song.prj");
     EXPECT_EQ(seen.message, "Loaded Project 'Song'");

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "BuildPaths.h"
 #include "base/Geometry.h"
@@ -663,7 +664,9 @@ TEST(SerialiseXML, WrittenFilesPassAnXMLChecker)
     int index = 0;
     for (const std::string& document : documents)
     {
-        const std::string path = folder + "/xml-check-" + std::to_string(index++) + ".xml";
+        // Named by process too: the suite runs on several kinds of folder at once.
+        const std::string path = folder + "/xml-check-" + std::to_string(getpid()) + "-" + std::to_string(index++) +
+                                 ".xml";
         std::ofstream(path, std::ios::binary) << document;
         EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << document.substr(0, 400);
         std::remove(path.c_str());

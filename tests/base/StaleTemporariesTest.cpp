@@ -1,4 +1,5 @@
 #include "CommitStepKill.h"
+#include "LockOfAnotherRun.h"
 #include "FileTestFolder.h"
 #include "KillHarness.h"
 
@@ -58,6 +59,21 @@ protected:
     {
         Write(name, text);
         Age(name);
+    }
+    // Where the folder's kind gives no lock, a commit journal written within
+    // the quiet time may be a writer's at work on another computer: a load
+    // leaves it, saying why, and changes nothing. It is then made as old as
+    // a load after the quiet time finds it.
+    void WaitOutTheQuietTimeWhereNoLockTells(const std::string& folder) const
+    {
+        if (AnotherRunsLockIsSeen())
+            return;
+        const std::vector<std::string> before = Listing(Doc(""));
+        const sInterruptedCommit left = FinishInterruptedCommit(Doc(folder).c_str());
+        EXPECT_EQ(left.state, eInterruptedCommit::kPending);
+        EXPECT_EQ(left.error, ENOLCK);
+        EXPECT_EQ(Listing(Doc("")), before);
+        Age(folder + "/Commit.journal");
     }
     // Every entry below the folder with its bytes ("/" for a folder, "->"
     // and the target for a link).
@@ -364,7 +380,8 @@ TEST_F(StaleTemporariesTest, OfTwoOverlappingSavesOfAFolderOneIsRefusedAndNoneMi
 }
 
 // A commit cut short after its journal is finished by the next load or
-// start, whether an earlier version or this one named its temporaries.
+// start, whether an earlier version or this one named its temporaries;
+// where the folder's kind gives no lock, once the quiet time has passed.
 TEST_F(StaleTemporariesTest, AnInterruptedCommitIsFinished)
 {
     const std::string header = "commit journal 1\n";
@@ -378,6 +395,7 @@ TEST_F(StaleTemporariesTest, AnInterruptedCommitIsFinished)
         Write("Song.prj/Commit.journal", header + "C\t0\t" + temp +
                                              "\tPackage.prj\nC\t0\t.Package.sng.quil-zz00zz00.tmp\tPackage.sng\n"
                                              "D\tPackage.prj.as\n");
+        WaitOutTheQuietTimeWhereNoLockTells("Song.prj");
         EXPECT_EQ(FinishInterruptedCommit(Doc("Song.prj").c_str()).state, eInterruptedCommit::kFinished);
         EXPECT_EQ(Read("Song.prj/Package.prj"), "new project");
         EXPECT_EQ(Read("Song.prj/Package.prj.bak"), "old project");
@@ -436,7 +454,8 @@ TEST_F(StaleTemporariesTest, AJournalDatedAheadOfTheClockIsWaitedForNoLongerThan
 
 // A journal that names anything but its own temporaries and plain files of
 // its own folder, or is not a journal at all, moves nothing and is left
-// where it is.
+// where it is; where the folder's kind gives no lock, once the quiet time
+// has passed as before it.
 TEST_F(StaleTemporariesTest, AForgedJournalMovesNothing)
 {
     const std::string header = "commit journal 1\n";
@@ -470,6 +489,7 @@ TEST_F(StaleTemporariesTest, AForgedJournalMovesNothing)
     {
         SCOPED_TRACE(f.what);
         Write("Song.prj/Commit.journal", f.journal);
+        WaitOutTheQuietTimeWhereNoLockTells("Song.prj");
         const std::vector<std::string> before = Listing(Doc(""));
         EXPECT_EQ(FinishInterruptedCommit(Doc("Song.prj").c_str()).state, eInterruptedCommit::kForeign);
         EXPECT_EQ(Listing(Doc("")), before);
@@ -512,8 +532,10 @@ TEST_F(StaleTemporariesTest, APipeNamedLikeAJournalDoesNotHoldTheStart)
 }
 
 // A package folder that a save cut short left missing comes back from the
-// newest whole version beside it; an unfinished one (no main file) or one a
-// live writer holds never does.
+// newest whole version beside it, a temporary its killed writer left marked
+// too; an unfinished one (no main file) or one a live writer holds never
+// does, nor, where the folder's kind gives no lock to tell, one written
+// within the quiet time.
 TEST_F(StaleTemporariesTest, AMissingPackageFolderComesBackFromItsNewestWholeVersion)
 {
     const auto make = [&](const std::string& folder, const char* text, int age) {
@@ -536,6 +558,14 @@ TEST_F(StaleTemporariesTest, AMissingPackageFolderComesBackFromItsNewestWholeVer
              make(".Live.vrx.quil-ab12cd34.tmp", "new temporary", 10);
          },
          "new temporary"},
+        {"a killed writer's marked temporary beside the backup",
+         [&] {
+             make("Live.vrx.bak", "backup", 30);
+             make(".Live.vrx.quil-ab12cd34.tmp", "killed writer's", 20);
+             Write(std::string(".Live.vrx.quil-ab12cd34.tmp/") + kTemporaryFolderMarker, "");
+             Age(".Live.vrx.quil-ab12cd34.tmp");
+         },
+         "killed writer's"},
         {"an unfinished one only", [&] { Write(".Live.vrx.quil-ab12cd34.tmp/Kick.wav", "a sample"); }, nullptr},
         {"a link only",
          [&] {
@@ -558,17 +588,16 @@ TEST_F(StaleTemporariesTest, AMissingPackageFolderComesBackFromItsNewestWholeVer
             EXPECT_FALSE(Exists("Live.vrx"));
     }
 
-    // A folder that is there is never replaced; one held by a live writer is
-    // not taken.
+    // A folder that is there is never replaced; one held by a live writer
+    // (marked from its first moment) is not taken.
     make("Live.vrx", "current", 10);
     EXPECT_FALSE(RecoverMissingFolder(Doc("Live.vrx").c_str(), "Package.vrx"));
     EXPECT_EQ(Read("Live.vrx/Package.vrx"), "current");
     fs::remove_all(Doc("Live.vrx"));
     make(".Live.vrx.quil-ab12cd34.tmp", "at work", 0);
-    const int held = ::open(Doc(".Live.vrx.quil-ab12cd34.tmp").c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    Write(std::string(".Live.vrx.quil-ab12cd34.tmp/") + kTemporaryFolderMarker, "");
+    const cLockOfAnotherRun writer(Doc(".Live.vrx.quil-ab12cd34.tmp/") + kTemporaryFolderMarker);
+    ASSERT_EQ(writer.IsHeld(), AnotherRunsLockIsSeen());
     EXPECT_FALSE(RecoverMissingFolder(Doc("Live.vrx").c_str(), "Package.vrx"));
-    ::close(held);
 }
 } // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "CommitStepKill.h"
 #include "PadTestSupport.h"
 #include "audio/SampleRegistry.h"
 #include "base/StatusText.h"
@@ -281,6 +283,32 @@ TEST(TriggerPadBank, ALeftoverTemporaryFolderAnywhereIsLeftAloneAndNeverMixesIn)
 // "User/VRX Banks"; a data home copied by hand) makes them, as a package
 // written under its fixed name always did. The package and its backup hold
 // only what a bank holds: no sign of the temporary they once were.
+// Where a lock can be had only on a file open for writing (a network
+// mount) or not at all, a kit of the user's own is saved as on a local
+// disk, and loads back.
+TEST(TriggerPadBank, ABankIsSavedWhereOnlyAWritersLockOrNoLockCanBeHad)
+{
+    cBankRig rig;
+    for (const eFileLocks locks : {eFileLocks::kNetwork, eFileLocks::kUnavailable})
+    {
+        SCOPED_TRACE(FileLocksName(locks));
+        const std::string bank = std::string("User/VRX Banks/") + FileLocksName(locks) + ".vrx";
+        SetFileLocks(locks);
+        const bool saved = rig.pads.SaveBank(cGenString(bank.c_str()));
+        SetFileLocks(eFileLocks::kReal);
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(rig.folder.Exists(bank + "/Kick.wav"));
+        cMorePads loaded;
+        EXPECT_TRUE(loaded.pads.LoadBank(cGenString(""), cGenString(bank.c_str()), false));
+        ExpectSameSet(loaded.pads.GetActiveSet(), rig.pads.GetActiveSet());
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(rig.folder.Doc("User/VRX Banks")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"network.vrx", "unavailable.vrx"})) << "a temporary stayed";
+}
+
 TEST(TriggerPadBank, ABankExportedWhereItsFoldersAreMissingMakesThem)
 {
     cBankRig rig;

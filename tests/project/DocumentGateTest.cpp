@@ -139,6 +139,9 @@ TEST_F(DocumentGateTest, EveryWriterOfTheDocumentsRefusesAPathInsideAProjectAnot
         {eHold::kHere, "held by this run"},
         {eHold::kNoLocks, "where no lock can be had"},
     };
+    // Where the folder's kind gives no lock, no run's hold is seen, and every
+    // writer acts.
+    const bool locks = AnotherRunsLockIsSeen();
     for (const cRow& row : rows)
         for (const auto& [hold, how] : holds)
         {
@@ -150,7 +153,8 @@ TEST_F(DocumentGateTest, EveryWriterOfTheDocumentsRefusesAPathInsideAProjectAnot
             cProjectLock mine;
             std::unique_ptr<cHeldElsewhere> other;
             if (hold == eHold::kHere)
-                ASSERT_EQ(mine.Take(cGenString(kFolder)), cProjectLock::eTaken::kTaken);
+                ASSERT_EQ(mine.Take(cGenString(kFolder)),
+                          locks ? cProjectLock::eTaken::kTaken : cProjectLock::eTaken::kUnguarded);
             else
                 other = std::make_unique<cHeldElsewhere>(kFolder);
             if (hold == eHold::kNoLocks)
@@ -158,7 +162,7 @@ TEST_F(DocumentGateTest, EveryWriterOfTheDocumentsRefusesAPathInsideAProjectAnot
             const bool done = row.act(Documents());
             SetFileLocks(eFileLocks::kReal);
             std::string held;
-            if (hold != eHold::kElsewhere)
+            if (hold != eHold::kElsewhere || !locks)
             {
                 EXPECT_TRUE(done) << "the gate blocked work it guards";
                 EXPECT_FALSE(Documents().WasRefusedForHold(held)) << held;

@@ -207,7 +207,8 @@ TEST_F(FileBrowserQuestionsTest, EveryAnswerToEveryQuestionCompletesWithWhatItCh
 // asked, naming the project, in whichever request, and nothing on the disk
 // changes. A rename asked before the other run took the project is refused
 // as it would act. A link is no folder holding what it names, and a lock
-// file no run holds holds nothing up.
+// file no run holds holds nothing up. Where the folder's kind gives no
+// lock, nothing tells of the other run: its row's delete asks as any does.
 TEST_F(FileBrowserQuestionsTest, ActsOnAProjectAnotherRunHasOpenOrOnAFolderHoldingItAreRefusedBeforeAnyQuestion)
 {
     MakeFolders();
@@ -280,6 +281,14 @@ TEST_F(FileBrowserQuestionsTest, ActsOnAProjectAnotherRunHasOpenOrOnAFolderHoldi
     };
     cHeldElsewhere held("User/Projects/Group/Sub/K.prj");
     const std::vector<std::string> before = diskNow();
+    if (!AnotherRunsLockIsSeen())
+    {
+        deleteOf(loadIn("User/Projects/Group/Sub"), "K.prj")();
+        EXPECT_EQ(AlertLines(), "Are you sure you want to delete / 'K.prj'?");
+        AnswerAlert(kAlertCancel);
+        EXPECT_EQ(diskNow(), before);
+        return;
+    }
     for (const cAct& act : acts)
     {
         SCOPED_TRACE(act.what);

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
 #include "BrowserFixture.h"
+#include "LockOfAnotherRun.h"
 #include "base/RecoveryFiles.h"
 #include "base/StaleTemporaries.h"
 #include "mixer/AuditionPlayer.h"
@@ -397,32 +396,40 @@ TEST_F(FileBrowserTest, TheAutosaveRowDeletesOnlyTheAutoSaveItListed)
 
 // Nothing of a project another window has open is deleted, by any of its
 // rows: the user is told, and every file stays. Its lock is no row, and no
-// file of a folder the browser walks into.
+// file of a folder the browser walks into. Where the folder's kind gives no
+// lock, nothing tells of the other window: each delete asks as for any
+// project, and its Cancel keeps every file.
 TEST_F(FileBrowserTest, NothingOfAProjectOpenInAnotherWindowIsDeleted)
 {
     MakeProjects();
-    const std::string lock = Native(std::string("User/Projects/My Song.prj/") + kProjectLockName);
-    const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const bool locks = AnotherRunsLockIsSeen();
+    const auto refusedOrAsked = [locks](const std::string& row, const std::string& refusal) {
+        return locks ? refusal : "Are you sure you want to delete / '" + row + "'?";
+    };
+    const std::string lock = std::string("User/Projects/My Song.prj/") + kProjectLockName;
+    Touch(lock, "");
+    cLockOfAnotherRun held(Native(lock));
+    ASSERT_EQ(held.IsHeld(), locks);
     Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, 1);
     for (const char* row : {"My Song.prj (autosave)", "My Song.prj (bak)", "My Song.prj"})
     {
         SCOPED_TRACE(row);
         SelectRow(row);
         Press(Browser::kButtonDelete);
-        EXPECT_EQ(AlertLines(), "'My Song.prj' is open in another Quilwright window: / nothing was deleted.");
-        AnswerAlert(kAlertOK);
+        EXPECT_EQ(AlertLines(),
+                  refusedOrAsked(row, "'My Song.prj' is open in another Quilwright window: / nothing was deleted."));
+        AnswerAlert(locks ? kAlertOK : kAlertCancel);
     }
     // Where the other window wrote who it is, the refusal names it.
-    const std::string holder = "process 4711\nhost far.example\nsince 1000000000\n";
-    ASSERT_EQ(::pwrite(held, holder.data(), holder.size(), 0), ssize_t(holder.size()));
+    Touch(lock, "process 4711\nhost far.example\nsince 1000000000\n");
     SelectRow("My Song.prj");
     Press(Browser::kButtonDelete);
-    EXPECT_EQ(AlertLines(), "'My Song.prj' is open in Quilwright on 'far' (process 4711): / nothing was deleted.");
-    AnswerAlert(kAlertOK);
+    EXPECT_EQ(AlertLines(), refusedOrAsked("My Song.prj", "'My Song.prj' is open in Quilwright on 'far' (process "
+                                                          "4711): / nothing was deleted."));
+    AnswerAlert(locks ? kAlertOK : kAlertCancel);
     for (const char* kept : {"Package.prj", "Package.prj.bak", "Package.prj.as", "Package.prj.as.bak"})
         EXPECT_TRUE(Exists(std::string("User/Projects/My Song.prj/") + kept)) << kept;
-    ::close(held);
+    held.Release();
 
     Request("Load Sample", "User", "User/Projects/My Song.prj", {}, {}, 0x19);
     const Names rows = Rows();

@@ -307,7 +307,8 @@ TEST_F(PasteboardPageTest, TheBrowserOffersOnlyCdQualitySamplesAndOpensThePageOn
 // a paste, are refused inside a project another window has open, or a folder
 // inside it, in the words of every refusal of that project, and nothing is
 // made nor the page opened; in a folder that only holds the project they go
-// on.
+// on, and so they do everywhere where the folder's kind gives no lock, as
+// nothing tells of the other window.
 TEST_F(PasteboardPageTest, ANewFolderOrAPasteInsideAProjectAnotherWindowHasOpenIsRefusedInTheBrowsersWords)
 {
     Touch("User/Projects/K.prj/Package.prj", "K's save");
@@ -350,8 +351,9 @@ TEST_F(PasteboardPageTest, ANewFolderOrAPasteInsideAProjectAnotherWindowHasOpenI
         pagesBrowser->AddFileType("wav", nullptr);
         pagesBrowser->Show(0x19, cDelegate());
         Frame(30);
-        EXPECT_EQ(row.done(row.folder), !*row.refusal);
-        EXPECT_EQ(pages.alert->IsShown(), *row.refusal != '\0');
+        const bool refused = *row.refusal != '\0' && AnotherRunsLockIsSeen();
+        EXPECT_EQ(row.done(row.folder), !refused);
+        EXPECT_EQ(pages.alert->IsShown(), refused);
         if (pages.alert->IsShown())
         {
             EXPECT_STREQ(pages.alert->GetName(), row.act);

@@ -13,8 +13,10 @@
 
 #include "CommitStepKill.h"
 #include "KillHarness.h"
+#include "LockOfAnotherRun.h"
 #include "VersionedProjectFixture.h"
 #include "base/FileTestFolder.h"
+#include "base/StaleTemporaries.h"
 #include "base/StatusNotice.h"
 #include "base/FileSystemDisk.h"
 #include "base/FileSystemRegistry.h"
@@ -119,6 +121,25 @@ protected:
         fs::resize_file(path, fs::file_size(path) / 2);
     }
 
+    // Where the folder's kind gives no lock, a commit journal written within
+    // the quiet time may be a writer's still at work on another computer: a
+    // load moments after the kill refuses the save it names, saying so, and
+    // changes nothing. The journal is then made as old as the quiet time, as
+    // a start after it finds it, taken as a writer long gone.
+    void WaitOutTheQuietTimeWhereNoLockTells()
+    {
+        const std::string journal = Native(std::string(kProject) + "/Commit.journal");
+        if (AnotherRunsLockIsSeen() || !fs::exists(journal))
+            return;
+        cProject loaded;
+        EXPECT_EQ(loaded.Load(cGenString(kProject)), eLoadResult::kFailed);
+        EXPECT_STREQ(loaded.GetErrorText().CStr(), "The interrupted save of 'Kill' may still be at work on another "
+                                                   "computer: try again in a few minutes.");
+        EXPECT_TRUE(fs::exists(journal));
+        fs::last_write_time(journal,
+                            fs::file_time_type::clock::now() - std::chrono::seconds(kTemporaryQuietSeconds + 1));
+    }
+
     // A start as the program makes it, moments after the kill: the sweep
     // leaves a journal so recent to its writer, the folder's auto-save
     // decides, and the start takes it when offered. The version it opens
@@ -137,6 +158,7 @@ protected:
     // The next two starts: the same offer, and the same version opened.
     int TheNextTwoStarts(bool& offered)
     {
+        WaitOutTheQuietTimeWhereNoLockTells();
         bool offeredAgain = false;
         const int first = StartWithinTheQuietTime(offered);
         EXPECT_EQ(StartWithinTheQuietTime(offeredAgain), first);
@@ -196,6 +218,7 @@ TEST_F(cProjectDurabilityTest, ASaveKilledAfterItsJournalIsCompletedByTheNextLoa
     ASSERT_TRUE(Save(0, false));
     ASSERT_EQ(KillHarness::RunKilledAtStep(2, [&] { return Save(1, false); }), KillHarness::eEnd::kKilled);
     ASSERT_TRUE(fs::exists(Native(std::string(kProject) + "/Commit.journal")));
+    WaitOutTheQuietTimeWhereNoLockTells();
     cGenStringFixed<512> notice;
     while (TakeStatusNotice(notice))
     {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "BuildPaths.h"
@@ -58,6 +60,17 @@ inline std::string Documents() { return GetDocumentsFolderPath(); }
 inline std::string Native(const std::string& docPath) { return Documents() + "/" + docPath; }
 // Whether a "Doc" path names a file or folder.
 inline bool Exists(const std::string& docPath) { return std::filesystem::exists(Native(docPath)); }
+
+// Every name in "User/Projects", hidden ones too, in order.
+inline std::vector<std::string> ProjectsFolderNames()
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(Native("User/Projects"), error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 inline std::string ReadText(const std::string& path)
 {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <map>
@@ -11,6 +13,8 @@
 
 #include "CommitStepKill.h"
 #include "DiskSteps.h"
+#include "LockOfAnotherRun.h"
+#include "WithoutRootsRights.h"
 #include "ProjectFixture.h"
 #include "RecordingHost.h"
 #include "ZipArchive.h"
@@ -169,6 +173,80 @@ TEST_F(cProjectJobsTest, AnExportedArchiveHoldsTheFolderWithoutFolderNames)
     EXPECT_STREQ(StandIn(2)->Module().samplePath.CStr(), "User/Samples/Kick.wav");
 }
 
+// Where a lock can be had only on a file open for writing (a network
+// mount) or not at all, a project is exported and an archive imported as on
+// a local disk: the folders they build aside are made all the same, and
+// none stays behind.
+TEST_F(cProjectJobsTest, AnExportAndAnImportWorkWhereOnlyAWritersLockOrNoLockCanBeHad)
+{
+    for (const eFileLocks locks : {eFileLocks::kNetwork, eFileLocks::kUnavailable})
+    {
+        SCOPED_TRACE(FileLocksName(locks));
+        const cFileLocksAs mount(locks);
+        SavedSong();
+        const auto exported = Export("User/Projects/Song.qpk");
+        EXPECT_TRUE(exported->result) << exported->errorText.CStr();
+        const auto imported = LoadJob("User/Projects/Song.qpk");
+        EXPECT_TRUE(imported->result) << imported->errorText.CStr();
+        EXPECT_STREQ(imported->path.CStr(), "User/Projects/Song-02.prj");
+        EXPECT_FLOAT_EQ(gTransport.tempo.load(), 111.0f);
+        EXPECT_EQ(ProjectsFolderNames(), (std::vector<std::string>{"Song-02.prj", "Song.prj", "Song.qpk"}));
+        project.reset();
+        fs::remove_all(Native("User"));
+    }
+}
+
+// On a network mount a process's lock goes with the close of any descriptor
+// of its file: nothing a save, an auto-save, a Save As, an export or an
+// import does opens the lock of the project open here, so another run meets
+// the project held throughout.
+TEST_F(cProjectJobsTest, OnANetworkMountTheProjectStaysHeldThroughItsSavesAnExportAndAnImport)
+{
+    const cFileLocksAs network(eFileLocks::kNetwork);
+    const auto anotherRunMeetsItHeld = [](const std::string& folder) {
+        return !cLockOfAnotherRun(Native(folder + "/" + kProjectLockName)).IsHeld();
+    };
+    cProject& p = SavedSong();
+    EXPECT_TRUE(anotherRunMeetsItHeld("User/Projects/Song.prj")) << "after its first save";
+    for (const eGeneration generation : {eGeneration::kLastSave, eGeneration::kAutoSave})
+    {
+        p.SetModified(true);
+        EXPECT_TRUE(p.Save(cGenString("User/Projects/Song.prj"), generation)) << p.GetErrorText().CStr();
+        EXPECT_TRUE(anotherRunMeetsItHeld("User/Projects/Song.prj")) << "after a save of " << int(generation);
+    }
+    EXPECT_TRUE(p.Save(cGenString("User/Projects/Moved.prj"), eGeneration::kLastSave)) << p.GetErrorText().CStr();
+    EXPECT_TRUE(anotherRunMeetsItHeld("User/Projects/Moved.prj")) << "after a Save As";
+    EXPECT_TRUE(Export("User/Projects/Moved.qpk")->result);
+    EXPECT_TRUE(anotherRunMeetsItHeld("User/Projects/Moved.prj")) << "after an export";
+    const auto imported = LoadJob("User/Projects/Moved.qpk");
+    ASSERT_TRUE(imported->result) << imported->errorText.CStr();
+    EXPECT_TRUE(anotherRunMeetsItHeld(imported->path.CStr())) << "after an import";
+}
+
+// An export or an import into a folder the user may not write says why,
+// never that the archive could not be packed or unpacked, and leaves
+// nothing behind.
+TEST_F(cProjectJobsTest, AnExportOrAnImportIntoAReadOnlyFolderSaysWhy)
+{
+    SavedSong();
+    ASSERT_TRUE(Export("User/Projects/Song.qpk")->result);
+    fs::create_directories(Native("User/Shared"));
+    fs::copy_file(Native("User/Projects/Song.qpk"), Native("User/Shared/Song.qpk"));
+    fs::permissions(Native("User/Shared"), fs::perms::owner_read | fs::perms::owner_exec);
+    const cWithoutRootsRights user;
+    const auto exported = Export("User/Shared/Again.qpk");
+    EXPECT_FALSE(exported->result);
+    EXPECT_STREQ(exported->errorText.CStr(), "Couldn't create a folder for the project: Permission denied.");
+    const auto imported = LoadJob("User/Shared/Song.qpk");
+    EXPECT_FALSE(imported->result);
+    EXPECT_STREQ(imported->errorText.CStr(), "Couldn't create a folder for the project: Permission denied.");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Native("User/Shared")))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"Song.qpk"});
+    fs::permissions(Native("User/Shared"), fs::perms::owner_all);
+}
+
 TEST_F(cProjectJobsTest, AnImportedArchiveLoadsBesideTheProjectItCameFrom)
 {
     SavedSong();
@@ -216,26 +294,37 @@ TEST_F(cProjectJobsTest, AnImportWhoseNameIsTakenMeanwhileTakesTheNextFreeOne)
 }
 
 // An imported project's folder is held before it takes its name, as a new
-// project's is: no other run meets it there unheld.
+// project's is: no other run meets it there unheld. Where the folder's kind
+// gives no lock, it is tried for there all the same, and the project opens
+// unguarded and says so once, by the name it took.
 TEST_F(cProjectJobsTest, AnImportsFolderIsHeldBeforeItTakesItsName)
 {
+    // A name of its own: the error output tells of a folder once a run.
+    constexpr char kImported[] = "User/Projects/Told Aside.prj";
     SavedSong();
-    ASSERT_TRUE(Export("User/Projects/Song.qpk")->result);
+    ASSERT_TRUE(Export("User/Projects/Told Aside.qpk")->result);
     bool locked = false, stoodUnheld = false;
     SetFileLocks(eFileLocks::kReal, kProjectLockName);
     BeforeNextFileLock([&] {
         locked = true;
-        stoodUnheld = Exists("User/Projects/Song-02.prj");
+        stoodUnheld = Exists(kImported);
     });
-    auto job = LoadJob("User/Projects/Song.qpk");
+    testing::internal::CaptureStderr();
+    auto job = LoadJob("User/Projects/Told Aside.qpk");
+    const std::string told = testing::internal::GetCapturedStderr();
     BeforeNextFileLock({});
     SetFileLocks(eFileLocks::kReal);
     ASSERT_TRUE(job->result) << job->errorText.CStr();
     EXPECT_TRUE(locked);
     EXPECT_FALSE(stoodUnheld) << "the imported folder stood at its name before it was held";
-    const std::string lockFile = std::string("User/Projects/Song-02.prj/") + kProjectLockName;
+    EXPECT_EQ(told, AnotherRunsLockIsSeen() ? ""
+                                            : "Quilwright: project '" + Native(kImported) +
+                                                  "' is open without its lock, so another window may open it too: "
+                                                  "the file system gave no lock (" +
+                                                  std::strerror(ENOLCK) + ")\n");
+    const std::string lockFile = std::string(kImported) + "/" + kProjectLockName;
     job.reset();
-    EXPECT_TRUE(Exists(lockFile)) << "the loaded project let go";
+    EXPECT_EQ(Exists(lockFile), AnotherRunsLockIsSeen()) << "the loaded project let go";
     project->NewDefault(cGenString("User/Projects/Other.prj"), 0);
     EXPECT_FALSE(Exists(lockFile)) << "the lock's file stayed after its last holder let go";
 }
@@ -466,7 +555,8 @@ TEST_F(cProjectJobsTest, SaveAndLoadJobsReportTheProjectsOutcome)
     cSetupPanelProject::cJobSaveProject blocked(&p, cGenString("User/Projects/Blocked.prj"));
     blocked.Run(nullptr);
     EXPECT_FALSE(blocked.result);
-    EXPECT_STREQ(blocked.errorText.CStr(), "Couldn't create a folder for the project");
+    EXPECT_STREQ(blocked.errorText.CStr(),
+                 "Couldn't create a folder for the project: a file of its name is in the way.");
 
     auto load = LoadJob("User/Projects/Other.prj");
     EXPECT_TRUE(load->result) << load->errorText.CStr();

@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
+#include "CommitStepKill.h"
 #include "KillHarness.h"
+#include "LockOfAnotherRun.h"
+#include "WithoutRootsRights.h"
 #include "ProjectFixture.h"
+#include "audio/Transport.h"
 #include "base/ProjectModified.h"
 #include "base/RecoveryFiles.h"
 #include "base/StaleTemporaries.h"
@@ -33,30 +35,6 @@ using cProjectListTest = cProjectFixture;
 void MakeFolder(const std::string& docPath) { std::filesystem::create_directories(Native(docPath)); }
 
 std::string LockIn(const std::string& docPath) { return Native(docPath + "/" + kProjectLockName); }
-
-// Another run's hold as the kernel sees it: a lock on the folder's lock file
-// through an open of its own. -1 when it could not be had.
-int HoldAsAnotherRun(const std::string& docPath)
-{
-    MakeFolder(docPath);
-    const int fd = ::open(LockIn(docPath).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
-}
-
-// Every name in "User/Projects", hidden ones too.
-std::vector<std::string> ProjectsFolderNames()
-{
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(Native("User/Projects"), error))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST_F(cProjectListTest, TheFirstProjectIsUntitled01AndBecomesCurrent)
 {
@@ -118,6 +96,69 @@ TEST_F(cProjectListTest, NewProjectsTakeTheFirstFreeNumberAndGoPast99)
     EXPECT_STREQ(list.NewProject()->GetPath().CStr(), "User/Projects/Untitled-101.prj");
 }
 
+// A new project gets its folder wherever one can be made: held where a lock
+// can be had, which a network mount gives on a file open for writing; where
+// none can be had the folder is made all the same, and the error output
+// says that the project opened unguarded (once a run: where the whole run
+// has no locks, an earlier test has told of this folder already).
+TEST_F(cProjectListTest, ANewProjectGetsAFolderWhereOnlyAWritersLockOrNoLockCanBeHad)
+{
+    {
+        const cFileLocksAs network(eFileLocks::kNetwork);
+        cProjectList list;
+        EXPECT_STREQ(list.NewProject()->GetPath().CStr(), "User/Projects/Untitled-01.prj");
+        EXPECT_FALSE(cLockOfAnotherRun(LockIn("User/Projects/Untitled-01.prj")).IsHeld()) << "another run took it";
+    }
+    const cFileLocksAs none(eFileLocks::kUnavailable);
+    testing::internal::CaptureStderr();
+    cProjectList list;
+    const cProject* project = list.NewProject();
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(project->GetPath().CStr(), "User/Projects/Untitled-02.prj");
+    EXPECT_TRUE(Exists("User/Projects/Untitled-02.prj"));
+    if (AnotherRunsLockIsSeen())
+    {
+        EXPECT_NE(told.find("/Untitled-02.prj' is open without its lock"), std::string::npos) << told;
+    }
+}
+
+// Where the projects folder may not be written (a user without root), a
+// new project gets no folder: it says why, counts nothing as kept, and only
+// a Save As into a folder the user may write keeps its work, which the next
+// two loads open.
+TEST_F(cProjectListTest, ANewProjectWhereTheProjectsFolderIsReadOnlySaysWhyAndOnlySaveAsKeepsItsWork)
+{
+    std::filesystem::permissions(Native("User/Projects"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    {
+        const cWithoutRootsRights user;
+        cProjectList list;
+        cProject* project = list.NewProject();
+        EXPECT_STREQ(project->GetPath().CStr(), "");
+        EXPECT_STREQ(project->GetName().CStr(), "Untitled");
+        EXPECT_EQ(project->GetFailure(), cProject::eFailure::kNoFolder);
+        EXPECT_STREQ(project->GetErrorText().CStr(), "Couldn't create a folder for the project: Permission denied.");
+        sequencer->SetTempo(140.0f);
+        project->SetModified(true);
+        EXPECT_FALSE(project->Save(project->GetPath(), eGeneration::kLastSave)) << "no path is kept";
+        EXPECT_EQ(project->GetFailure(), cProject::eFailure::kNoFolder);
+        EXPECT_FALSE(project->Save(cGenString("User/Projects/Mine.prj"), eGeneration::kLastSave));
+        EXPECT_STREQ(project->GetErrorText().CStr(), "Couldn't create a folder for the project: Permission denied.");
+        EXPECT_TRUE(project->IsModified());
+        EXPECT_TRUE(project->Save(cGenString("User/Mine.prj"), eGeneration::kLastSave))
+            << project->GetErrorText().CStr();
+    }
+    std::filesystem::permissions(Native("User/Projects"), std::filesystem::perms::owner_all);
+    for (const char* load : {"the next load", "the load after"})
+    {
+        SCOPED_TRACE(load);
+        sequencer->SetTempo(120.0f);
+        cProject& opened = NewProject("User/Projects/Other.prj");
+        ASSERT_EQ(opened.Load(cGenString("User/Mine.prj")), eLoadResult::kLoaded) << opened.GetErrorText().CStr();
+        EXPECT_FLOAT_EQ(gTransport.tempo.load(), 140.0f);
+    }
+}
+
 TEST_F(cProjectListTest, ClosingLeavesNoEmptyFolderOfAnUnsavedProject)
 {
     {
@@ -145,7 +186,10 @@ TEST_F(cProjectListTest, StartUpDeletesOnlyEmptyUntitledFoldersOtherThanTheOpenO
     WriteText(Native("User/Projects/Untitled-05.prj/Package.prj"), "saved");
     WriteText(Native("User/Projects/Untitled-06.prj"), "a file, not a folder");
 
+    // A start well after the runs that left them.
+    MarkProgramStart(kTemporaryQuietSeconds + 1);
     DeleteEmptyUntitledProjects(cGenString("User/Projects/Untitled-01.prj"));
+    MarkProgramStart();
     EXPECT_TRUE(Exists("User/Projects/Untitled-01.prj")) << "the open project's folder";
     EXPECT_FALSE(Exists("User/Projects/Untitled-02.prj"));
     EXPECT_FALSE(Exists("User/Projects/untitled-03.prj"));
@@ -157,17 +201,18 @@ TEST_F(cProjectListTest, StartUpDeletesOnlyEmptyUntitledFoldersOtherThanTheOpenO
 }
 
 // A new project's folder is held from the moment its name exists: another
-// run meets it held, never gets its name, and its sweep leaves it. Made
-// over a name that stands already, nothing is made and nothing is left
-// aside.
+// run meets it held, never gets its name, and its sweep leaves it; where the
+// folder's kind gives no lock, the sweep leaves it for the quiet time, as
+// that run may be at work in it unseen. Made over a name that stands
+// already, nothing is made and nothing is left aside.
 TEST_F(cProjectListTest, ANewProjectsFolderIsHeldFromTheMomentItExistsAndItsNameIsNeverHandedOutAgain)
 {
-    const int other = HoldAsAnotherRun("User/Projects/Untitled-01.prj");
-    ASSERT_GE(other, 0);
+    const cLockOfAnotherRun other = HoldAsAnotherRun(Native("User/Projects/Untitled-01.prj"));
+    ASSERT_EQ(other.IsHeld(), AnotherRunsLockIsSeen());
     cProjectList list;
     cProject* project = list.NewProject();
     EXPECT_STREQ(project->GetPath().CStr(), "User/Projects/Untitled-02.prj") << "another run's name handed out";
-    EXPECT_EQ(HoldAsAnotherRun("User/Projects/Untitled-02.prj"), -1) << "the new folder was not held";
+    EXPECT_FALSE(HoldAsAnotherRun(Native("User/Projects/Untitled-02.prj")).IsHeld()) << "the new folder was not held";
     DeleteEmptyUntitledProjects(cGenString("User/Projects/Untitled-02.prj"));
     EXPECT_TRUE(Exists("User/Projects/Untitled-01.prj")) << "another run's new project swept";
 
@@ -176,33 +221,43 @@ TEST_F(cProjectListTest, ANewProjectsFolderIsHeldFromTheMomentItExistsAndItsName
     EXPECT_FALSE(again.MakeAndTake(cGenString("User/Projects/Untitled-01.prj")));
     EXPECT_EQ(ProjectsFolderNames(), (std::vector<std::string>{"Untitled-01.prj", "Untitled-02.prj"}))
         << "something made aside was left";
-    ::close(other);
 }
 
 // The sweep of untitled folders deletes one that holds nothing but, at
 // most, a lock no run holds (a kill leaves one so), and leaves one another
-// run holds, or this run, or one that holds a save.
+// run holds, or this run, or one that holds a save. Where the folder's kind
+// gives no lock, it leaves those made within the quiet time before the
+// start, and one whose lock file names another computer, which may hold it
+// there, and deletes the others, a lock file naming no one with them.
 TEST_F(cProjectListTest, TheSweepDeletesOnlyUntitledFoldersNoRunHoldsAndTheStaleLockWithThem)
 {
-    const int other = HoldAsAnotherRun("User/Projects/Untitled-01.prj");
-    ASSERT_GE(other, 0);
+    const bool locks = AnotherRunsLockIsSeen();
+    cLockOfAnotherRun other = HoldAsAnotherRun(Native("User/Projects/Untitled-01.prj"));
+    ASSERT_EQ(other.IsHeld(), locks);
     MakeFolder("User/Projects/Untitled-02.prj");
     WriteText(LockIn("User/Projects/Untitled-02.prj"), "");
     cProjectLock ours;
     ASSERT_TRUE(ours.MakeAndTake(cGenString("User/Projects/Untitled-03.prj")));
     WriteText(Native("User/Projects/Untitled-04.prj/Package.prj"), "saved");
     WriteText(LockIn("User/Projects/Untitled-04.prj"), "");
+    MakeFolder("User/Projects/Untitled-05.prj");
+    WriteText(LockIn("User/Projects/Untitled-05.prj"), "process 4711\nhost far.example\nsince 1000000000\n");
 
     DeleteEmptyUntitledProjects(cGenString());
     EXPECT_TRUE(Exists("User/Projects/Untitled-01.prj")) << "held by another run";
-    EXPECT_FALSE(Exists("User/Projects/Untitled-02.prj")) << "a stale lock kept the folder";
+    EXPECT_EQ(Exists("User/Projects/Untitled-02.prj"), !locks) << "a stale lock kept the folder";
+    EXPECT_EQ(Exists("User/Projects/Untitled-05.prj"), !locks) << "another computer's stale lock kept the folder";
     EXPECT_TRUE(Exists("User/Projects/Untitled-03.prj")) << "held by this run";
     EXPECT_TRUE(Exists("User/Projects/Untitled-04.prj/Package.prj"));
 
-    ::close(other);
+    other.Release();
     ours.Release();
+    // A start well after them.
+    MarkProgramStart(kTemporaryQuietSeconds + 1);
     DeleteEmptyUntitledProjects(cGenString());
-    EXPECT_EQ(ProjectsFolderNames(), std::vector<std::string>{"Untitled-04.prj"});
+    MarkProgramStart();
+    EXPECT_EQ(ProjectsFolderNames(), (locks ? std::vector<std::string>{"Untitled-04.prj"}
+                                            : std::vector<std::string>{"Untitled-04.prj", "Untitled-05.prj"}));
 }
 
 // A kill while a new project's folder is made and taken, over and over,

@@ -12,10 +12,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <functional>
+#include <optional>
 #include <unistd.h>
 
 #include "CommitStepKill.h"
 #include "KillHarness.h"
+#include "LockOfAnotherRun.h"
 #include "ProjectFixture.h"
 #include "base/RecoveryFiles.h"
 #include "project/ProjectLock.h"
@@ -33,17 +35,20 @@ constexpr char kFolder[] = "User/Projects/Held.prj";
 
 std::string LockFile() { return Native(std::string(kFolder) + "/" + kProjectLockName); }
 
-// Another run's hold as the kernel sees it: a lock on the file through an
-// open of its own, exclusive or shared. -1 when the file could not be
-// locked.
-int HoldAsAnotherRun(int kind = LOCK_EX)
+// What a take by this run gives where no other run holds the folder: the
+// folder held, or, where the folder's kind gives no lock, opened unguarded.
+eTaken TakenHere() { return AnotherRunsLockIsSeen() ? eTaken::kTaken : eTaken::kUnguarded; }
+
+// Another run's hold on the folder, exclusive or shared.
+cLockOfAnotherRun HeldByAnotherRun(int kind = LOCK_EX) { return HoldAsAnotherRun(Native(kFolder), kind); }
+
+// Another run's hold on the folder, whose lock file holds the text it
+// wrote (which stands there where the folder's kind gives no lock too, as a
+// run on another kind of folder left it).
+cLockOfAnotherRun HeldByAnotherRunSaying(const std::string& text)
 {
-    const int fd = ::open(LockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0 && ::flock(fd, kind | LOCK_NB) == 0)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
+    WriteText(LockFile(), text);
+    return HeldByAnotherRun();
 }
 
 std::string HostName()
@@ -82,36 +87,45 @@ protected:
 
 // Held by this run, the folder is this run's wherever in it it is taken
 // again; another run meets it held and takes nothing. The file goes with the
-// last holder, and the folder is free for another run then.
+// last holder, and the folder is free for another run then. Where the
+// folder's kind gives no lock, every take opens it unguarded, no file is
+// left, and another run, which nothing holds up, takes it so too.
 TEST_F(ProjectLockTest, AFolderIsHeldByOneRunAndSharedWithinIt)
 {
+    const bool locks = AnotherRunsLockIsSeen();
     cProjectLock project, page;
-    ASSERT_EQ(project.Take(cGenString(kFolder)), eTaken::kTaken);
-    EXPECT_TRUE(fs::exists(LockFile()));
-    EXPECT_EQ(page.Take(cGenString(kFolder)), eTaken::kTaken) << "the run's own hold";
+    ASSERT_EQ(project.Take(cGenString(kFolder)), TakenHere());
+    EXPECT_EQ(fs::exists(LockFile()), locks);
+    EXPECT_EQ(page.Take(cGenString(kFolder)), TakenHere()) << "the run's own hold";
     EXPECT_TRUE(page.Holds(cGenString(kFolder)));
     EXPECT_FALSE(cProjectLock::IsHeldElsewhere(cGenString(kFolder)));
-    EXPECT_EQ(HoldAsAnotherRun(), -1) << "another run took a folder this run holds";
+    EXPECT_FALSE(HeldByAnotherRun().IsHeld()) << "another run took a folder this run holds";
 
     project.Release();
-    EXPECT_TRUE(fs::exists(LockFile())) << "let go while the page still holds it";
+    EXPECT_EQ(fs::exists(LockFile()), locks) << "let go while the page still holds it";
     page.Release();
     EXPECT_FALSE(fs::exists(LockFile()));
 
-    const int other = HoldAsAnotherRun();
-    ASSERT_GE(other, 0);
-    EXPECT_TRUE(cProjectLock::IsHeldElsewhere(cGenString(kFolder)));
+    cLockOfAnotherRun other = HeldByAnotherRun();
+    ASSERT_EQ(other.IsHeld(), locks);
+    EXPECT_EQ(cProjectLock::IsHeldElsewhere(cGenString(kFolder)), locks);
     cProjectLock refused;
     refused.Take(cGenString("User/Projects"));
-    EXPECT_EQ(refused.Take(cGenString(kFolder)), eTaken::kHeldElsewhere);
-    EXPECT_TRUE(refused.Holds(cGenString("User/Projects"))) << "a refused take lets go of nothing";
-    ::close(other);
-    EXPECT_EQ(refused.Take(cGenString(kFolder)), eTaken::kTaken) << "the other run's end lets it go";
+    if (locks)
+    {
+        EXPECT_EQ(refused.Take(cGenString(kFolder)), eTaken::kHeldElsewhere);
+        EXPECT_TRUE(refused.Holds(cGenString("User/Projects"))) << "a refused take lets go of nothing";
+        other.Release();
+    }
+    EXPECT_EQ(refused.Take(cGenString(kFolder)), TakenHere()) << "the other run's end lets it go";
+    EXPECT_TRUE(refused.Holds(cGenString(kFolder)));
     EXPECT_EQ(ReadText(Native(std::string(kFolder) + "/Package.prj")), "the last save");
 }
 
 // A project another run has open is neither read into this run's project
-// nor saved over: the project stays as it was and says why.
+// nor saved over: the project stays as it was and says why. Where the
+// folder's kind gives no lock, no other run is ever met: the project opens
+// and saves unguarded.
 TEST_F(ProjectLockTest, AProjectOpenInAnotherRunIsNeitherLoadedNorSavedOver)
 {
     NewProject(kFolder);
@@ -120,28 +134,34 @@ TEST_F(ProjectLockTest, AProjectOpenInAnotherRunIsNeitherLoadedNorSavedOver)
     project->NewDefault(cGenString("User/Projects/Other.prj"), 0);
     const std::string saved = ReadText(Native(std::string(kFolder) + "/Package.prj"));
 
-    const int other = HoldAsAnotherRun();
-    ASSERT_GE(other, 0);
+    const cLockOfAnotherRun other = HeldByAnotherRun();
+    ASSERT_EQ(other.IsHeld(), AnotherRunsLockIsSeen());
     cProject opened;
+    if (!AnotherRunsLockIsSeen())
+    {
+        EXPECT_EQ(opened.Load(cGenString(kFolder)), eLoadResult::kLoaded) << opened.GetErrorText().CStr();
+        project->SetModified(true);
+        EXPECT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+        return;
+    }
     EXPECT_EQ(opened.Load(cGenString(kFolder)), eLoadResult::kFailed);
     EXPECT_EQ(opened.GetFailure(), cProject::eFailure::kOpenElsewhere);
     EXPECT_STREQ(opened.GetErrorText().CStr(), "'Held' is open in another Quilwright window.");
     // Where the other run wrote who it is, the refusal names it.
-    const std::string holder = "process 4711\nhost far.example\nsince 1000000000\n";
-    ASSERT_EQ(::pwrite(other, holder.data(), holder.size(), 0), ssize_t(holder.size()));
+    WriteText(LockFile(), "process 4711\nhost far.example\nsince 1000000000\n");
     EXPECT_EQ(opened.Load(cGenString(kFolder)), eLoadResult::kFailed);
     EXPECT_STREQ(opened.GetErrorText().CStr(), "'Held' is open in Quilwright on 'far' (process 4711).");
     project->SetModified(true);
     EXPECT_FALSE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << "saved as over another run's";
     EXPECT_EQ(project->GetFailure(), cProject::eFailure::kOpenElsewhere);
     EXPECT_EQ(ReadText(Native(std::string(kFolder) + "/Package.prj")), saved);
-    ::close(other);
 }
 
 // A kill never leaves a folder held: a run that takes and lets go of it
 // over and over, killed at random moments, leaves at most its file, which
-// the next run takes and removes as it lets go; nothing else of the folder
-// changes.
+// the next run takes and removes as it lets go (where the folder's kind
+// gives no lock, a file a kill left holds nothing and stays); nothing else
+// of the folder changes.
 TEST_F(ProjectLockTest, AKillWhileARunTakesHoldsOrLetsGoNeverLeavesTheFolderHeld)
 {
     std::mt19937 random(102);
@@ -152,15 +172,17 @@ TEST_F(ProjectLockTest, AKillWhileARunTakesHoldsOrLetsGoNeverLeavesTheFolderHeld
         SCOPED_TRACE(round);
         const bool killed = KillHarness::RunKilledAtRandom(random, std::chrono::microseconds(2000), [](int) {
             cProjectLock lock;
-            if (lock.Take(cGenString(kFolder)) != eTaken::kTaken)
+            if (lock.Take(cGenString(kFolder)) != TakenHere())
                 _exit(3);
         });
         kills += killed ? 1 : 0;
-        left += fs::exists(LockFile()) ? 1 : 0;
+        const bool leftByTheKill = fs::exists(LockFile());
+        left += leftByTheKill ? 1 : 0;
         cProjectLock next;
-        EXPECT_EQ(next.Take(cGenString(kFolder)), eTaken::kTaken) << "a killed run left the folder held";
+        EXPECT_EQ(next.Take(cGenString(kFolder)), TakenHere()) << "a killed run left the folder held";
         next.Release();
-        EXPECT_FALSE(fs::exists(LockFile()));
+        EXPECT_EQ(fs::exists(LockFile()), leftByTheKill && !AnotherRunsLockIsSeen());
+        fs::remove(LockFile());
         EXPECT_EQ(ReadText(Native(std::string(kFolder) + "/Package.prj")), "the last save");
     }
     EXPECT_EQ(kills, rounds);
@@ -204,65 +226,69 @@ TEST_F(ProjectLockTest, WhatStandsAtTheLockFilesNameIsNeitherFollowedNorWaitedOn
 }
 // Another run's shared lock holds the folder as its exclusive one does, and
 // a project loaded here holds its folder against another run until it
-// opens another.
+// opens another. Where the folder's kind gives no lock, neither is had, and
+// the take opens the folder unguarded.
 TEST_F(ProjectLockTest, AnotherRunsSharedLockAndALoadedProjectEachHoldTheFolder)
 {
-    const int shared = HoldAsAnotherRun(LOCK_SH);
-    ASSERT_GE(shared, 0);
-    cProjectLock refused;
-    EXPECT_EQ(refused.Take(cGenString(kFolder)), eTaken::kHeldElsewhere);
-    EXPECT_TRUE(cProjectLock::IsHeldElsewhere(cGenString(kFolder)));
-    ::close(shared);
+    const bool locks = AnotherRunsLockIsSeen();
+    {
+        const cLockOfAnotherRun shared = HeldByAnotherRun(LOCK_SH);
+        ASSERT_EQ(shared.IsHeld(), locks);
+        cProjectLock refused;
+        EXPECT_EQ(refused.Take(cGenString(kFolder)), locks ? eTaken::kHeldElsewhere : eTaken::kUnguarded);
+        EXPECT_EQ(cProjectLock::IsHeldElsewhere(cGenString(kFolder)), locks);
+    }
 
     NewProject(kFolder);
     ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
     project->NewDefault(cGenString("User/Projects/Other.prj"), 0);
     ASSERT_EQ(project->Load(cGenString(kFolder)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
-    EXPECT_EQ(HoldAsAnotherRun(LOCK_EX), -1) << "the loaded project let go of its folder";
-    EXPECT_EQ(HoldAsAnotherRun(LOCK_SH), -1) << "the loaded project let go of its folder";
+    EXPECT_FALSE(HeldByAnotherRun(LOCK_EX).IsHeld()) << "the loaded project let go of its folder";
+    EXPECT_FALSE(HeldByAnotherRun(LOCK_SH).IsHeld()) << "the loaded project let go of its folder";
     project->NewDefault(cGenString("User/Projects/Other.prj"), 0);
-    const int other = HoldAsAnotherRun();
-    EXPECT_GE(other, 0) << "another project opened, the folder is still held";
-    ::close(other);
+    EXPECT_EQ(HeldByAnotherRun().IsHeld(), locks) << "another project opened, the folder is still held";
 }
 
 // The holder lets go between this run's open of the lock file and its lock,
 // and the file at the name is no longer the one opened: a lock on that one
 // holds nothing, so the take tries the file at the name, which a third run
-// may hold by then.
+// may hold by then. Where the folder's kind gives no lock, no run holds
+// either, and the take opens the folder unguarded.
 TEST_F(ProjectLockTest, TheLockFileIsCheckedAfterItIsLocked)
 {
+    const bool locks = AnotherRunsLockIsSeen();
     const struct
     {
         const char* what;
         bool thirdRun;
         eTaken taken;
     } rows[] = {
-        {"the file removed", false, eTaken::kTaken},
-        {"the file removed, and a third run holds a new one", true, eTaken::kHeldElsewhere},
+        {"the file removed", false, TakenHere()},
+        {"the file removed, and a third run holds a new one", true,
+         locks ? eTaken::kHeldElsewhere : eTaken::kUnguarded},
     };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.what);
         // A file a killed run left, which the take opens.
         WriteText(LockFile(), "");
-        int third = -1;
+        std::optional<cLockOfAnotherRun> third;
         SetFileLocks(eFileLocks::kReal, kProjectLockName);
         BeforeNextFileLock([&] {
             ::unlink(LockFile().c_str());
             if (row.thirdRun)
-                third = HoldAsAnotherRun();
+                third.emplace(LockFile());
         });
         {
             cProjectLock lock;
             EXPECT_EQ(lock.Take(cGenString(kFolder)), row.taken);
             if (row.taken == eTaken::kTaken)
             {
-                EXPECT_EQ(HoldAsAnotherRun(), -1) << "the run holds a file no longer in the folder";
+                EXPECT_FALSE(HeldByAnotherRun().IsHeld()) << "the run holds a file no longer in the folder";
             }
         }
-        EXPECT_EQ(row.thirdRun, third >= 0);
-        ::close(third);
+        EXPECT_EQ(row.thirdRun && locks, third && third->IsHeld());
+        third.reset();
         SetFileLocks(eFileLocks::kReal);
         fs::remove(LockFile());
     }
@@ -280,25 +306,23 @@ TEST_F(ProjectLockTest, AFolderASaveMakesIsHeldFromTheMomentItStandsAtItsName)
     BeforeNextFileLock([&] { stoodUnheld = fs::exists(Native(kSavedAs)); });
     ASSERT_TRUE(project->Save(cGenString(kSavedAs), eGeneration::kLastSave)) << project->GetErrorText().CStr();
     EXPECT_FALSE(stoodUnheld) << "the folder stood at its name before it was held";
-    const int other = ::open(Native(std::string(kSavedAs) + "/" + kProjectLockName).c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(other, 0) << "the saved folder holds no lock file";
-    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "another run took the folder just saved";
-    ::close(other);
+    const std::string lockFile = Native(std::string(kSavedAs) + "/" + kProjectLockName);
+    ASSERT_EQ(fs::exists(lockFile), AnotherRunsLockIsSeen()) << "the saved folder holds no lock file";
+    EXPECT_FALSE(cLockOfAnotherRun(lockFile).IsHeld()) << "another run took the folder just saved";
 }
 
 // On a network mount an exclusive lock needs the file open for writing:
 // the folder is held there as on a local disk.
 TEST_F(ProjectLockTest, AFolderOnAMountThatLocksOnlyFilesOpenForWritingIsHeld)
 {
-    SetFileLocks(eFileLocks::kNeedWriting, kProjectLockName);
+    SetFileLocks(eFileLocks::kNetwork, kProjectLockName);
     cProjectLock lock;
     ASSERT_EQ(lock.Take(cGenString(kFolder)), eTaken::kTaken);
-    EXPECT_EQ(HoldAsAnotherRun(), -1) << "another run took a folder this run holds";
+    EXPECT_FALSE(cLockOfAnotherRun(LockFile()).IsHeld()) << "another run took a folder this run holds";
     lock.Release();
-    const int other = HoldAsAnotherRun();
-    ASSERT_GE(other, 0);
+    const cLockOfAnotherRun other(LockFile());
+    ASSERT_TRUE(other.IsHeld());
     EXPECT_EQ(lock.Take(cGenString(kFolder)), eTaken::kHeldElsewhere);
-    ::close(other);
 }
 
 // The holder writes who it is into the lock file; another run reads it
@@ -309,11 +333,18 @@ TEST_F(ProjectLockTest, TheLockFileNamesItsHolderAndOnlyCheckedWordsAreRead)
 {
     {
         cProjectLock lock;
-        ASSERT_EQ(lock.Take(cGenString(kFolder)), eTaken::kTaken);
-        EXPECT_EQ(ReadText(LockFile())
-                      .rfind("process " + std::to_string(::getpid()) + "\nhost " + HostName() + "\nsince ", 0),
-                  0u)
-            << ReadText(LockFile());
+        ASSERT_EQ(lock.Take(cGenString(kFolder)), TakenHere());
+        if (AnotherRunsLockIsSeen())
+        {
+            EXPECT_EQ(ReadText(LockFile())
+                          .rfind("process " + std::to_string(::getpid()) + "\nhost " + HostName() + "\nsince ", 0),
+                      0u)
+                << ReadText(LockFile());
+        }
+        else
+        {
+            EXPECT_FALSE(fs::exists(LockFile())) << "a holder written where nothing is held";
+        }
         EXPECT_EQ(cProjectLock::DescribeHolder(cGenString(kFolder)), "") << "this run is no other window";
     }
     const std::string self = std::to_string(::getpid()), host = HostName();
@@ -344,15 +375,11 @@ TEST_F(ProjectLockTest, TheLockFileNamesItsHolderAndOnlyCheckedWordsAreRead)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.what);
-        const int other = HoldAsAnotherRun();
-        ASSERT_GE(other, 0);
-        ASSERT_EQ(::pwrite(other, row.text.data(), row.text.size(), 0), ssize_t(row.text.size()));
+        const cLockOfAnotherRun other = HeldByAnotherRunSaying(row.text);
+        ASSERT_EQ(other.IsHeld(), AnotherRunsLockIsSeen());
         if (row.length > 0)
-        {
-            ASSERT_EQ(::ftruncate(other, row.length), 0);
-        }
+            fs::resize_file(LockFile(), uintmax_t(row.length));
         EXPECT_EQ(cProjectLock::DescribeHolder(cGenString(kFolder)), row.named);
-        ::close(other);
         fs::remove(LockFile());
     }
 }
@@ -393,25 +420,26 @@ TEST_F(ProjectLockTest, AnAlmostRightHolderLineGivesThePlainWords)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.what);
-        const int other = HoldAsAnotherRun();
-        ASSERT_GE(other, 0);
-        ASSERT_EQ(::pwrite(other, row.text.data(), row.text.size(), 0), ssize_t(row.text.size()));
+        const cLockOfAnotherRun other = HeldByAnotherRunSaying(row.text);
+        ASSERT_EQ(other.IsHeld(), AnotherRunsLockIsSeen());
         EXPECT_EQ(cProjectLock::DescribeHolder(cGenString(kFolder)), "");
         EXPECT_EQ(cProjectLock::WhereOpen(cGenString(kFolder)), "another Quilwright window");
-        ::close(other);
         fs::remove(LockFile());
     }
 }
 
 // Where no lock can be had, the error output says once which project opened
 // unguarded and why; a look at whether another run holds it opens nothing,
-// and says nothing.
+// and says nothing. Where the folder's kind gives no lock at all, the save
+// that made the project told it, and its load tells nothing more.
 TEST_F(ProjectLockTest, AProjectOpenedUnguardedIsToldOnceWithWhy)
 {
     constexpr char kTold[] = "User/Projects/Told Once.prj";
+    testing::internal::CaptureStderr();
     NewProject(kTold);
     ASSERT_TRUE(project->Save(cGenString(kTold), eGeneration::kLastSave)) << project->GetErrorText().CStr();
     project->NewDefault(cGenString("User/Projects/Other.prj"), 0);
+    const std::string made = testing::internal::GetCapturedStderr();
     SetFileLocks(eFileLocks::kUnavailable, kProjectLockName);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(cProjectLock::IsHeldElsewhere(cGenString(kTold)));
@@ -422,10 +450,11 @@ TEST_F(ProjectLockTest, AProjectOpenedUnguardedIsToldOnceWithWhy)
     again.Take(cGenString(kTold));
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(loaded, eLoadResult::kLoaded) << project->GetErrorText().CStr();
-    EXPECT_EQ(told, "Quilwright: project '" + Native(kTold) +
-                        "' is open without its lock, so another window may open it too: the file system gave no "
-                        "lock (" +
-                        std::strerror(ENOLCK) + ")\n");
+    const std::string once = "Quilwright: project '" + Native(kTold) +
+                             "' is open without its lock, so another window may open it too: the file system gave "
+                             "no lock (" +
+                             std::strerror(ENOLCK) + ")\n";
+    EXPECT_EQ(made + told, once);
 }
 } // namespace ProjectLocks
 } // namespace ProjectTest

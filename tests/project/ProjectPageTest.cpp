@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
+#include "LockOfAnotherRun.h"
 #include "ProjectPageFixture.h"
 #include "audio/Sample.h"
 #include "audio/Transport.h"
@@ -336,17 +335,25 @@ TEST_F(ProjectPageTest, AProjectWhoseBankDoesNotLoadLoadsAndSaysWhy)
 
 // A project another window has open is that window's: the page opens
 // nothing of it, says so, and keeps the project it had open, still active.
+// Where the folder's kind gives no lock, nothing tells the page of the
+// other window: it reads the project as any other.
 TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneStays)
 {
     SaveSong();
     WriteText(Native("User/Projects/Held.prj/Package.prj"), "another window's project");
-    const std::string lock = Native(std::string("User/Projects/Held.prj/") + kProjectLockName);
-    const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    cLockOfAnotherRun held(Native(std::string("User/Projects/Held.prj/") + kProjectLockName));
+    ASSERT_EQ(held.IsHeld(), AnotherRunsLockIsSeen());
     TapPage(Page::kButtonLoad);
     SelectRow("Held.prj");
     browser->Accept();
     Frame();
+    if (!AnotherRunsLockIsSeen())
+    {
+        RunJob();
+        ASSERT_TRUE(host.alert->IsShown());
+        EXPECT_EQ(Title(), "Failed to load project 'Held'") << "not read";
+        return;
+    }
     ASSERT_TRUE(host.alert->IsShown());
     EXPECT_EQ(Title(), "Project 'Held' Did Not Open");
     EXPECT_EQ(AlertLines(), "'Held' is open in another Quilwright window. / Close it there first, or open another "
@@ -356,8 +363,8 @@ TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneSt
     EXPECT_EQ(ReadText(Native("User/Projects/Held.prj/Package.prj")), "another window's project");
 
     // Where the other window wrote who it is, the alert names it.
-    const std::string holder = "process 4711\nhost far.example\nsince 1000000000\n";
-    ASSERT_EQ(::pwrite(held, holder.data(), holder.size(), 0), ssize_t(holder.size()));
+    WriteText(Native(std::string("User/Projects/Held.prj/") + kProjectLockName),
+              "process 4711\nhost far.example\nsince 1000000000\n");
     AnswerAlert(kAlertOK);
     TapPage(Page::kButtonLoad);
     SelectRow("Held.prj");
@@ -367,7 +374,7 @@ TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneSt
     EXPECT_EQ(AlertLines(), "'Held' is open in Quilwright on 'far' (process 4711). / Close it there first, or open "
                             "another project.");
     EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
-    ::close(held);
+    held.Release();
     // The help page quotes it, for its example project on its example
     // computer.
     std::string asTheManualSaysIt = host.alert->firstLine.CStr();
@@ -379,38 +386,37 @@ TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneSt
               std::vector<std::string>{asTheManualSaysIt});
 }
 
-// Another run's hold as the kernel sees it: a lock on the project's lock
-// file through an open of its own; -1 when it could not be had.
-int HoldAsAnotherWindow(const char* project)
+// Another window's hold on a project of the projects folder.
+cLockOfAnotherRun HoldAsAnotherWindow(const char* project)
 {
-    const std::string lock = Native(std::string("User/Projects/") + project + "/" + kProjectLockName);
-    const int fd = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
+    return HoldAsAnotherRun(Native(std::string("User/Projects/") + project));
 }
 
 // A New named as an existing project, its overwrite confirmed, holds that
 // project's folder from then on, its last save untouched until the first
 // save; one another window holds is refused, and the project open stays.
+// Where the folder's kind gives no lock, nothing tells of the other window:
+// the page asks as for any project, and the project open stays unless the
+// user overwrites.
 TEST_F(ProjectPageTest, ANewNamedAsAnExistingProjectHoldsItUnlessAnotherWindowDoes)
 {
+    const bool locks = AnotherRunsLockIsSeen();
     WriteText(Native("User/Projects/Mine.prj/Package.prj"), "a saved project");
     WriteText(Native("User/Projects/Held.prj/Package.prj"), "another window's project");
-    const int held = HoldAsAnotherWindow("Held.prj");
-    ASSERT_GE(held, 0);
+    const cLockOfAnotherRun held = HoldAsAnotherWindow("Held.prj");
+    ASSERT_EQ(held.IsHeld(), locks);
     TapPage(Page::kButtonNew);
     host.Enter("Held");
     Frame();
     ASSERT_TRUE(host.alert->IsShown());
     EXPECT_EQ(Title(), "New Project");
-    EXPECT_EQ(AlertLines(), "'Held.prj' is open in another Quilwright window: / nothing was overwritten.");
+    EXPECT_EQ(AlertLines(), locks ? "'Held.prj' is open in another Quilwright window: / nothing was overwritten."
+                                  : "A file with the name 'Held' already exists. / Do you want to overwrite it?");
     EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
     EXPECT_TRUE(project->IsActive());
-    AnswerAlert(kAlertOK);
+    AnswerAlert(locks ? kAlertOK : kAlertCancel);
     browser->Cancel();
+    EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
 
     TapPage(Page::kButtonNew);
     host.Enter("Mine");
@@ -418,19 +424,26 @@ TEST_F(ProjectPageTest, ANewNamedAsAnExistingProjectHoldsItUnlessAnotherWindowDo
     AnswerAlert(kAlertOK);
     EXPECT_EQ(LastMessage(), "Created 'Mine'");
     EXPECT_EQ(ProjectPath(), "User/Projects/Mine.prj");
-    EXPECT_EQ(HoldAsAnotherWindow("Mine.prj"), -1) << "the project taken is not held";
+    EXPECT_FALSE(HoldAsAnotherWindow("Mine.prj").IsHeld()) << "the project taken is not held";
     EXPECT_EQ(ReadText(Native("User/Projects/Mine.prj/Package.prj")), "a saved project");
-    ::close(held);
 }
 
 // A Save another window's hold refuses keeps the changes: its alert says
 // why and offers Save As, which opens the browser for another name; Cancel
-// leaves the project as it was.
+// leaves the project as it was. Where the folder's kind gives no lock,
+// nothing tells of the other window, and the Save writes.
 TEST_F(ProjectPageTest, ASaveRefusedForAnotherWindowsHoldOffersSaveAs)
 {
     fs::create_directories(Native("User/Projects/Song.prj"));
-    const int held = HoldAsAnotherWindow("Song.prj");
-    ASSERT_GE(held, 0);
+    const cLockOfAnotherRun held = HoldAsAnotherWindow("Song.prj");
+    ASSERT_EQ(held.IsHeld(), AnotherRunsLockIsSeen());
+    if (!AnotherRunsLockIsSeen())
+    {
+        SaveSong();
+        EXPECT_EQ(LastMessage(), "Saved Project 'Song'");
+        EXPECT_TRUE(Exists("User/Projects/Song.prj/Package.prj"));
+        return;
+    }
     for (const int32_t answer : {kAlertCancel, kAlertOK})
     {
         SCOPED_TRACE(answer);
@@ -449,7 +462,6 @@ TEST_F(ProjectPageTest, ASaveRefusedForAnotherWindowsHoldOffersSaveAs)
         EXPECT_TRUE(project->IsModified());
         EXPECT_FALSE(Exists("User/Projects/Song.prj/Package.prj"));
     }
-    ::close(held);
 }
 
 // A project folder that holds no save yet (a New never saved, the program
@@ -468,10 +480,7 @@ TEST_F(ProjectPageTest, AProjectNeverSavedLoadsAsTheNewProjectOfItsName)
     EXPECT_EQ(ProjectPath(), "User/Projects/Fresh.prj");
     EXPECT_EQ(host.recentProjects.back(), "User/Projects/Fresh.prj");
     EXPECT_TRUE(project->IsActive());
-    const int other = HoldAsAnotherWindow("Fresh.prj");
-    EXPECT_EQ(other, -1) << "not held from its opening";
-    if (other >= 0)
-        ::close(other);
+    EXPECT_FALSE(HoldAsAnotherWindow("Fresh.prj").IsHeld()) << "not held from its opening";
     SaveSong();
     EXPECT_EQ(LastMessage(), "Saved Project 'Fresh'");
     EXPECT_TRUE(Exists("User/Projects/Fresh.prj/Package.prj"));

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <future>
 #include <set>
 #include <thread>
-#include <sys/file.h>
 #include <unistd.h>
 
+#include "LockOfAnotherRun.h"
 #include "ProjectFixture.h"
 #include "RecordingHost.h"
 #include "XmlQuery.h"
@@ -28,12 +27,12 @@ namespace
 namespace fs = std::filesystem;
 
 // The entries a save leaves in a project folder, names only: the lock of
-// the project open here is no document.
+// the project open here, or of a save at work in it, is no document.
 std::set<std::string> Listing(const std::string& docPath)
 {
     std::set<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(Native(docPath)))
-        if (entry.path().filename() != kProjectLockName)
+        if (entry.path().filename() != kProjectLockName && entry.path().filename() != kCommitLockName)
             names.insert(fs::relative(entry.path(), Native(docPath)).string());
     return names;
 }
@@ -224,10 +223,7 @@ TEST_F(cProjectStorageTest, AFolderThatHoldsNoSaveYetOpensAsTheNewProjectOfItsNa
         EXPECT_EQ(kest->lastFresh, 1) << "not the project New makes";
         ASSERT_NE(Slot(5), nullptr);
         EXPECT_STREQ(Slot(5)->GetName(), "Kest 4");
-        const int other = ::open(Native(std::string(kFresh) + "/" + kProjectLockName).c_str(), O_RDONLY | O_CLOEXEC);
-        EXPECT_TRUE(other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0) << "not held from its opening";
-        if (other >= 0)
-            ::close(other);
+        EXPECT_FALSE(HoldAsAnotherRun(Native(kFresh)).IsHeld()) << "not held from its opening";
         ASSERT_TRUE(Save(*project, kFresh)) << project->GetErrorText().CStr();
         EXPECT_TRUE(Exists(std::string(kFresh) + "/Package.prj"));
     }
@@ -340,7 +336,7 @@ TEST_F(cProjectStorageTest, ASaveThatLosesAnyFileSaysSoAndStaysModified)
     } cases[] = {
         {"the folder", "User/Projects/Blocked.prj",
          [] { WriteText(Native("User/Projects/Blocked.prj"), "a file in the way"); },
-         "Couldn't create a folder for the project", false},
+         "Couldn't create a folder for the project: a file of its name is in the way.", false},
         {"the banks", "User/Projects/Song.prj", [this] { kest->saves = false; }, "Failed to save sound banks", true},
         {"the project file", "User/Projects/Song.prj",
          [] {
@@ -503,7 +499,8 @@ TEST_F(cProjectStorageTest, AnExportThatLosesAFileSaysWhich)
     EXPECT_FALSE(p.GetErrorText().IsEmpty());
     WriteText(Native("User/Projects/File.prj"), "in the way");
     EXPECT_FALSE(p.Export(cGenString("User/Projects/File.prj")));
-    EXPECT_STREQ(p.GetErrorText().CStr(), "Couldn't create a folder for the project");
+    EXPECT_STREQ(p.GetErrorText().CStr(),
+                 "Couldn't create a folder for the project: a file of its name is in the way.");
 }
 } // namespace
 } // namespace ProjectTest

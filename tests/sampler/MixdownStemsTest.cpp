@@ -1,3 +1,4 @@
+#include "CommitStepKill.h"
 #include "MixdownFixture.h"
 
 using namespace MixdownTest;
@@ -134,6 +135,28 @@ TEST_F(MixdownStems, AFolderThatExistsIsRefused)
         EXPECT_EQ(FolderNames(Native("User/Mixdowns/Taken")), tNames{"keep.txt"});
     }
     EXPECT_EQ(probe.calls, 0);
+}
+
+// Where a lock can be had only on a file open for writing (a network
+// mount) or not at all, the stems are mixed down as on a local disk, their
+// folder built aside and put in place whole.
+TEST_F(MixdownStems, StemsAreMixedDownWhereOnlyAWritersLockOrNoLockCanBeHad)
+{
+    AddPart(2, 0, kBar, 69, kBar);
+    for (const eFileLocks locks : {eFileLocks::kNetwork, eFileLocks::kUnavailable})
+    {
+        SCOPED_TRACE(FileLocksName(locks));
+        const std::string folder = std::string("User/Mixdowns/") + FileLocksName(locks);
+        SetFileLocks(locks);
+        int32_t files = -1;
+        const int32_t result =
+            Render(folder, cMixdown::kRegionEntireSong, cMixdown::kOutputMixerChannels, false, &files);
+        SetFileLocks(eFileLocks::kReal);
+        EXPECT_EQ(result, cMixdown::kResultWritten);
+        EXPECT_GT(files, 0);
+        EXPECT_EQ(FolderNames(Native(folder)).size(), size_t(files));
+    }
+    EXPECT_EQ(FolderNames(Native("User/Mixdowns")), (tNames{"network", "unavailable"})) << "a temporary stayed";
 }
 
 TEST_F(MixdownStems, ACancelLeavesNeitherTheFolderNorAStem)

@@ -1,4 +1,5 @@
 #include "MixdownFixture.h"
+#include "WithoutRootsRights.h"
 
 #include <chrono>
 #include <cstdio>
@@ -463,6 +464,28 @@ TEST_F(MixdownDialogue, FailuresSayWhatWasNotSaved)
     EXPECT_EQ(Line2(), "The WAV mixdown was kept: 'User/Mixdowns/Song.wav'.");
     EXPECT_TRUE(std::filesystem::exists(Native("User/Mixdowns/Song.wav")));
     EXPECT_EQ(dialogue->GetState(), cWidgetMixdown::kStateIdle);
+    PressAlert(kAlertOK);
+
+    // Stems into a folder the user may not write: the words say why, not
+    // that a file is open elsewhere.
+    std::filesystem::create_directories(Native("User/Locked"));
+    std::filesystem::permissions(Native("User/Locked"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    Click(dialogue->GetMixdownButton());
+    ASSERT_EQ(dialogue->GetState(), cWidgetMixdown::kStateRendering);
+    auto* stems = new cMixdown::cJob("User/Locked/Stems", 0, cMixdown::kOutputMixerChannels, false);
+    {
+        const cWithoutRootsRights user;
+        JobQueue::RunJob(stems, nullptr);
+    }
+    std::filesystem::permissions(Native("User/Locked"), std::filesystem::perms::owner_all);
+    EXPECT_EQ(stems->GetFolderError(), EACCES);
+    dialogue->OnMixdownDone(stems, host.progress);
+    Frames(2);
+    EXPECT_EQ(Title(), "Mixdown Failed");
+    EXPECT_EQ(Line1().rfind("Couldn't save to '", 0), 0u) << Line1();
+    EXPECT_EQ(Line2(), "Permission denied");
+    EXPECT_EQ(FolderNames(Native("User/Locked")), std::vector<std::string>{});
     PressAlert(kAlertOK);
 
     // The project went while the render was being set up.

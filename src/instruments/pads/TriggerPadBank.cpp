@@ -8,6 +8,7 @@
 #include "base/File.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/HeldFiles.h"
 #include "base/PathUtils.h"
 #include "base/SafeWrite.h"
 #include "base/StatusNotice.h"
@@ -224,7 +225,7 @@ bool cTriggerPad::SaveBank(const cGenString& packagePath)
     if (held < 0 || !PathAppend(temp, tempFolder.c_str() + tempFolder.find_last_of('/') + 1))
     {
         if (held >= 0)
-            ::close(held);
+            CloseHeld(held);
         return false;
     }
     cSampleRelocatorAll relocator(temp);
@@ -240,11 +241,14 @@ bool cTriggerPad::SaveBank(const cGenString& packagePath)
         ok = relocator.CopyFiles() && WritePackageFile(*documents, temp, image) &&
              CommitSafeFolderFrom(tempFolder.c_str(), native.CStr(), false);
     }
+    // Let go of first, so a network mount keeps nothing of the marker that
+    // would hold the folder back.
+    CloseHeld(held);
     if (!ok)
+    {
         documents->Delete(temp);
-    ::close(held);
-    if (!ok)
         return false;
+    }
     if (replaces && documents->Exists(backup))
         KeepBackup(*documents, packagePath, backup);
     return true;

@@ -1,5 +1,6 @@
 #include "project/ui/SetupPanelProject.h"
 
+#include <cerrno>
 #include <strings.h>
 
 #include "audio/InstrumentPackage.h"
@@ -11,6 +12,7 @@
 #include "base/UniqueFileName.h"
 #include "base/Zip.h"
 #include "project/Project.h"
+#include "project/ProjectFolders.h"
 #include "project/ProjectHost.h"
 #include "sequencer/MIDIFileOperations.h"
 
@@ -18,7 +20,6 @@ namespace
 {
 constexpr const char* kDecompressFailed = "Couldn't decompress file.";
 constexpr const char* kCompressFailed = "Couldn't compress file.";
-constexpr const char* kNoFolder = "Couldn't create a folder for the project";
 
 File::cFileSystem* Documents() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr; }
 
@@ -35,6 +36,10 @@ bool NativePath(File::cFileSystem& documents, const cGenString& docPath, cGenStr
     native.Assign(*documents.GetRootPath());
     return PathAppend(native, docPath);
 }
+
+// Why a folder aside could not be had: the disk's refusal, or a path too
+// long for it.
+int FolderAsideError(const cFolderAside& aside) { return aside.GetError() != 0 ? aside.GetError() : ENAMETOOLONG; }
 
 // The presets the imported banks brought are taken over.
 void ApplyAllExportMaps()
@@ -62,7 +67,8 @@ void cSetupPanelProject::cJobLoadProject::Run(JobQueue::cJobQueue*)
     const int32_t unpacked = archive ? Unpack() : Zip::kResultOk;
     if (unpacked == Zip::kResultFailed)
     {
-        errorText.AssignCStr(kDecompressFailed);
+        if (errorText.IsEmpty())
+            errorText.AssignCStr(kDecompressFailed);
         result = 0;
         return;
     }
@@ -96,7 +102,10 @@ int32_t cSetupPanelProject::cJobLoadProject::Unpack()
     const cGenStringFixed<260> leaf(PathGetFileName(folder));
     cFolderAside aside(folder);
     if (!aside.PathOf(leaf.CStr(), unpacked) || !NativePath(*documents, unpacked, nativeUnpacked))
+    {
+        DescribeFolderNotMade(errorText, FolderAsideError(aside));
         return Zip::kResultFailed;
+    }
     GetProjectHost().SetStatusText("Decompressing ...");
     void* handle = Zip::OpenArchiveForReading(nativeArchive.CStr());
     Zip::cZipExtractor extractor = {};
@@ -176,7 +185,7 @@ void cSetupPanelProject::cJobExportProject::Run(JobQueue::cJobQueue*)
     if (!aside.PathOf(folderName.CStr(), workFolder) || !aside.PathOf(folderName.CStr(), midiPath) ||
         !PathAppend(midiPath, midiName))
     {
-        errorText.AssignCStr(kNoFolder);
+        DescribeFolderNotMade(errorText, FolderAsideError(aside));
         result = 0;
         return;
     }

@@ -75,12 +75,12 @@ eGeneration GenerationOfRow(int32_t kind)
 }
 
 // A save at work, or one a killed program left until a later start sweeps
-// it, or the lock of a project open in a run: the program's own, never the
-// user's to choose.
+// it, or the lock of a project open in a run or of a save into it: the
+// program's own, never the user's to choose.
 bool IsOwnTemporary(const char* name)
 {
     return IsTemporaryName(name) || std::strcmp(name, kTemporaryFolderMarker) == 0 ||
-           std::strcmp(name, kProjectLockName) == 0;
+           std::strcmp(name, kProjectLockName) == 0 || std::strcmp(name, kCommitLockName) == 0;
 }
 
 // The text after the last '/' or '\\'; the whole text without one.

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "CommitStepKill.h"
+#include "OtherRun.h"
+#include "WithoutRootsRights.h"
+#include "app/GlobalSettings.h"
+#include "support/ManualPage.h"
+
+// A new project's folder at the start, wherever the user's data lives: on a
+// network mount, which locks only a file open for writing; on one without
+// locks; and where the projects folder may not be written. The work of the
+// new project is kept, or the start and the close say what keeps it.
+namespace ProjectFolderStart
+{
+namespace
+{
+using namespace OtherRun;
+namespace fs = std::filesystem;
+
+constexpr cVersion kWork = {140.0f, "Work"};
+
+// What the start begins from.
+enum class eBefore
+{
+    kNoRecentProject,
+    kRecentProjectMissing,
+    // The recent project was saved by a newer version: its load is refused.
+    kRecentProjectRefused,
+};
+
+const char* NameOf(eBefore before)
+{
+    switch (before)
+    {
+    case eBefore::kNoRecentProject:
+        return "no recent project";
+    case eBefore::kRecentProjectMissing:
+        return "the recent project missing";
+    default:
+        return "the recent project's load refused";
+    }
+}
+
+void Prepare(eBefore before)
+{
+    if (before != eBefore::kRecentProjectRefused)
+    {
+        EmptyInProcessDocumentsOfAReturningUser();
+        if (before == eBefore::kRecentProjectMissing)
+            NameRecentProject("User/Projects/Gone.prj");
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(SaveK());
+    std::string bytes = ReadBytes(InProject("Package.prj"));
+    const std::string version = "FileVersion=\"6.000000\"";
+    ASSERT_NE(bytes.find(version), std::string::npos);
+    bytes.replace(bytes.find(version), version.size(), "FileVersion=\"7.000000\"");
+    std::ofstream(InProject("Package.prj"), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+bool IsLoadFailure(cWidgetAlert& alert) { return std::string(alert.GetName()).rfind("Failed to load project", 0) == 0; }
+
+// A start whose alerts are kept and answered: a failed load's OK, Cancel
+// to a question of the close, "Don't Save" to anything else.
+cOpened StartKeeping(std::vector<std::string>& asked, std::function<void()> settled)
+{
+    return RunStart({[&asked](cWidgetAlert& alert) {
+                         asked.push_back(alert.GetName());
+                         return IsLoadFailure(alert) ? kAlertOK : kAlertNo;
+                     },
+                     std::move(settled)});
+}
+} // namespace
+
+// A start with no recent project, with a recent project that is missing,
+// or after the recent project's load was refused (a newer version saved
+// it) opens a new project in a folder of its own on a network mount and on
+// one without locks as on a local disk: the work and a close keep it there,
+// and the next two starts open it.
+TEST(ProjectFolderStartTest, ANewProjectKeepsItsWorkWhereOnlyAWritersLockOrNoLockCanBeHadOverTheNextTwoStarts)
+{
+    for (const eFileLocks locks : {eFileLocks::kNetwork, eFileLocks::kUnavailable})
+        for (const eBefore before :
+             {eBefore::kNoRecentProject, eBefore::kRecentProjectMissing, eBefore::kRecentProjectRefused})
+        {
+            SCOPED_TRACE(std::string(FileLocksName(locks)) + ", " + NameOf(before));
+            ASSERT_NO_FATAL_FAILURE(Prepare(before));
+            const cFileLocksAs mount(locks);
+            std::vector<std::string> asked;
+            std::string folder;
+            StartKeeping(asked, [&folder] {
+                folder = CurrentProject()->GetPath().CStr();
+                Change(kWork);
+            });
+            EXPECT_NE(folder, "") << "the new project had no folder";
+            EXPECT_EQ(asked, before == eBefore::kRecentProjectRefused
+                                 ? std::vector<std::string>{"Failed to load project 'K'"}
+                                 : std::vector<std::string>{});
+            for (const char* label : {"the next start", "the start after"})
+            {
+                SCOPED_TRACE(label);
+                asked.clear();
+                const cOpened next = StartKeeping(asked, nullptr);
+                EXPECT_EQ(next.path, folder);
+                EXPECT_EQ(next.tempo, kWork.tempo);
+                EXPECT_EQ(next.sound, kWork.sound);
+                EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked);
+            }
+        }
+}
+
+// Where the user, without root, may not write into the projects folder,
+// the start says that no folder could be made for the new project and what
+// keeps its work; the close of the changed project asks, Save As... its
+// first answer, and Cancel goes back to the work, which a Save As into a
+// folder the user may write keeps: the next two starts open it.
+TEST(ProjectFolderStartTest, WhereTheProjectsFolderIsReadOnlyTheStartSaysSoAndTheCloseAsksBeforeAnythingIsLost)
+{
+    EmptyInProcessDocumentsOfAReturningUser();
+    const std::string projects = InProcessDocuments() + "/User/Projects";
+    fs::create_directories(projects);
+    fs::permissions(projects, fs::perms::owner_read | fs::perms::owner_exec);
+    const cWithoutRootsRights user;
+    std::vector<std::string> said;
+    std::string firstAnswer;
+    bool cancelled = false, keptByHand = false;
+    int alertFrames = 0;
+    auto* application = new cScriptedApplication(ProgramStarts::kFrameLimit * 3, [&](cScriptedApplication&, int) {
+        cMainUI* ui = cMainUI::GetInstance();
+        cWidgetAlert* alert = ui->GetAlert();
+        if (alert->IsShown())
+        {
+            if (++alertFrames < ProgramStarts::kAlertFrames)
+                return;
+            alertFrames = 0;
+            said.push_back(std::string(alert->GetName()) + ": " + alert->firstLine.CStr() + " / " +
+                           alert->secondLine.CStr());
+            const bool closeAsks = std::string(alert->GetName()).rfind("Failed to Save Project", 0) == 0;
+            if (closeAsks && firstAnswer.empty())
+                firstAnswer = alert->GetButton(kAlertOK)->GetName();
+            cancelled = cancelled || closeAsks;
+            ClickWidget(alert->GetButton(closeAsks && keptByHand ? kAlertNo : closeAsks ? kAlertCancel : kAlertOK));
+            return;
+        }
+        alertFrames = 0;
+        if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
+            return;
+        if (!cancelled && !CurrentProject()->IsModified())
+        {
+            Change(kWork);
+            PushQuit();
+        }
+        else if (cancelled && !keptByHand)
+        {
+            // Back at work after Cancel: what the user did is all there.
+            keptByHand = true;
+            EXPECT_EQ(gTransport.tempo.load(), kWork.tempo);
+            EXPECT_TRUE(CurrentProject()->IsModified());
+            EXPECT_TRUE(CurrentProject()->Save(cGenString("User/Kept.prj"), eGeneration::kLastSave))
+                << CurrentProject()->GetErrorText().CStr();
+            cGlobalSettings::GetInstance()->SetRecentProject("User/Kept.prj");
+            PushQuit();
+        }
+    });
+    EXPECT_EQ(RunInProcess(application), kExitNormal);
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "No Folder for Project 'Untitled': Couldn't create a folder for the project: Permission "
+                        "denied. / Keep your work with Save As, in a folder you can write to.",
+                        "Failed to Save Project 'Untitled': The project has no folder to save into: choose a name "
+                        "with Save As. / Keep these changes under another name with Save As, or close with Don't "
+                        "Save."}));
+    EXPECT_EQ(firstAnswer, "Save As...");
+    EXPECT_TRUE(keptByHand) << "the work never came back after Cancel";
+    const cManualPage manual("QuilWeb00-Home.html");
+    EXPECT_EQ(cManualPage::Quotes(manual.SentenceWith("No Folder for Project")),
+              (std::vector<std::string>{"No Folder for Project 'Untitled'",
+                                        "Couldn't create a folder for the project: Permission denied.",
+                                        "Keep your work with Save As, in a folder you can write to."}))
+        << "the help page does not quote the alert";
+    for (const char* label : {"the next start", "the start after"})
+    {
+        SCOPED_TRACE(label);
+        std::vector<std::string> asked;
+        const cOpened next = StartKeeping(asked, nullptr);
+        EXPECT_EQ(next.path, "User/Kept.prj");
+        EXPECT_EQ(next.tempo, kWork.tempo);
+        EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked);
+    }
+    fs::permissions(projects, fs::perms::owner_all);
+}
+} // namespace ProjectFolderStart
