@@ -113,7 +113,7 @@ private:
     gid_t mGid = 0;
 };
 
-std::string ReadBytes(const std::string& path)
+std::string FileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -275,7 +275,7 @@ TEST_F(OtherUserTrialTest, FoldersAnotherUserPlacedNeverTakeTheDocuments)
     EXPECT_EQ(status.st_uid, mA.Uid());
     ASSERT_EQ(lstat(first.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u) << "closed to others";
-    EXPECT_EQ(ReadBytes(canary), "A's own words");
+    EXPECT_EQ(FileText(canary), "A's own words");
     EXPECT_EQ(Listing(mRuntime), planted) << "nothing written where B placed the runtime folder";
     EXPECT_EQ(Listing(program + "/Documents"), besideProgram) << "nothing written in B's folder";
     EXPECT_TRUE(fs::is_empty(mShared + "/b-elsewhere"));
@@ -308,5 +308,5 @@ TEST_F(OtherUserTrialTest, TheDocumentsStayWhereTheyAreWhenAnotherUserFreesTheFi
         EXPECT_EQ(StartAsAInSharedFolder(launcher), first);
         EXPECT_FALSE(fs::exists(fs::symlink_status(fixed))) << "a folder was made under the fixed name";
     }
-    EXPECT_EQ(ReadBytes(work), "A's work");
+    EXPECT_EQ(FileText(work), "A's work");
 }
