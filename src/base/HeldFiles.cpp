@@ -1,5 +1,6 @@
 #include "base/HeldFiles.h"
 
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -12,9 +13,16 @@ using tFileKey = std::pair<dev_t, ino_t>;
 
 // Each file by its identity, with the descriptor that holds it. Nothing is
 // told when a descriptor closes: an entry counts only while its descriptor
-// still names the file, and one that does not is forgotten when met.
+// is the very open noted, and one that is not is forgotten when met.
 std::mutex sLock;
 std::map<tFileKey, int> sHeld;
+
+// The open noted carries this process as its owner (no signal follows from
+// that on a file): an open given the same number after a close without a
+// word, even of the same file, has none.
+void MarkOpen(int fd) { ::fcntl(fd, F_SETOWN, ::getpid()); }
+
+bool IsMarkedOpen(int fd) { return ::fcntl(fd, F_GETOWN) == ::getpid(); }
 
 bool KeyOfDescriptor(int fd, tFileKey& key)
 {
@@ -28,7 +36,7 @@ bool KeyOfDescriptor(int fd, tFileKey& key)
 bool StillHeld(const tFileKey& key, int fd)
 {
     tFileKey now;
-    return KeyOfDescriptor(fd, now) && now == key;
+    return KeyOfDescriptor(fd, now) && now == key && IsMarkedOpen(fd);
 }
 
 void ForgetClosed()
@@ -43,6 +51,7 @@ void NoteHeldHere(int fd)
     tFileKey key;
     if (fd < 0 || !KeyOfDescriptor(fd, key))
         return;
+    MarkOpen(fd);
     std::lock_guard<std::mutex> guard(sLock);
     ForgetClosed();
     sHeld[key] = fd;

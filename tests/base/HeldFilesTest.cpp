@@ -10,7 +10,8 @@
 // What the process holds is told by the file's identity and a descriptor
 // still open on it, never by opening the file: a held file is held until
 // its descriptor closes, a link to it is not the file, and a descriptor
-// closed and given again to another open of the same file holds nothing.
+// closed, with a word or without, and given again to another open of the
+// same file holds nothing.
 TEST(HeldFilesTest, AFileIsHeldHereOnlyWhileTheDescriptorNotedStaysOpen)
 {
     cFileTestFolder folder;
@@ -35,4 +36,12 @@ TEST(HeldFilesTest, AFileIsHeldHereOnlyWhileTheDescriptorNotedStaysOpen)
     NoteHeldHere(fd);
     ::close(fd);
     EXPECT_FALSE(IsHeldHere(held)) << "a descriptor closed without a word still held it";
+
+    fd = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
+    NoteHeldHere(fd);
+    ::close(fd);
+    const int reopened = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(reopened, fd) << "the number was not given again";
+    EXPECT_FALSE(IsHeldHere(held)) << "an open given the number of one closed without a word counted as the hold";
+    ::close(reopened);
 }
