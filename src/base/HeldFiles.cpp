@@ -61,12 +61,10 @@ void CloseHeld(int fd)
 {
     if (fd < 0)
         return;
-    {
-        std::lock_guard<std::mutex> guard(sLock);
-        for (auto entry = sHeld.begin(); entry != sHeld.end();)
-            entry = entry->second == fd ? sHeld.erase(entry) : std::next(entry);
-        ::close(fd);
-    }
+    std::lock_guard<std::mutex> guard(sLock);
+    for (auto entry = sHeld.begin(); entry != sHeld.end();)
+        entry = entry->second == fd ? sHeld.erase(entry) : std::next(entry);
+    ::close(fd);
 }
 
 bool IsHeldHere(const std::string& path)
