@@ -27,6 +27,7 @@ namespace
 {
 std::atomic<int> sStepsLeft{0};
 std::atomic<bool> sRefuseSwaps{false};
+std::atomic<bool> sRefuseFlagsAndLinks{false};
 std::atomic<int> sRenameError{0};
 std::atomic<eFileLocks> sLocks{eFileLocks::kReal};
 // Set: sLocks holds only for files of this name.
@@ -112,6 +113,8 @@ void HoldAtRenamesTo(const char* names)
 
 void RefuseRenameSwaps(bool refuse) { sRefuseSwaps.store(refuse); }
 
+void RefuseRenameFlagsAndLinks(bool refuse) { sRefuseFlagsAndLinks.store(refuse); }
+
 void FailRenamesWith(int error) { sRenameError.store(error); }
 
 void SetFileLocks(eFileLocks locks, const char* onlyName)
@@ -185,7 +188,7 @@ extern "C" int renameat(int fromFolder, const char* from, int toFolder, const ch
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept
 {
     static const auto system = System<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
-    if ((flags & RENAME_EXCHANGE) != 0 && sRefuseSwaps.load())
+    if (((flags & RENAME_EXCHANGE) != 0 && sRefuseSwaps.load()) || (flags != 0 && sRefuseFlagsAndLinks.load()))
     {
         errno = EINVAL;
         return -1;
@@ -197,6 +200,11 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
 extern "C" int link(const char* from, const char* to) noexcept
 {
     static const auto system = System<int (*)(const char*, const char*)>("link");
+    if (sRefuseFlagsAndLinks.load())
+    {
+        errno = EPERM;
+        return -1;
+    }
     return Step(to) ? system(from, to) : -1;
 }
 

@@ -24,6 +24,17 @@ void HoldAtRenamesTo(const char* names);
 // file system that cannot, so the commits take their two-step way.
 void RefuseRenameSwaps(bool refuse);
 
+// While set, a rename with flags (a swap, a no-replace) fails with EINVAL
+// and a hard link with EPERM, as on a USB stick's exFAT or FAT through FUSE.
+void RefuseRenameFlagsAndLinks(bool refuse);
+struct cMountWithoutLinks
+{
+    cMountWithoutLinks() { RefuseRenameFlagsAndLinks(true); }
+    ~cMountWithoutLinks() { RefuseRenameFlagsAndLinks(false); }
+    cMountWithoutLinks(const cMountWithoutLinks&) = delete;
+    cMountWithoutLinks& operator=(const cMountWithoutLinks&) = delete;
+};
+
 // While set, every rename and link fails with this error, as on a folder
 // that became read-only (EROFS); 0 lets them through again.
 void FailRenamesWith(int error);
