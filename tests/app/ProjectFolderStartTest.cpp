@@ -10,6 +10,7 @@
 #include "CommitStepKill.h"
 #include "OtherRun.h"
 #include "WithoutRootsRights.h"
+#include "ScratchFolderLacks.h"
 #include "app/GlobalSettings.h"
 #include "support/ManualPage.h"
 
@@ -123,6 +124,7 @@ TEST(ProjectFolderStartTest, ANewProjectKeepsItsWorkWhereOnlyAWritersLockOrNoLoc
 // folder the user may write keeps: the next two starts open it.
 TEST(ProjectFolderStartTest, WhereTheProjectsFolderIsReadOnlyTheStartSaysSoAndTheCloseAsksBeforeAnythingIsLost)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
     EmptyInProcessDocumentsOfAReturningUser();
     const std::string projects = InProcessDocuments() + "/User/Projects";
     fs::create_directories(projects);

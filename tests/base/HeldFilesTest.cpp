@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "FileTestFolder.h"
+#include "ScratchFolderLacks.h"
 #include "base/HeldFiles.h"
 
 // What the process holds is told by the file's identity and a descriptor
@@ -14,6 +15,7 @@
 // same file holds nothing.
 TEST(HeldFilesTest, AFileIsHeldHereOnlyWhileTheDescriptorNotedStaysOpen)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     cFileTestFolder folder;
     folder.Write("Held.lock", "");
     const std::string held = folder / "Held.lock";

@@ -136,8 +136,7 @@ protected:
         EXPECT_STREQ(loaded.GetErrorText().CStr(), "The interrupted save of 'Kill' may still be at work on another "
                                                    "computer: try again in a few minutes.");
         EXPECT_TRUE(fs::exists(journal));
-        fs::last_write_time(journal,
-                            fs::file_time_type::clock::now() - std::chrono::seconds(kTemporaryQuietSeconds + 1));
+        DateScratchFile(journal, fs::file_time_type::clock::now() - std::chrono::seconds(kTemporaryQuietSeconds + 1));
     }
 
     // A start as the program makes it, moments after the kill: the sweep
@@ -271,7 +270,7 @@ TEST_F(cProjectDurabilityTest, ASaveThatCannotBeCompletedIsNeverLoadedAsAMixture
         }
         // Where locks are out of reach for good, a journal older than a
         // writer's quiet time is taken as left by a writer long gone.
-        fs::last_write_time(journal, fs::file_time_type::clock::now() - std::chrono::minutes(10));
+        DateScratchFile(journal, fs::file_time_type::clock::now() - std::chrono::minutes(10));
         SetFileLocks(eFileLocks::kUnavailable);
         EXPECT_EQ(Start(false), 1);
         SetFileLocks(eFileLocks::kReal);
@@ -530,14 +529,19 @@ TEST_F(cProjectDurabilityTest, AMovedFolderOrDataHomeLoadsWithEverySample)
     cFileSystemRegistry* original = gFileSystemRegistry;
     auto* relocated = new cFileSystemRegistry();
     relocated->Mount(new File::cFileSystemDisk("Doc", elsewhere.c_str()));
-    cProject again;
-    EXPECT_EQ(again.Load(cGenString("User/Projects/Moved.prj")), eLoadResult::kLoaded) << again.GetErrorText().CStr();
-    for (int i = 0; i < 3; ++i)
     {
-        EXPECT_STREQ(StandIn(i + 2)->Module().samplePath.CStr(), expected[i]);
-        EXPECT_TRUE(fs::exists(elsewhere + "/" + expected[i])) << expected[i];
+        // Gone before its folder is removed: a project holds its lock file
+        // open, which a FUSE or network mount keeps under a hidden name of
+        // its own after the remove.
+        cProject again;
+        EXPECT_EQ(again.Load(cGenString("User/Projects/Moved.prj")), eLoadResult::kLoaded)
+            << again.GetErrorText().CStr();
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_STREQ(StandIn(i + 2)->Module().samplePath.CStr(), expected[i]);
+            EXPECT_TRUE(fs::exists(elsewhere + "/" + expected[i])) << expected[i];
+        }
     }
-    again.Unload();
     delete relocated;
     gFileSystemRegistry = original;
     fs::remove_all(elsewhere);

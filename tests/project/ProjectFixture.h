@@ -147,8 +147,7 @@ protected:
     void SetUp() override
     {
         SetMIDIFileProjectHost(&midiFileHost);
-        std::error_code ignored;
-        std::filesystem::remove_all(Documents(), ignored);
+        EXPECT_TRUE(RemoveScratchTree(Documents()));
         std::filesystem::create_directories(Documents() + "/User/Projects");
         BuildShapeTables();
         RegisterEffectPackages();
