@@ -35,6 +35,18 @@ struct cMountWithoutLinks
     cMountWithoutLinks& operator=(const cMountWithoutLinks&) = delete;
 };
 
+// While set, a file this process removes while it holds it open stays in
+// its folder under a hidden name (".fuse_hidden<n>") until its last
+// descriptor here closes, as a FUSE mount keeps it (NFS's ".nfs..." too).
+void HideFilesRemovedWhileOpen(bool hide);
+struct cFilesRemovedWhileOpenStayHidden
+{
+    cFilesRemovedWhileOpenStayHidden() { HideFilesRemovedWhileOpen(true); }
+    ~cFilesRemovedWhileOpenStayHidden() { HideFilesRemovedWhileOpen(false); }
+    cFilesRemovedWhileOpenStayHidden(const cFilesRemovedWhileOpenStayHidden&) = delete;
+    cFilesRemovedWhileOpenStayHidden& operator=(const cFilesRemovedWhileOpenStayHidden&) = delete;
+};
+
 // While set, every rename and link fails with this error, as on a folder
 // that became read-only (EROFS); 0 lets them through again.
 void FailRenamesWith(int error);

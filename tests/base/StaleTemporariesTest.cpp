@@ -8,6 +8,7 @@
 #include "base/DeletableRoots.h"
 #include "base/File.h"
 #include "base/FileSystemDisk.h"
+#include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
 #include "base/StaleTemporaries.h"
 
@@ -192,6 +193,24 @@ TEST_F(StaleTemporariesTest, AStartSweepsOnlyWhatDeadWritersLeft)
     EXPECT_TRUE(live->Close(false));
     delete live;
     EXPECT_EQ(Read("Live.dat"), "a save at work");
+}
+
+// A mount that keeps a file removed while open under a hidden name until it
+// is closed (FUSE, NFS) keeps no folder of a killed writer the sweep
+// removes, whether its marker or a new project's lock tells it.
+TEST_F(StaleTemporariesTest, AKilledWritersFolderGoesWhereAFileRemovedWhileOpenStaysHidden)
+{
+    const std::string folders[] = {"User/VRX Banks/.Live.vrx.quil-zz99yy88.tmp",
+                                   "User/Projects/.Song.prj.quil-ab12cd34.tmp"};
+    WriteOld(folders[0] + "/Package.vrx", "dead package writer");
+    WriteOld(folders[0] + "/" + kTemporaryFolderMarker, "");
+    WriteOld(folders[1] + "/" + kProjectLockName, "");
+    const cFilesRemovedWhileOpenStayHidden mount;
+    for (const std::string& folder : folders)
+        Age(folder);
+    EXPECT_EQ(SweepStaleTemporaries(Doc("").c_str()).removed, 2);
+    for (const std::string& folder : folders)
+        EXPECT_FALSE(Exists(folder)) << folder;
 }
 
 // The user's own files and folders named the way temporaries once were, or
