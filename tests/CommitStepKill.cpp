@@ -248,8 +248,8 @@ extern "C" int unlink(const char* path) noexcept
         !IsOpenHere({status.st_dev, status.st_ino}, -1))
         return system(path);
     static std::atomic<int> count{0};
-    const std::string hidden =
-        std::filesystem::path(path).parent_path().string() + "/.fuse_hidden" + std::to_string(++count);
+    const std::string hidden = std::filesystem::path(path).parent_path().string() + "/.fuse_hidden" +
+                               std::to_string(++count);
     static const auto rename = System<int (*)(const char*, const char*)>("rename");
     if (rename(path, hidden.c_str()) != 0)
         return -1;

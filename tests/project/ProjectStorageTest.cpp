@@ -357,6 +357,9 @@ TEST_F(cProjectStorageTest, ASaveThatLosesAnyFileSaysSoAndStaysModified)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        // The last case's project holds its lock file open, which a FUSE or
+        // network mount keeps under a hidden name after the remove.
+        project.reset();
         fs::remove_all(Native("User/Projects"));
         kest->saves = true;
         cProject& p = NewProject("User/Projects/Song.prj");
