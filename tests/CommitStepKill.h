@@ -27,24 +27,23 @@ void RefuseRenameSwaps(bool refuse);
 // While set, a rename with flags (a swap, a no-replace) fails with EINVAL
 // and a hard link with EPERM, as on a USB stick's exFAT or FAT through FUSE.
 void RefuseRenameFlagsAndLinks(bool refuse);
-struct cMountWithoutLinks
-{
-    cMountWithoutLinks() { RefuseRenameFlagsAndLinks(true); }
-    ~cMountWithoutLinks() { RefuseRenameFlagsAndLinks(false); }
-    cMountWithoutLinks(const cMountWithoutLinks&) = delete;
-    cMountWithoutLinks& operator=(const cMountWithoutLinks&) = delete;
-};
 
 // While set, a file this process removes while it holds it open stays in
 // its folder under a hidden name (".fuse_hidden<n>") until its last
 // descriptor here closes, as a FUSE mount keeps it (NFS's ".nfs..." too).
 void HideFilesRemovedWhileOpen(bool hide);
-struct cFilesRemovedWhileOpenStayHidden
+// One of the two above set for a scope's length:
+// `const cStandInWhile stick(RefuseRenameFlagsAndLinks);`.
+class cStandInWhile
 {
-    cFilesRemovedWhileOpenStayHidden() { HideFilesRemovedWhileOpen(true); }
-    ~cFilesRemovedWhileOpenStayHidden() { HideFilesRemovedWhileOpen(false); }
-    cFilesRemovedWhileOpenStayHidden(const cFilesRemovedWhileOpenStayHidden&) = delete;
-    cFilesRemovedWhileOpenStayHidden& operator=(const cFilesRemovedWhileOpenStayHidden&) = delete;
+public:
+    explicit cStandInWhile(void (*set)(bool)) : mSet(set) { mSet(true); }
+    ~cStandInWhile() { mSet(false); }
+    cStandInWhile(const cStandInWhile&) = delete;
+    cStandInWhile& operator=(const cStandInWhile&) = delete;
+
+private:
+    void (*mSet)(bool);
 };
 
 // While set, every rename and link fails with this error, as on a folder

@@ -448,7 +448,7 @@ TEST_F(FileSystemDiskTest, ACopyThatKeepsAnEarlierTargetLandsWhereNoHardLinkCanB
     mFolder.Write("Documents/Kit/one.wav", "1");
     mFolder.Write("Documents/Kit/two.wav", "2");
     mFolder.Write("Documents/Copy/one.wav", "old");
-    const cMountWithoutLinks stick;
+    const cStandInWhile stick(RefuseRenameFlagsAndLinks);
     EXPECT_TRUE(mDoc->Copy("a.wav", "c.wav", 0));
     EXPECT_EQ(mFolder.Read("Documents/c.wav"), "source");
     EXPECT_FALSE(mDoc->Copy("a.wav", "b.wav", 0));

@@ -205,7 +205,7 @@ TEST_F(StaleTemporariesTest, AKilledWritersFolderGoesWhereAFileRemovedWhileOpenS
     WriteOld(folders[0] + "/Package.vrx", "dead package writer");
     WriteOld(folders[0] + "/" + kTemporaryFolderMarker, "");
     WriteOld(folders[1] + "/" + kProjectLockName, "");
-    const cFilesRemovedWhileOpenStayHidden mount;
+    const cStandInWhile mount(HideFilesRemovedWhileOpen);
     for (const std::string& folder : folders)
         Age(folder);
     EXPECT_EQ(SweepStaleTemporaries(Doc("").c_str()).removed, 2);
