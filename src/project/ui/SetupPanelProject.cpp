@@ -627,7 +627,8 @@ void cSetupPanelProject::OnSaveDone(cProject* project, cJobSaveProject* job)
         cGenStringFixed<300> title;
         title.Printf("Failed to Save Project '%s'", DisplayName(job->path).CStr());
         mPendingAction = kPendingNone;
-        if (project && project->GetFailure() == cProject::eFailure::kOpenElsewhere)
+        if (project && (project->GetFailure() == cProject::eFailure::kOpenElsewhere ||
+                        project->GetFailure() == cProject::eFailure::kNotWritable))
             OfferSaveAs(title.CStr(), job->errorText.CStr());
         else
             ShowAlert(kAlertStyle, title.CStr(), job->errorText.CStr(), "", true);
@@ -650,8 +651,8 @@ void cSetupPanelProject::OnSaveDone(cProject* project, cJobSaveProject* job)
     }
 }
 
-// A save another window's hold refused: the changes can still be kept
-// under another name.
+// A save another window's hold refused, or one into a folder that may not
+// be written: the changes can still be kept under another name.
 void cSetupPanelProject::OfferSaveAs(const char* title, const char* why)
 {
     mPendingAction = kPendingSaveRefused;

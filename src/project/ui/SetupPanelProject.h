@@ -62,7 +62,8 @@ public:
         kPendingEmail = 7,
         // The chosen project's auto-save is offered before it loads.
         kPendingLoadOffered = 8,
-        // A save another window's hold refused: the alert offers Save As.
+        // A save another window's hold refused, or one into a folder that
+        // may not be written: the alert offers Save As.
         kPendingSaveRefused = 9,
     };
 
