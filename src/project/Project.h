@@ -171,7 +171,8 @@ public:
         // Another run wrote the folder's auto-save since this one read it, or
         // since it was offered.
         kNewerAutoSave,
-        // The disk, or the room the user is allowed, is full.
+        // The disk, or the room the user is allowed, is full: freeing some
+        // helps, or Save As onto another disk.
         kNoSpace,
         // Another run has the project open (ProjectLock.h): nothing of it
         // was read or written.
@@ -187,6 +188,9 @@ public:
         // folder, a full disk, a quota), or a save named none. Only Save As
         // keeps its work.
         kNoFolder,
+        // The project's folder may not be written: the user has no right
+        // to, or it lies on a read-only mount. Only Save As keeps its work.
+        kNotWritable,
     };
     eFailure GetFailure() const { return mFailure; }
     // The user chose to replace the auto-save another run wrote, as found by
@@ -270,6 +274,9 @@ private:
     void Saved(const cGenString& sealed);
     File::cFileSystem* BeginWriting(const cGenString& folder);
     bool WriteSong(const cGenString& folder, const char* failure, bool& ok);
+    // A write into the folder failed with the system's error: the save says
+    // that cause, and knows a lasting one.
+    void TellWriteError(int error);
     bool CopySample(File::cFileSystem& documents, const cGenString& from, const cGenString& to, bool& ok);
     // A save under a new name: the old folder's top-level WAV files (unless
     // the new folder lies inside it) and every sample the relocator moved.

@@ -93,6 +93,9 @@ bool NamesProjectFolder(const cGenString& folder)
 // The disk, the user's quota or the largest file allowed is full.
 bool IsNoSpaceError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
+// The folder may not be written: no right to it, or a read-only mount.
+bool IsNotWritableError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
 void SetStatus(const char* format, const char* name)
 {
     cGenStringFixed<260> text;
@@ -621,6 +624,19 @@ bool cProject::WriteSong(const cGenString& folder, const char* failure, bool& ok
     return Fail(songError.CStr(), ok);
 }
 
+// Which document failed says less than why: a retry mends neither a full
+// disk nor a folder the user may not write, another folder may.
+void cProject::TellWriteError(int error)
+{
+    if (error == 0)
+        return;
+    mErrorText.Printf("Couldn't write into the project's folder: %s.", std::strerror(error));
+    if (IsNoSpaceError(error))
+        mFailure = eFailure::kNoSpace;
+    else if (IsNotWritableError(error))
+        mFailure = eFailure::kNotWritable;
+}
+
 bool cProject::Save(const cGenString& folder, eGeneration generation)
 {
     const bool autoSave = generation == eGeneration::kAutoSave;
@@ -697,8 +713,8 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
         Fail("Couldn't replace the project's files", ok);
     if (ok && !autoSave)
         SavedOver(folder, keptAnother);
-    if (!ok && IsNoSpaceError(group.GetWriteError()))
-        mFailure = eFailure::kNoSpace;
+    if (!ok)
+        TellWriteError(group.GetWriteError());
     if (!songSaved)
         return false;
     if (ok && !autoSave)
