@@ -9,6 +9,7 @@
 #include "CommitStepKill.h"
 #include "HeldElsewhere.h"
 #include "ProjectFixture.h"
+#include "ScratchFolderLacks.h"
 #include "audio/Sample.h"
 #include "base/File.h"
 #include "base/FileSystem.h"
@@ -79,6 +80,8 @@ TEST_F(DocumentGateTest, EveryWriterOfTheDocumentsRefusesAPathInsideAProjectAnot
         const char* writer;
         std::function<void(File::cFileSystem&)> ready;
         std::function<bool(File::cFileSystem&)> act;
+        // Removes the folder whose lock file is held open.
+        bool removesTheLock = false;
     };
     const auto nothing = [](File::cFileSystem&) {};
     const auto opens = [&](const char* name, int mode, uint32_t flags) {
@@ -95,8 +98,9 @@ TEST_F(DocumentGateTest, EveryWriterOfTheDocumentsRefusesAPathInsideAProjectAnot
          [&](File::cFileSystem& d) { return d.Copy(view("User/Samples/Tom.wav"), view(InFolder("Tom.wav")), 1); }},
         {"a folder made in it", nothing, [&](File::cFileSystem& d) { return d.CreateFolder(view(InFolder("Stems"))); }},
         {"a file in it deleted", nothing, [&](File::cFileSystem& d) { return d.Delete(view(InFolder("Kick.wav"))); }},
-        {"its folder deleted", nothing, [&](File::cFileSystem& d) { return d.Delete(view(kFolder)); }},
-        {"a folder holding it deleted", nothing, [&](File::cFileSystem& d) { return d.Delete(view("User/Projects")); }},
+        {"its folder deleted", nothing, [&](File::cFileSystem& d) { return d.Delete(view(kFolder)); }, true},
+        {"a folder holding it deleted", nothing, [&](File::cFileSystem& d) { return d.Delete(view("User/Projects")); },
+         true},
         {"a file in it renamed", nothing,
          [&](File::cFileSystem& d) { return d.Rename(view(InFolder("Kick.wav")), view(InFolder("Snare.wav"))); }},
         {"its folder renamed", nothing,
@@ -142,10 +146,16 @@ TEST_F(DocumentGateTest, EveryWriterOfTheDocumentsRefusesAPathInsideAProjectAnot
     // Where the folder's kind gives no lock, no run's hold is seen, and every
     // writer acts.
     const bool locks = AnotherRunsLockIsSeen();
+    cCasesLeftOut leftOut;
     for (const cRow& row : rows)
         for (const auto& [hold, how] : holds)
         {
             SCOPED_TRACE(std::string(row.writer) + ", " + how);
+            // Done only where a folder holding a file open can be removed.
+            const bool mustBeDone = hold != eHold::kElsewhere || !locks;
+            if (row.removesTheLock && mustBeDone &&
+                leftOut.LeaveOut(eScratchNeed::kOpenFileRemoval, std::string(row.writer) + ", " + how))
+                continue;
             MakeFolders();
             Documents().SetLastError(File::kErrorNone);
             const auto before = DiskNow();
@@ -162,7 +172,7 @@ TEST_F(DocumentGateTest, EveryWriterOfTheDocumentsRefusesAPathInsideAProjectAnot
             const bool done = row.act(Documents());
             SetFileLocks(eFileLocks::kReal);
             std::string held;
-            if (hold != eHold::kElsewhere || !locks)
+            if (mustBeDone)
             {
                 EXPECT_TRUE(done) << "the gate blocked work it guards";
                 EXPECT_FALSE(Documents().WasRefusedForHold(held)) << held;
@@ -174,6 +184,7 @@ TEST_F(DocumentGateTest, EveryWriterOfTheDocumentsRefusesAPathInsideAProjectAnot
             EXPECT_EQ(held, kFolder);
             EXPECT_EQ(DiskNow(), before);
         }
+    SKIP_CASES_LEFT_OUT(leftOut);
 }
 
 // Reading changes nothing, and a project another run holds is read as any

@@ -24,6 +24,7 @@
 #include "base/FileSystemRegistry.h"
 #include "project/AutoSave.h"
 #include "sequencer/MIDIFileBytes.h"
+#include "ScratchFolderLacks.h"
 
 namespace ProjectTest
 {
@@ -110,7 +111,7 @@ protected:
     // ".bak" files, the save before, 0.
     void SaveTwice()
     {
-        fs::remove_all(Native(kProject));
+        RemoveAfterLettingGo(kProject);
         NewProject(kProject);
         ASSERT_TRUE(Save(0, false));
         ASSERT_TRUE(Save(1, false));
@@ -487,10 +488,14 @@ TEST_F(cProjectDurabilityTest, ASaveThatFailsForALastingCauseSaysItAndChangesNoF
         {"a read-only folder", "Couldn't write into the project's folder: Permission denied.",
          cProject::eFailure::kNotWritable},
     };
+    cCasesLeftOut leftOut;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.cause);
-        fs::remove_all(Native(kProject));
+        const bool full = c.failure == cProject::eFailure::kNoSpace;
+        if (!full && leftOut.LeaveOut(eScratchNeed::kModeChange, c.cause))
+            continue;
+        RemoveAfterLettingGo(kProject);
         NewProject(kProject);
         ASSERT_TRUE(Save(0, false));
         const std::map<std::string, std::string> before = FolderFiles();
@@ -498,7 +503,6 @@ TEST_F(cProjectDurabilityTest, ASaveThatFailsForALastingCauseSaysItAndChangesNoF
         project->SetTranspose(kProjectVersions[1].transpose);
         kest->bank = std::string(300000, 'x');
         {
-            const bool full = c.failure == cProject::eFailure::kNoSpace;
             std::optional<cFileSizeLimit> fullDisk;
             if (full)
                 fullDisk.emplace(100000);
@@ -515,6 +519,7 @@ TEST_F(cProjectDurabilityTest, ASaveThatFailsForALastingCauseSaysItAndChangesNoF
         EXPECT_EQ(Start(false), 0);
         EXPECT_EQ(KillHarness::Temporaries(Documents()), std::vector<std::string>{});
     }
+    SKIP_CASES_LEFT_OUT(leftOut);
 }
 
 // Sample paths are kept relative to the project folder, or to the data

@@ -183,6 +183,16 @@ protected:
         return *project;
     }
 
+    // Removes a folder of the documents with all it holds, the fixture's
+    // project let go first: it holds its lock file open, which a FUSE or
+    // network mount keeps under a hidden name after the remove, and the
+    // folder would stay.
+    void RemoveAfterLettingGo(const std::string& docPath)
+    {
+        project.reset();
+        EXPECT_TRUE(RemoveScratchTree(Native(docPath)));
+    }
+
     cRecordingSequencer* sequencer = nullptr;
     cStandInPackage* kest = nullptr;
     cStandInPackage* vrx = nullptr;
