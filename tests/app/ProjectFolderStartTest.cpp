@@ -323,6 +323,7 @@ const std::string kCloseAsks = "Failed to Save Project 'K': " + kCantWrite +
 // it. K stays as it was, and the next two starts open what was kept.
 TEST(ProjectFolderStartTest, WhereTheProjectsOwnFolderIsReadOnlySaveAndTheCloseSayWhyAndSaveAsKeepsTheWork)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
     const struct
     {
         const char* answer;
@@ -364,6 +365,7 @@ TEST(ProjectFolderStartTest, WhereTheProjectsOwnFolderIsReadOnlySaveAndTheCloseS
 // Save As the user then makes on the project page keeps the window open.
 TEST(ProjectFolderStartTest, ASaveAsFromTheClosesQuestionCancelledOrFailedKeepsTheWindowOpenAndTheNextCloseAsks)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
     ASSERT_NO_FATAL_FAILURE(PrepareReadOnlyK());
     const tFiles k = Files(kLastSaveFiles);
     const cWithoutRootsRights user;
