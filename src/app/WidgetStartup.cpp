@@ -728,6 +728,9 @@ bool cWidgetStartup::Draw(cDrawList& list)
         mAlpha = mAlpha > step ? mAlpha - step : 0;
     else if (mState == kFadingOut)
     {
+        // The start has ended: the fading cover only shows it, and the
+        // screens it uncovers take the taps and keys from its first frame.
+        SetEnabled(false);
         mAlpha -= step;
         if (mAlpha <= 0)
         {
