@@ -1015,6 +1015,9 @@ bool cQuilwrightApplication::Update()
     // and not over a handed file's prompt.
     if (const char* notice = ui && !ui->GetOpenURL()->IsImportRunning() ? TakeSettingsDamageNotice() : nullptr)
         ui->ShowTimedMessage(notice, kWarningSeconds, true);
+    // What the bar says counts its time from when it can be read.
+    if (ui)
+        ui->GetStatusBar()->HoldMessageTime(ui->GetStartup()->CoversTheMainScreens());
     ShowStatusNotices(ui);
     if (ui)
     {
@@ -1044,7 +1047,7 @@ void cQuilwrightApplication::ShowStatusNotices(cMainUI* ui)
     cGenStringFixed<512> notice;
     if (ui && ui->GetStartup()->GetState() == cWidgetStartup::kFinished && !ui->GetOpenURL()->IsImportRunning() &&
         ui->GetStatusBar()->GetMessageTimer() <= 0.0f && TakeStatusNotice(notice))
-        ui->ShowStatusMessage(notice.CStr());
+        ui->ShowTimedMessage(notice.CStr(), cMainUI::kNoticeSeconds, false);
 }
 
 bool cQuilwrightApplication::Render()

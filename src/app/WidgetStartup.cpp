@@ -203,6 +203,11 @@ cWidgetStartup::~cWidgetStartup()
     }
 }
 
+bool cWidgetStartup::CoversTheMainScreens() const
+{
+    return mState != kFinished || (mIntroHelp && mIntroHelp->IsShown());
+}
+
 void cWidgetStartup::Push()
 {
     cWidgetManager::GetInstance()->GetRoot()->Push(this, 0, kTransitionNone);
