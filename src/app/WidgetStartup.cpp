@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/GlobalSettings.h"
 #include "app/MainUI.h"
 #include "app/OpeningMark.h"
 #include "app/WidgetIntroHelp.h"
@@ -200,6 +201,11 @@ cWidgetStartup::~cWidgetStartup()
         mIntroHelp->Close();
         mIntroHelp->Release();
     }
+}
+
+bool cWidgetStartup::CoversTheMainScreens() const
+{
+    return mState != kFinished || (mIntroHelp && mIntroHelp->IsShown());
 }
 
 void cWidgetStartup::Push()
@@ -685,9 +691,13 @@ void cWidgetStartup::ShowIntroHelpAfterImport()
     PushIntroHelp();
 }
 
+// Counted on the disk as it shows: a run a kill or a crash ends never
+// reaches the close's save, and the help would come at every start.
 void cWidgetStartup::PushIntroHelp()
 {
     ++gSettings.introHelp;
+    if (cGlobalSettings* settings = cGlobalSettings::GetInstance())
+        settings->Save();
     if (!mIntroHelp)
     {
         mIntroHelp = new cWidgetIntroHelp(cMainUI::GetInstance()->GetStatusBar()->GetScreen());
