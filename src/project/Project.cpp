@@ -206,7 +206,7 @@ void cProject::Deactivate()
 // Its lock let go first, as nothing is left in the folder to hold.
 void cProject::DeleteFolderWhenEmpty()
 {
-    if (mPath.IsEmpty() || !HoldsNoSaveYet(mPath))
+    if (mPath.IsEmpty() || !HoldsNothingButALock(mPath))
         return;
     mFolderLock.Release();
     cProjectLock::DeleteWhenUnused(mPath);

@@ -98,9 +98,10 @@ public:
     // then counts as modified. The folder is taken for this run before
     // anything is read (ProjectLock.h): one another run has open fails the
     // load (eFailure::kOpenElsewhere), the record as it was. A folder that
-    // holds no save yet (a New never saved: nothing but, at most, its lock)
-    // opens as the new project New made there, which its first save goes
-    // into. A save of the folder that was cut short is finished first. On
+    // holds no save yet (a New never saved, or whose first save a kill cut
+    // short before its commit: nothing but the program's locks and
+    // temporaries, which the sweep takes by its rules) opens as the new
+    // project New made there, which its first save goes into. A save of the folder that was cut short is finished first. On
     // failure the error text says why. A bank that does not load fails
     // nothing: the project loads without it and the load warning says why.
     // Run by a job that is asked to stop (a close), it stops between its

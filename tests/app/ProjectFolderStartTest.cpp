@@ -116,6 +116,54 @@ TEST(ProjectFolderStartTest, ANewProjectKeepsItsWorkWhereOnlyAWritersLockOrNoLoc
         }
 }
 
+// A recent project whose folder holds only files of the program's own that
+// open nothing (the mark of an auto-save declined, a commit journal no save
+// of ours wrote) does not open: the start says which and why, the new
+// project opens in its place, the folder stays as it was and stays the
+// recent project, said again at the start after.
+TEST(ProjectFolderStartTest, ARecentProjectHoldingOnlyTheProgramsOwnFilesThatDoesNotOpenIsSaidOverTheNextTwoStarts)
+{
+    constexpr char kOdd[] = "User/Projects/Odd.prj";
+    const struct
+    {
+        const char* what;
+        const char* file;
+        const char* text;
+    } rows[] = {
+        {"the mark of an auto-save declined", kAutoSaveDeclinedName, "gone\n"},
+        {"a commit journal no save of ours wrote", "Commit.journal", "my notes\n"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        EmptyInProcessDocumentsOfAReturningUser();
+        const std::string file = InProcessDocuments() + "/" + kOdd + "/" + row.file;
+        fs::create_directories(fs::path(file).parent_path());
+        std::ofstream(file, std::ios::binary) << row.text;
+        NameRecentProject(kOdd);
+        for (const char* label : {"the next start", "the start after"})
+        {
+            SCOPED_TRACE(label);
+            std::vector<std::string> asked;
+            const cOpened opened =
+                RunStart({[&asked](cWidgetAlert& alert) {
+                              asked.push_back(std::string(alert.GetName()) + ": " + AlertText(alert));
+                              return IsLoadFailure(alert) ? kAlertOK : kAlertNo;
+                          },
+                          nullptr});
+            ASSERT_EQ(asked.size(), 1u) << "a silent fall-back";
+            EXPECT_EQ(asked[0].rfind("Failed to load project 'Odd': ", 0), 0u) << asked[0];
+            EXPECT_GT(asked[0].size(), std::string("Failed to load project 'Odd': ").size()) << "not said why";
+            EXPECT_NE(opened.path, kOdd);
+            EXPECT_EQ(ReadBytes(file), row.text);
+            EXPECT_NE(
+                ReadBytes(InProcessDocuments() + "/GlobalSettings.dat").find("RecentProject=\"User/Projects/Odd.prj\""),
+                std::string::npos)
+                << "no longer the recent project";
+        }
+    }
+}
+
 // Where the user, without root, may not write into the projects folder,
 // the start says that no folder could be made for the new project and what
 // keeps its work; the close of the changed project asks, Save As... its
