@@ -89,6 +89,14 @@ bool IsIdle(JobQueue::cJob* job)
 
 void RememberRecent(const char* path) { cMainUI::GetInstance()->SetRecentProject(path); }
 
+// The start ends on the project it holds: the new project it began with
+// gets its folder only now that the start keeps it.
+void KeepCurrentProject()
+{
+    if (cProject* project = CurrentProject())
+        project->MakeUntitledFolder();
+}
+
 // A recent project that is there. One that does not load is said, whatever
 // it holds: one holding no save yet opens as the new project it was
 // (cProject::Load), so what fails holds more.
@@ -411,6 +419,7 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
             // Declined, it is not loaded unasked at the next start either:
             // the new project is the recent one, and the project page still
             // lists the one that did not open.
+            KeepCurrentProject();
             RememberRecent(project->GetPath().CStr());
             IntroHelpOrFade();
             break;
@@ -419,6 +428,7 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
         break;
     }
     case kAlertShowing:
+        KeepCurrentProject();
         if (TellNoFolder())
             break;
         mAlpha = 255;
@@ -613,6 +623,7 @@ void cWidgetStartup::ShowLoadWarning(const cGenString& title, const cGenString& 
 
 void cWidgetStartup::IntroHelpOrFade()
 {
+    KeepCurrentProject();
     if (TellNoFolder() || StartIntroHelp())
         return;
     mAlpha = 255;
