@@ -111,7 +111,8 @@ public:
     // holds no save yet (a New never saved, or whose first save a kill cut
     // short before its commit: nothing but the program's locks and
     // temporaries, which the sweep takes by its rules) opens as the new
-    // project New made there, which its first save goes into. A save of the folder that was cut short is finished first. On
+    // project New made there, which its first save goes
+    // into. A save of the folder that was cut short is finished first. On
     // failure the error text says why. A bank that does not load fails
     // nothing: the project loads without it and the load warning says why.
     // Run by a job that is asked to stop (a close), it stops between its
