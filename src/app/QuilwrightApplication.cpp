@@ -545,12 +545,12 @@ void ResumeAfterHeldClose()
         audio->SetPaused(false);
 }
 
-// The project page's Save As, as the user starts it there: the close waits
-// for the user's next.
-void StartSaveAs()
+// The project page's Save As, as the user starts it there; done hears
+// whether it saved.
+void StartSaveAs(const cDelegate& done)
 {
     if (auto* setup = dynamic_cast<cSetupUI*>(cMainUI::GetInstance()->GetSetupPage()))
-        setup->GetProjectPage()->StartSaveAs();
+        setup->GetProjectPage()->StartSaveAs(done);
 }
 
 // ----------------------------------------------------------- shutdown steps
@@ -1146,7 +1146,7 @@ intptr_t cQuilwrightApplication::OnExitSaveAnswer(intptr_t index)
     if (index == kAlertOK && OffersSaveAsOnExit(*project))
     {
         cMainUI::GetInstance()->GetProgress()->HoldCompletion(false);
-        StartSaveAs();
+        StartSaveAs(cDelegate(this, &cQuilwrightApplication::OnExitSaveAsDone));
         return 0;
     }
     if (index == kAlertOK &&
@@ -1154,6 +1154,16 @@ intptr_t cQuilwrightApplication::OnExitSaveAnswer(intptr_t index)
         project->ReplaceFoundAutoSave();
     mLoseProjectChanges = index == kAlertNo;
     RequestClose();
+    return 0;
+}
+
+// The user asked to close: once the Save As chosen at the close's question
+// has kept the changes, the close goes on. One cancelled or failed leaves
+// the window open, and the next close asks again.
+intptr_t cQuilwrightApplication::OnExitSaveAsDone(intptr_t saved)
+{
+    if (saved)
+        RequestClose();
     return 0;
 }
 

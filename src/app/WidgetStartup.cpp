@@ -246,15 +246,15 @@ void cWidgetStartup::OpenRecent(const cGenString& recent, bool visible)
 // The recent project's auto-save decides, on its folder as any save of it
 // cut short leaves it once finished (AutoSave.h): offered when whole and
 // made over the last save, the last save said to open instead when not, else
-// the last save opening. A save that began meanwhile is waited for.
+// the last save opening, which asks about one made over it before it changed
+// once its reading tells why. A save that began meanwhile is waited for.
 void cWidgetStartup::DecideOnRecent(const cGenString& recent, bool visible)
 {
     const cAutoSave::sFound found = cAutoSave::Find(recent);
-    mAutoSave.Assign(found.identity);
     if (found.found == cAutoSave::eFound::kSaveUnfinished && IsProjectSaveAtWork(recent))
         WaitForProject(recent);
     else if (!AskAboutAutoSave(recent, found))
-        StartLoad(CurrentProject(), recent, visible);
+        StartLoad(CurrentProject(), recent, visible, eGeneration::kLastSave, found.identity);
 }
 
 void cWidgetStartup::WaitForProject(const cGenString& path)
@@ -352,6 +352,7 @@ void cWidgetStartup::ShowAudioFailure()
 // the auto-save, "My Last Save" declines it.
 bool cWidgetStartup::AskAboutAutoSave(const cGenString& recent, const cAutoSave::sFound& found)
 {
+    mAutoSave.Assign(found.identity);
     if (!ShowAutoSaveAlert(*Alert(), recent, found, cDelegate(this, &cWidgetStartup::OnAlert)))
         return false;
     mAutoSaveAlert = eAutoSaveAlert::kOffer;
@@ -516,6 +517,11 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
                 ShowLoadWarning(project->GetLoadWarningTitle(), project->GetLoadWarning());
                 failureShown = true;
             }
+        }
+        else if (load->result == eLoadResult::kAsksFirst)
+        {
+            AskAboutAutoSave(load->path, project->GetAutoSaveQuestion());
+            failureShown = true;
         }
         else if (load->generation == eGeneration::kAutoSave)
         {

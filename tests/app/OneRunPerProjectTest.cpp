@@ -457,8 +457,8 @@ TEST(OneRunPerProjectTest, AWindowsNewProjectIsNeitherSweptNorHandedOutByTheWind
 // still gives the third window the first one's name. Its close then meets
 // a save it never saw: it writes no auto-save over it, which no start
 // would offer, but asks, and its Save As keeps this window's work under
-// another name, which the next two starts open; the first window's save
-// stays as it wrote it.
+// another name, which the next two starts open, and the close goes on; the
+// first window's save stays as it wrote it.
 TEST(OneRunPerProjectTest, WhereNoLockGuardsAProjectACloseOverASaveItNeverSawAsksAndSaveAsKeepsItsWork)
 {
     const cUnseenProjectLocks unseen;
@@ -471,11 +471,16 @@ TEST(OneRunPerProjectTest, WhereNoLockGuardsAProjectACloseOverASaveItNeverSawAsk
         kClosing,
         kNaming,
         kSaving,
-        kClosingAgain,
     } step = eStep::kStarting;
     std::string asked, firstLine, saveAs;
     int alertFrames = 0, keyboardFrames = 0;
-    auto* application = new cScriptedApplication(ProgramStarts::kFrameLimit * 2, [&](cScriptedApplication&, int) {
+    bool letGo = false;
+    auto* application = new cScriptedApplication(0, [&](cScriptedApplication&, int frame) {
+        if (frame == ProgramStarts::kFrameLimit * 2)
+        {
+            letGo = true;
+            PushQuit();
+        }
         cMainUI* ui = cMainUI::GetInstance();
         cWidgetAlert* alert = ui->GetAlert();
         if (alert->IsShown())
@@ -507,11 +512,6 @@ TEST(OneRunPerProjectTest, WhereNoLockGuardsAProjectACloseOverASaveItNeverSawAsk
         }
         else if (step == eStep::kNaming && TypeOnceShown("Mine", keyboardFrames))
             step = eStep::kSaving;
-        else if (step == eStep::kSaving && IsIdle() && !CurrentProject()->IsModified())
-        {
-            step = eStep::kClosingAgain;
-            PushQuit();
-        }
     });
     EXPECT_EQ(RunInProcess(application), kExitNormal);
     WaitUntilEnded(first);
@@ -520,7 +520,8 @@ TEST(OneRunPerProjectTest, WhereNoLockGuardsAProjectACloseOverASaveItNeverSawAsk
     EXPECT_EQ(saveAs, "Save As...");
     const std::string asTheManualSaysIt = std::regex_replace(firstLine, std::regex("'Untitled-01'"), "'My Song'");
     ExpectTheManualQuotes("since this one opened it", {asTheManualSaysIt}, {saveAs, "Don't Save"});
-    EXPECT_EQ(step, eStep::kClosingAgain) << "the changes were never saved under another name";
+    EXPECT_EQ(step, eStep::kSaving) << "the changes were never saved under another name";
+    EXPECT_FALSE(letGo) << "the close did not go on after the Save As";
     EXPECT_EQ(SaveIn("User/Projects/Untitled-01.prj"), "Package.prj") << "an auto-save no start would offer";
     ExpectTheNextTwoStartsOpen("User/Projects/Mine.prj", kAutoAgain);
     MakeRecent("User/Projects/Untitled-01.prj");
