@@ -435,11 +435,13 @@ void CreateAuditionPlayer()
 }
 
 // The new untitled project's mixer plays on "MainOut" and MIDI input
-// reaches its instruments.
+// reaches its instruments. Its folder waits for the start-up page, which
+// makes it only where the start keeps this project rather than opening the
+// recent one.
 void OpenNewProject()
 {
     SetProjectHost(&gAppProjectHost);
-    if (cProject* project = cProjectList::GetInstance()->NewProject())
+    if (cProject* project = cProjectList::GetInstance()->NewProject(cProjectList::eFolder::kOnceKept))
         project->Activate();
 }
 
@@ -815,7 +817,8 @@ void cQuilwrightApplication::Step(const char* name, F&& step)
 // main UI (until there is one, the UI metrics and the progress overlay); 12
 // the instrument packages; 13 the effect registry; 14 the MIDI settings; 15
 // MIDI input started with the first device scan; 16 the audition player; 17 a
-// new project, activated; 18 the companion server; 19 the pasteboard; 20 the
+// new project, activated, its folder not made yet; 18 the companion server;
+// 19 the pasteboard; 20 the
 // suspended flag cleared once audio runs; 21 the empty untitled projects
 // deleted; 22 the start-up page; 23 the command-line documents.
 bool cQuilwrightApplication::StartCore()
