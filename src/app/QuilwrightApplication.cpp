@@ -478,8 +478,9 @@ void DestroyPasteboard() { delete cPasteboard::GetInstance(); }
 
 // ------------------------------------------------------------ auto-save steps
 
-// A new project that holds no save yet leaves nothing behind: its folder
-// goes as the program ends (cProject::Deactivate). One the user named is
+// A new project whose folder holds nothing but its lock leaves nothing
+// behind: its folder goes as the program ends (cProject::Deactivate); one
+// a killed first save left its temporaries in stays. One the user named is
 // named by the settings no more, so the next start opens as with no recent
 // project, never telling of one gone that the program took away itself. An
 // untitled one stays named: its absence is never told, and the next start
@@ -488,7 +489,7 @@ void NameNoProjectTheCloseTakesAway(const cProject& project)
 {
     const cGenString& path = project.GetPath();
     if (!path.IsEmpty() && std::strcmp(gSettings.recentProject.CStr(), path.CStr()) == 0 &&
-        !IsUntitledProjectFolder(path) && HoldsNoSaveYet(path))
+        !IsUntitledProjectFolder(path) && HoldsNothingButALock(path))
         cGlobalSettings::GetInstance()->SetRecentProject("");
 }
 
