@@ -1,6 +1,7 @@
 #include "app/QuilwrightApplication.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/AppEditorHost.h"
@@ -434,11 +435,13 @@ void CreateAuditionPlayer()
 }
 
 // The new untitled project's mixer plays on "MainOut" and MIDI input
-// reaches its instruments.
+// reaches its instruments. Its folder waits for the start-up page, which
+// makes it only where the start keeps this project rather than opening the
+// recent one.
 void OpenNewProject()
 {
     SetProjectHost(&gAppProjectHost);
-    if (cProject* project = cProjectList::GetInstance()->NewProject())
+    if (cProject* project = cProjectList::GetInstance()->NewProject(cProjectList::eFolder::kOnceKept))
         project->Activate();
 }
 
@@ -475,6 +478,21 @@ void DestroyPasteboard() { delete cPasteboard::GetInstance(); }
 
 // ------------------------------------------------------------ auto-save steps
 
+// A new project whose folder holds nothing but its lock leaves nothing
+// behind: its folder goes as the program ends (cProject::Deactivate); one
+// a killed first save left its temporaries in stays. One the user named is
+// named by the settings no more, so the next start opens as with no recent
+// project, never telling of one gone that the program took away itself. An
+// untitled one stays named: its absence is never told, and the next start
+// opens a new project of its name.
+void NameNoProjectTheCloseTakesAway(const cProject& project)
+{
+    const cGenString& path = project.GetPath();
+    if (!path.IsEmpty() && std::strcmp(gSettings.recentProject.CStr(), path.CStr()) == 0 &&
+        !IsUntitledProjectFolder(path) && HoldsNothingButALock(path))
+        cGlobalSettings::GetInstance()->SetRecentProject("");
+}
+
 // A modified project that was saved before gets its auto-save beside the
 // last save (src/project/AutoSave.h); one never saved gets a normal save.
 // Only changes made since the project was read or last written are written:
@@ -493,8 +511,11 @@ bool AutoSaveProject(bool keepProjectChanges)
     cProject* project = projects ? projects->GetCurrentProject() : nullptr;
     if (!settings || !project)
         return true;
+    const bool writesProject = keepProjectChanges && project->IsModified();
+    if (!writesProject)
+        NameNoProjectTheCloseTakesAway(*project);
     settings->Save();
-    if (!keepProjectChanges || !project->IsModified())
+    if (!writesProject)
         return true;
     if (project->GetPath().IsEmpty())
         return project->Save(project->GetPath(), eGeneration::kLastSave);
@@ -797,7 +818,8 @@ void cQuilwrightApplication::Step(const char* name, F&& step)
 // main UI (until there is one, the UI metrics and the progress overlay); 12
 // the instrument packages; 13 the effect registry; 14 the MIDI settings; 15
 // MIDI input started with the first device scan; 16 the audition player; 17 a
-// new project, activated; 18 the companion server; 19 the pasteboard; 20 the
+// new project, activated, its folder not made yet; 18 the companion server;
+// 19 the pasteboard; 20 the
 // suspended flag cleared once audio runs; 21 the empty untitled projects
 // deleted; 22 the start-up page; 23 the command-line documents.
 bool cQuilwrightApplication::StartCore()
@@ -997,6 +1019,9 @@ bool cQuilwrightApplication::Update()
     // and not over a handed file's prompt.
     if (const char* notice = ui && !ui->GetOpenURL()->IsImportRunning() ? TakeSettingsDamageNotice() : nullptr)
         ui->ShowTimedMessage(notice, kWarningSeconds, true);
+    // What the bar says counts its time from when it can be read.
+    if (ui)
+        ui->GetStatusBar()->HoldMessageTime(ui->GetStartup()->CoversTheMainScreens());
     ShowStatusNotices(ui);
     if (ui)
     {
@@ -1026,7 +1051,7 @@ void cQuilwrightApplication::ShowStatusNotices(cMainUI* ui)
     cGenStringFixed<512> notice;
     if (ui && ui->GetStartup()->GetState() == cWidgetStartup::kFinished && !ui->GetOpenURL()->IsImportRunning() &&
         ui->GetStatusBar()->GetMessageTimer() <= 0.0f && TakeStatusNotice(notice))
-        ui->ShowStatusMessage(notice.CStr());
+        ui->ShowTimedMessage(notice.CStr(), cMainUI::kNoticeSeconds, false);
 }
 
 bool cQuilwrightApplication::Render()

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/GlobalSettings.h"
 #include "app/MainUI.h"
 #include "app/OpeningMark.h"
 #include "app/WidgetIntroHelp.h"
@@ -14,7 +15,6 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/JobQueue.h"
-#include "base/RecoveryFiles.h"
 #include "base/RootPaths.h"
 #include "base/StatusNotice.h"
 #include "base/Thread.h"
@@ -90,28 +90,21 @@ bool IsIdle(JobQueue::cJob* job)
 
 void RememberRecent(const char* path) { cMainUI::GetInstance()->SetRecentProject(path); }
 
-// A project folder holding anything of the user's. One that holds only the
-// program's own files (what a kill left of a first save, the lock this start
-// took to read it) held nothing to lose; one that holds nothing else at all
-// opens as the new project it was (cProject::Load).
-bool ProjectFolderHoldsFiles(const cGenString& folder)
+// The start ends on the project it holds: the new project it began with
+// gets its folder only now that the start keeps it.
+void KeepCurrentProject()
 {
-    File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
-    std::unique_ptr<File::cFileSystem::cFileIterator> entries(documents ? documents->NewIterator(folder) : nullptr);
-    for (bool found = entries && entries->First(); found; found = entries->Next())
-        if (!IsRecoveryFileName(entries->GetName()))
-            return true;
-    return false;
+    if (cProject* project = CurrentProject())
+        project->MakeUntitledFolder();
 }
 
-// A recent project of the user's that is not there at all (deleted, or a
-// settings file naming another machine's folder): a new project opens in
-// its place, which is said. An untitled one that is not there was never
-// saved, or the sweep took it empty: nothing of it was lost.
-bool IsUsersProjectGone(const cGenString& folder)
+// A recent project that is there. One that does not load is said, whatever
+// it holds: one holding no save yet opens as the new project it was
+// (cProject::Load), so what fails holds more.
+bool ProjectExists(const cGenString& folder)
 {
     File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
-    return documents && !documents->Exists(folder) && !IsUntitledProjectFolder(folder);
+    return documents && documents->Exists(folder);
 }
 } // namespace
 
@@ -202,6 +195,11 @@ cWidgetStartup::~cWidgetStartup()
     }
 }
 
+bool cWidgetStartup::CoversTheMainScreens() const
+{
+    return mState != kFinished || (mIntroHelp && mIntroHelp->IsShown());
+}
+
 void cWidgetStartup::Push()
 {
     cWidgetManager::GetInstance()->GetRoot()->Push(this, 0, kTransitionNone);
@@ -254,15 +252,15 @@ void cWidgetStartup::OpenRecent(const cGenString& recent, bool visible)
 // The recent project's auto-save decides, on its folder as any save of it
 // cut short leaves it once finished (AutoSave.h): offered when whole and
 // made over the last save, the last save said to open instead when not, else
-// the last save opening. A save that began meanwhile is waited for.
+// the last save opening, which asks about one made over it before it changed
+// once its reading tells why. A save that began meanwhile is waited for.
 void cWidgetStartup::DecideOnRecent(const cGenString& recent, bool visible)
 {
     const cAutoSave::sFound found = cAutoSave::Find(recent);
-    mAutoSave.Assign(found.identity);
     if (found.found == cAutoSave::eFound::kSaveUnfinished && IsProjectSaveAtWork(recent))
         WaitForProject(recent);
     else if (!AskAboutAutoSave(recent, found))
-        StartLoad(CurrentProject(), recent, visible);
+        StartLoad(CurrentProject(), recent, visible, eGeneration::kLastSave, found.identity);
 }
 
 void cWidgetStartup::WaitForProject(const cGenString& path)
@@ -360,6 +358,7 @@ void cWidgetStartup::ShowAudioFailure()
 // the auto-save, "My Last Save" declines it.
 bool cWidgetStartup::AskAboutAutoSave(const cGenString& recent, const cAutoSave::sFound& found)
 {
+    mAutoSave.Assign(found.identity);
     if (!ShowAutoSaveAlert(*Alert(), recent, found, cDelegate(this, &cWidgetStartup::OnAlert)))
         return false;
     mAutoSaveAlert = eAutoSaveAlert::kOffer;
@@ -427,6 +426,7 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
             // Declined, it is not loaded unasked at the next start either:
             // the new project is the recent one, and the project page still
             // lists the one that did not open.
+            KeepCurrentProject();
             RememberRecent(project->GetPath().CStr());
             IntroHelpOrFade();
             break;
@@ -435,6 +435,7 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
         break;
     }
     case kAlertShowing:
+        KeepCurrentProject();
         if (TellNoFolder())
             break;
         mAlpha = 255;
@@ -523,6 +524,11 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
                 failureShown = true;
             }
         }
+        else if (load->result == eLoadResult::kAsksFirst)
+        {
+            AskAboutAutoSave(load->path, project->GetAutoSaveQuestion());
+            failureShown = true;
+        }
         else if (load->generation == eGeneration::kAutoSave)
         {
             OnAutoSaveNotTaken(project);
@@ -535,9 +541,13 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
             // silent swap for an empty one would look like the song was
             // lost. Looked at before the fallback, whose new project may take
             // the very folder a missing recent project named. One whose save
-            // was at work is tried again at the user's word.
-            const bool existed = ProjectFolderHoldsFiles(load->path);
-            const bool gone = IsUsersProjectGone(load->path);
+            // was at work is tried again at the user's word. One of the
+            // user's that is not there at all (deleted, or a settings file
+            // naming another machine's folder) is said too; an untitled one
+            // that is not there was never saved, or the sweep took it empty:
+            // nothing of it was lost.
+            const bool existed = ProjectExists(load->path);
+            const bool gone = !existed && !IsUntitledProjectFolder(load->path);
             const bool atWork = IsAtWorkElsewhere(project->GetFailure());
             const cGenStringFixed<256> error(project->GetErrorText());
             FallBackToNewProject(project, existed);
@@ -625,6 +635,7 @@ void cWidgetStartup::ShowLoadWarning(const cGenString& title, const cGenString& 
 
 void cWidgetStartup::IntroHelpOrFade()
 {
+    KeepCurrentProject();
     if (TellNoFolder() || StartIntroHelp())
         return;
     mAlpha = 255;
@@ -679,9 +690,13 @@ void cWidgetStartup::ShowIntroHelpAfterImport()
     PushIntroHelp();
 }
 
+// Counted on the disk as it shows: a run a kill or a crash ends never
+// reaches the close's save, and the help would come at every start.
 void cWidgetStartup::PushIntroHelp()
 {
     ++gSettings.introHelp;
+    if (cGlobalSettings* settings = cGlobalSettings::GetInstance())
+        settings->Save();
     if (!mIntroHelp)
     {
         mIntroHelp = new cWidgetIntroHelp(cMainUI::GetInstance()->GetStatusBar()->GetScreen());
@@ -722,6 +737,9 @@ bool cWidgetStartup::Draw(cDrawList& list)
         mAlpha = mAlpha > step ? mAlpha - step : 0;
     else if (mState == kFadingOut)
     {
+        // The start has ended: the fading cover only shows it, and the
+        // screens it uncovers take the taps and keys from its first frame.
+        SetEnabled(false);
         mAlpha -= step;
         if (mAlpha <= 0)
         {

@@ -76,6 +76,16 @@ public:
     // over one of the user's: its failure is kNoFolder and its error text
     // says why, until Save As gives it one.
     void NewUntitled(bool checkFirst);
+    // NewUntitled's project, "Untitled", its folder not made yet: the one a
+    // start begins with, which the recent project replaces before anyone
+    // works on it, so that no folder is made, held and removed for a
+    // project the user never sees.
+    void NewUntitledUnmade();
+    // For the project NewUntitledUnmade made, still without a folder: the
+    // folder NewUntitled makes (Untitled-01.prj and on), made and held now,
+    // or its failure kNoFolder as there; its content stays. Nothing for any
+    // other project.
+    void MakeUntitledFolder();
     // Takes the folder a new project named by the user goes into: a new
     // one made and held as one step, or the existing project the user chose
     // to overwrite, held from now on. False, with the refusal's text, when
@@ -97,9 +107,15 @@ public:
     // named by autoSave or, named by none, the one there, and the project
     // then counts as modified. The folder is taken for this run before
     // anything is read (ProjectLock.h): one another run has open fails the
-    // load (eFailure::kOpenElsewhere), the record as it was. A folder that
-    // holds no save yet (a New never saved: nothing but, at most, its lock)
-    // opens as the new project New made there, which its first save goes
+    // load (eFailure::kOpenElsewhere), the record as it was. Loading the
+    // last save, autoSave names the auto-save found beside it and not yet
+    // asked about: where it was made over a last save that changed since,
+    // this reading tells why (cAutoSave::FindAfterReading), and the load
+    // ends asking first (eLoadResult::kAsksFirst). A folder that
+    // holds no save yet (a New never saved, or whose first save a kill cut
+    // short before its commit: nothing but the program's locks and
+    // temporaries, which the sweep takes by its rules) opens as the new
+    // project New made there, which its first save goes
     // into. A save of the folder that was cut short is finished first. On
     // failure the error text says why. A bank that does not load fails
     // nothing: the project loads without it and the load warning says why.
@@ -202,6 +218,8 @@ public:
     // under; empty when nothing.
     const cGenString& GetLoadWarning() const { return mLoadWarning; }
     const cGenString& GetLoadWarningTitle() const { return mLoadWarningTitle; }
+    // What a load that asks first asks about the folder's auto-save.
+    const cAutoSave::sFound& GetAutoSaveQuestion() const { return mAutoSaveQuestion; }
     cTrackMap& GetTrackMap() { return mTrackMap; }
     int32_t GetRestoreUIPage() const { return mRestoreUIPage; }
     int32_t GetRestoreInstrumentIndex() const { return mRestoreInstrumentIndex; }
@@ -243,6 +261,7 @@ private:
     bool OpenNeverSaved(const cGenString& folder);
     bool ReadAutoSave(cSampleRelocator& relocator);
     bool ReadOneSave(eGeneration wanted, cSampleRelocator& relocator);
+    bool AsksAboutAutoSaveFirst(const cGenString& folder);
     // Told under title, or else under the damaged save's own.
     bool EndDamagedRead(eGeneration wanted, const cGenString& text, const char* title = nullptr);
     bool RefuseNewerSave();
@@ -288,6 +307,7 @@ private:
     void CreateDefaultInstruments(int32_t fresh);
     void AttachMixerToOutput(bool attach);
     void DeleteFolderWhenEmpty();
+    void HoldUntitledFolder(bool made, cProjectLock&& lock, int error);
     void SetPath(const cGenString& path);
 
     cGenStringFixed<260> mPath;
@@ -317,9 +337,17 @@ private:
     // The folder's last save as this run read or last wrote it: what its
     // auto-saves are made over.
     tAutoSaveEntries mLastSaveMet;
+    // Made by NewUntitledUnmade, its folder not made yet.
+    bool mUntitledUnmade = false;
     // That last save did not read whole, and the project holds what opened
     // in its place, or an auto-save of it: its auto-saves say so.
     bool mInsteadOfDamagedSave = false;
+    // The documents the last load's reading of the last save did not read
+    // from it; empty where one was written by a newer version.
+    std::vector<std::string> mLastSaveUnread;
+    // What the last load asks the user about the folder's auto-save before
+    // anything opens; kNone for nothing.
+    cAutoSave::sFound mAutoSaveQuestion;
     // The folder this run has open as this project's: from before its load
     // reads anything, or from its first save into it, to the project's end.
     cProjectLock mFolderLock;

@@ -139,6 +139,12 @@ void DescribeFolderNotMade(cGenString& text, int error)
 bool HoldsNoSaveYet(const cGenString& folder)
 {
     std::string native;
+    return NativeProjectPath(folder, native) && FolderHoldsNoCommit(native);
+}
+
+bool HoldsNothingButALock(const cGenString& folder)
+{
+    std::string native;
     return NativeProjectPath(folder, native) && FolderHoldsNothingButALock(native);
 }
 

@@ -472,7 +472,9 @@ void cSetupPanelProject::OpenChosen(cProject* project, const cGenString& path, e
         return;
     if (generation == eGeneration::kLastSave && OfferAutoSaveFirst(path))
         return;
-    StartLoadJob(project, path, generation, autoSave);
+    // The last save's reading asks about the auto-save found beside it where
+    // only that reading tells what to ask (cProject::Load).
+    StartLoadJob(project, path, generation, generation == eGeneration::kLastSave ? mOfferedAutoSave : autoSave);
 }
 
 bool cSetupPanelProject::RefuseIfElsewhere(const cGenString& path)
@@ -496,7 +498,11 @@ bool cSetupPanelProject::RefuseIfElsewhere(const cGenString& path)
 
 bool cSetupPanelProject::OfferAutoSaveFirst(const cGenString& path)
 {
-    const cAutoSave::sFound found = cAutoSave::Find(path);
+    return AskAboutAutoSave(path, cAutoSave::Find(path));
+}
+
+bool cSetupPanelProject::AskAboutAutoSave(const cGenString& path, const cAutoSave::sFound& found)
+{
     cWidgetAlert* alert = mHost->GetAlert();
     const cDelegate answer(this, &cSetupPanelProject::OnAlertDone);
     mChosenPath.Assign(path);
@@ -586,6 +592,15 @@ void cSetupPanelProject::OnExportDone(cJobExportProject* job)
 
 void cSetupPanelProject::OnLoadDone(cProject* project, cJobLoadProject* job)
 {
+    // Its last save read, the auto-save beside it is asked about as before
+    // any load, the page as it was.
+    if (project && job->asksFirst)
+    {
+        mChosenLock.Release();
+        AskAboutAutoSave(job->path, project->GetAutoSaveQuestion());
+        delete job;
+        return;
+    }
     const cGenStringFixed<260> name = DisplayName(job->path);
     if (job->result && project)
     {

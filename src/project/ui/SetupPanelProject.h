@@ -5,6 +5,7 @@
 #include "base/Delegate.h"
 #include "base/GenString.h"
 #include "base/SaveGeneration.h"
+#include "project/AutoSave.h"
 #include "project/ProjectLock.h"
 #include "ui/SetupPanel.h"
 #include "ui/WidgetProgress.h"
@@ -99,6 +100,8 @@ public:
         cGenStringFixed<128> errorText;
         uint8_t nameChanged = 0;
         uint8_t result = 0;
+        // The load asks about the folder's auto-save first (eLoadResult::kAsksFirst).
+        uint8_t asksFirst = 0;
         // The unpacked folder's, from before it takes its name to the load.
         cProjectLock unpackedLock;
 
@@ -191,6 +194,7 @@ private:
     void OpenChosen(cProject* project, const cGenString& path, eGeneration generation, const cGenString& autoSave);
     bool RefuseIfElsewhere(const cGenString& path);
     bool OfferAutoSaveFirst(const cGenString& path);
+    bool AskAboutAutoSave(const cGenString& path, const cAutoSave::sFound& found);
     void AnswerAutoSaveOffer(cProject* project, int32_t index);
     void StartLoadJob(cProject* project, const cGenString& path, eGeneration generation, const cGenString& autoSave);
     void StartSaveJob(cProject* project, const cGenString& path);
