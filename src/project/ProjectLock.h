@@ -63,7 +63,8 @@ public:
     bool Holds(const cGenString& folder) const;
     void Release();
 
-    // Another run holds the folder now.
+    // Another run holds the folder now; the look takes nothing and writes
+    // nothing.
     static bool IsHeldElsewhere(const cGenString& folder);
     // Who holds the folder, as the holder wrote it, for a user to find that
     // window: "another Quilwright window (process 4711)" on this computer,
@@ -120,9 +121,6 @@ public:
     static bool IsAtOrInsideHeldElsewhere(const cGenString& path, std::string& held);
 
 private:
-    // A probe opens nothing unguarded, so it tells no one.
-    eTaken TakeOrProbe(const cGenString& folder, bool probe);
-
     std::shared_ptr<cHeld> mHeld;
     std::string mFolder;
 };

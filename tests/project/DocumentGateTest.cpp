@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 #include "CommitStepKill.h"
 #include "HeldElsewhere.h"
@@ -174,6 +175,29 @@ TEST_F(DocumentGateTest, EveryWriterOfTheDocumentsRefusesAPathInsideAProjectAnot
             EXPECT_EQ(held, kFolder);
             EXPECT_EQ(DiskNow(), before);
         }
+}
+
+// The gate's look at a project folder takes nothing and writes nothing: the
+// lock's file a killed run left stays as it was, the same file with the same
+// bytes, however many writes in the folder look at it.
+TEST_F(DocumentGateTest, TheGatesLookLeavesAProjectsLockFileAsItWas)
+{
+    MakeFolders();
+    const std::string lockFile = Native(InFolder(kProjectLockName));
+    const std::string left = "process 1\nhost a killed run's computer\nsince 1\n";
+    WriteText(lockFile, left);
+    struct stat before = {};
+    ASSERT_EQ(::stat(lockFile.c_str(), &before), 0);
+    File::cFileSystem& documents = Documents();
+    std::unique_ptr<File::cFile> notes(documents.Open(cGenString(InFolder("Notes.txt").c_str()), File::kModeWrite, 0));
+    EXPECT_NE(notes, nullptr);
+    notes.reset();
+    EXPECT_TRUE(documents.CreateFolder(cGenString(InFolder("Stems").c_str())));
+    EXPECT_TRUE(documents.Delete(cGenString(InFolder("Kick.wav").c_str())));
+    struct stat after = {};
+    ASSERT_EQ(::stat(lockFile.c_str(), &after), 0) << "the look removed the lock's file";
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the look made the lock's file anew";
+    EXPECT_EQ(ReadText(lockFile), left) << "the look wrote into the lock's file";
 }
 
 // Reading changes nothing, and a project another run holds is read as any
