@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "base/Delegate.h"
 
@@ -42,8 +43,9 @@ public:
     // Reads from an open stream, which the WAV then owns.
     bool OpenRead(File::cFile* stream);
     bool OpenWrite(const char* path);
-    // A path in the file system given, whose writers' refusal it keeps.
-    bool OpenWrite(File::cFileSystem& files, const cGenString& path);
+    // A path in the file system given; where its gate refuses the path,
+    // heldElsewhere (when given) names the folder another run holds.
+    bool OpenWrite(File::cFileSystem& files, const cGenString& path, std::string* heldElsewhere = nullptr);
 
     bool ReadFormat();
     // The next read starts at the first sample again.
@@ -59,8 +61,10 @@ public:
     // is); the bytes past them stay behind the chunk, where readers skip them.
     void CutData(uint32_t bytes);
     // A writer gets its final header and is committed; false when anything
-    // written was lost, and the file is then not replaced.
-    bool Close();
+    // written was lost, and the file is then not replaced. Where the commit
+    // was refused for a folder another run took since the open,
+    // heldElsewhere (when given) names it.
+    bool Close(std::string* heldElsewhere = nullptr);
     // Abandons a writer without touching an earlier file of its name.
     void Discard();
 

@@ -108,7 +108,7 @@ bool cFileDisk::Close(bool discard)
         return true;
     // Committed while still open: a temporary is never left unheld while
     // its writer lives.
-    const bool committed = mDisk->CommitTempFile(mTempPath.c_str(), mTargetPath.c_str(), dropBackup);
+    const bool committed = mDisk->CommitTempFile(mTempPath.c_str(), mTargetPath.c_str(), dropBackup, &mHeldElsewhere);
     std::fclose(handle);
     if (!committed)
         SetErrorFlag(1);
