@@ -375,13 +375,23 @@ bool cProjectLock::IsAnyHeldElsewhereWithin(const cGenString& folder, std::strin
     return fd >= 0 && IsAnyHeldWithin(fd, folder.CStr(), held);
 }
 
-bool cProjectLock::MakeAndTake(const cGenString& folder)
+bool cProjectLock::MakeAndTake(const cGenString& folder, std::string* heldElsewhere)
 {
     std::string native;
     std::string aside;
     if (!NativeProjectPath(folder, native))
     {
         errno = ENAMETOOLONG;
+        return false;
+    }
+    // Made aside in the folder it goes into, so asked first: nothing of it
+    // goes into a project another window has open.
+    std::string heldProject;
+    if (IsInsideHeldElsewhere(folder, heldProject))
+    {
+        if (heldElsewhere)
+            *heldElsewhere = heldProject;
+        errno = EBUSY;
         return false;
     }
     const int marker = CreateTemporaryFolder(native, aside);

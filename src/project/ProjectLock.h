@@ -88,9 +88,11 @@ public:
     // kill between leaves only a temporary the start's sweep removes. False,
     // nothing made, the folder held before kept and errno saying why, when
     // the name is taken (EEXIST) or the disk refuses (a read-only folder, a
-    // full disk, a quota); where the file system gives no lock the folder
-    // is made all the same, unguarded.
-    bool MakeAndTake(const cGenString& folder);
+    // full disk, a quota), or (EBUSY) where the folder would lie inside a
+    // project another run holds, which heldElsewhere (when given) then
+    // names; where the file system gives no lock the folder is made all the
+    // same, unguarded.
+    bool MakeAndTake(const cGenString& folder, std::string* heldElsewhere = nullptr);
     // Deletes a project folder that holds nothing but, at most, locks no
     // run holds (a new project's, never saved, or what a kill left), the
     // lock taken while it goes; false, nothing changed, for any other. The

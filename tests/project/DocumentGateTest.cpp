@@ -14,7 +14,9 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/RecoveryFiles.h"
+#include "project/Project.h"
 #include "project/ProjectLock.h"
+#include "project/ui/SetupPanelProject.h"
 
 // Every writer of the documents' mount asks one gate before it changes
 // anything: inside a project another run holds it is refused, in this run's
@@ -119,6 +121,42 @@ TEST_F(DocumentGateTest, EveryWriterOfTheDocumentsRefusesAPathInsideAProjectAnot
          }},
     };
     ExpectEveryWriterGated(rows, kFolder, MakeFolders);
+}
+
+// A project saved or exported into a project another run holds, as a new
+// folder or into one already there, is refused before anything is made:
+// nothing of it stands in the holder's folder, and the refusal names the
+// holder's project, never the disk's refusal of the folder. Where no lock
+// can be had no hold is seen, and the save is made.
+TEST_F(DocumentGateTest, ASaveOrAnExportInsideAProjectAnotherRunHoldsLeavesNothingAndNamesIt)
+{
+    MakeFolders();
+    fs::create_directories(Native(InFolder("Old.prj")));
+    NewProject("User/Projects/Inner.prj");
+    const cHeldElsewhere other(kFolder);
+    const auto before = DocumentsBelow("User");
+    const char* expected = "'K' is open in another Quilwright window.";
+    for (const char* inner : {"Inner.prj", "Old.prj"})
+    {
+        SCOPED_TRACE(inner);
+        const bool saved = project->Save(cGenString(InFolder(inner).c_str()), eGeneration::kLastSave);
+        if (!AnotherRunsLockIsSeen())
+        {
+            EXPECT_TRUE(saved) << project->GetErrorText().CStr();
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_STREQ(project->GetErrorText().CStr(), expected);
+        EXPECT_EQ(project->GetFailure(), cProject::eFailure::kOpenElsewhere);
+        EXPECT_EQ(DocumentsBelow("User"), before);
+    }
+    if (!AnotherRunsLockIsSeen())
+        return;
+    cSetupPanelProject::cJobExportProject exported(project.get(), cGenString(InFolder("Inner.qpk").c_str()));
+    exported.Run(nullptr);
+    EXPECT_EQ(exported.result, 0);
+    EXPECT_STREQ(exported.errorText.CStr(), expected);
+    EXPECT_EQ(DocumentsBelow("User"), before);
 }
 
 // The gate's look at a project folder takes nothing and writes nothing: the
