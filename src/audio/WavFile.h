@@ -72,11 +72,15 @@ public:
     void Describe(cGenString& out) const;
 
     // 16-bit stereo 44100 Hz sources only; nominalBitRate in bits per second.
-    int32_t ConvertToOgg(const char* source, const char* destination, int32_t nominalBitRate);
+    // Native paths: the destination is written through the native mount,
+    // whose gate may refuse it (heldElsewhere, when given, then naming the
+    // project another run holds).
+    int32_t ConvertToOgg(const char* source, const char* destination, int32_t nominalBitRate,
+                         std::string* heldElsewhere = nullptr);
     // progress is called with (progress 0..1, bool* cancel) after each piece
     // read; setting the flag cancels.
     int32_t ConvertToOggWithProgress(const char* source, const char* destination, int32_t nominalBitRate,
-                                     const cDelegate& progress);
+                                     const cDelegate& progress, std::string* heldElsewhere = nullptr);
     int32_t OpenForConversion(const char* source);
 
     bool IsReading() const { return mReader != nullptr; }
