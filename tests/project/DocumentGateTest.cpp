@@ -17,6 +17,7 @@
 #include "project/Project.h"
 #include "project/ProjectLock.h"
 #include "project/ui/SetupPanelProject.h"
+#include "project/ui/WidgetOpenURL.h"
 
 // Every writer of the documents' mount asks one gate before it changes
 // anything: inside a project another run holds it is refused, in this run's
@@ -53,6 +54,15 @@ protected:
     }
 
     static File::cFileSystem& Documents() { return *gFileSystemRegistry->FindFileSystem("Doc"); }
+
+    // A file handed to the program on its command line, outside the
+    // documents.
+    static std::string HandedFile()
+    {
+        const std::string handed = DataHome() + "/Handed/Kick.wav";
+        WriteWav(handed, 7);
+        return handed;
+    }
 };
 
 // A row per writer of the mount and of the documents below it, each meeting
@@ -119,6 +129,13 @@ TEST_F(DocumentGateTest, EveryWriterOfTheDocumentsRefusesAPathInsideAProjectAnot
              sample->Release();
              return saved != nullptr;
          }},
+        {"the copy of a file handed to the program", nothing,
+         [&](std::string& held) {
+             cWidgetOpenURL::cJobCopyFile copy(HandedFile(), Native(InFolder("Handed.wav")));
+             copy.Run(nullptr);
+             held = copy.heldElsewhere;
+             return copy.success;
+         }},
     };
     ExpectEveryWriterGated(rows, kFolder, MakeFolders);
 }
@@ -156,6 +173,26 @@ TEST_F(DocumentGateTest, ASaveOrAnExportInsideAProjectAnotherRunHoldsLeavesNothi
     exported.Run(nullptr);
     EXPECT_EQ(exported.result, 0);
     EXPECT_STREQ(exported.errorText.CStr(), expected);
+    EXPECT_EQ(DocumentsBelow("User"), before);
+}
+
+// A file handed to the program and copied into a project another run holds
+// is refused before anything is written: nothing of it stands in the
+// holder's folder, and the import's failure names the holder's project.
+TEST_F(DocumentGateTest, AHandedFileCopiedIntoAProjectAnotherRunHoldsLeavesNothingAndNamesIt)
+{
+    MakeFolders();
+    const cHeldElsewhere other(kFolder);
+    const auto before = DocumentsBelow("User");
+    cWidgetOpenURL::cJobCopyFile copy(HandedFile(), Native(InFolder("Kick.wav")));
+    copy.Run(nullptr);
+    if (!AnotherRunsLockIsSeen())
+    {
+        EXPECT_TRUE(copy.success) << copy.errorText.CStr();
+        return;
+    }
+    EXPECT_FALSE(copy.success);
+    EXPECT_STREQ(copy.errorText.CStr(), "'K' is open in another Quilwright window.");
     EXPECT_EQ(DocumentsBelow("User"), before);
 }
 
