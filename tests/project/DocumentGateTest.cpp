@@ -14,6 +14,8 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/RecoveryFiles.h"
+#include "instruments/pads/TriggerPad.h"
+#include "instruments/pads/TriggerPadInstrument.h"
 #include "project/Project.h"
 #include "project/ProjectLock.h"
 #include "project/ui/SetupPanelProject.h"
@@ -128,6 +130,11 @@ TEST_F(DocumentGateTest, EveryWriterOfTheDocumentsRefusesAPathInsideAProjectAnot
                  saved->Release();
              sample->Release();
              return saved != nullptr;
+         }},
+        {"a pad bank's save, built aside", nothing,
+         [&](std::string& held) {
+             cTriggerPadInstrument pads(nullptr, false);
+             return pads.GetPads()->SaveBank(view(InFolder("Live.vrx")), &held);
          }},
         {"the copy of a file handed to the program", nothing,
          [&](std::string& held) {
