@@ -4,6 +4,7 @@
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
 #include "base/FileDisk.h"
+#include "base/HeldFiles.h"
 #include "base/PathUtils.h"
 #include "base/SafeWrite.h"
 
@@ -104,8 +105,8 @@ cFile* cFileSystemDisk::OpenSafeWrite(const cGenString& path, const char* full, 
     {
         if (fd >= 0)
         {
-            ::close(fd);
             ::unlink(temp.c_str());
+            CloseHeld(fd);
         }
         SetLastError(kErrorNotFound);
         return nullptr;

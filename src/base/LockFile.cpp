@@ -71,6 +71,9 @@ cLockFile::eAttempt cLockFile::LockOnce()
     {
         mWhy = "its lock file could not be made or opened";
         mError = errno;
+        // Held by this process (HeldFiles.h): another holder of its own.
+        if (mError == EBUSY)
+            return eAttempt::kElsewhere;
         return mError == EEXIST ? eAttempt::kAgain : eAttempt::kUnguarded;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
@@ -105,8 +108,6 @@ cLockFile::eTaken cLockFile::Take(const std::string& path)
     // process apart.
     std::lock_guard<std::mutex> guard(sTaking);
     mPath = path;
-    if (IsHeldHere(path))
-        return eTaken::kHeldElsewhere;
     for (int attempt = 0; attempt < kTakeAttempts; ++attempt)
     {
         switch (LockOnce())
@@ -127,12 +128,10 @@ cLockFile::eTaken cLockFile::Take(const std::string& path)
 bool cLockFile::IsHeldByAnother(const std::string& path)
 {
     std::lock_guard<std::mutex> guard(sTaking);
-    if (IsHeldHere(path))
-        return true;
     bool writable = true;
     const int fd = OpenExistingLockFile(path, writable);
     if (fd < 0)
-        return false;
+        return errno == EBUSY;
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     return held;

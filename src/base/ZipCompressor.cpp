@@ -87,9 +87,12 @@ int32_t cZipCompressor::FinishArchive(const char* archive, int32_t result)
         return result;
     File::cFileSystem* documents = Documents();
     cGenStringFixed<260> target(*documents->GetRootPath());
-    const bool placed = result == kResultOk && PathAppend(target, archive) && ::fsync(mHeld) == 0 &&
-                        documents->MayWrite(cGenString::ConstructView(archive), eFolderWrite::kAt, mHeldElsewhere) &&
-                        CommitSafeWriteFrom(mTempPath.c_str(), target.CStr(), true);
+    bool placed = result == kResultOk && PathAppend(target, archive) && ::fsync(mHeld) == 0 &&
+                  documents->MayWrite(cGenString::ConstructView(archive), eFolderWrite::kAt, mHeldElsewhere);
+    // Under the archive's name it is no temporary at work.
+    if (placed)
+        ForgetHeld(mHeld);
+    placed = placed && CommitSafeWriteFrom(mTempPath.c_str(), target.CStr(), true);
     if (!placed)
         ::unlink(mTempPath.c_str());
     CloseHeld(mHeld);

@@ -273,9 +273,7 @@ std::string cProjectLock::DescribeHolder(const cGenString& folder)
     tFolderKey key;
     if (!NativeProjectPath(folder, native) || !KeyOf(native, key))
         return {};
-    // Held here, the folder has no other holder; and a network mount lets go
-    // of this run's lock at the close of any descriptor of its file, so
-    // this run never opens it twice.
+    // Held here, the folder has no other holder.
     std::lock_guard<std::recursive_mutex> guard(sHeldLock);
     if (const auto found = sHeld.find(key); found != sHeld.end() && found->second.lock())
         return {};
