@@ -18,13 +18,14 @@ const char* AdviceFor(cProject::eFailure failure)
     case cProject::eFailure::kSaveAtWork:
         return "Retry once it has ended, or close with Don't Save.";
     case cProject::eFailure::kNoSpace:
-        return "Free some space and retry, or close with Don't Save.";
+        return "Save As on another disk, free some space and retry, or close with Don't Save.";
     case cProject::eFailure::kNewerAutoSave:
     case cProject::eFailure::kUnmetAutoSave:
         return "Replace it with these changes, or close with Don't Save.";
     case cProject::eFailure::kUnmetLastSave:
     case cProject::eFailure::kOpenElsewhere:
     case cProject::eFailure::kNoFolder:
+    case cProject::eFailure::kNotWritable:
         return "Keep these changes under another name with Save As, or close with Don't Save.";
     default:
         return "Retry, or close with Don't Save.";
@@ -52,12 +53,14 @@ bool IsAboutAnotherAutoSave(cProject::eFailure failure)
     return failure == cProject::eFailure::kNewerAutoSave || failure == cProject::eFailure::kUnmetAutoSave;
 }
 
-// Only another name keeps the changes: another save stands in the way, or
-// the project has no folder.
-bool IsKeptOnlyElsewhere(cProject::eFailure failure)
+// Another name keeps the changes, where a retry would fail again: another
+// save stands in the way, the project has no folder, or its folder cannot
+// be written; on a full disk, until space is freed.
+bool IsKeptElsewhere(cProject::eFailure failure)
 {
     return failure == cProject::eFailure::kUnmetLastSave || failure == cProject::eFailure::kOpenElsewhere ||
-           failure == cProject::eFailure::kNoFolder;
+           failure == cProject::eFailure::kNoFolder || failure == cProject::eFailure::kNotWritable ||
+           failure == cProject::eFailure::kNoSpace;
 }
 
 // The first button: what helps against the cause.
@@ -65,11 +68,11 @@ const char* FirstButtonFor(cProject::eFailure failure)
 {
     if (IsAboutAnotherAutoSave(failure))
         return "Replace It";
-    return IsKeptOnlyElsewhere(failure) ? "Save As..." : "Retry";
+    return IsKeptElsewhere(failure) ? "Save As..." : "Retry";
 }
 } // namespace
 
-bool OffersSaveAsOnExit(const cProject& project) { return IsKeptOnlyElsewhere(project.GetFailure()); }
+bool OffersSaveAsOnExit(const cProject& project) { return IsKeptElsewhere(project.GetFailure()); }
 
 void AskAboutFailedExitSave(cWidgetAlert* alert, const cProject& project, const cDelegate& answer)
 {
@@ -87,6 +90,9 @@ void AskAboutFailedExitSave(cWidgetAlert* alert, const cProject& project, const 
     alert->firstLine.AssignCStr(reason);
     alert->secondLine.AssignCStr(AdviceFor(project.GetFailure()));
     alert->SetButton(kAlertOK, FirstButtonFor(project.GetFailure()));
+    // Space freed, the save goes where it was.
+    if (project.GetFailure() == cProject::eFailure::kNoSpace)
+        alert->SetButton(kAlertOther, "Retry");
     alert->SetButton(kAlertCancel, "Cancel");
     alert->SetButton(kAlertNo, "Don't Save");
     alert->Show(answer);

@@ -10,9 +10,11 @@ class cWidgetAlert;
 // save elsewhere), or Don't Save to close losing them. Where another run
 // auto-saved the project since this one read it, the first button is
 // Replace It instead; where another window saved the project since this one
-// opened it, or holds it, or where the project has no folder, Save As...,
-// which keeps the changes under another name. The failure also goes to the error output. The tapped button's
-// index goes to the delegate.
+// opened it, or holds it, where the project has no folder, or its folder
+// cannot be written or its disk is full, Save As..., which keeps the changes
+// under another name (Retry stays beside it for a full disk). The failure
+// also goes to the error output. The tapped button's index goes to the
+// delegate.
 void AskAboutFailedExitSave(cWidgetAlert* alert, const cProject& project, const cDelegate& answer);
 // The question's first button is Save As... for the project's failure.
 bool OffersSaveAsOnExit(const cProject& project);

@@ -59,6 +59,9 @@ public:
     static constexpr int32_t kPathCapacity = 260;
     // Seconds a short status message stays.
     static constexpr float kMessageSeconds = 1.5f;
+    // Seconds a notice of the engines stays: a sentence about the user's
+    // work, read as long as the start's "Loaded Project" line.
+    static constexpr float kNoticeSeconds = 2.5f;
 
     cMainUI();
     ~cMainUI() override;

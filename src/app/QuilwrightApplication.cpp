@@ -1,6 +1,7 @@
 #include "app/QuilwrightApplication.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/AppEditorHost.h"
@@ -475,6 +476,20 @@ void DestroyPasteboard() { delete cPasteboard::GetInstance(); }
 
 // ------------------------------------------------------------ auto-save steps
 
+// A new project that holds no save yet leaves nothing behind: its folder
+// goes as the program ends (cProject::Deactivate). One the user named is
+// named by the settings no more, so the next start opens as with no recent
+// project, never telling of one gone that the program took away itself. An
+// untitled one stays named: its absence is never told, and the next start
+// opens a new project of its name.
+void NameNoProjectTheCloseTakesAway(const cProject& project)
+{
+    const cGenString& path = project.GetPath();
+    if (!path.IsEmpty() && std::strcmp(gSettings.recentProject.CStr(), path.CStr()) == 0 &&
+        !IsUntitledProjectFolder(path) && HoldsNoSaveYet(path))
+        cGlobalSettings::GetInstance()->SetRecentProject("");
+}
+
 // A modified project that was saved before gets its auto-save beside the
 // last save (src/project/AutoSave.h); one never saved gets a normal save.
 // Only changes made since the project was read or last written are written:
@@ -493,8 +508,11 @@ bool AutoSaveProject(bool keepProjectChanges)
     cProject* project = projects ? projects->GetCurrentProject() : nullptr;
     if (!settings || !project)
         return true;
+    const bool writesProject = keepProjectChanges && project->IsModified();
+    if (!writesProject)
+        NameNoProjectTheCloseTakesAway(*project);
     settings->Save();
-    if (!keepProjectChanges || !project->IsModified())
+    if (!writesProject)
         return true;
     if (project->GetPath().IsEmpty())
         return project->Save(project->GetPath(), eGeneration::kLastSave);
@@ -543,12 +561,12 @@ void ResumeAfterHeldClose()
         audio->SetPaused(false);
 }
 
-// The project page's Save As, as the user starts it there: the close waits
-// for the user's next.
-void StartSaveAs()
+// The project page's Save As, as the user starts it there; done hears
+// whether it saved.
+void StartSaveAs(const cDelegate& done)
 {
     if (auto* setup = dynamic_cast<cSetupUI*>(cMainUI::GetInstance()->GetSetupPage()))
-        setup->GetProjectPage()->StartSaveAs();
+        setup->GetProjectPage()->StartSaveAs(done);
 }
 
 // ----------------------------------------------------------- shutdown steps
@@ -997,6 +1015,9 @@ bool cQuilwrightApplication::Update()
     // and not over a handed file's prompt.
     if (const char* notice = ui && !ui->GetOpenURL()->IsImportRunning() ? TakeSettingsDamageNotice() : nullptr)
         ui->ShowTimedMessage(notice, kWarningSeconds, true);
+    // What the bar says counts its time from when it can be read.
+    if (ui)
+        ui->GetStatusBar()->HoldMessageTime(ui->GetStartup()->CoversTheMainScreens());
     ShowStatusNotices(ui);
     if (ui)
     {
@@ -1026,7 +1047,7 @@ void cQuilwrightApplication::ShowStatusNotices(cMainUI* ui)
     cGenStringFixed<512> notice;
     if (ui && ui->GetStartup()->GetState() == cWidgetStartup::kFinished && !ui->GetOpenURL()->IsImportRunning() &&
         ui->GetStatusBar()->GetMessageTimer() <= 0.0f && TakeStatusNotice(notice))
-        ui->ShowStatusMessage(notice.CStr());
+        ui->ShowTimedMessage(notice.CStr(), cMainUI::kNoticeSeconds, false);
 }
 
 bool cQuilwrightApplication::Render()
@@ -1143,7 +1164,7 @@ intptr_t cQuilwrightApplication::OnExitSaveAnswer(intptr_t index)
     if (index == kAlertOK && OffersSaveAsOnExit(*project))
     {
         cMainUI::GetInstance()->GetProgress()->HoldCompletion(false);
-        StartSaveAs();
+        StartSaveAs(cDelegate(this, &cQuilwrightApplication::OnExitSaveAsDone));
         return 0;
     }
     if (index == kAlertOK &&
@@ -1151,6 +1172,16 @@ intptr_t cQuilwrightApplication::OnExitSaveAnswer(intptr_t index)
         project->ReplaceFoundAutoSave();
     mLoseProjectChanges = index == kAlertNo;
     RequestClose();
+    return 0;
+}
+
+// The user asked to close: once the Save As chosen at the close's question
+// has kept the changes, the close goes on. One cancelled or failed leaves
+// the window open, and the next close asks again.
+intptr_t cQuilwrightApplication::OnExitSaveAsDone(intptr_t saved)
+{
+    if (saved)
+        RequestClose();
     return 0;
 }
 

@@ -74,6 +74,8 @@ private:
     void ClearSuspendedOnceAudioRuns();
     // The user's answer to a close whose auto-save failed (an alert button).
     intptr_t OnExitSaveAnswer(intptr_t index);
+    // Whether the Save As that answer started saved.
+    intptr_t OnExitSaveAsDone(intptr_t saved);
     static void ShowStatusNotices(cMainUI* ui);
 
     double mClock = 0.0;

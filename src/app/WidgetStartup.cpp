@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/GlobalSettings.h"
 #include "app/MainUI.h"
 #include "app/OpeningMark.h"
 #include "app/WidgetIntroHelp.h"
@@ -202,6 +203,11 @@ cWidgetStartup::~cWidgetStartup()
     }
 }
 
+bool cWidgetStartup::CoversTheMainScreens() const
+{
+    return mState != kFinished || (mIntroHelp && mIntroHelp->IsShown());
+}
+
 void cWidgetStartup::Push()
 {
     cWidgetManager::GetInstance()->GetRoot()->Push(this, 0, kTransitionNone);
@@ -254,15 +260,15 @@ void cWidgetStartup::OpenRecent(const cGenString& recent, bool visible)
 // The recent project's auto-save decides, on its folder as any save of it
 // cut short leaves it once finished (AutoSave.h): offered when whole and
 // made over the last save, the last save said to open instead when not, else
-// the last save opening. A save that began meanwhile is waited for.
+// the last save opening, which asks about one made over it before it changed
+// once its reading tells why. A save that began meanwhile is waited for.
 void cWidgetStartup::DecideOnRecent(const cGenString& recent, bool visible)
 {
     const cAutoSave::sFound found = cAutoSave::Find(recent);
-    mAutoSave.Assign(found.identity);
     if (found.found == cAutoSave::eFound::kSaveUnfinished && IsProjectSaveAtWork(recent))
         WaitForProject(recent);
     else if (!AskAboutAutoSave(recent, found))
-        StartLoad(CurrentProject(), recent, visible);
+        StartLoad(CurrentProject(), recent, visible, eGeneration::kLastSave, found.identity);
 }
 
 void cWidgetStartup::WaitForProject(const cGenString& path)
@@ -360,6 +366,7 @@ void cWidgetStartup::ShowAudioFailure()
 // the auto-save, "My Last Save" declines it.
 bool cWidgetStartup::AskAboutAutoSave(const cGenString& recent, const cAutoSave::sFound& found)
 {
+    mAutoSave.Assign(found.identity);
     if (!ShowAutoSaveAlert(*Alert(), recent, found, cDelegate(this, &cWidgetStartup::OnAlert)))
         return false;
     mAutoSaveAlert = eAutoSaveAlert::kOffer;
@@ -523,6 +530,11 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
                 failureShown = true;
             }
         }
+        else if (load->result == eLoadResult::kAsksFirst)
+        {
+            AskAboutAutoSave(load->path, project->GetAutoSaveQuestion());
+            failureShown = true;
+        }
         else if (load->generation == eGeneration::kAutoSave)
         {
             OnAutoSaveNotTaken(project);
@@ -679,9 +691,13 @@ void cWidgetStartup::ShowIntroHelpAfterImport()
     PushIntroHelp();
 }
 
+// Counted on the disk as it shows: a run a kill or a crash ends never
+// reaches the close's save, and the help would come at every start.
 void cWidgetStartup::PushIntroHelp()
 {
     ++gSettings.introHelp;
+    if (cGlobalSettings* settings = cGlobalSettings::GetInstance())
+        settings->Save();
     if (!mIntroHelp)
     {
         mIntroHelp = new cWidgetIntroHelp(cMainUI::GetInstance()->GetStatusBar()->GetScreen());
@@ -722,6 +738,9 @@ bool cWidgetStartup::Draw(cDrawList& list)
         mAlpha = mAlpha > step ? mAlpha - step : 0;
     else if (mState == kFadingOut)
     {
+        // The start has ended: the fading cover only shows it, and the
+        // screens it uncovers take the taps and keys from its first frame.
+        SetEnabled(false);
         mAlpha -= step;
         if (mAlpha <= 0)
         {

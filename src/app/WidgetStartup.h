@@ -87,6 +87,9 @@ public:
     void ShowIntroHelpAfterImport();
 
     int32_t GetState() const { return mState; }
+    // Its cover, an alert of its decision or its help box lies over the main
+    // screens: what the status bar says is not yet read.
+    bool CoversTheMainScreens() const;
     int32_t GetAlpha() const { return mAlpha; }
     cWidgetIntroHelp* GetIntroHelp() const { return mIntroHelp; }
 

@@ -405,7 +405,7 @@ void cWidgetStatusBar::OnStateChange()
 // it was given.
 void cWidgetStatusBar::AdvanceTimers()
 {
-    if (mMessageTimer > 0.0f)
+    if (mMessageTimer > 0.0f && !mMessageTimeHeld)
     {
         mMessageTimer -= gFrameElapsed;
         if (mMessageTimer < 0.0f)

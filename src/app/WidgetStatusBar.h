@@ -96,6 +96,10 @@ public:
     // frames stand for, gFrameElapsed), blinking when asked; it takes the
     // title's place meanwhile.
     void ShowMessage(const char* text, float seconds, bool blink);
+    // While held, the message's seconds stand still: what lies over the main
+    // screens keeps it from being read, and its time counts from when it can
+    // be.
+    void HoldMessageTime(bool held) { mMessageTimeHeld = held; }
     void ClearMessageTimer();
     float GetMessageTimer() const { return mMessageTimer; }
     bool IsMessageBlinking() const { return mMessageBlink; }
@@ -163,6 +167,7 @@ private:
     cRect mBackgroundRect = {0.0f, 0.0f, 0.0f, 0.0f};
     float mMessageTimer = 0.0f;
     bool mMessageBlink = false;
+    bool mMessageTimeHeld = false;
     int32_t mMode = kModeMenuOpen;
     int32_t mRightLimit = 9;
     int32_t mLeftCount = 4;

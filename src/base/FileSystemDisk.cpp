@@ -8,6 +8,7 @@
 #include "base/PathUtils.h"
 #include "base/SafeWrite.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -96,13 +97,17 @@ cFile* cFileSystemDisk::Open(const cGenString& path, int mode, uint32_t flags, s
 // decides which file of the document that is (an auto-save's).
 cFile* cFileSystemDisk::OpenSafeWrite(const cGenString& path, const char* full, uint32_t flags)
 {
-    const cCommitGroup* group = cCommitGroup::Gathering();
+    cCommitGroup* group = cCommitGroup::Gathering();
     const std::string target = group ? group->WrittenTarget(full) : std::string(full);
     std::string temp;
     const int fd = CreateTemporaryFile(target, temp);
     FILE* handle = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!handle)
     {
+        // A folder the user may not write refuses the temporary: the save
+        // says so.
+        if (group)
+            group->NoteWriteError(target, errno);
         if (fd >= 0)
         {
             ::unlink(temp.c_str());

@@ -131,25 +131,85 @@ bool IsDeclined(const std::string& native, const cGenString& identity)
     return mark == identity.CStr();
 }
 
-// The last save is still the one the auto-save was made over: each document
-// it named as it was then, and none it found missing there now.
-bool IsOverTheLastSave(const std::string& native, const cAutoSaveManifest& manifest, cGenString& problem)
+// The documents of the last save the auto-save was made over that are no
+// longer as it met them: each one it named that changed or went, and each
+// one it found missing that is there now.
+std::vector<std::string> ChangedSince(const std::string& native, const cAutoSaveManifest& manifest)
 {
+    std::vector<std::string> changed;
     for (const cAutoSaveEntry& file : manifest.files)
     {
         const std::string document = DocumentOfAutoSaveFile(file.name);
         const auto named = std::find_if(manifest.lastSave.begin(), manifest.lastSave.end(),
                                         [&](const cAutoSaveEntry& entry) { return entry.name == document; });
         struct stat status;
-        const bool replaced = named == manifest.lastSave.end()
-                                  ? ::lstat((native + "/" + document).c_str(), &status) == 0
-                                  : !IsAsWritten(native, *named);
-        if (!replaced)
-            continue;
-        problem.Printf("The auto-saved version was made from another save: '%s' was replaced since.", document.c_str());
-        return false;
+        if (named == manifest.lastSave.end() ? ::lstat((native + "/" + document).c_str(), &status) == 0
+                                             : !IsAsWritten(native, *named))
+            changed.push_back(document);
     }
-    return true;
+    return changed;
+}
+
+// Over a last save that changed since it was made: a changed document that
+// read was replaced by another save, and the auto-save is not offered; where
+// every one failed to read, the last save is damaged and the auto-save, whole,
+// is the newest version. Without a reading, nothing is told yet.
+void JudgeChangedSave(const std::vector<std::string>& changed, const std::vector<std::string>* unread,
+                      cAutoSave::sFound& result)
+{
+    result.found = cAutoSave::eFound::kOverChangedSave;
+    if (!unread)
+        return;
+    for (const std::string& document : changed)
+    {
+        if (std::find(unread->begin(), unread->end(), document) != unread->end())
+            continue;
+        result.found = cAutoSave::eFound::kOverAnotherSave;
+        result.problem.Printf("The auto-saved version was made from another save: '%s' was replaced since.",
+                              document.c_str());
+        return;
+    }
+    result.found = cAutoSave::eFound::kOffered;
+    result.overDamagedSave = true;
+}
+
+// What the start does with the folder's auto-save, told the documents a
+// reading of the last save did not read where there was one.
+cAutoSave::sFound FindWith(const cGenString& folder, const std::vector<std::string>* unread)
+{
+    cAutoSave::sFound result;
+    std::string native;
+    if (!NativeProjectPath(folder, native))
+        return result;
+    // What a save cut short leaves is only half there: it is finished, as
+    // the load would finish it, before anything is decided.
+    switch (FinishInterruptedCommit(native.c_str()).state)
+    {
+    case eInterruptedCommit::kPending:
+    case eInterruptedCommit::kFailed:
+        result.found = cAutoSave::eFound::kSaveUnfinished;
+        return result;
+    case eInterruptedCommit::kFinished:
+        TellCompletedSave(folder);
+        break;
+    default:
+        break;
+    }
+    if (!cAutoSave::IsThere(folder))
+        return result;
+    result.identity = cAutoSave::IdentityOf(folder);
+    cAutoSaveManifest manifest;
+    std::vector<std::string> changed;
+    if (IsDeclined(native, result.identity))
+        result.found = cAutoSave::eFound::kDeclined;
+    else if (!cAutoSave::CheckWhole(folder, result.problem))
+        result.found = cAutoSave::eFound::kNotWhole;
+    else if (manifest.Read(native) && !manifest.identity.empty() && !(changed = ChangedSince(native, manifest)).empty())
+        JudgeChangedSave(changed, unread, result);
+    else
+        result.found = cAutoSave::eFound::kOffered;
+    result.insteadOfDamagedSave = result.found == cAutoSave::eFound::kOffered && manifest.insteadOfDamagedSave;
+    return result;
 }
 
 // The folder held as a save holds it, any save of it cut short finished
@@ -209,43 +269,11 @@ bool DescribeGathered(const cCommitGroup& group, const tAutoSaveEntries& lastSav
 }
 } // namespace
 
-cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
+cAutoSave::sFound cAutoSave::Find(const cGenString& folder) { return FindWith(folder, nullptr); }
+
+cAutoSave::sFound cAutoSave::FindAfterReading(const cGenString& folder, const std::vector<std::string>& unread)
 {
-    sFound result;
-    std::string native;
-    if (!NativeProjectPath(folder, native))
-        return result;
-    // What a save cut short leaves is only half there: it is finished, as
-    // the load would finish it, before anything is decided.
-    switch (FinishInterruptedCommit(native.c_str()).state)
-    {
-    case eInterruptedCommit::kPending:
-    case eInterruptedCommit::kFailed:
-        result.found = eFound::kSaveUnfinished;
-        return result;
-    case eInterruptedCommit::kFinished:
-        TellCompletedSave(folder);
-        break;
-    default:
-        break;
-    }
-    if (!IsThere(folder))
-        return result;
-    result.identity = IdentityOf(folder);
-    cAutoSaveManifest manifest;
-    if (IsDeclined(native, result.identity))
-        result.found = eFound::kDeclined;
-    else if (!CheckWhole(folder, result.problem))
-        result.found = eFound::kNotWhole;
-    else if (manifest.Read(native) && !manifest.identity.empty() &&
-             !IsOverTheLastSave(native, manifest, result.problem))
-        result.found = eFound::kOverAnotherSave;
-    else
-    {
-        result.found = eFound::kOffered;
-        result.insteadOfDamagedSave = manifest.insteadOfDamagedSave;
-    }
-    return result;
+    return FindWith(folder, &unread);
 }
 
 bool cAutoSave::HasLastSave(const cGenString& folder) { return Exists(folder, kProjectFile); }

@@ -30,7 +30,13 @@
 // "Auto Save" reads each document's ".as" file and no other generation; any
 // one that does not read fails the load whole, and the last save opens
 // instead. One that is not whole, or was made over another save, is not
-// offered: the start says so and opens the last save. An auto-save an
+// offered: the start says so and opens the last save. Where a document of
+// the last save is no longer as the auto-save met it, only the load's own
+// reading of that last save (cProject::Load) tells another save from
+// damage: one that reads whole was replaced, and the auto-save is not
+// offered; one that does not read (cut short, gone) is damage, and the
+// auto-save, whole, is the newest version that reads whole: it is offered,
+// in words that say so. An auto-save an
 // earlier version wrote without a manifest is offered as that version
 // offered it, on "Package.prj.as", and its files are checked as they are
 // read (a document it has no file of, the bank then, is read as last saved).
@@ -69,6 +75,10 @@ public:
         // Whole, but the folder's last save is no longer the one it was
         // made over (a sync, a copy, a restore replaced it): not offered.
         kOverAnotherSave,
+        // Whole, but a document of the last save it was made over is no
+        // longer as it was then: replaced, or damaged, as a reading of that
+        // last save tells (FindAfterReading).
+        kOverChangedSave,
         // A save of the folder cut short could not be finished (another is
         // at work, or the folder is read-only): the load says why.
         kSaveUnfinished,
@@ -83,6 +93,15 @@ public:
         // Offered, it holds what opened in place of a damaged last save:
         // older than that last save, not more recent.
         bool insteadOfDamagedSave = false;
+        // Offered, the last save it was made over was damaged since: it is
+        // the newest version that reads whole.
+        bool overDamagedSave = false;
+
+        // The user is asked about it before the folder opens.
+        bool IsAsked() const
+        {
+            return found == eFound::kOffered || found == eFound::kNotWhole || found == eFound::kOverAnotherSave;
+        }
     };
 
     // What became of an act on the auto-save named.
@@ -101,6 +120,11 @@ public:
     static bool HasLastSave(const cGenString& folder);
     // What the start does with the folder's auto-save.
     static sFound Find(const cGenString& folder);
+    // Find, once the load has read the last save: unread names each of its
+    // documents that did not read from it (cProject::ReadOneSave). A
+    // document that changed since the auto-save was made and reads was
+    // replaced by another save; one that does not read is damage.
+    static sFound FindAfterReading(const cGenString& folder, const std::vector<std::string>& unread);
     // Whether the folder holds one at all, whole or not, declined or not:
     // the file browser lists it.
     static bool IsThere(const cGenString& folder);

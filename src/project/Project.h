@@ -97,7 +97,11 @@ public:
     // named by autoSave or, named by none, the one there, and the project
     // then counts as modified. The folder is taken for this run before
     // anything is read (ProjectLock.h): one another run has open fails the
-    // load (eFailure::kOpenElsewhere), the record as it was. A folder that
+    // load (eFailure::kOpenElsewhere), the record as it was. Loading the
+    // last save, autoSave names the auto-save found beside it and not yet
+    // asked about: where it was made over a last save that changed since,
+    // this reading tells why (cAutoSave::FindAfterReading), and the load
+    // ends asking first (eLoadResult::kAsksFirst). A folder that
     // holds no save yet (a New never saved: nothing but, at most, its lock)
     // opens as the new project New made there, which its first save goes
     // into. A save of the folder that was cut short is finished first. On
@@ -171,7 +175,8 @@ public:
         // Another run wrote the folder's auto-save since this one read it, or
         // since it was offered.
         kNewerAutoSave,
-        // The disk, or the room the user is allowed, is full.
+        // The disk, or the room the user is allowed, is full: freeing some
+        // helps, or Save As onto another disk.
         kNoSpace,
         // Another run has the project open (ProjectLock.h): nothing of it
         // was read or written.
@@ -187,6 +192,9 @@ public:
         // folder, a full disk, a quota), or a save named none. Only Save As
         // keeps its work.
         kNoFolder,
+        // The project's folder may not be written: the user has no right
+        // to, or it lies on a read-only mount. Only Save As keeps its work.
+        kNotWritable,
     };
     eFailure GetFailure() const { return mFailure; }
     // The user chose to replace the auto-save another run wrote, as found by
@@ -198,6 +206,8 @@ public:
     // under; empty when nothing.
     const cGenString& GetLoadWarning() const { return mLoadWarning; }
     const cGenString& GetLoadWarningTitle() const { return mLoadWarningTitle; }
+    // What a load that asks first asks about the folder's auto-save.
+    const cAutoSave::sFound& GetAutoSaveQuestion() const { return mAutoSaveQuestion; }
     cTrackMap& GetTrackMap() { return mTrackMap; }
     int32_t GetRestoreUIPage() const { return mRestoreUIPage; }
     int32_t GetRestoreInstrumentIndex() const { return mRestoreInstrumentIndex; }
@@ -239,6 +249,7 @@ private:
     bool OpenNeverSaved(const cGenString& folder);
     bool ReadAutoSave(cSampleRelocator& relocator);
     bool ReadOneSave(eGeneration wanted, cSampleRelocator& relocator);
+    bool AsksAboutAutoSaveFirst(const cGenString& folder);
     // Told under title, or else under the damaged save's own.
     bool EndDamagedRead(eGeneration wanted, const cGenString& text, const char* title = nullptr);
     bool RefuseNewerSave();
@@ -273,6 +284,9 @@ private:
     void Saved(const cGenString& sealed);
     File::cFileSystem* BeginWriting(const cGenString& folder);
     bool WriteSong(const cGenString& folder, const char* failure, bool& ok);
+    // A write into the folder failed with the system's error: the save says
+    // that cause, and knows a lasting one.
+    void TellWriteError(int error);
     bool CopySample(File::cFileSystem& documents, const cGenString& from, const cGenString& to, bool& ok);
     // A save under a new name: the old folder's top-level WAV files (unless
     // the new folder lies inside it) and every sample the relocator moved.
@@ -316,6 +330,12 @@ private:
     // That last save did not read whole, and the project holds what opened
     // in its place, or an auto-save of it: its auto-saves say so.
     bool mInsteadOfDamagedSave = false;
+    // The documents the last load's reading of the last save did not read
+    // from it; empty where one was written by a newer version.
+    std::vector<std::string> mLastSaveUnread;
+    // What the last load asks the user about the folder's auto-save before
+    // anything opens; kNone for nothing.
+    cAutoSave::sFound mAutoSaveQuestion;
     // The folder this run has open as this project's: from before its load
     // reads anything, or from its first save into it, to the project's end.
     cProjectLock mFolderLock;

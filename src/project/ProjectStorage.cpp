@@ -93,6 +93,9 @@ bool NamesProjectFolder(const cGenString& folder)
 // The disk, the user's quota or the largest file allowed is full.
 bool IsNoSpaceError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
+// The folder may not be written: no right to it, or a read-only mount.
+bool IsNotWritableError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
 void SetStatus(const char* format, const char* name)
 {
     cGenStringFixed<260> text;
@@ -110,16 +113,21 @@ eLoadResult cProject::Load(const cGenString& folder, eGeneration generation, con
 {
     // Open in another run, the folder is that run's: this project stays as
     // it was.
+    mAutoSaveQuestion = cAutoSave::sFound();
     cProjectLock lock;
     if (!TakeFolder(folder, lock))
         return eLoadResult::kFailed;
     if (lock.Holds(folder))
         mFolderLock = std::move(lock);
     const bool read = HoldsNoSaveYet(folder) ? OpenNeverSaved(folder) : ReadFolder(folder, generation, autoSave);
-    if (!JobQueue::IsCancelRequested())
-        return read ? eLoadResult::kLoaded : eLoadResult::kFailed;
-    StopLoad();
-    return eLoadResult::kStopped;
+    if (JobQueue::IsCancelRequested())
+    {
+        StopLoad();
+        return eLoadResult::kStopped;
+    }
+    if (read)
+        return eLoadResult::kLoaded;
+    return mAutoSaveQuestion.IsAsked() ? eLoadResult::kAsksFirst : eLoadResult::kFailed;
 }
 
 bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, const cGenString& autoSave)
@@ -136,7 +144,26 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
     MeetFolder(mPath);
     if (generation == eGeneration::kAutoSave)
         return CheckAutoSaveToTake(autoSave) && ReadAutoSave(relocator);
-    return ReadOneSave(generation, relocator) && KnowDeclinedAutoSave();
+    const bool read = ReadOneSave(generation, relocator);
+    if (generation == eGeneration::kLastSave && !autoSave.IsEmpty() && AsksAboutAutoSaveFirst(folder))
+        return false;
+    return read && KnowDeclinedAutoSave();
+}
+
+// The last save read beside an auto-save not yet asked about: where that one
+// was made over this last save before it changed, what the reading left
+// unread tells damage from another save. Whatever is to be asked comes before
+// anything opens: nothing of the reading stays, and the folder stays held.
+bool cProject::AsksAboutAutoSaveFirst(const cGenString& folder)
+{
+    if (JobQueue::IsCancelRequested())
+        return false;
+    const cAutoSave::sFound found = cAutoSave::FindAfterReading(folder, mLastSaveUnread);
+    if (!found.IsAsked())
+        return false;
+    Unload();
+    mAutoSaveQuestion = found;
+    return true;
 }
 
 // A New the program never saved (it was killed before its first save) comes
@@ -181,6 +208,9 @@ bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
     cSaveReading asked(wanted);
     if (!ReadDocuments(asked, relocator))
         return StopLoad();
+    // A document a newer version wrote is no damage: it counts as read.
+    if (wanted == eGeneration::kLastSave)
+        mLastSaveUnread = asked.IsNewer() ? std::vector<std::string>() : asked.NotFromFirstSave();
     if (asked.IsNewer())
         return RefuseNewerSave();
     if (asked.IsWhole())
@@ -634,6 +664,19 @@ bool cProject::WriteSong(const cGenString& folder, const char* failure, bool& ok
     return Fail(songError.CStr(), ok);
 }
 
+// Which document failed says less than why: a retry mends neither a full
+// disk nor a folder the user may not write, another folder may.
+void cProject::TellWriteError(int error)
+{
+    if (error == 0)
+        return;
+    mErrorText.Printf("Couldn't write into the project's folder: %s.", std::strerror(error));
+    if (IsNoSpaceError(error))
+        mFailure = eFailure::kNoSpace;
+    else if (IsNotWritableError(error))
+        mFailure = eFailure::kNotWritable;
+}
+
 bool cProject::Save(const cGenString& folder, eGeneration generation)
 {
     const bool autoSave = generation == eGeneration::kAutoSave;
@@ -713,8 +756,8 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
         Fail("Couldn't replace the project's files", ok);
     if (ok && !autoSave)
         SavedOver(folder, keptAnother);
-    if (!ok && IsNoSpaceError(group.GetWriteError()))
-        mFailure = eFailure::kNoSpace;
+    if (!ok)
+        TellWriteError(group.GetWriteError());
     if (!songSaved)
         return false;
     if (ok && !autoSave)

@@ -47,12 +47,15 @@ void cSaveReading::NoteMIDIFile(const char* document)
 
 void cSaveReading::NoteMissing(const char* document) { mDocuments.push_back({document, eOrigin::kNowhere, mSaves[0]}); }
 
-bool cSaveReading::IsWhole() const
+bool cSaveReading::IsWhole() const { return NotFromFirstSave().empty(); }
+
+std::vector<std::string> cSaveReading::NotFromFirstSave() const
 {
+    std::vector<std::string> names;
     for (const cDocument& d : mDocuments)
         if (SourceOf(d) != kFromFirst)
-            return false;
-    return true;
+            names.push_back(d.name);
+    return names;
 }
 
 bool cSaveReading::IsRead(const char* document) const

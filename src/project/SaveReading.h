@@ -52,6 +52,8 @@ public:
     bool IsNewer() const { return mNewer; }
     // Every document was read from the first save.
     bool IsWhole() const;
+    // The documents read from elsewhere than the first save, or from none.
+    std::vector<std::string> NotFromFirstSave() const;
     // The document was read, from wherever.
     bool IsRead(const char* document) const;
 

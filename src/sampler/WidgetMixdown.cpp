@@ -288,6 +288,11 @@ intptr_t cWidgetMixdown::StartMixdown(intptr_t result, const char* path)
         mState = kStateIdle;
         return 0;
     }
+    // A chosen name ends the panel's part: the run's overlay and alerts stand
+    // over the page it came from, as the project page's export's do, so the
+    // last answer leaves that page and the bar's menu button, not a panel
+    // waiting unseen behind the alert with its back button in the menu's place.
+    Close();
     mFileCount = 0;
     mHeldElsewhere.clear();
     mChosenPath.AssignCStr(path);

@@ -22,11 +22,12 @@ struct sProgress;
 
 // The mixdown dialogue: a panel dropping from the top with the region,
 // output and format of a render and the "Render tail" switch. "Mixdown" asks
-// for the output's name in the file browser under "User/Mixdowns", renders
-// behind the progress overlay, warns about clipping, converts the WAVs to
-// Ogg Vorbis or zips them, and reports what was saved with a button that
-// opens its folder. The main UI builds the one dialogue; the project page
-// shows it. Main thread only; the render and the conversion run as jobs.
+// for the output's name in the file browser under "User/Mixdowns", closes
+// the panel once one is chosen, renders behind the progress overlay, warns
+// about clipping, converts the WAVs to Ogg Vorbis or zips them, and reports
+// what was saved with a button that opens its folder. The main UI builds the
+// one dialogue; the project page shows it. Main thread only; the render and
+// the conversion run as jobs.
 class cWidgetMixdown : public cWidgetDialogueDropDown
 {
 public:

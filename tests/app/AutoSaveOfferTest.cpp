@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -745,6 +746,106 @@ TEST(AutoSaveOfferInstancesTest, WhereNoLockGuardsAProjectASaveAndAnotherWindows
             EXPECT_EQ(instead.rfind("The auto-saved version was made from another save:", 0) == 0, first && !saveFirst)
                 << instead;
             ExpectOpened(next, kAutoAgain);
+        }
+    }
+}
+
+namespace
+{
+// The one answer of an alert that offers nothing: its OK, or else "My Last
+// Save".
+int32_t AnswerAlone(cWidgetAlert& alert) { return alert.GetButton(kAlertOK)->GetName()[0] ? kAlertOK : kAlertNo; }
+
+// K saved twice, the save before at kBefore; then changed and closed, which
+// auto-saves the change beside the last save; then the last save's song cut
+// short, as a failing disk leaves it.
+constexpr cVersion kBefore = {90.0f, "Before"};
+
+void AutoSaveBesideADamagedLastSave()
+{
+    SaveAtAReturningUsersStart(kProject, [] {
+        Change(kBefore);
+        if (!CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave))
+            return false;
+        Change(kSaved);
+        return CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave);
+    });
+    Start(eAnswer::kMyLastSave, eThen::kEdit, kAuto);
+    ASSERT_TRUE(std::filesystem::exists(InProject("Package.prj.as"))) << "the close kept no auto-save";
+    std::filesystem::resize_file(InProject("Package.sng"), std::filesystem::file_size(InProject("Package.sng")) / 2);
+}
+} // namespace
+
+// Beside a damaged last save, the auto-save is the newest version that reads
+// whole, and the start offers it. "My Last Save" opens the save before in
+// the damaged save's place, which counts as changed. Marked, the decline is
+// the user's word: the close keeps what opened in the auto-save's place.
+// Kept from being marked by another save at work, it declines nothing, and
+// the close never replaces the auto-save unasked: it asks, and "Don't Save"
+// keeps the auto-save, which the next two starts offer as the newest
+// version, while "Replace It" keeps what opened, which they offer for what
+// it holds.
+TEST(AutoSaveOfferTest, ACloseThatDeclinedNothingReplacesTheNewestWholeAutoSaveOnlyAtTheUsersWord)
+{
+    constexpr char kAsked[] = "'K' holds an auto-saved version this window did not open. Replace it with these "
+                              "changes, or close with Don't Save.";
+    constexpr char kNewest[] = "The last save is damaged: the auto-saved version is whole and newer.";
+    constexpr char kInstead[] = "It holds what opened in place of the damaged last save.";
+    const struct
+    {
+        const char* name;
+        bool held;
+        int32_t answer;
+        const char* asked;
+        cVersion offered;
+        const char* says;
+    } rows[] = {
+        {"declined", false, kAlertNo, "", kBefore, kInstead},
+        {"no decline marked, Don't Save", true, kAlertNo, kAsked, kAuto, kNewest},
+        {"no decline marked, Replace It", true, kAlertOK, kAsked, kBefore, kInstead},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(AutoSaveBesideADamagedLastSave());
+        const tFiles autoSave = Files(kAutoSaveFiles);
+        std::unique_ptr<cLockOfAnotherRun> save;
+        std::string said, asked;
+        const cOpened opened =
+            OtherRun::RunStart({[&](cWidgetAlert& alert) -> int32_t {
+                                    if (OtherRun::IsOffer(alert))
+                                    {
+                                        said = alert.firstLine.CStr();
+                                        if (row.held)
+                                            save = std::make_unique<cLockOfAnotherRun>(InProject(kCommitLockName));
+                                        EXPECT_TRUE(!row.held || save->IsHeld());
+                                        return kAlertNo;
+                                    }
+                                    save.reset();
+                                    if (!OtherRun::IsAboutAnUnopenedAutoSave(alert))
+                                        return AnswerAlone(alert);
+                                    asked = AlertText(alert);
+                                    return row.answer;
+                                },
+                                nullptr});
+        EXPECT_EQ(said, kNewest);
+        ExpectOpened(opened, kBefore);
+        EXPECT_EQ(asked, row.asked);
+        EXPECT_EQ(Files(kAutoSaveFiles) == autoSave, row.offered.tempo == kAuto.tempo)
+            << "replaced unless the user said so";
+        for (const char* label : {"the next start", "the start after"})
+        {
+            SCOPED_TRACE(label);
+            said.clear();
+            const cOpened next = OtherRun::RunStart({[&](cWidgetAlert& alert) -> int32_t {
+                                                         if (!OtherRun::IsOffer(alert))
+                                                             return AnswerAlone(alert);
+                                                         said = alert.firstLine.CStr();
+                                                         return kAlertOK;
+                                                     },
+                                                     nullptr});
+            EXPECT_EQ(said, row.says);
+            ExpectOpened(next, row.offered);
         }
     }
 }

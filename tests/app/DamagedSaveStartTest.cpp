@@ -96,7 +96,7 @@ void CutShort(const char* document)
     std::filesystem::resize_file(InProject(document), std::filesystem::file_size(InProject(document)) / 2);
 }
 
-// What a start opened and said, its alert answered "OK".
+// What a start opened and said, its alert answered "OK" (or "Auto Save").
 struct cStart
 {
     std::string path;
@@ -121,7 +121,8 @@ cStart Start(bool save, const cVersion* change = nullptr)
             start.told = AlertText(alert);
             for (const cGenString* line : {&alert.firstLine, &alert.secondLine})
                 start.fits = start.fits && alert.textFont.GetTextWidth(line->CStr()) <= cWidgetAlert::GetLineWidth();
-            return kAlertOK;
+            // "My Last Save" where it is the one answer.
+            return alert.GetButton(kAlertOK)->GetName()[0] != 0 ? kAlertOK : kAlertNo;
         },
         [&] {
             cProject* project = CurrentProject();
@@ -317,6 +318,57 @@ TEST(DamagedSaveStartTest, WhatAnUntouchedCloseKeptOfADamagedLastSaveIsOfferedFo
         ExpectOpened(after, kChanged, after.bank);
         EXPECT_EQ(after.title, "Autosaved Project 'D'");
         EXPECT_EQ(after.told, next.told);
+    }
+}
+
+// The user's changes kept by a close as an auto-save beside the last save,
+// then a document of that last save damaged (cut short, as a failing disk, a
+// bad copy or a sync tool leaves it), or every file of the folder gone but
+// the auto-save's. The auto-save is the newest version that reads whole: each
+// of the next two starts offers it in words that say so, and "Auto Save"
+// opens every document of it; closed untouched, it stays as it was, and so
+// does every other file of the folder.
+TEST(DamagedSaveStartTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAsTheNewestVersionOverTheNextTwoStarts)
+{
+    constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
+    const struct
+    {
+        const char* what;
+        std::function<void()> damage;
+    } rows[] = {
+        {"the project settings cut short", [] { CutShort("Package.prj"); }},
+        {"the song cut short", [] { CutShort("Package.sng"); }},
+        {"the sound bank cut short", [] { CutShort("Kest.bnk"); }},
+        {"only the auto-save's files left",
+         [] {
+             for (const char* document : {"Package.prj", "Package.sng", "Kest.bnk"})
+             {
+                 std::filesystem::remove(InProject(document));
+                 std::filesystem::remove(InProject(std::string(document) + ".bak"));
+             }
+         }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ASSERT_NO_FATAL_FAILURE(SaveTwice());
+        Start(false, &kAutoSaved);
+        ASSERT_TRUE(std::filesystem::exists(InProject("Package.prj.as"))) << "the close kept no auto-save";
+        row.damage();
+        const tFiles kept = FolderFiles();
+        for (const char* label : {"the next start", "the start after"})
+        {
+            SCOPED_TRACE(label);
+            const cStart start = Start(false);
+            EXPECT_EQ(start.title, "Autosaved Project 'D'");
+            EXPECT_EQ(start.told, "The last save is damaged: the auto-saved version is whole and newer. Do you wish "
+                                  "to load the auto saved version?");
+            EXPECT_TRUE(start.fits) << "a line of the offer is cut short";
+            ExpectTheManualQuotesTheOffer(start);
+            ExpectOpened(start, kAutoSaved, kept.at("Kest.bnk.as"));
+            EXPECT_TRUE(start.modified) << "taken from the auto-save, the project differs from its last save";
+            EXPECT_TRUE(FolderFiles() == kept) << "a start or its close changed a file of the folder";
+        }
     }
 }
 

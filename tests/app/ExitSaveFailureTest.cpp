@@ -75,7 +75,7 @@ struct cFound
     std::string folder;
     tFiles lastSave;
     int heldCloses = 0;
-    std::string alertTitle, alertReason, alertAdvice;
+    std::string alertTitle, alertReason, alertAdvice, alertButtons;
     bool shown = false, lastSaveKept = false, running = false;
     bool modifiedAfterCancel = false;
     bool letGo = false;
@@ -83,7 +83,9 @@ struct cFound
 
 // Saves the new project once, changes it and closes on a full disk; the
 // alert that follows gets a Retry while the disk is still full (which fails
-// again), then the answer.
+// again), then the answer: Retry once space is freed, Cancel, or Don't
+// Save. Save As..., its first button, is the read-only folder's test's
+// (ProjectFolderStartTest).
 class cFullDiskClose : public cScriptedApplication
 {
 public:
@@ -137,7 +139,7 @@ private:
         if (++mStep == 2)
         {
             RecordHeldClose(alert);
-            ClickWidget(alert->GetButton(kAlertOK));
+            ClickWidget(alert->GetButton(kAlertOther));
             return;
         }
         if (mAnswer == kCancelThenClose && !mCancelled)
@@ -147,7 +149,7 @@ private:
             return;
         }
         mFull.reset();
-        ClickWidget(alert->GetButton(mAnswer == kDontSave ? kAlertNo : kAlertOK));
+        ClickWidget(alert->GetButton(mAnswer == kDontSave ? kAlertNo : kAlertOther));
     }
 
     void RecordHeldClose(cWidgetAlert* alert)
@@ -155,6 +157,8 @@ private:
         mFound.alertTitle = alert->GetName();
         mFound.alertReason = alert->firstLine.CStr();
         mFound.alertAdvice = alert->secondLine.CStr();
+        for (const int32_t button : {kAlertOK, kAlertOther, kAlertCancel, kAlertNo})
+            mFound.alertButtons += std::string(alert->GetButton(button)->GetName()) + "|";
         mFound.shown = (SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_SHOWN) != 0;
         mFound.lastSaveKept = FolderContents(mFound.folder) == mFound.lastSave;
         // Nothing the close stopped stays stopped while the user chooses.
@@ -221,8 +225,9 @@ TEST(ExitSaveFailureTest, AFullDiskHoldsTheCloseUntilTheUserChoosesAndTheLastSav
         EXPECT_EQ(found.heldCloses, c.heldCloses) << "one close held, then a Retry on the still full disk";
         EXPECT_NE(said.find("couldn't save the changes to project"), std::string::npos) << said;
         EXPECT_EQ(found.alertTitle.rfind("Failed to Save Project '", 0), 0u) << found.alertTitle;
-        EXPECT_FALSE(found.alertReason.empty());
-        EXPECT_EQ(found.alertAdvice, "Free some space and retry, or close with Don't Save.");
+        EXPECT_EQ(found.alertReason, "Couldn't write into the project's folder: File too large.");
+        EXPECT_EQ(found.alertAdvice, "Save As on another disk, free some space and retry, or close with Don't Save.");
+        EXPECT_EQ(found.alertButtons, "Save As...|Retry|Cancel|Don't Save|");
         EXPECT_TRUE(found.shown) << "the window stayed off the screen while the close waited";
         EXPECT_TRUE(found.lastSaveKept) << "the failed auto-save changed the project's last save";
         EXPECT_TRUE(found.running) << "audio, MIDI or the jobs stayed stopped while the close waited";

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ProgramTrial.h"
 #include "StalledFrameLoop.h"
@@ -18,22 +22,30 @@
 // song as a MIDI file at a third of its tempo, opened at start; the project page's "Mixdown" to an
 // Ogg file under the proposed name, decoded by oggdec; a second run
 // cancelled from the overlay, leaving nothing new. And the first start's
-// demo project mixed down to a WAV file that never reaches full scale.
+// demo project mixed down to a WAV file that never reaches full scale. Once
+// the last alert of a mixdown, or the start's offer of an auto-save, is
+// answered, the menu button opens the main menu at the first click.
 namespace MixdownTrial
 {
 namespace
 {
-// Where the desktop layout of a 1024 x 768 window puts things: MANAGE on
-// the bar, the project page's "Mixdown"; the dialogue's Format arrows and
-// its "Mixdown" button; the keyboard's return key; the overlay's "Cancel";
-// the report's "Show File" and "OK".
-constexpr int kBarMiddle = 15, kManageX = 185, kClickX = 732, kMixdownPageX = 136, kMixdownPageY = 428;
+// Where the desktop layout of a 1024 x 768 window puts things: the menu
+// button and MANAGE on the bar, the project page's "Mixdown"; the dialogue's
+// Format arrows and its "Mixdown" button; the keyboard's return key; the
+// overlay's "Cancel"; the report's "Show File" and "OK".
+constexpr int kBarMiddle = 15, kMenuX = 25, kManageX = 185, kClickX = 732, kMixdownPageX = 136, kMixdownPageY = 428;
 constexpr int kFormatDownX = 313, kFormatUpX = 465, kFormatUpY = 170, kMixdownX = 613, kMixdownY = 212;
 constexpr int kReturnX = 862, kReturnY = 269;
 constexpr int kCancelX = 722, kCancelY = 194, kShowFileX = 540, kShowFileY = 190, kOkX = 668, kOkY = 194;
 // Points that tell the screens apart: the alert's title bar, high above the
-// overlay; the middle of the overlay or alert, dark in the dialogue below.
+// overlay; the middle of the overlay or alert, dark in the dialogue below;
+// the main menu's second row of grid cells, dark left of their numbers and
+// icons, under its light ground between the rows; the bar's corner round the menu button, plain while the start-up
+// cover stands.
 constexpr int kAlertTitleX = 512, kAlertTitleY = 60, kMiddleX = 512, kMiddleY = 150;
+constexpr int kMenuCellLeft = 6, kMenuCellsY = 137, kBetweenRowsY = 96, kMenuFaceInset = 12;
+constexpr double kMenuCellWidth = 126.5;
+constexpr int kCornerWidth = 50, kCornerHeight = 30;
 
 // The alert's title line, and the widest "Mixdown Cancelled" may draw:
 // "Format Conversion Cancelled", after a cancel too late for the render,
@@ -68,6 +80,19 @@ const cTrialRegion kFormat = {"the format's box", 331, 157, 120, 26};
 
 bool IsLight(const cRGB& rgb) { return rgb.r > 150 && rgb.g > 150 && rgb.b > 150; }
 bool IsDark(const cRGB& rgb) { return rgb.r < 110 && rgb.g < 110 && rgb.b < 110; }
+
+// Eight cells of the grid's second row, each dark under the menu's light
+// ground: a fading cover, a leaving alert or a page may show one dark spot
+// under a light one, never eight in a row.
+const cTrialPage kMainMenu = {"the main menu", [](const cScreenshot& shot) {
+                                  for (int cell = 0; cell < 8; ++cell)
+                                  {
+                                      const int x = kMenuCellLeft + int(cell * kMenuCellWidth) + kMenuFaceInset;
+                                      if (!IsDark(shot.At(x, kMenuCellsY)) || !IsLight(shot.At(x, kBetweenRowsY)))
+                                          return false;
+                                  }
+                                  return true;
+                              }};
 
 class MixdownTrialTest : public cProgramTrial
 {
@@ -115,6 +140,32 @@ protected:
     {
         return IsLight(Pixel(shot, kAlertTitleX, kAlertTitleY)) && IsLight(Pixel(shot, kMiddleX, kMiddleY));
     }
+    // The open project's song mixed down to a WAV file under the proposed
+    // name, up to its report; the dialogue and the name kept as shots.
+    [[nodiscard]] ::testing::AssertionResult MixDownToTheReport(const std::string& shotPrefix)
+    {
+        OpenDialogue(shotPrefix + "-1-dialogue");
+        StillShot("probe");
+        Tap(kMixdownX, kMixdownY);
+        if (!ShotWhen(shotPrefix + "-2-proposed-name", ShowsKeyboard, 30.0))
+            return ::testing::AssertionFailure() << "the keyboard for the name never showed";
+        StillShot("probe");
+        Tap(kReturnX, kReturnY);
+        if (!ShotWhen("probe", ShowsAlert, 120.0))
+            return ::testing::AssertionFailure() << "no report within two minutes";
+        return ::testing::AssertionSuccess();
+    }
+    // The desktop's opener, first on the path: it opens what it is given, or
+    // ends with status 3 as one does that finds nothing to open it with.
+    std::vector<std::string> OpenerEnvironment(bool opens) const
+    {
+        const std::string folder = mData + "/bin";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/xdg-open") << "#!/bin/sh\nexit " << (opens ? 0 : 3) << "\n";
+        std::filesystem::permissions(folder + "/xdg-open", std::filesystem::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        return {"PATH=" + folder + (path ? ":" + std::string(path) : "")};
+    }
 
     // The width of the dark text (under 40 % grey) on the alert's title line.
     static int TitleWidth(const cScreenshot& shot)
@@ -131,6 +182,55 @@ protected:
         return right < 0 ? 0 : right - left + 1;
     }
 
+    // One click on the menu button, given to the held program, which is let
+    // run a frame at a time until the main menu shows.
+    [[nodiscard]] ::testing::AssertionResult MenuOpensAtOneClick(cHold& hold)
+    {
+        Input(hold, MoveTo(kMenuX, kBarMiddle) + " click 1");
+        cScreenshot shot;
+        ::testing::AssertionResult shown =
+            StepUntil(hold, kMainMenu.name, [&] { return kMainMenu.shows(shot = Shot("probe")); });
+        if (!shown)
+            Keep(shot, "no-main-menu");
+        return shown;
+    }
+    // A new project changed and closed, which saves it, then changed and
+    // closed again: that close keeps the change in an auto-save beside the
+    // save, and the next start offers it. "Auto Save", where the report's
+    // OK stands, is taken with the program held, which is let run until the
+    // start-up cover begins to fade over the opened project, and stays held.
+    std::unique_ptr<cHold> TakeTheAutoSaveAsTheCoverFades(const std::string& shotPrefix)
+    {
+        for (const char* run : {"-1-saved", "-2-auto-saved"})
+        {
+            const std::unique_ptr<cProgram> program = StartProgram();
+            if (mWindow.empty())
+                return nullptr;
+            // The metronome cycled round to where it was: a change.
+            for (int mode = 0; mode < 3; ++mode)
+                Click(kClickX, kBarMiddle);
+            Shot(shotPrefix + run);
+            Close(*program);
+        }
+        mRun = LaunchProgram();
+        if (mWindow.empty() || !ShotWhen("probe", ShowsAlert, 60.0))
+        {
+            ADD_FAILURE() << "no offer of the auto-save";
+            return nullptr;
+        }
+        StillShot(shotPrefix + "-3-offered");
+        auto hold = std::make_unique<cHold>(*mRun);
+        Input(*hold, MoveTo(kOkX, kOkY) + " mousedown 1");
+        Input(*hold, "mouseup 1");
+        const ::testing::AssertionResult fading = StepUntil(
+            *hold, "the start-up cover's fade",
+            [&] { return !IsPlain(Region(Shot("probe"), 0, 0, kCornerWidth, kCornerHeight)); }, kPageFrames);
+        EXPECT_TRUE(fading);
+        if (!fading)
+            return nullptr;
+        return hold;
+    }
+
     std::set<std::string> Mixdowns() const
     {
         std::set<std::string> names;
@@ -139,6 +239,9 @@ protected:
             names.insert(entry.path().filename().string());
         return names;
     }
+
+    // A run a helper started, left to the test to close.
+    std::unique_ptr<cProgram> mRun;
 };
 
 TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing)
@@ -172,7 +275,7 @@ TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing
     StillShot("probe");
     ASSERT_TRUE(StepArrow(kFormatUpX, kFormatUpY, kFormat)) << "Wav to Ogg (64 Kbps)";
     ASSERT_TRUE(StepArrow(kFormatUpX, kFormatUpY, kFormat)) << "to Ogg (128 Kbps)";
-    StillShot("3-ogg-128");
+    const std::string ogg128 = kFormat.Of(StillShot("3-ogg-128"));
     Tap(kMixdownX, kMixdownY);
     ASSERT_TRUE(ShotWhen("4-proposed-name", ShowsKeyboard, 30.0)) << "the keyboard for the name never showed";
     StillShot("probe");
@@ -199,10 +302,15 @@ TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing
     // The whole song, with its tail: 16-bit stereo after a 44-byte header.
     EXPECT_GE((decodedBytes - 44) / 4, kSongFrames);
 
-    // The second run, proposed as "Untitled-02.ogg", cancelled while it renders.
+    // The second run, proposed as "Untitled-02.ogg", cancelled while it
+    // renders. The panel closed as the first began: OK leaves the project
+    // page, which opens it again as it was left.
     StillShot("probe");
     Tap(kOkX, kOkY);
+    StillShot("probe");
+    Tap(kMixdownPageX, kMixdownPageY);
     ASSERT_TRUE(ShotWhen("7-dialogue-again", ShowsDialogue, 30.0)) << "the mixdown dialogue never showed again";
+    EXPECT_TRUE(kFormat.Of(StillShot("probe")) == ogg128) << "Ogg (128 Kbps) still chosen";
     StillShot("probe");
     Tap(kMixdownX, kMixdownY);
     ASSERT_TRUE(ShotWhen("8-proposed-name", ShowsKeyboard, 30.0)) << "the keyboard for the name never showed again";
@@ -225,7 +333,82 @@ TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing
     EXPECT_EQ(Mixdowns(), std::set<std::string>{"Untitled-01.ogg"}) << "nothing new, nothing partial";
     StillShot("probe");
     Tap(kOkX, kOkY);
+    StillShot("probe");
+    {
+        cHold hold(*program);
+        EXPECT_TRUE(MenuOpensAtOneClick(hold)) << "after \"Mixdown Cancelled\"";
+    }
     Close(*program);
+}
+
+// The menu button opens the main menu at the first click once the last
+// alert of a piece of work is answered: "Mixdown Completed" with OK, and
+// with "Show File" whether the desktop opens the folder or finds nothing to
+// open it with (its own alert answered then); the start's offer of an
+// auto-save with "Auto Save", the click made as soon as the start-up cover
+// begins to fade. The mixdown's panel stayed open unseen behind its alerts,
+// its back button where the menu button stands, and the click went to it;
+// the fading cover took the click while the screen showed through it.
+TEST_F(MixdownTrialTest, OneClickOnTheMenuButtonOpensTheMainMenuOnceTheLastAlertIsAnswered)
+{
+    // The answer of a mixdown's report, with the desktop's opener that
+    // "Show File" meets; the run left held, ready for the click.
+    const auto answerReport = [&](const std::string& prefix, int answerX, bool opens) -> std::unique_ptr<cHold> {
+        mRun = StartProgram("-desktop", OpenerEnvironment(opens));
+        const ::testing::AssertionResult reported = mWindow.empty() ? ::testing::AssertionFailure() << "no window"
+                                                                    : MixDownToTheReport(prefix);
+        EXPECT_TRUE(reported) << mRun->ErrorOutput();
+        if (!reported)
+            return nullptr;
+        const std::string report =
+            Region(StillShot(prefix + "-3-completed"), kTitleX, kTitleY, kTitleWidth, kTitleHeight);
+        Tap(answerX, kOkY);
+        if (!opens)
+        {
+            // The opener's failure is told on an alert of its own.
+            if (!ShotWhen(prefix + "-4-not-opened", [&](const cScreenshot& shot) {
+                    return ShowsAlert(shot) && Region(shot, kTitleX, kTitleY, kTitleWidth, kTitleHeight) != report;
+                }))
+            {
+                ADD_FAILURE() << "nothing said of the folder not shown";
+                return nullptr;
+            }
+            StillShot("probe");
+            Tap(kOkX, kOkY);
+        }
+        StillShot(prefix + "-5-answered");
+        return std::make_unique<cHold>(*mRun);
+    };
+    const struct
+    {
+        const char* name;
+        // The shots of the row are kept under this prefix.
+        const char* shots;
+        std::function<std::unique_ptr<cHold>(const std::string&)> answer;
+    } lastAlerts[] = {
+        {"\"Mixdown Completed\", OK", "menu-ok",
+         [&](const std::string& shots) { return answerReport(shots, kOkX, true); }},
+        {"\"Mixdown Completed\", \"Show File\"", "menu-shown",
+         [&](const std::string& shots) { return answerReport(shots, kShowFileX, true); }},
+        {"\"Mixdown Completed\", \"Show File\" with nothing to show it, OK", "menu-not-shown",
+         [&](const std::string& shots) { return answerReport(shots, kShowFileX, false); }},
+        {"the start's offer of an auto-save, \"Auto Save\"", "menu-offer",
+         [&](const std::string& shots) { return TakeTheAutoSaveAsTheCoverFades(shots); }},
+    };
+    for (const auto& last : lastAlerts)
+    {
+        SCOPED_TRACE(last.name);
+        std::unique_ptr<cHold> hold = last.answer(last.shots);
+        if (hold)
+        {
+            EXPECT_TRUE(MenuOpensAtOneClick(*hold));
+            Shot(std::string(last.shots) + "-6-one-click");
+            hold.reset();
+        }
+        if (mRun)
+            Close(*mRun);
+        mRun.reset();
+    }
 }
 
 // A tap on a Format arrow whose sender a busy machine stalls before the
@@ -290,16 +473,7 @@ TEST_F(MixdownTrialTest, TheDemoProjectIsMixedDownBelowFullScale)
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Documents("User/Projects/Demos/Rock On.prj")); }, 60.0))
         << "the installer put no demo in place";
     ASSERT_TRUE(WaitUntilStill(0, 0, 1024, 768)) << "the demo still loading";
-    Click(kManageX, kBarMiddle);
-    StillShot("probe");
-    Tap(kMixdownPageX, kMixdownPageY);
-    ASSERT_TRUE(ShotWhen("demo-1-dialogue", ShowsDialogue, 30.0)) << "the mixdown dialogue never showed";
-    StillShot("probe");
-    Tap(kMixdownX, kMixdownY);
-    ASSERT_TRUE(ShotWhen("demo-2-proposed-name", ShowsKeyboard, 30.0)) << "the keyboard for the name never showed";
-    StillShot("probe");
-    Tap(kReturnX, kReturnY);
-    ASSERT_TRUE(ShotWhen("probe", ShowsAlert, 120.0)) << "no report within two minutes";
+    ASSERT_TRUE(MixDownToTheReport("demo"));
     const cScreenshot report = StillShot("demo-3-completed");
     EXPECT_TRUE(IsDark(Pixel(report, kShowFileX, kShowFileY))) << "\"Mixdown Completed\" with \"Show File\"";
     ASSERT_EQ(Mixdowns(), std::set<std::string>{"Rock On.wav"});

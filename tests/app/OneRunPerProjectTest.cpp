@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -30,6 +32,7 @@
 #include "app/WidgetStatusBar.h"
 #include "base/RecoveryFiles.h"
 #include "base/StatusNotice.h"
+#include "project/ProjectFolders.h"
 #include "project/ProjectLock.h"
 #include "sampler/Mixdown.h"
 #include "project/ui/SetupPanelProject.h"
@@ -221,9 +224,9 @@ struct cNewNamed
 
 // One start that, once settled, makes a new project on the project page,
 // types its name on the keyboard and answers the question that follows
-// with OK, then changes the new project to the version given and closes;
-// an alert of the close is answered "Don't Save".
-cNewNamed NewProjectNamedAndChanged(const char* name, const cVersion& work)
+// with OK, then changes the new project to the version given (none: leaves
+// it untouched) and closes; an alert of the close is answered "Don't Save".
+cNewNamed NewProjectNamedAndChanged(const char* name, const cVersion* work)
 {
     cNewNamed seen;
     enum class eStep
@@ -263,7 +266,8 @@ cNewNamed NewProjectNamedAndChanged(const char* name, const cVersion& work)
             step = eStep::kClosing;
             seen.told = ui->GetStatusBar()->GetMessageText();
             seen.path = CurrentProject()->GetPath().CStr();
-            Change(work);
+            if (work)
+                Change(*work);
             PushQuit();
         }
     });
@@ -362,7 +366,7 @@ TEST(OneRunPerProjectTest, ANewProjectNamedAsAnExistingOneKeepsItsWorkAtTheClose
 {
     constexpr cVersion kNewWork = {150.0f, "New work"};
     ASSERT_NO_FATAL_FAILURE(SaveK());
-    const cNewNamed made = NewProjectNamedAndChanged("K", kNewWork);
+    const cNewNamed made = NewProjectNamedAndChanged("K", &kNewWork);
     EXPECT_EQ(made.alerts,
               std::vector<std::string>{
                   "New Project: A file with the name 'K.prj' already exists. Do you want to overwrite it?"})
@@ -424,8 +428,8 @@ TEST(OneRunPerProjectTest, AWindowsNewProjectIsNeitherSweptNorHandedOutByTheWind
 // still gives the third window the first one's name. Its close then meets
 // a save it never saw: it writes no auto-save over it, which no start
 // would offer, but asks, and its Save As keeps this window's work under
-// another name, which the next two starts open; the first window's save
-// stays as it wrote it.
+// another name, which the next two starts open, and the close goes on; the
+// first window's save stays as it wrote it.
 TEST(OneRunPerProjectTest, WhereNoLockGuardsAProjectACloseOverASaveItNeverSawAsksAndSaveAsKeepsItsWork)
 {
     const cUnseenProjectLocks unseen;
@@ -438,11 +442,16 @@ TEST(OneRunPerProjectTest, WhereNoLockGuardsAProjectACloseOverASaveItNeverSawAsk
         kClosing,
         kNaming,
         kSaving,
-        kClosingAgain,
     } step = eStep::kStarting;
     std::string asked, firstLine, saveAs;
     int alertFrames = 0, keyboardFrames = 0;
-    auto* application = new cScriptedApplication(ProgramStarts::kFrameLimit * 2, [&](cScriptedApplication&, int) {
+    bool letGo = false;
+    auto* application = new cScriptedApplication(0, [&](cScriptedApplication&, int frame) {
+        if (frame == ProgramStarts::kFrameLimit * 2)
+        {
+            letGo = true;
+            PushQuit();
+        }
         cMainUI* ui = cMainUI::GetInstance();
         cWidgetAlert* alert = ui->GetAlert();
         if (alert->IsShown())
@@ -474,11 +483,6 @@ TEST(OneRunPerProjectTest, WhereNoLockGuardsAProjectACloseOverASaveItNeverSawAsk
         }
         else if (step == eStep::kNaming && TypeOnceShown("Mine", keyboardFrames))
             step = eStep::kSaving;
-        else if (step == eStep::kSaving && IsIdle() && !CurrentProject()->IsModified())
-        {
-            step = eStep::kClosingAgain;
-            PushQuit();
-        }
     });
     EXPECT_EQ(RunInProcess(application), kExitNormal);
     WaitUntilEnded(first);
@@ -487,7 +491,8 @@ TEST(OneRunPerProjectTest, WhereNoLockGuardsAProjectACloseOverASaveItNeverSawAsk
     EXPECT_EQ(saveAs, "Save As...");
     const std::string asTheManualSaysIt = std::regex_replace(firstLine, std::regex("'Untitled-01'"), "'My Song'");
     ExpectTheManualQuotes("since this one opened it", {asTheManualSaysIt}, {saveAs, "Don't Save"});
-    EXPECT_EQ(step, eStep::kClosingAgain) << "the changes were never saved under another name";
+    EXPECT_EQ(step, eStep::kSaving) << "the changes were never saved under another name";
+    EXPECT_FALSE(letGo) << "the close did not go on after the Save As";
     EXPECT_EQ(SaveIn("User/Projects/Untitled-01.prj"), "Package.prj") << "an auto-save no start would offer";
     ExpectTheNextTwoStartsOpen("User/Projects/Mine.prj", kAutoAgain);
     MakeRecent("User/Projects/Untitled-01.prj");
@@ -770,6 +775,63 @@ TEST(OneRunPerProjectTest, ANewProjectKilledBeforeItsFirstSaveOpensByItsNameOver
     EXPECT_TRUE(held) << "open, yet not held by the run";
     EXPECT_EQ(SaveIn(kFresh), "Package.prj") << "the close did not keep the work in its folder";
     ExpectTheNextTwoStartsOpen(kFresh, kNewWork);
+}
+
+// A new project named by the user and closed untouched leaves nothing
+// behind, and the close names it no more: the next two starts open as with
+// no recent project, a new untitled one, without a word of it. So too for
+// one a kill ended before its first save, at the start after the one that
+// opened it by its name and was closed untouched.
+TEST(OneRunPerProjectTest, ANewProjectClosedUntouchedIsNeverToldMissingOverTheNextTwoStarts)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(std::string& path)> make;
+    } cases[] = {
+        {"made with New and closed at once",
+         [](std::string& path) {
+             const cNewNamed made = NewProjectNamedAndChanged("Fresh", nullptr);
+             EXPECT_EQ(made.alerts, std::vector<std::string>{});
+             EXPECT_EQ(made.told, "Created 'Fresh'");
+             path = made.path;
+         }},
+        {"made with New in a run a kill ended, opened by its name and closed at once",
+         [](std::string& path) {
+             ASSERT_NO_FATAL_FAILURE(MakeFreshInAnotherRunAndKillIt());
+             std::string told;
+             const cOpened opened = RunStart({[](cWidgetAlert&) { return kAlertNo; }, [&told] { told = Told(); }});
+             EXPECT_EQ(told, "Loaded Project 'Fresh'");
+             EXPECT_FALSE(opened.modified);
+             path = opened.path;
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EmptyInProcessDocumentsOfAReturningUser();
+        std::string made;
+        ASSERT_NO_FATAL_FAILURE(c.make(made));
+        EXPECT_EQ(made, kFresh);
+        EXPECT_FALSE(std::filesystem::exists(InProcessDocuments() + "/" + kFresh)) << "the close left its folder";
+        EXPECT_NE(ReadBytes(InProcessDocuments() + "/GlobalSettings.dat").find("RecentProject=\"\""), std::string::npos)
+            << "the settings still name it";
+        for (const char* label : {"the next start", "the start after"})
+        {
+            SCOPED_TRACE(label);
+            std::vector<std::string> asked;
+            std::string told;
+            const cOpened next = RunStart({[&asked](cWidgetAlert& alert) {
+                                               asked.push_back(alert.GetName());
+                                               return kAlertNo;
+                                           },
+                                           [&told] { told = Told(); }});
+            EXPECT_EQ(asked, std::vector<std::string>{});
+            EXPECT_EQ(told, "");
+            EXPECT_TRUE(IsUntitledProjectFolder(cGenString(next.path.c_str()))) << next.path;
+            EXPECT_FALSE(next.modified);
+        }
+    }
 }
 
 // The other run of the test above, its pipe and the data home named in the

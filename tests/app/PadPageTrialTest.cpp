@@ -481,7 +481,7 @@ TEST_F(PadPageTrialTest, ThePhoneShowsEveryPageAndThePopUp)
     const auto lit = [](const cRGB& c) { return c.IsLitBlue(); };
     ASSERT_TRUE(WaitUntil([&] { return lit(Pixel(Shot(pages[0]), kPhoneTabX[0] + kPhoneLitOffsetX, kPhoneLitY)); }))
         << "HOME lit";
-    // The start-up cover takes every tap until it has faded out.
+    // The start-up cover takes every tap until its fade begins.
     ASSERT_TRUE(WaitUntilStill(0, kPhoneTabY - 30, 160, 60)) << "the cover gone";
     for (int page : {2, 3, 1})
     {

@@ -535,8 +535,8 @@ protected:
     }
     // The same of a fresh screenshot.
     std::string Region(int x, int y, int width, int height) { return Shot("probe").Region(x, y, width, height); }
-    // The same for a region: an opening fade, like the start-up cover's,
-    // which takes every tap, has ended.
+    // The same for a region: an opening fade, like the start-up cover's, has
+    // ended.
     [[nodiscard]] bool WaitUntilStill(int x, int y, int width, int height)
     {
         std::string last = Region(x, y, width, height);
@@ -599,7 +599,7 @@ protected:
     }
     // Until the menu button at the top left shows, and shows still: the
     // start-up cover, a plain fill while the project loads and a fade after,
-    // takes every tap until it has gone, and a slow machine shows it for
+    // takes every tap until its fade begins, and a slow machine shows it for
     // seconds (a first start's installer for longer). Whether it showed.
     [[nodiscard]] bool WaitUntilUncovered()
     {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -11,7 +12,12 @@
 #include "OtherRun.h"
 #include "WithoutRootsRights.h"
 #include "app/GlobalSettings.h"
+#include "app/SetupUI.h"
+#include "app/WidgetKeyboard.h"
+#include "project/ui/SetupPanelProject.h"
+#include "project/ui/WidgetFileBrowser.h"
 #include "support/ManualPage.h"
+#include "ui/WidgetEditLabel.h"
 
 // A new project's folder at the start, wherever the user's data lives: on a
 // network mount, which locks only a file open for writing; on one without
@@ -76,6 +82,20 @@ cOpened StartKeeping(std::vector<std::string>& asked, std::function<void()> sett
                          return IsLoadFailure(alert) ? kAlertOK : kAlertNo;
                      },
                      std::move(settled)});
+}
+// The next two starts open the project at the version, asking nothing.
+void ExpectTheNextTwoStartsOpen(const char* project, const cVersion& version)
+{
+    for (const char* label : {"the next start", "the start after"})
+    {
+        SCOPED_TRACE(label);
+        std::vector<std::string> asked;
+        const cOpened next = StartKeeping(asked, nullptr);
+        EXPECT_EQ(next.path, project);
+        EXPECT_EQ(next.tempo, version.tempo);
+        EXPECT_EQ(next.sound, version.sound);
+        EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked);
+    }
 }
 } // namespace
 
@@ -184,15 +204,185 @@ TEST(ProjectFolderStartTest, WhereTheProjectsFolderIsReadOnlyTheStartSaysSoAndTh
                                         "Couldn't create a folder for the project: Permission denied.",
                                         "Keep your work with Save As, in a folder you can write to."}))
         << "the help page does not quote the alert";
-    for (const char* label : {"the next start", "the start after"})
-    {
-        SCOPED_TRACE(label);
-        std::vector<std::string> asked;
-        const cOpened next = StartKeeping(asked, nullptr);
-        EXPECT_EQ(next.path, "User/Kept.prj");
-        EXPECT_EQ(next.tempo, kWork.tempo);
-        EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked);
-    }
+    ExpectTheNextTwoStartsOpen("User/Kept.prj", kWork);
     fs::permissions(projects, fs::perms::owner_all);
+}
+
+namespace
+{
+// An alert as "title: first line / second line (its buttons, first to last)".
+std::string Describe(cWidgetAlert& alert)
+{
+    std::string buttons;
+    for (const int32_t index : {kAlertOK, kAlertOther, kAlertCancel, kAlertNo})
+        if (*alert.GetButton(index)->GetName() != '\0')
+            buttons += std::string(buttons.empty() ? "" : " | ") + alert.GetButton(index)->GetName();
+    return std::string(alert.GetName()) + ": " + alert.firstLine.CStr() + " / " + alert.secondLine.CStr() + " (" +
+           buttons + ")";
+}
+
+// K saved, its folder and files then made read-only, the lock file a killed
+// run left among them.
+void PrepareReadOnlyK()
+{
+    ASSERT_NO_FATAL_FAILURE(SaveK());
+    std::ofstream(InProject(kProjectLockName)).flush();
+    const fs::path folder = InProcessDocuments() + "/" + kProject;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+}
+
+// What a run met, in turn: each alert as Describe says it, and what the user
+// found when back at work.
+using tMet = std::vector<std::string>;
+constexpr char kBackAtWork[] = "back at work, the window on screen";
+
+// Back at work after a question of the close: the work is there, unsaved,
+// the window on screen. Then the window is closed again.
+void BackAtWorkCloseAgain(tMet& met)
+{
+    const bool back = gTransport.tempo.load() == kWork.tempo && CurrentProject()->IsModified() &&
+                      (SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_SHOWN) != 0;
+    met.push_back(back ? kBackAtWork : "the work or the window gone");
+    PushQuit();
+}
+
+void PressOnTheProjectPage(int32_t button)
+{
+    cSetupPanelProject* page = static_cast<cSetupUI*>(cMainUI::GetInstance()->GetSetupPage())->GetProjectPage();
+    page->OnButton(0, page->GetButton(button));
+}
+
+// A run on K: each step once nothing else is under way, each alert answered
+// in turn, each name the keyboard asks for typed and done (none: the
+// keyboard left with Escape). The run must end by the user's answers; one
+// that does not is closed with Don't Save to everything, said in what it met.
+tMet RunOnK(const std::vector<std::function<void(tMet&)>>& steps, const std::vector<int32_t>& answers,
+            const std::vector<const char*>& names)
+{
+    tMet met;
+    size_t stepped = 0, answered = 0, named = 0;
+    int waited = 0;
+    bool letGo = false;
+    auto* application = new cScriptedApplication(0, [&](cScriptedApplication&, int frame) {
+        cMainUI* ui = cMainUI::GetInstance();
+        if (frame == ProgramStarts::kFrameLimit * 3)
+        {
+            letGo = true;
+            met.push_back("the close never ended");
+            PushQuit();
+        }
+        cWidgetAlert* alert = ui->GetAlert();
+        cWidgetKeyboard* keyboard = ui->GetKeyboard();
+        const bool busy = ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown() ||
+                          ui->GetFileBrowser()->IsOpen();
+        waited = alert->IsShown() || keyboard->IsOpen() || !busy ? waited + 1 : 0;
+        if (waited < ProgramStarts::kAlertFrames)
+            return;
+        waited = 0;
+        if (alert->IsShown())
+        {
+            met.push_back(Describe(*alert));
+            ClickWidget(alert->GetButton(!letGo && answered < answers.size() ? answers[answered++] : kAlertNo));
+        }
+        else if (keyboard->IsOpen() && named < names.size() && names[named])
+        {
+            keyboard->GetEditField()->SetText(names[named++], false);
+            ClickWidget(keyboard->GetFunctionKey(cWidgetKeyboard::kDone));
+        }
+        else if (keyboard->IsOpen())
+        {
+            ++named;
+            PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+            PushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        }
+        else if (!busy && stepped < steps.size())
+            steps[stepped++](met);
+    });
+    EXPECT_EQ(RunInProcess(application), kExitNormal);
+    return met;
+}
+
+const std::string kCantWrite = "Couldn't write into the project's folder: Permission denied. / ";
+// The close's question where K's folder cannot be written.
+const std::string kCloseAsks = "Failed to Save Project 'K': " + kCantWrite +
+                               "Keep these changes under another name with Save As, or close with Don't Save. "
+                               "(Save As... | Cancel | Don't Save)";
+} // namespace
+
+// Where the user, without root, may not write into the project's own folder
+// (another's, a read-only mount), which holds the lock file a killed run
+// left: Save says why it failed and offers Save As; the close's question
+// says the same, Save As... its first answer; Cancel goes back to the work,
+// the window on screen. Save As... and a name keep the work in a folder the
+// user may write and the close goes on; Don't Save ends the program without
+// it. K stays as it was, and the next two starts open what was kept.
+TEST(ProjectFolderStartTest, WhereTheProjectsOwnFolderIsReadOnlySaveAndTheCloseSayWhyAndSaveAsKeepsTheWork)
+{
+    const struct
+    {
+        const char* answer;
+        int32_t button;
+        const char* opened;
+        cVersion version;
+    } cases[] = {
+        {"Save As...", kAlertOK, "User/Projects/Kept.prj", kWork},
+        {"Don't Save", kAlertNo, kProject, kSaved},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.answer);
+        ASSERT_NO_FATAL_FAILURE(PrepareReadOnlyK());
+        const tFiles k = Files(kLastSaveFiles);
+        const cWithoutRootsRights user;
+        const tMet met = RunOnK({[](tMet&) {
+                                     Change(kWork);
+                                     PressOnTheProjectPage(cSetupPanelProject::kButtonSave);
+                                 },
+                                 [](tMet&) { PushQuit(); }, BackAtWorkCloseAgain},
+                                {kAlertCancel, kAlertCancel, c.button}, {"Kept"});
+        EXPECT_EQ(met, (tMet{"Failed to Save Project 'K': " + kCantWrite +
+                                 "Keep these changes under another name with Save As. (Save As... | Cancel)",
+                             kCloseAsks, kBackAtWork, kCloseAsks}));
+        EXPECT_TRUE(Files(kLastSaveFiles) == k) << "K was written";
+        ExpectTheNextTwoStartsOpen(c.opened, c.version);
+        fs::permissions(InProcessDocuments() + "/" + kProject, fs::perms::owner_all);
+    }
+    const cManualPage manual("QuilWeb00-Home.html");
+    EXPECT_EQ(cManualPage::Quotes(manual.SentenceWith("cannot be written")),
+              std::vector<std::string>{"Couldn't write into the project's folder: Permission denied."})
+        << "the help page does not quote the alert";
+}
+
+// A Save As chosen at the close's question that the user cancels, or that
+// fails (onto K itself, which cannot be written), leaves the window open
+// with the work, and the next close asks again. Neither goes on later: a
+// Save As the user then makes on the project page keeps the window open.
+TEST(ProjectFolderStartTest, ASaveAsFromTheClosesQuestionCancelledOrFailedKeepsTheWindowOpenAndTheNextCloseAsks)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepareReadOnlyK());
+    const tFiles k = Files(kLastSaveFiles);
+    const cWithoutRootsRights user;
+    const tMet met =
+        RunOnK({[](tMet&) {
+                    Change(kWork);
+                    PushQuit();
+                },
+                BackAtWorkCloseAgain, [](tMet&) { PressOnTheProjectPage(cSetupPanelProject::kButtonSaveAs); },
+                [](tMet& seen) {
+                    seen.push_back("open at " + std::string(CurrentProject()->GetPath().CStr()));
+                    PushQuit();
+                }},
+               {kAlertOK, kAlertOK, kAlertOK, kAlertCancel}, {nullptr, "K", "Kept"});
+    EXPECT_EQ(met, (tMet{kCloseAsks, kBackAtWork, kCloseAsks,
+                         "Save Project: A file with the name 'K.prj' already exists. / Do you want to overwrite it? "
+                         "(OK | Cancel)",
+                         "Failed to Save Project 'K': " + kCantWrite +
+                             "Keep these changes under another name with Save As. (Save As... | Cancel)",
+                         "open at User/Projects/Kept.prj"}));
+    EXPECT_TRUE(Files(kLastSaveFiles) == k) << "K was written";
+    fs::permissions(InProcessDocuments() + "/" + kProject, fs::perms::owner_all);
 }
 } // namespace ProjectFolderStart

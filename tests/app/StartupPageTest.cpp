@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -39,6 +40,7 @@
 #include "base/StatusNotice.h"
 #include "base/Zip.h"
 #include "instruments/synth/SynthParamId.h"
+#include "platform/FrameTiming.h"
 #include "platform/GlobalSettingValues.h"
 #include "project/Project.h"
 #include "project/ProjectHost.h"
@@ -202,6 +204,59 @@ TEST(StartupPageTest, TheRecentProjectLoadsUnseenAndTheIntroHelpShowsOnThreeStar
         EXPECT_TRUE(seen.alertTitle.empty()) << seen.alertTitle;
         EXPECT_EQ(seen.introHelpShown, start < 3);
         EXPECT_EQ(seen.introHelpCount, std::min(start + 1, 3));
+    }
+}
+
+// What the start tells in the bar waits while its help box lies over the
+// main screens, and once the help box is closed with its X stands its whole
+// time: the project it loaded, and a notice of the start, the recent project
+// not found. The help box stays up longer than either would stand.
+TEST(StartupPageTest, WhatTheStartTellsStandsItsWholeTimeOnceTheHelpBoxIsClosed)
+{
+    constexpr int kHelpFrames = 240;
+    const struct
+    {
+        const char* recent;
+        const char* told;
+        float seconds;
+    } cases[] = {
+        {"User/Projects/Song.prj", "Loaded Project 'Song'", 2.5f},
+        {"User/Projects/Gone.prj", kGoneTold, cMainUI::kNoticeSeconds},
+    };
+    SaveSong();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.told);
+        WriteSettings(std::string("IntroHelp=\"0\" RecentProject=\"") + c.recent + "\"");
+        int helpFrames = 0;
+        bool closed = false, told = false;
+        // The seconds the frames that showed it after the help box stood for.
+        float stood = 0.0f, longestFrame = 0.0f;
+        auto* application = new cScriptedApplication(kSettleFrameBound, [&](cScriptedApplication&, int) {
+            cWidgetIntroHelp* help = Startup()->GetIntroHelp();
+            if (!closed)
+            {
+                closed = help && help->IsShown() && ++helpFrames == kHelpFrames;
+                if (closed)
+                    ClickWidget(help->GetCloseButton());
+                return;
+            }
+            if (help->IsShown())
+                return;
+            const cWidgetStatusBar* bar = cMainUI::GetInstance()->GetStatusBar();
+            if (bar->GetMessageTimer() > 0.0f && std::string(bar->GetMessageText()) == c.told)
+            {
+                told = true;
+                stood += gFrameElapsed;
+                longestFrame = std::max(longestFrame, gFrameElapsed);
+            }
+            else if (told)
+                PushQuit();
+        });
+        EXPECT_EQ(RunInProcess(application), kExitNormal);
+        EXPECT_TRUE(closed) << "the help box never showed";
+        EXPECT_TRUE(told) << "not told after the help box";
+        EXPECT_NEAR(stood, c.seconds, 2.0f * longestFrame + 0.001f);
     }
 }
 

@@ -616,6 +616,29 @@ TEST_F(StatusBarTest, AStallOfSecondsLeavesTheMessageUp)
     EXPECT_NEAR(frames.Start() - resumed, 2.5 - 1.0 / 60.0 - kLongestFrameStep, 1.0 / 60.0 + 0.001);
 }
 
+// A message's seconds count from when it can be read: held while something
+// lies over the main screens (the start-up cover, the help box), it stays
+// as long as the hold, then shows its whole time.
+TEST_F(StatusBarTest, AMessageHeldFromViewShowsItsWholeTimeOnceLetGo)
+{
+    constexpr char kLoaded[] = "Loaded Project 'Rock On'";
+    cDrivenFrames frames(60.0f, 0.004, [this] { Frame(); });
+    bar->GetTitleText() = "Mixer";
+    bar->HoldMessageTime(true);
+    ui->ShowTimedMessage(kLoaded, 2.5f, false);
+    for (int frame = 0; frame < 600; ++frame)
+        frames.Next();
+    EXPECT_STREQ(bar->GetScreen()->GetText(), kLoaded) << "after ten seconds held";
+    EXPECT_FLOAT_EQ(bar->GetMessageTimer(), 2.5f);
+    bar->HoldMessageTime(false);
+    frames.Next();
+    const double shown = frames.Start();
+    while (std::string(bar->GetScreen()->GetText()) == kLoaded && frames.Start() < shown + 10.0)
+        frames.Next();
+    EXPECT_STREQ(bar->GetScreen()->GetText(), "Mixer");
+    EXPECT_NEAR(frames.Start() - shown, 2.5, 1.0 / 60.0 + 0.001);
+}
+
 std::vector<std::string> sOpened;
 bool RecordOpened(const char* address)
 {

@@ -366,29 +366,39 @@ TEST_F(cAutoSaveTest, WhereNoLockGuardsTheFolderAnAutoSaveOverASaveThisRunNeverM
     EXPECT_TRUE(Files() == othersSave) << "the other run's save changed";
 }
 
-// A start offers an auto-save only over the last save it was made from: once
-// a file of that save is replaced from outside (a sync, a copy, a restore),
-// removed, or added where it had none, it is not offered and the start
-// learns why, while the file browser still lists it. The same bytes put back
-// make it offered again; an earlier version's, which names no last save,
-// stays offered as it was.
-TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOnlyOverTheSaveItWasMadeFrom)
+// A start offers an auto-save only over the last save it was made from.
+// Once a document of that save is no longer as it was (a sync, a copy or a
+// restore replaced it; a failing disk cut it short; it is gone), the folder
+// alone does not tell why: the load's reading of the last save, told of the
+// auto-save, does, and asks first, nothing opened. A document replaced by
+// one that reads whole is another save's, over which the auto-save is not
+// offered, and the start learns why; one that does not read is damage, and
+// the auto-save, whole, is offered as the newest version. Either way the
+// file browser lists it still, and once the user has answered the last save
+// opens. The same bytes put back make it offered again; an earlier
+// version's, which names no last save, stays offered as it was.
+TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOverTheSaveItWasMadeFromOrOverThatSaveDamaged)
 {
     const struct
     {
         const char* what;
         std::function<void()> change;
+        cAutoSave::eFound asked;
         const char* problem;
     } cases[] = {
-        {"the project file replaced",
+        {"the project file replaced by another save's",
          [] {
              fs::copy_file(InFolder("Package.prj.bak"), InFolder("Package.prj"), fs::copy_options::overwrite_existing);
          },
+         cAutoSave::eFound::kOverAnotherSave,
          "The auto-saved version was made from another save: 'Package.prj' was replaced since."},
-        {"a bank replaced", [] { WriteText(InFolder("Kest.bnk"), "a bank from elsewhere"); },
+        {"a bank replaced by another save's", [] { WriteText(InFolder("Kest.bnk"), "a bank from elsewhere\n"); },
+         cAutoSave::eFound::kOverAnotherSave,
          "The auto-saved version was made from another save: 'Kest.bnk' was replaced since."},
-        {"the song removed", [] { fs::remove(InFolder("Package.sng")); },
-         "The auto-saved version was made from another save: 'Package.sng' was replaced since."},
+        {"the project file cut short", [] { fs::resize_file(InFolder("Package.prj"), 40); },
+         cAutoSave::eFound::kOffered, ""},
+        {"a bank cut short", [] { WriteText(InFolder("Kest.bnk"), "bank of ver"); }, cAutoSave::eFound::kOffered, ""},
+        {"the song removed", [] { fs::remove(InFolder("Package.sng")); }, cAutoSave::eFound::kOffered, ""},
     };
     for (const auto& c : cases)
     {
@@ -401,10 +411,19 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOnlyOverTheSaveItWasMadeFrom)
                                                              {"Package.sng", ReadText(InFolder("Package.sng"))},
                                                              {"Kest.bnk", ReadText(InFolder("Kest.bnk"))}};
         c.change();
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-        EXPECT_EQ(found.found, cAutoSave::eFound::kOverAnotherSave);
-        EXPECT_STREQ(found.problem.CStr(), c.problem);
+        EXPECT_EQ(Found(), cAutoSave::eFound::kOverChangedSave) << "told without a reading";
+        cProject read;
+        EXPECT_EQ(read.Load(cGenString(kFolder), eGeneration::kLastSave, cGenString(Identity().c_str())),
+                  eLoadResult::kAsksFirst);
+        const cAutoSave::sFound& asked = read.GetAutoSaveQuestion();
+        EXPECT_EQ(asked.found, c.asked);
+        EXPECT_STREQ(asked.problem.CStr(), c.problem);
+        EXPECT_EQ(asked.overDamagedSave, c.asked == cAutoSave::eFound::kOffered);
+        EXPECT_STREQ(asked.identity.CStr(), Identity().c_str());
+        EXPECT_TRUE(read.GetPath().IsEmpty()) << "opened before the question";
+        EXPECT_FALSE(read.IsModified()) << "a close would keep what no one opened";
         EXPECT_TRUE(cAutoSave::IsThere(cGenString(kFolder))) << "the file browser lists it still";
+        EXPECT_EQ(read.Load(cGenString(kFolder)), eLoadResult::kLoaded) << "the user answered";
         for (const auto& [name, bytes] : lastSave)
             WriteText(InFolder(name), bytes);
         EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "the same last save again";
@@ -417,8 +436,37 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOnlyOverTheSaveItWasMadeFrom)
     kest->bank.clear();
     ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave));
     ASSERT_TRUE(Save(kAutoSave, true));
-    WriteText(InFolder("Kest.bnk"), "a bank from elsewhere");
-    EXPECT_EQ(Found(), cAutoSave::eFound::kOverAnotherSave);
+    WriteText(InFolder("Kest.bnk"), "a bank from elsewhere\n");
+    EXPECT_EQ(Found(), cAutoSave::eFound::kOverChangedSave);
+    cProject read;
+    EXPECT_EQ(read.Load(cGenString(kFolder), eGeneration::kLastSave, cGenString(Identity().c_str())),
+              eLoadResult::kAsksFirst);
+    EXPECT_EQ(read.GetAutoSaveQuestion().found, cAutoSave::eFound::kOverAnotherSave);
+}
+
+// A run that opens the last save beside an auto-save it declined nothing of
+// never replaces that auto-save unasked, even where it opened an older save
+// in the last save's place: over a damaged last save, the save before opens,
+// counts as changed, and its close's auto-save is refused, the auto-save as
+// it was, until the user chooses to replace it.
+TEST_F(cAutoSaveTest, ARunThatDeclinedNothingNeverReplacesTheAutoSaveBesideADamagedLastSave)
+{
+    ASSERT_TRUE(Save(kLastSave, false));
+    ASSERT_TRUE(Save(kLastSave, false));
+    SaveBoth();
+    fs::resize_file(InFolder("Package.sng"), 20);
+    const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
+    cProject opened;
+    ASSERT_EQ(opened.Load(cGenString(kFolder)), eLoadResult::kLoaded) << opened.GetErrorText().CStr();
+    EXPECT_STREQ(opened.GetLoadWarningTitle().CStr(), "Last Save Damaged");
+    EXPECT_TRUE(opened.HasUnwrittenChanges()) << "what opened in the last save's place";
+    EXPECT_FALSE(opened.Save(cGenString(kFolder), eGeneration::kAutoSave));
+    EXPECT_EQ(opened.GetFailure(), cProject::eFailure::kUnmetAutoSave);
+    EXPECT_EQ(ReadText(InFolder("AutoSave.manifest")), manifest) << "the newer auto-save replaced unasked";
+    EXPECT_EQ(cAutoSave::FindAfterReading(cGenString(kFolder), {"Package.sng"}).found, cAutoSave::eFound::kOffered);
+    opened.ReplaceFoundAutoSave();
+    EXPECT_TRUE(opened.Save(cGenString(kFolder), eGeneration::kAutoSave)) << opened.GetErrorText().CStr();
+    EXPECT_NE(ReadText(InFolder("AutoSave.manifest")), manifest);
 }
 
 // "Auto Save" reads exactly the files the auto-save's manifest names: a

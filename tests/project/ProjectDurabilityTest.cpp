@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "KillHarness.h"
 #include "LockOfAnotherRun.h"
 #include "VersionedProjectFixture.h"
+#include "WithoutRootsRights.h"
 #include "base/FileTestFolder.h"
 #include "base/StaleTemporaries.h"
 #include "base/StatusNotice.h"
@@ -470,26 +472,50 @@ TEST_F(cProjectDurabilityTest, AMIDIFileStandingInForADamagedSongIsTold)
     EXPECT_EQ(opened.sources, (cSources{1, -1, 1, 1}));
 }
 
-// A disk that fills while the bank is written fails the save, and no file of
-// the project has changed.
-TEST_F(cProjectDurabilityTest, ASaveThatFillsTheDiskChangesNoFile)
+// A save that fails for a lasting cause, which no retry mends (a disk that
+// fills while the bank is written, a folder the user without root may not
+// write into), says that cause, knows it for lasting, and no file of the
+// project has changed.
+TEST_F(cProjectDurabilityTest, ASaveThatFailsForALastingCauseSaysItAndChangesNoFile)
 {
-    ASSERT_TRUE(Save(0, false));
-    const std::string before[] = {ReadText(Native(std::string(kProject) + "/Package.prj")),
-                                  ReadText(Native(std::string(kProject) + "/Package.sng"))};
-    project->SetModified(true);
+    const struct
     {
-        cFileSizeLimit fullDisk(100000);
+        const char* cause;
+        const char* said;
+        cProject::eFailure failure;
+    } cases[] = {
+        {"a full disk", "Couldn't write into the project's folder: File too large.", cProject::eFailure::kNoSpace},
+        {"a read-only folder", "Couldn't write into the project's folder: Permission denied.",
+         cProject::eFailure::kNotWritable},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.cause);
+        fs::remove_all(Native(kProject));
+        NewProject(kProject);
+        ASSERT_TRUE(Save(0, false));
+        const std::map<std::string, std::string> before = FolderFiles();
+        project->SetModified(true);
         project->SetTranspose(kProjectVersions[1].transpose);
         kest->bank = std::string(300000, 'x');
-        EXPECT_FALSE(project->Save(cGenString(kProject), eGeneration::kLastSave));
+        {
+            const bool full = c.failure == cProject::eFailure::kNoSpace;
+            std::optional<cFileSizeLimit> fullDisk;
+            if (full)
+                fullDisk.emplace(100000);
+            else
+                fs::permissions(Native(kProject), fs::perms::owner_write, fs::perm_options::remove);
+            const cWithoutRootsRights user;
+            EXPECT_FALSE(project->Save(cGenString(kProject), eGeneration::kLastSave));
+        }
+        fs::permissions(Native(kProject), fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_STREQ(project->GetErrorText().CStr(), c.said);
+        EXPECT_EQ(project->GetFailure(), c.failure);
+        EXPECT_TRUE(project->IsModified());
+        EXPECT_EQ(FolderFiles(), before);
+        EXPECT_EQ(Start(false), 0);
+        EXPECT_EQ(KillHarness::Temporaries(Documents()), std::vector<std::string>{});
     }
-    EXPECT_STREQ(project->GetErrorText().CStr(), "Failed to save sound banks");
-    EXPECT_TRUE(project->IsModified());
-    EXPECT_EQ(ReadText(Native(std::string(kProject) + "/Package.prj")), before[0]);
-    EXPECT_EQ(ReadText(Native(std::string(kProject) + "/Package.sng")), before[1]);
-    EXPECT_EQ(Start(false), 0);
-    EXPECT_EQ(KillHarness::Temporaries(Documents()), std::vector<std::string>{});
 }
 
 // Sample paths are kept relative to the project folder, or to the data

@@ -19,6 +19,7 @@
 #include "KillHarness.h"
 #include "LockOfAnotherRun.h"
 #include "ProjectFixture.h"
+#include "WithoutRootsRights.h"
 #include "base/RecoveryFiles.h"
 #include "project/ProjectLock.h"
 
@@ -323,6 +324,38 @@ TEST_F(ProjectLockTest, AFolderOnAMountThatLocksOnlyFilesOpenForWritingIsHeld)
     const cLockOfAnotherRun other(LockFile());
     ASSERT_TRUE(other.IsHeld());
     EXPECT_EQ(lock.Take(cGenString(kFolder)), eTaken::kHeldElsewhere);
+}
+
+// A folder the user may not write (another user's, a read-only mount)
+// whose lock file a run left is held through that file opened for reading
+// where the mount locks such a file, as a local disk does: another run's
+// hold is met, and this run's keeps another out, its file as it was. A
+// network mount locks only a file open for writing, and a mount without
+// locks none: the project opens unguarded there.
+TEST_F(ProjectLockTest, AReadOnlyFolderIsHeldThroughItsLockFileOpenForReadingWhereTheMountLocksIt)
+{
+    WriteText(LockFile(), "");
+    fs::permissions(LockFile(), fs::perms::all, fs::perm_options::remove);
+    fs::permissions(LockFile(), fs::perms::owner_read);
+    fs::permissions(Native(kFolder), fs::perms::owner_write, fs::perm_options::remove);
+    const bool locally = FolderKindOfRun() == eFolderKind::kLocal;
+    {
+        cLockOfAnotherRun other = HeldByAnotherRun();
+        ASSERT_EQ(other.IsHeld(), AnotherRunsLockIsSeen());
+        const cWithoutRootsRights user;
+        cProjectLock refused;
+        EXPECT_EQ(refused.Take(cGenString(kFolder)), locally ? eTaken::kHeldElsewhere : eTaken::kUnguarded);
+    }
+    cProjectLock lock;
+    {
+        const cWithoutRootsRights user;
+        EXPECT_EQ(lock.Take(cGenString(kFolder)), locally ? eTaken::kTaken : eTaken::kUnguarded);
+    }
+    EXPECT_EQ(HeldByAnotherRun().IsHeld(), !locally && AnotherRunsLockIsSeen())
+        << "another run took the folder this run holds, or was kept out where nothing guards it";
+    EXPECT_EQ(ReadText(LockFile()), "");
+    lock.Release();
+    fs::permissions(Native(kFolder), fs::perms::owner_write, fs::perm_options::add);
 }
 
 // The holder writes who it is into the lock file; another run reads it

@@ -526,6 +526,50 @@ TEST_F(ProjectPageTest, AProjectWhoseLastSaveIsDamagedOpensTheSaveBeforeAndSaysW
     EXPECT_TRUE(page->GetButton(Page::kButtonSave)->IsEnabled());
 }
 
+// A project whose last save has its song cut short beside a whole auto-save
+// of the changes made after that save: the page reads the last save before
+// it asks, then offers the auto-save as the newest version that reads
+// whole, nothing opened meanwhile. "Auto Save" opens it; "My Last Save"
+// declines it, and the save before opens and says why.
+TEST_F(ProjectPageTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedOnceTheReadingTellsTheDamage)
+{
+    for (const int32_t answer : {kAlertOK, kAlertNo})
+    {
+        SCOPED_TRACE(answer == kAlertOK ? "Auto Save" : "My Last Save");
+        cSequencer::GetInstance()->SetTempo(100.0f);
+        SaveSong();
+        cSequencer::GetInstance()->SetTempo(150.0f);
+        SaveSong();
+        cSequencer::GetInstance()->SetTempo(120.0f);
+        ASSERT_TRUE(project->Save(cGenString("User/Projects/Song.prj"), eGeneration::kAutoSave));
+        project->SetModified(false);
+        const std::string song = Native("User/Projects/Song.prj/Package.sng");
+        fs::resize_file(song, fs::file_size(song) / 2);
+
+        TapPage(Page::kButtonLoad);
+        SelectRow("Song.prj");
+        browser->Accept();
+        RunJob();
+        ASSERT_TRUE(host.alert->IsShown());
+        EXPECT_EQ(Title(), "Autosaved Project 'Song'");
+        EXPECT_EQ(AlertLines(), "The last save is damaged: the auto-saved version is whole and newer. / Do you wish "
+                                "to load the auto saved version?");
+        EXPECT_EQ(page->GetPendingAction(), Page::kPendingLoadOffered);
+        EXPECT_FALSE(project->IsActive());
+        EXPECT_FALSE(project->IsModified()) << "a close would keep what no one opened";
+        AnswerAlert(answer);
+        RunJob();
+        EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
+        EXPECT_TRUE(project->IsActive());
+        EXPECT_EQ(gTransport.tempo.load(), answer == kAlertOK ? 120.0f : 100.0f);
+        EXPECT_EQ(host.alert->IsShown() ? Title() : "", answer == kAlertOK ? "" : "Last Save Damaged");
+        EXPECT_EQ(cAutoSave::Find(cGenString("User/Projects/Song.prj")).found,
+                  answer == kAlertOK ? cAutoSave::eFound::kOverChangedSave : cAutoSave::eFound::kDeclined);
+        if (host.alert->IsShown())
+            AnswerAlert(kAlertOK);
+    }
+}
+
 // A project whose song is only a MIDI file longer than a song holds (an
 // archive from elsewhere, a folder put together by hand) loads with what
 // fits, and the alert says what was left out.

@@ -110,11 +110,22 @@ protected:
         dialogue->GetFormat()->SetValue(format);
     }
 
+    // "Mixdown" pressed on the panel, opened again first where a run's
+    // chosen name closed it, and given the frames of its slide down.
+    void PressMixdown()
+    {
+        if (!dialogue->IsOpen())
+        {
+            dialogue->Show();
+            Frames(60);
+        }
+        Click(dialogue->GetMixdownButton());
+    }
     // "Mixdown" pressed and the proposed or a given name accepted; the
     // frames run until the overlay has completed every job.
     void Run(const std::string& path = "", int32_t answer = 1)
     {
-        Click(dialogue->GetMixdownButton());
+        PressMixdown();
         ASSERT_FALSE(host.pending.IsEmpty()) << "the file browser was asked";
         host.Answer(answer, path.empty() ? host.requests.back().startPath.CStr() : path);
         Settle();
@@ -261,7 +272,7 @@ TEST_F(MixdownDialogue, TheFileBrowserIsAskedForTheOutput)
     {
         SCOPED_TRACE(c.start);
         Choose(cMixdown::kRegionEntireSong, c.output, c.format);
-        Click(dialogue->GetMixdownButton());
+        PressMixdown();
         ASSERT_FALSE(host.requests.empty());
         const cWidgetMixdown::cOutputRequest& request = host.requests.back();
         EXPECT_STREQ(request.title.CStr(), c.title);
@@ -271,12 +282,30 @@ TEST_F(MixdownDialogue, TheFileBrowserIsAskedForTheOutput)
         EXPECT_EQ(request.flags, c.flags);
         EXPECT_EQ(request.icon, c.icon < 0 ? nullptr : &gTex8888AtlasTable[c.icon]);
         EXPECT_EQ(dialogue->GetState(), cWidgetMixdown::kStateRendering);
-        // Leaving the browser renders nothing.
+        // Leaving the browser renders nothing, and the panel stays.
         host.Answer(0, "");
         EXPECT_EQ(dialogue->GetState(), cWidgetMixdown::kStateIdle);
+        EXPECT_TRUE(dialogue->IsOpen());
         host.requests.clear();
     }
     EXPECT_EQ(FolderNames(Native("User/Mixdowns")), std::vector<std::string>{"Untitled-01.ogg"});
+}
+
+// A chosen name ends the panel's part: it closes, giving the status bar back
+// its state, before the render's overlay, and the report stands over the
+// page with nothing of the panel beneath it.
+TEST_F(MixdownDialogue, AChosenNameClosesThePanelBeforeTheRender)
+{
+    PressMixdown();
+    host.Answer(1, host.requests.back().startPath.CStr());
+    EXPECT_FALSE(dialogue->IsOpen());
+    EXPECT_TRUE(dropDowns.stack.empty()) << "the status bar's state before the panel";
+    EXPECT_EQ(dropDowns.current.mode, 0);
+    EXPECT_EQ(dropDowns.restoresBelowBottom, 0);
+    Settle();
+    EXPECT_TRUE(AlertShown());
+    EXPECT_EQ(Title(), "Mixdown Completed");
+    EXPECT_FALSE(manager->GetRoot()->HasLayer(dialogue));
 }
 
 // Where the render goes, what the run leaves and what the report says, per
@@ -473,7 +502,7 @@ TEST_F(MixdownDialogue, FailuresSayWhatWasNotSaved)
     std::filesystem::create_directories(Native("User/Locked"));
     std::filesystem::permissions(Native("User/Locked"),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    Click(dialogue->GetMixdownButton());
+    PressMixdown();
     ASSERT_EQ(dialogue->GetState(), cWidgetMixdown::kStateRendering);
     auto* stems = new cMixdown::cJob("User/Locked/Stems", 0, cMixdown::kOutputMixerChannels, false);
     {
@@ -491,7 +520,7 @@ TEST_F(MixdownDialogue, FailuresSayWhatWasNotSaved)
     PressAlert(kAlertOK);
 
     // The project went while the render was being set up.
-    Click(dialogue->GetMixdownButton());
+    PressMixdown();
     ASSERT_EQ(dialogue->GetState(), cWidgetMixdown::kStateRendering);
     auto* job = new cMixdown::cJob("User/Mixdowns/Song.wav", 0, 0, false);
     delete cProjectList::GetInstance();
@@ -556,7 +585,7 @@ TEST_F(MixdownDialogue, AnOfferToThePasteboardGoesOnToTheConversionOnce)
     cPasteboard pasteboard;
     AddPart(2, 0, kBar, 69, kBar);
     Choose(cMixdown::kRegionEntireSong, cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatOgg128);
-    Click(dialogue->GetMixdownButton());
+    PressMixdown();
     ASSERT_FALSE(host.pending.IsEmpty());
     dialogue->GetAddToPasteboard()->value = 1;
     host.Answer(1, "User/Mixdowns/Offered.ogg");
@@ -613,7 +642,7 @@ TEST_F(MixdownDialogue, CancelOnTheOverlayLeavesNothing)
         // cannot see it end first.
         if (c.stateToCancelIn == cWidgetMixdown::kStateRendering)
             AddPart(2, 100 * kBar, 380 * kBar, 69, 380 * kBar);
-        Click(dialogue->GetMixdownButton());
+        PressMixdown();
         host.Answer(1, "User/Mixdowns/Long.ogg");
         // The job writes its line once it runs: the overlay shows it. Each
         // frame is finished before the next, so the press follows at once.

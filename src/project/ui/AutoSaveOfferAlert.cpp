@@ -6,14 +6,23 @@
 
 namespace
 {
-void ShowAutoSaveOffer(cWidgetAlert& alert, const cGenString& folder, bool insteadOfDamagedSave,
+// What the offered auto-save holds beside the last save.
+const char* DescribeOffered(const cAutoSave::sFound& found)
+{
+    // Kept after a damaged last save, it is older than that save, not more
+    // recent.
+    if (found.insteadOfDamagedSave)
+        return "It holds what opened in place of the damaged last save.";
+    if (found.overDamagedSave)
+        return "The last save is damaged: the auto-saved version is whole and newer.";
+    return "Quilwright automatically saved a more recent version.";
+}
+
+void ShowAutoSaveOffer(cWidgetAlert& alert, const cGenString& folder, const cAutoSave::sFound& found,
                        const cDelegate& answer)
 {
     SetAutoSaveAlertTitle(alert, folder);
-    // Kept after a damaged last save, it is older than that save, not more
-    // recent.
-    alert.firstLine.AssignCStr(insteadOfDamagedSave ? "It holds what opened in place of the damaged last save."
-                                                    : "Quilwright automatically saved a more recent version.");
+    alert.firstLine.AssignCStr(DescribeOffered(found));
     alert.secondLine.AssignCStr("Do you wish to load the auto saved version?");
     alert.SetButton(kAlertOK, "Auto Save");
     alert.SetButton(kAlertNo, "My Last Save");
@@ -34,18 +43,13 @@ void SetAutoSaveAlertTitle(cWidgetAlert& alert, const cGenString& folder)
 bool ShowAutoSaveAlert(cWidgetAlert& alert, const cGenString& folder, const cAutoSave::sFound& found,
                        const cDelegate& answer)
 {
-    switch (found.found)
-    {
-    case cAutoSave::eFound::kOffered:
-        ShowAutoSaveOffer(alert, folder, found.insteadOfDamagedSave, answer);
-        return true;
-    case cAutoSave::eFound::kNotWhole:
-    case cAutoSave::eFound::kOverAnotherSave:
-        ShowLastSaveInstead(alert, folder, found.problem.CStr(), answer);
-        return true;
-    default:
+    if (!found.IsAsked())
         return false;
-    }
+    if (found.found == cAutoSave::eFound::kOffered)
+        ShowAutoSaveOffer(alert, folder, found, answer);
+    else
+        ShowLastSaveInstead(alert, folder, found.problem.CStr(), answer);
+    return true;
 }
 
 void ShowLastSaveInstead(cWidgetAlert& alert, const cGenString& folder, const char* why, const cDelegate& answer)

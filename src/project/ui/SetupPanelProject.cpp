@@ -213,13 +213,21 @@ void cSetupPanelProject::OnButton(int32_t, cWidgetButton* button)
     }
 }
 
-void cSetupPanelProject::StartSaveAs()
+void cSetupPanelProject::StartSaveAs(const cDelegate& done)
 {
     cProject* project = CurrentProject();
     if (!project)
         return;
+    mSaveAsDone = done;
     mPendingAction = kPendingSaveAs;
     ShowSaveAsBrowser(project);
+}
+
+void cSetupPanelProject::EndSaveAs(bool saved)
+{
+    const cDelegate done = mSaveAsDone;
+    mSaveAsDone.Clear();
+    done.Invoke(saved);
 }
 
 void cSetupPanelProject::AskToSaveChanges(cProject* project, const char* title)
@@ -328,6 +336,7 @@ void cSetupPanelProject::OnBrowserDone(int32_t result, cWidgetFileBrowser* brows
     if (result != 1 || !project)
     {
         mPendingAction = kPendingNone;
+        EndSaveAs(false);
         return;
     }
     const cGenStringFixed<260> chosen(browser->path);
@@ -463,7 +472,9 @@ void cSetupPanelProject::OpenChosen(cProject* project, const cGenString& path, e
         return;
     if (generation == eGeneration::kLastSave && OfferAutoSaveFirst(path))
         return;
-    StartLoadJob(project, path, generation, autoSave);
+    // The last save's reading asks about the auto-save found beside it where
+    // only that reading tells what to ask (cProject::Load).
+    StartLoadJob(project, path, generation, generation == eGeneration::kLastSave ? mOfferedAutoSave : autoSave);
 }
 
 bool cSetupPanelProject::RefuseIfElsewhere(const cGenString& path)
@@ -487,7 +498,11 @@ bool cSetupPanelProject::RefuseIfElsewhere(const cGenString& path)
 
 bool cSetupPanelProject::OfferAutoSaveFirst(const cGenString& path)
 {
-    const cAutoSave::sFound found = cAutoSave::Find(path);
+    return AskAboutAutoSave(path, cAutoSave::Find(path));
+}
+
+bool cSetupPanelProject::AskAboutAutoSave(const cGenString& path, const cAutoSave::sFound& found)
+{
     cWidgetAlert* alert = mHost->GetAlert();
     const cDelegate answer(this, &cSetupPanelProject::OnAlertDone);
     mChosenPath.Assign(path);
@@ -577,6 +592,15 @@ void cSetupPanelProject::OnExportDone(cJobExportProject* job)
 
 void cSetupPanelProject::OnLoadDone(cProject* project, cJobLoadProject* job)
 {
+    // Its last save read, the auto-save beside it is asked about as before
+    // any load, the page as it was.
+    if (project && job->asksFirst)
+    {
+        mChosenLock.Release();
+        AskAboutAutoSave(job->path, project->GetAutoSaveQuestion());
+        delete job;
+        return;
+    }
     const cGenStringFixed<260> name = DisplayName(job->path);
     if (job->result && project)
     {
@@ -610,6 +634,7 @@ void cSetupPanelProject::OnLoadDone(cProject* project, cJobLoadProject* job)
 void cSetupPanelProject::OnSaveDone(cProject* project, cJobSaveProject* job)
 {
     const bool saved = job->result != 0;
+    const bool savedAs = mPendingAction == kPendingSaveAs;
     if (saved)
     {
         AnnounceDone("Saved Project '%s'", job->path);
@@ -627,7 +652,8 @@ void cSetupPanelProject::OnSaveDone(cProject* project, cJobSaveProject* job)
         cGenStringFixed<300> title;
         title.Printf("Failed to Save Project '%s'", DisplayName(job->path).CStr());
         mPendingAction = kPendingNone;
-        if (project && project->GetFailure() == cProject::eFailure::kOpenElsewhere)
+        if (project && (project->GetFailure() == cProject::eFailure::kOpenElsewhere ||
+                        project->GetFailure() == cProject::eFailure::kNotWritable))
             OfferSaveAs(title.CStr(), job->errorText.CStr());
         else
             ShowAlert(kAlertStyle, title.CStr(), job->errorText.CStr(), "", true);
@@ -648,10 +674,12 @@ void cSetupPanelProject::OnSaveDone(cProject* project, cJobSaveProject* job)
         MarkChanged();
         mPendingAction = kPendingNone;
     }
+    if (savedAs)
+        EndSaveAs(saved);
 }
 
-// A save another window's hold refused: the changes can still be kept
-// under another name.
+// A save another window's hold refused, or one into a folder that may not
+// be written: the changes can still be kept under another name.
 void cSetupPanelProject::OfferSaveAs(const char* title, const char* why)
 {
     mPendingAction = kPendingSaveRefused;

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
+#include "base/Delegate.h"
 #include "base/GenString.h"
 #include "base/SaveGeneration.h"
+#include "project/AutoSave.h"
 #include "project/ProjectLock.h"
 #include "ui/SetupPanel.h"
 #include "ui/WidgetProgress.h"
@@ -62,7 +64,8 @@ public:
         kPendingEmail = 7,
         // The chosen project's auto-save is offered before it loads.
         kPendingLoadOffered = 8,
-        // A save another window's hold refused: the alert offers Save As.
+        // A save another window's hold refused, or one into a folder that
+        // may not be written: the alert offers Save As.
         kPendingSaveRefused = 9,
     };
 
@@ -97,6 +100,8 @@ public:
         cGenStringFixed<128> errorText;
         uint8_t nameChanged = 0;
         uint8_t result = 0;
+        // The load asks about the folder's auto-save first (eLoadResult::kAsksFirst).
+        uint8_t asksFirst = 0;
         // The unpacked folder's, from before it takes its name to the load.
         cProjectLock unpackedLock;
 
@@ -157,8 +162,10 @@ public:
 
     void OnButton(int32_t value, cWidgetButton* button);
     // Save As, as its button starts it: the browser for the new name. The
-    // close offers it too, where the project cannot be kept where it is.
-    void StartSaveAs();
+    // close offers it too, where the project cannot be kept where it is, and
+    // hears through done, once, whether the project was saved (false for a
+    // browser cancelled or a save that failed).
+    void StartSaveAs(const cDelegate& done = cDelegate());
     void OnTransposeChanged(int32_t value, cWidgetSpinButton* spin);
     void OnBrowserDone(int32_t result, cWidgetFileBrowser* browser);
     void OnAlertDone(int32_t index);
@@ -189,6 +196,7 @@ private:
     void OpenChosen(cProject* project, const cGenString& path, eGeneration generation, const cGenString& autoSave);
     bool RefuseIfElsewhere(const cGenString& path);
     bool OfferAutoSaveFirst(const cGenString& path);
+    bool AskAboutAutoSave(const cGenString& path, const cAutoSave::sFound& found);
     void AnswerAutoSaveOffer(cProject* project, int32_t index);
     void StartLoadJob(cProject* project, const cGenString& path, eGeneration generation, const cGenString& autoSave);
     void StartSaveJob(cProject* project, const cGenString& path);
@@ -204,6 +212,7 @@ private:
     void OnLoadDone(cProject* project, cJobLoadProject* job);
     void OnSaveDone(cProject* project, cJobSaveProject* job);
     void AnnounceDone(const char* format, const cGenString& path);
+    void EndSaveAs(bool saved);
     void MarkChanged();
     void ReadSampleMemory();
     void AdvanceCPU();
@@ -211,6 +220,8 @@ private:
 
     cFileBrowserHost* mHost;
     int32_t mPendingAction = kPendingNone;
+    // Told whether the Save As under way saved.
+    cDelegate mSaveAsDone;
     // The folder chosen to load, held for this run from the choice to the end
     // of its load, which holds it for the project from then on; and the
     // auto-save offered of it, the one a take reads and a decline marks.

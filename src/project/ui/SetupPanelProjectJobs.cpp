@@ -82,11 +82,14 @@ void cSetupPanelProject::cJobLoadProject::Run(JobQueue::cJobQueue*)
     // A close that stopped the unpack stopped the load: the project is left
     // empty, as by a stopped load of a folder (the changes it held were saved
     // or declined before).
-    const bool loaded = unpacked == Zip::kResultOk ? project->Load(path, archive ? eGeneration::kLastSave : generation,
-                                                                   autoSave) == eLoadResult::kLoaded
-                                                   : project->StopLoad();
-    result = loaded ? 1 : 0;
-    if (!loaded)
+    eLoadResult loaded = eLoadResult::kStopped;
+    if (unpacked == Zip::kResultOk)
+        loaded = project->Load(path, archive ? eGeneration::kLastSave : generation, autoSave);
+    else
+        project->StopLoad();
+    result = loaded == eLoadResult::kLoaded ? 1 : 0;
+    asksFirst = loaded == eLoadResult::kAsksFirst ? 1 : 0;
+    if (!result)
         errorText.Assign(project->GetErrorText());
     else if (archive)
         ApplyAllExportMaps();
