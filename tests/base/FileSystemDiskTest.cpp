@@ -2,7 +2,6 @@
 #include "PipeWatch.h"
 
 #include "base/DeletableRoots.h"
-#include "base/Delegate.h"
 #include "base/DiskFiles.h"
 #include "base/File.h"
 #include "base/FileSystemDisk.h"
