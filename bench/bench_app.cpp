@@ -281,19 +281,29 @@ public:
         const bool result = cQuilwrightApplication::Update();
         if (!mDone && HasStartedCore())
         {
+            // The start gives its new project a folder only once it keeps
+            // it, a few frames after the core is up.
+            cProject* project = cProjectList::GetInstance()->GetCurrentProject();
+            const bool kept = project && !project->GetPath().IsEmpty();
+            if (!kept && ++mFramesWithoutFolder < kMostFramesWithoutFolder)
+                return result;
             mDone = true;
-            Measure();
+            if (kept)
+                Measure(project);
+            else
+                mState.SkipWithError("the start kept no project folder");
             Quit();
         }
         return result;
     }
 
 private:
-    void Measure()
+    static constexpr int kMostFramesWithoutFolder = 1000;
+
+    void Measure(cProject* project)
     {
-        cProject* project = cProjectList::GetInstance()->GetCurrentProject();
         auto* song = new cMIDIFileSong();
-        if (!project || !ReadReferenceSong(*song))
+        if (!ReadReferenceSong(*song))
         {
             delete song;
             mState.SkipWithError("the reference song could not be read");
@@ -330,6 +340,7 @@ private:
 
     benchmark::State& mState;
     bool mDone = false;
+    int mFramesWithoutFolder = 0;
 };
 
 void BM_ExitAutoSaveOfTheReferenceProject(benchmark::State& state)

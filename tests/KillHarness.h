@@ -84,9 +84,11 @@ inline int KillAtEveryStep(const std::function<bool()>& save, const std::functio
 
 // A child saves version 0, 1, 0, 1 ... without end and is killed after a
 // random pause shorter than longest, counted from its first save's start;
-// true when the kill is what ended it.
+// true when the kill is what ended it. What prepare does comes before that
+// start, never killed; a child whose prepare fails ends unkilled.
 inline bool RunKilledAtRandom(std::mt19937& random, std::chrono::microseconds longest,
-                              const std::function<void(int version)>& save)
+                              const std::function<void(int version)>& save,
+                              const std::function<bool()>& prepare = nullptr)
 {
     int ready[2];
     if (pipe(ready) != 0)
@@ -95,6 +97,8 @@ inline bool RunKilledAtRandom(std::mt19937& random, std::chrono::microseconds lo
     if (child == 0)
     {
         close(ready[0]);
+        if (prepare && !prepare())
+            _exit(3);
         const char mark = 'S';
         if (write(ready[1], &mark, 1) != 1)
             _exit(3);

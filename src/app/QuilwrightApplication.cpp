@@ -435,11 +435,13 @@ void CreateAuditionPlayer()
 }
 
 // The new untitled project's mixer plays on "MainOut" and MIDI input
-// reaches its instruments.
+// reaches its instruments. Its folder waits for the start-up page, which
+// makes it only where the start keeps this project rather than opening the
+// recent one.
 void OpenNewProject()
 {
     SetProjectHost(&gAppProjectHost);
-    if (cProject* project = cProjectList::GetInstance()->NewProject())
+    if (cProject* project = cProjectList::GetInstance()->NewProject(cProjectList::eFolder::kOnceKept))
         project->Activate();
 }
 
@@ -476,8 +478,9 @@ void DestroyPasteboard() { delete cPasteboard::GetInstance(); }
 
 // ------------------------------------------------------------ auto-save steps
 
-// A new project that holds no save yet leaves nothing behind: its folder
-// goes as the program ends (cProject::Deactivate). One the user named is
+// A new project whose folder holds nothing but its lock leaves nothing
+// behind: its folder goes as the program ends (cProject::Deactivate); one
+// a killed first save left its temporaries in stays. One the user named is
 // named by the settings no more, so the next start opens as with no recent
 // project, never telling of one gone that the program took away itself. An
 // untitled one stays named: its absence is never told, and the next start
@@ -486,7 +489,7 @@ void NameNoProjectTheCloseTakesAway(const cProject& project)
 {
     const cGenString& path = project.GetPath();
     if (!path.IsEmpty() && std::strcmp(gSettings.recentProject.CStr(), path.CStr()) == 0 &&
-        !IsUntitledProjectFolder(path) && HoldsNoSaveYet(path))
+        !IsUntitledProjectFolder(path) && HoldsNothingButALock(path))
         cGlobalSettings::GetInstance()->SetRecentProject("");
 }
 
@@ -815,7 +818,8 @@ void cQuilwrightApplication::Step(const char* name, F&& step)
 // main UI (until there is one, the UI metrics and the progress overlay); 12
 // the instrument packages; 13 the effect registry; 14 the MIDI settings; 15
 // MIDI input started with the first device scan; 16 the audition player; 17 a
-// new project, activated; 18 the companion server; 19 the pasteboard; 20 the
+// new project, activated, its folder not made yet; 18 the companion server;
+// 19 the pasteboard; 20 the
 // suspended flag cleared once audio runs; 21 the empty untitled projects
 // deleted; 22 the start-up page; 23 the command-line documents.
 bool cQuilwrightApplication::StartCore()

@@ -15,7 +15,6 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/JobQueue.h"
-#include "base/RecoveryFiles.h"
 #include "base/RootPaths.h"
 #include "base/StatusNotice.h"
 #include "base/Thread.h"
@@ -91,28 +90,21 @@ bool IsIdle(JobQueue::cJob* job)
 
 void RememberRecent(const char* path) { cMainUI::GetInstance()->SetRecentProject(path); }
 
-// A project folder holding anything of the user's. One that holds only the
-// program's own files (what a kill left of a first save, the lock this start
-// took to read it) held nothing to lose; one that holds nothing else at all
-// opens as the new project it was (cProject::Load).
-bool ProjectFolderHoldsFiles(const cGenString& folder)
+// The start ends on the project it holds: the new project it began with
+// gets its folder only now that the start keeps it.
+void KeepCurrentProject()
 {
-    File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
-    std::unique_ptr<File::cFileSystem::cFileIterator> entries(documents ? documents->NewIterator(folder) : nullptr);
-    for (bool found = entries && entries->First(); found; found = entries->Next())
-        if (!IsRecoveryFileName(entries->GetName()))
-            return true;
-    return false;
+    if (cProject* project = CurrentProject())
+        project->MakeUntitledFolder();
 }
 
-// A recent project of the user's that is not there at all (deleted, or a
-// settings file naming another machine's folder): a new project opens in
-// its place, which is said. An untitled one that is not there was never
-// saved, or the sweep took it empty: nothing of it was lost.
-bool IsUsersProjectGone(const cGenString& folder)
+// A recent project that is there. One that does not load is said, whatever
+// it holds: one holding no save yet opens as the new project it was
+// (cProject::Load), so what fails holds more.
+bool ProjectExists(const cGenString& folder)
 {
     File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
-    return documents && !documents->Exists(folder) && !IsUntitledProjectFolder(folder);
+    return documents && documents->Exists(folder);
 }
 } // namespace
 
@@ -434,6 +426,7 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
             // Declined, it is not loaded unasked at the next start either:
             // the new project is the recent one, and the project page still
             // lists the one that did not open.
+            KeepCurrentProject();
             RememberRecent(project->GetPath().CStr());
             IntroHelpOrFade();
             break;
@@ -442,6 +435,7 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
         break;
     }
     case kAlertShowing:
+        KeepCurrentProject();
         if (TellNoFolder())
             break;
         mAlpha = 255;
@@ -547,9 +541,13 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
             // silent swap for an empty one would look like the song was
             // lost. Looked at before the fallback, whose new project may take
             // the very folder a missing recent project named. One whose save
-            // was at work is tried again at the user's word.
-            const bool existed = ProjectFolderHoldsFiles(load->path);
-            const bool gone = IsUsersProjectGone(load->path);
+            // was at work is tried again at the user's word. One of the
+            // user's that is not there at all (deleted, or a settings file
+            // naming another machine's folder) is said too; an untitled one
+            // that is not there was never saved, or the sweep took it empty:
+            // nothing of it was lost.
+            const bool existed = ProjectExists(load->path);
+            const bool gone = !existed && !IsUntitledProjectFolder(load->path);
             const bool atWork = IsAtWorkElsewhere(project->GetFailure());
             const cGenStringFixed<256> error(project->GetErrorText());
             FallBackToNewProject(project, existed);
@@ -637,6 +635,7 @@ void cWidgetStartup::ShowLoadWarning(const cGenString& title, const cGenString& 
 
 void cWidgetStartup::IntroHelpOrFade()
 {
+    KeepCurrentProject();
     if (TellNoFolder() || StartIntroHelp())
         return;
     mAlpha = 255;

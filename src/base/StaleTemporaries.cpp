@@ -151,6 +151,22 @@ bool FinishCommitIn(const std::string& folder, sSweepReport& report)
     }
 }
 
+bool IsLockName(const char* name)
+{
+    return std::strcmp(name, kProjectLockName) == 0 || std::strcmp(name, kCommitLockName) == 0;
+}
+
+// True for an existing folder each of whose entries the test passes.
+template <class F>
+bool FolderHoldsOnly(const std::string& folder, F passes)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), &::closedir);
+    while (const dirent* entry = listing ? ::readdir(listing.get()) : nullptr)
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 && !passes(entry->d_name))
+            return false;
+    return listing != nullptr;
+}
+
 void Sweep(const std::string& folder, int depth, sSweepReport& report)
 {
     if (depth > kMaxDepth)
@@ -177,14 +193,11 @@ void Sweep(const std::string& folder, int depth, sSweepReport& report)
 
 const char* const kTemporarySuffix = ".tmp";
 
-bool FolderHoldsNothingButALock(const std::string& folder)
+bool FolderHoldsNothingButALock(const std::string& folder) { return FolderHoldsOnly(folder, IsLockName); }
+
+bool FolderHoldsNoCommit(const std::string& folder)
 {
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), &::closedir);
-    while (const dirent* entry = listing ? ::readdir(listing.get()) : nullptr)
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 &&
-            std::strcmp(entry->d_name, kProjectLockName) != 0 && std::strcmp(entry->d_name, kCommitLockName) != 0)
-            return false;
-    return listing != nullptr;
+    return FolderHoldsOnly(folder, [](const char* name) { return IsLockName(name) || IsTemporaryName(name); });
 }
 const char* const kTemporaryFolderMarker = ".quil-temporary";
 

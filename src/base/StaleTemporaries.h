@@ -44,6 +44,10 @@ extern const char* const kTemporaryFolderMarker;
 // project's folder, never saved, or one whose first save a kill cut short
 // once the sweep took its temporaries.
 bool FolderHoldsNothingButALock(const std::string& folder);
+// True when the folder holds nothing but, at most, those locks and such
+// temporaries (a commit's journal's among them): no save was ever committed
+// there, as a first save a kill cut short before its journal leaves it.
+bool FolderHoldsNoCommit(const std::string& folder);
 
 // True when name (a file name without folder) is such a temporary; the
 // target's name goes to target when given.

@@ -120,6 +120,36 @@ void cProject::NewUntitled(bool checkFirst)
     if (!made)
         path.AssignCStr("");
     NewDefault(path, 0);
+    HoldUntitledFolder(made, std::move(lock), error);
+}
+
+void cProject::NewUntitledUnmade()
+{
+    NewDefault(cGenString(), 0);
+    mName.AssignCStr(kUntitledName);
+    mUntitledUnmade = true;
+}
+
+void cProject::MakeUntitledFolder()
+{
+    if (!mUntitledUnmade || !mPath.IsEmpty())
+        return;
+    mUntitledUnmade = false;
+    cProjectLock lock;
+    cGenStringFixed<260> path;
+    const bool made = MakeNewUntitledProject(path, false, lock);
+    const int error = errno;
+    if (made)
+        SetPath(path);
+    HoldUntitledFolder(made, std::move(lock), error);
+    if (mActive)
+        GetProjectHost().SetCurrentProjectPath(mPath.CStr());
+}
+
+// Where no folder could be made the project, "Untitled", has none, so it is
+// never saved over one of the user's.
+void cProject::HoldUntitledFolder(bool made, cProjectLock&& lock, int error)
+{
     HoldNewFolder(std::move(lock));
     if (made)
         return;
@@ -206,7 +236,7 @@ void cProject::Deactivate()
 // Its lock let go first, as nothing is left in the folder to hold.
 void cProject::DeleteFolderWhenEmpty()
 {
-    if (mPath.IsEmpty() || !HoldsNoSaveYet(mPath))
+    if (mPath.IsEmpty() || !HoldsNothingButALock(mPath))
         return;
     mFolderLock.Release();
     cProjectLock::DeleteWhenUnused(mPath);
@@ -234,6 +264,7 @@ void cProject::Unload()
     mModified.store(false);
     mAheadOfLastSave = false;
     mInsteadOfDamagedSave = false;
+    mUntitledUnmade = false;
     mAutoSave.AssignCStr("");
 }
 

@@ -76,6 +76,16 @@ public:
     // over one of the user's: its failure is kNoFolder and its error text
     // says why, until Save As gives it one.
     void NewUntitled(bool checkFirst);
+    // NewUntitled's project, "Untitled", its folder not made yet: the one a
+    // start begins with, which the recent project replaces before anyone
+    // works on it, so that no folder is made, held and removed for a
+    // project the user never sees.
+    void NewUntitledUnmade();
+    // For the project NewUntitledUnmade made, still without a folder: the
+    // folder NewUntitled makes (Untitled-01.prj and on), made and held now,
+    // or its failure kNoFolder as there; its content stays. Nothing for any
+    // other project.
+    void MakeUntitledFolder();
     // Takes the folder a new project named by the user goes into: a new
     // one made and held as one step, or the existing project the user chose
     // to overwrite, held from now on. False, with the refusal's text, when
@@ -102,8 +112,10 @@ public:
     // asked about: where it was made over a last save that changed since,
     // this reading tells why (cAutoSave::FindAfterReading), and the load
     // ends asking first (eLoadResult::kAsksFirst). A folder that
-    // holds no save yet (a New never saved: nothing but, at most, its lock)
-    // opens as the new project New made there, which its first save goes
+    // holds no save yet (a New never saved, or whose first save a kill cut
+    // short before its commit: nothing but the program's locks and
+    // temporaries, which the sweep takes by its rules) opens as the new
+    // project New made there, which its first save goes
     // into. A save of the folder that was cut short is finished first. On
     // failure the error text says why. A bank that does not load fails
     // nothing: the project loads without it and the load warning says why.
@@ -298,6 +310,7 @@ private:
     void CreateDefaultInstruments(int32_t fresh);
     void AttachMixerToOutput(bool attach);
     void DeleteFolderWhenEmpty();
+    void HoldUntitledFolder(bool made, cProjectLock&& lock, int error);
     void SetPath(const cGenString& path);
 
     cGenStringFixed<260> mPath;
@@ -327,6 +340,8 @@ private:
     // The folder's last save as this run read or last wrote it: what its
     // auto-saves are made over.
     tAutoSaveEntries mLastSaveMet;
+    // Made by NewUntitledUnmade, its folder not made yet.
+    bool mUntitledUnmade = false;
     // That last save did not read whole, and the project holds what opened
     // in its place, or an auto-save of it: its auto-saves say so.
     bool mInsteadOfDamagedSave = false;

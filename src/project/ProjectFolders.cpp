@@ -146,6 +146,12 @@ void DescribeOpenElsewhere(cGenString& text, const cGenString& folder)
 bool HoldsNoSaveYet(const cGenString& folder)
 {
     std::string native;
+    return NativeProjectPath(folder, native) && FolderHoldsNoCommit(native);
+}
+
+bool HoldsNothingButALock(const cGenString& folder)
+{
+    std::string native;
     return NativeProjectPath(folder, native) && FolderHoldsNothingButALock(native);
 }
 

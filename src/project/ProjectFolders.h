@@ -48,8 +48,13 @@ bool IsUntitledProjectFolder(const cGenString& folder);
 // lock can be had, one last written within the quiet time before this start.
 void DeleteEmptyUntitledProjects(const cGenString& keep);
 // An existing project folder that holds no save yet: nothing but, at most,
-// its lock (FolderHoldsNothingButALock). A new project's, never saved.
+// the program's locks and temporaries (FolderHoldsNoCommit). A new
+// project's, never saved, or whose first save a kill cut short before its
+// commit.
 bool HoldsNoSaveYet(const cGenString& folder);
+// An existing project folder that holds nothing but, at most, its lock
+// (FolderHoldsNothingButALock): a new project's, never saved or begun.
+bool HoldsNothingButALock(const cGenString& folder);
 // An existing folder without any entry.
 bool IsEmptyFolder(File::cFileSystem& fileSystem, const cGenString& folder);
 // A file (not a folder) whose extension is "wav" lies directly in the folder.

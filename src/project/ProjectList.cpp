@@ -34,11 +34,14 @@ cProjectList::~cProjectList()
     SetMIDIFileProjectHost(nullptr);
 }
 
-cProject* cProjectList::NewProject()
+cProject* cProjectList::NewProject(eFolder folder)
 {
     auto* project = new cProject();
     mProjects.PushFront(project);
-    project->NewUntitled(false);
+    if (folder == eFolder::kNow)
+        project->NewUntitled(false);
+    else
+        project->NewUntitledUnmade();
     if (!mCurrent)
     {
         mCurrent = project;

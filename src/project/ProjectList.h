@@ -19,9 +19,16 @@ public:
     cProjectList(const cProjectList&) = delete;
     cProjectList& operator=(const cProjectList&) = delete;
 
+    // When a new project's folder is made: at once, or once the start keeps
+    // the project (cProject::MakeUntitledFolder).
+    enum class eFolder
+    {
+        kNow,
+        kOnceKept,
+    };
     // A new untitled project with the default instruments, not activated;
     // the first one made becomes the current project.
-    cProject* NewProject();
+    cProject* NewProject(eFolder folder = eFolder::kNow);
     // Deactivates, unloads and frees every project, oldest first.
     void CloseAll();
 

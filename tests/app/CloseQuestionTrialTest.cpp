@@ -198,7 +198,9 @@ TEST_F(CloseQuestionTrialTest, SaveAsAtTheClosesQuestionKeepsTheWorkAndTheProgra
         Tap(mLayout.saveAs.x, mLayout.saveAs.y);
         StillShot("save-as");
         Input("type --delay 80 'Kept'");
-        Key("Return");
+        // The Return ends the program once the save is done: no frame is
+        // waited for after it, which may never come.
+        Send("xdotool key --clearmodifiers Return");
         ASSERT_TRUE(program->WaitForExit(kExitSeconds))
             << "the close did not go on after the Save As; see " << KeepShot("still-running");
         EXPECT_EQ(program->ExitStatus(), 0) << program->ErrorOutput();

@@ -30,7 +30,9 @@
 #include "ui/WidgetEditLabel.h"
 #include "app/WidgetMainMenu.h"
 #include "app/WidgetStatusBar.h"
+#include "base/CommitGroup.h"
 #include "base/RecoveryFiles.h"
+#include "base/StaleTemporaries.h"
 #include "base/StatusNotice.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectLock.h"
@@ -327,26 +329,57 @@ void ExpectTheNextTwoStartsOpen(const char* project, const cVersion& version)
 // A new project, made and never saved, that a kill ended.
 constexpr char kFresh[] = "User/Projects/Fresh.prj";
 constexpr char kNewUntilKilledChild[] = "OneRunPerProjectTest.DISABLED_NewProjectUntilKilled";
+// What the other run does in "Fresh" before its close's first save.
+constexpr cVersion kFirstWork = {130.0f, "First work"};
+
+// Where the other run stands when it is killed.
+enum class eKilled
+{
+    // Never saving.
+    kBeforeItsFirstSave,
+    // Changed and closed, its close's first save of "Fresh" about to put
+    // its journal in place: every document written aside.
+    kBeforeItsFirstCommit,
+};
 
 // Another run makes "Fresh" on the project page and stands, never saving,
-// until it is killed as a crash or a power cut ends a program.
-void MakeFreshInAnotherRunAndKillIt()
+// until it is killed as a crash or a power cut ends a program; or changes
+// it and closes, killed as its first save is about to commit. Its folder is
+// of the kind the environment names, where given.
+void MakeFreshInAnotherRunAndKillIt(eKilled killed = eKilled::kBeforeItsFirstSave,
+                                    std::vector<std::string> environment = {})
 {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     KeepFromChildren(ready[0]);
-    const pid_t run = StartChildTest(kNewUntilKilledChild,
-                                     {"QUIL_NEW_UNTIL_KILLED=" + std::to_string(ready[1]) + " " + InProcessDataHome()});
+    const bool closes = killed == eKilled::kBeforeItsFirstCommit;
+    environment.push_back("QUIL_NEW_UNTIL_KILLED=" + std::to_string(ready[1]) + " " + InProcessDataHome() +
+                          (closes ? " close" : ""));
+    const pid_t run = StartChildTest(kNewUntilKilledChild, environment);
     close(ready[1]);
     ASSERT_GT(run, 0) << "the other run did not start";
     char mark = 0;
     const bool made = read(ready[0], &mark, 1) == 1 && mark == 'R';
     close(ready[0]);
+    if (made && closes)
+    {
+        EXPECT_NO_FATAL_FAILURE(WaitUntilHeld(cOtherRun{run}));
+    }
     kill(run, SIGKILL);
     int status = 0;
     EXPECT_EQ(waitpid(run, &status, 0), run);
     ASSERT_TRUE(made) << "the other run never made 'Fresh'";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+}
+
+// The project's folder holds a temporary of a save.
+bool HoldsATemporary(const char* project)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(InProcessDocuments() + "/" + project, error))
+        if (IsTemporaryName(entry.path().filename().c_str()))
+            return true;
+    return false;
 }
 
 // This run holds the project: another run's try at its lock fails. Never
@@ -834,16 +867,73 @@ TEST(OneRunPerProjectTest, ANewProjectClosedUntouchedIsNeverToldMissingOverTheNe
     }
 }
 
-// The other run of the test above, its pipe and the data home named in the
+// A new project named by the user, changed and closed, whose close's first
+// save a kill cut short before its journal was in place (its documents
+// written aside, beside the project's and the commit's locks) comes back
+// by its name at the next two starts, as New made it, said as any load is;
+// the work then done in it is kept in its folder, which the start after
+// opens. On a network mount and one without locks as on a local disk.
+TEST(OneRunPerProjectTest, ANewProjectWhoseFirstSaveAKillCutShortBeforeItsCommitOpensByItsNameOverTheNextTwoStarts)
+{
+    constexpr cVersion kNewWork = {150.0f, "New work"};
+    const struct
+    {
+        eFileLocks locks;
+        std::vector<std::string> environment;
+    } kinds[] = {{eFileLocks::kReal, {}},
+                 {eFileLocks::kNetwork, {"QUIL_FOLDER_KIND=network"}},
+                 {eFileLocks::kUnavailable, {"QUIL_FOLDER_KIND=no-locks"}}};
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE(FileLocksName(kind.locks));
+        EmptyInProcessDocumentsOfAReturningUser();
+        ASSERT_NO_FATAL_FAILURE(MakeFreshInAnotherRunAndKillIt(eKilled::kBeforeItsFirstCommit, kind.environment));
+        ASSERT_EQ(SaveIn(kFresh), "(none)");
+        ASSERT_TRUE(HoldsATemporary(kFresh)) << "the kill left no save cut short";
+        const cFileLocksAs mount(kind.locks);
+        for (const char* label : {"the next start", "the start after"})
+        {
+            SCOPED_TRACE(label);
+            const bool last = std::string(label) == "the start after";
+            std::vector<std::string> asked;
+            std::string told;
+            const cOpened opened =
+                RunStart({[&](cWidgetAlert& alert) {
+                              asked.push_back(std::string(alert.GetName()) + ": " + AlertText(alert));
+                              return kAlertNo;
+                          },
+                          [&] {
+                              told = Told();
+                              if (last)
+                                  Change(kNewWork);
+                          }});
+            EXPECT_EQ(asked, std::vector<std::string>{});
+            EXPECT_EQ(told, "Loaded Project 'Fresh'");
+            EXPECT_EQ(opened.path, kFresh);
+            EXPECT_EQ(opened.tempo, 120.0f) << "not a new project's song";
+            EXPECT_FALSE(opened.modified);
+        }
+        EXPECT_EQ(SaveIn(kFresh), "Package.prj") << "the close did not keep the work in its folder";
+        const cOpened kept = RunStart({[](cWidgetAlert&) { return kAlertNo; }, nullptr});
+        EXPECT_EQ(kept.path, kFresh);
+        EXPECT_EQ(kept.tempo, kNewWork.tempo);
+        EXPECT_EQ(kept.sound, kNewWork.sound);
+    }
+}
+
+// The other run of the tests above, its pipe and the data home named in the
 // environment: a returning user's start that makes "Fresh" on the project
-// page, tells the parent, and stands, never saving, until it is killed.
+// page, tells the parent, and stands, never saving, until it is killed; or,
+// asked to close, changes it and closes, its close's first save standing
+// still as it would put its journal in place.
 TEST(OneRunPerProjectTest, DISABLED_NewProjectUntilKilled)
 {
     const char* request = std::getenv("QUIL_NEW_UNTIL_KILLED");
     ASSERT_NE(request, nullptr);
     int readyFd = -1;
-    char dataHome[4096] = {};
-    ASSERT_EQ(std::sscanf(request, "%d %4095s", &readyFd, dataHome), 2);
+    char dataHome[4096] = {}, then[16] = {};
+    ASSERT_GE(std::sscanf(request, "%d %4095s %15s", &readyFd, dataHome, then), 2);
+    const bool closes = std::strcmp(then, "close") == 0;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("XDG_DATA_HOME", dataHome, 1);
@@ -870,6 +960,12 @@ TEST(OneRunPerProjectTest, DISABLED_NewProjectUntilKilled)
             const char mark = 'R';
             if (write(readyFd, &mark, 1) != 1)
                 _exit(3);
+            if (closes)
+            {
+                Change(kFirstWork);
+                HoldAtRenamesTo(kCommitJournalName);
+                PushQuit();
+            }
         }
         // Never made: the parent's wait ends with nothing read.
         else if (step != eStep::kMade && frame > ProgramStarts::kFrameLimit * 2)

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "CommitStepKill.h"
 #include "OtherRun.h"
@@ -14,6 +18,7 @@
 #include "app/GlobalSettings.h"
 #include "app/SetupUI.h"
 #include "app/WidgetKeyboard.h"
+#include "base/StaleTemporaries.h"
 #include "project/ui/SetupPanelProject.h"
 #include "project/ui/WidgetFileBrowser.h"
 #include "support/ManualPage.h"
@@ -35,6 +40,7 @@ constexpr cVersion kWork = {140.0f, "Work"};
 // What the start begins from.
 enum class eBefore
 {
+    kRecentProjectOpens,
     kNoRecentProject,
     kRecentProjectMissing,
     // The recent project was saved by a newer version: its load is refused.
@@ -45,6 +51,8 @@ const char* NameOf(eBefore before)
 {
     switch (before)
     {
+    case eBefore::kRecentProjectOpens:
+        return "the recent project opens";
     case eBefore::kNoRecentProject:
         return "no recent project";
     case eBefore::kRecentProjectMissing:
@@ -56,6 +64,11 @@ const char* NameOf(eBefore before)
 
 void Prepare(eBefore before)
 {
+    if (before == eBefore::kRecentProjectOpens)
+    {
+        ASSERT_NO_FATAL_FAILURE(SaveK());
+        return;
+    }
     if (before != eBefore::kRecentProjectRefused)
     {
         EmptyInProcessDocumentsOfAReturningUser();
@@ -69,6 +82,57 @@ void Prepare(eBefore before)
     ASSERT_NE(bytes.find(version), std::string::npos);
     bytes.replace(bytes.find(version), version.size(), "FileVersion=\"7.000000\"");
     std::ofstream(InProject("Package.prj"), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The folders made directly in "User/Projects" while it lives, each by the
+// name it takes (one made aside by its target's), as the system tells of
+// them: a folder made and removed again within a frame is seen too.
+class cFoldersMade
+{
+public:
+    cFoldersMade() : mWatch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        const std::string projects = InProcessDocuments() + "/User/Projects";
+        fs::create_directories(projects);
+        EXPECT_GE(inotify_add_watch(mWatch, projects.c_str(), IN_CREATE | IN_MOVED_TO), 0) << errno;
+    }
+    ~cFoldersMade() { close(mWatch); }
+    cFoldersMade(const cFoldersMade&) = delete;
+    cFoldersMade& operator=(const cFoldersMade&) = delete;
+
+    std::set<std::string> Take()
+    {
+        std::set<std::string> made;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t length; (length = read(mWatch, buffer, sizeof(buffer))) > 0;)
+            for (ssize_t at = 0; at < length;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                std::string name = event->len ? event->name : "", target;
+                if ((event->mask & IN_ISDIR) != 0)
+                    made.insert(IsTemporaryName(name.c_str(), &target) ? target : name);
+            }
+        return made;
+    }
+
+private:
+    int mWatch;
+};
+
+// The projects the error output says are open without their lock, by
+// their paths in the documents.
+std::set<std::string> SaidOpenWithoutLock(const std::string& output)
+{
+    static const std::regex said("project '([^']*)' is open without its lock");
+    const std::string documents = InProcessDocuments() + "/";
+    std::set<std::string> projects;
+    for (std::sregex_iterator it(output.begin(), output.end(), said); it != std::sregex_iterator(); ++it)
+    {
+        const std::string path = (*it)[1];
+        projects.insert(path.rfind(documents, 0) == 0 ? path.substr(documents.size()) : path);
+    }
+    return projects;
 }
 
 bool IsLoadFailure(cWidgetAlert& alert) { return std::string(alert.GetName()).rfind("Failed to load project", 0) == 0; }
@@ -134,6 +198,96 @@ TEST(ProjectFolderStartTest, ANewProjectKeepsItsWorkWhereOnlyAWritersLockOrNoLoc
                 EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked);
             }
         }
+}
+
+// A start makes a new project's folder only where it opens that project:
+// one that opens the recent project makes none, so no folder is made, held
+// and removed again unseen, nor said to be open without its lock where no
+// lock can be had; one with no recent project, or whose recent project does
+// not load, makes the one folder of the new project it opens. On a network
+// mount and one without locks as on a local disk, over two starts each.
+TEST(ProjectFolderStartTest, AStartMakesANewProjectsFolderOnlyWhereItOpensThatProject)
+{
+    for (const eFileLocks locks : {eFileLocks::kReal, eFileLocks::kNetwork, eFileLocks::kUnavailable})
+        for (const eBefore before :
+             {eBefore::kRecentProjectOpens, eBefore::kNoRecentProject, eBefore::kRecentProjectRefused})
+        {
+            SCOPED_TRACE(std::string(FileLocksName(locks)) + ", " + NameOf(before));
+            ASSERT_NO_FATAL_FAILURE(Prepare(before));
+            const cFileLocksAs mount(locks);
+            for (const char* label : {"the first start", "the start after"})
+            {
+                SCOPED_TRACE(label);
+                cFoldersMade folders;
+                std::vector<std::string> asked;
+                testing::internal::CaptureStderr();
+                const cOpened opened = StartKeeping(asked, nullptr);
+                const std::string output = testing::internal::GetCapturedStderr();
+                const std::set<std::string> made = folders.Take();
+                if (before == eBefore::kRecentProjectOpens)
+                {
+                    EXPECT_EQ(opened.path, kProject);
+                    EXPECT_EQ(made, std::set<std::string>{}) << "a folder made for a project never opened";
+                }
+                else
+                {
+                    EXPECT_EQ(opened.path.rfind("User/Projects/Untitled", 0), 0u) << opened.path;
+                    EXPECT_EQ(made, std::set<std::string>{fs::path(opened.path).filename().string()});
+                }
+                // The recent project the start read, and the one it opened.
+                const std::set<std::string> seen = {kProject, opened.path};
+                for (const std::string& project : SaidOpenWithoutLock(output))
+                    EXPECT_EQ(seen.count(project), 1u) << project << ": said of a project the user never sees";
+            }
+        }
+}
+
+// A recent project whose folder holds only files of the program's own that
+// open nothing (the mark of an auto-save declined, a commit journal no save
+// of ours wrote) does not open: the start says which and why, the new
+// project opens in its place, the folder stays as it was and stays the
+// recent project, said again at the start after.
+TEST(ProjectFolderStartTest, ARecentProjectHoldingOnlyTheProgramsOwnFilesThatDoesNotOpenIsSaidOverTheNextTwoStarts)
+{
+    constexpr char kOdd[] = "User/Projects/Odd.prj";
+    const struct
+    {
+        const char* what;
+        const char* file;
+        const char* text;
+    } rows[] = {
+        {"the mark of an auto-save declined", kAutoSaveDeclinedName, "gone\n"},
+        {"a commit journal no save of ours wrote", "Commit.journal", "my notes\n"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        EmptyInProcessDocumentsOfAReturningUser();
+        const std::string file = InProcessDocuments() + "/" + kOdd + "/" + row.file;
+        fs::create_directories(fs::path(file).parent_path());
+        std::ofstream(file, std::ios::binary) << row.text;
+        NameRecentProject(kOdd);
+        for (const char* label : {"the next start", "the start after"})
+        {
+            SCOPED_TRACE(label);
+            std::vector<std::string> asked;
+            const cOpened opened =
+                RunStart({[&asked](cWidgetAlert& alert) {
+                              asked.push_back(std::string(alert.GetName()) + ": " + AlertText(alert));
+                              return IsLoadFailure(alert) ? kAlertOK : kAlertNo;
+                          },
+                          nullptr});
+            ASSERT_EQ(asked.size(), 1u) << "a silent fall-back";
+            EXPECT_EQ(asked[0].rfind("Failed to load project 'Odd': ", 0), 0u) << asked[0];
+            EXPECT_GT(asked[0].size(), std::string("Failed to load project 'Odd': ").size()) << "not said why";
+            EXPECT_NE(opened.path, kOdd);
+            EXPECT_EQ(ReadBytes(file), row.text);
+            EXPECT_NE(
+                ReadBytes(InProcessDocuments() + "/GlobalSettings.dat").find("RecentProject=\"User/Projects/Odd.prj\""),
+                std::string::npos)
+                << "no longer the recent project";
+        }
+    }
 }
 
 // Where the user, without root, may not write into the projects folder,
