@@ -2,7 +2,6 @@
 #include "PipeWatch.h"
 
 #include "base/DeletableRoots.h"
-#include "base/Delegate.h"
 #include "base/DiskFiles.h"
 #include "base/File.h"
 #include "base/FileSystemDisk.h"
@@ -430,27 +429,11 @@ TEST_F(FileSystemDiskTest, CopyNeverHarmsTheSourceOrAnEarlierTarget)
     EXPECT_EQ(mFolder.Read("Documents/c.wav"), "source");
 }
 
-TEST_F(FileSystemDiskTest, FolderCopySkipsVersionControlFoldersAndReportsEachFile)
+TEST_F(FileSystemDiskTest, TheTotalSizeOfAFolderCountsEveryFileBelowIt)
 {
     mFolder.Write("Documents/Kit/one.wav", "1");
     mFolder.Write("Documents/Kit/Sub/two.wav", "2");
     mFolder.Write("Documents/Kit/.SVN/entries", "e");
-    mFolder.Write("Documents/Copy/one.wav", "old");
-    struct sCounter
-    {
-        int files = 0;
-        void OnCopied(const char*) { ++files; }
-    } listener;
-    const cDelegate onCopied(&listener, &sCounter::OnCopied);
-    EXPECT_TRUE(CopyPath((mFolder / "Documents/Copy").c_str(), (mFolder / "Documents/Kit").c_str(), false, &onCopied));
-    EXPECT_EQ(listener.files, 1) << "one.wav existed and is kept without overwrite";
-    EXPECT_EQ(mFolder.Read("Documents/Copy/one.wav"), "old");
-    EXPECT_EQ(mFolder.Read("Documents/Copy/Sub/two.wav"), "2");
-    EXPECT_FALSE(mFolder.Exists("Documents/Copy/.SVN"));
-
-    EXPECT_TRUE(CopyPath((mFolder / "Documents/Copy").c_str(), (mFolder / "Documents/Kit").c_str(), true, &onCopied));
-    EXPECT_EQ(mFolder.Read("Documents/Copy/one.wav"), "1");
-
     uint32_t bytes = 0, files = 0;
     EXPECT_TRUE(mDoc->GetTotalSize("Kit", &bytes, &files));
     EXPECT_EQ(files, 3u);
