@@ -11,6 +11,7 @@
 #include "base/DiskFiles.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/HeldFiles.h"
 
 namespace
 {
@@ -44,11 +45,7 @@ bool NamesTheSameFile(int fd, const std::string& path)
 }
 } // namespace
 
-cOpeningMark::~cOpeningMark()
-{
-    if (mHeld >= 0)
-        ::close(mHeld);
-}
+cOpeningMark::~cOpeningMark() { CloseHeld(mHeld); }
 
 // Written whole under a temporary of its own, locked from its first moment,
 // then put in place: a reader never meets it half written or unheld.
@@ -66,7 +63,7 @@ void cOpeningMark::Begin(const cGenString& path)
         return;
     }
     ::unlink(temp.c_str());
-    ::close(fd);
+    CloseHeld(fd);
 }
 
 // Another start may have put its own mark in place meanwhile: that one stays.
@@ -77,7 +74,7 @@ void cOpeningMark::End()
     const std::string mark = MarkPath();
     if (!mark.empty() && NamesTheSameFile(mHeld, mark))
         ::unlink(mark.c_str());
-    ::close(mHeld);
+    CloseHeld(mHeld);
     mHeld = -1;
 }
 

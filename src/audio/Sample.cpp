@@ -271,11 +271,11 @@ cSample* cSample::Create(const char* path, int32_t bits, int32_t channels, int32
 
 // Through the documents' mount, whose writers refuse a folder another run
 // holds (a sample of a project another window plays).
-bool cSample::WriteWav(const char* path) const
+bool cSample::WriteWav(const char* path, std::string* heldElsewhere) const
 {
     File::cFileSystem* documents = Documents();
     cWavFile wav;
-    if (!documents || !wav.OpenWrite(*documents, cGenString(path ? path : GetPath())))
+    if (!documents || !wav.OpenWrite(*documents, cGenString(path ? path : GetPath()), heldElsewhere))
     {
         SetError(kErrorOpenOutput);
         return false;
@@ -289,7 +289,7 @@ bool cSample::WriteWav(const char* path) const
         SetError(kErrorWrite);
         return false;
     }
-    if (!wav.Close())
+    if (!wav.Close(heldElsewhere))
     {
         SetError(kErrorWrite);
         return false;
@@ -297,7 +297,7 @@ bool cSample::WriteWav(const char* path) const
     return true;
 }
 
-cSample* cSample::SaveAs(cSample* sample, const char* path)
+cSample* cSample::SaveAs(cSample* sample, const char* path, std::string* heldElsewhere)
 {
     tPath key;
     if (!MakeSampleKey(path, key))
@@ -307,12 +307,12 @@ cSample* cSample::SaveAs(cSample* sample, const char* path)
     }
     if (cGenString::EqualsNoCase(key, cGenString(sample->GetPath())))
     {
-        if (!sample->WriteWav(nullptr))
+        if (!sample->WriteWav(nullptr, heldElsewhere))
             return nullptr;
         sample->AddRef();
         return sample;
     }
-    if (!sample->WriteWav(key.CStr()))
+    if (!sample->WriteWav(key.CStr(), heldElsewhere))
         return nullptr;
     cSample* registered = cSampleRegistry::FindAndAddRef(key.CStr(), true);
     if (!registered)

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "base/GenString.h"
 
@@ -29,8 +30,10 @@ public:
     // Uninitialised data; null when the path is registered.
     static cSample* Create(const char* path, int32_t bits, int32_t channels, int32_t sampleRate, int32_t frames);
     // Writes the sample under path and returns the sample registered there,
-    // with a reference for the caller; null when the write failed.
-    static cSample* SaveAs(cSample* sample, const char* path);
+    // with a reference for the caller; null when the write failed, and
+    // heldElsewhere (when given) then names the folder another run holds
+    // where that refused it.
+    static cSample* SaveAs(cSample* sample, const char* path, std::string* heldElsewhere = nullptr);
     // Checks what a sample can be made of; the first failure sets the error.
     static bool CheckWavFormat(const cWavFile& wav, bool enforceSize);
     // Reads the data of an open WAV as 16-bit samples (allocated with
@@ -52,9 +55,10 @@ public:
     bool TryAddRef();
     int32_t GetRefCount() const { return mRefCount.load(std::memory_order_relaxed); }
 
-    // At path in the "Doc" mount, or at the sample's own path; false, the
-    // mount's last error telling why, where its writers refuse the path.
-    bool WriteWav(const char* path) const;
+    // At path in the "Doc" mount, or at the sample's own path; false where
+    // it could not be, heldElsewhere (when given) naming the folder another
+    // run holds where the mount's writers refuse the path for it.
+    bool WriteWav(const char* path, std::string* heldElsewhere = nullptr) const;
     // From a native path, or from its own path; on failure nothing changes.
     bool Reload(const char* nativePath);
     // Under the audio manager's lock; returns the old data for the caller

@@ -198,10 +198,10 @@ bool cWavFile::OpenWrite(const char* path)
     return false;
 }
 
-bool cWavFile::OpenWrite(File::cFileSystem& files, const cGenString& path)
+bool cWavFile::OpenWrite(File::cFileSystem& files, const cGenString& path, std::string* heldElsewhere)
 {
     Close();
-    mWriter = files.Open(path, File::kModeWrite, File::kFlagSafeWrite | File::kFlagDropBackup);
+    mWriter = files.Open(path, File::kModeWrite, File::kFlagSafeWrite | File::kFlagDropBackup, heldElsewhere);
     if (!mWriter)
     {
         mError = "Couldn't open output file";
@@ -282,7 +282,7 @@ void cWavFile::CutData(uint32_t bytes)
     mHeaderDirty = true;
 }
 
-bool cWavFile::Close()
+bool cWavFile::Close(std::string* heldElsewhere)
 {
     delete mReader;
     mReader = nullptr;
@@ -292,6 +292,8 @@ bool cWavFile::Close()
     const bool header = !mHeaderDirty || (WriteHeader(mWriter) && mWriter->Seek(end, 0) == end);
     // A file whose header is stale describes data it does not hold.
     const bool closed = mWriter->Close(!header);
+    if (heldElsewhere && !mWriter->GetHeldElsewhere().empty())
+        *heldElsewhere = mWriter->GetHeldElsewhere();
     delete mWriter;
     mWriter = nullptr;
     return header && closed;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "base/Delegate.h"
 
@@ -42,8 +43,9 @@ public:
     // Reads from an open stream, which the WAV then owns.
     bool OpenRead(File::cFile* stream);
     bool OpenWrite(const char* path);
-    // A path in the file system given, whose writers' refusal it keeps.
-    bool OpenWrite(File::cFileSystem& files, const cGenString& path);
+    // A path in the file system given; where its gate refuses the path,
+    // heldElsewhere (when given) names the folder another run holds.
+    bool OpenWrite(File::cFileSystem& files, const cGenString& path, std::string* heldElsewhere = nullptr);
 
     bool ReadFormat();
     // The next read starts at the first sample again.
@@ -59,8 +61,10 @@ public:
     // is); the bytes past them stay behind the chunk, where readers skip them.
     void CutData(uint32_t bytes);
     // A writer gets its final header and is committed; false when anything
-    // written was lost, and the file is then not replaced.
-    bool Close();
+    // written was lost, and the file is then not replaced. Where the commit
+    // was refused for a folder another run took since the open,
+    // heldElsewhere (when given) names it.
+    bool Close(std::string* heldElsewhere = nullptr);
     // Abandons a writer without touching an earlier file of its name.
     void Discard();
 
@@ -68,11 +72,15 @@ public:
     void Describe(cGenString& out) const;
 
     // 16-bit stereo 44100 Hz sources only; nominalBitRate in bits per second.
-    int32_t ConvertToOgg(const char* source, const char* destination, int32_t nominalBitRate);
+    // Native paths: the destination is written through the native mount,
+    // whose gate may refuse it (heldElsewhere, when given, then naming the
+    // project another run holds).
+    int32_t ConvertToOgg(const char* source, const char* destination, int32_t nominalBitRate,
+                         std::string* heldElsewhere = nullptr);
     // progress is called with (progress 0..1, bool* cancel) after each piece
     // read; setting the flag cancels.
     int32_t ConvertToOggWithProgress(const char* source, const char* destination, int32_t nominalBitRate,
-                                     const cDelegate& progress);
+                                     const cDelegate& progress, std::string* heldElsewhere = nullptr);
     int32_t OpenForConversion(const char* source);
 
     bool IsReading() const { return mReader != nullptr; }

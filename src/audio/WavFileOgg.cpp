@@ -163,24 +163,27 @@ int32_t cWavFile::OpenForConversion(const char* source)
 }
 
 int32_t cWavFile::ConvertToOggWithProgress(const char* source, const char* destination, int32_t nominalBitRate,
-                                           const cDelegate& progress)
+                                           const cDelegate& progress, std::string* heldElsewhere)
 {
     mProgress = 0.0f;
     mProgressCallback = progress;
     File::cFileSystem* native = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Native") : nullptr;
     if (!native || !native->Exists(cGenString(source)))
         return kConvertFailed;
-    return ConvertToOgg(source, destination, nominalBitRate);
+    return ConvertToOgg(source, destination, nominalBitRate, heldElsewhere);
 }
 
-int32_t cWavFile::ConvertToOgg(const char* source, const char* destination, int32_t nominalBitRate)
+int32_t cWavFile::ConvertToOgg(const char* source, const char* destination, int32_t nominalBitRate,
+                               std::string* heldElsewhere)
 {
     if (OpenForConversion(source) != kConvertDone)
         return kConvertFailed;
     if (mReader->GetFile()->GetLength() <= 0)
         return FailConversion("");
-    tDestination file(gFileSystemRegistry->OpenIn("Native", destination, File::kModeWrite,
-                                                  File::kFlagSafeWrite | File::kFlagDropBackup));
+    File::cFileSystem* native = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Native") : nullptr;
+    tDestination file(native ? native->Open(cGenString(destination), File::kModeWrite,
+                                            File::kFlagSafeWrite | File::kFlagDropBackup, heldElsewhere)
+                             : nullptr);
     if (!file)
         return FailConversion("Can't open destination file");
     if (mChannels != 2 || mSampleRate != kEncodedRate)
@@ -193,6 +196,8 @@ int32_t cWavFile::ConvertToOgg(const char* source, const char* destination, int3
         return result;
     File::cFile* written = file.release();
     const bool committed = written->Close(false);
+    if (heldElsewhere && !written->GetHeldElsewhere().empty())
+        *heldElsewhere = written->GetHeldElsewhere();
     delete written;
     if (!committed)
         return FailConversion("Can't write destination file");

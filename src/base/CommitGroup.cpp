@@ -222,7 +222,7 @@ int WriteJournal(const std::string& folder, const std::string& text)
         return fd;
     }
     ::unlink(temp.c_str());
-    ::close(fd);
+    CloseHeld(fd);
     return -1;
 }
 
@@ -234,7 +234,8 @@ bool ReadJournal(int fd, off_t size, std::string& text)
 
 // The journal opened without waiting (a pipe of that name would wait for a
 // writer forever) and without following a link; -1 with errno set, ELOOP
-// for a link. For writing, as a network mount locks only a file open for
+// for a link, EBUSY for the journal of a commit of this process at work
+// (HeldFiles.h). For writing, as a network mount locks only a file open for
 // writing, where the folder allows it.
 int OpenJournal(const std::string& path, struct stat& status)
 {
@@ -245,6 +246,11 @@ int OpenJournal(const std::string& path, struct stat& status)
     if (fd >= 0 && ::fstat(fd, &status) != 0)
     {
         ::close(fd);
+        return -1;
+    }
+    if (fd >= 0 && S_ISREG(status.st_mode) && KeepIfHeldHere(fd, status))
+    {
+        errno = EBUSY;
         return -1;
     }
     return fd;
@@ -365,7 +371,7 @@ bool cCommitGroup::Adopt(FILE* handle, const std::string& temp, const std::strin
         if (earlier.target != target)
             continue;
         ::unlink(earlier.temp.c_str());
-        std::fclose(earlier.handle);
+        CloseHeldStream(earlier.handle);
         earlier = {handle, temp, target, dropBackup};
         return true;
     }
@@ -396,6 +402,14 @@ std::vector<std::pair<std::string, std::string>> cCommitGroup::GetWrites() const
     return writes;
 }
 
+bool cCommitGroup::ChecksumWrite(const std::string& temp, uint64_t& size, uint32_t& checksum) const
+{
+    for (const cWrite& write : mWrites)
+        if (write.temp == temp)
+            return std::fflush(write.handle) == 0 && ChecksumDescriptor(fileno(write.handle), size, checksum);
+    return false;
+}
+
 bool cCommitGroup::Commit()
 {
     mCommitted = true;
@@ -417,7 +431,10 @@ bool cCommitGroup::Commit()
         Release(true);
         return false;
     }
-    // The journal stays held until it is gone, so no one else finishes it.
+    // The journal stays held until it is gone, so no one else finishes it;
+    // the temporaries it names are its to finish from here.
+    for (const cWrite& write : mWrites)
+        ForgetHeld(fileno(write.handle));
     const bool ok = ApplySteps(mFolder, steps) == 0;
     if (ok)
     {
@@ -435,7 +452,7 @@ void cCommitGroup::Release(bool removeTemporaries)
     {
         if (removeTemporaries)
             ::unlink(write.temp.c_str());
-        std::fclose(write.handle);
+        CloseHeldStream(write.handle);
     }
     mWrites.clear();
     mDeletes.clear();
@@ -451,16 +468,6 @@ int OpenFolderJournal(const char* folder, std::string& root, struct stat& status
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
     return OpenJournal(JournalPath(root), status);
-}
-
-// A commit of this process is at work on the folder's journal: it is never
-// opened, as that would let go of the commit's lock on a network mount.
-bool IsJournalHeldHere(const char* folder)
-{
-    std::string root = folder;
-    while (root.size() > 1 && root.back() == '/')
-        root.pop_back();
-    return IsHeldHere(JournalPath(root));
 }
 } // namespace
 
@@ -486,11 +493,11 @@ sInterruptedCommit FinishInterruptedCommit(const char* folder, bool leaveRecent)
 {
     std::string root;
     struct stat status;
-    if (IsJournalHeldHere(folder))
-        return {eInterruptedCommit::kPending, EWOULDBLOCK};
     const int fd = OpenFolderJournal(folder, root, status);
     if (fd < 0)
     {
+        if (errno == EBUSY)
+            return {eInterruptedCommit::kPending, EWOULDBLOCK};
         if (errno == ENOENT || errno == ENOTDIR)
             return {eInterruptedCommit::kNone, 0};
         // A link of the journal's name is never followed, nor replayed.
@@ -505,11 +512,9 @@ bool IsCommitAtWork(const char* folder)
 {
     std::string root;
     struct stat status;
-    if (IsJournalHeldHere(folder))
-        return true;
     const int fd = OpenFolderJournal(folder, root, status);
     if (fd < 0)
-        return false;
+        return errno == EBUSY;
     const bool atWork = S_ISREG(status.st_mode) &&
                         CheckWriterGone(fd, status, false).state == eInterruptedCommit::kPending;
     ::close(fd);

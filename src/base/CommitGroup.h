@@ -74,6 +74,11 @@ public:
     // a save can describe what it is about to put in place.
     const std::string& GetFolder() const { return mFolder; }
     std::vector<std::pair<std::string, std::string>> GetWrites() const;
+    // The size and CRC-32 of what the write of a temporary holds, read
+    // through the group's own descriptor of it: the temporary is held, and
+    // no one opens it again (HeldFiles.h). False for another temporary or a
+    // read that fails.
+    bool ChecksumWrite(const std::string& temp, uint64_t& size, uint32_t& checksum) const;
 
 private:
     struct cWrite

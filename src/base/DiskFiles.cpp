@@ -1,7 +1,6 @@
 #include "base/DiskFiles.h"
 
 #include "base/DeletableRoots.h"
-#include "base/Delegate.h"
 #include "base/FolderFinder.h"
 #include "base/HeldFiles.h"
 #include "base/PathUtils.h"
@@ -106,8 +105,6 @@ int HoldTemporaryFolder(const std::string& folder)
     return marker;
 }
 
-bool IsFolderNamedSvn(const char* name) { return cGenString::EqualsNoCase(name, ".svn"); }
-
 bool IsWritingMode(const char* mode) { return mode[0] != 'r' || std::strchr(mode, '+') != nullptr; }
 
 // The open flags of a runtime mode text. A write never goes through a link
@@ -142,6 +139,12 @@ int OpenRegularFileAt(int folder, const char* path, int flags)
         refusal = errno;
     else if (!S_ISREG(status.st_mode))
         refusal = S_ISDIR(status.st_mode) ? EISDIR : ENXIO;
+    // Closed, this open would let go of the process's own lock on it.
+    else if (KeepIfHeldHere(fd, status))
+    {
+        errno = EBUSY;
+        return -1;
+    }
     // From here on reads and writes wait for the disk as they always did.
     else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
         refusal = errno;
@@ -242,8 +245,12 @@ bool WriteWhole(int fd, const void* data, size_t size)
 bool CreateFolderTree(const char* path)
 {
     const std::string text = path;
+    struct stat status;
     if (text.empty())
         return false;
+    // Nearly always there already: a save's folder, a copy's.
+    if (StatPath(path, &status) && S_ISDIR(status.st_mode))
+        return true;
     for (size_t i = 1; i <= text.size(); ++i)
     {
         if (i < text.size() && text[i] != '/' && text[i] != '\\')
@@ -252,7 +259,6 @@ bool CreateFolderTree(const char* path)
         if (::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST)
             return false;
     }
-    struct stat status;
     return StatPath(path, &status) && S_ISDIR(status.st_mode);
 }
 
@@ -263,8 +269,15 @@ bool SyncToDisk(const char* path)
     if (fd < 0)
         return false;
     struct stat status;
-    const bool synced = ::fstat(fd, &status) == 0 && (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) &&
-                        ::fsync(fd) == 0;
+    if (::fstat(fd, &status) != 0)
+    {
+        ::close(fd);
+        return false;
+    }
+    // What this process holds locked is its holder's to put on the disk.
+    if (S_ISREG(status.st_mode) && KeepIfHeldHere(fd, status))
+        return true;
+    const bool synced = (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) && ::fsync(fd) == 0;
     ::close(fd);
     return synced;
 }
@@ -280,9 +293,7 @@ bool SyncTreeToDisk(cGenString& folder)
             synced = false;
         else if (finder.IsFolder())
             synced = SyncTreeToDisk(folder);
-        // What this process holds locked is its own to put on the disk:
-        // opening it again would let go of its lock on a network mount.
-        else if (!IsHeldHere(folder.CStr()))
+        else
             synced = SyncToDisk(folder.CStr());
         folder.Truncate(length);
     }
@@ -322,20 +333,32 @@ bool FilesHaveSameBytes(const char* a, const char* b)
 
 bool ChecksumFile(const char* path, uint64_t& size, uint32_t& checksum)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(OpenFileUTF8(path, "rb"), &std::fclose);
-    if (!file)
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
         return false;
+    const bool read = ChecksumDescriptor(fd, size, checksum);
+    ::close(fd);
+    return read;
+}
+
+bool ChecksumDescriptor(int fd, uint64_t& size, uint32_t& checksum)
+{
     size = 0;
     uLong crc = crc32(0L, Z_NULL, 0);
     unsigned char buffer[16384];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0)
+    for (;;)
     {
+        const ssize_t count = ::pread(fd, buffer, sizeof(buffer), off_t(size));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+        {
+            checksum = uint32_t(crc);
+            return count == 0;
+        }
         crc = crc32(crc, buffer, uInt(count));
-        size += count;
+        size += uint64_t(count);
     }
-    checksum = uint32_t(crc);
-    return std::ferror(file.get()) == 0;
 }
 
 bool CopyDiskFile(const char* source, const char* target, bool overwrite)
@@ -356,73 +379,21 @@ bool CopyDiskFile(const char* source, const char* target, bool overwrite)
     {
         if (fd >= 0)
         {
-            ::close(fd);
             ::unlink(temp.c_str());
+            CloseHeld(fd);
         }
         return false;
     }
-    // Moved into place while still open, so it is never an unheld temporary.
-    bool ok = CopyInto(source, to) && ::fsync(fd) == 0 && MoveIntoPlace(temp.c_str(), target, overwrite);
+    // Moved into place while still open, so it is never an unheld temporary;
+    // under the target's name it is no temporary at work.
+    bool ok = CopyInto(source, to) && ::fsync(fd) == 0;
+    if (ok)
+        ForgetHeld(fd);
+    ok = ok && MoveIntoPlace(temp.c_str(), target, overwrite);
     if (!ok)
         ::unlink(temp.c_str());
-    ok = std::fclose(to) == 0 && ok;
+    ok = CloseHeldStream(to) == 0 && ok;
     return ok;
-}
-
-void CopyFolderRecurse(cGenString& source, cGenString& target, bool overwrite, bool* ok, const cDelegate* progress)
-{
-    if (!CreateFolderTree(target.CStr()))
-    {
-        *ok = false;
-        return;
-    }
-    cFolderFinder finder(source.CStr());
-    for (bool found = finder.First(); found; found = finder.Next())
-    {
-        const int sourceLength = source.Length();
-        const int targetLength = target.Length();
-        if (!PathAppend(source, finder.GetName()) || !PathAppend(target, finder.GetName()))
-            *ok = false;
-        else if (finder.IsFolder())
-        {
-            if (!IsFolderNamedSvn(finder.GetName()))
-                CopyFolderRecurse(source, target, overwrite, ok, progress);
-        }
-        // What this process holds locked (a project's lock, a temporary at
-        // work) is no document, and opening it would let go of the lock on
-        // a network mount.
-        else if (!IsHeldHere(source.CStr()))
-        {
-            struct stat status;
-            if (overwrite || !StatPath(target.CStr(), &status))
-            {
-                if (!CopyDiskFile(source.CStr(), target.CStr(), overwrite))
-                    *ok = false;
-                else if (progress)
-                    progress->Invoke(finder.GetName());
-            }
-        }
-        source.Truncate(sourceLength);
-        target.Truncate(targetLength);
-    }
-}
-
-bool CopyPath(const char* target, const char* source, bool overwrite, const cDelegate* progress)
-{
-    struct stat status;
-    if (!StatPath(source, &status))
-        return false;
-    if (S_ISDIR(status.st_mode))
-    {
-        cGenStringFixed<260> from(source);
-        cGenStringFixed<260> to(target);
-        bool ok = true;
-        CopyFolderRecurse(from, to, overwrite, &ok, progress);
-        return ok;
-    }
-    if (!overwrite && StatPath(target, &status))
-        return true;
-    return CopyDiskFile(source, target, overwrite);
 }
 
 bool DescribeFile(const char* path, cGenString& out)

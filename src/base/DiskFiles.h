@@ -6,18 +6,18 @@
 #include <cstdio>
 #include <string>
 
-class cDelegate;
-
 // Native disk operations on UTF-8 paths with "/" separators.
 
 // Opens a regular file with a runtime mode text ("rb", "wb", "w+b"); null
 // when it cannot be opened, when anything but a regular file stands at the
-// name (a folder, a named pipe, a device: the open never waits for one), or
-// when a mode that writes finds a link at the name.
+// name (a folder, a named pipe, a device: the open never waits for one), when
+// a mode that writes finds a link at the name, or when the file is one this
+// process holds locked (HeldFiles.h).
 FILE* OpenFileUTF8(const char* path, const char* mode);
 // The same open, as a descriptor, with open(2)'s flags (O_NOFOLLOW refuses
 // a link too); -1, with errno EISDIR or ENXIO for anything but a regular
-// file, when it cannot be opened.
+// file, EBUSY for a file this process holds locked, when it cannot be
+// opened.
 int OpenRegularFile(const char* path, int flags);
 // The same, the path taken in the folder's descriptor (or AT_FDCWD).
 int OpenRegularFileAt(int folder, const char* path, int flags);
@@ -53,13 +53,14 @@ bool CreateFolderTree(const char* path);
 
 // Puts a file's bytes, or a folder's entries, on the disk (fsync), as a
 // rename that makes them count needs first: a power cut after the rename
-// must find them whole. False when the path is neither or the disk refused.
+// must find them whole. False when the path is neither or the disk refused;
+// a file this process holds locked is its holder's to sync (HeldFiles.h),
+// and true.
 bool SyncToDisk(const char* path);
 // Every file below the folder, at any depth, then each folder after what it
 // holds, the folder itself last; false when a file could not be synced or
 // the folder not read. A folder's own refusal is borne, as a commit bears
-// it, and a file this process holds locked is its holder's to sync
-// (HeldFiles.h). The path is restored to the folder on return.
+// it. The path is restored to the folder on return.
 bool SyncTreeToDisk(cGenString& folder);
 
 // True when both paths exist and name the same file (device and inode).
@@ -71,6 +72,8 @@ bool FilesHaveSameBytes(const char* a, const char* b);
 // The size and CRC-32 of a regular file's bytes; false when it cannot be
 // read to its end.
 bool ChecksumFile(const char* path, uint64_t& size, uint32_t& checksum);
+// The same of the file open at fd, read from its start whatever its offset.
+bool ChecksumDescriptor(int fd, uint64_t& size, uint32_t& checksum);
 
 // Copies a file through a temporary of its own beside the target (as a safe
 // write makes), renamed over the target only when every byte arrived, so a
@@ -79,13 +82,6 @@ bool ChecksumFile(const char* path, uint64_t& size, uint32_t& checksum);
 // Refused when the source is missing, both name the same file, or the target
 // exists without overwrite (or is outside the deletable roots with it).
 bool CopyDiskFile(const char* source, const char* target, bool overwrite);
-
-// Copies a folder tree (".svn" folders and the files this process holds
-// locked skipped: HeldFiles.h); a failed file clears ok and
-// the walk goes on. progress, when set, is invoked with each copied file's
-// name. Both paths are restored to their folders on return.
-void CopyFolderRecurse(cGenString& source, cGenString& target, bool overwrite, bool* ok, const cDelegate* progress);
-bool CopyPath(const char* target, const char* source, bool overwrite, const cDelegate* progress);
 
 // "dd/mm/yyyy hh:mm" of the last write in local time, then ", <n>MB",
 // ", <n>KB" or ", <n>B" when the file is not empty.

@@ -3,6 +3,7 @@
 #include "base/GenString.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace File
@@ -63,6 +64,10 @@ public:
     // Non-zero once a write or close of the stream has failed.
     int GetErrorFlag() const { return mErrorFlag; }
     void SetErrorFlag(int error) { mErrorFlag = error; }
+    // Where the close's commit was refused for a folder another run holds
+    // (taken since the open): that folder, a path in the documents' mount;
+    // empty otherwise. The stream's own, as is the thread that closes it.
+    const std::string& GetHeldElsewhere() const { return mHeldElsewhere; }
     int GetFileVersion() const { return mFileVersion; }
     void SetFileVersion(int version) { mFileVersion = version; }
     // The version of legacy patch data on this stream, set by the patch
@@ -88,6 +93,8 @@ public:
 
 protected:
     void SetLength(int length) { mLength = length; }
+
+    std::string mHeldElsewhere;
 
 private:
     bool WriteString(const cGenString& text);

@@ -2,6 +2,7 @@
 
 #include "base/CommitGroup.h"
 #include "base/FileSystemDisk.h"
+#include "base/HeldFiles.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -100,15 +101,16 @@ bool cFileDisk::Close(bool discard)
     {
         // A truncated temporary must never replace the file it was meant for.
         ::unlink(mTempPath.c_str());
-        std::fclose(handle);
+        CloseHeldStream(handle);
         return discard && GetErrorFlag() == 0;
     }
     const bool dropBackup = (GetFlags() & kFlagDropBackup) != 0;
     if (group && group->Adopt(handle, mTempPath, mTargetPath, dropBackup))
         return true;
     // Committed while still open: a temporary is never left unheld while
-    // its writer lives.
-    const bool committed = mDisk->CommitTempFile(mTempPath.c_str(), mTargetPath.c_str(), dropBackup);
+    // its writer lives. Under the target's name it is no temporary at work.
+    ForgetHeld(fileno(handle));
+    const bool committed = mDisk->CommitTempFile(mTempPath.c_str(), mTargetPath.c_str(), dropBackup, &mHeldElsewhere);
     std::fclose(handle);
     if (!committed)
         SetErrorFlag(1);

@@ -1,24 +1,33 @@
 #include "base/FileSystem.h"
 
+#include <cstring>
+
 namespace File
 {
-bool cFileSystem::MayWrite(const cGenString& path, eFolderWrite write)
+void cFileSystem::GuardHeldFolders(const char* documents)
 {
-    std::string held;
-    if (!mGuarded || !GetHeldFolderHost().IsHeldElsewhere(path, write, held))
-        return true;
-    cScopedLock lock(&mHeldLock);
-    mHeldFolder = held;
-    mLastError = kErrorHeldElsewhere;
-    return false;
+    mGuarded = true;
+    mDocuments = documents;
 }
 
-bool cFileSystem::WasRefusedForHold(std::string& held) const
+bool cFileSystem::MayWrite(const cGenString& path, eFolderWrite write, std::string* heldElsewhere)
 {
-    cScopedLock lock(&mHeldLock);
-    if (mLastError != kErrorHeldElsewhere)
-        return false;
-    held = mHeldFolder;
-    return true;
+    if (!mGuarded)
+        return true;
+    const char* inDocuments = path.CStr();
+    if (!mDocuments.empty())
+    {
+        if (std::strncmp(inDocuments, mDocuments.c_str(), mDocuments.size()) != 0 ||
+            inDocuments[mDocuments.size()] != '/')
+            return true;
+        inDocuments += mDocuments.size() + 1;
+    }
+    std::string held;
+    if (!GetHeldFolderHost().IsHeldElsewhere(cGenString::ConstructView(inDocuments), write, held))
+        return true;
+    mLastError = kErrorHeldElsewhere;
+    if (heldElsewhere)
+        *heldElsewhere = held;
+    return false;
 }
 } // namespace File

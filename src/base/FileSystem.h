@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/CriticalSection.h"
 #include "base/GenString.h"
 #include "base/HeldFolderHost.h"
 #include "base/IntrusiveList.h"
@@ -59,12 +58,17 @@ public:
     cFileSystem& operator=(const cFileSystem&) = delete;
 
     virtual ~cFileSystem() = default;
-    virtual cFile* Open(const cGenString& path, int mode, uint32_t flags) = 0;
+    // The writers (an open for writing or update, a copy, a folder made, a
+    // delete, a rename, a temporary committed or discarded) ask the gate
+    // first (MayWrite): refused, they change nothing and heldElsewhere, when
+    // given, names the folder another run holds.
+    virtual cFile* Open(const cGenString& path, int mode, uint32_t flags, std::string* heldElsewhere = nullptr) = 0;
     virtual bool Exists(const cGenString& path) = 0;
-    virtual bool Copy(const cGenString& source, const cGenString& target, uint32_t flags) = 0;
-    virtual bool CreateFolder(const cGenString& path) = 0;
+    virtual bool Copy(const cGenString& source, const cGenString& target, uint32_t flags,
+                      std::string* heldElsewhere = nullptr) = 0;
+    virtual bool CreateFolder(const cGenString& path, std::string* heldElsewhere = nullptr) = 0;
     virtual void WalkFolder(const cGenString& path) = 0;
-    virtual bool Delete(const cGenString& path) = 0;
+    virtual bool Delete(const cGenString& path, std::string* heldElsewhere = nullptr) = 0;
     virtual bool Stat(const cGenString& path, sFileStatus* status) = 0;
     virtual const cGenString* GetRootPath() = 0;
     virtual bool Describe(cGenString& out, const cGenString& path) = 0;
@@ -72,11 +76,11 @@ public:
     virtual int GetFileSize(const cGenString& path) = 0;
     virtual bool GetTotalSize(const cGenString& path, uint32_t* bytes, uint32_t* files) = 0;
     // Makes path + ".tmp" the file, keeping the previous one as ".bak".
-    virtual bool CommitTemp(const cGenString& path, bool dropBackup) = 0;
+    virtual bool CommitTemp(const cGenString& path, bool dropBackup, std::string* heldElsewhere = nullptr) = 0;
     // Removes path + ".tmp" of a safe write that is abandoned.
-    virtual bool DiscardTemp(const cGenString& path) = 0;
+    virtual bool DiscardTemp(const cGenString& path, std::string* heldElsewhere = nullptr) = 0;
     // Never replaces an existing target.
-    virtual bool Rename(const cGenString& from, const cGenString& to) = 0;
+    virtual bool Rename(const cGenString& from, const cGenString& to, std::string* heldElsewhere = nullptr) = 0;
     // The caller deletes the iterator.
     virtual cFileIterator* NewIterator(const cGenString& folder) = 0;
 
@@ -84,28 +88,26 @@ public:
     void SetLastError(int32_t error) { mLastError = error; }
     const char* GetName() const { return mName.CStr(); }
 
-    // The mount's writers (opening for writing, copy, create folder, delete,
-    // rename, commit) refuse a path inside a folder another run holds, as
-    // the held-folder host tells (src/base/HeldFolderHost.h): the documents'
-    // mount, where the projects lie. Set once, as it is mounted.
-    void GuardHeldFolders() { mGuarded = true; }
+    // The mount's writers refuse a path inside a folder another run holds,
+    // as the held-folder host tells (src/base/HeldFolderHost.h): every path
+    // of the documents' mount, where the projects lie, and the paths of
+    // another mount that reach into the documents (the native one's below
+    // the documents' root, given as documents). Set once, as it is mounted.
+    void GuardHeldFolders(const char* documents = "");
     // Whether a writer may act at path now: false, with the last error
-    // kErrorHeldElsewhere, where another run holds a folder the write acts
-    // on. Every writer of the mount asks it first; an act that writes
-    // through none of them asks it before it starts.
-    bool MayWrite(const cGenString& path, eFolderWrite write = eFolderWrite::kAt);
-    // The last operation was refused for a folder another run holds: held
-    // then names that folder, a path in this mount.
-    bool WasRefusedForHold(std::string& held) const;
+    // kErrorHeldElsewhere and heldElsewhere (when given) naming the folder,
+    // a path in the documents' mount, where another run holds a folder the
+    // write acts on. Every writer of the mount asks it first; an act that
+    // writes through none of them asks it before it starts.
+    bool MayWrite(const cGenString& path, eFolderWrite write = eFolderWrite::kAt, std::string* heldElsewhere = nullptr);
 
 private:
     int32_t mLastError = kErrorNone;
     cGenStringFixed<16> mName;
     bool mGuarded = false;
-    // The folder the last refusal named, kept whole for whichever thread
-    // reads the refusal.
-    mutable cCriticalSection mHeldLock;
-    std::string mHeldFolder;
+    // The mount's own path of the documents' root, below which it is gated;
+    // empty for the documents' mount itself.
+    std::string mDocuments;
 };
 
 } // namespace File

@@ -4,6 +4,7 @@
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
 #include "base/FileDisk.h"
+#include "base/HeldFiles.h"
 #include "base/PathUtils.h"
 #include "base/SafeWrite.h"
 
@@ -28,14 +29,17 @@ bool AppendSuffix(cGenString& path, const char* suffix)
     return path.Length() > length;
 }
 
-// The path in the mount that a native path below the root names; false for
-// one outside it.
+// The path in the mount that a native path below the root names (the
+// native path itself where the root is empty); false for one outside it.
 bool MountPathOf(const cGenString& root, const char* native, tPath& path)
 {
     const size_t length = size_t(root.Length());
-    if (length == 0 || std::strncmp(native, root.CStr(), length) != 0 || native[length] != '/')
+    if (length == 0)
+        path.AssignCStr(native);
+    else if (std::strncmp(native, root.CStr(), length) != 0 || native[length] != '/')
         return false;
-    path.AssignCStr(native + length + 1);
+    else
+        path.AssignCStr(native + length + 1);
     return true;
 }
 
@@ -66,13 +70,13 @@ bool cFileSystemDisk::JoinPath(const cGenString& path, cGenString& out) const
     return false;
 }
 
-cFile* cFileSystemDisk::Open(const cGenString& path, int mode, uint32_t flags)
+cFile* cFileSystemDisk::Open(const cGenString& path, int mode, uint32_t flags, std::string* heldElsewhere)
 {
     SetLastError(kErrorNone);
     static const char* const kModeTexts[] = {nullptr, "rb", "wb", "w+b"};
     tPath full;
     bool ok = mode >= kModeRead && mode <= kModeUpdate && JoinPath(path, full);
-    if (ok && mode != kModeRead && !MayWrite(path))
+    if (ok && mode != kModeRead && !MayWrite(path, eFolderWrite::kAt, heldElsewhere))
         return nullptr;
     if (ok && mode == kModeWrite && (flags & kFlagSafeWrite))
         return OpenSafeWrite(path, full.CStr(), flags);
@@ -106,8 +110,8 @@ cFile* cFileSystemDisk::OpenSafeWrite(const cGenString& path, const char* full, 
             group->NoteWriteError(target, errno);
         if (fd >= 0)
         {
-            ::close(fd);
             ::unlink(temp.c_str());
+            CloseHeld(fd);
         }
         SetLastError(kErrorNotFound);
         return nullptr;
@@ -123,9 +127,10 @@ bool cFileSystemDisk::Exists(const cGenString& path)
     return JoinPath(path, full) && ::stat(full.CStr(), &status) == 0;
 }
 
-bool cFileSystemDisk::Copy(const cGenString& source, const cGenString& target, uint32_t flags)
+bool cFileSystemDisk::Copy(const cGenString& source, const cGenString& target, uint32_t flags,
+                           std::string* heldElsewhere)
 {
-    if (!MayWrite(target))
+    if (!MayWrite(target, eFolderWrite::kAt, heldElsewhere))
         return false;
     tPath from, to;
     const bool ok = JoinPath(source, from) && JoinPath(target, to) &&
@@ -134,9 +139,9 @@ bool cFileSystemDisk::Copy(const cGenString& source, const cGenString& target, u
     return ok;
 }
 
-bool cFileSystemDisk::CreateFolder(const cGenString& path)
+bool cFileSystemDisk::CreateFolder(const cGenString& path, std::string* heldElsewhere)
 {
-    if (!MayWrite(path))
+    if (!MayWrite(path, eFolderWrite::kAt, heldElsewhere))
         return false;
     tPath full;
     const bool ok = JoinPath(path, full) && CreateFolderTree(full.CStr());
@@ -153,9 +158,9 @@ void cFileSystemDisk::WalkFolder(const cGenString& path)
     delete iterator;
 }
 
-bool cFileSystemDisk::Delete(const cGenString& path)
+bool cFileSystemDisk::Delete(const cGenString& path, std::string* heldElsewhere)
 {
-    if (!MayWrite(path, eFolderWrite::kWhole))
+    if (!MayWrite(path, eFolderWrite::kWhole, heldElsewhere))
         return false;
     tPath full;
     // Inside a folder being saved as one, the delete waits for its commit.
@@ -225,9 +230,9 @@ bool cFileSystemDisk::GetTotalSize(const cGenString& path, uint32_t* bytes, uint
     return true;
 }
 
-bool cFileSystemDisk::CommitTemp(const cGenString& path, bool dropBackup)
+bool cFileSystemDisk::CommitTemp(const cGenString& path, bool dropBackup, std::string* heldElsewhere)
 {
-    if (!MayWrite(path))
+    if (!MayWrite(path, eFolderWrite::kAt, heldElsewhere))
         return false;
     tPath full;
     bool ok = JoinPath(path, full);
@@ -245,10 +250,10 @@ bool cFileSystemDisk::CommitTemp(const cGenString& path, bool dropBackup)
 
 // A stream opened before another run took the folder commits nothing into
 // it: its temporary, its own, goes, and the folder is as that run found it.
-bool cFileSystemDisk::CommitTempFile(const char* temp, const char* target, bool dropBackup)
+bool cFileSystemDisk::CommitTempFile(const char* temp, const char* target, bool dropBackup, std::string* heldElsewhere)
 {
     tPath path;
-    if (MountPathOf(mRoot, target, path) && !MayWrite(path))
+    if (MountPathOf(mRoot, target, path) && !MayWrite(path, eFolderWrite::kAt, heldElsewhere))
     {
         ::unlink(temp);
         return false;
@@ -258,15 +263,16 @@ bool cFileSystemDisk::CommitTempFile(const char* temp, const char* target, bool 
     return ok;
 }
 
-bool cFileSystemDisk::DiscardTemp(const cGenString& path)
+bool cFileSystemDisk::DiscardTemp(const cGenString& path, std::string* heldElsewhere)
 {
     tPath full;
-    return MayWrite(path) && JoinPath(path, full) && AppendSuffix(full, ".tmp") && ::unlink(full.CStr()) == 0;
+    return MayWrite(path, eFolderWrite::kAt, heldElsewhere) && JoinPath(path, full) && AppendSuffix(full, ".tmp") &&
+           ::unlink(full.CStr()) == 0;
 }
 
-bool cFileSystemDisk::Rename(const cGenString& from, const cGenString& to)
+bool cFileSystemDisk::Rename(const cGenString& from, const cGenString& to, std::string* heldElsewhere)
 {
-    if (!MayWrite(from, eFolderWrite::kWhole) || !MayWrite(to))
+    if (!MayWrite(from, eFolderWrite::kWhole, heldElsewhere) || !MayWrite(to, eFolderWrite::kAt, heldElsewhere))
         return false;
     tPath source, target;
     const bool ok = JoinPath(from, source) && JoinPath(to, target) && RenameNoReplace(source.CStr(), target.CStr());

@@ -26,28 +26,30 @@ public:
 
     cFileSystemDisk(const char* name, const char* root);
 
-    cFile* Open(const cGenString& path, int mode, uint32_t flags) override;
+    cFile* Open(const cGenString& path, int mode, uint32_t flags, std::string* heldElsewhere = nullptr) override;
     bool Exists(const cGenString& path) override;
-    bool Copy(const cGenString& source, const cGenString& target, uint32_t flags) override;
-    bool CreateFolder(const cGenString& path) override;
+    bool Copy(const cGenString& source, const cGenString& target, uint32_t flags,
+              std::string* heldElsewhere = nullptr) override;
+    bool CreateFolder(const cGenString& path, std::string* heldElsewhere = nullptr) override;
     void WalkFolder(const cGenString& path) override;
-    bool Delete(const cGenString& path) override;
+    bool Delete(const cGenString& path, std::string* heldElsewhere = nullptr) override;
     bool Stat(const cGenString& path, sFileStatus* status) override;
     const cGenString* GetRootPath() override { return &mRoot; }
     bool Describe(cGenString& out, const cGenString& path) override;
     float GetPathValue(const cGenString& path) override;
     int GetFileSize(const cGenString& path) override;
     bool GetTotalSize(const cGenString& path, uint32_t* bytes, uint32_t* files) override;
-    bool CommitTemp(const cGenString& path, bool dropBackup) override;
-    bool DiscardTemp(const cGenString& path) override;
-    bool Rename(const cGenString& from, const cGenString& to) override;
+    bool CommitTemp(const cGenString& path, bool dropBackup, std::string* heldElsewhere = nullptr) override;
+    bool DiscardTemp(const cGenString& path, std::string* heldElsewhere = nullptr) override;
+    bool Rename(const cGenString& from, const cGenString& to, std::string* heldElsewhere = nullptr) override;
     cFileSystem::cFileIterator* NewIterator(const cGenString& folder) override;
 
     // The root joined with path; false (and no path) when it does not fit.
     bool JoinPath(const cGenString& path, cGenString& out) const;
     // Commits a safe-write stream's own temporary file over its target
-    // (native paths); sets the last error as CommitTemp does.
-    bool CommitTempFile(const char* temp, const char* target, bool dropBackup);
+    // (native paths); sets the last error as CommitTemp does, and refuses
+    // as it does.
+    bool CommitTempFile(const char* temp, const char* target, bool dropBackup, std::string* heldElsewhere);
 
 private:
     cFile* OpenSafeWrite(const cGenString& path, const char* full, uint32_t flags);

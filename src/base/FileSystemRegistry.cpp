@@ -73,7 +73,9 @@ void cFileSystemRegistry::Shutdown()
 void MountProgramFileSystems()
 {
     cFileSystemRegistry* registry = gFileSystemRegistry ? gFileSystemRegistry : new cFileSystemRegistry();
-    registry->Mount(new File::cFileSystemDisk("Native", ""));
+    auto* native = new File::cFileSystemDisk("Native", "");
+    native->GuardHeldFolders(GetDocumentsFolderPath());
+    registry->Mount(native);
     registry->Mount(new File::cFileSystemDisk("Res", GetResourceFolderPath()));
     auto* documents = new File::cFileSystemDisk("Doc", GetDocumentsFolderPath());
     documents->GuardHeldFolders();

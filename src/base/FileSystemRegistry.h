@@ -44,8 +44,9 @@ extern cFileSystemRegistry* gFileSystemRegistry;
 
 // Start-up: creates the registry when there is none and mounts "Native",
 // "Res", "Doc", "Tmp" (then the deletable roots "Doc" and "Tmp" and the "Tmp"
-// folder tree), "Assets" and "Code". The writers of "Doc" refuse what
-// another run holds (cFileSystem::GuardHeldFolders).
+// folder tree), "Assets" and "Code". The writers of "Doc", and of "Native"
+// where it reaches into the documents, refuse what another run holds
+// (cFileSystem::GuardHeldFolders).
 void MountProgramFileSystems();
 // Shutdown: deletes the mounts in order, the registry and the deletable roots.
 void ShutdownProgramFileSystems();

@@ -33,6 +33,8 @@ cFolderAside::cFolderAside(const cGenString& target)
         mError = ENAMETOOLONG;
         return;
     }
+    if (!Documents()->MayWrite(target, eFolderWrite::kAt, &mHeldElsewhere))
+        return;
     mHeld = CreateTemporaryFolder(native.CStr(), mNative);
     if (mHeld < 0)
     {
@@ -67,11 +69,11 @@ bool cFolderAside::PathOf(const char* name, cGenString& docPath) const
 // Whole on the disk before it takes the name, as a save's files are before
 // their commit: a power cut never leaves the name on empty or short files.
 // Then the name itself is put on the disk.
-bool cFolderAside::MoveOut(const char* name, const cGenString& target) const
+bool cFolderAside::MoveOut(const char* name, const cGenString& target, std::string* heldElsewhere) const
 {
     cGenStringFixed<260> entry, from, to;
     if (!PathOf(name, entry) || !NativePath(entry, from) || !NativePath(target, to) || !SyncTreeToDisk(from) ||
-        !RenameNoReplace(from.CStr(), to.CStr()))
+        !Documents()->MayWrite(target, eFolderWrite::kAt, heldElsewhere) || !RenameNoReplace(from.CStr(), to.CStr()))
         return false;
     PathStripToDirectory(to);
     SyncToDisk(to.CStr());

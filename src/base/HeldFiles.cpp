@@ -1,28 +1,50 @@
 #include "base/HeldFiles.h"
 
+#include <atomic>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace
 {
 using tFileKey = std::pair<dev_t, ino_t>;
 
-// Each file by its identity, with the descriptor that holds it. Nothing is
-// told when a descriptor closes: an entry counts only while its descriptor
-// is the very open noted, and one that is not is forgotten when met.
+struct sHold
+{
+    int fd = -1;
+    // The opens of the file the openers met meanwhile, closed with the hold.
+    std::vector<int> kept;
+};
+
+// Each file by its identity, with the descriptor that holds it. A holder
+// forgets its note as it closes; one closed without a word is told by its
+// mark when next met, and swept once the notes grow past this.
+constexpr size_t kSweepAt = 32;
+
 std::mutex sLock;
-std::map<tFileKey, int> sHeld;
+std::map<tFileKey, sHold> sHeld;
+
+// This process, known once: a child forked from it learns its own.
+pid_t ThisProcess()
+{
+    static std::atomic<pid_t> sProcess{[] {
+        ::pthread_atfork(nullptr, nullptr, [] { sProcess.store(::getpid()); });
+        return ::getpid();
+    }()};
+    return sProcess.load();
+}
 
 // The open noted carries this process as its owner (no signal follows from
 // that on a file): an open given the same number after a close without a
 // word, even of the same file, has none.
-void MarkOpen(int fd) { ::fcntl(fd, F_SETOWN, ::getpid()); }
+void MarkOpen(int fd) { ::fcntl(fd, F_SETOWN, ThisProcess()); }
 
-bool IsMarkedOpen(int fd) { return ::fcntl(fd, F_GETOWN) == ::getpid(); }
+bool IsMarkedOpen(int fd) { return ::fcntl(fd, F_GETOWN) == ThisProcess(); }
 
 bool KeyOfDescriptor(int fd, tFileKey& key)
 {
@@ -39,10 +61,48 @@ bool StillHeld(const tFileKey& key, int fd)
     return KeyOfDescriptor(fd, now) && now == key && IsMarkedOpen(fd);
 }
 
-void ForgetClosed()
+// The entry goes; what it kept goes to closing, for after the lock.
+void Erase(std::map<tFileKey, sHold>::iterator entry, std::vector<int>& closing)
+{
+    closing.insert(closing.end(), entry->second.kept.begin(), entry->second.kept.end());
+    sHeld.erase(entry);
+}
+
+void Forget(int fd, std::vector<int>& closing)
 {
     for (auto entry = sHeld.begin(); entry != sHeld.end();)
-        entry = StillHeld(entry->first, entry->second) ? std::next(entry) : sHeld.erase(entry);
+    {
+        const auto next = std::next(entry);
+        if (entry->second.fd == fd)
+            Erase(entry, closing);
+        entry = next;
+    }
+}
+
+void ForgetClosed(std::vector<int>& closing)
+{
+    for (auto entry = sHeld.begin(); entry != sHeld.end();)
+    {
+        const auto next = std::next(entry);
+        if (!StillHeld(entry->first, entry->second.fd))
+            Erase(entry, closing);
+        entry = next;
+    }
+}
+
+void CloseAll(const std::vector<int>& closing)
+{
+    for (const int fd : closing)
+        ::close(fd);
+}
+
+// Forgotten before it closes: from the close on, its number is another's.
+std::vector<int> ForgetBeforeClose(int fd)
+{
+    std::vector<int> closing;
+    std::lock_guard<std::mutex> guard(sLock);
+    Forget(fd, closing);
+    return closing;
 }
 } // namespace
 
@@ -52,33 +112,60 @@ void NoteHeldHere(int fd)
     if (fd < 0 || !KeyOfDescriptor(fd, key))
         return;
     MarkOpen(fd);
-    std::lock_guard<std::mutex> guard(sLock);
-    ForgetClosed();
-    sHeld[key] = fd;
+    std::vector<int> closing;
+    {
+        std::lock_guard<std::mutex> guard(sLock);
+        if (sHeld.size() >= kSweepAt)
+            ForgetClosed(closing);
+        if (const auto earlier = sHeld.find(key); earlier != sHeld.end())
+            Erase(earlier, closing);
+        sHeld[key].fd = fd;
+    }
+    CloseAll(closing);
 }
 
-void CloseHeld(int fd)
+void ForgetHeld(int fd)
+{
+    if (fd >= 0)
+        CloseAll(ForgetBeforeClose(fd));
+}
+
+int CloseHeld(int fd)
 {
     if (fd < 0)
-        return;
-    std::lock_guard<std::mutex> guard(sLock);
-    for (auto entry = sHeld.begin(); entry != sHeld.end();)
-        entry = entry->second == fd ? sHeld.erase(entry) : std::next(entry);
-    ::close(fd);
+        return -1;
+    const std::vector<int> closing = ForgetBeforeClose(fd);
+    const int closed = ::close(fd);
+    CloseAll(closing);
+    return closed;
 }
 
-bool IsHeldHere(const std::string& path)
+int CloseHeldStream(FILE* stream)
 {
-    struct stat status;
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
+    if (!stream)
+        return EOF;
+    const std::vector<int> closing = ForgetBeforeClose(fileno(stream));
+    const int closed = std::fclose(stream);
+    CloseAll(closing);
+    return closed;
+}
+
+bool KeepIfHeldHere(int fd, const struct stat& status)
+{
     const tFileKey key = {status.st_dev, status.st_ino};
-    std::lock_guard<std::mutex> guard(sLock);
-    const auto found = sHeld.find(key);
-    if (found == sHeld.end())
-        return false;
-    if (StillHeld(key, found->second))
-        return true;
-    sHeld.erase(found);
-    return false;
+    std::vector<int> closing;
+    bool held = false;
+    {
+        std::lock_guard<std::mutex> guard(sLock);
+        const auto found = sHeld.find(key);
+        if (found != sHeld.end() && found->second.fd != fd && StillHeld(key, found->second.fd))
+        {
+            found->second.kept.push_back(fd);
+            held = true;
+        }
+        else if (found != sHeld.end())
+            Erase(found, closing);
+    }
+    CloseAll(closing);
+    return held;
 }

@@ -19,7 +19,7 @@ enum class eFolderWrite : uint8_t
     kWhole,
 };
 
-// What the writers of the documents' mount ask of the projects above them
+// What the writers of the documents ask of the projects above them
 // before they change anything: whether another run of the program holds a
 // folder they would act on. Base knows nothing of projects: the project
 // layer installs its answer at start (src/project/ProjectLockGate.h);

@@ -25,19 +25,25 @@ bool IsFileAt(int fd, const std::string& path)
            held.st_ino == named.st_ino;
 }
 
-// The lock file, opened as a document is (never through a link, never
-// waiting on a pipe, only a plain file), made when missing; -1 for anything
-// else at its name, or a folder that cannot hold it.
+// The lock file where it is, opened as a document is (never through a link,
+// never waiting on a pipe, only a plain file): for writing, or read-only
+// where the folder or the file allows no more.
+int OpenExistingLockFile(const std::string& path, bool& writable)
+{
+    writable = true;
+    const int fd = OpenRegularFile(path.c_str(), O_RDWR | O_NOFOLLOW);
+    if (fd >= 0 || (errno != EROFS && errno != EACCES))
+        return fd;
+    writable = false;
+    return OpenRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW);
+}
+
+// The lock file, made when missing; -1 for anything else at its name, or a
+// folder that cannot hold it.
 int OpenLockFile(const std::string& path, bool& made, bool& writable)
 {
     made = false;
-    writable = true;
-    int fd = OpenRegularFile(path.c_str(), O_RDWR | O_NOFOLLOW);
-    if (fd < 0 && (errno == EROFS || errno == EACCES))
-    {
-        writable = false;
-        fd = OpenRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW);
-    }
+    const int fd = OpenExistingLockFile(path, writable);
     if (fd >= 0 || errno != ENOENT)
         return fd;
     made = true;
@@ -65,6 +71,9 @@ cLockFile::eAttempt cLockFile::LockOnce()
     {
         mWhy = "its lock file could not be made or opened";
         mError = errno;
+        // Held by this process (HeldFiles.h): another holder of its own.
+        if (mError == EBUSY)
+            return eAttempt::kElsewhere;
         return mError == EEXIST ? eAttempt::kAgain : eAttempt::kUnguarded;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
@@ -99,8 +108,6 @@ cLockFile::eTaken cLockFile::Take(const std::string& path)
     // process apart.
     std::lock_guard<std::mutex> guard(sTaking);
     mPath = path;
-    if (IsHeldHere(path))
-        return eTaken::kHeldElsewhere;
     for (int attempt = 0; attempt < kTakeAttempts; ++attempt)
     {
         switch (LockOnce())
@@ -116,6 +123,18 @@ cLockFile::eTaken cLockFile::Take(const std::string& path)
         }
     }
     return eTaken::kUnguarded;
+}
+
+bool cLockFile::IsHeldByAnother(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(sTaking);
+    bool writable = true;
+    const int fd = OpenExistingLockFile(path, writable);
+    if (fd < 0)
+        return errno == EBUSY;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 void cLockFile::Release()

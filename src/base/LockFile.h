@@ -36,6 +36,12 @@ public:
 
     // The lock at path (native), the one held before let go first.
     eTaken Take(const std::string& path);
+    // Whether another holder has the lock at path now, as a take would find
+    // it, found without keeping anything: the file is opened only where it
+    // is (never made), its lock tried without waiting and let go of at
+    // once; nothing is written into it and it stays. Where the file system
+    // gives no lock, nothing holds it.
+    static bool IsHeldByAnother(const std::string& path);
     void Release();
     // The file took a new name with its folder, renamed whole: the name it
     // removes as it lets go follows.

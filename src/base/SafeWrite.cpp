@@ -2,7 +2,6 @@
 
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
-#include "base/HeldFiles.h"
 
 #include "base/StaleTemporaries.h"
 
@@ -28,16 +27,14 @@ bool IsLater(const timespec& a, const timespec& b)
 
 // No writer holds the temporary folder: its marker, which the writer holds
 // locked (a folder cannot be locked on a network mount), takes a lock that
-// a writer's would refuse. Never opened where this process holds it, as
-// opened again there it would let go of the lock. Where the file system
-// gives no lock, only a folder last written before the quiet time is taken
-// as its writer's, who may be at work unseen until then.
+// a writer's would refuse; one this process holds is not opened (EBUSY).
+// Where the file system gives no lock, only a folder last written before
+// the quiet time is taken as its writer's, who may be at work unseen until
+// then.
 bool IsUnheldFolder(const std::string& path)
 {
     const std::string marker = path + "/" + kTemporaryFolderMarker;
-    if (IsHeldHere(marker))
-        return false;
-    const int fd = ::open(marker.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenRegularFile(marker.c_str(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0)
         return errno == ENOENT;
     bool unheld = ::flock(fd, LOCK_SH | LOCK_NB) == 0;

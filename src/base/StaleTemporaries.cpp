@@ -2,7 +2,7 @@
 
 #include "base/CommitGroup.h"
 #include "base/DeletableRoots.h"
-#include "base/HeldFiles.h"
+#include "base/DiskFiles.h"
 #include "base/RecoveryFiles.h"
 
 #include <cerrno>
@@ -78,22 +78,18 @@ std::string LockedFileOf(const std::string& path, bool folder)
 // True when no writer holds it: the lock taken goes to held (-1 where
 // there was nothing to lock) and stays until it is closed, so no writer can
 // take it up meanwhile. Opened for writing, as a network mount locks only
-// such a file, and never where this process holds it: opened again there it
-// would let go of the lock. Where the file system has no locks the quiet
-// time alone tells. Opened without waiting, as a pipe put there meanwhile
-// would wait for a writer.
+// such a file; one this process holds is not opened (HeldFiles.h). Where the
+// file system has no locks the quiet time alone tells. Opened without
+// waiting, as a pipe put there meanwhile would wait for a writer.
 bool HoldIfUnheld(const std::string& path, bool folder, int& held)
 {
     held = -1;
     const std::string locked = LockedFileOf(path, folder);
     if (locked.empty())
         return true;
-    if (IsHeldHere(locked))
-        return false;
-    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = ::open(locked.c_str(), O_RDWR | kFlags);
+    int fd = OpenRegularFile(locked.c_str(), O_RDWR | O_NOFOLLOW);
     if (fd < 0 && (errno == EACCES || errno == EROFS))
-        fd = ::open(locked.c_str(), O_RDONLY | kFlags);
+        fd = OpenRegularFile(locked.c_str(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0)
         return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)

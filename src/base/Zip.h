@@ -37,8 +37,10 @@ class cZipCompressor
 public:
     // Both paths relative to the "Doc" mount. The archive appears only when
     // every file went in whole: any other result leaves no archive behind
-    // and an archive that existed before untouched.
-    int32_t Compress(const char* source, const char* archive);
+    // and an archive that existed before untouched. The archive is the
+    // mount's writers' (its gate): where it would go into a project another
+    // run holds, nothing is written and heldElsewhere (when given) names it.
+    int32_t Compress(const char* source, const char* archive, std::string* heldElsewhere = nullptr);
     // Counts the files below the folder into total.
     bool CheckFolder(const char* folder);
     int32_t AddFolder(const char* folder, const char* archive, int32_t prefixLength);
@@ -57,6 +59,8 @@ private:
 
     uint8_t* mBuffer = nullptr;
     void* mArchive = nullptr;
+    // Where the run in hand tells a refusal of its archive.
+    std::string* mHeldElsewhere = nullptr;
     // The archive's own temporary and a descriptor that holds it until the
     // commit.
     std::string mTempPath;

@@ -48,10 +48,11 @@ void EntryName(const char* path, int32_t prefixLength, cGenStringFixed<260>& nam
 }
 } // namespace
 
-int32_t cZipCompressor::Compress(const char* source, const char* archive)
+int32_t cZipCompressor::Compress(const char* source, const char* archive, std::string* heldElsewhere)
 {
     total = 0;
     done = 0;
+    mHeldElsewhere = heldElsewhere;
     File::cFileSystem* documents = Documents();
     File::sFileStatus status;
     if (!documents || !documents->Stat(source, &status))
@@ -84,9 +85,14 @@ int32_t cZipCompressor::FinishArchive(const char* archive, int32_t result)
 {
     if (mHeld < 0)
         return result;
-    cGenStringFixed<260> target(*Documents()->GetRootPath());
-    const bool placed = result == kResultOk && PathAppend(target, archive) && ::fsync(mHeld) == 0 &&
-                        CommitSafeWriteFrom(mTempPath.c_str(), target.CStr(), true);
+    File::cFileSystem* documents = Documents();
+    cGenStringFixed<260> target(*documents->GetRootPath());
+    bool placed = result == kResultOk && PathAppend(target, archive) && ::fsync(mHeld) == 0 &&
+                  documents->MayWrite(cGenString::ConstructView(archive), eFolderWrite::kAt, mHeldElsewhere);
+    // Under the archive's name it is no temporary at work.
+    if (placed)
+        ForgetHeld(mHeld);
+    placed = placed && CommitSafeWriteFrom(mTempPath.c_str(), target.CStr(), true);
     if (!placed)
         ::unlink(mTempPath.c_str());
     CloseHeld(mHeld);
@@ -160,7 +166,7 @@ bool cZipCompressor::OpenArchive(const char* archive)
     if (mArchive)
         return true;
     File::cFileSystem* documents = Documents();
-    if (!documents)
+    if (!documents || !documents->MayWrite(cGenString::ConstructView(archive), eFolderWrite::kAt, mHeldElsewhere))
         return false;
     cGenStringFixed<260> path(*documents->GetRootPath());
     if (!PathAppend(path, archive))

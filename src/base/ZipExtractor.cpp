@@ -1,4 +1,5 @@
 #include "base/DiskFiles.h"
+#include "base/HeldFiles.h"
 #include "base/PathUtils.h"
 #include "base/RecoveryFiles.h"
 #include "base/StaleTemporaries.h"
@@ -309,7 +310,7 @@ int32_t cZipExtractor::CopyEntryData(void* handle, const char* name, int folder,
     const bool entryClosed = unzCloseCurrentFile(handle) == UNZ_OK;
     ok = ok && entryClosed;
     if (file >= 0)
-        ok = ::close(file) == 0 && ok;
+        ok = CloseHeld(file) == 0 && ok;
     if (ok && ::renameat(folder, temp.c_str(), folder, leaf) == 0)
         return kResultOk;
     if (file >= 0)

@@ -253,8 +253,12 @@ bool DescribeGathered(const cCommitGroup& group, const tAutoSaveEntries& lastSav
         file.name = LeafOf(target);
         if (!IsAutoSaveFileOfThisGeneration(file.name))
             continue;
-        if (!DescribeFile(temp, file))
+        uint64_t size = 0;
+        uint32_t checksum = 0;
+        if (!group.ChecksumWrite(temp, size, checksum))
             return false;
+        file.size = size;
+        file.checksum = checksum;
         manifest.files.push_back(file);
         const std::string document = DocumentOfAutoSaveFile(file.name);
         for (const cAutoSaveEntry& met : lastSave)

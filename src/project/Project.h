@@ -280,6 +280,9 @@ private:
     void Refuse(eFailure failure, const char* format, const cGenString& folder, const char* detail = "");
     // Another run holds the folder: its holder named where it can be.
     void RefuseOpenElsewhere(const cGenString& folder);
+    // The same for a folder inside held, the project another run has open
+    // (a "Doc" path); false.
+    bool RefuseInsideHeld(const std::string& held);
     bool IsAutoSaveOurs(const cGenString& folder);
     bool IsLastSaveMet(const cGenString& folder);
     bool RemoveMetAutoSave(const cGenString& folder);

@@ -136,6 +136,13 @@ void DescribeFolderNotMade(cGenString& text, int error)
     text.Printf("Couldn't create a folder for the project: %s.", cause);
 }
 
+void DescribeOpenElsewhere(cGenString& text, const cGenString& folder)
+{
+    cGenStringFixed<260> name(folder);
+    GetProjectDisplayName(name);
+    text.Printf("%s.", cProjectLock::OpenElsewhere(name.CStr(), folder).c_str());
+}
+
 bool HoldsNoSaveYet(const cGenString& folder)
 {
     std::string native;

@@ -35,6 +35,10 @@ bool MakeNewUntitledProject(cGenString& path, bool checkFirst, cProjectLock& loc
 // What the user reads where a project's folder could not be made: the
 // system's error (a read-only folder, a full disk, a quota) named.
 void DescribeFolderNotMade(cGenString& text, int error);
+// What the user reads where another run has the project folder open, or one
+// an act would go into: "'K' is open in another Quilwright window.", the
+// project named as the user sees it, and its holder where known.
+void DescribeOpenElsewhere(cGenString& text, const cGenString& folder);
 // A folder "Untitled*.prj" in "User/Projects": the name a new project
 // takes, whose folder the sweep below deletes while it is empty.
 bool IsUntitledProjectFolder(const cGenString& folder);

@@ -214,9 +214,7 @@ cProjectLock& cProjectLock::operator=(cProjectLock&& other) noexcept
     return *this;
 }
 
-cProjectLock::eTaken cProjectLock::Take(const cGenString& folder) { return TakeOrProbe(folder, false); }
-
-cProjectLock::eTaken cProjectLock::TakeOrProbe(const cGenString& folder, bool probe)
+cProjectLock::eTaken cProjectLock::Take(const cGenString& folder)
 {
     std::lock_guard<std::recursive_mutex> guard(sHeldLock);
     std::string native;
@@ -234,7 +232,7 @@ cProjectLock::eTaken cProjectLock::TakeOrProbe(const cGenString& folder, bool pr
         taken = TakeFile(native + "/" + kProjectLockName, held, unguarded);
     if (taken == eTaken::kHeldElsewhere)
         return taken;
-    if (taken == eTaken::kUnguarded && !probe && !IsMadeAside(native))
+    if (taken == eTaken::kUnguarded && !IsMadeAside(native))
         TellUnguarded(native, unguarded.why, unguarded.error);
     else if (taken == eTaken::kTaken)
         sToldUnguarded.erase(native);
@@ -255,10 +253,18 @@ void cProjectLock::Release()
     mFolder.clear();
 }
 
+// A look, not a take: the lock's file is left as it is, as another run, or
+// one a kill ended, left it.
 bool cProjectLock::IsHeldElsewhere(const cGenString& folder)
 {
-    cProjectLock probe;
-    return probe.TakeOrProbe(folder, true) == eTaken::kHeldElsewhere;
+    std::lock_guard<std::recursive_mutex> guard(sHeldLock);
+    std::string native;
+    tFolderKey key;
+    if (!NativeProjectPath(folder, native) || !KeyOf(native, key))
+        return false;
+    if (const auto found = sHeld.find(key); found != sHeld.end() && found->second.lock())
+        return false;
+    return cLockFile::IsHeldByAnother(native + "/" + kProjectLockName);
 }
 
 std::string cProjectLock::DescribeHolder(const cGenString& folder)
@@ -267,9 +273,7 @@ std::string cProjectLock::DescribeHolder(const cGenString& folder)
     tFolderKey key;
     if (!NativeProjectPath(folder, native) || !KeyOf(native, key))
         return {};
-    // Held here, the folder has no other holder; and a network mount lets go
-    // of this run's lock at the close of any descriptor of its file, so
-    // this run never opens it twice.
+    // Held here, the folder has no other holder.
     std::lock_guard<std::recursive_mutex> guard(sHeldLock);
     if (const auto found = sHeld.find(key); found != sHeld.end() && found->second.lock())
         return {};
@@ -369,13 +373,23 @@ bool cProjectLock::IsAnyHeldElsewhereWithin(const cGenString& folder, std::strin
     return fd >= 0 && IsAnyHeldWithin(fd, folder.CStr(), held);
 }
 
-bool cProjectLock::MakeAndTake(const cGenString& folder)
+bool cProjectLock::MakeAndTake(const cGenString& folder, std::string* heldElsewhere)
 {
     std::string native;
     std::string aside;
     if (!NativeProjectPath(folder, native))
     {
         errno = ENAMETOOLONG;
+        return false;
+    }
+    // Made aside in the folder it goes into, so asked first: nothing of it
+    // goes into a project another window has open.
+    std::string heldProject;
+    if (IsInsideHeldElsewhere(folder, heldProject))
+    {
+        if (heldElsewhere)
+            *heldElsewhere = heldProject;
+        errno = EBUSY;
         return false;
     }
     const int marker = CreateTemporaryFolder(native, aside);
@@ -427,7 +441,7 @@ void cProjectLock::Follow(const cGenString& folder)
     else
         // Opened unguarded aside, it is told by its name now, as a take there
         // finds it.
-        TakeOrProbe(folder, false);
+        Take(folder);
     mFolder = folder.CStr();
 }
 

@@ -63,7 +63,8 @@ public:
     bool Holds(const cGenString& folder) const;
     void Release();
 
-    // Another run holds the folder now.
+    // Another run holds the folder now; the look takes nothing and writes
+    // nothing.
     static bool IsHeldElsewhere(const cGenString& folder);
     // Who holds the folder, as the holder wrote it, for a user to find that
     // window: "another Quilwright window (process 4711)" on this computer,
@@ -87,9 +88,11 @@ public:
     // kill between leaves only a temporary the start's sweep removes. False,
     // nothing made, the folder held before kept and errno saying why, when
     // the name is taken (EEXIST) or the disk refuses (a read-only folder, a
-    // full disk, a quota); where the file system gives no lock the folder
-    // is made all the same, unguarded.
-    bool MakeAndTake(const cGenString& folder);
+    // full disk, a quota), or (EBUSY) where the folder would lie inside a
+    // project another run holds, which heldElsewhere (when given) then
+    // names; where the file system gives no lock the folder is made all the
+    // same, unguarded.
+    bool MakeAndTake(const cGenString& folder, std::string* heldElsewhere = nullptr);
     // Deletes a project folder that holds nothing but, at most, locks no
     // run holds (a new project's, never saved, or what a kill left), the
     // lock taken while it goes; false, nothing changed, for any other. The
@@ -120,9 +123,6 @@ public:
     static bool IsAtOrInsideHeldElsewhere(const cGenString& path, std::string& held);
 
 private:
-    // A probe opens nothing unguarded, so it tells no one.
-    eTaken TakeOrProbe(const cGenString& folder, bool probe);
-
     std::shared_ptr<cHeld> mHeld;
     std::string mFolder;
 };

@@ -451,9 +451,15 @@ bool cProject::TakeFolder(const cGenString& folder, cProjectLock& lock)
 void cProject::RefuseOpenElsewhere(const cGenString& folder)
 {
     mFailure = eFailure::kOpenElsewhere;
-    cGenStringFixed<260> name(folder);
-    GetProjectDisplayName(name);
-    mErrorText.Printf("%s.", cProjectLock::OpenElsewhere(name.CStr(), folder).c_str());
+    DescribeOpenElsewhere(mErrorText, folder);
+}
+
+// A folder inside a project another run has open is that project's: the
+// refusal names it.
+bool cProject::RefuseInsideHeld(const std::string& held)
+{
+    RefuseOpenElsewhere(cGenString::ConstructView(held.c_str()));
+    return false;
 }
 
 // The project's own folder too is taken into lock, which shares it, as
@@ -461,9 +467,12 @@ void cProject::RefuseOpenElsewhere(const cGenString& folder)
 bool cProject::TakeFolderForNew(const cGenString& folder, cProjectLock& lock)
 {
     File::cFileSystem* documents = Documents();
-    if (lock.MakeAndTake(folder))
+    std::string held;
+    if (lock.MakeAndTake(folder, &held))
         return true;
     const int error = errno;
+    if (!held.empty())
+        return RefuseInsideHeld(held);
     if (!documents || !documents->Exists(folder))
     {
         DescribeFolderNotMade(mErrorText, error);
@@ -634,9 +643,13 @@ File::cFileSystem* cProject::BeginWriting(const cGenString& folder)
     mErrorText.AssignCStr("");
     mFailure = eFailure::kOther;
     File::cFileSystem* documents = Documents();
-    if (documents && documents->CreateFolder(folder))
+    std::string held;
+    if (documents && documents->CreateFolder(folder, &held))
         return documents;
-    DescribeFolderNotMade(mErrorText, documents ? errno : ENOENT);
+    if (!held.empty())
+        RefuseInsideHeld(held);
+    else
+        DescribeFolderNotMade(mErrorText, documents ? errno : ENOENT);
     return nullptr;
 }
 
@@ -676,8 +689,11 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
     // A folder this save makes is held from the moment it exists; one that
     // cannot be made is said so, by its cause.
     cProjectLock lock;
-    if (!mFolderLock.Holds(folder) && !lock.MakeAndTake(folder) && errno != EEXIST)
+    std::string held;
+    if (!mFolderLock.Holds(folder) && !lock.MakeAndTake(folder, &held) && errno != EEXIST)
     {
+        if (!held.empty())
+            return RefuseInsideHeld(held);
         mFailure = eFailure::kOther;
         DescribeFolderNotMade(mErrorText, errno);
         return false;

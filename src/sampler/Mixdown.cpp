@@ -11,13 +11,10 @@
 #include "audio/InstrumentSlotTable.h"
 #include "audio/Transport.h"
 #include "audio/WavFile.h"
-#include "base/DeletableRoots.h"
-#include "base/DiskFiles.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/FolderAside.h"
 #include "base/PathUtils.h"
-#include "base/RootPaths.h"
 #include "base/StatusText.h"
 #include "mixer/Mixer.h"
 #include "mixer/MixerChannel.h"
@@ -40,7 +37,6 @@ constexpr int64_t kClipMinimumSamples = 2048;
 constexpr float kTailFraction = 1.0001f;
 // The overlay is updated on the first block and then on every 21st.
 constexpr int32_t kProgressInterval = 20;
-constexpr int32_t kNativePathCapacity = 1024;
 
 bool HasCurrentProject()
 {
@@ -54,32 +50,28 @@ cTrackList* Tracks()
     return sequencer ? sequencer->GetTrackList() : nullptr;
 }
 
-// A "Doc" path as a native one; false when it does not fit.
-bool ToNative(const cGenString& docPath, cGenString& native)
-{
-    native.AssignCStr(GetDocumentsFolderPath());
-    return PathAppend(native, docPath);
-}
+// Every file and folder of a mixdown goes through the documents' writers,
+// whose gate keeps them out of a project another window has open.
+File::cFileSystem* Documents() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr; }
 
 bool DocumentExists(const cGenString& docPath)
 {
-    File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
+    File::cFileSystem* documents = Documents();
     return documents && documents->Exists(docPath);
 }
 
 // The stem folder is made new: an existing one, or one that cannot be made,
 // is refused.
-bool CreateStemFolder(const cGenString& folder)
+bool CreateStemFolder(const cGenString& folder, std::string& held)
 {
-    cGenStringFixed<kNativePathCapacity> native;
-    return !DocumentExists(folder) && ToNative(folder, native) && CreateFolderTree(native.CStr());
+    File::cFileSystem* documents = Documents();
+    return documents && !documents->Exists(folder) && documents->CreateFolder(folder, &held);
 }
 
 void DeleteStemFolder(const cGenString& folder)
 {
-    cGenStringFixed<kNativePathCapacity> native;
-    if (ToNative(folder, native))
-        DeleteFileOrDirectory(native.CStr());
+    if (File::cFileSystem* documents = Documents())
+        documents->Delete(folder);
 }
 
 // A stem's file name. An instrument name is the user's text: the characters
@@ -125,6 +117,7 @@ void cMixdown::cJob::Run(JobQueue::cJobQueue*)
     mFileCount = 0;
     mResult = mixdown.Render(mPath, mRegion, mOutput, mRenderTail, &mFileCount);
     mFolderError = mixdown.GetFolderError();
+    mHeldElsewhere = mixdown.GetHeldElsewhere();
 }
 
 void cMixdown::cJob::OnProgress(bool* cancel, float fraction)
@@ -229,16 +222,18 @@ int32_t cMixdown::RenderStemFolder(const cGenString& folder, int32_t output, int
     const cGenStringFixed<260> leaf(PathGetFileName(folder));
     const cFolderAside aside(folder);
     cGenStringFixed<260> work;
+    mHeldElsewhere = aside.GetHeldElsewhere();
     if (!aside.PathOf(leaf.CStr(), work))
     {
-        mFolderError = aside.GetError() != 0 ? aside.GetError() : ENAMETOOLONG;
+        if (mHeldElsewhere.empty())
+            mFolderError = aside.GetError() != 0 ? aside.GetError() : ENAMETOOLONG;
         return kResultFailed;
     }
-    if (!CreateStemFolder(work))
+    if (!CreateStemFolder(work, mHeldElsewhere))
         return kResultFailed;
     const int32_t result = output == kOutputMixerChannels ? RenderMixerChannels(work, start, end, renderTail, fileCount)
                                                           : RenderSongParts(work, start, end, renderTail, fileCount);
-    if (result == kResultCancelled || aside.MoveOut(leaf.CStr(), folder))
+    if (result == kResultCancelled || aside.MoveOut(leaf.CStr(), folder, &mHeldElsewhere))
         return result;
     *fileCount = 0;
     return kResultFailed;
@@ -369,12 +364,12 @@ int32_t cMixdown::RenderToFile(const cGenString& path, int32_t start, int32_t en
     if (!mixer)
         return kResultFailed;
     const int32_t frames = FramesForSpan(start, end);
-    cGenStringFixed<kNativePathCapacity> native;
+    File::cFileSystem* documents = Documents();
     cWavFile writer;
     writer.SetFormat(uint32_t(kSampleRate), 16, 2);
     // Safe writing: an earlier file of this name stays until this one is
     // complete, and a header that cannot be written leaves nothing.
-    if (!ToNative(path, native) || !writer.OpenWrite(native.CStr()))
+    if (!documents || !writer.OpenWrite(*documents, path, &mHeldElsewhere))
         return kResultFailed;
     Quiet(mixer);
     SaveTransport();
@@ -383,7 +378,7 @@ int32_t cMixdown::RenderToFile(const cGenString& path, int32_t start, int32_t en
     RenderBlocks(writer, frames, mask, renderTail, run);
     if (run.failed || run.cancelled)
         writer.Discard();
-    else if (!writer.Close())
+    else if (!writer.Close(&mHeldElsewhere))
         run.failed = true;
     Restore();
     return ResultOfFile(run.failed, run.cancelled, run.written, run.clips);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/Delegate.h"
 #include "base/GenString.h"
@@ -17,7 +18,8 @@ class cWavFile;
 // when asked, lets reverb and release tails ring out for up to ten seconds
 // until the master falls silent. Files go through safe writing: a cancelled
 // or failed file leaves an earlier file of its name as it was and nothing
-// partial.
+// partial. They go through the documents' writers, which refuse a project
+// another window has open.
 class cMixdown : public cOfflineRender
 {
 public:
@@ -66,6 +68,9 @@ public:
         // Why the folder of the stems could not be made: the system's error,
         // or 0.
         int GetFolderError() const { return mFolderError; }
+        // The project another run holds (a "Doc" path) that refused the
+        // run's file or folder; empty otherwise.
+        const std::string& GetHeldElsewhere() const { return mHeldElsewhere; }
 
     private:
         void OnProgress(bool* cancel, float fraction);
@@ -76,6 +81,7 @@ public:
         int32_t mResult = kResultNoProject;
         int32_t mFileCount = 0;
         int mFolderError = 0;
+        std::string mHeldElsewhere;
         bool mRenderTail;
         int32_t mProgressThrottle = 0;
         cWidgetProgress* mOverlay = nullptr;
@@ -105,6 +111,10 @@ public:
     // Why the last run's folder of stems could not be made (a read-only
     // folder, a full disk, a quota): the system's error, or 0.
     int GetFolderError() const { return mFolderError; }
+    // The project another run holds (a "Doc" path) that the last run's file
+    // or folder would have gone into, so that nothing went: the documents'
+    // writers refused it. Empty otherwise.
+    const std::string& GetHeldElsewhere() const { return mHeldElsewhere; }
     // One file from start to end (ticks) with the track states; mask: the
     // mixer channels heard, or none for all.
     int32_t RenderToFile(const cGenString& path, int32_t start, int32_t end, const uint32_t* mask,
@@ -141,4 +151,5 @@ private:
     float mProgressStep;
     cDelegate mProgress;
     int mFolderError = 0;
+    std::string mHeldElsewhere;
 };

@@ -10,10 +10,9 @@
 #include <unistd.h>
 
 #include "audio/Transport.h"
-#include "base/DiskFiles.h"
+#include "base/FolderAside.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
-#include "base/HeldFiles.h"
 #include "base/JobQueue.h"
 #include "base/PathUtils.h"
 #include "base/RootPaths.h"
@@ -21,6 +20,7 @@
 #include "project/FileList.h"
 #include "project/Pasteboard.h"
 #include "project/Project.h"
+#include "project/ProjectFolders.h"
 #include "project/ProjectList.h"
 #include "render/AtlasProfiles.h"
 #include "render/AtlasSprite.h"
@@ -44,6 +44,7 @@ const char* const kFormatTexts[] = {"Wav", "Ogg (64 Kbps)", "Ogg (128 Kbps)", "O
 const char* const kRegionWidest[] = {"Entire Song", "Song Loop (999-999)"};
 
 constexpr const char* kMixdownFolder = "User/Mixdowns";
+constexpr const char* kNothingSaved = "No mixdown files were saved.";
 // The file browser's request flags.
 constexpr int32_t kAskForFile = 0x16;
 constexpr int32_t kAskForFolder = 0xD6;
@@ -114,7 +115,7 @@ cWidgetMixdown::cWidgetMixdown(cHost& host) : mHost(host)
     mMixdownButton->Release();
 }
 
-cWidgetMixdown::~cWidgetMixdown() { EndIntermediate(false); }
+cWidgetMixdown::~cWidgetMixdown() = default;
 
 cWidgetSpinButton* cWidgetMixdown::AddSpinButton(const char* label, int32_t maximum,
                                                  intptr_t (cWidgetMixdown::*changed)(intptr_t, cWidgetSpinButton*))
@@ -293,12 +294,18 @@ intptr_t cWidgetMixdown::StartMixdown(intptr_t result, const char* path)
     // waiting unseen behind the alert with its back button in the menu's place.
     Close();
     mFileCount = 0;
+    mHeldElsewhere.clear();
     mChosenPath.AssignCStr(path);
     if (!MakeRenderPath())
     {
+        mState = kStateIdle;
+        if (!mHeldElsewhere.empty())
+        {
+            ShowOpenElsewhere("Mixdown Failed", kNothingSaved);
+            return 0;
+        }
         // Every numbered name is taken: rendering would overwrite, then
         // delete, a file of the user's.
-        mState = kStateIdle;
         cGenStringFixed<300> line;
         line.Printf("Couldn't save to '%s'", mRenderPath.CStr());
         ShowAlert("Mixdown Failed", line.CStr(), "");
@@ -341,46 +348,35 @@ bool cWidgetMixdown::MakeRenderPath()
     return !ExistsInDocuments(mRenderPath);
 }
 
-// The WAV an Ogg or an archive is made from lies in a temporary folder of
-// ours beside the chosen file, held until the mixdown has ended: a program
-// killed meanwhile leaves no WAV under a name of the user's, and a later
-// start's sweep takes the folder. The WAV keeps the chosen file's name, which
-// an archive's entry takes.
+// The WAV an Ogg or an archive is made from lies in a folder aside beside
+// the chosen file, held until the mixdown has ended: a program killed
+// meanwhile leaves no WAV under a name of the user's, and a later start's
+// sweep takes the folder. The WAV keeps the chosen file's name, which an
+// archive's entry takes.
 bool cWidgetMixdown::MakeIntermediatePath()
 {
     mRenderPath.Assign(mChosenPath);
-    File::cFileSystem* documents = Documents();
-    cGenStringFixed<kNativePathCapacity> native;
-    if (!documents)
-        return false;
-    native.Assign(*documents->GetRootPath());
-    std::string folder;
-    if (PathAppend(native, mChosenPath))
-        mIntermediateHold = CreateTemporaryFolder(native.CStr(), folder);
-    if (mIntermediateHold < 0)
-        return false;
+    mIntermediate = std::make_unique<cFolderAside>(mChosenPath);
+    mHeldElsewhere = mIntermediate->GetHeldElsewhere();
     cGenStringFixed<260> name(PathGetFileName(mChosenPath));
     PathRemoveExtension(name);
     name.AppendCString(".wav");
-    mIntermediateFolder.Assign(mChosenPath);
-    PathStripToDirectory(mIntermediateFolder);
-    if (PathAppend(mIntermediateFolder, cGenString(folder.c_str() + folder.find_last_of('/') + 1)))
+    cGenStringFixed<260> path;
+    if (mIntermediate->PathOf(name.CStr(), path))
     {
-        mRenderPath.Assign(mIntermediateFolder);
-        if (PathAppend(mRenderPath, name))
-            return true;
+        mRenderPath.Assign(path);
+        return true;
     }
-    EndIntermediate(false);
-    mRenderPath.Assign(mChosenPath);
+    mIntermediate.reset();
     return false;
 }
 
-// The temporary folder goes with what is left in it. A WAV the conversion
-// could not use is kept first, under a free name of its own beside the
-// chosen file, which the render path then names; true when it was.
+// The folder aside goes with what is left in it. A WAV the conversion could
+// not use is kept first, under a free name of its own beside the chosen
+// file, which the render path then names; true when it was.
 bool cWidgetMixdown::EndIntermediate(bool keepWav)
 {
-    if (mIntermediateHold < 0)
+    if (!mIntermediate)
         return false;
     File::cFileSystem* documents = Documents();
     bool kept = false;
@@ -394,19 +390,14 @@ bool cWidgetMixdown::EndIntermediate(bool keepWav)
         if (kept)
             mRenderPath.Assign(visible);
     }
-    // Let go of first, so a network mount keeps nothing of the marker that
-    // would hold the folder back.
-    CloseHeld(mIntermediateHold);
-    mIntermediateHold = -1;
-    if (documents)
-        documents->Delete(mIntermediateFolder);
+    mIntermediate.reset();
     return kept;
 }
 
 // The render's file or folder as the user chose it.
 const char* cWidgetMixdown::GetShownRenderPath() const
 {
-    return mIntermediateHold >= 0 ? mChosenPath.CStr() : mRenderPath.CStr();
+    return mIntermediate ? mChosenPath.CStr() : mRenderPath.CStr();
 }
 
 intptr_t cWidgetMixdown::OnMixdownDone(cWidgetProgress::cJob* job, cWidgetProgress*)
@@ -416,13 +407,16 @@ intptr_t cWidgetMixdown::OnMixdownDone(cWidgetProgress::cJob* job, cWidgetProgre
         const auto* render = static_cast<cMixdown::cJob*>(job);
         mFileCount = render->GetFileCount();
         mFolderError = render->GetFolderError();
+        mHeldElsewhere = render->GetHeldElsewhere();
         const int32_t result = render->GetResult();
         delete job;
         OnRenderDone(result);
     }
     else if (mState == kStateConverting)
     {
-        const int32_t result = static_cast<cJobConvertFormat*>(job)->GetResult();
+        const auto* conversion = static_cast<cJobConvertFormat*>(job);
+        const int32_t result = conversion->GetResult();
+        mHeldElsewhere = conversion->GetHeldElsewhere();
         delete job;
         OnConversionDone(result);
     }
@@ -456,11 +450,16 @@ void cWidgetMixdown::OnRenderDone(int32_t result)
     case cMixdown::kResultCancelled:
         mState = kStateIdle;
         EndIntermediate(false);
-        ShowAlert("Mixdown Cancelled", "No mixdown files were saved.", "");
+        ShowAlert("Mixdown Cancelled", kNothingSaved, "");
         return;
     case cMixdown::kResultFailed:
         mState = kStateIdle;
         EndIntermediate(false);
+        if (!mHeldElsewhere.empty())
+        {
+            ShowOpenElsewhere("Mixdown Failed", kNothingSaved);
+            return;
+        }
         // A folder of stems that could not be made says why; a file, what
         // most often keeps it.
         if (mFolderError != 0)
@@ -483,7 +482,7 @@ void cWidgetMixdown::OnRenderDone(int32_t result)
 
 void cWidgetMixdown::OnConversionDone(int32_t result)
 {
-    const bool intermediate = mIntermediateHold >= 0;
+    const bool intermediate = mIntermediate != nullptr;
     const bool kept = EndIntermediate(result == cJobConvertFormat::kResultFailed);
     if (result == cJobConvertFormat::kResultDone)
     {
@@ -493,7 +492,7 @@ void cWidgetMixdown::OnConversionDone(int32_t result)
     mState = kStateIdle;
     if (result == cJobConvertFormat::kResultCancelled)
     {
-        ShowAlert("Format Conversion Cancelled", "No mixdown files were saved.", "");
+        ShowAlert("Format Conversion Cancelled", kNothingSaved, "");
         return;
     }
     // The WAVs are kept, so the user learns where they are.
@@ -501,7 +500,10 @@ void cWidgetMixdown::OnConversionDone(int32_t result)
     first.Printf("Couldn't save to '%s'", mChosenPath.CStr());
     if (kept || !intermediate)
         second.Printf("The WAV mixdown was kept: '%s'.", mRenderPath.CStr());
-    ShowAlert("Format Conversion Failed", first.CStr(), second.CStr());
+    if (!mHeldElsewhere.empty())
+        ShowOpenElsewhere("Format Conversion Failed", second.CStr());
+    else
+        ShowAlert("Format Conversion Failed", first.CStr(), second.CStr());
 }
 
 // The render's WAVs go to the pasteboard when "Add to pasteboard" is on
@@ -622,6 +624,15 @@ void cWidgetMixdown::ShowAlert(const char* title, const char* firstLine, const c
     alert->Show(result);
 }
 
+// The refusal of every act on a project another window has open, the
+// project named.
+void cWidgetMixdown::ShowOpenElsewhere(const char* title, const char* secondLine)
+{
+    cGenStringFixed<300> first;
+    DescribeOpenElsewhere(first, cGenString::ConstructView(mHeldElsewhere.c_str()));
+    ShowAlert(title, first.CStr(), secondLine);
+}
+
 intptr_t cWidgetMixdown::OnAlertButton(intptr_t index, cWidgetAlert*)
 {
     if (mState == kStateClipping && index == kAlertOK)
@@ -639,7 +650,7 @@ intptr_t cWidgetMixdown::OnAlertButton(intptr_t index, cWidgetAlert*)
 
 void cWidgetMixdown::DeleteRenderOutput()
 {
-    if (mIntermediateHold >= 0)
+    if (mIntermediate)
         EndIntermediate(false);
     else if (File::cFileSystem* documents = Documents())
         documents->Delete(mRenderPath);

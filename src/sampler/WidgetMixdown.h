@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "base/Delegate.h"
 #include "base/GenString.h"
@@ -9,6 +11,7 @@
 
 struct cAtlasSprite;
 class cFileList;
+class cFolderAside;
 class cWidgetAlert;
 class cWidgetButton;
 class cWidgetSpinButton;
@@ -98,6 +101,9 @@ public:
         void Run(JobQueue::cJobQueue* queue) override;
         void SetOverlay(cWidgetProgress* overlay) { mOverlay = overlay; }
         int32_t GetResult() const { return mResult; }
+        // The project another run holds (a "Doc" path) that refused the
+        // conversion's file; empty otherwise.
+        const std::string& GetHeldElsewhere() const { return mHeldElsewhere; }
 
         // Native paths; without a target the Ogg goes beside the source.
         int32_t ConvertWavToOgg(const char* source, const char* target, int32_t nominalBitRate);
@@ -118,6 +124,7 @@ public:
         int32_t mTotalFiles;
         int32_t mEntriesDone = 0;
         int32_t mResult = kResultFailed;
+        std::string mHeldElsewhere;
         cWidgetProgress* mOverlay = nullptr;
     };
 
@@ -170,6 +177,7 @@ private:
     void ReportResult();
     intptr_t OnAlertButton(intptr_t index, cWidgetAlert* alert);
     void ShowAlert(const char* title, const char* firstLine, const char* secondLine);
+    void ShowOpenElsewhere(const char* title, const char* secondLine);
     const cGenString& GetOutputPath() const;
     void ShowFolder();
     void DeleteRenderOutput();
@@ -184,12 +192,13 @@ private:
     int32_t mState = kStateIdle;
     cGenStringFixed<260> mRenderPath;
     cGenStringFixed<260> mChosenPath;
-    // The temporary folder an Ogg or zipped final mix renders into, and the
-    // descriptor that holds it while the mixdown runs (-1 for none).
-    cGenStringFixed<260> mIntermediateFolder;
-    int mIntermediateHold = -1;
+    // The folder aside an Ogg or zipped final mix renders into, held while
+    // the mixdown runs (none otherwise).
+    std::unique_ptr<cFolderAside> mIntermediate;
     int32_t mFileCount = 0;
     // Why the last render's folder of stems could not be made, or 0.
     int mFolderError = 0;
+    // The project another run holds that refused the run's files, or empty.
+    std::string mHeldElsewhere;
     cGenStringFixed<260> mTitle;
 };

@@ -128,7 +128,8 @@ int32_t cWidgetMixdown::cJobConvertFormat::ConvertWavToOgg(const char* source, c
     SetStatusText("Encoding '%s'", PathGetFileName(destination).CStr());
     cWavFile reader;
     const int32_t encoded = reader.ConvertToOggWithProgress(source, destination.CStr(), nominalBitRate,
-                                                            cDelegate(this, &cJobConvertFormat::OnEncodeProgress));
+                                                            cDelegate(this, &cJobConvertFormat::OnEncodeProgress),
+                                                            &mHeldElsewhere);
     if (encoded == cWavFile::kConvertDone || encoded == cWavFile::kConvertCancelled)
         DeleteFileSafe(source);
     if (encoded == cWavFile::kConvertDone)
@@ -140,7 +141,7 @@ int32_t cWidgetMixdown::cJobConvertFormat::ZipMixdownFolder(const char* source, 
 {
     Zip::cZipCompressor compressor;
     compressor.progress = cDelegate(this, &cJobConvertFormat::OnZipProgress);
-    const int32_t packed = compressor.Compress(source, target);
+    const int32_t packed = compressor.Compress(source, target, &mHeldElsewhere);
     if (packed == Zip::kResultOk)
         return kResultDone;
     return packed == Zip::kResultCancelled ? kResultCancelled : kResultFailed;

@@ -36,7 +36,6 @@ constexpr int32_t kFolderReadOnly = 4;
 constexpr uint32_t kAnchorsFromRightEdge = 0x1135;
 
 File::cFileSystem* TempMount() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Tmp") : nullptr; }
-File::cFileSystem* Documents() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr; }
 
 // The question when OK would write over a file outside the project.
 constexpr const char* kOverFileQuestion = "Save the changes over '%s'?";
@@ -76,10 +75,7 @@ cWidgetSampler::cJobSaveSample::~cJobSaveSample()
 
 void cWidgetSampler::cJobSaveSample::Run(JobQueue::cJobQueue*)
 {
-    mResult = cSample::SaveAs(mSample, mPath.CStr());
-    File::cFileSystem* documents = Documents();
-    if (!mResult && documents)
-        documents->WasRefusedForHold(mHeld);
+    mResult = cSample::SaveAs(mSample, mPath.CStr(), &mHeld);
     // Saved under a new path, the old path's sample holds what its file
     // holds again; a save that failed keeps the changes for the next try.
     if (mResult && mResult != mSample)

@@ -4,7 +4,6 @@
 #include "ScratchFolderLacks.h"
 
 #include "base/DeletableRoots.h"
-#include "base/Delegate.h"
 #include "base/DiskFiles.h"
 #include "base/File.h"
 #include "base/FileSystemDisk.h"
@@ -445,42 +444,20 @@ TEST_F(FileSystemDiskTest, ACopyThatKeepsAnEarlierTargetLandsWhereNoHardLinkCanB
 {
     mFolder.Write("Documents/a.wav", "source");
     mFolder.Write("Documents/b.wav", "earlier");
-    mFolder.Write("Documents/Kit/one.wav", "1");
-    mFolder.Write("Documents/Kit/two.wav", "2");
-    mFolder.Write("Documents/Copy/one.wav", "old");
     const cStandInWhile stick(RefuseRenameFlagsAndLinks);
     EXPECT_TRUE(mDoc->Copy("a.wav", "c.wav", 0));
     EXPECT_EQ(mFolder.Read("Documents/c.wav"), "source");
     EXPECT_FALSE(mDoc->Copy("a.wav", "b.wav", 0));
     EXPECT_EQ(mFolder.Read("Documents/b.wav"), "earlier");
-    EXPECT_TRUE(CopyPath((mFolder / "Documents/Copy").c_str(), (mFolder / "Documents/Kit").c_str(), false, nullptr));
-    EXPECT_EQ(mFolder.Read("Documents/Copy/one.wav"), "old");
-    EXPECT_EQ(mFolder.Read("Documents/Copy/two.wav"), "2");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(mFolder / "Documents"))
         EXPECT_FALSE(IsTemporaryName(entry.path().filename().c_str())) << entry.path();
 }
 
-TEST_F(FileSystemDiskTest, FolderCopySkipsVersionControlFoldersAndReportsEachFile)
+TEST_F(FileSystemDiskTest, TheTotalSizeOfAFolderCountsEveryFileBelowIt)
 {
     mFolder.Write("Documents/Kit/one.wav", "1");
     mFolder.Write("Documents/Kit/Sub/two.wav", "2");
     mFolder.Write("Documents/Kit/.SVN/entries", "e");
-    mFolder.Write("Documents/Copy/one.wav", "old");
-    struct sCounter
-    {
-        int files = 0;
-        void OnCopied(const char*) { ++files; }
-    } listener;
-    const cDelegate onCopied(&listener, &sCounter::OnCopied);
-    EXPECT_TRUE(CopyPath((mFolder / "Documents/Copy").c_str(), (mFolder / "Documents/Kit").c_str(), false, &onCopied));
-    EXPECT_EQ(listener.files, 1) << "one.wav existed and is kept without overwrite";
-    EXPECT_EQ(mFolder.Read("Documents/Copy/one.wav"), "old");
-    EXPECT_EQ(mFolder.Read("Documents/Copy/Sub/two.wav"), "2");
-    EXPECT_FALSE(mFolder.Exists("Documents/Copy/.SVN"));
-
-    EXPECT_TRUE(CopyPath((mFolder / "Documents/Copy").c_str(), (mFolder / "Documents/Kit").c_str(), true, &onCopied));
-    EXPECT_EQ(mFolder.Read("Documents/Copy/one.wav"), "1");
-
     uint32_t bytes = 0, files = 0;
     EXPECT_TRUE(mDoc->GetTotalSize("Kit", &bytes, &files));
     EXPECT_EQ(files, 3u);

@@ -1,49 +1,80 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "FileTestFolder.h"
+#include "LockOfAnotherRun.h"
 #include "ScratchFolderLacks.h"
+#include "base/DiskFiles.h"
 #include "base/HeldFiles.h"
 
-// What the process holds is told by the file's identity and a descriptor
-// still open on it, never by opening the file: a held file is held until
-// its descriptor closes, a link to it is not the file, and a descriptor
-// closed, with a word or without, and given again to another open of the
-// same file holds nothing.
-TEST(HeldFilesTest, AFileIsHeldHereOnlyWhileTheDescriptorNotedStaysOpen)
+namespace
+{
+size_t OpenDescriptors()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+} // namespace
+
+// The openers of src/base never open again a file this process holds: its
+// name, or a link to it, is refused, and the refused open is closed only with
+// the hold, so on a network mount, which lets go of a process's lock at the
+// close of any descriptor of the file, the lock stays. Once the hold is
+// closed, with a word or without, the file opens as any other, even at the
+// number the hold had.
+TEST(HeldFilesTest, TheOpenersRefuseAFileThisProcessHoldsAndLetGoOfNothing)
 {
     SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     cFileTestFolder folder;
     folder.Write("Held.lock", "");
     const std::string held = folder / "Held.lock";
-    ASSERT_EQ(::symlink(held.c_str(), (folder / "Link.lock").c_str()), 0);
+    const std::string link = folder / "Link.lock";
+    ASSERT_EQ(::symlink(held.c_str(), link.c_str()), 0);
+    const size_t before = OpenDescriptors();
 
     int fd = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    EXPECT_FALSE(IsHeldHere(held)) << "held before it was noted";
+    const int unheld = OpenRegularFile(held.c_str(), O_RDONLY);
+    EXPECT_GE(unheld, 0) << "refused before it was noted";
+    ::close(unheld);
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ASSERT_EQ(locked, AnotherRunsLockIsSeen());
     NoteHeldHere(fd);
-    EXPECT_TRUE(IsHeldHere(held));
-    EXPECT_FALSE(IsHeldHere(folder / "Link.lock")) << "a link was taken for the file";
+    for (const std::string& path : {held, link})
+    {
+        SCOPED_TRACE(path);
+        errno = 0;
+        EXPECT_EQ(OpenRegularFile(path.c_str(), O_RDWR), -1);
+        EXPECT_EQ(errno, EBUSY);
+        EXPECT_EQ(OpenFileUTF8(path.c_str(), "rb"), nullptr);
+        EXPECT_TRUE(SyncToDisk(path.c_str())) << "the holder's to sync";
+    }
+    EXPECT_EQ(OpenDescriptors(), before + 1 + 6) << "a refused open was closed, or never opened";
+    if (locked)
+    {
+        EXPECT_FALSE(cLockOfAnotherRun(held).IsHeld()) << "a refused open let go of the lock";
+    }
 
     CloseHeld(fd);
-    const int again = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(again, fd) << "the number was not given again";
-    EXPECT_FALSE(IsHeldHere(held)) << "another open of the file at the same number counted as the hold";
+    EXPECT_EQ(OpenDescriptors(), before) << "the refused opens outlived the hold";
+    const int again = OpenRegularFile(held.c_str(), O_RDONLY);
+    EXPECT_EQ(again, fd) << "another open of the file at the hold's number counted as the hold";
     ::close(again);
 
     fd = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
     NoteHeldHere(fd);
     ::close(fd);
-    EXPECT_FALSE(IsHeldHere(held)) << "a descriptor closed without a word still held it";
-
-    fd = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
-    NoteHeldHere(fd);
-    ::close(fd);
-    const int reopened = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(reopened, fd) << "the number was not given again";
-    EXPECT_FALSE(IsHeldHere(held)) << "an open given the number of one closed without a word counted as the hold";
+    const int reopened = OpenRegularFile(held.c_str(), O_RDONLY);
+    EXPECT_EQ(reopened, fd) << "an open given the number of one closed without a word counted as the hold";
     ::close(reopened);
+    EXPECT_EQ(OpenDescriptors(), before);
 }

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
+#include <sys/stat.h>
 
 #include "CommitStepKill.h"
-#include "HeldElsewhere.h"
+#include "DocumentGateTable.h"
 #include "ProjectFixture.h"
 #include "ScratchFolderLacks.h"
 #include "audio/Sample.h"
@@ -15,7 +15,12 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/RecoveryFiles.h"
+#include "instruments/pads/TriggerPad.h"
+#include "instruments/pads/TriggerPadInstrument.h"
+#include "project/Project.h"
 #include "project/ProjectLock.h"
+#include "project/ui/SetupPanelProject.h"
+#include "project/ui/WidgetOpenURL.h"
 
 // Every writer of the documents' mount asks one gate before it changes
 // anything: inside a project another run holds it is refused, in this run's
@@ -29,17 +34,6 @@ namespace fs = std::filesystem;
 constexpr char kFolder[] = "User/Projects/K.prj";
 
 std::string InFolder(const char* name) { return std::string(kFolder) + "/" + name; }
-
-// What the documents hold, file by file, but for the lock's file, which the
-// holders make and remove.
-std::map<std::string, std::string> DiskNow()
-{
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(Native("User")))
-        if (entry.path().filename() != kProjectLockName)
-            entries[entry.path().string()] = entry.is_regular_file() ? ReadText(entry.path().string()) : "folder";
-    return entries;
-}
 
 class DocumentGateTest : public cProjectFixture
 {
@@ -63,128 +57,174 @@ protected:
     }
 
     static File::cFileSystem& Documents() { return *gFileSystemRegistry->FindFileSystem("Doc"); }
+
+    // A file handed to the program on its command line, outside the
+    // documents.
+    static std::string HandedFile()
+    {
+        const std::string handed = DataHome() + "/Handed/Kick.wav";
+        WriteWav(handed, 7);
+        return handed;
+    }
 };
 
-// A row per writer: what it does, made ready before another run takes the
-// project where it must be (a stream opened, a sample loaded), and whether
-// it did it. Each row meets the project held by another run (refused,
-// naming the project, nothing on the disk changed), held by this run, and
-// held where no lock can be had (a mount without locks): done.
+// A row per writer of the mount and of the documents below it, each meeting
+// the project held by another run, by this run and where no lock can be had
+// (DocumentGateTable.h).
 TEST_F(DocumentGateTest, EveryWriterOfTheDocumentsRefusesAPathInsideAProjectAnotherRunHolds)
 {
     const auto view = [](const std::string& path) { return cGenString(path.c_str()); };
+    File::cFileSystem& d = Documents();
     std::unique_ptr<File::cFile> stream;
     cSample* sample = nullptr;
-    struct cRow
-    {
-        const char* writer;
-        std::function<void(File::cFileSystem&)> ready;
-        std::function<bool(File::cFileSystem&)> act;
-        // Removes the folder whose lock file is held open.
-        bool removesTheLock = false;
-    };
-    const auto nothing = [](File::cFileSystem&) {};
+    const auto nothing = [] {};
     const auto opens = [&](const char* name, int mode, uint32_t flags) {
-        return [=](File::cFileSystem& documents) {
-            std::unique_ptr<File::cFile> file(documents.Open(view(InFolder(name)), mode, flags));
+        return [=, &d](std::string& held) {
+            std::unique_ptr<File::cFile> file(d.Open(view(InFolder(name)), mode, flags, &held));
             return file != nullptr;
         };
     };
-    const cRow rows[] = {
+    const std::vector<cGatedWriter> rows = {
         {"opening a new file for writing", nothing, opens("Notes.txt", File::kModeWrite, 0)},
         {"opening a file for update", nothing, opens("Package.prj", File::kModeUpdate, 0)},
         {"opening a file for safe writing", nothing, opens("Package.prj", File::kModeWrite, File::kFlagSafeWrite)},
         {"a copy into it", nothing,
-         [&](File::cFileSystem& d) { return d.Copy(view("User/Samples/Tom.wav"), view(InFolder("Tom.wav")), 1); }},
-        {"a folder made in it", nothing, [&](File::cFileSystem& d) { return d.CreateFolder(view(InFolder("Stems"))); }},
-        {"a file in it deleted", nothing, [&](File::cFileSystem& d) { return d.Delete(view(InFolder("Kick.wav"))); }},
-        {"its folder deleted", nothing, [&](File::cFileSystem& d) { return d.Delete(view(kFolder)); }, true},
-        {"a folder holding it deleted", nothing, [&](File::cFileSystem& d) { return d.Delete(view("User/Projects")); },
-         true},
+         [&](std::string& held) { return d.Copy(view("User/Samples/Tom.wav"), view(InFolder("Tom.wav")), 1, &held); }},
+        {"a folder made in it", nothing,
+         [&](std::string& held) { return d.CreateFolder(view(InFolder("Stems")), &held); }},
+        {"a file in it deleted", nothing,
+         [&](std::string& held) { return d.Delete(view(InFolder("Kick.wav")), &held); }},
+        {"its folder deleted", nothing, [&](std::string& held) { return d.Delete(view(kFolder), &held); }, true},
+        {"a folder holding it deleted", nothing,
+         [&](std::string& held) { return d.Delete(view("User/Projects"), &held); }, true},
         {"a file in it renamed", nothing,
-         [&](File::cFileSystem& d) { return d.Rename(view(InFolder("Kick.wav")), view(InFolder("Snare.wav"))); }},
+         [&](std::string& held) { return d.Rename(view(InFolder("Kick.wav")), view(InFolder("Snare.wav")), &held); }},
         {"its folder renamed", nothing,
-         [&](File::cFileSystem& d) { return d.Rename(view(kFolder), view("User/Projects/L.prj")); }},
+         [&](std::string& held) { return d.Rename(view(kFolder), view("User/Projects/L.prj"), &held); }},
         {"a folder holding it renamed", nothing,
-         [&](File::cFileSystem& d) { return d.Rename(view("User/Projects"), view("User/Old Projects")); }},
+         [&](std::string& held) { return d.Rename(view("User/Projects"), view("User/Old Projects"), &held); }},
         {"a file renamed into it", nothing,
-         [&](File::cFileSystem& d) { return d.Rename(view("User/Samples/Tom.wav"), view(InFolder("Tom.wav"))); }},
+         [&](std::string& held) { return d.Rename(view("User/Samples/Tom.wav"), view(InFolder("Tom.wav")), &held); }},
         {"a temporary committed", nothing,
-         [&](File::cFileSystem& d) { return d.CommitTemp(view(InFolder("Package.prj")), false); }},
+         [&](std::string& held) { return d.CommitTemp(view(InFolder("Package.prj")), false, &held); }},
         {"a temporary discarded", nothing,
-         [&](File::cFileSystem& d) { return d.DiscardTemp(view(InFolder("Package.prj"))); }},
+         [&](std::string& held) { return d.DiscardTemp(view(InFolder("Package.prj")), &held); }},
         {"a safe write opened before the hold, committed at its close",
-         [&](File::cFileSystem& d) {
+         [&] {
              stream.reset(d.Open(view(InFolder("Package.prj")), File::kModeWrite, File::kFlagSafeWrite));
              ASSERT_NE(stream, nullptr);
              ASSERT_EQ(stream->Write("new save", 8), 8);
          },
-         [&](File::cFileSystem&) { return std::unique_ptr<File::cFile>(stream.release())->Close(false); }},
+         [&](std::string& held) {
+             const std::unique_ptr<File::cFile> closing(stream.release());
+             const bool committed = closing->Close(false);
+             held = closing->GetHeldElsewhere();
+             return committed;
+         }},
         {"a sample's save (the sampler's Save)",
-         [&](File::cFileSystem&) { ASSERT_NE(sample = cSample::Load(InFolder("Kick.wav").c_str(), 0), nullptr); },
-         [&](File::cFileSystem&) {
+         [&] { ASSERT_NE(sample = cSample::Load(InFolder("Kick.wav").c_str(), 0), nullptr); },
+         [&](std::string& held) {
              if (!sample)
                  return false;
-             cSample* saved = cSample::SaveAs(sample, InFolder("Kick.wav").c_str());
+             cSample* saved = cSample::SaveAs(sample, InFolder("Kick.wav").c_str(), &held);
              if (saved)
                  saved->Release();
              sample->Release();
              return saved != nullptr;
          }},
+        {"a pad bank's save, built aside", nothing,
+         [&](std::string& held) {
+             cTriggerPadInstrument pads(nullptr, false);
+             return pads.GetPads()->SaveBank(view(InFolder("Live.vrx")), &held);
+         }},
+        {"the copy of a file handed to the program", nothing,
+         [&](std::string& held) {
+             cWidgetOpenURL::cJobCopyFile copy(HandedFile(), Native(InFolder("Handed.wav")));
+             copy.Run(nullptr);
+             held = copy.heldElsewhere;
+             return copy.success;
+         }},
     };
-    enum class eHold
+    ExpectEveryWriterGated(rows, kFolder, MakeFolders);
+}
+
+// A project saved or exported into a project another run holds, as a new
+// folder or into one already there, is refused before anything is made:
+// nothing of it stands in the holder's folder, and the refusal names the
+// holder's project, never the disk's refusal of the folder. Where no lock
+// can be had no hold is seen, and the save is made.
+TEST_F(DocumentGateTest, ASaveOrAnExportInsideAProjectAnotherRunHoldsLeavesNothingAndNamesIt)
+{
+    MakeFolders();
+    fs::create_directories(Native(InFolder("Old.prj")));
+    NewProject("User/Projects/Inner.prj");
+    const cHeldElsewhere other(kFolder);
+    const auto before = DocumentsBelow("User");
+    const char* expected = "'K' is open in another Quilwright window.";
+    for (const char* inner : {"Inner.prj", "Old.prj"})
     {
-        kElsewhere,
-        kHere,
-        kNoLocks,
-    };
-    const std::pair<eHold, const char*> holds[] = {
-        {eHold::kElsewhere, "held by another run"},
-        {eHold::kHere, "held by this run"},
-        {eHold::kNoLocks, "where no lock can be had"},
-    };
-    // Where the folder's kind gives no lock, no run's hold is seen, and every
-    // writer acts.
-    const bool locks = AnotherRunsLockIsSeen();
-    cCasesLeftOut leftOut;
-    for (const cRow& row : rows)
-        for (const auto& [hold, how] : holds)
+        SCOPED_TRACE(inner);
+        const bool saved = project->Save(cGenString(InFolder(inner).c_str()), eGeneration::kLastSave);
+        if (!AnotherRunsLockIsSeen())
         {
-            SCOPED_TRACE(std::string(row.writer) + ", " + how);
-            // Done only where a folder holding a file open can be removed.
-            const bool mustBeDone = hold != eHold::kElsewhere || !locks;
-            if (row.removesTheLock && mustBeDone &&
-                leftOut.LeaveOut(eScratchNeed::kOpenFileRemoval, std::string(row.writer) + ", " + how))
-                continue;
-            MakeFolders();
-            Documents().SetLastError(File::kErrorNone);
-            const auto before = DiskNow();
-            row.ready(Documents());
-            cProjectLock mine;
-            std::unique_ptr<cHeldElsewhere> other;
-            if (hold == eHold::kHere)
-                ASSERT_EQ(mine.Take(cGenString(kFolder)),
-                          locks ? cProjectLock::eTaken::kTaken : cProjectLock::eTaken::kUnguarded);
-            else
-                other = std::make_unique<cHeldElsewhere>(kFolder);
-            if (hold == eHold::kNoLocks)
-                SetFileLocks(eFileLocks::kUnavailable, kProjectLockName);
-            const bool done = row.act(Documents());
-            SetFileLocks(eFileLocks::kReal);
-            std::string held;
-            if (mustBeDone)
-            {
-                EXPECT_TRUE(done) << "the gate blocked work it guards";
-                EXPECT_FALSE(Documents().WasRefusedForHold(held)) << held;
-                continue;
-            }
-            EXPECT_FALSE(done);
-            EXPECT_EQ(Documents().GetLastError(), File::kErrorHeldElsewhere);
-            EXPECT_TRUE(Documents().WasRefusedForHold(held));
-            EXPECT_EQ(held, kFolder);
-            EXPECT_EQ(DiskNow(), before);
+            EXPECT_TRUE(saved) << project->GetErrorText().CStr();
+            continue;
         }
-    SKIP_CASES_LEFT_OUT(leftOut);
+        EXPECT_FALSE(saved);
+        EXPECT_STREQ(project->GetErrorText().CStr(), expected);
+        EXPECT_EQ(project->GetFailure(), cProject::eFailure::kOpenElsewhere);
+        EXPECT_EQ(DocumentsBelow("User"), before);
+    }
+    if (!AnotherRunsLockIsSeen())
+        return;
+    cSetupPanelProject::cJobExportProject exported(project.get(), cGenString(InFolder("Inner.qpk").c_str()));
+    exported.Run(nullptr);
+    EXPECT_EQ(exported.result, 0);
+    EXPECT_STREQ(exported.errorText.CStr(), expected);
+    EXPECT_EQ(DocumentsBelow("User"), before);
+}
+
+// A file handed to the program and copied into a project another run holds
+// is refused before anything is written: nothing of it stands in the
+// holder's folder, and the import's failure names the holder's project.
+TEST_F(DocumentGateTest, AHandedFileCopiedIntoAProjectAnotherRunHoldsLeavesNothingAndNamesIt)
+{
+    MakeFolders();
+    const cHeldElsewhere other(kFolder);
+    const auto before = DocumentsBelow("User");
+    cWidgetOpenURL::cJobCopyFile copy(HandedFile(), Native(InFolder("Kick.wav")));
+    copy.Run(nullptr);
+    if (!AnotherRunsLockIsSeen())
+    {
+        EXPECT_TRUE(copy.success) << copy.errorText.CStr();
+        return;
+    }
+    EXPECT_FALSE(copy.success);
+    EXPECT_STREQ(copy.errorText.CStr(), "'K' is open in another Quilwright window.");
+    EXPECT_EQ(DocumentsBelow("User"), before);
+}
+
+// The gate's look at a project folder takes nothing and writes nothing: the
+// lock's file a killed run left stays as it was, the same file with the same
+// bytes, however many writes in the folder look at it.
+TEST_F(DocumentGateTest, TheGatesLookLeavesAProjectsLockFileAsItWas)
+{
+    MakeFolders();
+    const std::string lockFile = Native(InFolder(kProjectLockName));
+    const std::string left = "process 1\nhost a killed run's computer\nsince 1\n";
+    WriteText(lockFile, left);
+    struct stat before = {};
+    ASSERT_EQ(::stat(lockFile.c_str(), &before), 0);
+    File::cFileSystem& documents = Documents();
+    std::unique_ptr<File::cFile> notes(documents.Open(cGenString(InFolder("Notes.txt").c_str()), File::kModeWrite, 0));
+    EXPECT_NE(notes, nullptr);
+    notes.reset();
+    EXPECT_TRUE(documents.CreateFolder(cGenString(InFolder("Stems").c_str())));
+    EXPECT_TRUE(documents.Delete(cGenString(InFolder("Kick.wav").c_str())));
+    struct stat after = {};
+    ASSERT_EQ(::stat(lockFile.c_str(), &after), 0) << "the look removed the lock's file";
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the look made the lock's file anew";
+    EXPECT_EQ(ReadText(lockFile), left) << "the look wrote into the lock's file";
 }
 
 // Reading changes nothing, and a project another run holds is read as any

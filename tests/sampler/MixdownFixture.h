@@ -349,9 +349,15 @@ public:
         std::error_code ignored;
         std::filesystem::remove_all(Documents(), ignored);
         std::filesystem::create_directories(Documents() + "/User/Mixdowns");
+        // Mounted as the program mounts them: the documents' writers, and the
+        // native mount's where it reaches into them, ask the gate.
         mRegistry = std::make_unique<cFileSystemRegistry>();
-        mRegistry->Mount(new File::cFileSystemDisk("Native", ""));
-        mRegistry->Mount(new File::cFileSystemDisk("Doc", GetDocumentsFolderPath()));
+        auto* native = new File::cFileSystemDisk("Native", "");
+        native->GuardHeldFolders(GetDocumentsFolderPath());
+        mRegistry->Mount(native);
+        auto* documents = new File::cFileSystemDisk("Doc", GetDocumentsFolderPath());
+        documents->GuardHeldFolders();
+        mRegistry->Mount(documents);
         mRegistry->Mount(new File::cFileSystemDisk("Tmp", GetTempFolderPath()));
         ClearDeletableRoots();
         AddDeletableRoot(GetDocumentsFolderPath());

@@ -47,7 +47,6 @@ protected:
         world = std::make_unique<MixdownTest::cMixdownWorld>();
         // The documents' writers gated by the projects' locks, as the
         // program's are.
-        gFileSystemRegistry->FindFileSystem("Doc")->GuardHeldFolders();
         cProjectLockGate::Install();
         StartScreen(1024, 768);
         cWidgetDialogueDropDown::SetHost(&dropDowns);

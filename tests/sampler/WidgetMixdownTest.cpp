@@ -10,7 +10,9 @@
 #include "base/JobQueue.h"
 #include "base/StaleTemporaries.h"
 #include "platform/MouseTouchTranslator.h"
+#include "project/HeldElsewhere.h"
 #include "project/Pasteboard.h"
+#include "project/ProjectLockGate.h"
 #include "render/AtlasSprite.h"
 #include "sampler/MixdownSprites.h"
 #include "sampler/WidgetMixdown.h"
@@ -532,6 +534,49 @@ TEST_F(MixdownDialogue, FailuresSayWhatWasNotSaved)
     EXPECT_EQ(Line1(), "Couldn't save to 'User/Mixdowns/Song.wav'");
     EXPECT_EQ(Line2(), "");
     EXPECT_EQ(dialogue->GetState(), cWidgetMixdown::kStateIdle);
+}
+
+// A mixdown of any output and format into a project another window has
+// open is refused before anything is written: nothing of it stands in the
+// holder's folder, and the alert names the project, as every refusal of it
+// does. Where no lock can be had no hold is seen, and the mixdown is made.
+TEST_F(MixdownDialogue, AMixdownIntoAProjectAnotherWindowHasOpenLeavesNothingAndSaysSo)
+{
+    cProjectLockGate::Install();
+    AddPart(2, 0, kBar, 69, kBar);
+    WriteBytes(Native("User/Projects/K.prj/Package.prj"), "K's save");
+    const ProjectTest::cHeldElsewhere other("User/Projects/K.prj");
+    const std::vector<std::string> before = FolderNames(Native("User/Projects/K.prj"));
+    const struct
+    {
+        int32_t output;
+        int32_t format;
+        const char* path;
+    } rows[] = {
+        {cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatWav, "User/Projects/K.prj/M.wav"},
+        {cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatOgg128, "User/Projects/K.prj/M.ogg"},
+        {cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatZippedWav, "User/Projects/K.prj/M.zip"},
+        {cMixdown::kOutputMixerChannels, cWidgetMixdown::kFormatWav, "User/Projects/K.prj/St"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.path);
+        Choose(cMixdown::kRegionEntireSong, row.output, row.format);
+        Run(row.path);
+        ASSERT_TRUE(AlertShown());
+        if (!AnotherRunsLockIsSeen())
+        {
+            EXPECT_EQ(Title(), "Mixdown Completed");
+            PressAlert(kAlertOK);
+            continue;
+        }
+        EXPECT_EQ(Title(), "Mixdown Failed");
+        EXPECT_EQ(Line1(), "'K' is open in another Quilwright window.");
+        EXPECT_EQ(Line2(), "No mixdown files were saved.");
+        EXPECT_EQ(dialogue->GetState(), cWidgetMixdown::kStateIdle);
+        EXPECT_EQ(FolderNames(Native("User/Projects/K.prj")), before);
+        PressAlert(kAlertOK);
+    }
 }
 
 // "Add to pasteboard" stays hidden and off; forced on, the render's WAV is

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "audio/AudioModule.h"
 #include "instruments/pads/TriggerPadBus.h"
@@ -111,8 +112,9 @@ public:
     // The active set and its samples as the package folder at the path,
     // keeping the package it replaces as "<name>.bak.vrx" (or a numbered
     // name beside it when a bank of the user's holds that one). A failure
-    // leaves the earlier package as it was.
-    bool SaveBank(const cGenString& packagePath);
+    // leaves the earlier package as it was; inside a project another run
+    // holds nothing is made, and heldElsewhere (when given) names it.
+    bool SaveBank(const cGenString& packagePath, std::string* heldElsewhere = nullptr);
     // A bank folder that a cut-short save left missing, put back (with a
     // status-bar notice) from the whole version beside it.
     void RecoverBank(const cGenString& packageFolder);

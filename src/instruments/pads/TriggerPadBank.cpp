@@ -209,11 +209,14 @@ bool cTriggerPad::CopyPackageSamples(const cGenString& destinationFolder)
 // and only then changes places with the earlier package in one step; any
 // failure removes the temporary folder and leaves the earlier package as it
 // was. A folder or link already named like a temporary is never touched.
-bool cTriggerPad::SaveBank(const cGenString& packagePath)
+bool cTriggerPad::SaveBank(const cGenString& packagePath, std::string* heldElsewhere)
 {
     File::cFileSystem* documents = Documents();
     tPath native, backup;
-    if (!documents || packagePath.IsEmpty() || !WithSuffix(packagePath, ".bak", backup))
+    // The folder aside is made beside the package: asked first, as a writer
+    // of the documents.
+    if (!documents || packagePath.IsEmpty() || !WithSuffix(packagePath, ".bak", backup) ||
+        !documents->MayWrite(packagePath, eFolderWrite::kAt, heldElsewhere))
         return false;
     native.Assign(*documents->GetRootPath());
     if (!PathAppend(native, packagePath))

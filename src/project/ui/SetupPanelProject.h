@@ -149,7 +149,9 @@ public:
 
     private:
         void AddMIDIFile();
-        bool Compress();
+        // False, held naming the project another run holds where that
+        // refused the archive.
+        bool Compress(std::string& held);
     };
 
     explicit cSetupPanelProject(cFileBrowserHost* host);

@@ -1,6 +1,7 @@
 #include "project/ui/SetupPanelProject.h"
 
 #include <cerrno>
+#include <string>
 #include <strings.h>
 
 #include "audio/InstrumentPackage.h"
@@ -37,9 +38,15 @@ bool NativePath(File::cFileSystem& documents, const cGenString& docPath, cGenStr
     return PathAppend(native, docPath);
 }
 
-// Why a folder aside could not be had: the disk's refusal, or a path too
-// long for it.
-int FolderAsideError(const cFolderAside& aside) { return aside.GetError() != 0 ? aside.GetError() : ENAMETOOLONG; }
+// Why a folder aside could not be had: a project another run holds that it
+// would lie in, the disk's refusal, or a path too long for it.
+void DescribeNoFolderAside(const cFolderAside& aside, cGenString& text)
+{
+    if (!aside.GetHeldElsewhere().empty())
+        DescribeOpenElsewhere(text, cGenString::ConstructView(aside.GetHeldElsewhere().c_str()));
+    else
+        DescribeFolderNotMade(text, aside.GetError() != 0 ? aside.GetError() : ENAMETOOLONG);
+}
 
 // The presets the imported banks brought are taken over.
 void ApplyAllExportMaps()
@@ -106,7 +113,7 @@ int32_t cSetupPanelProject::cJobLoadProject::Unpack()
     cFolderAside aside(folder);
     if (!aside.PathOf(leaf.CStr(), unpacked) || !NativePath(*documents, unpacked, nativeUnpacked))
     {
-        DescribeFolderNotMade(errorText, FolderAsideError(aside));
+        DescribeNoFolderAside(aside, errorText);
         return Zip::kResultFailed;
     }
     GetProjectHost().SetStatusText("Decompressing ...");
@@ -134,9 +141,12 @@ bool cSetupPanelProject::cJobLoadProject::TakeFreeName(File::cFileSystem& docume
 {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt)
     {
-        if (aside.MoveOut(leaf, folder))
+        std::string held;
+        if (aside.MoveOut(leaf, folder, &held))
             return true;
-        if (!documents.Exists(folder) || !MakeUniqueFileName(folder, true))
+        if (!held.empty())
+            DescribeOpenElsewhere(errorText, cGenString::ConstructView(held.c_str()));
+        if (!held.empty() || !documents.Exists(folder) || !MakeUniqueFileName(folder, true))
             return false;
         nameChanged = 1;
     }
@@ -188,7 +198,7 @@ void cSetupPanelProject::cJobExportProject::Run(JobQueue::cJobQueue*)
     if (!aside.PathOf(folderName.CStr(), workFolder) || !aside.PathOf(folderName.CStr(), midiPath) ||
         !PathAppend(midiPath, midiName))
     {
-        DescribeFolderNotMade(errorText, FolderAsideError(aside));
+        DescribeNoFolderAside(aside, errorText);
         result = 0;
         return;
     }
@@ -198,9 +208,13 @@ void cSetupPanelProject::cJobExportProject::Run(JobQueue::cJobQueue*)
     else
     {
         AddMIDIFile();
-        if (!Compress())
+        std::string held;
+        if (!Compress(held))
         {
-            errorText.AssignCStr(kCompressFailed);
+            if (!held.empty())
+                DescribeOpenElsewhere(errorText, cGenString::ConstructView(held.c_str()));
+            else
+                errorText.AssignCStr(kCompressFailed);
             result = 0;
         }
     }
@@ -215,11 +229,11 @@ void cSetupPanelProject::cJobExportProject::AddMIDIFile()
     ExportSongToMIDIFile(midiPath.CStr(), name.CStr(), error);
 }
 
-bool cSetupPanelProject::cJobExportProject::Compress()
+bool cSetupPanelProject::cJobExportProject::Compress(std::string& held)
 {
     Zip::cZipCompressor compressor = {};
     compressor.progress = cDelegate(this, &cJobExportProject::OnCompressProgress);
-    return compressor.Compress(workFolder.CStr(), archivePath.CStr()) == Zip::kResultOk;
+    return compressor.Compress(workFolder.CStr(), archivePath.CStr(), &held) == Zip::kResultOk;
 }
 
 void cSetupPanelProject::cJobExportProject::OnCompressProgress(Zip::sProgress* progress)

@@ -241,13 +241,10 @@ private:
     bool RefuseIfOpenElsewhere(const cGenString& target, const char* title, const char* notDone);
     bool RefuseSelectedIfOpenElsewhere(const char* title, const char* notDone);
     bool RefuseOverwriteIfOpenElsewhere(const cGenString& target);
-    // The one refusal of such an act: the project named from the current
-    // folder, and its holder where known.
+    // The one refusal of such an act, and of one the documents' writers
+    // refused (held: the folder the refused call named): the project named
+    // from the current folder, and its holder where known.
     void TellOpenElsewhere(const char* title, const std::string& held, const char* notDone);
-    // The same for an act the documents' file system refused, as it refuses
-    // every writer inside a folder another run holds; false for any other
-    // failure, which the caller tells.
-    bool TellIfRefusedForHold(const char* title, const char* notDone);
     intptr_t OnAlertButton(int32_t button, cWidget* alert);
     void ShowAlert(int32_t style, const char* title, const char* first, const char* second, bool answered);
     void ShowOpenFolder();

@@ -275,15 +275,18 @@ void cWidgetFileBrowser::OnNewFolderEntered(const char* text)
         ShowAlert(kInfoAlert, "Create Folder", line.CStr(), "", false);
         return;
     }
-    mFiles->CreateFolder(folder);
-    if (mFiles->GetLastError() == File::kErrorNone)
+    std::string held;
+    if (mFiles->CreateFolder(folder, &held))
     {
         Refresh();
         SelectByName(text);
         return;
     }
-    if (TellIfRefusedForHold("Create Folder", kNothingCreated))
+    if (!held.empty())
+    {
+        TellOpenElsewhere("Create Folder", held, kNothingCreated);
         return;
+    }
     line.Printf("Couldn't create folder '%s'", text);
     ShowAlert(kInfoAlert, "Create Folder", line.CStr(), "", false);
 }
@@ -445,15 +448,6 @@ std::string cWidgetFileBrowser::OpenElsewhereLine(const std::string& held, const
 void cWidgetFileBrowser::TellOpenElsewhere(const char* title, const std::string& held, const char* notDone)
 {
     ShowAlert(kInfoAlert, title, OpenElsewhereLine(held, mCurrentFolder.CStr()).c_str(), notDone, false);
-}
-
-bool cWidgetFileBrowser::TellIfRefusedForHold(const char* title, const char* notDone)
-{
-    std::string held;
-    if (!mFiles || !mFiles->WasRefusedForHold(held))
-        return false;
-    TellOpenElsewhere(title, held, notDone);
-    return true;
 }
 
 void cWidgetFileBrowser::TellAutoSaveReplaced(const char* name)

@@ -83,9 +83,10 @@ void cWidgetFileBrowser::PasteFromPasteboard()
     cWidgetPasteboard* page = mHost->GetPasteboardPage();
     if (!page)
         return;
-    if (mFiles && !mFiles->MayWrite(mCurrentFolder, eFolderWrite::kInto))
+    std::string held;
+    if (mFiles && !mFiles->MayWrite(mCurrentFolder, eFolderWrite::kInto, &held))
     {
-        TellIfRefusedForHold("Paste Files", kNothingPasted);
+        TellOpenElsewhere("Paste Files", held, kNothingPasted);
         return;
     }
     page->SetTargetFolder(mCurrentFolder.CStr());

@@ -4,11 +4,11 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "base/DiskFiles.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
 #include "base/StatusNotice.h"
+#include "project/ProjectFolders.h"
 #include "project/ui/BrowserSprites.h"
 #include "project/ui/FileBrowserHost.h"
 #include "project/ui/WidgetFileBrowser.h"
@@ -52,10 +52,16 @@ cWidgetOpenURL::cJobCopyFile::cJobCopyFile(const std::string& source, const std:
 {
 }
 
+// Through the native mount, whose writers ask the documents' gate: a copy
+// never lands in a project another window has open, and says whose it is.
 void cWidgetOpenURL::cJobCopyFile::Run(JobQueue::cJobQueue*)
 {
-    success = CopyDiskFile(sourcePath.c_str(), destinationPath.c_str(), true);
-    if (!success)
+    File::cFileSystem* native = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Native") : nullptr;
+    success = native &&
+              native->Copy(cGenString(sourcePath.c_str()), cGenString(destinationPath.c_str()), 1, &heldElsewhere);
+    if (!heldElsewhere.empty())
+        DescribeOpenElsewhere(errorText, cGenString::ConstructView(heldElsewhere.c_str()));
+    else if (!success)
         errorText = "Couldn't copy file.";
 }
 

@@ -32,6 +32,9 @@ public:
         std::string sourcePath;
         std::string destinationPath;
         cGenStringFixed<128> errorText;
+        // The project another run holds (a "Doc" path) that refused the
+        // copy; empty otherwise.
+        std::string heldElsewhere;
         bool success = false;
     };
 
