@@ -9,7 +9,6 @@
 #include "CommitStepKill.h"
 #include "DocumentGateTable.h"
 #include "ProjectFixture.h"
-#include "ScratchFolderLacks.h"
 #include "audio/Sample.h"
 #include "base/File.h"
 #include "base/FileSystem.h"
