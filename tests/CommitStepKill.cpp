@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The program's renames, links and syncs reach these first: they count the
@@ -27,6 +29,13 @@ namespace
 {
 std::atomic<int> sStepsLeft{0};
 std::atomic<bool> sRefuseSwaps{false};
+std::atomic<bool> sRefuseFlagsAndLinks{false};
+std::atomic<bool> sHideRemovedOpenFiles{false};
+// The files hidden as removed while open, by identity, and their hidden
+// names; a close looks for them only while there are some.
+std::mutex sHiddenLock;
+std::vector<std::pair<std::pair<dev_t, ino_t>, std::string>> sHidden;
+std::atomic<bool> sAnyHidden{false};
 std::atomic<int> sRenameError{0};
 std::atomic<eFileLocks> sLocks{eFileLocks::kReal};
 // Set: sLocks holds only for files of this name.
@@ -112,6 +121,10 @@ void HoldAtRenamesTo(const char* names)
 
 void RefuseRenameSwaps(bool refuse) { sRefuseSwaps.store(refuse); }
 
+void RefuseRenameFlagsAndLinks(bool refuse) { sRefuseFlagsAndLinks.store(refuse); }
+
+void HideFilesRemovedWhileOpen(bool hide) { sHideRemovedOpenFiles.store(hide); }
+
 void FailRenamesWith(int error) { sRenameError.store(error); }
 
 void SetFileLocks(eFileLocks locks, const char* onlyName)
@@ -185,7 +198,7 @@ extern "C" int renameat(int fromFolder, const char* from, int toFolder, const ch
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept
 {
     static const auto system = System<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
-    if ((flags & RENAME_EXCHANGE) != 0 && sRefuseSwaps.load())
+    if (((flags & RENAME_EXCHANGE) != 0 && sRefuseSwaps.load()) || (flags != 0 && sRefuseFlagsAndLinks.load()))
     {
         errno = EINVAL;
         return -1;
@@ -197,7 +210,74 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
 extern "C" int link(const char* from, const char* to) noexcept
 {
     static const auto system = System<int (*)(const char*, const char*)>("link");
+    if (sRefuseFlagsAndLinks.load())
+    {
+        errno = EPERM;
+        return -1;
+    }
     return Step(to) ? system(from, to) : -1;
+}
+
+namespace
+{
+// A descriptor of this process other than skipped is open on the file.
+bool IsOpenHere(std::pair<dev_t, ino_t> file, int skipped)
+{
+    DIR* descriptors = ::opendir("/proc/self/fd");
+    if (!descriptors)
+        return false;
+    bool open = false;
+    while (const dirent* entry = ::readdir(descriptors))
+    {
+        const int fd = std::atoi(entry->d_name);
+        struct stat status;
+        if (entry->d_name[0] != '.' && fd != skipped && fd != ::dirfd(descriptors) && ::fstat(fd, &status) == 0 &&
+            status.st_dev == file.first && status.st_ino == file.second)
+            open = true;
+    }
+    ::closedir(descriptors);
+    return open;
+}
+} // namespace
+
+extern "C" int unlink(const char* path) noexcept
+{
+    static const auto system = System<int (*)(const char*)>("unlink");
+    struct stat status;
+    if (!sHideRemovedOpenFiles.load() || ::lstat(path, &status) != 0 || !S_ISREG(status.st_mode) ||
+        !IsOpenHere({status.st_dev, status.st_ino}, -1))
+        return system(path);
+    static std::atomic<int> count{0};
+    const std::string hidden = std::filesystem::path(path).parent_path().string() + "/.fuse_hidden" +
+                               std::to_string(++count);
+    static const auto rename = System<int (*)(const char*, const char*)>("rename");
+    if (rename(path, hidden.c_str()) != 0)
+        return -1;
+    std::lock_guard<std::mutex> lock(sHiddenLock);
+    sHidden.push_back({{status.st_dev, status.st_ino}, hidden});
+    sAnyHidden.store(true);
+    return 0;
+}
+
+extern "C" int close(int fd)
+{
+    static const auto system = System<int (*)(int)>("close");
+    struct stat status;
+    if (!sAnyHidden.load() || ::fstat(fd, &status) != 0)
+        return system(fd);
+    const int closed = system(fd);
+    std::lock_guard<std::mutex> lock(sHiddenLock);
+    for (auto hidden = sHidden.begin(); hidden != sHidden.end();)
+        if (hidden->first == std::make_pair(status.st_dev, status.st_ino) && !IsOpenHere(hidden->first, fd))
+        {
+            static const auto unlink = System<int (*)(const char*)>("unlink");
+            unlink(hidden->second.c_str());
+            hidden = sHidden.erase(hidden);
+        }
+        else
+            ++hidden;
+    sAnyHidden.store(!sHidden.empty());
+    return closed;
 }
 
 extern "C" int fsync(int fd)

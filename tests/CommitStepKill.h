@@ -24,6 +24,28 @@ void HoldAtRenamesTo(const char* names);
 // file system that cannot, so the commits take their two-step way.
 void RefuseRenameSwaps(bool refuse);
 
+// While set, a rename with flags (a swap, a no-replace) fails with EINVAL
+// and a hard link with EPERM, as on a USB stick's exFAT or FAT through FUSE.
+void RefuseRenameFlagsAndLinks(bool refuse);
+
+// While set, a file this process removes while it holds it open stays in
+// its folder under a hidden name (".fuse_hidden<n>") until its last
+// descriptor here closes, as a FUSE mount keeps it (NFS's ".nfs..." too).
+void HideFilesRemovedWhileOpen(bool hide);
+// One of the two above set for a scope's length:
+// `const cStandInWhile stick(RefuseRenameFlagsAndLinks);`.
+class cStandInWhile
+{
+public:
+    explicit cStandInWhile(void (*set)(bool)) : mSet(set) { mSet(true); }
+    ~cStandInWhile() { mSet(false); }
+    cStandInWhile(const cStandInWhile&) = delete;
+    cStandInWhile& operator=(const cStandInWhile&) = delete;
+
+private:
+    void (*mSet)(bool);
+};
+
 // While set, every rename and link fails with this error, as on a folder
 // that became read-only (EROFS); 0 lets them through again.
 void FailRenamesWith(int error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -74,6 +75,13 @@ private:
     {
         // It never outlives the test.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // Nothing this process has open stays open in the other run: a file
+        // closed here would stay open there, which a FUSE or network mount
+        // keeps under a hidden name once removed.
+        const unsigned low = unsigned(std::min(ready, release)), high = unsigned(std::max(ready, release));
+        ::close_range(3, low - 1, 0);
+        ::close_range(low + 1, high - 1, 0);
+        ::close_range(high + 1, ~0u, 0);
         bool made = false;
         int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT)

@@ -29,15 +29,10 @@ public:
 
     void SetUp() override
     {
-        std::error_code ignored;
-        std::filesystem::remove_all(mFolder, ignored);
+        EXPECT_TRUE(RemoveScratchTree(mFolder));
         Use();
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(mFolder, ignored);
-    }
+    void TearDown() override { EXPECT_TRUE(RemoveScratchTree(mFolder)); }
 
 private:
     std::string mFolder;

@@ -4,6 +4,7 @@
 #include "base/FolderFinder.h"
 #include "base/HeldFiles.h"
 #include "base/PathUtils.h"
+#include "base/SafeWrite.h"
 #include "base/StaleTemporaries.h"
 
 #include <cerrno>
@@ -64,7 +65,11 @@ bool MoveIntoPlace(const char* temp, const char* target, bool overwrite)
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     // File systems without the no-replace rename: a hard link never replaces.
-    return ::link(temp, target) == 0 && ::unlink(temp) == 0;
+    if (::link(temp, target) == 0)
+        return ::unlink(temp) == 0;
+    // Nor hard links (a USB stick's exFAT or FAT through FUSE): check, then
+    // rename.
+    return errno != EEXIST && RenameNoReplace(temp, target);
 }
 
 std::string RandomLetters()

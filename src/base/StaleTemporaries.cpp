@@ -41,6 +41,24 @@ bool IsEarlier(const timespec& a, const timespec& b)
     return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
 }
 
+struct cEntry
+{
+    std::string name;
+    unsigned char type; // as the listing gives it; DT_UNKNOWN on some file systems
+};
+
+std::vector<cEntry> ListFolder(const std::string& folder)
+{
+    std::vector<cEntry> entries;
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), &::closedir);
+    if (!listing)
+        return entries;
+    while (const dirent* entry = ::readdir(listing.get()))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            entries.push_back({entry->d_name, entry->d_type});
+    return entries;
+}
+
 // The file whose lock tells whether a temporary's writer is at work: the
 // temporary itself, or a folder's marker, or in a new project's folder made
 // aside, which holds nothing but a lock before it goes into place, that
@@ -94,6 +112,21 @@ bool IsOurFolder(const std::string& path)
            FolderHoldsNothingButALock(path);
 }
 
+// What is held goes last, once closed: a FUSE or network mount keeps a file
+// removed while open under a hidden name of its own until it is closed, and
+// the folder would stay.
+bool DeleteHeldFolder(const std::string& path, int& held)
+{
+    const std::string locked = LockedFileOf(path, true);
+    for (const cEntry& entry : ListFolder(path))
+        if (path + "/" + entry.name != locked)
+            DeleteFileOrDirectory((path + "/" + entry.name).c_str());
+    if (held >= 0)
+        ::close(held);
+    held = -1;
+    return DeleteFileOrDirectory(path.c_str());
+}
+
 bool RemoveIfStale(const std::string& path, const struct stat& status)
 {
     const bool folder = S_ISDIR(status.st_mode);
@@ -106,28 +139,10 @@ bool RemoveIfStale(const std::string& path, const struct stat& status)
     if (!folder)
         removed = ::unlink(path.c_str()) == 0;
     else if (IsOurFolder(path))
-        removed = DeleteFileOrDirectory(path.c_str());
+        removed = DeleteHeldFolder(path, held);
     if (held >= 0)
         ::close(held);
     return removed;
-}
-
-struct cEntry
-{
-    std::string name;
-    unsigned char type; // as the listing gives it; DT_UNKNOWN on some file systems
-};
-
-std::vector<cEntry> ListFolder(const std::string& folder)
-{
-    std::vector<cEntry> entries;
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), &::closedir);
-    if (!listing)
-        return entries;
-    while (const dirent* entry = ::readdir(listing.get()))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            entries.push_back({entry->d_name, entry->d_type});
-    return entries;
 }
 
 // The folder's interrupted commit, finished when its writer is gone; true

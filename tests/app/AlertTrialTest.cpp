@@ -46,7 +46,8 @@ protected:
     }
 
     // The program, linked into a folder of the trial's with its content
-    // beside it, so the documents it keeps beside itself are the trial's.
+    // beside it, so the documents it keeps beside itself are the trial's;
+    // copied where the folder makes no link (exFAT through FUSE).
     std::string PlaceProgram()
     {
         namespace fs = std::filesystem;
@@ -57,7 +58,9 @@ protected:
         fs::create_hard_link(BuildFile("bin/quilwright"), folder / "quilwright", error);
         if (error)
             fs::copy_file(BuildFile("bin/quilwright"), folder / "quilwright");
-        fs::create_directory_symlink(BuildFile("bin/Resource"), folder / "Resource");
+        fs::create_directory_symlink(BuildFile("bin/Resource"), folder / "Resource", error);
+        if (error)
+            fs::copy(BuildFile("bin/Resource"), folder / "Resource", fs::copy_options::recursive);
         return folder.string();
     }
 

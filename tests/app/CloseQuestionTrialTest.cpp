@@ -20,6 +20,7 @@
 #include "ui/WidgetButton.h"
 #include "ui/WidgetSpinButton.h"
 #include "ui/WidgetTabView.h"
+#include "ScratchFolderLacks.h"
 
 // The close's question as a user meets it, on a virtual display: a project
 // whose folder the user, without root, may not write is changed and the
@@ -169,6 +170,7 @@ protected:
 // with the transpose as the user left it; the first project is as it was.
 TEST_F(CloseQuestionTrialTest, SaveAsAtTheClosesQuestionKeepsTheWorkAndTheProgramEnds)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
     {
         const std::unique_ptr<cProgram> program = StartProgram();
         ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();

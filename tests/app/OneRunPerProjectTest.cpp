@@ -40,6 +40,7 @@
 #include "project/ui/SetupPanelProject.h"
 #include "project/ui/WidgetFileBrowser.h"
 #include "ui/WidgetTabView.h"
+#include "ScratchFolderLacks.h"
 
 // A project is open in one run at a time, over several starts of the real
 // program on one data home, with another run beside them: a second window
@@ -465,6 +466,9 @@ TEST(OneRunPerProjectTest, AWindowsNewProjectIsNeitherSweptNorHandedOutByTheWind
 // first window's save stays as it wrote it.
 TEST(OneRunPerProjectTest, WhereNoLockGuardsAProjectACloseOverASaveItNeverSawAsksAndSaveAsKeepsItsWork)
 {
+    // The chain's second start removes the first window's folder, whose
+    // lock file that window holds open.
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kOpenFileRemoval);
     const cUnseenProjectLocks unseen;
     EmptyInProcessDocumentsOfAReturningUser();
     cOtherRun first = StartOtherRun(false, "", true);

@@ -8,6 +8,7 @@
 #include "AppTestSupport.h"
 #include "PadSongSupport.h"
 #include "PipeWatch.h"
+#include "ScratchFolderLacks.h"
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
 #include "app/WidgetStatusBar.h"
@@ -120,6 +121,7 @@ cStart StartAndClose()
 // on to its first frame and its close.
 TEST(PipeDocumentStartTest, APipeAtEachSettingsFileHoldsNeitherTheStartNorTheClose)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kNamedPipe);
     EmptyInProcessDocuments();
     WriteSettings("GlobalSettings.dat.bak", "");
     cPipeWatch pipes(
@@ -144,6 +146,7 @@ TEST(PipeDocumentStartTest, APipeAtEachSettingsFileHoldsNeitherTheStartNorTheClo
 // Either way the close that follows is not held.
 TEST(PipeDocumentStartTest, APipeInTheRecentProjectEndsItsLoadAtOnceAndTheCloseIsNotHeld)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kNamedPipe);
     SavePadSong();
     const struct
     {

@@ -15,6 +15,7 @@
 #include "CommitStepKill.h"
 #include "OtherRun.h"
 #include "WithoutRootsRights.h"
+#include "ScratchFolderLacks.h"
 #include "app/GlobalSettings.h"
 #include "app/SetupUI.h"
 #include "app/WidgetKeyboard.h"
@@ -297,6 +298,7 @@ TEST(ProjectFolderStartTest, ARecentProjectHoldingOnlyTheProgramsOwnFilesThatDoe
 // folder the user may write keeps: the next two starts open it.
 TEST(ProjectFolderStartTest, WhereTheProjectsFolderIsReadOnlyTheStartSaysSoAndTheCloseAsksBeforeAnythingIsLost)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
     EmptyInProcessDocumentsOfAReturningUser();
     const std::string projects = InProcessDocuments() + "/User/Projects";
     fs::create_directories(projects);
@@ -475,6 +477,7 @@ const std::string kCloseAsks = "Failed to Save Project 'K': " + kCantWrite +
 // it. K stays as it was, and the next two starts open what was kept.
 TEST(ProjectFolderStartTest, WhereTheProjectsOwnFolderIsReadOnlySaveAndTheCloseSayWhyAndSaveAsKeepsTheWork)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
     const struct
     {
         const char* answer;
@@ -516,6 +519,7 @@ TEST(ProjectFolderStartTest, WhereTheProjectsOwnFolderIsReadOnlySaveAndTheCloseS
 // Save As the user then makes on the project page keeps the window open.
 TEST(ProjectFolderStartTest, ASaveAsFromTheClosesQuestionCancelledOrFailedKeepsTheWindowOpenAndTheNextCloseAsks)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
     ASSERT_NO_FATAL_FAILURE(PrepareReadOnlyK());
     const tFiles k = Files(kLastSaveFiles);
     const cWithoutRootsRights user;

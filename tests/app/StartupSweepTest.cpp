@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "BuildPaths.h"
 #include "app/MainUI.h"
 #include "app/WidgetStatusBar.h"
 #include "base/StatusNotice.h"
@@ -21,7 +22,7 @@ void WriteOld(const std::string& path, const std::string& text)
 {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path) << text;
-    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    DateScratchFile(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
 }
 
 // A start removes the temporaries no live writer holds, in the documents

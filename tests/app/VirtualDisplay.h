@@ -184,6 +184,8 @@ private:
         return "";
     }
     // A fresh cookie for the display, the only entry of the trial's file.
+    // No other writer comes to it, so xauth takes no lock (-i), which on a
+    // mount without hard links (exFAT through FUSE) it waits for in vain.
     bool WriteAuthority(const std::string& display)
     {
         if (mAuthority.empty())
@@ -194,7 +196,7 @@ private:
         char cookie[33];
         for (int i = 0; i < 4; ++i)
             std::snprintf(cookie + 8 * i, 9, "%08x", unsigned(random()));
-        return std::system(("xauth -q -f '" + mAuthority + "' add " + display + " MIT-MAGIC-COOKIE-1 " + cookie +
+        return std::system(("xauth -i -q -f '" + mAuthority + "' add " + display + " MIT-MAGIC-COOKIE-1 " + cookie +
                             " 2>/dev/null")
                                .c_str()) == 0;
     }

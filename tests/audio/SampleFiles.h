@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "base/DeletableRoots.h"
 #include "base/FileSystemDisk.h"
 #include "base/FileSystemRegistry.h"
@@ -65,11 +66,7 @@ class cSampleFolder
 public:
     cSampleFolder()
     {
-        const char* base = std::getenv("QUIL_TEST_TMP");
-        const std::filesystem::path parent = base && *base ? base : std::filesystem::temp_directory_path().string();
-        std::filesystem::create_directories(parent);
-        std::string pattern = (parent / "samples-XXXXXX").string();
-        mPath = mkdtemp(pattern.data()) ? std::filesystem::absolute(pattern).string() : std::string();
+        mPath = NewScratchFolder("samples");
         std::filesystem::create_directories(Documents());
         std::filesystem::create_directories(mPath + "/Temp");
         mRegistry.Mount(new File::cFileSystemDisk("Native", ""));
@@ -80,8 +77,7 @@ public:
     ~cSampleFolder()
     {
         ClearDeletableRoots();
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
+        RemoveScratchTree(mPath);
     }
     cSampleFolder(const cSampleFolder&) = delete;
     cSampleFolder& operator=(const cSampleFolder&) = delete;

@@ -1,5 +1,7 @@
+#include "CommitStepKill.h"
 #include "FileTestFolder.h"
 #include "PipeWatch.h"
+#include "ScratchFolderLacks.h"
 
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
@@ -7,6 +9,7 @@
 #include "base/FileSystemDisk.h"
 #include "base/SafeWrite.h"
 #include "base/SaveGeneration.h"
+#include "base/StaleTemporaries.h"
 #include "base/Zip.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +195,7 @@ TEST_F(FileSystemDiskTest, SavesOfOneFileAtOnceDoNotShareATemporary)
 // write without safe writing refuses the link.
 TEST_F(FileSystemDiskTest, ASaveReplacesALinkAtItsNameAndNeverWritesWhatItNames)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     const struct
     {
         const char* what;
@@ -250,6 +254,8 @@ TEST_F(FileSystemDiskTest, OpenReadsWhatWasSavedAndReportsWhatItCannotOpen)
 // the file.
 TEST_F(FileSystemDiskTest, NothingButARegularFileOpensAndNoOpenWaits)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kNamedPipe);
     mFolder.Write("Elsewhere/Song.prj", "the user's own");
     ASSERT_EQ(symlink((mFolder / "Elsewhere/Song.prj").c_str(), (mFolder / Doc("Linked.prj")).c_str()), 0);
     cPipeWatch pipes({mFolder / Doc("Pipe.prj"), mFolder / "Elsewhere/Pipe.prj"});
@@ -360,6 +366,7 @@ TEST_F(FileSystemDiskTest, DeletesOnlyBelowTheRoots)
 
 TEST_F(FileSystemDiskTest, DeletingATreeRemovesLinksWithoutFollowingThem)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     mFolder.Write("Documents/Project.prj/Package.prj", "p");
     mFolder.Write("Documents/Project.prj/Samples/kick.wav", "k");
     mFolder.Write("precious/keep.txt", "keep");
@@ -400,6 +407,7 @@ TEST_F(FileSystemDiskTest, DescribeGivesDateAndSize)
 
 TEST_F(FileSystemDiskTest, CopyNeverHarmsTheSourceOrAnEarlierTarget)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kHardLink);
     mFolder.Write("Documents/a.wav", "source");
     mFolder.Write("Documents/b.wav", "earlier");
     mFolder.Write("Documents/x/.keep", "");
@@ -427,6 +435,22 @@ TEST_F(FileSystemDiskTest, CopyNeverHarmsTheSourceOrAnEarlierTarget)
     EXPECT_EQ(mFolder.Read("Documents/b.wav"), big);
     EXPECT_TRUE(mDoc->Copy("a.wav", "c.wav", 0));
     EXPECT_EQ(mFolder.Read("Documents/c.wav"), "source");
+}
+
+// A USB stick's exFAT through FUSE renames without flags and makes no hard
+// link: a copy that keeps what stands at its name lands there all the same,
+// replaces nothing and leaves no temporary.
+TEST_F(FileSystemDiskTest, ACopyThatKeepsAnEarlierTargetLandsWhereNoHardLinkCanBeMade)
+{
+    mFolder.Write("Documents/a.wav", "source");
+    mFolder.Write("Documents/b.wav", "earlier");
+    const cStandInWhile stick(RefuseRenameFlagsAndLinks);
+    EXPECT_TRUE(mDoc->Copy("a.wav", "c.wav", 0));
+    EXPECT_EQ(mFolder.Read("Documents/c.wav"), "source");
+    EXPECT_FALSE(mDoc->Copy("a.wav", "b.wav", 0));
+    EXPECT_EQ(mFolder.Read("Documents/b.wav"), "earlier");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(mFolder / "Documents"))
+        EXPECT_FALSE(IsTemporaryName(entry.path().filename().c_str())) << entry.path();
 }
 
 TEST_F(FileSystemDiskTest, TheTotalSizeOfAFolderCountsEveryFileBelowIt)

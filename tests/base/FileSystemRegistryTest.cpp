@@ -1,5 +1,6 @@
 #include "FileTestFolder.h"
 #include "ScopedEnv.h"
+#include "ScratchFolderLacks.h"
 
 #include "base/DeletableRoots.h"
 #include "base/File.h"
@@ -125,6 +126,7 @@ TEST(RootPaths, DataFoldersLiveUnderTheDataHomeOrBesideTheProgram)
 // shared temporary folder.
 TEST(RootPaths, AFolderOfTheSessionHoldsWhatNothingElseCan)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
     cFileTestFolder folder;
     folder.Write("blocked", "a file where a folder should be");
     folder.Write("run/.keep", "");
@@ -182,6 +184,8 @@ sBuilt BuildSession(const std::string& runtime, const std::string& shared, const
 // only read is closed to them and used.
 TEST(RootPaths, AFallbackFolderAnotherUserCouldChangeIsRefused)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     cFileTestFolder folder;
     const std::string root = folder.Path();
     fs::create_directories(root + "/elsewhere");
@@ -261,6 +265,8 @@ TEST(RootPaths, AFallbackFolderAnotherUserCouldChangeIsRefused)
 // the next start finds that one again, for both roots.
 TEST(RootPaths, TheSharedTemporaryFallbackCannotBeTakenInAdvance)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     cFileTestFolder folder;
     const std::string own = "Quilwright-" + std::to_string(getuid());
     fs::create_directories(folder / "planted/elsewhere");
@@ -291,6 +297,7 @@ TEST(RootPaths, TheSharedTemporaryFallbackCannotBeTakenInAdvance)
 // nothing under the fixed name.
 TEST(RootPaths, TheFallbackStaysWithTheUsersWorkWhenAnotherUserFreesTheFixedName)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     cFileTestFolder folder;
     const std::string own = "Quilwright-" + std::to_string(getuid());
     const std::string shared = folder / "tmp";
@@ -321,6 +328,8 @@ TEST(RootPaths, TheFallbackStaysWithTheUsersWorkWhenAnotherUserFreesTheFixedName
 // as it is and named, so no work is left behind unsaid.
 TEST(RootPaths, TheFallbackTakesTheFolderOfTheUsersUsedLast)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     const std::string own = "Quilwright-" + std::to_string(getuid());
     const auto makeOwn = [](const std::string& path) {
         fs::create_directories(path + "/Documents");

@@ -9,24 +9,15 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-// A fresh folder under $QUIL_TEST_TMP (or the system's temporary folder),
-// removed with everything in it when the test ends.
+#include "BuildPaths.h"
+
+// A fresh folder in the tests' scratch folder, removed with everything in it
+// when the test ends.
 class cFileTestFolder
 {
 public:
-    cFileTestFolder()
-    {
-        const char* base = std::getenv("QUIL_TEST_TMP");
-        std::filesystem::path parent = base && *base ? base : std::filesystem::temp_directory_path().string();
-        std::filesystem::create_directories(parent);
-        std::string pattern = (parent / "files-XXXXXX").string();
-        mPath = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~cFileTestFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
-    }
+    cFileTestFolder() : mPath(NewScratchFolder("files")) {}
+    ~cFileTestFolder() { RemoveScratchTree(mPath); }
 
     const std::string& Path() const { return mPath; }
     std::string operator/(const std::string& name) const { return mPath + "/" + name; }

@@ -10,6 +10,7 @@
 
 #include "FileTestFolder.h"
 #include "LockOfAnotherRun.h"
+#include "ScratchFolderLacks.h"
 #include "base/DiskFiles.h"
 #include "base/HeldFiles.h"
 
@@ -32,6 +33,7 @@ size_t OpenDescriptors()
 // number the hold had.
 TEST(HeldFilesTest, TheOpenersRefuseAFileThisProcessHoldsAndLetGoOfNothing)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     cFileTestFolder folder;
     folder.Write("Held.lock", "");
     const std::string held = folder / "Held.lock";

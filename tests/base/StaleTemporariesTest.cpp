@@ -2,11 +2,13 @@
 #include "LockOfAnotherRun.h"
 #include "FileTestFolder.h"
 #include "KillHarness.h"
+#include "ScratchFolderLacks.h"
 
 #include "base/CommitGroup.h"
 #include "base/DeletableRoots.h"
 #include "base/File.h"
 #include "base/FileSystemDisk.h"
+#include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
 #include "base/StaleTemporaries.h"
 
@@ -53,7 +55,7 @@ protected:
     // Last written an hour ago: well before any start's quiet time.
     void Age(const std::string& name) const
     {
-        fs::last_write_time(Doc(name), fs::file_time_type::clock::now() - std::chrono::hours(1));
+        DateScratchFile(Doc(name), fs::file_time_type::clock::now() - std::chrono::hours(1));
     }
     void WriteOld(const std::string& name, const std::string& text) const
     {
@@ -149,6 +151,7 @@ TEST_F(StaleTemporariesTest, OnlyTemporaryNamesOfTheWritersAreRecognised)
 // point at all stay.
 TEST_F(StaleTemporariesTest, AStartSweepsOnlyWhatDeadWritersLeft)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     WriteOld(".Settings.dat.quil-ab12cd34.tmp", "dead writer");
     WriteOld("User/Samples/.Kick.wav.quil-0a1b2c3d.tmp", "dead writer, deeper");
     WriteOld("User/VRX Banks/.Live.vrx.quil-zz99yy88.tmp/Package.vrx", "dead package writer");
@@ -161,22 +164,21 @@ TEST_F(StaleTemporariesTest, AStartSweepsOnlyWhatDeadWritersLeft)
     ASSERT_EQ(symlink((mFolder / "Outside/Precious.wav").c_str(), Doc(".Link.wav.quil-ab12cd34.tmp").c_str()), 0);
     ASSERT_EQ(symlink((mFolder / "Outside").c_str(), Doc("User/Linked").c_str()), 0);
     mFolder.Write("Outside/.Far.wav.quil-ab12cd34.tmp", "reached only through a link");
-    fs::last_write_time(mFolder / "Outside/.Far.wav.quil-ab12cd34.tmp",
-                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+    DateScratchFile(mFolder / "Outside/.Far.wav.quil-ab12cd34.tmp",
+                    fs::file_time_type::clock::now() - std::chrono::hours(1));
 
     File::cFile* live = StartSave("Live.dat", "a save at work");
     ASSERT_NE(live, nullptr);
     for (const auto& entry : fs::directory_iterator(Doc("")))
         if (IsTemporaryName(entry.path().filename().c_str()) && !entry.is_symlink())
-            fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+            DateScratchFile(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
     MarkProgramStart();
     File::cFile* later = StartSave("Later.dat", "begun after the start");
     ASSERT_NE(later, nullptr);
     later->Close(true);
     delete later;
     Write(".Fresh.dat.quil-ab12cd34.tmp", "written within the quiet time");
-    fs::last_write_time(Doc(".Fresh.dat.quil-ab12cd34.tmp"),
-                        fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    DateScratchFile(Doc(".Fresh.dat.quil-ab12cd34.tmp"), fs::file_time_type::clock::now() - std::chrono::minutes(2));
 
     EXPECT_EQ(SweepStaleTemporaries(Doc("").c_str()).removed, 4);
     for (const char* gone : {".Settings.dat.quil-ab12cd34.tmp", "User/Samples/.Kick.wav.quil-0a1b2c3d.tmp",
@@ -191,6 +193,24 @@ TEST_F(StaleTemporariesTest, AStartSweepsOnlyWhatDeadWritersLeft)
     EXPECT_TRUE(live->Close(false));
     delete live;
     EXPECT_EQ(Read("Live.dat"), "a save at work");
+}
+
+// A mount that keeps a file removed while open under a hidden name until it
+// is closed (FUSE, NFS) keeps no folder of a killed writer the sweep
+// removes, whether its marker or a new project's lock tells it.
+TEST_F(StaleTemporariesTest, AKilledWritersFolderGoesWhereAFileRemovedWhileOpenStaysHidden)
+{
+    const std::string folders[] = {"User/VRX Banks/.Live.vrx.quil-zz99yy88.tmp",
+                                   "User/Projects/.Song.prj.quil-ab12cd34.tmp"};
+    WriteOld(folders[0] + "/Package.vrx", "dead package writer");
+    WriteOld(folders[0] + "/" + kTemporaryFolderMarker, "");
+    WriteOld(folders[1] + "/" + kProjectLockName, "");
+    const cStandInWhile mount(HideFilesRemovedWhileOpen);
+    for (const std::string& folder : folders)
+        Age(folder);
+    EXPECT_EQ(SweepStaleTemporaries(Doc("").c_str()).removed, 2);
+    for (const std::string& folder : folders)
+        EXPECT_FALSE(Exists(folder)) << folder;
 }
 
 // The user's own files and folders named the way temporaries once were, or
@@ -439,7 +459,7 @@ TEST_F(StaleTemporariesTest, AJournalDatedAheadOfTheClockIsWaitedForNoLongerThan
             Write("Song.prj/Package.prj", "old project");
             Write(temp, "new project");
             Write("Song.prj/Commit.journal", "commit journal 1\nC\t0\t.Package.prj.quil-ab12cd34.tmp\tPackage.prj\n");
-            fs::last_write_time(Doc("Song.prj/Commit.journal"), fs::file_time_type::clock::now() + d.ahead);
+            DateScratchFile(Doc("Song.prj/Commit.journal"), fs::file_time_type::clock::now() + d.ahead);
             const sInterruptedCommit found = FinishInterruptedCommit(Doc("Song.prj").c_str(), start);
             EXPECT_EQ(found.state, d.state);
             const bool finished = d.state == eInterruptedCommit::kFinished;
@@ -514,6 +534,7 @@ TEST_F(StaleTemporariesTest, AJournalWithANulStepLeavesItsFolderWhole)
 // writer: it is no journal, and the start goes on.
 TEST_F(StaleTemporariesTest, APipeNamedLikeAJournalDoesNotHoldTheStart)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kNamedPipe);
     Write("User/Samples/Kick.wav", "kick");
     ASSERT_EQ(mkfifo(Doc("User/Samples/Commit.journal").c_str(), 0666), 0);
     const pid_t child = fork();
@@ -538,10 +559,11 @@ TEST_F(StaleTemporariesTest, APipeNamedLikeAJournalDoesNotHoldTheStart)
 // within the quiet time.
 TEST_F(StaleTemporariesTest, AMissingPackageFolderComesBackFromItsNewestWholeVersion)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     const auto make = [&](const std::string& folder, const char* text, int age) {
         Write(folder + "/Package.vrx", text);
         const auto when = fs::file_time_type::clock::now() - std::chrono::seconds(age);
-        fs::last_write_time(Doc(folder + "/Package.vrx"), when);
+        DateScratchFile(Doc(folder + "/Package.vrx"), when);
     };
     const struct
     {

@@ -1,6 +1,7 @@
 #include "BuildPaths.h"
 #include "FileTestFolder.h"
 #include "ZipArchive.h"
+#include "ScratchFolderLacks.h"
 
 #include "base/DeletableRoots.h"
 #include "base/FileSystemDisk.h"
@@ -191,6 +192,7 @@ TEST_F(ZipTest, EntryNamesAreRelativeToWhatIsPacked)
 
 TEST_F(ZipTest, FailedOrCancelledCompressionLeavesNoArchive)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     mFolder.Write("Documents/Empty/.placeholder", "");
     std::filesystem::remove(mFolder / "Documents/Empty/.placeholder");
     mFolder.Write("Documents/WithEmpty/a.txt", "a");
@@ -324,6 +326,7 @@ TEST_F(ZipTest, AnEntryThatCannotBeWrittenWholeFailsWithoutAPartialFile)
 // archive) is never overwritten or followed.
 TEST_F(ZipTest, ExtractionLeavesOtherFilesNamedLikeItsTemporaries)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     const std::string archive =
         MakeArchive("kit.zip", {{"x.tmp", "entry x.tmp"}, {"x", "entry x"}, {"y", "y"}, {"z", "z"}});
     mFolder.Write("Out/y.tmp", "the user's");
@@ -353,6 +356,7 @@ TEST_F(ZipTest, ExtractionLeavesOtherFilesNamedLikeItsTemporaries)
 // or the entry itself would go, must not carry the bytes outside the folder.
 TEST_F(ZipTest, LinksOnAnEntrysWayAreRefused)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     std::filesystem::create_directories(mFolder / "Outside");
     std::filesystem::create_directories(mFolder / "Out");
     ASSERT_EQ(symlink((mFolder / "Outside").c_str(), (mFolder / "Out/Sub").c_str()), 0);

@@ -11,6 +11,7 @@
 #include "PadTestSupport.h"
 #include "audio/SampleRegistry.h"
 #include "base/StatusText.h"
+#include "ScratchFolderLacks.h"
 
 using namespace PadTest;
 
@@ -200,6 +201,7 @@ TEST(TriggerPadBank, LoadsResetRangesAndCopyingLoadsPlayTheCopies)
 // user's) is neither mixed into the new one nor touched.
 TEST(TriggerPadBank, SavingOverABankKeepsThePreviousOneAsItsBackup)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kExtendedAttribute);
     cBankRig rig;
     rig.folder.Write("User/VRX Banks/Live.vrx/Package.vrx", "<Root FileVersion=\"1.0\" Mute=\"5\"/>");
     ASSERT_TRUE(rig.pads.SaveBank(cGenString(kBank)));
@@ -224,6 +226,7 @@ TEST(TriggerPadBank, SavingOverABankKeepsThePreviousOneAsItsBackup)
 // "Live.bak-02.vrx", which later exports replace in turn.
 TEST(TriggerPadBank, ExportingABankNeverDeletesAUsersBankNamedLikeItsBackup)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kExtendedAttribute);
     cBankRig rig;
     const auto mute = [&](uint32_t word) {
         rig.Post(MakeSetIntEvent(
@@ -265,6 +268,7 @@ TEST(TriggerPadBank, ExportingABankNeverDeletesAUsersBankNamedLikeItsBackup)
 // never followed: the folder it names stays empty.
 TEST(TriggerPadBank, ALeftoverTemporaryFolderAnywhereIsLeftAloneAndNeverMixesIn)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     cBankRig rig;
     rig.folder.Write("User/Elsewhere/Mine.vrx.tmp/Stray.wav", "left by a crash");
     std::filesystem::create_directories(rig.folder.Doc("../Outside"));

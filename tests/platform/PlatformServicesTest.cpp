@@ -15,6 +15,7 @@
 
 #include "BuildPaths.h"
 #include "ScopedEnv.h"
+#include "ScratchFolderLacks.h"
 
 TEST(PlatformServices, TraceWritesAtMost4095Characters)
 {
@@ -40,6 +41,7 @@ TEST(PlatformServices, AddressesThatCannotBeOpenedSafelyAreRefused)
 // may arrive meanwhile.
 TEST(PlatformServices, OpenersThatFailAreKeptWithTheAddressAndWhy)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(TestScratchFolder()) / ("opener-" + std::to_string(getpid()));
     const auto opener = [&](const char* name, const char* script, fs::perms permissions) {

@@ -403,7 +403,8 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOverTheSaveItWasMadeFromOrOverThatSaveD
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        fs::remove_all(Native(kFolder));
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
         ASSERT_TRUE(Save(kLastSave, false));
         ASSERT_TRUE(Save(kLastSave, false));
         SaveBoth();
@@ -432,7 +433,8 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOverTheSaveItWasMadeFromOrOverThatSaveD
         EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "an earlier version's";
     }
     SCOPED_TRACE("a bank the last save had none of");
-    fs::remove_all(Native(kFolder));
+    RemoveAfterLettingGo(kFolder);
+    NewProject(kFolder);
     kest->bank.clear();
     ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave));
     ASSERT_TRUE(Save(kAutoSave, true));

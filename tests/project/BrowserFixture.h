@@ -23,8 +23,7 @@ protected:
         UseScreen(1024.0f, 768.0f);
         SetStatusBarHost(&host);
         cWidgetDialogueDropDown::SetHost(&dropDowns);
-        std::error_code ignored;
-        std::filesystem::remove_all(Documents(), ignored);
+        EXPECT_TRUE(RemoveScratchTree(Documents()));
         std::filesystem::create_directories(Native("User/Projects/Song.prj"));
         host.projectFolder = "User/Projects/Song.prj";
         browser = new cWidgetFileBrowser(&host);

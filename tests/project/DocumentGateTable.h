@@ -13,6 +13,7 @@
 
 #include "CommitStepKill.h"
 #include "HeldElsewhere.h"
+#include "ScratchFolderLacks.h"
 #include "base/GenString.h"
 #include "base/RecoveryFiles.h"
 #include "base/RootPaths.h"
@@ -31,6 +32,8 @@ struct cGatedWriter
     const char* writer;
     std::function<void()> ready;
     std::function<bool(std::string& held)> act;
+    // Removes the folder whose lock file is held open.
+    bool removesTheLock = false;
 };
 
 // What the documents below a folder (a "Doc" path) hold, file by file, but
@@ -58,7 +61,9 @@ inline std::map<std::string, std::string> DocumentsBelow(const std::string& docF
 // refused, naming the folder, nothing below "User" changed; held by this
 // run, and held where no lock can be had (a mount without locks): done.
 // Where the folder's kind gives no lock, no run's hold is seen, and every
-// writer acts. make puts the documents as each round starts.
+// writer acts. make puts the documents as each round starts. A row that
+// removes the held lock's folder is left out where the scratch folder keeps
+// such a file under a hidden name (FUSE), and the test skipped saying so.
 inline void ExpectEveryWriterGated(const std::vector<cGatedWriter>& writers, const char* folder,
                                    const std::function<void()>& make)
 {
@@ -74,10 +79,15 @@ inline void ExpectEveryWriterGated(const std::vector<cGatedWriter>& writers, con
         {eHold::kNoLocks, "where no lock can be had"},
     };
     const bool locks = AnotherRunsLockIsSeen();
+    cCasesLeftOut leftOut;
     for (const cGatedWriter& row : writers)
         for (const auto& [hold, how] : holds)
         {
             SCOPED_TRACE(std::string(row.writer) + ", " + how);
+            const bool mustBeDone = hold != eHold::kElsewhere || !locks;
+            if (row.removesTheLock && mustBeDone &&
+                leftOut.LeaveOut(eScratchNeed::kOpenFileRemoval, std::string(row.writer) + ", " + how))
+                continue;
             make();
             const auto before = DocumentsBelow("User");
             row.ready();
@@ -93,7 +103,7 @@ inline void ExpectEveryWriterGated(const std::vector<cGatedWriter>& writers, con
             std::string held;
             const bool done = row.act(held);
             SetFileLocks(eFileLocks::kReal);
-            if (hold != eHold::kElsewhere || !locks)
+            if (mustBeDone)
             {
                 EXPECT_TRUE(done) << "the gate blocked work it guards";
                 EXPECT_EQ(held, "");
@@ -103,5 +113,6 @@ inline void ExpectEveryWriterGated(const std::vector<cGatedWriter>& writers, con
             EXPECT_EQ(held, folder);
             EXPECT_EQ(DocumentsBelow("User"), before);
         }
+    SKIP_CASES_LEFT_OUT(leftOut);
 }
 } // namespace ProjectTest

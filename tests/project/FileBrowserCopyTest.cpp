@@ -6,6 +6,7 @@
 #include "BrowserFixture.h"
 #include "base/StatusNotice.h"
 #include "project/ui/WidgetOpenURL.h"
+#include "ScratchFolderLacks.h"
 
 namespace ProjectTest
 {
@@ -110,6 +111,7 @@ TEST_F(FileBrowserCopyTest, AFailedCopyKeepsTheProjectsFileAndReports)
 
 TEST_F(FileBrowserCopyTest, ACopyOntoItselfLeavesTheFile)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kCaseSensitiveNames);
     Touch("User/Projects/Song.prj/Snare.wav", "snare");
     Touch("User/Samples/snare.wav", "other");
     // Load Copy is off inside the project; the copy job itself must still

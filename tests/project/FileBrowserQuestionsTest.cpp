@@ -10,6 +10,7 @@
 #include "StandInPackages.h"
 #include "audio/InstrumentPackageRegistry.h"
 #include "base/RecoveryFiles.h"
+#include "ScratchFolderLacks.h"
 
 // Every question the file browser asks, in every kind of request, and what
 // each answer completes the request with, changes on the disk, or leaves
@@ -211,6 +212,7 @@ TEST_F(FileBrowserQuestionsTest, EveryAnswerToEveryQuestionCompletesWithWhatItCh
 // lock, nothing tells of the other run: its row's delete asks as any does.
 TEST_F(FileBrowserQuestionsTest, ActsOnAProjectAnotherRunHasOpenOrOnAFolderHoldingItAreRefusedBeforeAnyQuestion)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     MakeFolders();
     Touch("User/Projects/Group/Sub/K.prj/Package.prj", "K's save");
     Touch("User/Projects/Group/Sub/K.prj/Kick.wav", "K's sample");

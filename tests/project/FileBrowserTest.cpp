@@ -11,6 +11,7 @@
 #include "base/StaleTemporaries.h"
 #include "mixer/AuditionPlayer.h"
 #include "project/FileList.h"
+#include "ScratchFolderLacks.h"
 
 namespace ProjectTest
 {
@@ -304,6 +305,7 @@ TEST_F(FileBrowserTest, TheProjectFolderCannotBeDeletedOrRenamed)
 // nothing of the last save.
 TEST_F(FileBrowserTest, DeletingRowsRemovesWhatTheyName)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     MakeProjects();
     for (const char* file :
          {"Package.sng", "Package.sng.as", "Kest.bnk", "Kest.bnk.as", "AutoSave.manifest", "AutoSave.declined"})

@@ -83,7 +83,7 @@ protected:
     void LeaveNew()
     {
         project->NewDefault(cGenString(kElsewhere), 0);
-        fs::remove_all(Native(kNew));
+        RemoveScratchTree(Native(kNew));
     }
 
     // A start as the program makes it, moments after the kill or past the
@@ -123,10 +123,9 @@ protected:
         EXPECT_FALSE(AnotherRunsLockIsSeen()) << "refused where a lock tells: " << why;
         EXPECT_EQ(why, "The interrupted save of 'New' may still be at work on another computer: try again in a few "
                        "minutes.");
-        std::error_code error;
-        fs::last_write_time(Native(std::string(kNew) + "/Commit.journal"),
-                            fs::file_time_type::clock::now() - std::chrono::seconds(kTemporaryQuietSeconds + 1), error);
-        EXPECT_FALSE(error) << "no journal where one was said to be at work";
+        const std::string journal = Native(std::string(kNew) + "/Commit.journal");
+        EXPECT_TRUE(fs::exists(journal)) << "no journal where one was said to be at work";
+        DateScratchFile(journal, fs::file_time_type::clock::now() - std::chrono::seconds(kTemporaryQuietSeconds + 1));
     }
 };
 
@@ -174,7 +173,7 @@ TEST_F(NewProjectFirstSaveKillTest, AFirstSaveKilledAtAnyMomentOpensTheProjectBy
         EXPECT_EQ(Start(true, why), found) << "a start past the quiet time opened another version: " << why;
         EXPECT_EQ(KillHarness::Temporaries(Native(kNew)), std::vector<std::string>{});
         asNew += found == kAsNew ? 1 : 0;
-        fs::remove_all(Native(kNew));
+        RemoveScratchTree(Native(kNew));
     }
     EXPECT_EQ(killed, rounds);
     std::printf("[ KILLS    ] %d kills in a new project's first save, %d while a temporary was out, %d opened as "

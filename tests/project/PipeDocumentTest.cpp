@@ -17,6 +17,7 @@
 #include "mixer/EffectRack.h"
 #include "sequencer/MIDIFileOperations.h"
 #include "sequencer/MIDIFileSong.h"
+#include "ScratchFolderLacks.h"
 
 // A named pipe where a document is looked for: a reader that opened it would
 // wait for a writer, for ever, with the program held behind it. Every kind of
@@ -55,6 +56,7 @@ protected:
 
 TEST_F(cPipeDocumentTest, APipeAtADocumentsNameIsRefusedAtOnceWithItsReadersText)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kNamedPipe);
     NewProject("User/Projects/Song.prj");
     ASSERT_TRUE(project->Save(cGenString("User/Projects/Song.prj"), eGeneration::kLastSave));
     fs::remove(Native("User/Projects/Song.prj/Package.sng"));

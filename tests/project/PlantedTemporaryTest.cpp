@@ -19,6 +19,7 @@
 #include "instruments/synth/AnalogueSynthPresetStore.h"
 #include "mixer/EffectChainFile.h"
 #include "mixer/EffectRack.h"
+#include "ScratchFolderLacks.h"
 
 // Every writer of the program, with a file of the user's and then a link
 // lying where the old fixed temporary "<target>.tmp" would go: the target is
@@ -104,10 +105,14 @@ TEST_F(PlantedTemporaryTest, NoWriterFollowsOrDestroysAFileNamedLikeItsOldTempor
     WriteWav(Native("User/Samples/Take.wav"));
     WriteText(Documents() + "/../Outside.txt", "outside");
     const std::string outside = fs::canonical(Documents() + "/../Outside.txt").string();
+    cCasesLeftOut leftOut;
     for (const bool link : {false, true})
         for (const cWriter& writer : Writers())
         {
-            SCOPED_TRACE(std::string(writer.name) + (link ? ", a link" : ", the user's file"));
+            const std::string what = std::string(writer.name) + (link ? ", a link" : ", the user's file");
+            SCOPED_TRACE(what);
+            if (link && leftOut.LeaveOut(eScratchNeed::kSymbolicLink, what))
+                continue;
             const std::string planted = Native(std::string(writer.target) + ".tmp");
             fs::remove_all(planted);
             if (link)
@@ -124,6 +129,7 @@ TEST_F(PlantedTemporaryTest, NoWriterFollowsOrDestroysAFileNamedLikeItsOldTempor
             EXPECT_EQ(ReadText(planted), link ? "outside" : "the user's");
             EXPECT_EQ(ReadText(outside), "outside");
         }
+    SKIP_CASES_LEFT_OUT(leftOut);
 }
 } // namespace
 } // namespace ProjectTest

@@ -100,11 +100,12 @@ protected:
     }
 
     // The page's import, run as its job runs it: into the project, inactive.
-    bool Import()
+    bool Import() { return Load(kArchive); }
+    bool Load(const char* path)
     {
         if (project->IsActive())
             project->Deactivate();
-        Page::cJobLoadProject job(project, cGenString(kArchive));
+        Page::cJobLoadProject job(project, cGenString(path));
         job.Run(nullptr);
         return job.result != 0;
     }
@@ -168,11 +169,20 @@ protected:
         }
     }
 
+    // The project goes back to "Song" first: it holds the import it has
+    // open, whose lock file a FUSE or network mount keeps under a hidden
+    // name once removed, and the folder would stay.
     void RemoveImports()
     {
+        if (ProjectPath() != "User/Projects/Song.prj")
+        {
+            EXPECT_TRUE(Load("User/Projects/Song.prj"));
+        }
         for (const std::string& row : Listed())
             if (row.rfind("Imported", 0) == 0 && row.compare(row.size() - 4, 4, ".prj") == 0)
-                fs::remove_all(Native("User/Projects/" + row));
+            {
+                EXPECT_TRUE(RemoveScratchTree(Native("User/Projects/" + row)));
+            }
     }
 
     tFiles archived;

@@ -24,6 +24,7 @@
 #include "base/FileSystemRegistry.h"
 #include "project/AutoSave.h"
 #include "sequencer/MIDIFileBytes.h"
+#include "ScratchFolderLacks.h"
 
 namespace ProjectTest
 {
@@ -110,7 +111,7 @@ protected:
     // ".bak" files, the save before, 0.
     void SaveTwice()
     {
-        fs::remove_all(Native(kProject));
+        RemoveAfterLettingGo(kProject);
         NewProject(kProject);
         ASSERT_TRUE(Save(0, false));
         ASSERT_TRUE(Save(1, false));
@@ -138,8 +139,7 @@ protected:
         EXPECT_STREQ(loaded.GetErrorText().CStr(), "The interrupted save of 'Kill' may still be at work on another "
                                                    "computer: try again in a few minutes.");
         EXPECT_TRUE(fs::exists(journal));
-        fs::last_write_time(journal,
-                            fs::file_time_type::clock::now() - std::chrono::seconds(kTemporaryQuietSeconds + 1));
+        DateScratchFile(journal, fs::file_time_type::clock::now() - std::chrono::seconds(kTemporaryQuietSeconds + 1));
     }
 
     // A start as the program makes it, moments after the kill: the sweep
@@ -273,7 +273,7 @@ TEST_F(cProjectDurabilityTest, ASaveThatCannotBeCompletedIsNeverLoadedAsAMixture
         }
         // Where locks are out of reach for good, a journal older than a
         // writer's quiet time is taken as left by a writer long gone.
-        fs::last_write_time(journal, fs::file_time_type::clock::now() - std::chrono::minutes(10));
+        DateScratchFile(journal, fs::file_time_type::clock::now() - std::chrono::minutes(10));
         SetFileLocks(eFileLocks::kUnavailable);
         EXPECT_EQ(Start(false), 1);
         SetFileLocks(eFileLocks::kReal);
@@ -488,10 +488,14 @@ TEST_F(cProjectDurabilityTest, ASaveThatFailsForALastingCauseSaysItAndChangesNoF
         {"a read-only folder", "Couldn't write into the project's folder: Permission denied.",
          cProject::eFailure::kNotWritable},
     };
+    cCasesLeftOut leftOut;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.cause);
-        fs::remove_all(Native(kProject));
+        const bool full = c.failure == cProject::eFailure::kNoSpace;
+        if (!full && leftOut.LeaveOut(eScratchNeed::kModeChange, c.cause))
+            continue;
+        RemoveAfterLettingGo(kProject);
         NewProject(kProject);
         ASSERT_TRUE(Save(0, false));
         const std::map<std::string, std::string> before = FolderFiles();
@@ -499,7 +503,6 @@ TEST_F(cProjectDurabilityTest, ASaveThatFailsForALastingCauseSaysItAndChangesNoF
         project->SetTranspose(kProjectVersions[1].transpose);
         kest->bank = std::string(300000, 'x');
         {
-            const bool full = c.failure == cProject::eFailure::kNoSpace;
             std::optional<cFileSizeLimit> fullDisk;
             if (full)
                 fullDisk.emplace(100000);
@@ -516,6 +519,7 @@ TEST_F(cProjectDurabilityTest, ASaveThatFailsForALastingCauseSaysItAndChangesNoF
         EXPECT_EQ(Start(false), 0);
         EXPECT_EQ(KillHarness::Temporaries(Documents()), std::vector<std::string>{});
     }
+    SKIP_CASES_LEFT_OUT(leftOut);
 }
 
 // Sample paths are kept relative to the project folder, or to the data
@@ -556,14 +560,19 @@ TEST_F(cProjectDurabilityTest, AMovedFolderOrDataHomeLoadsWithEverySample)
     cFileSystemRegistry* original = gFileSystemRegistry;
     auto* relocated = new cFileSystemRegistry();
     relocated->Mount(new File::cFileSystemDisk("Doc", elsewhere.c_str()));
-    cProject again;
-    EXPECT_EQ(again.Load(cGenString("User/Projects/Moved.prj")), eLoadResult::kLoaded) << again.GetErrorText().CStr();
-    for (int i = 0; i < 3; ++i)
     {
-        EXPECT_STREQ(StandIn(i + 2)->Module().samplePath.CStr(), expected[i]);
-        EXPECT_TRUE(fs::exists(elsewhere + "/" + expected[i])) << expected[i];
+        // Gone before its folder is removed: a project holds its lock file
+        // open, which a FUSE or network mount keeps under a hidden name of
+        // its own after the remove.
+        cProject again;
+        EXPECT_EQ(again.Load(cGenString("User/Projects/Moved.prj")), eLoadResult::kLoaded)
+            << again.GetErrorText().CStr();
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_STREQ(StandIn(i + 2)->Module().samplePath.CStr(), expected[i]);
+            EXPECT_TRUE(fs::exists(elsewhere + "/" + expected[i])) << expected[i];
+        }
     }
-    again.Unload();
     delete relocated;
     gFileSystemRegistry = original;
     fs::remove_all(elsewhere);

@@ -147,8 +147,7 @@ protected:
     void SetUp() override
     {
         SetMIDIFileProjectHost(&midiFileHost);
-        std::error_code ignored;
-        std::filesystem::remove_all(Documents(), ignored);
+        EXPECT_TRUE(RemoveScratchTree(Documents()));
         std::filesystem::create_directories(Documents() + "/User/Projects");
         BuildShapeTables();
         RegisterEffectPackages();
@@ -182,6 +181,16 @@ protected:
         project = std::make_unique<cProject>();
         project->NewDefault(cGenString(path), 0);
         return *project;
+    }
+
+    // Removes a folder of the documents with all it holds, the fixture's
+    // project let go first: it holds its lock file open, which a FUSE or
+    // network mount keeps under a hidden name after the remove, and the
+    // folder would stay.
+    void RemoveAfterLettingGo(const std::string& docPath)
+    {
+        project.reset();
+        EXPECT_TRUE(RemoveScratchTree(Native(docPath)));
     }
 
     cRecordingSequencer* sequencer = nullptr;

@@ -29,6 +29,7 @@
 #include "sequencer/Track.h"
 #include "sequencer/TrackList.h"
 #include "base/RecoveryFiles.h"
+#include "ScratchFolderLacks.h"
 
 namespace ProjectTest
 {
@@ -186,13 +187,14 @@ TEST_F(cProjectJobsTest, AnExportAndAnImportWorkWhereOnlyAWritersLockOrNoLockCan
         SavedSong();
         const auto exported = Export("User/Projects/Song.qpk");
         EXPECT_TRUE(exported->result) << exported->errorText.CStr();
-        const auto imported = LoadJob("User/Projects/Song.qpk");
+        auto imported = LoadJob("User/Projects/Song.qpk");
         EXPECT_TRUE(imported->result) << imported->errorText.CStr();
         EXPECT_STREQ(imported->path.CStr(), "User/Projects/Song-02.prj");
         EXPECT_FLOAT_EQ(gTransport.tempo.load(), 111.0f);
         EXPECT_EQ(ProjectsFolderNames(), (std::vector<std::string>{"Song-02.prj", "Song.prj", "Song.qpk"}));
-        project.reset();
-        fs::remove_all(Native("User"));
+        // The job holds the folder it unpacked until it goes.
+        imported.reset();
+        RemoveAfterLettingGo("User");
     }
 }
 
@@ -228,6 +230,7 @@ TEST_F(cProjectJobsTest, OnANetworkMountTheProjectStaysHeldThroughItsSavesAnExpo
 // nothing behind.
 TEST_F(cProjectJobsTest, AnExportOrAnImportIntoAReadOnlyFolderSaysWhy)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
     SavedSong();
     ASSERT_TRUE(Export("User/Projects/Song.qpk")->result);
     fs::create_directories(Native("User/Shared"));
@@ -379,7 +382,7 @@ TEST_F(cProjectJobsTest, AJournalInAnArchiveIsNeverReplayed)
         SCOPED_TRACE(journal.size());
         WriteText(staged + "/Commit.journal", journal);
         fs::remove(Native("User/Projects/Carried.qpk"));
-        fs::remove_all(Native("User/Projects/Carried.prj"));
+        RemoveAfterLettingGo("User/Projects/Carried.prj");
         const std::string command = "cd '" + staged + "' && zip -q -r '" + Native("User/Projects/Carried.qpk") +
                                     "' . >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);

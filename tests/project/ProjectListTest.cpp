@@ -25,6 +25,7 @@
 #include "project/ProjectSlots.h"
 #include "sequencer/MIDIFileOperations.h"
 #include "sequencer/MIDIFileProjectHost.h"
+#include "ScratchFolderLacks.h"
 
 namespace ProjectTest
 {
@@ -128,6 +129,7 @@ TEST_F(cProjectListTest, ANewProjectGetsAFolderWhereOnlyAWritersLockOrNoLockCanB
 // two loads open.
 TEST_F(cProjectListTest, ANewProjectWhereTheProjectsFolderIsReadOnlySaysWhyAndOnlySaveAsKeepsItsWork)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
     std::filesystem::permissions(Native("User/Projects"),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     {

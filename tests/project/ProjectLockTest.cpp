@@ -22,6 +22,7 @@
 #include "WithoutRootsRights.h"
 #include "base/RecoveryFiles.h"
 #include "project/ProjectLock.h"
+#include "ScratchFolderLacks.h"
 
 // A project folder is held by one run at a time: what another run meets,
 // what a kill leaves, and what stands at the lock file's name.
@@ -203,17 +204,25 @@ TEST_F(ProjectLockTest, WhatStandsAtTheLockFilesNameIsNeitherFollowedNorWaitedOn
         const char* what;
         std::function<void()> plant;
         std::function<bool()> stands;
+        std::optional<eScratchNeed> needs;
     } rows[] = {
-        {"a folder", [] { fs::create_directory(LockFile()); }, [] { return fs::is_directory(LockFile()); }},
-        {"a named pipe", [] { ::mkfifo(LockFile().c_str(), 0666); }, [] { return fs::is_fifo(LockFile()); }},
+        {"a folder", [] { fs::create_directory(LockFile()); }, [] { return fs::is_directory(LockFile()); }, {}},
+        {"a named pipe", [] { ::mkfifo(LockFile().c_str(), 0666); }, [] { return fs::is_fifo(LockFile()); },
+         eScratchNeed::kNamedPipe},
         {"a link", [&] { fs::create_symlink(elsewhere, LockFile()); },
-         [&] { return fs::is_symlink(LockFile()) && ReadText(elsewhere) == "not the program's"; }},
-        {"a file system without locks", [] { SetFileLocks(eFileLocks::kUnavailable, kProjectLockName); },
-         [] { return !fs::exists(LockFile()); }},
+         [&] { return fs::is_symlink(LockFile()) && ReadText(elsewhere) == "not the program's"; },
+         eScratchNeed::kSymbolicLink},
+        {"a file system without locks",
+         [] { SetFileLocks(eFileLocks::kUnavailable, kProjectLockName); },
+         [] { return !fs::exists(LockFile()); },
+         {}},
     };
+    cCasesLeftOut leftOut;
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.what);
+        if (row.needs && leftOut.LeaveOut(*row.needs, row.what))
+            continue;
         row.plant();
         {
             cProjectLock lock;
@@ -224,6 +233,7 @@ TEST_F(ProjectLockTest, WhatStandsAtTheLockFilesNameIsNeitherFollowedNorWaitedOn
         SetFileLocks(eFileLocks::kReal);
         fs::remove(LockFile());
     }
+    SKIP_CASES_LEFT_OUT(leftOut);
 }
 // Another run's shared lock holds the folder as its exclusive one does, and
 // a project loaded here holds its folder against another run until it
@@ -334,6 +344,7 @@ TEST_F(ProjectLockTest, AFolderOnAMountThatLocksOnlyFilesOpenForWritingIsHeld)
 // locks none: the project opens unguarded there.
 TEST_F(ProjectLockTest, AReadOnlyFolderIsHeldThroughItsLockFileOpenForReadingWhereTheMountLocksIt)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
     WriteText(LockFile(), "");
     fs::permissions(LockFile(), fs::perms::all, fs::perm_options::remove);
     fs::permissions(LockFile(), fs::perms::owner_read);
@@ -405,9 +416,12 @@ TEST_F(ProjectLockTest, TheLockFileNamesItsHolderAndOnlyCheckedWordsAreRead)
         {"nothing", "", ""},
         {"3 GB after the lines", "process 4711\nhost far\nsince 1000000000\n", "", off_t(3) << 30},
     };
+    cCasesLeftOut leftOut;
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.what);
+        if (row.length > 0 && leftOut.LeaveOut(eScratchNeed::kSparseFile, row.what))
+            continue;
         const cLockOfAnotherRun other = HeldByAnotherRunSaying(row.text);
         ASSERT_EQ(other.IsHeld(), AnotherRunsLockIsSeen());
         if (row.length > 0)
@@ -415,6 +429,7 @@ TEST_F(ProjectLockTest, TheLockFileNamesItsHolderAndOnlyCheckedWordsAreRead)
         EXPECT_EQ(cProjectLock::DescribeHolder(cGenString(kFolder)), row.named);
         fs::remove(LockFile());
     }
+    SKIP_CASES_LEFT_OUT(leftOut);
 }
 
 // A holder's words are believed only in the exact lines a holder writes;

@@ -116,7 +116,15 @@ TEST_F(ProjectPageTest, UnsavedChangesAreOfferedForSavingBeforeNewOrLoad)
     for (const cCase& c : cases)
     {
         SCOPED_TRACE(std::string(c.question) + " answered " + std::to_string(c.answer));
-        fs::remove_all(Native("User/Projects/Song.prj"));
+        // The saves go; the folder stays with the lock file the project holds
+        // open, which a FUSE or network mount keeps under a hidden name once
+        // removed.
+        std::error_code none;
+        for (const auto& entry : fs::directory_iterator(Native("User/Projects/Song.prj"), none))
+            if (entry.path().filename() != kProjectLockName)
+            {
+                EXPECT_TRUE(RemoveScratchTree(entry.path().string()));
+            }
         host.messages.clear();
         project->SetModified(true);
         TapPage(c.button);

@@ -174,7 +174,7 @@ TEST_F(cProjectStorageTest, LoadsThatFailSayWhy)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        fs::remove_all(Native("User/Projects/Song.prj"));
+        RemoveAfterLettingGo("User/Projects/Song.prj");
         NewProject("User/Projects/Song.prj");
         ASSERT_TRUE(Save(*project, "User/Projects/Song.prj"));
         c.damage();
@@ -204,7 +204,7 @@ TEST_F(cProjectStorageTest, AFolderThatHoldsNoSaveYetOpensAsTheNewProjectOfItsNa
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.what);
-        fs::remove_all(Native(kFresh));
+        RemoveAfterLettingGo(kFresh);
         fs::create_directories(Native(kFresh));
         if (row.file)
             WriteText(Native(std::string(kFresh) + "/" + row.file), row.text);
@@ -357,7 +357,7 @@ TEST_F(cProjectStorageTest, ASaveThatLosesAnyFileSaysSoAndStaysModified)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        fs::remove_all(Native("User/Projects"));
+        RemoveAfterLettingGo("User/Projects");
         kest->saves = true;
         cProject& p = NewProject("User/Projects/Song.prj");
         WriteWav(Native("User/Projects/Song.prj/Kick.wav"));

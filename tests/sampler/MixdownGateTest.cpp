@@ -46,11 +46,12 @@ protected:
     }
 
     // Every round starts from the held project's save and a rendered WAV in
-    // the mixdowns' folder.
+    // the mixdowns' folder. The current project's folder stays: its lock's
+    // file is open, and a FUSE mount would keep it there under a hidden name.
     static void MakeFolders()
     {
-        std::error_code ignored;
-        std::filesystem::remove_all(Native("User"), ignored);
+        RemoveScratchTree(Native(kHeldProject));
+        RemoveScratchTree(Native("User/Mixdowns"));
         WriteBytes(Native(InHeldProject("Package.prj")), "K's save");
         WriteBytes(Native("User/Mixdowns/M.wav"), SilentWav());
     }

@@ -14,6 +14,7 @@
 
 #include "audio/Sample.h"
 #include "audio/SampleRegistry.h"
+#include "BuildPaths.h"
 #include "base/DeletableRoots.h"
 #include "base/FileSystemDisk.h"
 #include "base/FileSystemRegistry.h"
@@ -97,11 +98,7 @@ class cSamplerScratch
 public:
     cSamplerScratch()
     {
-        const char* base = std::getenv("QUIL_TEST_TMP");
-        const std::filesystem::path parent = base && *base ? base : std::filesystem::temp_directory_path().string();
-        std::filesystem::create_directories(parent);
-        std::string pattern = (parent / "sampler-XXXXXX").string();
-        mRoot = mkdtemp(pattern.data()) ? std::filesystem::absolute(pattern).string() : std::string();
+        mRoot = NewScratchFolder("sampler");
         std::filesystem::create_directories(Sampler());
         mRegistry.Mount(new File::cFileSystemDisk("Native", ""));
         mRegistry.Mount(new File::cFileSystemDisk("Tmp", (mRoot + "/Temp").c_str()));
@@ -111,8 +108,7 @@ public:
     ~cSamplerScratch()
     {
         ClearDeletableRoots();
-        std::error_code ignored;
-        std::filesystem::remove_all(mRoot, ignored);
+        RemoveScratchTree(mRoot);
     }
     cSamplerScratch(const cSamplerScratch&) = delete;
     cSamplerScratch& operator=(const cSamplerScratch&) = delete;

@@ -1,5 +1,6 @@
 #include "MixdownFixture.h"
 #include "WithoutRootsRights.h"
+#include "ScratchFolderLacks.h"
 
 #include <chrono>
 #include <cstdio>
@@ -477,6 +478,7 @@ TEST_F(MixdownDialogue, ClippingWarnsAndAsks)
 
 TEST_F(MixdownDialogue, FailuresSayWhatWasNotSaved)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
     AddPart(2, 0, kBar, 69, kBar);
     Choose(cMixdown::kRegionEntireSong, cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatWav);
     Run("User/Mixdowns/Missing/Song.wav");
