@@ -241,7 +241,8 @@ TEST(StartupPageTest, WhatTheStartTellsStandsItsWholeTimeOnceTheHelpBoxIsClosed)
                     ClickWidget(help->GetCloseButton());
                 return;
             }
-            if (help->IsShown())
+            // Closed, the help box may be gone with the start.
+            if (help && help->IsShown())
                 return;
             const cWidgetStatusBar* bar = cMainUI::GetInstance()->GetStatusBar();
             if (bar->GetMessageTimer() > 0.0f && std::string(bar->GetMessageText()) == c.told)
