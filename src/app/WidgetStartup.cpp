@@ -249,18 +249,18 @@ void cWidgetStartup::OpenRecent(const cGenString& recent, bool visible)
     DecideOnRecent(recent, visible);
 }
 
-// The recent project's auto-save decides, on its folder as any save of it
-// cut short leaves it once finished (AutoSave.h): offered when whole and
-// made over the last save, the last save said to open instead when not, else
-// the last save opening, which asks about one made over it before it changed
-// once its reading tells why. A save that began meanwhile is waited for.
+// The recent project's versions decide, on its folder as any save of it cut
+// short leaves it once finished (AutoSave.h): its auto-save offered where
+// it is the newest version that is whole, the last save said to open
+// instead where it cannot be taken, else the last save opening. A save that
+// began meanwhile is waited for.
 void cWidgetStartup::DecideOnRecent(const cGenString& recent, bool visible)
 {
     const cAutoSave::sFound found = cAutoSave::Find(recent);
     if (found.found == cAutoSave::eFound::kSaveUnfinished && IsProjectSaveAtWork(recent))
         WaitForProject(recent);
     else if (!AskAboutAutoSave(recent, found))
-        StartLoad(CurrentProject(), recent, visible, eGeneration::kLastSave, found.identity);
+        StartLoad(CurrentProject(), recent, visible);
 }
 
 void cWidgetStartup::WaitForProject(const cGenString& path)
@@ -355,23 +355,26 @@ void cWidgetStartup::ShowAudioFailure()
 }
 
 // The offer and "My Last Save" alone are answered alike: "Auto Save" takes
-// the auto-save, "My Last Save" declines it.
+// the auto-save, the other answer opens the save it names, declining the
+// auto-save once that save opens whole.
 bool cWidgetStartup::AskAboutAutoSave(const cGenString& recent, const cAutoSave::sFound& found)
 {
     mAutoSave.Assign(found.identity);
+    mOtherAnswer = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
     if (!ShowAutoSaveAlert(*Alert(), recent, found, cDelegate(this, &cWidgetStartup::OnAlert)))
         return false;
     mAutoSaveAlert = eAutoSaveAlert::kOffer;
     return true;
 }
 
-// An auto-save that is not whole, was made over another save or did not
-// load is never taken in part: the one choice is the last save, and that
-// auto-save is declined as "My Last Save" declines it, so that the next
-// start does not tell again.
+// An auto-save that did not load is never taken in part: the one choice is
+// the last save, and that auto-save is declined as "My Last Save" declines
+// it, once the last save opens whole, so that the next start does not tell
+// again.
 void cWidgetStartup::OfferLastSaveInstead(const cGenString& recent, const char* why)
 {
     mAutoSaveAlert = eAutoSaveAlert::kLastSaveOnly;
+    mOtherAnswer = eGeneration::kLastSave;
     ShowLastSaveInstead(*Alert(), recent, why, cDelegate(this, &cWidgetStartup::OnAlert));
 }
 
@@ -466,12 +469,10 @@ void cWidgetStartup::AnswerAutoSaveAlert(cProject* project, intptr_t index)
         OpenRecent(recent, true);
     else if (answered == eAutoSaveAlert::kOffer && index == kAlertOK)
         StartLoad(project, recent, true, eGeneration::kAutoSave, mAutoSave);
-    else
-    {
-        if (answered != eAutoSaveAlert::kTryAgain)
-            cAutoSave::DeclineAsAsked(recent, mAutoSave);
+    else if (answered == eAutoSaveAlert::kTryAgain)
         StartLoad(project, recent, true);
-    }
+    else
+        StartLoad(project, recent, true, mOtherAnswer, mAutoSave);
 }
 
 // The recent project stays as it is while its load runs; the mark of the
@@ -523,11 +524,6 @@ intptr_t cWidgetStartup::OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress*
                 ShowLoadWarning(project->GetLoadWarningTitle(), project->GetLoadWarning());
                 failureShown = true;
             }
-        }
-        else if (load->result == eLoadResult::kAsksFirst)
-        {
-            AskAboutAutoSave(load->path, project->GetAutoSaveQuestion());
-            failureShown = true;
         }
         else if (load->generation == eGeneration::kAutoSave)
         {

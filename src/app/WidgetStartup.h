@@ -44,8 +44,9 @@ public:
     static constexpr float kFadePerSecond = 600.0f;
     static constexpr uint32_t kCoverRGB = 0x202020;
 
-    // Loads the chosen project on the job thread: its last save, or the
-    // auto-save named (cProject::Load).
+    // Loads the chosen project on the job thread: a save of it, declining
+    // the auto-save named once that opens whole, or the auto-save named
+    // (cProject::Load).
     class cJobLoadProject : public cWidgetProgress::cJob
     {
     public:
@@ -133,10 +134,10 @@ private:
     enum class eAutoSaveAlert
     {
         kNone,
-        // Take it, or decline it for the last save; or, where it cannot be
-        // taken, decline it.
+        // Take it, or decline it for the save the other answer opens; or,
+        // where it cannot be taken, decline it for the last save.
         kOffer,
-        // It cannot be taken: decline it for the last save.
+        // It did not load: decline it for the last save.
         kLastSaveOnly,
         // Another run is at its save, or wrote another: decide afresh, or
         // open the last save declining nothing.
@@ -151,6 +152,8 @@ private:
     eAutoSaveAlert mAutoSaveAlert = eAutoSaveAlert::kNone;
     // The auto-save the alert is about: the one a take reads, a decline marks.
     cAutoSave::tIdentity mAutoSave;
+    // The save the alert's answer that does not take it opens.
+    eGeneration mOtherAnswer = eGeneration::kLastSave;
     bool mDataFolderTold = false;
     bool mDataProblemTold = false;
     bool mNoFolderTold = false;

@@ -7,9 +7,11 @@
 #include "base/SafeWrite.h"
 #include "base/StaleTemporaries.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <sys/file.h>
@@ -46,10 +48,13 @@ std::set<std::pair<uint64_t, uint64_t>> sAtWork;
 struct cStep
 {
     bool remove = false;
-    bool dropBackup = false;
+    eCommitBackup backup = eCommitBackup::kKeep;
     std::string temp;
     std::string target;
 };
+
+// The journal's letter for what a step does with the file it replaces.
+constexpr char kBackupLetters[] = {'0', '1', '2'};
 
 std::string JournalPath(const std::string& folder) { return folder + "/" + kCommitJournalName; }
 
@@ -112,9 +117,12 @@ bool ParseStep(const std::string& line, cStep& step)
         step.target = fields[1];
         return IsPlainName(step.target);
     }
-    if (fields.size() != 4 || fields[0] != "C" || (fields[1] != "0" && fields[1] != "1"))
+    if (fields.size() != 4 || fields[0] != "C" || fields[1].size() != 1)
         return false;
-    step.dropBackup = fields[1] == "1";
+    const char* letter = std::find(std::begin(kBackupLetters), std::end(kBackupLetters), fields[1][0]);
+    if (letter == std::end(kBackupLetters))
+        return false;
+    step.backup = eCommitBackup(letter - kBackupLetters);
     step.temp = fields[2];
     step.target = fields[3];
     return IsPlainName(step.target) && IsTemporaryFor(step.temp, step.target);
@@ -145,7 +153,8 @@ std::string FormatJournal(const std::vector<cStep>& steps)
         if (step.remove)
             text += "D\t" + step.target + "\n";
         else
-            text += std::string("C\t") + (step.dropBackup ? "1" : "0") + "\t" + step.temp + "\t" + step.target + "\n";
+            text += std::string("C\t") + kBackupLetters[int(step.backup)] + "\t" + step.temp + "\t" + step.target +
+                    "\n";
     }
     return text;
 }
@@ -158,9 +167,16 @@ bool IsFolder(const std::string& path)
 
 // A write the commit could not put in place is left to its writer to fail
 // at once, before the journal promises it.
-bool CanReplace(const std::string& target, bool dropBackup)
+bool CanReplace(const std::string& target, eCommitBackup backup)
 {
-    return !IsFolder(target) && (dropBackup || !IsFolder(target + ".bak"));
+    return !IsFolder(target) && (backup != eCommitBackup::kKeep || !IsFolder(target + ".bak"));
+}
+
+bool CommitStep(const std::string& temp, const std::string& target, eCommitBackup backup)
+{
+    if (backup == eCommitBackup::kLeave)
+        return CommitSafeWriteLeavingBackup(temp.c_str(), target.c_str());
+    return CommitSafeWriteFrom(temp.c_str(), target.c_str(), backup == eCommitBackup::kDrop);
 }
 
 // What a commit of ours can have left: a delete names a file, never a
@@ -179,7 +195,7 @@ bool StepsFitTheFolder(const std::string& folder, const std::vector<cStep>& step
         }
         struct stat status;
         if (::lstat((folder + "/" + step.temp).c_str(), &status) == 0 &&
-            (!S_ISREG(status.st_mode) || !CanReplace(target, step.dropBackup)))
+            (!S_ISREG(status.st_mode) || !CanReplace(target, step.backup)))
             return false;
     }
     return true;
@@ -200,7 +216,7 @@ int ApplySteps(const std::string& folder, const std::vector<cStep>& steps)
         const std::string temp = folder + "/" + step.temp;
         struct stat status;
         errno = 0;
-        if (::lstat(temp.c_str(), &status) == 0 && !CommitSafeWriteFrom(temp.c_str(), target.c_str(), step.dropBackup))
+        if (::lstat(temp.c_str(), &status) == 0 && !CommitStep(temp, target, step.backup))
             return errno ? errno : EIO;
     }
     SyncToDisk(folder.c_str());
@@ -362,8 +378,9 @@ bool cCommitGroup::Adopt(FILE* handle, const std::string& temp, const std::strin
     const std::string name = NameInFolder(target);
     std::string written;
     const std::string tempName = NameInFolder(temp);
+    const eCommitBackup backup = dropBackup ? eCommitBackup::kDrop : eCommitBackup::kKeep;
     if (mCommitted || name.empty() || tempName.empty() || !IsTemporaryName(tempName.c_str(), &written) ||
-        written != name || !CanReplace(target, dropBackup))
+        written != name || !CanReplace(target, backup))
         return false;
     // A second save of one file in the group supersedes the first.
     for (cWrite& earlier : mWrites)
@@ -372,11 +389,19 @@ bool cCommitGroup::Adopt(FILE* handle, const std::string& temp, const std::strin
             continue;
         ::unlink(earlier.temp.c_str());
         CloseHeldStream(earlier.handle);
-        earlier = {handle, temp, target, dropBackup};
+        earlier = {handle, temp, target, backup};
         return true;
     }
-    mWrites.push_back({handle, temp, target, dropBackup});
+    mWrites.push_back({handle, temp, target, backup});
     return true;
+}
+
+void cCommitGroup::SetBackups(const std::vector<std::string>& names, eCommitBackup backup)
+{
+    for (cWrite& write : mWrites)
+        if (write.backup == eCommitBackup::kKeep &&
+            std::find(names.begin(), names.end(), NameInFolder(write.target)) != names.end())
+            write.backup = backup;
 }
 
 bool cCommitGroup::AdoptDelete(const char* path)
@@ -422,9 +447,9 @@ bool cCommitGroup::Commit()
         return true;
     std::vector<cStep> steps;
     for (const cWrite& write : mWrites)
-        steps.push_back({false, write.dropBackup, NameInFolder(write.temp), NameInFolder(write.target)});
+        steps.push_back({false, write.backup, NameInFolder(write.temp), NameInFolder(write.target)});
     for (const std::string& name : mDeletes)
-        steps.push_back({true, false, {}, name});
+        steps.push_back({true, eCommitBackup::kKeep, {}, name});
     const int journal = WriteJournal(mFolder, FormatJournal(steps));
     if (journal < 0)
     {

@@ -31,6 +31,16 @@
 // those files and a commit cut short is finished as it was meant. The
 // program's own recovery files (the auto-save's manifest, its mark) keep
 // their names, and deletes remove what they name.
+// What a commit does with the file a write replaces: keeps it as the
+// ".bak", drops it (and any ".bak" with it), or drops it leaving the ".bak"
+// as it is.
+enum class eCommitBackup : uint8_t
+{
+    kKeep,
+    kDrop,
+    kLeave,
+};
+
 class cCommitGroup
 {
 public:
@@ -64,6 +74,11 @@ public:
     // Takes a delete of a file directly in the folder (never a folder);
     // false leaves it to the caller.
     bool AdoptDelete(const char* path);
+    // The writes taken of the files named (plain names in the folder) that
+    // would keep the file they replace as its ".bak" do with it as backup
+    // says instead: where the last save is not whole, a save leaves the
+    // save before as it is rather than make the damage its fall-back.
+    void SetBackups(const std::vector<std::string>& names, eCommitBackup backup);
     // A write for a file of the folder failed with the system's error: the
     // save that gathers it can tell a full disk from other causes. The first
     // one stays; GetWriteError gives it, or 0.
@@ -86,7 +101,7 @@ private:
         FILE* handle;
         std::string temp;
         std::string target;
-        bool dropBackup;
+        eCommitBackup backup;
     };
 
     // The name within the folder, or empty when the path lies elsewhere.

@@ -4,6 +4,7 @@
 #include "base/StaleTemporaries.h"
 
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace
@@ -24,8 +25,10 @@ bool IsAutoSaveFileName(const char* name)
 
 bool IsRecoveryFileName(const char* name)
 {
-    return IsAutoSaveFileName(name) || strcasecmp(name, kAutoSaveManifestName) == 0 ||
-           strcasecmp(name, kAutoSaveDeclinedName) == 0 || strcasecmp(name, kCommitJournalName) == 0 ||
-           std::strcmp(name, kProjectLockName) == 0 || std::strcmp(name, kCommitLockName) == 0 ||
-           IsTemporaryName(name) || std::strcmp(name, kTemporaryFolderMarker) == 0;
+    return IsAutoSaveFileName(name) || strcasecmp(name, kSaveManifestName) == 0 ||
+           strcasecmp(name, (std::string(kSaveManifestName) + ".bak").c_str()) == 0 ||
+           strcasecmp(name, kAutoSaveManifestName) == 0 || strcasecmp(name, kAutoSaveDeclinedName) == 0 ||
+           strcasecmp(name, kCommitJournalName) == 0 || std::strcmp(name, kProjectLockName) == 0 ||
+           std::strcmp(name, kCommitLockName) == 0 || IsTemporaryName(name) ||
+           std::strcmp(name, kTemporaryFolderMarker) == 0;
 }

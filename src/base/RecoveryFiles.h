@@ -1,7 +1,8 @@
 #pragma once
 
 // The files the program keeps beside a user's documents to keep or recover
-// work, never documents themselves: an auto-save's files (each document's
+// work, never documents themselves: a save's record of what it wrote and
+// the record of the save before, an auto-save's files (each document's
 // name plus ".as", and the ".as.bak" an earlier version kept of them), the
 // auto-save's manifest, the mark of an auto-save the user declined, the
 // lock of a project open in a run, a commit's journal and lock, and the
@@ -11,6 +12,9 @@
 // commit group's (CommitGroup.h); the names are here, below every writer
 // that spells them.
 
+// Written last in a save's commit: its documents, as written; the commit
+// keeps the one before as its ".bak", the record of the save before.
+constexpr const char* kSaveManifestName = "Save.manifest";
 // A document's auto-save is the document's name plus this.
 constexpr const char* kAutoSaveSuffix = ".as";
 // Written last in an auto-save's commit: the files it wrote, as written.

@@ -108,6 +108,16 @@ bool KeepBackup(const char* path, const char* backup)
     ::unlink(backup);
     return false;
 }
+
+// The temporary is a file, and what it replaces is no folder.
+bool CanCommit(const char* temp, const char* path, bool& hasTarget)
+{
+    struct stat status;
+    if (lstat(temp, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    hasTarget = lstat(path, &status) == 0;
+    return !hasTarget || !S_ISDIR(status.st_mode);
+}
 } // namespace
 
 bool RenameNoReplace(const char* from, const char* to)
@@ -132,14 +142,17 @@ bool CommitSafeWrite(const char* path, bool dropBackup)
     return CommitSafeWriteFrom((std::string(path) + ".tmp").c_str(), path, dropBackup);
 }
 
+bool CommitSafeWriteLeavingBackup(const char* temp, const char* path)
+{
+    bool hasTarget = false;
+    return CanCommit(temp, path, hasTarget) && std::rename(temp, path) == 0;
+}
+
 bool CommitSafeWriteFrom(const char* temp, const char* path, bool dropBackup)
 {
     const std::string backup = std::string(path) + ".bak";
-    struct stat status;
-    if (lstat(temp, &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    const bool hasTarget = lstat(path, &status) == 0;
-    if (hasTarget && S_ISDIR(status.st_mode))
+    bool hasTarget = false;
+    if (!CanCommit(temp, path, hasTarget))
         return false;
     if (hasTarget && !dropBackup && !KeepBackup(path, backup.c_str()))
         return false;

@@ -13,6 +13,9 @@ bool RenameNoReplace(const char* from, const char* to);
 bool CommitSafeWrite(const char* path, bool dropBackup);
 // The same with the new data in a temporary file of any name.
 bool CommitSafeWriteFrom(const char* temp, const char* path, bool dropBackup);
+// Makes the temporary the file, the file as it was gone and path + ".bak"
+// left as it is: a save whose last save is not whole keeps the save before.
+bool CommitSafeWriteLeavingBackup(const char* temp, const char* path);
 // Makes the folder path + ".tmp" the folder path: the folder as it was
 // becomes path + ".bak" (replacing an older one; removed with dropBackup).
 // On failure the target is as it was and the new folder stays in ".tmp".

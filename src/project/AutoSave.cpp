@@ -30,8 +30,13 @@ constexpr const char* kProjectFile = "Package.prj";
 // What an auto-save without an identity of its own is known by: its
 // manifest's bytes, or its files, as an earlier version left them.
 constexpr const char* kEarlierIdentity = "earlier-";
-// A decline mark is no longer than an identity.
+// A decline mark names two identities.
 constexpr long kMaxMarkBytes = 256;
+// The decline mark's line of the save chosen.
+constexpr const char* kChosenField = "for\t";
+// Why an auto-save whole beside a whole last save is not offered.
+constexpr const char* kOverAnotherSaveText =
+    "The auto-saved version was made from another save: the last save was replaced since.";
 
 using tPath = cGenStringFixed<260>;
 
@@ -73,24 +78,9 @@ std::vector<std::string> AutoSaveFilesIn(const cGenString& folder)
     return names;
 }
 
-// FNV-1a: an identity for what an earlier version left, the same for the
-// same bytes on every machine.
-uint64_t Fingerprint(const std::string& text)
-{
-    uint64_t hash = 14695981039346656037ull;
-    for (const char c : text)
-    {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
 cAutoSave::tIdentity EarlierIdentity(const std::string& description)
 {
-    cAutoSave::tIdentity identity;
-    identity.Printf("%s%016" PRIx64, kEarlierIdentity, Fingerprint(description));
-    return identity;
+    return cAutoSave::tIdentity(FingerprintIdentity(kEarlierIdentity, description).c_str());
 }
 
 // An auto-save without a manifest of this version: its manifest's bytes,
@@ -108,108 +98,73 @@ cAutoSave::tIdentity IdentityOfEarlier(const cGenString& folder, const std::stri
     std::sort(names.begin(), names.end());
     for (const std::string& name : names)
     {
-        cAutoSaveEntry file;
+        cManifestEntry file;
         file.name = name;
         DescribeFile(native + "/" + name, file);
-        description += FormatAutoSaveEntry(file);
+        description += FormatManifestEntry(file);
     }
     return EarlierIdentity("files\n" + description);
 }
 
-// The mark names the auto-save declined; an earlier version's is empty and
+// The mark names the auto-save declined and, on its second line, the save
+// chosen over it; an earlier version's names no save, or is empty and
 // declined the auto-save beside it, which was then always one of that
 // version's: it declines no auto-save of this version.
-bool IsDeclined(const std::string& native, const cGenString& identity)
+bool IsDeclined(const std::string& native, const cGenString& identity, std::string& chosen)
 {
     std::string mark;
+    chosen.clear();
     if (!ReadSmallFile(native + "/" + kAutoSaveDeclinedName, kMaxMarkBytes, mark))
         return false;
-    if (!mark.empty() && mark.back() == '\n')
-        mark.pop_back();
     if (mark.empty())
         return std::strncmp(identity.CStr(), kEarlierIdentity, std::strlen(kEarlierIdentity)) == 0;
-    return mark == identity.CStr();
+    std::vector<std::string> lines;
+    if (!SplitManifestLines(mark, lines) || lines.size() > 2 || lines[0] != identity.CStr())
+        return false;
+    if (lines.size() == 2 && lines[1].compare(0, std::strlen(kChosenField), kChosenField) == 0)
+        chosen = lines[1].substr(std::strlen(kChosenField));
+    return true;
 }
 
-// The documents of the last save the auto-save was made over that are no
-// longer as it met them: each one it named that changed or went, and each
-// one it found missing that is there now.
-std::vector<std::string> ChangedSince(const std::string& native, const cAutoSaveManifest& manifest)
+// "<auto-save>\nfor\t<save>\n".
+std::string DeclineMark(const cGenString& identity, const char* chosen)
 {
-    std::vector<std::string> changed;
-    for (const cAutoSaveEntry& file : manifest.files)
+    return std::string(identity.CStr()) + "\n" + kChosenField + chosen + "\n";
+}
+
+// The folder's last save is as the auto-save met it: each document it named
+// is as it was, and none it found missing is there.
+bool IsLastSaveUnchanged(const std::string& native, const cAutoSaveManifest& manifest)
+{
+    for (const cManifestEntry& file : manifest.files)
     {
         const std::string document = DocumentOfAutoSaveFile(file.name);
         const auto named = std::find_if(manifest.lastSave.begin(), manifest.lastSave.end(),
-                                        [&](const cAutoSaveEntry& entry) { return entry.name == document; });
+                                        [&](const cManifestEntry& entry) { return entry.name == document; });
         struct stat status;
         if (named == manifest.lastSave.end() ? ::lstat((native + "/" + document).c_str(), &status) == 0
                                              : !IsAsWritten(native, *named))
-            changed.push_back(document);
+            return false;
     }
-    return changed;
+    return true;
 }
 
-// Over a last save that changed since it was made: a changed document that
-// read was replaced by another save, and the auto-save is not offered; where
-// every one failed to read, the last save is damaged and the auto-save, whole,
-// is the newest version. Without a reading, nothing is told yet.
-void JudgeChangedSave(const std::vector<std::string>& changed, const std::vector<std::string>* unread,
-                      cAutoSave::sFound& result)
+// The folder's auto-save as found, a save cut short finished first.
+cAutoSave::sState StateOf(const cGenString& folder, const std::string& native)
 {
-    result.found = cAutoSave::eFound::kOverChangedSave;
-    if (!unread)
-        return;
-    for (const std::string& document : changed)
-    {
-        if (std::find(unread->begin(), unread->end(), document) != unread->end())
-            continue;
-        result.found = cAutoSave::eFound::kOverAnotherSave;
-        result.problem.Printf("The auto-saved version was made from another save: '%s' was replaced since.",
-                              document.c_str());
-        return;
-    }
-    result.found = cAutoSave::eFound::kOffered;
-    result.overDamagedSave = true;
-}
-
-// What the start does with the folder's auto-save, told the documents a
-// reading of the last save did not read where there was one.
-cAutoSave::sFound FindWith(const cGenString& folder, const std::vector<std::string>* unread)
-{
-    cAutoSave::sFound result;
-    std::string native;
-    if (!NativeProjectPath(folder, native))
-        return result;
-    // What a save cut short leaves is only half there: it is finished, as
-    // the load would finish it, before anything is decided.
-    switch (FinishInterruptedCommit(native.c_str()).state)
-    {
-    case eInterruptedCommit::kPending:
-    case eInterruptedCommit::kFailed:
-        result.found = cAutoSave::eFound::kSaveUnfinished;
-        return result;
-    case eInterruptedCommit::kFinished:
-        TellCompletedSave(folder);
-        break;
-    default:
-        break;
-    }
-    if (!cAutoSave::IsThere(folder))
-        return result;
-    result.identity = cAutoSave::IdentityOf(folder);
+    cAutoSave::sState state;
+    state.there = cAutoSave::IsThere(folder);
+    if (!state.there)
+        return state;
+    state.identity = cAutoSave::IdentityOf(folder);
+    state.declined = IsDeclined(native, state.identity, state.declinedFor);
+    state.whole = cAutoSave::CheckWhole(folder, state.problem);
     cAutoSaveManifest manifest;
-    std::vector<std::string> changed;
-    if (IsDeclined(native, result.identity))
-        result.found = cAutoSave::eFound::kDeclined;
-    else if (!cAutoSave::CheckWhole(folder, result.problem))
-        result.found = cAutoSave::eFound::kNotWhole;
-    else if (manifest.Read(native) && !manifest.identity.empty() && !(changed = ChangedSince(native, manifest)).empty())
-        JudgeChangedSave(changed, unread, result);
-    else
-        result.found = cAutoSave::eFound::kOffered;
-    result.insteadOfDamagedSave = result.found == cAutoSave::eFound::kOffered && manifest.insteadOfDamagedSave;
-    return result;
+    state.earlier = !manifest.Read(native) || manifest.identity.empty();
+    state.lastSaveIdentity = manifest.lastSaveIdentity;
+    state.lastSaveUnchanged = state.earlier || IsLastSaveUnchanged(native, manifest);
+    state.insteadOfDamagedSave = manifest.insteadOfDamagedSave;
+    return state;
 }
 
 // The folder held as a save holds it, any save of it cut short finished
@@ -245,11 +200,11 @@ bool WriteInFolder(const cGenString& folder, const char* name, const std::string
 // temporaries hold them, and the last save the run met beside them, as it
 // met it (a document it did not meet there goes unnamed, so that one there
 // now tells of another save).
-bool DescribeGathered(const cCommitGroup& group, const tAutoSaveEntries& lastSave, cAutoSaveManifest& manifest)
+bool DescribeGathered(const cCommitGroup& group, const tManifestEntries& lastSave, cAutoSaveManifest& manifest)
 {
     for (const auto& [temp, target] : group.GetWrites())
     {
-        cAutoSaveEntry file;
+        cManifestEntry file;
         file.name = LeafOf(target);
         if (!IsAutoSaveFileOfThisGeneration(file.name))
             continue;
@@ -261,7 +216,7 @@ bool DescribeGathered(const cCommitGroup& group, const tAutoSaveEntries& lastSav
         file.checksum = checksum;
         manifest.files.push_back(file);
         const std::string document = DocumentOfAutoSaveFile(file.name);
-        for (const cAutoSaveEntry& met : lastSave)
+        for (const cManifestEntry& met : lastSave)
             if (met.name == document)
                 manifest.lastSave.push_back(met);
     }
@@ -269,11 +224,70 @@ bool DescribeGathered(const cCommitGroup& group, const tAutoSaveEntries& lastSav
 }
 } // namespace
 
-cAutoSave::sFound cAutoSave::Find(const cGenString& folder) { return FindWith(folder, nullptr); }
-
-cAutoSave::sFound cAutoSave::FindAfterReading(const cGenString& folder, const std::vector<std::string>& unread)
+cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
 {
-    return FindWith(folder, &unread);
+    sFound result;
+    std::string native;
+    if (!NativeProjectPath(folder, native))
+        return result;
+    // What a save cut short leaves is only half there: it is finished, as
+    // the load would finish it, before anything is decided.
+    switch (FinishInterruptedCommit(native.c_str()).state)
+    {
+    case eInterruptedCommit::kPending:
+    case eInterruptedCommit::kFailed:
+        result.found = eFound::kSaveUnfinished;
+        return result;
+    case eInterruptedCommit::kFinished:
+        TellCompletedSave(folder);
+        break;
+    default:
+        break;
+    }
+    return Decide(cSaveVersions::Of(native, SaveDocumentNames()), StateOf(folder, native));
+}
+
+cAutoSave::sFound cAutoSave::Decide(const cSaveVersions& saves, const sState& autoSave)
+{
+    sFound result;
+    result.identity = autoSave.identity;
+    if (!autoSave.there)
+        return result;
+    const sSaveVersion& last = saves.last;
+    const sSaveVersion& before = saves.before;
+    if (autoSave.declined)
+    {
+        const std::string& chosen = autoSave.declinedFor.empty() ? last.identity : autoSave.declinedFor;
+        const bool chosenWhole = (chosen == last.identity && last.MayBeWhole()) ||
+                                 (chosen == before.identity && before.MayBeWhole());
+        result.found = eFound::kDeclined;
+        if (chosenWhole || !autoSave.whole)
+            return result;
+        result.declinedBefore = true;
+    }
+    if (!autoSave.whole)
+    {
+        result.found = eFound::kNotWhole;
+        result.problem.Assign(autoSave.problem);
+        return result;
+    }
+    result.found = eFound::kOffered;
+    result.overLastSave = autoSave.earlier ||
+                          (last.IsRecorded() ? last.identity == autoSave.lastSaveIdentity : autoSave.lastSaveUnchanged);
+    result.insteadOfDamagedSave = autoSave.insteadOfDamagedSave;
+    result.hasOtherAnswer = last.MayBeWhole() || before.MayBeWhole();
+    result.otherAnswer = last.MayBeWhole() ? eGeneration::kLastSave : eGeneration::kSaveBefore;
+    if (!last.MayBeWhole())
+        result.lastSave = last.state == sSaveVersion::eState::kAbsent || last.gone ? eLastSave::kGone
+                                                                                   : eLastSave::kNotWhole;
+    else if (!result.overLastSave && last.state == sSaveVersion::eState::kUnrecorded)
+        result.lastSave = eLastSave::kChanged;
+    else if (!result.overLastSave)
+    {
+        result.found = eFound::kOverAnotherSave;
+        result.problem.AssignCStr(kOverAnotherSaveText);
+    }
+    return result;
 }
 
 bool cAutoSave::HasLastSave(const cGenString& folder) { return Exists(folder, kProjectFile); }
@@ -291,15 +305,15 @@ cAutoSave::tIdentity cAutoSave::IdentityOf(const cGenString& folder)
     return IdentityOfEarlier(folder, native);
 }
 
-tAutoSaveEntries cAutoSave::DescribeLastSave(const cGenString& folder, const std::vector<std::string>& documents)
+tManifestEntries cAutoSave::DescribeLastSave(const cGenString& folder, const std::vector<std::string>& documents)
 {
-    tAutoSaveEntries lastSave;
+    tManifestEntries lastSave;
     std::string native;
     if (!NativeProjectPath(folder, native))
         return lastSave;
     for (const std::string& name : documents)
     {
-        cAutoSaveEntry document;
+        cManifestEntry document;
         document.name = name;
         if (DescribeFile(native + "/" + name, document))
             lastSave.push_back(document);
@@ -307,12 +321,13 @@ tAutoSaveEntries cAutoSave::DescribeLastSave(const cGenString& folder, const std
     return lastSave;
 }
 
-cAutoSave::tIdentity cAutoSave::DeclinedOf(const cGenString& folder)
+cAutoSave::tIdentity cAutoSave::DeclinedFor(const cGenString& folder, const char* save, bool isLastSave)
 {
-    std::string native;
+    std::string native, chosen;
     const tIdentity identity = IdentityOf(folder);
-    return !identity.IsEmpty() && NativeProjectPath(folder, native) && IsDeclined(native, identity) ? identity
-                                                                                                    : tIdentity();
+    if (identity.IsEmpty() || !NativeProjectPath(folder, native) || !IsDeclined(native, identity, chosen))
+        return {};
+    return (chosen.empty() ? isLastSave : chosen == save) ? identity : tIdentity();
 }
 
 bool cAutoSave::CheckWhole(const cGenString& folder, cGenString& problem)
@@ -329,9 +344,9 @@ bool cAutoSave::CheckWhole(const cGenString& folder, cGenString& problem)
         problem.AssignCStr("The auto-saved version is incomplete: its list of files is damaged.");
         return false;
     }
-    for (const cAutoSaveEntry& written : manifest.files)
+    for (const cManifestEntry& written : manifest.files)
     {
-        cAutoSaveEntry found;
+        cManifestEntry found;
         if (!DescribeFile(native + "/" + written.name, found))
             problem.Printf("The auto-saved version is incomplete: '%s' is missing.", written.name.c_str());
         else if (found.size != written.size || found.checksum != written.checksum)
@@ -345,7 +360,7 @@ bool cAutoSave::CheckWhole(const cGenString& folder, cGenString& problem)
     for (const std::string& name : AutoSaveFilesIn(folder))
     {
         if (std::none_of(manifest.files.begin(), manifest.files.end(),
-                         [&](const cAutoSaveEntry& file) { return file.name == name; }))
+                         [&](const cManifestEntry& file) { return file.name == name; }))
         {
             problem.Printf("The auto-saved version is incomplete: '%s' is not one of its files.", name.c_str());
             return false;
@@ -366,8 +381,8 @@ bool cAutoSave::IsInsteadOfDamagedSave(const cGenString& folder)
     return NativeProjectPath(folder, native) && manifest.Read(native) && manifest.insteadOfDamagedSave;
 }
 
-bool cAutoSave::Seal(const cGenString& folder, const tAutoSaveEntries& lastSave, bool insteadOfDamagedSave,
-                     tIdentity& identity, cGenString& problem)
+bool cAutoSave::Seal(const cGenString& folder, const tManifestEntries& lastSave, const std::string& lastSaveIdentity,
+                     bool insteadOfDamagedSave, tIdentity& identity, cGenString& problem)
 {
     cCommitGroup* group = cCommitGroup::Gathering();
     File::cFileSystem* documents = Documents();
@@ -382,13 +397,14 @@ bool cAutoSave::Seal(const cGenString& folder, const tAutoSaveEntries& lastSave,
     for (const std::string& name : AutoSaveFilesIn(folder))
     {
         const bool written = std::any_of(manifest.files.begin(), manifest.files.end(),
-                                         [&](const cAutoSaveEntry& file) { return file.name == name; });
+                                         [&](const cManifestEntry& file) { return file.name == name; });
         documents->Delete(InFolder(folder, name.c_str(), written ? ".bak" : ""));
     }
     // A mark declines only the auto-save it names, which this one replaces:
     // it goes with it rather than stay naming none.
     documents->Delete(InFolder(folder, kAutoSaveDeclinedName));
-    manifest.identity = NewAutoSaveIdentity();
+    manifest.identity = NewManifestIdentity();
+    manifest.lastSaveIdentity = lastSaveIdentity;
     manifest.insteadOfDamagedSave = insteadOfDamagedSave;
     if (!WriteInFolder(folder, kAutoSaveManifestName, manifest.Format()))
     {
@@ -432,21 +448,24 @@ cAutoSave::eActed cAutoSave::Delete(const cGenString& folder, const cGenString& 
     return deleted ? eActed::kDone : another ? eActed::kAnother : eActed::kHeld;
 }
 
-void cAutoSave::DeclineAsAsked(const cGenString& folder, const cGenString& identity)
+bool cAutoSave::DeclineAsAsked(const cGenString& folder, const cGenString& identity, const char* chosen)
 {
-    if (Decline(folder, identity) != eActed::kHeld)
-        return;
-    cGenStringFixed<260> name(folder);
-    GetProjectDisplayName(name);
-    PostStatusNotice("The auto-saved version of '%s' stays offered: another save was at work", name.CStr());
+    const eActed acted = Decline(folder, identity, chosen);
+    if (acted == eActed::kHeld)
+    {
+        cGenStringFixed<260> name(folder);
+        GetProjectDisplayName(name);
+        PostStatusNotice("The auto-saved version of '%s' stays offered: another save was at work", name.CStr());
+    }
+    return acted == eActed::kDone;
 }
 
-cAutoSave::eActed cAutoSave::Decline(const cGenString& folder, const cGenString& identity)
+cAutoSave::eActed cAutoSave::Decline(const cGenString& folder, const cGenString& identity, const char* chosen)
 {
     bool another = false;
     const bool marked = CommitAlone(folder, [&] {
         another = !IsSameIdentity(IdentityOf(folder), identity);
-        return !another && WriteInFolder(folder, kAutoSaveDeclinedName, std::string(identity.CStr()) + "\n");
+        return !another && WriteInFolder(folder, kAutoSaveDeclinedName, DeclineMark(identity, chosen));
     });
     return marked ? eActed::kDone : another ? eActed::kAnother : eActed::kHeld;
 }

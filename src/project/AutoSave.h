@@ -5,56 +5,54 @@
 
 #include "base/GenString.h"
 #include "project/AutoSaveManifest.h"
+#include "project/SaveVersions.h"
 
-// A project's auto-save: what the close keeps of a changed project that was
-// saved before, beside its last save and never over it, until the user
-// takes it, declines it, deletes it or saves. This class is all of its
-// decisions, its manifest's format is AutoSaveManifest.h's, and the writers
-// know nothing of it: the project's save opens an auto-save's commit group,
-// which puts each document under its name plus ".as" (src/base/CommitGroup.h).
+// A project's versions and the one a start opens. A folder holds up to three
+// versions of the project's documents: the last save, the save before it
+// (each document's ".bak") and an auto-save beside the last save (each
+// document's ".as"), which the close keeps of a changed project that was
+// saved before, never over a save. Every version knows itself: a save's
+// commit records each document as written and an identity of the save
+// (SaveManifest.h, judged by SaveVersions.h), an auto-save's its manifest
+// (AutoSaveManifest.h), which also names the last save it was made over. A
+// version is whole where every document reads and is the one its version
+// wrote; a save without a record (an earlier version's, an archive's) is
+// judged by its reading alone.
 //
-// Its files: each document of the save ("Package.prj", "Package.sng", the
-// synthesizer's "Kest.bnk") under its name plus ".as", and
-// "AutoSave.manifest", which names each of them with its size and checksum,
-// gives the auto-save an identity of its own, and names the last save it was
-// made over: each document of it as the run that wrote the auto-save read or
-// last wrote it. One commit puts them all in place, the manifest last, and
-// takes along any ".as" of an earlier auto-save it did not write; a commit
-// cut short is finished before anything looks at them.
+// The rule: the start opens, or offers, the newest version that is whole.
+// An auto-save made over the last save is newer than it; a save is newer
+// than the save before. So an auto-save is offered wherever it is whole and
+// either made over the last save, or the last save is not whole (damaged,
+// put back, replaced alone, gone): the offer says which, and names what each
+// answer opens (its other answer opens the last save, where that is whole,
+// else the save before, where that is, else there is none). Beside a whole
+// last save it was not made over, it is not offered: the start says so and
+// the last save opens. Without an auto-save, or one not offered, the last
+// save opens; where it is not whole, the save before, whole, opens in its
+// place, else the best of both, and the load's words say which part came
+// from where (src/project/SaveReading.h). A version that is not whole never
+// opens as whole without those words.
 //
-// Will the next start offer it, and what does it load? After finishing any
-// save of the folder cut short, the start offers the auto-save when the
-// folder holds "Package.prj.as", no decline of this very auto-save, every
-// file the manifest names is there as written and no ".as" it does not
-// name, and the folder's last save is still the one it was made over.
-// "Auto Save" reads each document's ".as" file and no other generation; any
-// one that does not read fails the load whole, and the last save opens
-// instead. One that is not whole, or was made over another save, is not
-// offered: the start says so and opens the last save. Where a document of
-// the last save is no longer as the auto-save met it, only the load's own
-// reading of that last save (cProject::Load) tells another save from
-// damage: one that reads whole was replaced, and the auto-save is not
-// offered; one that does not read (cut short, gone) is damage, and the
-// auto-save, whole, is the newest version that reads whole: it is offered,
-// in words that say so. An auto-save an
-// earlier version wrote without a manifest is offered as that version
-// offered it, on "Package.prj.as", and its files are checked as they are
-// read (a document it has no file of, the bank then, is read as last saved).
+// An answer counts only for what it chose. Choosing a save over the
+// auto-save declines it only where that save then opens whole; the mark
+// names the auto-save and the save chosen, and the auto-save is offered
+// again, saying it was declined, once that save is no longer whole. A close
+// replaces only an auto-save its run read, wrote, or declined for a save
+// that opened whole; another it asks about. A Save stands in for the
+// auto-save its run met (it goes in the same commit), and keeps the save
+// before where the last save is not whole, so that after a Save the save
+// before is the last version that was whole.
 //
 // A run acts only on an auto-save it met. A project is open in one run at a
-// time (src/project/ProjectLock.h), and every load of a folder that holds an
-// auto-save meets it: the start and the project page alike offer it before
-// the last save opens, so the user takes it or declines it. The project
-// remembers the one its run read, wrote or declined; a close replaces that
-// one only, a normal save removes that one only (another stays, and the
-// save says so), and a close that meets another asks, saying whether it was
-// there when the run opened the folder or another run wrote it since.
-// Where the file system gives no lock, two runs may still meet in the
-// folder: every act then names the auto-save it means by its identity and
-// does nothing to another, a compare-and-swap (a take reads only that one,
-// a decline marks only that one, a delete of the file browser's "(autosave)"
-// row deletes only that one). No archive brings one in or carries one out
-// (IsRecoveryFileName).
+// time (src/project/ProjectLock.h); where the file system gives no lock, two
+// runs may still meet in the folder, and every act names the auto-save it
+// means by its identity and does nothing to another, a compare-and-swap (a
+// take reads only that one, a decline marks only that one, a delete of the
+// file browser's "(autosave)" row deletes only that one). An auto-save an
+// earlier version wrote without a manifest is offered as that version
+// offered it, its files checked as they are read. What a save cut short
+// leaves is finished before anything is judged. No archive brings a
+// recovery file in or carries one out (IsRecoveryFileName).
 //
 // Folders are paths in the "Doc" mount. Find runs on the main thread at
 // start, the others where their save or load runs.
@@ -69,19 +67,29 @@ public:
     {
         kNone,
         kOffered,
+        // Declined for a save that is still whole: the last save opens.
         kDeclined,
         // There, but a file is missing or not as written: not offered.
         kNotWhole,
-        // Whole, but the folder's last save is no longer the one it was
-        // made over (a sync, a copy, a restore replaced it): not offered.
+        // Whole, but made over another save than the last save, which is
+        // whole (another window saved since; a sync, a copy or a restore
+        // brought another save): not offered.
         kOverAnotherSave,
-        // Whole, but a document of the last save it was made over is no
-        // longer as it was then: replaced, or damaged, as a reading of that
-        // last save tells (FindAfterReading).
-        kOverChangedSave,
         // A save of the folder cut short could not be finished (another is
         // at work, or the folder is read-only): the load says why.
         kSaveUnfinished,
+    };
+    // The last save beside an offered auto-save.
+    enum class eLastSave : uint8_t
+    {
+        kWhole,
+        // A document of it missing or not as written.
+        kNotWhole,
+        // Not one of its documents is there.
+        kGone,
+        // Without a record, it is no longer as the auto-save met it: its
+        // reading alone could tell another save from damage.
+        kChanged,
     };
     struct sFound
     {
@@ -90,18 +98,49 @@ public:
         tIdentity identity;
         // Why it is not offered, in the user's words.
         cGenStringFixed<256> problem;
-        // Offered, it holds what opened in place of a damaged last save:
-        // older than that last save, not more recent.
+        // Offered: the last save beside it; whether it was made over that
+        // last save, and so is newer; whether it holds what opened in place
+        // of a damaged last save, older than that save; whether the user
+        // declined it before, for a save that is no longer whole.
+        eLastSave lastSave = eLastSave::kWhole;
+        bool overLastSave = true;
         bool insteadOfDamagedSave = false;
-        // Offered, the last save it was made over was damaged since: it is
-        // the newest version that reads whole.
-        bool overDamagedSave = false;
+        bool declinedBefore = false;
+        // The answer that does not take it opens the last save where that
+        // may be whole, else the save before where that may be; there is
+        // none where neither may.
+        bool hasOtherAnswer = true;
+        eGeneration otherAnswer = eGeneration::kLastSave;
 
         // The user is asked about it before the folder opens.
         bool IsAsked() const
         {
             return found == eFound::kOffered || found == eFound::kNotWhole || found == eFound::kOverAnotherSave;
         }
+    };
+    // The folder's auto-save as found, beside its saves: what the decision
+    // is made on.
+    struct sState
+    {
+        bool there = false;
+        tIdentity identity;
+        // Every file of it there as its manifest names it; else why not.
+        bool whole = false;
+        cGenStringFixed<256> problem;
+        // The identity of the last save it was made over, where that save
+        // had a record.
+        std::string lastSaveIdentity;
+        // The folder's last save is as it met it, document by document;
+        // what tells for a last save without a record.
+        bool lastSaveUnchanged = false;
+        // An earlier version's, which names no last save: offered as that
+        // version offered it.
+        bool earlier = false;
+        // The user declined it, for the save named (empty: the last save,
+        // as an earlier version's mark names none).
+        bool declined = false;
+        std::string declinedFor;
+        bool insteadOfDamagedSave = false;
     };
 
     // What became of an act on the auto-save named.
@@ -118,21 +157,20 @@ public:
     // Whether a close keeps the project's changes as an auto-save: only
     // beside a last save; a project never saved gets a normal save.
     static bool HasLastSave(const cGenString& folder);
-    // What the start does with the folder's auto-save.
+    // What the start does with the folder's auto-save: Decide, on the
+    // folder as any save of it cut short leaves it once finished.
     static sFound Find(const cGenString& folder);
-    // Find, once the load has read the last save: unread names each of its
-    // documents that did not read from it (cProject::ReadOneSave). A
-    // document that changed since the auto-save was made and reads was
-    // replaced by another save; one that does not read is damage.
-    static sFound FindAfterReading(const cGenString& folder, const std::vector<std::string>& unread);
+    // The rule above, as one function of the folder's versions.
+    static sFound Decide(const cSaveVersions& saves, const sState& autoSave);
     // Whether the folder holds one at all, whole or not, declined or not:
     // the file browser lists it.
     static bool IsThere(const cGenString& folder);
     // The folder's auto-save as it is now; empty when there is none.
     static tIdentity IdentityOf(const cGenString& folder);
-    // The folder's auto-save when the user chose the last save over it;
-    // empty otherwise.
-    static tIdentity DeclinedOf(const cGenString& folder);
+    // The folder's auto-save where the user declined it for the save named
+    // (the last save where isLastSave: a mark that names no save declined
+    // it for that); empty otherwise.
+    static tIdentity DeclinedFor(const cGenString& folder, const char* save, bool isLastSave);
     // Before it is taken: false, with why, when it is not whole.
     static bool CheckWhole(const cGenString& folder, cGenString& problem);
     // After it was read: still the one named, with no save of the folder at
@@ -144,7 +182,7 @@ public:
 
     // The documents of the folder's last save, as a run meets it when it
     // reads or writes the folder: what its auto-save is made over.
-    static tAutoSaveEntries DescribeLastSave(const cGenString& folder, const std::vector<std::string>& documents);
+    static tManifestEntries DescribeLastSave(const cGenString& folder, const std::vector<std::string>& documents);
     // The auto-save's last step, in its commit group: the manifest of the
     // ".as" files the group holds, made over the last save its run met, so
     // that the group puts it in place after them, marked when that last
@@ -152,8 +190,8 @@ public:
     // place; their earlier generation, any other ".as" and the decline mark
     // go in the same commit. The new auto-save's identity goes to identity.
     // False when the manifest could not be written, with why in problem.
-    static bool Seal(const cGenString& folder, const tAutoSaveEntries& lastSave, bool insteadOfDamagedSave,
-                     tIdentity& identity, cGenString& problem);
+    static bool Seal(const cGenString& folder, const tManifestEntries& lastSave, const std::string& lastSaveIdentity,
+                     bool insteadOfDamagedSave, tIdentity& identity, cGenString& problem);
     // In a normal save's commit group: every file of the auto-save goes
     // with that save, which stands in for it.
     static void Remove(const cGenString& folder);
@@ -162,12 +200,13 @@ public:
     // by another run, is never deleted; where none is left, what remains of
     // one goes.
     static eActed Delete(const cGenString& folder, const cGenString& identity);
-    // The user chose the last save over the auto-save named: it stays, still
-    // listed, but is offered no more. Another auto-save, written since by
-    // another run, is never marked.
-    static eActed Decline(const cGenString& folder, const cGenString& identity);
-    // "My Last Save" at an offer: Decline, and a decline another save kept
-    // from being marked said on the status bar; the next start offers that
-    // auto-save again.
-    static void DeclineAsAsked(const cGenString& folder, const cGenString& identity);
+    // The user chose the save named (its identity) over the auto-save named,
+    // and that save opened whole: the auto-save stays, still listed, but is
+    // offered no more while that save stays whole. Another auto-save,
+    // written since by another run, is never marked.
+    static eActed Decline(const cGenString& folder, const cGenString& identity, const char* chosen);
+    // The answer that did not take it, once its save opened whole: Decline,
+    // and a decline another save kept from being marked said on the status
+    // bar, the next start offering that auto-save again. True when marked.
+    static bool DeclineAsAsked(const cGenString& folder, const cGenString& identity, const char* chosen);
 };

@@ -14,17 +14,125 @@
 
 namespace
 {
-// The manifests' first lines; anything else is not a manifest of ours. An
-// earlier version's names only the auto-save's files.
-constexpr const char* kManifestHeader = "auto-save manifest 2";
-constexpr const char* kEarlierManifestHeader = "auto-save manifest 1";
+// The manifests' first lines; anything else is not a manifest of ours.
+// Earlier versions' name no save's identity, or only the auto-save's files.
+constexpr const char* kManifestHeader = "auto-save manifest 3";
+constexpr const char* kManifest2Header = "auto-save manifest 2";
+constexpr const char* kManifest1Header = "auto-save manifest 1";
 constexpr const char* kIdentityField = "id\t";
+constexpr const char* kLastSaveIdentityField = "save\t";
 constexpr const char* kLastSaveField = "over\t";
 constexpr const char* kDamagedLastSaveLine = "instead of a damaged last save";
 constexpr size_t kIdentityDigits = 16;
 
+bool StartsWith(const std::string& line, const char* field) { return line.compare(0, std::strlen(field), field) == 0; }
+
+// An identity field, once.
+bool ParseIdentity(const std::string& line, const char* field, std::string& identity)
+{
+    const std::string value = line.substr(std::strlen(field));
+    if (!identity.empty() || !IsManifestIdentity(value))
+        return false;
+    identity = value;
+    return true;
+}
+
+// Each line must be an identity, a document of the last save or one of the
+// auto-save's own files, with a size and a checksum, or the mark of a
+// damaged last save, once; version 2 names no save's identity, version 1
+// holds only the files.
+bool ParseLine(const std::string& line, int version, cAutoSaveManifest& manifest)
+{
+    cManifestEntry entry;
+    if (version >= 2 && line == kDamagedLastSaveLine)
+    {
+        const bool again = manifest.insteadOfDamagedSave;
+        manifest.insteadOfDamagedSave = true;
+        return !again;
+    }
+    if (version >= 2 && StartsWith(line, kIdentityField))
+        return ParseIdentity(line, kIdentityField, manifest.identity);
+    if (version >= 3 && StartsWith(line, kLastSaveIdentityField))
+        return ParseIdentity(line, kLastSaveIdentityField, manifest.lastSaveIdentity);
+    if (version >= 2 && StartsWith(line, kLastSaveField))
+    {
+        if (!ParseManifestEntry(line.substr(std::strlen(kLastSaveField)), entry) || !IsPlainDocumentName(entry.name))
+            return false;
+        manifest.lastSave.push_back(entry);
+        return true;
+    }
+    if (!ParseManifestEntry(line, entry) || !IsAutoSaveFileOfThisGeneration(entry.name))
+        return false;
+    manifest.files.push_back(entry);
+    return true;
+}
+
+int VersionOf(const std::string& header)
+{
+    if (header == kManifestHeader)
+        return 3;
+    if (header == kManifest2Header)
+        return 2;
+    return header == kManifest1Header ? 1 : 0;
+}
+
+// The last save's documents it names are documents of the auto-save.
+bool NamesOnlyItsDocuments(const cAutoSaveManifest& manifest)
+{
+    return std::all_of(manifest.lastSave.begin(), manifest.lastSave.end(), [&](const cManifestEntry& document) {
+        return std::any_of(manifest.files.begin(), manifest.files.end(), [&](const cManifestEntry& file) {
+            return DocumentOfAutoSaveFile(file.name) == document.name;
+        });
+    });
+}
+} // namespace
+
+std::string cAutoSaveManifest::Format() const
+{
+    std::string text = std::string(kManifestHeader) + "\n" + kIdentityField + identity + "\n";
+    if (!lastSaveIdentity.empty())
+        text += kLastSaveIdentityField + lastSaveIdentity + "\n";
+    for (const cManifestEntry& document : lastSave)
+        text += kLastSaveField + FormatManifestEntry(document);
+    if (insteadOfDamagedSave)
+        text += std::string(kDamagedLastSaveLine) + "\n";
+    for (const cManifestEntry& file : files)
+        text += FormatManifestEntry(file);
+    return text;
+}
+
+bool cAutoSaveManifest::Parse(const std::string& text)
+{
+    *this = cAutoSaveManifest();
+    std::vector<std::string> lines;
+    if (!SplitManifestLines(text, lines))
+        return false;
+    const int version = VersionOf(lines[0]);
+    if (version == 0)
+        return false;
+    for (size_t i = 1; i < lines.size(); ++i)
+        if (!ParseLine(lines[i], version, *this))
+            return false;
+    return (version == 1 || !identity.empty()) && NamesOnlyItsDocuments(*this);
+}
+
+bool cAutoSaveManifest::Read(const std::string& folder)
+{
+    std::string text;
+    return ReadSmallFile(folder + "/" + kAutoSaveManifestName, kMaxAutoSaveManifestBytes, text) && Parse(text);
+}
+
+bool SplitManifestLines(const std::string& text, std::vector<std::string>& lines)
+{
+    lines.clear();
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return !lines.empty() && start == text.size();
+}
+
 // "<name>\t<size>\t<checksum>", the name plain.
-bool ParseEntry(const std::string& line, cAutoSaveEntry& entry)
+bool ParseManifestEntry(const std::string& line, cManifestEntry& entry)
 {
     const size_t tab = line.find('\t');
     if (tab == std::string::npos)
@@ -35,98 +143,13 @@ bool ParseEntry(const std::string& line, cAutoSaveEntry& entry)
            std::sscanf(line.c_str() + tab, "\t%llu\t%8lx%c", &entry.size, &entry.checksum, &end) == 2;
 }
 
-bool IsIdentity(const std::string& text)
+bool IsManifestIdentity(const std::string& text)
 {
     return text.size() == kIdentityDigits &&
            std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
-bool StartsWith(const std::string& line, const char* field) { return line.compare(0, std::strlen(field), field) == 0; }
-
-// Each line must be the identity, a document of the last save or one of the
-// auto-save's own files, with a size and a checksum, or the mark of a
-// damaged last save, once; an earlier version's holds only the files.
-bool ParseLine(const std::string& line, bool earlier, cAutoSaveManifest& manifest)
-{
-    cAutoSaveEntry entry;
-    if (!earlier && line == kDamagedLastSaveLine)
-    {
-        const bool again = manifest.insteadOfDamagedSave;
-        manifest.insteadOfDamagedSave = true;
-        return !again;
-    }
-    if (!earlier && StartsWith(line, kIdentityField))
-    {
-        const std::string identity = line.substr(std::strlen(kIdentityField));
-        if (!manifest.identity.empty() || !IsIdentity(identity))
-            return false;
-        manifest.identity = identity;
-        return true;
-    }
-    if (!earlier && StartsWith(line, kLastSaveField))
-    {
-        if (!ParseEntry(line.substr(std::strlen(kLastSaveField)), entry) || !IsPlainDocumentName(entry.name))
-            return false;
-        manifest.lastSave.push_back(entry);
-        return true;
-    }
-    if (!ParseEntry(line, entry) || !IsAutoSaveFileOfThisGeneration(entry.name))
-        return false;
-    manifest.files.push_back(entry);
-    return true;
-}
-
-// The last save's documents it names are documents of the auto-save.
-bool NamesOnlyItsDocuments(const cAutoSaveManifest& manifest)
-{
-    return std::all_of(manifest.lastSave.begin(), manifest.lastSave.end(), [&](const cAutoSaveEntry& document) {
-        return std::any_of(manifest.files.begin(), manifest.files.end(), [&](const cAutoSaveEntry& file) {
-            return DocumentOfAutoSaveFile(file.name) == document.name;
-        });
-    });
-}
-} // namespace
-
-std::string cAutoSaveManifest::Format() const
-{
-    std::string text = std::string(kManifestHeader) + "\n" + kIdentityField + identity + "\n";
-    for (const cAutoSaveEntry& document : lastSave)
-        text += kLastSaveField + FormatAutoSaveEntry(document);
-    if (insteadOfDamagedSave)
-        text += std::string(kDamagedLastSaveLine) + "\n";
-    for (const cAutoSaveEntry& file : files)
-        text += FormatAutoSaveEntry(file);
-    return text;
-}
-
-bool cAutoSaveManifest::Parse(const std::string& text)
-{
-    *this = cAutoSaveManifest();
-    size_t start = 0;
-    bool header = true, earlier = false;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    {
-        const std::string line = text.substr(start, end - start);
-        if (header)
-        {
-            earlier = line == kEarlierManifestHeader;
-            if (!earlier && line != kManifestHeader)
-                return false;
-        }
-        else if (!ParseLine(line, earlier, *this))
-            return false;
-        header = false;
-    }
-    return !header && start == text.size() && (earlier || !identity.empty()) && NamesOnlyItsDocuments(*this);
-}
-
-bool cAutoSaveManifest::Read(const std::string& folder)
-{
-    std::string text;
-    return ReadSmallFile(folder + "/" + kAutoSaveManifestName, kMaxAutoSaveManifestBytes, text) && Parse(text);
-}
-
-std::string FormatAutoSaveEntry(const cAutoSaveEntry& entry)
+std::string FormatManifestEntry(const cManifestEntry& entry)
 {
     char fields[64];
     std::snprintf(fields, sizeof(fields), "\t%llu\t%08lx\n", entry.size, entry.checksum);
@@ -154,7 +177,7 @@ bool IsPlainDocumentName(const std::string& name)
                         [](char c) { return c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
-std::string NewAutoSaveIdentity()
+std::string NewManifestIdentity()
 {
     std::random_device random;
     const uint64_t bits = (uint64_t(random()) << 32) ^ uint64_t(random());
@@ -163,7 +186,21 @@ std::string NewAutoSaveIdentity()
     return text;
 }
 
-bool DescribeFile(const std::string& path, cAutoSaveEntry& entry)
+// FNV-1a: the same for the same bytes on every machine.
+std::string FingerprintIdentity(const char* prefix, const std::string& text)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : text)
+    {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    char digits[kIdentityDigits + 1];
+    std::snprintf(digits, sizeof(digits), "%016" PRIx64, hash);
+    return prefix + std::string(digits);
+}
+
+bool DescribeFile(const std::string& path, cManifestEntry& entry)
 {
     uint64_t size = 0;
     uint32_t checksum = 0;
@@ -174,9 +211,9 @@ bool DescribeFile(const std::string& path, cAutoSaveEntry& entry)
     return true;
 }
 
-bool IsAsWritten(const std::string& folder, const cAutoSaveEntry& written)
+bool IsAsWritten(const std::string& folder, const cManifestEntry& written)
 {
-    cAutoSaveEntry found;
+    cManifestEntry found;
     return DescribeFile(folder + "/" + written.name, found) && found.size == written.size &&
            found.checksum == written.checksum;
 }

@@ -7,42 +7,50 @@
 // files it names; what they mean is src/project/AutoSave.h's. Text, a line
 // each, read from the user's folder and held to exactly this:
 //
-//   auto-save manifest 2
+//   auto-save manifest 3
 //   id\t<16 hex digits>                       the auto-save's identity
-//   over\t<document>\t<size>\t<crc-32 hex>   each document of the last save
-//                                             it was made over, as then
+//   save\t<16 hex digits>                     the identity of the last save
+//                                             it was made over, where that
+//                                             save has one (SaveManifest.h)
+//   over\t<document>\t<size>\t<crc-32 hex>   each document of that last
+//                                             save, as then
 //   instead of a damaged last save            only where that last save did
 //                                             not read whole, and the
 //                                             auto-save holds what opened
 //                                             in its place
 //   <document>.as\t<size>\t<crc-32 hex>      each of its own files
 //
-// An earlier version wrote "auto-save manifest 1" and the last kind of line
-// alone. Names are plain names of the folder: no path, no control
-// character, none of the program's recovery files but the auto-save's own.
+// Earlier versions wrote "auto-save manifest 2", without the save's
+// identity, and "auto-save manifest 1", with the last kind of line alone.
+// Names are plain names of the folder: no path, no control character, none
+// of the program's recovery files but the auto-save's own.
 
 // A manifest names a handful of files; a bigger file is not ours.
 constexpr long kMaxAutoSaveManifestBytes = 16384;
 
-// One file, as a save wrote it or as it was found.
-struct cAutoSaveEntry
+// One file of a manifest (this one's or a save's), as a save wrote it or as
+// it was found.
+struct cManifestEntry
 {
     std::string name;
     unsigned long long size = 0;
     unsigned long checksum = 0;
 
-    bool operator==(const cAutoSaveEntry&) const = default;
+    bool operator==(const cManifestEntry&) const = default;
 };
-using tAutoSaveEntries = std::vector<cAutoSaveEntry>;
+using tManifestEntries = std::vector<cManifestEntry>;
 
 struct cAutoSaveManifest
 {
     // Empty in an earlier version's manifest.
     std::string identity;
+    // The identity of the last save it was made over; empty where that save
+    // had none, or the manifest is an earlier version's.
+    std::string lastSaveIdentity;
     // The auto-save's own files.
-    tAutoSaveEntries files;
+    tManifestEntries files;
     // The documents of the last save it was made over.
-    tAutoSaveEntries lastSave;
+    tManifestEntries lastSave;
     // That last save did not read whole: the auto-save holds what opened
     // in its place, older than it (the save before, or part of it).
     bool insteadOfDamagedSave = false;
@@ -56,7 +64,15 @@ struct cAutoSaveManifest
 };
 
 // "<name>\t<size>\t<crc-32 hex>\n", as a manifest's line ends.
-std::string FormatAutoSaveEntry(const cAutoSaveEntry& entry);
+std::string FormatManifestEntry(const cManifestEntry& entry);
+// The same, read back: false for anything but a plain name, a size and a
+// checksum.
+bool ParseManifestEntry(const std::string& line, cManifestEntry& entry);
+// Sixteen hex digits, as NewManifestIdentity makes them.
+bool IsManifestIdentity(const std::string& text);
+// A manifest's lines, its header first: false for a text that is not lines,
+// each ended.
+bool SplitManifestLines(const std::string& text, std::vector<std::string>& lines);
 // "Package.sng.as": an auto-save's own file of this generation, not the
 // ".as.bak" an earlier version kept.
 bool IsAutoSaveFileOfThisGeneration(const std::string& name);
@@ -65,12 +81,15 @@ std::string DocumentOfAutoSaveFile(const std::string& name);
 // A document of the folder itself, named plainly.
 bool IsPlainDocumentName(const std::string& name);
 // A new identity: 64 random bits in hex.
-std::string NewAutoSaveIdentity();
+std::string NewManifestIdentity();
+// "<prefix><16 hex digits>": the same identity for the same text on every
+// machine, for what names none of its own (an earlier version's file).
+std::string FingerprintIdentity(const char* prefix, const std::string& text);
 // The file's size and checksum; false when it cannot be read.
-bool DescribeFile(const std::string& path, cAutoSaveEntry& entry);
+bool DescribeFile(const std::string& path, cManifestEntry& entry);
 // The file still holds what was written, byte for byte as far as size and
 // checksum tell.
-bool IsAsWritten(const std::string& folder, const cAutoSaveEntry& written);
+bool IsAsWritten(const std::string& folder, const cManifestEntry& written);
 // A small file of the folder, whole; false for anything but a regular file
 // within the limit.
 bool ReadSmallFile(const std::string& path, long limit, std::string& text);

@@ -5,13 +5,10 @@
 // What a project's load came to. Stopped: the job it ran in was asked to
 // stop (a close) before it ended; whatever its steps had read, nothing of it
 // counts and the record is empty, as after a failure, though the files are
-// not at fault. Asks first: its reading of the last save told what to ask the
-// user about the auto-save beside it (cProject::GetAutoSaveQuestion), which
-// comes before anything opens: the record is empty, the folder still held.
+// not at fault.
 enum class eLoadResult : uint8_t
 {
     kLoaded,
     kFailed,
     kStopped,
-    kAsksFirst,
 };

@@ -12,8 +12,10 @@
 #include "project/AutoSave.h"
 #include "project/LoadResult.h"
 #include "project/ProjectLock.h"
+#include "project/SaveVersions.h"
 #include "project/TrackMap.h"
 
+class cCommitGroup;
 class cInstrument;
 class cMIDIMessage;
 class cSampleRelocator;
@@ -98,21 +100,20 @@ public:
     void HoldNewFolder(cProjectLock&& lock);
     // Loads a project folder: the packages' banks, "Package.prj" and the
     // song, all of the last save, or of the save before (the ".bak" files).
-    // Where a document of that save does not read, the other save is opened
-    // if it reads whole, else each document from the first save that reads
-    // it; either way the load warning says so (SaveReading.h), and what
-    // opened in the last save's place counts as changed. A document a newer
-    // version wrote fails the load: nothing opens. The auto-save generation
-    // takes the folder's auto-save whole or not at all (AutoSave.h), the one
-    // named by autoSave or, named by none, the one there, and the project
-    // then counts as modified. The folder is taken for this run before
-    // anything is read (ProjectLock.h): one another run has open fails the
-    // load (eFailure::kOpenElsewhere), the record as it was. Loading the
-    // last save, autoSave names the auto-save found beside it and not yet
-    // asked about: where it was made over a last save that changed since,
-    // this reading tells why (cAutoSave::FindAfterReading), and the load
-    // ends asking first (eLoadResult::kAsksFirst). A folder that
-    // holds no save yet (a New never saved, or whose first save a kill cut
+    // Where a document of that save does not read, or is not as the save's
+    // record says it wrote it (SaveVersions.h), the other save is opened if
+    // it is whole, else each document from the first save that holds it as
+    // written, else as found; either way the load warning says so
+    // (SaveReading.h), and what opened in the last save's place counts as
+    // changed. A document a newer version wrote fails the load: nothing
+    // opens. The auto-save generation takes the folder's auto-save whole or
+    // not at all (AutoSave.h), the one named by autoSave or, named by none,
+    // the one there, and the project then counts as modified. Loading a
+    // save, autoSave names the auto-save the user chose it over: declined
+    // only where the save chosen opens whole. The folder is taken for this
+    // run before anything is read (ProjectLock.h): one another run has open
+    // fails the load (eFailure::kOpenElsewhere), the record as it was. A
+    // folder that holds no save yet (a New never saved, or whose first save a kill cut
     // short before its commit: nothing but the program's locks and
     // temporaries, which the sweep takes by its rules) opens as the new
     // project New made there, which its first save goes
@@ -139,7 +140,9 @@ public:
     // kUnmetAutoSave for one there since this run opened the folder). A
     // folder another run has open is not written (kOpenElsewhere); one saved
     // into becomes this run's. The folder's files are replaced together or
-    // not at all. True only when every file was written; otherwise the error
+    // not at all; a save's record of them goes in the same commit
+    // (SaveManifest.h), and the last save becomes the save before only
+    // where it is whole or there is none: damage is never the fall-back. True only when every file was written; otherwise the error
     // text says what was not, the folder's files stay as they were and the
     // project stays modified. A project saved into a new folder lets go of
     // the one it leaves, which goes when it holds no save (a new project's).
@@ -218,8 +221,6 @@ public:
     // under; empty when nothing.
     const cGenString& GetLoadWarning() const { return mLoadWarning; }
     const cGenString& GetLoadWarningTitle() const { return mLoadWarningTitle; }
-    // What a load that asks first asks about the folder's auto-save.
-    const cAutoSave::sFound& GetAutoSaveQuestion() const { return mAutoSaveQuestion; }
     cTrackMap& GetTrackMap() { return mTrackMap; }
     int32_t GetRestoreUIPage() const { return mRestoreUIPage; }
     int32_t GetRestoreInstrumentIndex() const { return mRestoreInstrumentIndex; }
@@ -261,7 +262,8 @@ private:
     bool OpenNeverSaved(const cGenString& folder);
     bool ReadAutoSave(cSampleRelocator& relocator);
     bool ReadOneSave(eGeneration wanted, cSampleRelocator& relocator);
-    bool AsksAboutAutoSaveFirst(const cGenString& folder);
+    // The save opened whole.
+    bool EndWholeRead(eGeneration opened);
     // Told under title, or else under the damaged save's own.
     bool EndDamagedRead(eGeneration wanted, const cGenString& text, const char* title = nullptr);
     bool RefuseNewerSave();
@@ -273,7 +275,7 @@ private:
     void TellOtherSave(const char* title, const cGenString& text);
     bool CheckAutoSaveToTake(const cGenString& autoSave);
     bool TookAutoSave();
-    bool KnowDeclinedAutoSave();
+    bool KnowDeclinedAutoSave(eGeneration wanted, const cGenString& declining);
     bool FinishInterruptedSave(const cGenString& folder);
     // The refusal of a load or a save, its text's "%s" the project's name,
     // and a second "%s", where it has one, the detail.
@@ -286,9 +288,11 @@ private:
     bool IsAutoSaveOurs(const cGenString& folder);
     bool IsLastSaveMet(const cGenString& folder);
     bool RemoveMetAutoSave(const cGenString& folder);
+    bool RecordSave(const cGenString& folder, cCommitGroup& group);
+    bool KeepsTheSaveBefore(const cGenString& folder, const cSaveVersions& versions);
     void SavedOver(const cGenString& folder, bool keptAnother);
     void MeetFolder(const cGenString& folder);
-    static std::vector<std::string> DocumentNames();
+    void MeetLastSave(const cGenString& folder);
     // Takes the folder for this run (ProjectLock.h) into lock unless the
     // project holds it already; false, with the refusal's text, when another
     // run has it open.
@@ -338,19 +342,20 @@ private:
     // kept it at its first save into it), whether met or not.
     cAutoSave::tIdentity mAutoSaveSeen;
     // The folder's last save as this run read or last wrote it: what its
-    // auto-saves are made over.
-    tAutoSaveEntries mLastSaveMet;
+    // auto-saves are made over, and its record's identity (empty for a save
+    // without one).
+    tManifestEntries mLastSaveMet;
+    std::string mLastSaveIdentity;
+    // The folder's saves as this run met them, each judged by its record.
+    cSaveVersions mSaveVersions;
+    // The last load opened a save whole, and which.
+    bool mOpenedWhole = false;
+    eGeneration mOpenedSave = eGeneration::kLastSave;
     // Made by NewUntitledUnmade, its folder not made yet.
     bool mUntitledUnmade = false;
     // That last save did not read whole, and the project holds what opened
     // in its place, or an auto-save of it: its auto-saves say so.
     bool mInsteadOfDamagedSave = false;
-    // The documents the last load's reading of the last save did not read
-    // from it; empty where one was written by a newer version.
-    std::vector<std::string> mLastSaveUnread;
-    // What the last load asks the user about the folder's auto-save before
-    // anything opens; kNone for nothing.
-    cAutoSave::sFound mAutoSaveQuestion;
     // The folder this run has open as this project's: from before its load
     // reads anything, or from its first save into it, to the project's end.
     cProjectLock mFolderLock;

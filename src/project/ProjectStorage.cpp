@@ -1,5 +1,6 @@
 #include "project/Project.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "base/FileSystemRegistry.h"
 #include "base/JobQueue.h"
 #include "base/PathUtils.h"
+#include "base/RecoveryFiles.h"
 #include "base/NewerVersion.h"
 #include "base/SaveGeneration.h"
 #include "base/StatusNotice.h"
@@ -25,7 +27,9 @@
 #include "project/ProjectSlots.h"
 #include "project/SampleRelocatorProjectExport.h"
 #include "project/SampleRelocatorSingleDir.h"
+#include "project/SaveManifest.h"
 #include "project/SaveReading.h"
+#include "project/SaveVersions.h"
 #include "sequencer/MIDIFileImportReport.h"
 #include "sequencer/MIDIFileOperations.h"
 #include "sequencer/MIDIFileSong.h"
@@ -113,7 +117,6 @@ eLoadResult cProject::Load(const cGenString& folder, eGeneration generation, con
 {
     // Open in another run, the folder is that run's: this project stays as
     // it was.
-    mAutoSaveQuestion = cAutoSave::sFound();
     cProjectLock lock;
     if (!TakeFolder(folder, lock))
         return eLoadResult::kFailed;
@@ -125,9 +128,7 @@ eLoadResult cProject::Load(const cGenString& folder, eGeneration generation, con
         StopLoad();
         return eLoadResult::kStopped;
     }
-    if (read)
-        return eLoadResult::kLoaded;
-    return mAutoSaveQuestion.IsAsked() ? eLoadResult::kAsksFirst : eLoadResult::kFailed;
+    return read ? eLoadResult::kLoaded : eLoadResult::kFailed;
 }
 
 bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, const cGenString& autoSave)
@@ -144,26 +145,7 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
     MeetFolder(mPath);
     if (generation == eGeneration::kAutoSave)
         return CheckAutoSaveToTake(autoSave) && ReadAutoSave(relocator);
-    const bool read = ReadOneSave(generation, relocator);
-    if (generation == eGeneration::kLastSave && !autoSave.IsEmpty() && AsksAboutAutoSaveFirst(folder))
-        return false;
-    return read && KnowDeclinedAutoSave();
-}
-
-// The last save read beside an auto-save not yet asked about: where that one
-// was made over this last save before it changed, what the reading left
-// unread tells damage from another save. Whatever is to be asked comes before
-// anything opens: nothing of the reading stays, and the folder stays held.
-bool cProject::AsksAboutAutoSaveFirst(const cGenString& folder)
-{
-    if (JobQueue::IsCancelRequested())
-        return false;
-    const cAutoSave::sFound found = cAutoSave::FindAfterReading(folder, mLastSaveUnread);
-    if (!found.IsAsked())
-        return false;
-    Unload();
-    mAutoSaveQuestion = found;
-    return true;
+    return ReadOneSave(generation, relocator) && KnowDeclinedAutoSave(generation, autoSave);
 }
 
 // A New the program never saved (it was killed before its first save) comes
@@ -197,28 +179,29 @@ bool cProject::ReadAutoSave(cSampleRelocator& relocator)
     return EndRead() && TookAutoSave();
 }
 
-// The save asked for, whole. Where a document of it does not read and the
-// other save reads whole, that one, told; only where neither does, each
-// document from the first save that reads it, told part by part. A document
-// a newer version wrote is no damage: nothing opens, so that no save of this
+// The save asked for, whole: every document reads, and is as that save's
+// record says it wrote it. Where one is not and the other save is whole,
+// that one, told; only where neither is, each document from the first save
+// that holds it as written, else as found, told part by part. A document a
+// newer version wrote is no damage: nothing opens, so that no save of this
 // version puts the newer save aside. Nothing of the folder is changed: the
 // next save decides what stays.
 bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
 {
+    mOpenedWhole = false;
     cSaveReading asked(wanted);
+    asked.KnowVersions(mSaveVersions);
     if (!ReadDocuments(asked, relocator))
         return StopLoad();
-    // A document a newer version wrote is no damage: it counts as read.
-    if (wanted == eGeneration::kLastSave)
-        mLastSaveUnread = asked.IsNewer() ? std::vector<std::string>() : asked.NotFromFirstSave();
     if (asked.IsNewer())
         return RefuseNewerSave();
     if (asked.IsWhole())
-        return EndRead();
+        return EndWholeRead(wanted);
     const eGeneration other = cSaveReading::OtherSave(wanted);
     if (Documents()->Exists(InFolder(mPath, kProjectFile, SuffixOf(other))))
     {
         cSaveReading instead(other);
+        instead.KnowVersions(mSaveVersions);
         RestartRead();
         if (!ReadDocuments(instead, relocator))
             return StopLoad();
@@ -226,10 +209,13 @@ bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
         {
             cGenStringFixed<256> text;
             asked.DescribeOtherSaveOpened(text);
+            mOpenedWhole = true;
+            mOpenedSave = other;
             return EndDamagedRead(wanted, text);
         }
     }
     cSaveReading best(wanted, other);
+    best.KnowVersions(mSaveVersions);
     RestartRead();
     if (!ReadDocuments(best, relocator))
         return StopLoad();
@@ -241,6 +227,18 @@ bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
     // No save holds the bank: the rest of the save asked for opened.
     if (best.DescribeBankLeftOut(text))
         return EndDamagedRead(wanted, text, kBankNotLoadedTitle);
+    return EndRead();
+}
+
+// The save that opened is whole: the one an auto-save declined for it was
+// declined for.
+bool cProject::EndWholeRead(eGeneration opened)
+{
+    mOpenedWhole = true;
+    mOpenedSave = opened;
+    // The save before, chosen over a last save that is not whole, is what
+    // opened in its place: its close's auto-save says so.
+    mInsteadOfDamagedSave = opened == eGeneration::kSaveBefore && !mSaveVersions.last.MayBeWhole();
     return EndRead();
 }
 
@@ -297,21 +295,22 @@ bool cProject::ReadDocuments(cSaveReading& reading, cSampleRelocator& relocator)
     return !JobQueue::IsCancelRequested();
 }
 
-// "Package.prj" from the first of the reading's saves that reads it.
+// "Package.prj" from the first of the reading's tries that reads it.
 bool cProject::ReadProjectFile(cSaveReading& reading, cSampleRelocator& relocator)
 {
     mErrorText.AssignCStr("The project file could not be opened.");
     File::cFileSystem* documents = Documents();
-    for (int32_t index = 0; index < reading.GetSaveCount() && !JobQueue::IsCancelRequested(); ++index)
+    for (const cSaveReading::sTry& attempt : reading.TriesFor(kProjectFile))
     {
-        const eGeneration save = reading.GetSave(index);
-        const char* suffix = SuffixToRead(*documents, InFolder(mPath, kProjectFile).CStr(), save);
+        if (JobQueue::IsCancelRequested())
+            break;
+        const char* suffix = SuffixToRead(*documents, InFolder(mPath, kProjectFile).CStr(), attempt.save);
         if (suffix && Serialise(documents, InFolder(mPath, kProjectFile, suffix), kRead, &relocator, nullptr))
         {
-            reading.Note(kProjectFile, save);
+            reading.Note(kProjectFile, attempt.save, attempt.changed);
             return true;
         }
-        if (index == 0 && IsNewerVersionText(mErrorText.CStr()))
+        if (attempt.save == reading.GetSave(0) && IsNewerVersionText(mErrorText.CStr()))
             reading.NoteNewer();
     }
     reading.NoteMissing(kProjectFile);
@@ -366,12 +365,22 @@ bool cProject::TookAutoSave()
     return true;
 }
 
-// Opened as last saved, the project may replace at its close only the
-// auto-save the user chose the last save over, never one another run left
-// there unseen.
-bool cProject::KnowDeclinedAutoSave()
+// Opened whole, the project may replace at its close only the auto-save the
+// user chose this save over, never one another run left there unseen: the
+// one declined now, where declining names one, or one declined earlier for
+// this very save. A decline counts only for what it chose: where the save
+// chosen did not open whole, nothing is declined, and the next start offers
+// that auto-save again.
+bool cProject::KnowDeclinedAutoSave(eGeneration wanted, const cGenString& declining)
 {
-    mAutoSave = cAutoSave::DeclinedOf(mPath);
+    mAutoSave.AssignCStr("");
+    if (!mOpenedWhole)
+        return true;
+    const std::string& opened = mSaveVersions.Get(mOpenedSave).identity;
+    if (declining.IsEmpty())
+        mAutoSave = cAutoSave::DeclinedFor(mPath, opened.c_str(), mOpenedSave == eGeneration::kLastSave);
+    else if (mOpenedSave == wanted && cAutoSave::DeclineAsAsked(mPath, declining, opened.c_str()))
+        mAutoSave.Assign(declining);
     return true;
 }
 
@@ -498,20 +507,19 @@ bool cProject::LoadProjectData(cSaveReading& reading, cSampleRelocator& relocato
         const char* file = package.GetProjectDataFile();
         const char* document = file ? file : package.GetName();
         cGenStringFixed<256> fault;
-        for (int32_t index = 0; index < reading.GetSaveCount(); ++index)
+        for (const cSaveReading::sTry& attempt : reading.TriesFor(document))
         {
             cGenStringFixed<256> error("Unknown Error");
-            const eGeneration save = reading.GetSave(index);
-            if (package.LoadProjectData(mPath, &relocator, save, error))
+            if (package.LoadProjectData(mPath, &relocator, attempt.save, error))
             {
-                reading.Note(document, save);
+                reading.Note(document, attempt.save, attempt.changed);
                 return;
             }
-            if (index == 0)
+            if (fault.IsEmpty())
                 fault.Assign(error);
+            if (attempt.save == reading.GetSave(0) && IsNewerVersionText(error.CStr()))
+                reading.NoteNewer();
         }
-        if (IsNewerVersionText(fault.CStr()))
-            reading.NoteNewer();
         reading.NoteMissing(document);
         SetLoadWarning(kBankNotLoadedTitle, fault);
     });
@@ -524,15 +532,14 @@ bool cProject::LoadProjectData(cSaveReading& reading, cSampleRelocator& relocato
 void cProject::LoadSong(cSequencer& sequencer, File::cFileSystem& documents, cSaveReading& reading)
 {
     cGenStringFixed<256> songError;
-    for (int32_t index = 0; index < reading.GetSaveCount(); ++index)
+    for (const cSaveReading::sTry& attempt : reading.TriesFor(kSongFile))
     {
-        const eGeneration save = reading.GetSave(index);
-        if (sequencer.LoadSong(InFolder(mPath, kSongFile).CStr(), save, songError))
+        if (sequencer.LoadSong(InFolder(mPath, kSongFile).CStr(), attempt.save, songError))
         {
-            reading.Note(kSongFile, save);
+            reading.Note(kSongFile, attempt.save, attempt.changed);
             return;
         }
-        if (index == 0 && IsNewerVersionText(songError.CStr()))
+        if (attempt.save == reading.GetSave(0) && IsNewerVersionText(songError.CStr()))
             reading.NoteNewer();
     }
     // Where no save of the folder holds a song file, the MIDI file is the
@@ -744,12 +751,16 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
     host.SetStatusText("Saving song");
     const bool songSaved = WriteSong(folder, "Failed to save song file", ok);
 
-    // An auto-save is whole by its manifest, put in place after its files;
-    // a save that is whole stands in for the auto-save, which goes with it.
+    // A save is whole by its record, an auto-save by its manifest, each put
+    // in place in the commit of its files; a save that is whole stands in for
+    // the auto-save, which goes with it.
     cAutoSave::tIdentity sealed;
     cGenStringFixed<256> problem;
-    if (ok && autoSave && !cAutoSave::Seal(folder, mLastSaveMet, mInsteadOfDamagedSave, sealed, problem))
+    if (ok && autoSave &&
+        !cAutoSave::Seal(folder, mLastSaveMet, mLastSaveIdentity, mInsteadOfDamagedSave, sealed, problem))
         Fail(problem.CStr(), ok);
+    if (ok && !autoSave && !RecordSave(folder, group))
+        Fail("Couldn't finish the save.", ok);
     const bool keptAnother = ok && !autoSave && !RemoveMetAutoSave(folder);
     // Every file of the folder is replaced together, or none is.
     if (ok && !group.Commit())
@@ -799,7 +810,7 @@ bool cProject::IsAutoSaveOurs(const cGenString& folder)
 // work with it.
 bool cProject::IsLastSaveMet(const cGenString& folder)
 {
-    if (cAutoSave::DescribeLastSave(folder, DocumentNames()) == mLastSaveMet)
+    if (cAutoSave::DescribeLastSave(folder, SaveDocumentNames()) == mLastSaveMet)
         return true;
     Refuse(eFailure::kUnmetLastSave, kUnmetLastSaveText, folder);
     return false;
@@ -819,12 +830,71 @@ bool cProject::RemoveMetAutoSave(const cGenString& folder)
     return true;
 }
 
+// The save's record, in its commit group after its documents: each
+// document as written, and an identity of its own for the auto-saves made
+// over it. The commit makes the last save the save before only where that
+// save is whole, or there is no save before: a save never keeps damage as
+// its fall-back. A last save without a record leaves the record of none
+// there to name the save before.
+bool cProject::RecordSave(const cGenString& folder, cCommitGroup& group)
+{
+    const std::vector<std::string> documents = SaveDocumentNames();
+    cSaveManifest record;
+    record.identity = NewManifestIdentity();
+    for (const auto& [temp, target] : group.GetWrites())
+    {
+        cManifestEntry document;
+        document.name = target.substr(target.find_last_of('/') + 1);
+        if (std::find(documents.begin(), documents.end(), document.name) == documents.end())
+            continue;
+        uint64_t size = 0;
+        uint32_t checksum = 0;
+        if (!group.ChecksumWrite(temp, size, checksum))
+            return false;
+        document.size = size;
+        document.checksum = checksum;
+        record.documents.push_back(document);
+    }
+    std::unique_ptr<File::cFile> file(
+        Documents()->Open(InFolder(folder, kSaveManifestName), File::kModeWrite, File::kFlagSafeWrite));
+    const std::string text = record.Format();
+    if (!file || file->Write(text.data(), int32_t(text.size())) != int32_t(text.size()))
+    {
+        if (file)
+            file->Close(true);
+        return false;
+    }
+    if (!file->Close(false))
+        return false;
+    std::vector<std::string> written = documents;
+    written.push_back(kSaveManifestName);
+    const cSaveVersions versions = cSaveVersions::Of(group.GetFolder(), documents);
+    if (KeepsTheSaveBefore(folder, versions))
+        group.SetBackups(written, eCommitBackup::kLeave);
+    else if (!versions.last.IsRecorded())
+        group.SetBackups({std::string(kSaveManifestName)}, eCommitBackup::kDrop);
+    return true;
+}
+
+// The last save is not whole: by its record, or, without one, as this run
+// read it, unchanged since. Its damage never becomes the save before, where
+// there is one to keep.
+bool cProject::KeepsTheSaveBefore(const cGenString& folder, const cSaveVersions& versions)
+{
+    if (versions.before.state == sSaveVersion::eState::kAbsent)
+        return false;
+    if (versions.last.state == sSaveVersion::eState::kNotWhole)
+        return true;
+    return versions.last.state == sSaveVersion::eState::kUnrecorded && mInsteadOfDamagedSave &&
+           std::strcmp(folder.CStr(), mPath.CStr()) == 0 &&
+           cAutoSave::DescribeLastSave(folder, SaveDocumentNames()) == mLastSaveMet;
+}
+
 // The folder's last save is the one just written; an auto-save kept beside
 // it is said, and seen from now on.
 void cProject::SavedOver(const cGenString& folder, bool keptAnother)
 {
-    mLastSaveMet = cAutoSave::DescribeLastSave(folder, DocumentNames());
-    mInsteadOfDamagedSave = false;
+    MeetLastSave(folder);
     mAutoSaveSeen.Assign(keptAnother ? mAutoSaveFound : cAutoSave::tIdentity());
     if (!keptAnother)
         return;
@@ -837,20 +907,20 @@ void cProject::SavedOver(const cGenString& folder, bool keptAnother)
 // made over, and the auto-save there then.
 void cProject::MeetFolder(const cGenString& folder)
 {
-    mLastSaveMet = cAutoSave::DescribeLastSave(folder, DocumentNames());
-    mInsteadOfDamagedSave = false;
+    MeetLastSave(folder);
     mAutoSaveSeen = cAutoSave::IdentityOf(folder);
 }
 
-// The documents of a save: the packages' own, the project file and the song.
-std::vector<std::string> cProject::DocumentNames()
+// The folder's saves as this run meets them: what its reading holds them
+// to, and the last save its auto-saves are made over.
+void cProject::MeetLastSave(const cGenString& folder)
 {
-    std::vector<std::string> names = {kProjectFile, kSongFile};
-    ForEachPackage([&](cInstrumentPackage& package) {
-        if (const char* file = package.GetProjectDataFile())
-            names.push_back(file);
-    });
-    return names;
+    mLastSaveMet = cAutoSave::DescribeLastSave(folder, SaveDocumentNames());
+    std::string native;
+    mSaveVersions = NativeProjectPath(folder, native) ? cSaveVersions::Of(native, SaveDocumentNames())
+                                                      : cSaveVersions();
+    mLastSaveIdentity = mSaveVersions.last.IsRecorded() ? mSaveVersions.last.identity : std::string();
+    mInsteadOfDamagedSave = false;
 }
 
 void cProject::ReplaceFoundAutoSave() { mAutoSave.Assign(mAutoSaveFound); }

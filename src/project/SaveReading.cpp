@@ -1,5 +1,7 @@
 #include "project/SaveReading.h"
 
+#include "project/SaveVersions.h"
+
 namespace
 {
 // The parts of a project as the user knows them, in the order a sentence
@@ -35,9 +37,25 @@ eGeneration cSaveReading::OtherSave(eGeneration save)
     return save == eGeneration::kSaveBefore ? eGeneration::kLastSave : eGeneration::kSaveBefore;
 }
 
-void cSaveReading::Note(const char* document, eGeneration from)
+std::vector<cSaveReading::sTry> cSaveReading::TriesFor(const char* document) const
 {
-    mDocuments.push_back({document, eOrigin::kSave, from});
+    std::vector<sTry> asWritten, changed;
+    for (int32_t index = 0; index < mSaveCount; ++index)
+    {
+        const eGeneration save = mSaves[index];
+        const bool recorded = mVersions && save != eGeneration::kAutoSave;
+        if (recorded && !mVersions->Get(save).IsAsWritten(document))
+            changed.push_back({save, true});
+        else
+            asWritten.push_back({save, false});
+    }
+    asWritten.insert(asWritten.end(), changed.begin(), changed.end());
+    return asWritten;
+}
+
+void cSaveReading::Note(const char* document, eGeneration from, bool changed)
+{
+    mDocuments.push_back({document, changed ? eOrigin::kChanged : eOrigin::kSave, from});
 }
 
 void cSaveReading::NoteMIDIFile(const char* document)
@@ -81,15 +99,23 @@ bool cSaveReading::DescribeMixture(cGenString& text) const
 {
     const int32_t other = mSaveCount > 1 ? CountPartsFrom(kFromSecond) : 0;
     const bool midi = CountPartsFrom(kFromMIDIFile) > 0;
+    const bool changed = CountPartsFrom(kFromChanged) > 0;
     // A part no save holds, and nothing in another's place: the reader's own
     // warning says what is missing.
-    if (other == 0 && !midi)
+    if (other == 0 && !midi && !changed)
         return false;
+    if (other == 0 && !midi && CountPartsFrom(kFromNowhere) == 0)
+    {
+        DescribeChanged(text);
+        return true;
+    }
     std::string opened;
     if (other > 0)
         opened.append(NameOf(mSaves[1])).append("'s ").append(PartsFrom(kFromSecond)).append(" opened");
     if (midi)
         opened.append(opened.empty() ? "" : " and ").append("the song of '").append(kMIDIFile).append("' opened");
+    if (changed)
+        opened.append(opened.empty() ? "" : " and ").append("the ").append(PartsFrom(kFromChanged)).append(" as found");
     if (CountPartsFrom(kFromNowhere) > 0)
         opened.append(" and the ")
             .append(PartsFrom(kFromNowhere))
@@ -125,7 +151,7 @@ bool cSaveReading::DescribeBankLeftOut(cGenString& text) const
 // loses nothing of the last save.
 void cSaveReading::Describe(const char* opened, const char* lost, cGenString& text) const
 {
-    const uint8_t damaged = kFromSecond | kFromMIDIFile | kFromNowhere;
+    const uint8_t damaged = kFromSecond | kFromMIDIFile | kFromNowhere | kFromChanged;
     std::string sentence = "Its " + PartsFrom(damaged);
     sentence.append(Verb(ArePlural(damaged), " is", " are")).append(" damaged, ").append(opened);
     if (mSaves[0] == eGeneration::kLastSave)
@@ -135,10 +161,26 @@ void cSaveReading::Describe(const char* opened, const char* lost, cGenString& te
     text.AssignCStr(sentence.c_str());
 }
 
+// Only changed since saved, and nothing in their place: "Its song changed
+// since it was saved: it opened as it is now.", then, where the last save
+// was wanted, that Save keeps this version.
+void cSaveReading::DescribeChanged(cGenString& text) const
+{
+    const bool plural = ArePlural(kFromChanged);
+    std::string sentence = "Its " + PartsFrom(kFromChanged) + Verb(plural, " has", " have") + " changed since " +
+                           Verb(plural, "it was", "they were") + " saved: " + Verb(plural, "it", "they") +
+                           " opened as " + Verb(plural, "it is", "they are") + " now.";
+    if (mSaves[0] == eGeneration::kLastSave)
+        sentence.append(" Save keeps this version.");
+    text.AssignCStr(sentence.c_str());
+}
+
 uint8_t cSaveReading::SourceOf(const cDocument& document) const
 {
     switch (document.origin)
     {
+    case eOrigin::kChanged:
+        return kFromChanged;
     case eOrigin::kMIDIFile:
         return kFromMIDIFile;
     case eOrigin::kNowhere:

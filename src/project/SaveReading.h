@@ -8,6 +8,8 @@
 #include "base/GenString.h"
 #include "base/SaveGeneration.h"
 
+struct cSaveVersions;
+
 // A project folder holds two saves of its documents: a save commits every
 // document together, and each one's previous file becomes its ".bak" in the
 // same commit, so the ".bak" files are the save before. A load opens one
@@ -16,11 +18,13 @@
 // from where.
 //
 // One reading of the folder: the saves it tries for each document, in
-// order, and where each document came from. It words what a load tells
-// when it did not open the save asked for, whole: in the parts of the
-// project the user knows (the song, the sounds, the project's settings),
-// what of the last save was lost, and that Save keeps what opened; or,
-// where no save holds a bank, what plays in its place.
+// order, and where each document came from. A document its save's record
+// tells is not as that save wrote it (SaveVersions.h) is read only after
+// every save's that is, and counts as changed: never as whole. It words
+// what a load tells when it did not open the save asked for, whole: in the
+// parts of the project the user knows (the song, the sounds, the project's
+// settings), what of the last save was lost or changed, and that Save keeps
+// what opened; or, where no save holds a bank, what plays in its place.
 class cSaveReading
 {
 public:
@@ -40,8 +44,22 @@ public:
     // The last save for the save before, and the save before for the last.
     static eGeneration OtherSave(eGeneration save);
 
-    // The document was read from the save.
-    void Note(const char* document, eGeneration from);
+    // What the folder's records tell of its saves' documents; without them
+    // every document counts as its save wrote it.
+    void KnowVersions(const cSaveVersions& versions) { mVersions = &versions; }
+    // One save's file of a document to try, and whether that save's record
+    // tells it changed since.
+    struct sTry
+    {
+        eGeneration save;
+        bool changed;
+    };
+    // The tries for the document, in order: each save's file that is as
+    // written, then each that is not.
+    std::vector<sTry> TriesFor(const char* document) const;
+
+    // The document was read from the save, changed since where the try was.
+    void Note(const char* document, eGeneration from, bool changed = false);
     // The song came from the MIDI file, as no save's song read.
     void NoteMIDIFile(const char* document);
     // No save read the document.
@@ -74,6 +92,7 @@ private:
     enum class eOrigin : uint8_t
     {
         kSave,
+        kChanged,
         kMIDIFile,
         kNowhere,
     };
@@ -91,6 +110,7 @@ private:
         kFromSecond = 2,
         kFromMIDIFile = 4,
         kFromNowhere = 8,
+        kFromChanged = 16,
     };
     uint8_t SourceOf(const cDocument& document) const;
     // The parts of the project (the song, the sounds, the project's
@@ -103,9 +123,11 @@ private:
     // What the load tells: which parts of the save wanted were damaged, what
     // opened in their place, and what of the last save that cost.
     void Describe(const char* opened, const char* lost, cGenString& text) const;
+    void DescribeChanged(cGenString& text) const;
 
     eGeneration mSaves[2];
     int32_t mSaveCount;
     bool mNewer = false;
+    const cSaveVersions* mVersions = nullptr;
     std::vector<cDocument> mDocuments;
 };

@@ -390,20 +390,72 @@ TEST(AutoSaveOfferTest, AnAutoSaveThatIsNotWholeOpensTheLastSaveAndSaysWhyOverTh
         ExpectTheLastSaveOpensAndSaysWhy(row);
 }
 
-// The folder's last save replaced from outside after the auto-save was made
-// (a sync, a copy, a restore bringing another save of K): the auto-save,
-// made over the save before, is no more offered as a more recent version.
-TEST(AutoSaveOfferTest, AnAutoSaveIsOfferedOnlyOverTheSaveItWasMadeFromOverTheNextTwoStarts)
+// One document of K's last save put back from the save before, or changed
+// inside though it still reads (a restore, a sync tool, a failing disk),
+// after a close auto-saved K: the last save is a mixture, no longer whole,
+// and the auto-save, whole and made over it, is the newest version that is.
+// The next two starts offer it as that, its other answer the save before;
+// taken and closed untouched, it stays as it was, and so does every file of
+// the last save.
+TEST(AutoSaveOfferTest, AnAutoSaveOverALastSaveWithOneDocumentPutBackOrChangedIsOfferedAsTheNewestOverTheNextTwoStarts)
 {
-    ExpectTheLastSaveOpensAndSaysWhy(
-        {"the project file replaced by another save's",
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } rows[] = {
+        {"the project file put back from the save before",
+         [] {
+             std::filesystem::copy_file(InProject("Package.prj.bak"), InProject("Package.prj"),
+                                        std::filesystem::copy_options::overwrite_existing);
+         }},
+        {"the song put back from the save before",
+         [] {
+             std::filesystem::copy_file(InProject("Package.sng.bak"), InProject("Package.sng"),
+                                        std::filesystem::copy_options::overwrite_existing);
+         }},
+        {"the project file changed inside, still reading",
          [] {
              std::string project = ReadBytes(InProject("Package.prj"));
              const size_t version = project.find("SaveVersion=\"") + std::strlen("SaveVersion=\"");
              project.insert(version, "7");
              std::ofstream(InProject("Package.prj"), std::ios::binary) << project;
-         },
-         false, "The auto-saved version was made from another save: 'Package.prj' was replaced since."});
+         }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        SaveAtAReturningUsersStart(kProject, [] {
+            Change(kAutoAgain);
+            if (!CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave))
+                return false;
+            Change(kSaved);
+            return CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave);
+        });
+        Start(eAnswer::kMyLastSave, eThen::kEdit, kAuto);
+        const tFiles autoSave = Files(kAutoSaveFiles);
+        row.change();
+        const tFiles lastSave = Files(kLastSaveFiles);
+        for (const char* label : {"the next start", "the start after"})
+        {
+            SCOPED_TRACE(label);
+            std::string said, other;
+            const cOpened next = OtherRun::RunStart({[&](cWidgetAlert& alert) -> int32_t {
+                                                         said = AlertText(alert);
+                                                         other = alert.GetButton(kAlertNo)->GetName();
+                                                         return kAlertOK;
+                                                     },
+                                                     nullptr});
+            EXPECT_TRUE(next.offered);
+            EXPECT_EQ(said, "The last save is damaged: the auto-saved version is whole and newer. Do you wish to "
+                            "load it, or the older save before the last?");
+            EXPECT_EQ(other, "Save Before");
+            ExpectOpened(next, kAuto);
+            EXPECT_TRUE(next.bank == autoSave.at("Kest.bnk.as")) << "not the auto-save's bank";
+            EXPECT_TRUE(Files(kAutoSaveFiles) == autoSave) << "the auto-save changed";
+            EXPECT_TRUE(Files(kLastSaveFiles) == lastSave) << "a start changed the last save";
+        }
+    }
 }
 
 // A manifest made by hand that names only the auto-save's project file,
@@ -777,20 +829,21 @@ void AutoSaveBesideADamagedLastSave()
 } // namespace
 
 // Beside a damaged last save, the auto-save is the newest version that reads
-// whole, and the start offers it. "My Last Save" opens the save before in
-// the damaged save's place, which counts as changed. Marked, the decline is
-// the user's word: the close keeps what opened in the auto-save's place.
-// Kept from being marked by another save at work, it declines nothing, and
-// the close never replaces the auto-save unasked: it asks, and "Don't Save"
-// keeps the auto-save, which the next two starts offer as the newest
-// version, while "Replace It" keeps what opened, which they offer for what
-// it holds.
+// whole, and the start offers it, its other answer the save before, which
+// opens whole and unchanged, so its close writes nothing. Changed, the close
+// keeps the change: where the decline was marked, the user's word, over the
+// auto-save it was made for; kept from being marked by another save at work,
+// it declines nothing, and the close never replaces the auto-save unasked:
+// it asks, and "Don't Save" keeps the auto-save, which the next two starts
+// offer as the newest version, while "Replace It" keeps the change, which
+// they offer for what it holds.
 TEST(AutoSaveOfferTest, ACloseThatDeclinedNothingReplacesTheNewestWholeAutoSaveOnlyAtTheUsersWord)
 {
     constexpr char kAsked[] = "'K' holds an auto-saved version this window did not open. Replace it with these "
                               "changes, or close with Don't Save.";
     constexpr char kNewest[] = "The last save is damaged: the auto-saved version is whole and newer.";
     constexpr char kInstead[] = "It holds what opened in place of the damaged last save.";
+    constexpr cVersion kBeforeChanged = {95.0f, "Before changed"};
     const struct
     {
         const char* name;
@@ -800,9 +853,9 @@ TEST(AutoSaveOfferTest, ACloseThatDeclinedNothingReplacesTheNewestWholeAutoSaveO
         cVersion offered;
         const char* says;
     } rows[] = {
-        {"declined", false, kAlertNo, "", kBefore, kInstead},
+        {"declined", false, kAlertNo, "", kBeforeChanged, kInstead},
         {"no decline marked, Don't Save", true, kAlertNo, kAsked, kAuto, kNewest},
-        {"no decline marked, Replace It", true, kAlertOK, kAsked, kBefore, kInstead},
+        {"no decline marked, Replace It", true, kAlertOK, kAsked, kBeforeChanged, kInstead},
     };
     for (const auto& row : rows)
     {
@@ -810,12 +863,13 @@ TEST(AutoSaveOfferTest, ACloseThatDeclinedNothingReplacesTheNewestWholeAutoSaveO
         ASSERT_NO_FATAL_FAILURE(AutoSaveBesideADamagedLastSave());
         const tFiles autoSave = Files(kAutoSaveFiles);
         std::unique_ptr<cLockOfAnotherRun> save;
-        std::string said, asked;
+        std::string said, other, asked;
         const cOpened opened =
             OtherRun::RunStart({[&](cWidgetAlert& alert) -> int32_t {
                                     if (OtherRun::IsOffer(alert))
                                     {
                                         said = alert.firstLine.CStr();
+                                        other = alert.GetButton(kAlertNo)->GetName();
                                         if (row.held)
                                             save = std::make_unique<cLockOfAnotherRun>(InProject(kCommitLockName));
                                         EXPECT_TRUE(!row.held || save->IsHeld());
@@ -827,9 +881,11 @@ TEST(AutoSaveOfferTest, ACloseThatDeclinedNothingReplacesTheNewestWholeAutoSaveO
                                     asked = AlertText(alert);
                                     return row.answer;
                                 },
-                                nullptr});
+                                [&] { Change(kBeforeChanged); }});
         EXPECT_EQ(said, kNewest);
+        EXPECT_EQ(other, "Save Before");
         ExpectOpened(opened, kBefore);
+        EXPECT_FALSE(opened.modified) << "the save before opened whole counts as changed";
         EXPECT_EQ(asked, row.asked);
         EXPECT_EQ(Files(kAutoSaveFiles) == autoSave, row.offered.tempo == kAuto.tempo)
             << "replaced unless the user said so";

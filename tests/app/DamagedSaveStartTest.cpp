@@ -195,8 +195,9 @@ void ExpectTheManualQuotesTheOffer(const cStart& start)
 // words which part was damaged, what was lost and that Save keeps what
 // opened; what opened counts as changed, so its close keeps it as an
 // auto-save and the last save stays as it was. The next start offers that
-// auto-save; taken and saved, the save before becomes the last save, which
-// the start after opens whole without a word.
+// auto-save; taken and saved, it becomes the last save beside the save
+// before as it was, never the damage, and the start after opens it whole
+// without a word.
 TEST(DamagedSaveStartTest, ALastSaveDamagedCountsAsChangedSoSaveOrACloseKeepsWhatOpenedOverTheNextTwoStarts)
 {
     const struct
@@ -229,7 +230,7 @@ TEST(DamagedSaveStartTest, ALastSaveDamagedCountsAsChangedSoSaveOrACloseKeepsWha
         ExpectOpened(next, kBefore, damaged.at("Kest.bnk.bak"));
         EXPECT_EQ(next.title, "Autosaved Project 'D'");
         const tFiles saved = FolderFiles();
-        EXPECT_EQ(saved.at(std::string(document) + ".bak"), damaged.at(document))
+        EXPECT_TRUE(saved.at(std::string(document) + ".bak") == damaged.at(std::string(document) + ".bak"))
             << "the save kept the damaged document as the save before";
 
         SCOPED_TRACE("the start after the save");
@@ -292,9 +293,16 @@ TEST(DamagedSaveStartTest, WhatAnUntouchedCloseKeptOfADamagedLastSaveIsOfferedFo
         std::function<void()> save;
         const char* title;
         cVersion opens;
+        // The offer's question: the save before is whole where there is one.
+        const char* asks;
     } rows[] = {
-        {"Package.sng", SaveTwice, "Last Save Damaged", kBefore},
-        {"Kest.bnk", SaveOnce, "Sound Bank Not Loaded", {kLast.transpose, kLast.tempo, "<EMPTY>"}},
+        {"Package.sng", SaveTwice, "Last Save Damaged", kBefore,
+         "Do you wish to load it, or the older save before the last?"},
+        {"Kest.bnk",
+         SaveOnce,
+         "Sound Bank Not Loaded",
+         {kLast.transpose, kLast.tempo, "<EMPTY>"},
+         "No save of the project is whole: load the auto saved version."},
     };
     constexpr cVersion kChanged = {7, 140.0f, "Changed"};
     for (const auto& row : rows)
@@ -308,10 +316,10 @@ TEST(DamagedSaveStartTest, WhatAnUntouchedCloseKeptOfADamagedLastSaveIsOfferedFo
         const cStart next = Start(false, &kChanged);
         ExpectOpened(next, row.opens, next.bank);
         EXPECT_EQ(next.title, "Autosaved Project 'D'");
-        EXPECT_EQ(next.told, "It holds what opened in place of the damaged last save. Do you wish to load the auto "
-                             "saved version?");
+        EXPECT_EQ(next.told, "It holds what opened in place of the damaged last save. " + std::string(row.asks));
         EXPECT_TRUE(next.fits) << "a line of the offer is cut short";
-        ExpectTheManualQuotesTheOffer(next);
+        if (std::string(row.damaged) == "Package.sng")
+            ExpectTheManualQuotesTheOffer(next);
 
         SCOPED_TRACE("the start after, what it kept taken and changed");
         const cStart after = Start(false);
@@ -325,20 +333,25 @@ TEST(DamagedSaveStartTest, WhatAnUntouchedCloseKeptOfADamagedLastSaveIsOfferedFo
 // then a document of that last save damaged (cut short, as a failing disk, a
 // bad copy or a sync tool leaves it), or every file of the folder gone but
 // the auto-save's. The auto-save is the newest version that reads whole: each
-// of the next two starts offers it in words that say so, and "Auto Save"
+// of the next two starts offers it in words that say so (damaged, or missing
+// where nothing of the last save is left), its other answer naming the save
+// before where that is whole and none where no save is, and "Auto Save"
 // opens every document of it; closed untouched, it stays as it was, and so
 // does every other file of the folder.
 TEST(DamagedSaveStartTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAsTheNewestVersionOverTheNextTwoStarts)
 {
     constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
+    constexpr char kDamaged[] = "The last save is damaged: the auto-saved version is whole and newer. Do you wish to "
+                                "load it, or the older save before the last?";
     const struct
     {
         const char* what;
         std::function<void()> damage;
+        const char* offer;
     } rows[] = {
-        {"the project settings cut short", [] { CutShort("Package.prj"); }},
-        {"the song cut short", [] { CutShort("Package.sng"); }},
-        {"the sound bank cut short", [] { CutShort("Kest.bnk"); }},
+        {"the project settings cut short", [] { CutShort("Package.prj"); }, kDamaged},
+        {"the song cut short", [] { CutShort("Package.sng"); }, kDamaged},
+        {"the sound bank cut short", [] { CutShort("Kest.bnk"); }, kDamaged},
         {"only the auto-save's files left",
          [] {
              for (const char* document : {"Package.prj", "Package.sng", "Kest.bnk"})
@@ -346,7 +359,9 @@ TEST(DamagedSaveStartTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAsTheNew
                  std::filesystem::remove(InProject(document));
                  std::filesystem::remove(InProject(std::string(document) + ".bak"));
              }
-         }},
+         },
+         "The last save is missing: the auto-saved version is whole and newer. No save of the project is whole: "
+         "load the auto saved version."},
     };
     for (const auto& row : rows)
     {
@@ -361,8 +376,7 @@ TEST(DamagedSaveStartTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAsTheNew
             SCOPED_TRACE(label);
             const cStart start = Start(false);
             EXPECT_EQ(start.title, "Autosaved Project 'D'");
-            EXPECT_EQ(start.told, "The last save is damaged: the auto-saved version is whole and newer. Do you wish "
-                                  "to load the auto saved version?");
+            EXPECT_EQ(start.told, row.offer);
             EXPECT_TRUE(start.fits) << "a line of the offer is cut short";
             ExpectTheManualQuotesTheOffer(start);
             ExpectOpened(start, kAutoSaved, kept.at("Kest.bnk.as"));

@@ -160,11 +160,11 @@ protected:
     static void WriteAutoSave(const std::string& project)
     {
         cAutoSaveManifest manifest;
-        manifest.identity = NewAutoSaveIdentity();
+        manifest.identity = NewManifestIdentity();
         for (const std::string& document : kDocuments)
         {
             std::filesystem::copy_file(project + "/" + document, project + "/" + document + ".as");
-            cAutoSaveEntry lastSave, file;
+            cManifestEntry lastSave, file;
             ASSERT_TRUE(DescribeFile(project + "/" + document, lastSave) &&
                         DescribeFile(project + "/" + document + ".as", file));
             lastSave.name = document;
@@ -180,7 +180,7 @@ protected:
     {
         cAutoSaveManifest manifest;
         ASSERT_TRUE(manifest.Read(Project()));
-        manifest.identity = NewAutoSaveIdentity();
+        manifest.identity = NewManifestIdentity();
         std::ofstream(Project() + "/" + kAutoSaveManifestName, std::ios::trunc) << manifest.Format();
         mKept = ReadSaves(Project());
     }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,9 +60,10 @@ protected:
 
     static cAutoSave::eFound Found() { return cAutoSave::Find(cGenString(kFolder)).found; }
     static std::string Identity() { return cAutoSave::IdentityOf(cGenString(kFolder)).CStr(); }
+    // Declined for the last save, as the answer that opens it declines it.
     static cAutoSave::eActed Decline(const std::string& identity)
     {
-        return cAutoSave::Decline(cGenString(kFolder), cGenString(identity.c_str()));
+        return cAutoSave::Decline(cGenString(kFolder), cGenString(identity.c_str()), LastSaveIdentity(kFolder).c_str());
     }
 
     // Loads the folder, or its auto-save (the one named, else whichever is
@@ -173,8 +175,9 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedUntilDeclinedOrSavedOver)
     ASSERT_TRUE(taken.Save(cGenString(kFolder), eGeneration::kLastSave));
     EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
     EXPECT_FALSE(cAutoSave::IsThere(cGenString(kFolder)));
-    EXPECT_EQ(Listing(), (std::set<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak",
-                                                "Kest.bnk", "Kest.bnk.bak", "VRX.bnk", "VRX.bnk.bak"}));
+    EXPECT_EQ(Listing(),
+              (std::set<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak", "Kest.bnk",
+                                     "Kest.bnk.bak", "VRX.bnk", "VRX.bnk.bak", "Save.manifest", "Save.manifest.bak"}));
 }
 
 // An auto-save whose files are not as its manifest names them is not
@@ -366,39 +369,41 @@ TEST_F(cAutoSaveTest, WhereNoLockGuardsTheFolderAnAutoSaveOverASaveThisRunNeverM
     EXPECT_TRUE(Files() == othersSave) << "the other run's save changed";
 }
 
-// A start offers an auto-save only over the last save it was made from.
-// Once a document of that save is no longer as it was (a sync, a copy or a
-// restore replaced it; a failing disk cut it short; it is gone), the folder
-// alone does not tell why: the load's reading of the last save, told of the
-// auto-save, does, and asks first, nothing opened. A document replaced by
-// one that reads whole is another save's, over which the auto-save is not
-// offered, and the start learns why; one that does not read is damage, and
-// the auto-save, whole, is offered as the newest version. Either way the
-// file browser lists it still, and once the user has answered the last save
-// opens. The same bytes put back make it offered again; an earlier
-// version's, which names no last save, stays offered as it was.
-TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOverTheSaveItWasMadeFromOrOverThatSaveDamaged)
+// A start offers an auto-save over the last save it was made from, and
+// wherever that last save is no longer whole, whatever changed in it: a
+// document put back from the save before or replaced by another's alone, cut
+// short, gone, or every one of them gone. The save's record tells, with no
+// reading: the offer says the last save is damaged (or missing) and that
+// the auto-save is newer, and its other answer opens the save before, which
+// is whole. The same bytes put back make the last save whole again; an
+// earlier version's auto-save, which names no last save, is offered as it
+// was.
+TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOverTheSaveItWasMadeFromAndWhereverThatSaveIsNoLongerWhole)
 {
+    const std::vector<std::string> documents = {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"};
     const struct
     {
         const char* what;
         std::function<void()> change;
-        cAutoSave::eFound asked;
-        const char* problem;
+        cAutoSave::eLastSave lastSave;
     } cases[] = {
-        {"the project file replaced by another save's",
+        {"the project file put back from the save before",
          [] {
              fs::copy_file(InFolder("Package.prj.bak"), InFolder("Package.prj"), fs::copy_options::overwrite_existing);
          },
-         cAutoSave::eFound::kOverAnotherSave,
-         "The auto-saved version was made from another save: 'Package.prj' was replaced since."},
+         cAutoSave::eLastSave::kNotWhole},
         {"a bank replaced by another save's", [] { WriteText(InFolder("Kest.bnk"), "a bank from elsewhere\n"); },
-         cAutoSave::eFound::kOverAnotherSave,
-         "The auto-saved version was made from another save: 'Kest.bnk' was replaced since."},
+         cAutoSave::eLastSave::kNotWhole},
         {"the project file cut short", [] { fs::resize_file(InFolder("Package.prj"), 40); },
-         cAutoSave::eFound::kOffered, ""},
-        {"a bank cut short", [] { WriteText(InFolder("Kest.bnk"), "bank of ver"); }, cAutoSave::eFound::kOffered, ""},
-        {"the song removed", [] { fs::remove(InFolder("Package.sng")); }, cAutoSave::eFound::kOffered, ""},
+         cAutoSave::eLastSave::kNotWhole},
+        {"a bank cut short", [] { WriteText(InFolder("Kest.bnk"), "bank of ver"); }, cAutoSave::eLastSave::kNotWhole},
+        {"the song removed", [] { fs::remove(InFolder("Package.sng")); }, cAutoSave::eLastSave::kNotWhole},
+        {"every document gone",
+         [&] {
+             for (const std::string& document : documents)
+                 fs::remove(InFolder(document));
+         },
+         cAutoSave::eLastSave::kGone},
     };
     for (const auto& c : cases)
     {
@@ -408,26 +413,25 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOverTheSaveItWasMadeFromOrOverThatSaveD
         ASSERT_TRUE(Save(kLastSave, false));
         ASSERT_TRUE(Save(kLastSave, false));
         SaveBoth();
-        const std::map<std::string, std::string> lastSave = {{"Package.prj", ReadText(InFolder("Package.prj"))},
-                                                             {"Package.sng", ReadText(InFolder("Package.sng"))},
-                                                             {"Kest.bnk", ReadText(InFolder("Kest.bnk"))}};
+        std::map<std::string, std::string> lastSave;
+        for (const std::string& document : documents)
+            lastSave[document] = ReadText(InFolder(document));
+        const cAutoSave::sFound whole = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_EQ(whole.found, cAutoSave::eFound::kOffered);
+        EXPECT_EQ(whole.lastSave, cAutoSave::eLastSave::kWhole);
+        EXPECT_EQ(whole.otherAnswer, eGeneration::kLastSave);
         c.change();
-        EXPECT_EQ(Found(), cAutoSave::eFound::kOverChangedSave) << "told without a reading";
-        cProject read;
-        EXPECT_EQ(read.Load(cGenString(kFolder), eGeneration::kLastSave, cGenString(Identity().c_str())),
-                  eLoadResult::kAsksFirst);
-        const cAutoSave::sFound& asked = read.GetAutoSaveQuestion();
-        EXPECT_EQ(asked.found, c.asked);
-        EXPECT_STREQ(asked.problem.CStr(), c.problem);
-        EXPECT_EQ(asked.overDamagedSave, c.asked == cAutoSave::eFound::kOffered);
-        EXPECT_STREQ(asked.identity.CStr(), Identity().c_str());
-        EXPECT_TRUE(read.GetPath().IsEmpty()) << "opened before the question";
-        EXPECT_FALSE(read.IsModified()) << "a close would keep what no one opened";
-        EXPECT_TRUE(cAutoSave::IsThere(cGenString(kFolder))) << "the file browser lists it still";
-        EXPECT_EQ(read.Load(cGenString(kFolder)), eLoadResult::kLoaded) << "the user answered";
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
+        EXPECT_EQ(found.lastSave, c.lastSave);
+        EXPECT_TRUE(found.overLastSave) << "newer than the last save it was made over";
+        EXPECT_TRUE(found.hasOtherAnswer);
+        EXPECT_EQ(found.otherAnswer, eGeneration::kSaveBefore) << "the one whole save";
+        EXPECT_STREQ(found.identity.CStr(), Identity().c_str());
         for (const auto& [name, bytes] : lastSave)
             WriteText(InFolder(name), bytes);
         EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "the same last save again";
+        EXPECT_EQ(cAutoSave::Find(cGenString(kFolder)).lastSave, cAutoSave::eLastSave::kWhole);
         c.change();
         fs::remove(InFolder("AutoSave.manifest"));
         EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "an earlier version's";
@@ -439,11 +443,10 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOverTheSaveItWasMadeFromOrOverThatSaveD
     ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave));
     ASSERT_TRUE(Save(kAutoSave, true));
     WriteText(InFolder("Kest.bnk"), "a bank from elsewhere\n");
-    EXPECT_EQ(Found(), cAutoSave::eFound::kOverChangedSave);
-    cProject read;
-    EXPECT_EQ(read.Load(cGenString(kFolder), eGeneration::kLastSave, cGenString(Identity().c_str())),
-              eLoadResult::kAsksFirst);
-    EXPECT_EQ(read.GetAutoSaveQuestion().found, cAutoSave::eFound::kOverAnotherSave);
+    const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+    EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
+    EXPECT_EQ(found.lastSave, cAutoSave::eLastSave::kNotWhole);
+    EXPECT_FALSE(found.hasOtherAnswer) << "no save before, and the last save not whole";
 }
 
 // A run that opens the last save beside an auto-save it declined nothing of
@@ -465,7 +468,7 @@ TEST_F(cAutoSaveTest, ARunThatDeclinedNothingNeverReplacesTheAutoSaveBesideADama
     EXPECT_FALSE(opened.Save(cGenString(kFolder), eGeneration::kAutoSave));
     EXPECT_EQ(opened.GetFailure(), cProject::eFailure::kUnmetAutoSave);
     EXPECT_EQ(ReadText(InFolder("AutoSave.manifest")), manifest) << "the newer auto-save replaced unasked";
-    EXPECT_EQ(cAutoSave::FindAfterReading(cGenString(kFolder), {"Package.sng"}).found, cAutoSave::eFound::kOffered);
+    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
     opened.ReplaceFoundAutoSave();
     EXPECT_TRUE(opened.Save(cGenString(kFolder), eGeneration::kAutoSave)) << opened.GetErrorText().CStr();
     EXPECT_NE(ReadText(InFolder("AutoSave.manifest")), manifest);

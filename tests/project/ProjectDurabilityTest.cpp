@@ -326,7 +326,8 @@ TEST_F(cProjectDurabilityTest, EndingAnAutoSaveKilledAtEachStepLeavesOneSaveWhol
         {"declined",
          [] {
              const cGenString folder(kProject);
-             return cAutoSave::Decline(folder, cAutoSave::IdentityOf(folder)) == cAutoSave::eActed::kDone;
+             return cAutoSave::Decline(folder, cAutoSave::IdentityOf(folder), LastSaveIdentity(kProject).c_str()) ==
+                    cAutoSave::eActed::kDone;
          },
          0},
         {"deleted",

@@ -25,6 +25,7 @@
 #include "project/Project.h"
 #include "project/ProjectLockGate.h"
 #include "project/ProjectSlots.h"
+#include "project/SaveVersions.h"
 #include "sequencer/MIDIFileProjectHost.h"
 #include "sequencer/Sequencer.h"
 
@@ -60,6 +61,12 @@ inline std::string Documents() { return GetDocumentsFolderPath(); }
 inline std::string Native(const std::string& docPath) { return Documents() + "/" + docPath; }
 // Whether a "Doc" path names a file or folder.
 inline bool Exists(const std::string& docPath) { return std::filesystem::exists(Native(docPath)); }
+// The identity of the last save of a project folder ("Doc" path), as a
+// decline of its auto-save names the save chosen.
+inline std::string LastSaveIdentity(const std::string& docPath)
+{
+    return cSaveVersions::Of(Native(docPath), SaveDocumentNames()).last.identity;
+}
 
 // Every name in "User/Projects", hidden ones too, in order.
 inline std::vector<std::string> ProjectsFolderNames()

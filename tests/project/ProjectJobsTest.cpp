@@ -405,7 +405,9 @@ TEST_F(cProjectJobsTest, AnArchiveCarryingAnAutoSaveOpensAsItsLastSave)
     sequencer->SetTempo(140.0f);
     ASSERT_TRUE(p.Save(cGenString("User/Projects/Song.prj"), eGeneration::kAutoSave)) << p.GetErrorText().CStr();
     const cGenString folder("User/Projects/Song.prj");
-    ASSERT_EQ(cAutoSave::Decline(folder, cAutoSave::IdentityOf(folder)), cAutoSave::eActed::kDone);
+    ASSERT_EQ(
+        cAutoSave::Decline(folder, cAutoSave::IdentityOf(folder), LastSaveIdentity("User/Projects/Song.prj").c_str()),
+        cAutoSave::eActed::kDone);
     ASSERT_TRUE(Exists("User/Projects/Song.prj/AutoSave.manifest"));
     const std::string command = "cd '" + Native("User/Projects/Song.prj") + "' && zip -q -r '" +
                                 Native("User/Projects/Carried.qpk") + "' . >/dev/null";

@@ -535,15 +535,16 @@ TEST_F(ProjectPageTest, AProjectWhoseLastSaveIsDamagedOpensTheSaveBeforeAndSaysW
 }
 
 // A project whose last save has its song cut short beside a whole auto-save
-// of the changes made after that save: the page reads the last save before
-// it asks, then offers the auto-save as the newest version that reads
-// whole, nothing opened meanwhile. "Auto Save" opens it; "My Last Save"
-// declines it, and the save before opens and says why.
-TEST_F(ProjectPageTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedOnceTheReadingTellsTheDamage)
+// of the changes made after that save: the page offers the auto-save as the
+// newest version that is whole, nothing opened meanwhile, and its other
+// answer names the save before, whole. "Auto Save" opens the auto-save;
+// "Save Before" opens the save before whole, and only then is the
+// auto-save declined.
+TEST_F(ProjectPageTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAndTheOtherAnswerOpensTheSaveBefore)
 {
     for (const int32_t answer : {kAlertOK, kAlertNo})
     {
-        SCOPED_TRACE(answer == kAlertOK ? "Auto Save" : "My Last Save");
+        SCOPED_TRACE(answer == kAlertOK ? "Auto Save" : "Save Before");
         cSequencer::GetInstance()->SetTempo(100.0f);
         SaveSong();
         cSequencer::GetInstance()->SetTempo(150.0f);
@@ -557,22 +558,22 @@ TEST_F(ProjectPageTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedOnceTheRead
         TapPage(Page::kButtonLoad);
         SelectRow("Song.prj");
         browser->Accept();
-        RunJob();
         ASSERT_TRUE(host.alert->IsShown());
         EXPECT_EQ(Title(), "Autosaved Project 'Song'");
         EXPECT_EQ(AlertLines(), "The last save is damaged: the auto-saved version is whole and newer. / Do you wish "
-                                "to load the auto saved version?");
+                                "to load it, or the older save before the last?");
+        EXPECT_STREQ(host.alert->GetButton(kAlertNo)->GetName(), "Save Before");
         EXPECT_EQ(page->GetPendingAction(), Page::kPendingLoadOffered);
-        EXPECT_FALSE(project->IsActive());
-        EXPECT_FALSE(project->IsModified()) << "a close would keep what no one opened";
+        EXPECT_EQ(cAutoSave::Find(cGenString("User/Projects/Song.prj")).found, cAutoSave::eFound::kOffered)
+            << "declined before the save chosen opened";
         AnswerAlert(answer);
         RunJob();
         EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
         EXPECT_TRUE(project->IsActive());
         EXPECT_EQ(gTransport.tempo.load(), answer == kAlertOK ? 120.0f : 100.0f);
-        EXPECT_EQ(host.alert->IsShown() ? Title() : "", answer == kAlertOK ? "" : "Last Save Damaged");
+        EXPECT_FALSE(host.alert->IsShown()) << "the version chosen opened whole";
         EXPECT_EQ(cAutoSave::Find(cGenString("User/Projects/Song.prj")).found,
-                  answer == kAlertOK ? cAutoSave::eFound::kOverChangedSave : cAutoSave::eFound::kDeclined);
+                  answer == kAlertOK ? cAutoSave::eFound::kOffered : cAutoSave::eFound::kDeclined);
         if (host.alert->IsShown())
             AnswerAlert(kAlertOK);
     }

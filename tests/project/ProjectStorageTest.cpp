@@ -66,7 +66,8 @@ TEST_F(cProjectStorageTest, ASavedProjectLoadsBackWithItsSong)
     p.SetModified(true);
     ASSERT_TRUE(Save(p, "User/Projects/Untitled-01.prj")) << p.GetErrorText().CStr();
     EXPECT_FALSE(p.IsModified());
-    EXPECT_EQ(Listing("User/Projects/Untitled-01.prj"), (std::set<std::string>{"Package.prj", "Package.sng"}));
+    EXPECT_EQ(Listing("User/Projects/Untitled-01.prj"),
+              (std::set<std::string>{"Package.prj", "Package.sng", "Save.manifest"}));
     EXPECT_EQ(host.statusTexts, (std::vector<std::string>{"Saving sound banks", "Saving project", "Saving song"}));
 
     sequencer->SetTempo(90.0f);
@@ -86,8 +87,10 @@ TEST_F(cProjectStorageTest, SavesKeepAGenerationAndAutoSavesGoBeside)
     cProject& p = NewProject("User/Projects/Song.prj");
     ASSERT_TRUE(Save(p, "User/Projects/Song.prj"));
     ASSERT_TRUE(Save(p, "User/Projects/Song.prj"));
+    // Each save's record of what it wrote, and of the save before.
     EXPECT_EQ(Listing("User/Projects/Song.prj"),
-              (std::set<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak"}));
+              (std::set<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak",
+                                     "Save.manifest", "Save.manifest.bak"}));
     EXPECT_EQ(SaveVersionOf("User/Projects/Song.prj/Package.prj"), "2");
 
     // An auto-save leaves the saved files alone and counts too.
@@ -98,15 +101,17 @@ TEST_F(cProjectStorageTest, SavesKeepAGenerationAndAutoSavesGoBeside)
     EXPECT_TRUE(Exists("User/Projects/Song.prj/Package.sng.as"));
     // One generation of it, and its manifest.
     ASSERT_TRUE(Save(p, "User/Projects/Song.prj", true));
-    EXPECT_EQ(Listing("User/Projects/Song.prj"),
-              (std::set<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak",
-                                     "Package.prj.as", "Package.sng.as", "AutoSave.manifest"}));
+    EXPECT_EQ(
+        Listing("User/Projects/Song.prj"),
+        (std::set<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak", "Save.manifest",
+                               "Save.manifest.bak", "Package.prj.as", "Package.sng.as", "AutoSave.manifest"}));
 
     // The next normal save stands for it: it goes.
     ASSERT_TRUE(Save(p, "User/Projects/Song.prj"));
     EXPECT_EQ(SaveVersionOf("User/Projects/Song.prj/Package.prj"), "5");
     EXPECT_EQ(Listing("User/Projects/Song.prj"),
-              (std::set<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak"}));
+              (std::set<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak",
+                                     "Save.manifest", "Save.manifest.bak"}));
 }
 
 TEST_F(cProjectStorageTest, LoadsFallBackAlongTheirGenerations)
@@ -321,7 +326,7 @@ TEST_F(cProjectStorageTest, ASaveIntoAFolderInsideTheProjectCopiesOnlyWhatMoves)
     StandIn(2)->Module().samplePath.AssignCStr("User/Projects/Song.prj/Kick.wav");
     ASSERT_TRUE(Save(p, "User/Projects/Song.prj/Inner.prj")) << p.GetErrorText().CStr();
     EXPECT_EQ(Listing("User/Projects/Song.prj/Inner.prj"),
-              (std::set<std::string>{"Kick.wav", "Package.prj", "Package.sng"}));
+              (std::set<std::string>{"Kick.wav", "Package.prj", "Package.sng", "Save.manifest"}));
 }
 
 TEST_F(cProjectStorageTest, ASaveThatLosesAnyFileSaysSoAndStaysModified)

@@ -6,16 +6,39 @@
 
 namespace
 {
-// What the offered auto-save holds beside the last save.
+// Why the auto-save is offered.
 const char* DescribeOffered(const cAutoSave::sFound& found)
 {
+    using eLastSave = cAutoSave::eLastSave;
+    if (found.declinedBefore)
+        return "You declined it before, but the save you kept is damaged now.";
     // Kept after a damaged last save, it is older than that save, not more
     // recent.
     if (found.insteadOfDamagedSave)
         return "It holds what opened in place of the damaged last save.";
-    if (found.overDamagedSave)
-        return "The last save is damaged: the auto-saved version is whole and newer.";
-    return "Quilwright automatically saved a more recent version.";
+    switch (found.lastSave)
+    {
+    case eLastSave::kNotWhole:
+        return found.overLastSave ? "The last save is damaged: the auto-saved version is whole and newer."
+                                  : "The last save is damaged: the auto-saved version is whole.";
+    case eLastSave::kGone:
+        return found.overLastSave ? "The last save is missing: the auto-saved version is whole and newer."
+                                  : "The last save is missing: the auto-saved version is whole.";
+    case eLastSave::kChanged:
+        return "The last save has changed since this version was auto-saved.";
+    default:
+        return "Quilwright automatically saved a more recent version.";
+    }
+}
+
+// What the answers open: the auto-save, or the save named beside it.
+const char* DescribeAnswers(const cAutoSave::sFound& found)
+{
+    if (!found.hasOtherAnswer)
+        return "No save of the project is whole: load the auto saved version.";
+    if (found.otherAnswer == eGeneration::kSaveBefore)
+        return "Do you wish to load it, or the older save before the last?";
+    return "Do you wish to load the auto saved version?";
 }
 
 void ShowAutoSaveOffer(cWidgetAlert& alert, const cGenString& folder, const cAutoSave::sFound& found,
@@ -23,9 +46,10 @@ void ShowAutoSaveOffer(cWidgetAlert& alert, const cGenString& folder, const cAut
 {
     SetAutoSaveAlertTitle(alert, folder);
     alert.firstLine.AssignCStr(DescribeOffered(found));
-    alert.secondLine.AssignCStr("Do you wish to load the auto saved version?");
+    alert.secondLine.AssignCStr(DescribeAnswers(found));
     alert.SetButton(kAlertOK, "Auto Save");
-    alert.SetButton(kAlertNo, "My Last Save");
+    if (found.hasOtherAnswer)
+        alert.SetButton(kAlertNo, found.otherAnswer == eGeneration::kSaveBefore ? "Save Before" : "My Last Save");
     alert.Show(answer);
 }
 } // namespace

@@ -11,10 +11,11 @@ class cWidgetAlert;
 // the folder; the tapped button's index goes to the delegate.
 //
 // The one choice of the alert for the auto-save found: the offer, whose
-// "Auto Save" (kAlertOK) takes it and whose "My Last Save" (kAlertNo)
-// declines it, its words saying what it holds; or, for one that cannot be
-// taken, "My Last Save" alone and why. False, and nothing shown, for one
-// that asks nothing of the user.
+// "Auto Save" (kAlertOK) takes it, its words saying why it is offered, and
+// whose other answer (kAlertNo) says what it opens instead: "My Last Save",
+// or "Save Before" where the last save is not whole; none where no save is
+// whole. For one that cannot be taken, "My Last Save" alone and why. False,
+// and nothing shown, for one that asks nothing of the user.
 bool ShowAutoSaveAlert(cWidgetAlert& alert, const cGenString& folder, const cAutoSave::sFound& found,
                        const cDelegate& answer);
 // "My Last Save" alone, and why the auto-save cannot be taken.

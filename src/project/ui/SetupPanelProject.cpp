@@ -472,9 +472,7 @@ void cSetupPanelProject::OpenChosen(cProject* project, const cGenString& path, e
         return;
     if (generation == eGeneration::kLastSave && OfferAutoSaveFirst(path))
         return;
-    // The last save's reading asks about the auto-save found beside it where
-    // only that reading tells what to ask (cProject::Load).
-    StartLoadJob(project, path, generation, generation == eGeneration::kLastSave ? mOfferedAutoSave : autoSave);
+    StartLoadJob(project, path, generation, generation == eGeneration::kAutoSave ? autoSave : cGenString());
 }
 
 bool cSetupPanelProject::RefuseIfElsewhere(const cGenString& path)
@@ -507,6 +505,7 @@ bool cSetupPanelProject::AskAboutAutoSave(const cGenString& path, const cAutoSav
     const cDelegate answer(this, &cSetupPanelProject::OnAlertDone);
     mChosenPath.Assign(path);
     mOfferedAutoSave.Assign(found.identity);
+    mOtherAnswer = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
     if (!ShowAutoSaveAlert(*alert, path, found, answer))
         return false;
     mPendingAction = kPendingLoadOffered;
@@ -521,8 +520,7 @@ void cSetupPanelProject::AnswerAutoSaveOffer(cProject* project, int32_t index)
         StartLoadJob(project, mChosenPath, eGeneration::kAutoSave, mOfferedAutoSave);
         return;
     }
-    cAutoSave::DeclineAsAsked(mChosenPath, mOfferedAutoSave);
-    StartLoadJob(project, mChosenPath, eGeneration::kLastSave, cGenString());
+    StartLoadJob(project, mChosenPath, mOtherAnswer, mOfferedAutoSave);
 }
 
 void cSetupPanelProject::StartLoadJob(cProject* project, const cGenString& path, eGeneration generation,
@@ -592,15 +590,6 @@ void cSetupPanelProject::OnExportDone(cJobExportProject* job)
 
 void cSetupPanelProject::OnLoadDone(cProject* project, cJobLoadProject* job)
 {
-    // Its last save read, the auto-save beside it is asked about as before
-    // any load, the page as it was.
-    if (project && job->asksFirst)
-    {
-        mChosenLock.Release();
-        AskAboutAutoSave(job->path, project->GetAutoSaveQuestion());
-        delete job;
-        return;
-    }
     const cGenStringFixed<260> name = DisplayName(job->path);
     if (job->result && project)
     {

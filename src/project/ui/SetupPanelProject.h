@@ -95,13 +95,12 @@ public:
         cProject* project;
         cGenStringFixed<260> path; // the unpacked folder after an archive loaded
         eGeneration generation;
-        // The auto-save the row listed, for that generation.
+        // The auto-save the row listed, for that generation; for a save,
+        // the auto-save the user chose it over, declined once it opens whole.
         cGenStringFixed<40> autoSave;
         cGenStringFixed<128> errorText;
         uint8_t nameChanged = 0;
         uint8_t result = 0;
-        // The load asks about the folder's auto-save first (eLoadResult::kAsksFirst).
-        uint8_t asksFirst = 0;
         // The unpacked folder's, from before it takes its name to the load.
         cProjectLock unpackedLock;
 
@@ -228,6 +227,8 @@ private:
     cProjectLock mChosenLock;
     cGenStringFixed<260> mChosenPath;
     cGenStringFixed<40> mOfferedAutoSave;
+    // The save the offer's answer that does not take it opens.
+    eGeneration mOtherAnswer = eGeneration::kLastSave;
     cWidgetButton* mButtons[kButtonCount] = {};
     cWidgetSpinButton* mTranspose = nullptr;
     cGenStringFixed<32> mSampleText;

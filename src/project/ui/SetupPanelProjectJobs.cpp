@@ -88,7 +88,6 @@ void cSetupPanelProject::cJobLoadProject::Run(JobQueue::cJobQueue*)
     else
         project->StopLoad();
     result = loaded == eLoadResult::kLoaded ? 1 : 0;
-    asksFirst = loaded == eLoadResult::kAsksFirst ? 1 : 0;
     if (!result)
         errorText.Assign(project->GetErrorText());
     else if (archive)
