@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -24,6 +25,9 @@ constexpr const char* kLastSaveIdentityField = "save\t";
 constexpr const char* kLastSaveField = "over\t";
 constexpr const char* kDamagedLastSaveLine = "instead of a damaged last save";
 constexpr size_t kIdentityDigits = 16;
+// A size no file reaches has more digits than this; a CRC-32 has eight.
+constexpr size_t kMaxSizeDigits = 19;
+constexpr size_t kChecksumDigits = 8;
 
 bool StartsWith(const std::string& line, const char* field) { return line.compare(0, std::strlen(field), field) == 0; }
 
@@ -131,16 +135,27 @@ bool SplitManifestLines(const std::string& text, std::vector<std::string>& lines
     return !lines.empty() && start == text.size();
 }
 
-// "<name>\t<size>\t<checksum>", the name plain.
+// "<name>\t<size>\t<checksum>", the name plain, the size in decimal digits
+// and the checksum in exactly eight hex digits: nothing a scanner would skip
+// or take in part.
 bool ParseManifestEntry(const std::string& line, cManifestEntry& entry)
 {
-    const size_t tab = line.find('\t');
-    if (tab == std::string::npos)
+    const size_t first = line.find('\t');
+    const size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
+    if (second == std::string::npos)
         return false;
-    entry.name = line.substr(0, tab);
-    char end = 0;
-    return entry.name.find('/') == std::string::npos &&
-           std::sscanf(line.c_str() + tab, "\t%llu\t%8lx%c", &entry.size, &entry.checksum, &end) == 2;
+    entry.name = line.substr(0, first);
+    const std::string size = line.substr(first + 1, second - first - 1);
+    const std::string checksum = line.substr(second + 1);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    if (entry.name.find('/') != std::string::npos || size.empty() || size.size() > kMaxSizeDigits ||
+        !std::all_of(size.begin(), size.end(), isDigit) || checksum.size() != kChecksumDigits ||
+        !std::all_of(checksum.begin(), checksum.end(), isHex))
+        return false;
+    entry.size = std::strtoull(size.c_str(), nullptr, 10);
+    entry.checksum = std::strtoul(checksum.c_str(), nullptr, 16);
+    return true;
 }
 
 bool IsManifestIdentity(const std::string& text)

@@ -5,8 +5,10 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "AppTestSupport.h"
+#include "OtherRun.h"
 #include "ProgramStarts.h"
 #include "support/ManualPage.h"
 #include "app/MainUI.h"
@@ -19,6 +21,7 @@
 #include "project/ProjectList.h"
 #include "sequencer/Sequencer.h"
 #include "ui/WidgetAlert.h"
+#include "ui/WidgetButton.h"
 
 // A last save with a document damaged, over the next starts of the real
 // program: what each start opens, what it says, and what is left of the
@@ -107,41 +110,54 @@ struct cStart
     std::string title, told;
     // Each line of the alert fits the alert whole.
     bool fits = true;
+    // Each alert's title, lines and the names of its two answers, in turn.
+    std::vector<std::string> alerts;
 };
 
-// One start of the program; once it has settled, what it opened is
-// recorded, and the project saved when asked, or changed to the version
-// given, before the window closes.
-cStart Start(bool save, const cVersion* change = nullptr)
+// The answer that takes what the alert offers: its OK, or else "My Last
+// Save" where that is the one answer.
+int32_t TakeWhatIsOffered(cWidgetAlert& alert)
+{
+    return alert.GetButton(kAlertOK)->GetName()[0] != 0 ? kAlertOK : kAlertNo;
+}
+
+// One start of the program, each alert answered as answer says; once it has
+// settled, what it opened is recorded, and the project saved when asked, or
+// changed to the version given, before the window closes.
+cStart StartAnswering(const std::function<int32_t(cWidgetAlert&)>& answer, bool save, const cVersion* change = nullptr)
 {
     cStart start;
-    RunStart(
-        [&](cWidgetAlert& alert) {
-            start.title = alert.GetName();
-            start.told = AlertText(alert);
-            for (const cGenString* line : {&alert.firstLine, &alert.secondLine})
-                start.fits = start.fits && alert.textFont.GetTextWidth(line->CStr()) <= cWidgetAlert::GetLineWidth();
-            // "My Last Save" where it is the one answer.
-            return alert.GetButton(kAlertOK)->GetName()[0] != 0 ? kAlertOK : kAlertNo;
-        },
-        [&] {
-            cProject* project = CurrentProject();
-            start.path = project->GetPath().CStr();
-            start.transpose = project->GetTranspose();
-            start.tempo = gTransport.tempo.load();
-            start.sound = SynthStore().GetSingle(kSound).Name;
-            start.bank = HeldProjectBank();
-            start.modified = project->IsModified();
-            if (save)
-            {
-                EXPECT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave))
-                    << project->GetErrorText().CStr();
-            }
-            if (change)
-                Change(*change);
-        });
+    // The close's questions too go to answer.
+    OtherRun::RunStart(
+        {[&](cWidgetAlert& alert) {
+             start.title = alert.GetName();
+             start.told = AlertText(alert);
+             start.alerts.push_back(start.title + " | " + start.told + " | " + alert.GetButton(kAlertOK)->GetName() +
+                                    " | " + alert.GetButton(kAlertNo)->GetName());
+             for (const cGenString* line : {&alert.firstLine, &alert.secondLine})
+                 start.fits = start.fits && alert.textFont.GetTextWidth(line->CStr()) <= cWidgetAlert::GetLineWidth();
+             return answer(alert);
+         },
+         [&] {
+             cProject* project = CurrentProject();
+             start.path = project->GetPath().CStr();
+             start.transpose = project->GetTranspose();
+             start.tempo = gTransport.tempo.load();
+             start.sound = SynthStore().GetSingle(kSound).Name;
+             start.bank = HeldProjectBank();
+             start.modified = project->IsModified();
+             if (save)
+             {
+                 EXPECT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave))
+                     << project->GetErrorText().CStr();
+             }
+             if (change)
+                 Change(*change);
+         }});
     return start;
 }
+
+cStart Start(bool save, const cVersion* change = nullptr) { return StartAnswering(TakeWhatIsOffered, save, change); }
 
 void ExpectOpened(const cStart& start, const cVersion& version, const std::string& bank)
 {
@@ -422,5 +438,178 @@ TEST(DamagedSaveStartTest, ALastSaveOfANewerVersionIsNeverTakenForDamageOverTheN
             EXPECT_TRUE(FolderFiles() == newer) << "a start changed a file of the newer version's save";
         }
     }
+}
+
+// An answer counts only for what it chose. Where no save of the project is
+// whole, the offer has no answer that would open nothing: "Auto Save" is its
+// one answer, nothing is declined, and the next start offers it again. Where
+// the save before is whole, the other answer opens it, whole and unchanged,
+// so its close writes nothing and the auto-save stays as it was; declined
+// for a save that stays whole, it is offered no more. An auto-save that
+// cannot be taken is declined by "My Last Save" only where the last save
+// then opens whole: where the save before opens in its place, the next start
+// tells of it again.
+TEST(DamagedSaveStartTest, AnAnswerCountsOnlyForTheSaveItOpensWholeOverTheNextTwoStarts)
+{
+    constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
+    constexpr char kOffer[] = "Autosaved Project 'D' | The last save is damaged: the auto-saved version is whole and "
+                              "newer. ";
+    constexpr char kNotWhole[] = "Autosaved Project 'D' | The auto-saved version is incomplete: 'Package.sng.as' is "
+                                 "not as it was saved. |  | My Last Save";
+    constexpr char kInstead[] = "Last Save Damaged | Its song is damaged, so the save before opened: the last save's "
+                                "changes are lost. Save keeps this version. | OK | ";
+    // What opened counts as changed, and the auto-save beside it was not
+    // declined: the close asks before it replaces it.
+    constexpr char kCloseAsks[] = "Other Auto-Save of Project 'D' | 'D' holds an auto-saved version this window did "
+                                  "not open. Replace it with these changes, or close with Don't Save. | Replace It | "
+                                  "Don't Save";
+    const struct
+    {
+        const char* what;
+        std::function<void()> save;
+        bool autoSaveWhole;
+        // Each start's alerts, and what it opens.
+        std::vector<std::string> first, next;
+        cVersion opensFirst, opensNext;
+    } rows[] = {
+        {"saved once",
+         SaveOnce,
+         true,
+         {std::string(kOffer) + "No save of the project is whole: load the auto saved version. | Auto Save | "},
+         {std::string(kOffer) + "No save of the project is whole: load the auto saved version. | Auto Save | "},
+         kAutoSaved,
+         kAutoSaved},
+        {"saved twice, the save before chosen",
+         SaveTwice,
+         true,
+         {std::string(kOffer) + "Do you wish to load it, or the older save before the last? | Auto Save | Save Before"},
+         {kInstead},
+         kBefore,
+         kBefore},
+        {"an auto-save not whole, the last save chosen",
+         SaveTwice,
+         false,
+         {kNotWhole, kInstead, kCloseAsks},
+         {kNotWhole, kInstead, kCloseAsks},
+         kBefore,
+         kBefore},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ASSERT_NO_FATAL_FAILURE(row.save());
+        Start(false, &kAutoSaved);
+        if (!row.autoSaveWhole)
+        {
+            std::string bytes = ReadBytes(InProject("Package.sng.as"));
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
+            std::ofstream(InProject("Package.sng.as"), std::ios::binary | std::ios::trunc) << bytes;
+        }
+        CutShort("Package.sng");
+        const auto withoutTheMark = [] {
+            tFiles files = FolderFiles();
+            files.erase("AutoSave.declined");
+            return files;
+        };
+        const tFiles autoSave = withoutTheMark();
+        // The answer that does not take the auto-save, wherever there is one.
+        const auto declining = [](cWidgetAlert& alert) {
+            return alert.GetButton(kAlertNo)->GetName()[0] != 0 ? kAlertNo : kAlertOK;
+        };
+        const cStart first = StartAnswering(declining, false);
+        EXPECT_EQ(first.alerts, row.first);
+        ExpectOpened(first, row.opensFirst, first.bank);
+        EXPECT_TRUE(withoutTheMark() == autoSave) << "the answer or the close changed a file of the folder";
+        EXPECT_EQ(std::filesystem::exists(InProject("AutoSave.declined")), row.first != row.next)
+            << "declined for a save that did not open whole";
+        SCOPED_TRACE("the next start");
+        const cStart next = StartAnswering(declining, false);
+        EXPECT_EQ(next.alerts, row.next);
+        ExpectOpened(next, row.opensNext, next.bank);
+    }
+}
+
+// A decline holds only while the save chosen over the auto-save is whole:
+// K saved twice, its close's auto-save declined for the last save, which
+// then opens without a word; then that last save damaged (its song cut
+// short, or both saves' project files). The next two starts offer the
+// declined auto-save again, saying it was declined before, with the save
+// before as the other answer where that is whole, and none where no save
+// is; taken, it opens whole.
+TEST(DamagedSaveStartTest, ADeclinedAutoSaveIsOfferedAgainOnceTheSaveChosenOverItIsDamagedOverTheNextTwoStarts)
+{
+    constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
+    constexpr char kDeclined[] = "Autosaved Project 'D' | You declined it before, but the save you kept is damaged "
+                                 "now. ";
+    const struct
+    {
+        const char* what;
+        std::function<void()> damage;
+        std::string offer;
+    } rows[] = {
+        {"the last save's song cut short", [] { CutShort("Package.sng"); },
+         std::string(kDeclined) +
+             "Do you wish to load it, or the older save before the last? | Auto Save | Save Before"},
+        {"both saves' project files cut short",
+         [] {
+             CutShort("Package.prj");
+             CutShort("Package.prj.bak");
+         },
+         std::string(kDeclined) + "No save of the project is whole: load the auto saved version. | Auto Save | "},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ASSERT_NO_FATAL_FAILURE(SaveTwice());
+        Start(false, &kAutoSaved);
+        const cStart declined = StartAnswering([](cWidgetAlert& alert) { return kAlertNo; }, false);
+        ExpectOpened(declined, kLast, declined.bank);
+        const cStart quiet = Start(false);
+        EXPECT_TRUE(quiet.alerts.empty()) << "a declined auto-save offered beside a whole last save";
+        ExpectOpened(quiet, kLast, quiet.bank);
+        row.damage();
+        for (const char* label : {"the next start", "the start after"})
+        {
+            SCOPED_TRACE(label);
+            const cStart start = Start(false);
+            EXPECT_EQ(start.alerts, std::vector<std::string>{row.offer});
+            EXPECT_TRUE(start.fits) << "a line of the offer is cut short";
+            ExpectOpened(start, kAutoSaved, start.bank);
+            EXPECT_TRUE(start.modified) << "taken from the auto-save, the project differs from its last save";
+            if (row.offer.find("Save Before") != std::string::npos)
+                ExpectTheManualQuotesTheOffer(start);
+        }
+    }
+}
+
+// A Save over a damaged last save (its project file cut to 40 bytes, as a
+// failing disk leaves it) keeps the save before, byte for byte, as the fall-
+// back: the next start opens the new save whole without a word, and once a
+// fault damages the new save too, the start after still opens the save
+// before in its place, saying so.
+TEST(DamagedSaveStartTest, ASaveOverADamagedLastSaveKeepsTheSaveBeforeSoOneMoreFaultStillOpensItOverTheNextTwoStarts)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveTwice());
+    std::filesystem::resize_file(InProject("Package.prj"), 40);
+    const tFiles damaged = FolderFiles();
+    const cStart saved = Start(true);
+    EXPECT_EQ(saved.title, "Last Save Damaged");
+    ExpectOpened(saved, kBefore, damaged.at("Kest.bnk.bak"));
+    const tFiles after = FolderFiles();
+    for (const char* document : {"Package.prj.bak", "Package.sng.bak", "Kest.bnk.bak"})
+        EXPECT_TRUE(after.at(document) == damaged.at(document)) << document << " is no longer the save before";
+
+    const cStart next = Start(false);
+    EXPECT_TRUE(next.alerts.empty());
+    ExpectOpened(next, kBefore, after.at("Kest.bnk"));
+    EXPECT_FALSE(next.modified);
+
+    SCOPED_TRACE("the new save damaged in turn");
+    std::filesystem::resize_file(InProject("Package.prj"), 40);
+    const cStart last = Start(false);
+    EXPECT_EQ(last.title, "Last Save Damaged");
+    EXPECT_EQ(last.told, "Its project settings are damaged, so the save before opened: the last save's changes are "
+                         "lost. Save keeps this version.");
+    ExpectOpened(last, kBefore, damaged.at("Kest.bnk.bak"));
 }
 } // namespace DamagedSaveStart

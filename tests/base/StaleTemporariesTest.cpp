@@ -412,14 +412,20 @@ TEST_F(StaleTemporariesTest, AnInterruptedCommitIsFinished)
         Write("Song.prj/Package.sng", "new song, already in place");
         Write(std::string("Song.prj/") + temp, "new project");
         Write("Song.prj/Package.prj.as", "old auto-save");
+        // A save over a damaged document leaves the save before as it was.
+        Write("Song.prj/Kest.bnk", "damaged bank");
+        Write("Song.prj/Kest.bnk.bak", "the save before's bank");
+        Write("Song.prj/.Kest.bnk.quil-ab12cd35.tmp", "new bank");
         Write("Song.prj/Commit.journal", header + "C\t0\t" + temp +
                                              "\tPackage.prj\nC\t0\t.Package.sng.quil-zz00zz00.tmp\tPackage.sng\n"
-                                             "D\tPackage.prj.as\n");
+                                             "C\t2\t.Kest.bnk.quil-ab12cd35.tmp\tKest.bnk\nD\tPackage.prj.as\n");
         WaitOutTheQuietTimeWhereNoLockTells("Song.prj");
         EXPECT_EQ(FinishInterruptedCommit(Doc("Song.prj").c_str()).state, eInterruptedCommit::kFinished);
         EXPECT_EQ(Read("Song.prj/Package.prj"), "new project");
         EXPECT_EQ(Read("Song.prj/Package.prj.bak"), "old project");
         EXPECT_EQ(Read("Song.prj/Package.sng"), "new song, already in place");
+        EXPECT_EQ(Read("Song.prj/Kest.bnk"), "new bank");
+        EXPECT_EQ(Read("Song.prj/Kest.bnk.bak"), "the save before's bank");
         EXPECT_FALSE(Exists("Song.prj/Package.prj.as"));
         EXPECT_FALSE(Exists("Song.prj/Commit.journal"));
         EXPECT_FALSE(Exists(std::string("Song.prj/") + temp));
@@ -502,6 +508,7 @@ TEST_F(StaleTemporariesTest, AForgedJournalMovesNothing)
         {"a control byte", header + "D\tPackage\x01.sng\n"},
         {"a delete of a folder", header + "D\tKit\n"},
         {"a name too long for a folder", header + "D\t" + std::string(256, 'a') + "\n"},
+        {"an unknown way with the replaced file", header + "C\t3\t.Package.sng.quil-ab12cd34.tmp\tPackage.sng\n"},
         {"no header", "C\t0\t.Package.sng.quil-ab12cd34.tmp\tPackage.sng\n"},
         {"cut short", header + "C\t0\t.Package.sng.quil-ab12cd34.tmp\tPackage.sng"},
     };

@@ -399,6 +399,94 @@ TEST_F(cProjectDurabilityTest, ADamagedDocumentOfOneSaveOpensTheOtherSaveWholeAn
     }
 }
 
+// A Save over a last save that is not whole (a document of it cut short,
+// put back from the save before, changed inside though it reads, gone)
+// keeps the save before as it was, byte for byte, and its record with it:
+// the damage never becomes the fall-back, so one more fault of the new save
+// still leaves the save before to open, as the next two loads show. A Save
+// over a whole last save makes it the save before, as ever.
+TEST_F(cProjectDurabilityTest, ASaveOverALastSaveThatIsNotWholeKeepsTheSaveBeforeAsItsFallBack)
+{
+    const std::vector<std::string> saveBefore = {"Package.prj.bak", "Package.sng.bak", "Kest.bnk.bak", "VRX.bnk.bak",
+                                                 "Save.manifest.bak"};
+    const struct
+    {
+        const char* what;
+        std::function<void()> damage;
+    } rows[] = {
+        {"the project file cut short", [] { fs::resize_file(Native(std::string(kProject) + "/Package.prj"), 40); }},
+        {"the song put back from the save before",
+         [] {
+             fs::copy_file(Native(std::string(kProject) + "/Package.sng.bak"),
+                           Native(std::string(kProject) + "/Package.sng"), fs::copy_options::overwrite_existing);
+         }},
+        {"a bank changed inside, still reading",
+         [] { WriteText(Native(std::string(kProject) + "/Kest.bnk"), "bank of version 1, changed\n"); }},
+        {"a bank gone", [] { fs::remove(Native(std::string(kProject) + "/VRX.bnk")); }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ASSERT_NO_FATAL_FAILURE(SaveTwice());
+        row.damage();
+        std::map<std::string, std::string> kept;
+        for (const std::string& name : saveBefore)
+            kept[name] = ReadText(Native(std::string(kProject) + "/" + name));
+        ASSERT_TRUE(Save(1, false)) << project->GetErrorText().CStr();
+        for (const std::string& name : saveBefore)
+            EXPECT_TRUE(ReadText(Native(std::string(kProject) + "/" + name)) == kept[name])
+                << name << " is no longer the save before";
+        EXPECT_EQ(Open().sources, kAllOf[1]) << "the new save";
+        CutShort("Package.prj");
+        for (const char* load : {"the next load", "the load after"})
+        {
+            SCOPED_TRACE(load);
+            const cOpened opened = Open();
+            EXPECT_EQ(opened.sources, kAllOf[0]) << "the save before did not open in the damaged save's place";
+            EXPECT_EQ(opened.title, "Last Save Damaged");
+        }
+    }
+    SCOPED_TRACE("a whole last save");
+    ASSERT_NO_FATAL_FAILURE(SaveTwice());
+    const std::string last = ReadText(Native(std::string(kProject) + "/Package.prj"));
+    ASSERT_TRUE(Save(0, false));
+    EXPECT_EQ(ReadText(Native(std::string(kProject) + "/Package.prj.bak")), last);
+}
+
+// A Save over a damaged last save killed at each step of its commit: the
+// next two starts open the new save whole, or, before its journal, the save
+// before in the damaged save's place, said so; never a mixture, and the save
+// before stays byte for byte what it was at every step.
+TEST_F(cProjectDurabilityTest, ASaveOverADamagedLastSaveKilledAtEachStepKeepsTheSaveBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveTwice());
+    CutShort("Package.sng");
+    const std::string before = ReadText(Native(std::string(kProject) + "/Package.sng.bak"));
+    const std::string record = ReadText(Native(std::string(kProject) + "/Save.manifest.bak"));
+    const std::string damaged = ReadText(Native(std::string(kProject) + "/Package.sng"));
+    const std::string journal = Native(std::string(kProject) + "/Commit.journal");
+    const int steps = KillHarness::KillAtEveryStep(
+        [&] { return Save(1, false); },
+        [&](int step) {
+            SCOPED_TRACE(testing::Message() << "killed at step " << step);
+            WaitOutTheQuietTimeWhereNoLockTells();
+            for (int start = 0; start < 2; ++start)
+            {
+                cProject loaded;
+                ASSERT_EQ(loaded.Load(cGenString(kProject)), eLoadResult::kLoaded) << loaded.GetErrorText().CStr();
+                const cSources sources = SourcesOf(loaded);
+                EXPECT_TRUE(sources == kAllOf[0] || sources == kAllOf[1]) << ::testing::PrintToString(sources);
+                EXPECT_EQ(loaded.GetLoadWarning().IsEmpty(), sources == kAllOf[1]);
+            }
+            EXPECT_EQ(ReadText(Native(std::string(kProject) + "/Package.sng.bak")), before);
+            EXPECT_EQ(ReadText(Native(std::string(kProject) + "/Save.manifest.bak")), record);
+            // Once more over the damage, as before the kill.
+            WriteText(Native(std::string(kProject) + "/Package.sng"), damaged);
+        });
+    // The journal, then each of the five files' rename.
+    EXPECT_GE(steps, 6);
+}
+
 // Where neither save reads whole, each document comes from the first save
 // that reads it, and the load says part by part which came from where; a
 // document that reads in neither fails the load as it always did, except a

@@ -21,7 +21,7 @@
 // start. Each version is told by what it holds, so the test sees which one
 // opened, and a model of the folder, kept by the test as it changes it,
 // tells which version is the newest that is whole.
-namespace ProjectTest
+namespace ProjectTest::StartDecisionTests
 {
 namespace
 {
@@ -216,9 +216,8 @@ protected:
         }
         kest->loadedBank.clear();
         vrx->loadedBank.clear();
-        const bool loaded =
-            run->Load(cGenString(kFolder), generation, expected.asked ? found.identity : cAutoSave::tIdentity()) ==
-            eLoadResult::kLoaded;
+        const bool loaded = run->Load(cGenString(kFolder), generation,
+                                      expected.asked ? found.identity : cAutoSave::tIdentity()) == eLoadResult::kLoaded;
         EXPECT_EQ(loaded, opens != kNone) << run->GetErrorText().CStr();
         if (!loaded)
             return;
@@ -292,8 +291,7 @@ std::vector<cRow> Rows(const std::map<std::string, std::string>& otherWindows)
                     },
                     false, true});
     rows.push_back({"Kest.bnk changed inside, still reading",
-                    [] { WriteText(InFolder("Kest.bnk"), std::string(kContents[kLast].bank) + "!\n"); }, false,
-                    true});
+                    [] { WriteText(InFolder("Kest.bnk"), std::string(kContents[kLast].bank) + "!\n"); }, false, true});
     rows.push_back({"both saves' project files damaged",
                     [] {
                         fs::resize_file(InFolder("Package.prj"), 40);
@@ -321,7 +319,8 @@ TEST_F(StartDecisionTest, EachStartOpensOrOffersTheNewestVersionThatIsWholeInEve
 {
     const cColumn columns[] = {
         {"no auto-save", [] { return true; }, {}},
-        {"a whole auto-save over the last save", [this] { return Save(kAuto, true); },
+        {"a whole auto-save over the last save",
+         [this] { return Save(kAuto, true); },
          {.autoThere = true, .autoWhole = true, .autoOverLast = true}},
         {"an auto-save itself damaged",
          [this] {
@@ -389,4 +388,4 @@ TEST_F(StartDecisionTest, EachStartOpensOrOffersTheNewestVersionThatIsWholeInEve
     }
     EXPECT_EQ(cells, 2 * int(std::size(columns)) * int(rows.size()));
 }
-} // namespace ProjectTest
+} // namespace ProjectTest::StartDecisionTests
