@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -485,6 +486,39 @@ TEST_F(cProjectDurabilityTest, ASaveOverADamagedLastSaveKilledAtEachStepKeepsThe
         });
     // The journal, then each of the five files' rename.
     EXPECT_GE(steps, 6);
+}
+
+// A Save over a damaged last save killed at random moments, the last save's
+// song cut short again before each save: whatever the kill left, the next
+// start opens one version whole (the new save, or the save before in the
+// damaged one's place), and the save before stays byte for byte as it was.
+TEST_F(cProjectDurabilityTest, ASaveOverADamagedLastSaveKilledAtAnyMomentKeepsTheSaveBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveTwice());
+    const std::string saveBefore = Native(std::string(kProject) + "/Package.sng.bak");
+    const std::string before = ReadText(saveBefore);
+    const auto saveOverDamage = [&](int version) {
+        CutShort("Package.sng");
+        return Save(version, false);
+    };
+    std::mt19937 random(61);
+    const auto longest = KillHarness::Duration([&] { saveOverDamage(1); }) * 3;
+    const int rounds = KillHarness::Rounds(30);
+    int killed = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        killed += KillHarness::RunKilledAtRandom(random, longest, [&](int version) { saveOverDamage(version); }) ? 1
+                                                                                                                 : 0;
+        KillHarness::NextStart({Documents(), GetTempFolderPath()});
+        WaitOutTheQuietTimeWhereNoLockTells();
+        cProject loaded;
+        ASSERT_EQ(loaded.Load(cGenString(kProject)), eLoadResult::kLoaded) << loaded.GetErrorText().CStr();
+        EXPECT_NE(VersionOf(loaded), -1);
+        EXPECT_EQ(ReadText(saveBefore), before) << "the save before changed";
+    }
+    EXPECT_EQ(killed, rounds);
+    std::printf("[ KILLS    ] %d kills of a save over a damaged last save\n", killed);
 }
 
 // Where neither save reads whole, each document comes from the first save
