@@ -186,14 +186,7 @@ bool CommitAlone(const cGenString& folder, tChange&& change)
 
 bool WriteInFolder(const cGenString& folder, const char* name, const std::string& text)
 {
-    File::cFileSystem* documents = Documents();
-    std::unique_ptr<File::cFile> file(documents ? documents->Open(InFolder(folder, name), File::kModeWrite,
-                                                                  File::kFlagSafeWrite | File::kFlagDropBackup)
-                                                : nullptr);
-    if (!file)
-        return false;
-    const bool written = file->Write(text.data(), int(text.size())) == int(text.size());
-    return file->Close(!written) && written;
+    return WriteSmallFile(InFolder(folder, name), text, true);
 }
 
 // The manifest of the auto-save the group gathers: its files as their
@@ -202,24 +195,12 @@ bool WriteInFolder(const cGenString& folder, const char* name, const std::string
 // now tells of another save).
 bool DescribeGathered(const cCommitGroup& group, const tManifestEntries& lastSave, cAutoSaveManifest& manifest)
 {
-    for (const auto& [temp, target] : group.GetWrites())
-    {
-        cManifestEntry file;
-        file.name = LeafOf(target);
-        if (!IsAutoSaveFileOfThisGeneration(file.name))
-            continue;
-        uint64_t size = 0;
-        uint32_t checksum = 0;
-        if (!group.ChecksumWrite(temp, size, checksum))
-            return false;
-        file.size = size;
-        file.checksum = checksum;
-        manifest.files.push_back(file);
-        const std::string document = DocumentOfAutoSaveFile(file.name);
+    if (!DescribeWrites(group, IsAutoSaveFileOfThisGeneration, manifest.files))
+        return false;
+    for (const cManifestEntry& file : manifest.files)
         for (const cManifestEntry& met : lastSave)
-            if (met.name == document)
+            if (met.name == DocumentOfAutoSaveFile(file.name))
                 manifest.lastSave.push_back(met);
-    }
     return true;
 }
 } // namespace

@@ -10,7 +10,12 @@
 #include <memory>
 #include <random>
 
+#include "base/CommitGroup.h"
 #include "base/DiskFiles.h"
+#include "base/File.h"
+#include "base/FileSystem.h"
+#include "base/FileSystemRegistry.h"
+#include "base/GenString.h"
 #include "base/RecoveryFiles.h"
 
 namespace
@@ -241,4 +246,35 @@ bool ReadSmallFile(const std::string& path, long limit, std::string& text)
     text.assign(size_t(limit + 1), '\0');
     text.resize(std::fread(text.data(), 1, text.size(), file.get()));
     return text.size() <= size_t(limit) && std::ferror(file.get()) == 0;
+}
+
+bool WriteSmallFile(const cGenString& path, const std::string& text, bool dropBackup)
+{
+    File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
+    const uint32_t flags = File::kFlagSafeWrite | (dropBackup ? File::kFlagDropBackup : 0);
+    std::unique_ptr<File::cFile> file(documents ? documents->Open(path, File::kModeWrite, flags) : nullptr);
+    if (!file)
+        return false;
+    const bool written = file->Write(text.data(), int(text.size())) == int(text.size());
+    return file->Close(!written) && written;
+}
+
+bool DescribeWrites(const cCommitGroup& group, const std::function<bool(const std::string& name)>& wanted,
+                    tManifestEntries& written)
+{
+    for (const auto& [temp, target] : group.GetWrites())
+    {
+        cManifestEntry file;
+        file.name = target.substr(target.find_last_of('/') + 1);
+        if (!wanted(file.name))
+            continue;
+        uint64_t size = 0;
+        uint32_t checksum = 0;
+        if (!group.ChecksumWrite(temp, size, checksum))
+            return false;
+        file.size = size;
+        file.checksum = checksum;
+        written.push_back(file);
+    }
+    return true;
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+class cCommitGroup;
+class cGenString;
 
 // The format of an auto-save's manifest, "AutoSave.manifest", and of the
 // files it names; what they mean is src/project/AutoSave.h's. Text, a line
@@ -93,3 +97,13 @@ bool IsAsWritten(const std::string& folder, const cManifestEntry& written);
 // A small file of the folder, whole; false for anything but a regular file
 // within the limit.
 bool ReadSmallFile(const std::string& path, long limit, std::string& text);
+// A manifest, a mark: a small file at the "Doc" path, written safely, its
+// earlier file kept as the ".bak" unless dropBackup. In a commit group's
+// thread, it goes in that group's commit. False when not all of it was
+// written.
+bool WriteSmallFile(const cGenString& path, const std::string& text, bool dropBackup);
+// Each write the group holds that wanted takes by its name in the folder, as
+// its temporary holds it: what a manifest of the same commit names. False
+// when one cannot be read.
+bool DescribeWrites(const cCommitGroup& group, const std::function<bool(const std::string& name)>& wanted,
+                    tManifestEntries& written);

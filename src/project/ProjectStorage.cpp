@@ -841,30 +841,11 @@ bool cProject::RecordSave(const cGenString& folder, cCommitGroup& group)
     const std::vector<std::string> documents = SaveDocumentNames();
     cSaveManifest record;
     record.identity = NewManifestIdentity();
-    for (const auto& [temp, target] : group.GetWrites())
-    {
-        cManifestEntry document;
-        document.name = target.substr(target.find_last_of('/') + 1);
-        if (std::find(documents.begin(), documents.end(), document.name) == documents.end())
-            continue;
-        uint64_t size = 0;
-        uint32_t checksum = 0;
-        if (!group.ChecksumWrite(temp, size, checksum))
-            return false;
-        document.size = size;
-        document.checksum = checksum;
-        record.documents.push_back(document);
-    }
-    std::unique_ptr<File::cFile> file(
-        Documents()->Open(InFolder(folder, kSaveManifestName), File::kModeWrite, File::kFlagSafeWrite));
-    const std::string text = record.Format();
-    if (!file || file->Write(text.data(), int32_t(text.size())) != int32_t(text.size()))
-    {
-        if (file)
-            file->Close(true);
-        return false;
-    }
-    if (!file->Close(false))
+    const auto isDocument = [&](const std::string& name) {
+        return std::find(documents.begin(), documents.end(), name) != documents.end();
+    };
+    if (!DescribeWrites(group, isDocument, record.documents) ||
+        !WriteSmallFile(InFolder(folder, kSaveManifestName), record.Format(), false))
         return false;
     std::vector<std::string> written = documents;
     written.push_back(kSaveManifestName);

@@ -87,6 +87,19 @@ cOpened Start(eAnswer answer, eThen then = eThen::kNothing, const cVersion& edit
     return opened;
 }
 
+// A returning user's first start: K saved as before, then as kSaved, the
+// last save.
+void SaveKTwice(const cVersion& before)
+{
+    SaveAtAReturningUsersStart(kProject, [&] {
+        Change(before);
+        if (!CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave))
+            return false;
+        Change(kSaved);
+        return CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave);
+    });
+}
+
 // The first two starts of every row: K saved, then changed at the next
 // start and closed, which auto-saves it.
 struct cHistory
@@ -425,13 +438,7 @@ TEST(AutoSaveOfferTest, AnAutoSaveOverALastSaveWithOneDocumentPutBackOrChangedIs
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.what);
-        SaveAtAReturningUsersStart(kProject, [] {
-            Change(kAutoAgain);
-            if (!CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave))
-                return false;
-            Change(kSaved);
-            return CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave);
-        });
+        SaveKTwice(kAutoAgain);
         Start(eAnswer::kMyLastSave, eThen::kEdit, kAuto);
         const tFiles autoSave = Files(kAutoSaveFiles);
         row.change();
@@ -815,13 +822,7 @@ constexpr cVersion kBefore = {90.0f, "Before"};
 
 void AutoSaveBesideADamagedLastSave()
 {
-    SaveAtAReturningUsersStart(kProject, [] {
-        Change(kBefore);
-        if (!CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave))
-            return false;
-        Change(kSaved);
-        return CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave);
-    });
+    SaveKTwice(kBefore);
     Start(eAnswer::kMyLastSave, eThen::kEdit, kAuto);
     ASSERT_TRUE(std::filesystem::exists(InProject("Package.prj.as"))) << "the close kept no auto-save";
     std::filesystem::resize_file(InProject("Package.sng"), std::filesystem::file_size(InProject("Package.sng")) / 2);
