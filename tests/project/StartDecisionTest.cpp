@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -10,9 +11,11 @@
 
 #include "CommitStepKill.h"
 #include "KillHarness.h"
+#include "LockOfAnotherRun.h"
 #include "ProjectFixture.h"
 #include "audio/Transport.h"
 #include "base/CommitGroup.h"
+#include "base/StaleTemporaries.h"
 #include "project/AutoSave.h"
 
 // The start's decision as a table: a project folder's last save in each
@@ -361,7 +364,13 @@ TEST_F(StartDecisionTest, EachStartOpensOrOffersTheNewestVersionThatIsWholeInEve
              Hold(kAuto);
              const KillHarness::eEnd end = KillHarness::RunKilledAtStep(
                  2, [this] { return project->Save(cGenString(kFolder), eGeneration::kAutoSave); });
-             return end == KillHarness::eEnd::kKilled && fs::exists(InFolder(kCommitJournalName));
+             const std::string journal = InFolder(kCommitJournalName);
+             // Where no lock tells, the start that finishes it comes after
+             // the quiet time a writer elsewhere may still be at it.
+             if (!AnotherRunsLockIsSeen() && fs::exists(journal))
+                 DateScratchFile(journal,
+                                 fs::file_time_type::clock::now() - std::chrono::seconds(kTemporaryQuietSeconds + 1));
+             return end == KillHarness::eEnd::kKilled && fs::exists(journal);
          },
          {.autoThere = true, .autoWhole = true, .autoOverLast = true}},
     };
