@@ -8,8 +8,8 @@
 // and with the keyboard open (goal 2 ms of CPU each); a frame of each setup
 // page with 64 MIDI ports and every mapping row (goal under 2 % of the
 // frame), and the device page's rebuild after a port change, reported; the
-// exit auto-save of a saved, changed project holding the imported reference
-// song, reported.
+// exit auto-save of the new project a start keeps, holding the imported
+// reference song, saved and changed, reported with the project it measured.
 
 #include <benchmark/benchmark.h>
 
@@ -49,9 +49,12 @@
 #include "app/SetupUI.h"
 #include "audio/InstrumentPackageRegistry.h"
 #include "base/File.h"
+#include "base/FileSystem.h"
+#include "base/FileSystemRegistry.h"
 #include "base/ProjectModified.h"
 #include "instruments/pads/TriggerPadPackage.h"
 #include "midi/MIDIManager.h"
+#include "mixer/Mixer.h"
 #include "mixer/MixingDeskPackage.h"
 #include "platform/DisplayMetrics.h"
 #include "platform/FrameTiming.h"
@@ -59,7 +62,10 @@
 #include "platform/os/OsMIDI.h"
 #include "project/RecordingBrowserHost.h"
 #include "project/Project.h"
+#include "project/ProjectFolders.h"
 #include "project/ProjectList.h"
+#include "project/ProjectSlots.h"
+#include "sampler/Mixdown.h"
 #include "sequencer/MIDIFileConverter.h"
 #include "sequencer/MIDIFileOperations.h"
 #include "sequencer/MIDIFileSong.h"
@@ -89,16 +95,23 @@ std::string DataFolder() { return "/tmp/bench-app-" + std::to_string(getpid()); 
 // The tests run the benchmark with every test run: it leaves no folder behind.
 void RemoveDataFolder() { std::filesystem::remove_all(DataFolder()); }
 
+// The data home afresh, holding only these settings. A process has one data
+// home: the program finds its folders once.
+void MakeDataHome(const char* settings)
+{
+    const std::string folder = DataFolder() + "/Quilwright";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder + "/Documents");
+    std::ofstream(folder + "/Documents/GlobalSettings.dat") << settings;
+}
+
 // An installed program with an empty data folder of its own, headless.
 void PrepareEnvironment()
 {
     static const std::string data = [] {
-        const std::string folder = DataFolder();
-        std::filesystem::create_directories(folder + "/Quilwright/Documents");
-        std::ofstream(folder + "/Quilwright/Documents/GlobalSettings.dat")
-            << "<Root FileVersion=\"1.000000\" InstallerVersion=\"9\"/>";
+        MakeDataHome("<Root FileVersion=\"1.000000\" InstallerVersion=\"9\"/>");
         std::atexit(RemoveDataFolder);
-        return folder;
+        return DataFolder();
     }();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -267,10 +280,11 @@ void BM_FrameUpdateAndRender(benchmark::State& state)
 }
 BENCHMARK(BM_FrameUpdateAndRender)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
-// The reference song imported into the running program's new project, which
-// is saved once; each iteration changes it and times the auto-save the
-// program runs as it closes (the project's auto-save files and the settings
-// files).
+// The reference song imported into the new project a start keeps where it
+// has no recent project to open (a folder of its own, "Untitled"), which is
+// saved once; each iteration changes it and times the auto-save the program
+// runs as it closes (the project's auto-save files and the settings files).
+// The label names the project measured.
 class cExitAutoSaveApplication : public cQuilwrightApplication
 {
 public:
@@ -279,26 +293,33 @@ public:
     bool Update() override
     {
         const bool result = cQuilwrightApplication::Update();
-        if (!mDone && HasStartedCore())
-        {
-            // The start gives its new project a folder only once it keeps
-            // it, a few frames after the core is up.
-            cProject* project = cProjectList::GetInstance()->GetCurrentProject();
-            const bool kept = project && !project->GetPath().IsEmpty();
-            if (!kept && ++mFramesWithoutFolder < kMostFramesWithoutFolder)
-                return result;
-            mDone = true;
-            if (kept)
-                Measure(project);
-            else
-                mState.SkipWithError("the start kept no project folder");
-            Quit();
-        }
+        if (mDone || !HasStartedCore())
+            return result;
+        // The start gives its new project a folder as it ends, a few frames
+        // after the core is up: the project is the user's from then on.
+        const bool ended = HasStartEnded();
+        if (!ended && ++mFramesBeforeTheEnd < kMostFramesBeforeTheEnd)
+            return result;
+        mDone = true;
+        cProject* project = cProjectList::GetInstance()->GetCurrentProject();
+        if (!ended)
+            mState.SkipWithError("the start never ended");
+        else if (!project || !IsUntitledProjectFolder(project->GetPath()))
+            mState.SkipWithError("the start kept no new project with a folder of its own");
+        else
+            Measure(project);
+        Quit();
         return result;
     }
 
 private:
-    static constexpr int kMostFramesWithoutFolder = 1000;
+    static constexpr int kMostFramesBeforeTheEnd = 1000;
+
+    static bool HasStartEnded()
+    {
+        const int32_t state = cMainUI::GetInstance()->GetStartup()->GetState();
+        return state == cWidgetStartup::kFadingOut || state == cWidgetStartup::kFinished;
+    }
 
     void Measure(cProject* project)
     {
@@ -316,6 +337,7 @@ private:
             mState.SkipWithError("the project could not be saved");
             return;
         }
+        mState.SetLabel(DescribeProject(*project));
         // An auto-save leaves the project ahead of its last save, so it
         // stays modified: a change before each one gives it something to
         // write, and what it wrote leaves nothing unwritten.
@@ -330,6 +352,29 @@ private:
         }
     }
 
+    // Which project was measured: its folder, the size of its saved
+    // "Package.prj" and the files a mixdown of its mixer's channels makes.
+    static std::string DescribeProject(const cProject& project)
+    {
+        File::cFileSystem* documents = gFileSystemRegistry->FindFileSystem("Doc");
+        const std::string folder = std::string(documents->GetRootPath()->CStr()) + "/" + project.GetPath().CStr();
+        std::error_code error;
+        const std::uintmax_t bytes = std::filesystem::file_size(folder + "/Package.prj", error);
+        return std::string(project.GetPath().CStr()) + ": Package.prj " + (error ? "unread" : std::to_string(bytes)) +
+               " bytes, " + std::to_string(CountStems()) + " stems";
+    }
+
+    // One a mixer channel an instrument plays a track on, as the mixdown
+    // decides; none without a mixer.
+    static int32_t CountStems()
+    {
+        cMixer* mixer = GetMixer();
+        int32_t stems = 0;
+        for (int32_t i = 0; mixer && i < mixer->GetChannelCount(); ++i)
+            stems += cMixdown::cChannelStem().Init(mixer->GetChannel(i)) ? 1 : 0;
+        return stems;
+    }
+
     static bool ReadReferenceSong(cMIDIFileSong& song)
     {
         std::ifstream in(std::string(QUIL_BENCH_DATA_DIR) + "/reference-song.mid", std::ios::binary);
@@ -340,12 +385,16 @@ private:
 
     benchmark::State& mState;
     bool mDone = false;
-    int mFramesWithoutFolder = 0;
+    int mFramesBeforeTheEnd = 0;
 };
 
 void BM_ExitAutoSaveOfTheReferenceProject(benchmark::State& state)
 {
     PrepareEnvironment();
+    // A returning user's, with no recent project and the help seen: the
+    // start keeps its new project. Made afresh, so that no project an earlier
+    // case or run left is the recent one.
+    MakeDataHome("<Root FileVersion=\"1.000000\" InstallerVersion=\"9\" IntroHelp=\"3\" RecentProject=\"\"/>");
     cPlatformShell shell(new cExitAutoSaveApplication(state), GetProgramRendererHooks());
     shell.Run();
 }

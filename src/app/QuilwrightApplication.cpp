@@ -530,13 +530,21 @@ bool AutoSaveProject(bool keepProjectChanges)
 }
 
 // What a close waits for before the program ends, a line each on the error
-// output, so a close that takes its time is never taken for one ignored. A
-// project whose changes are all written already (read from its auto-save and
-// left so) is not saved again, nor said to be.
-void ReportWhatTheCloseWaitsFor(bool keepProjectChanges)
+// output as each wait begins, so a close that takes its time is never taken
+// for one ignored: first the work in the background, then the project's
+// save.
+void ReportBackgroundWorkStopping()
 {
     if (JobQueue::gJobQueue && JobQueue::gJobQueue->GetPendingCount() > 0)
         std::fprintf(stderr, "Quilwright: closing: the work in the background stops first\n");
+}
+
+// Told once the work in the background has stopped: until then the project
+// may be a load's, which may yet change it or, stopped, leave nothing of it.
+// A project whose changes are all written already (read from its auto-save
+// and left so) is not saved again, nor said to be.
+void ReportProjectSave(bool keepProjectChanges)
+{
     cProjectList* projects = cProjectList::GetInstance();
     const cProject* project = projects ? projects->GetCurrentProject() : nullptr;
     if (!keepProjectChanges || !project || !project->HasUnwrittenChanges() || project->GetPath().IsEmpty())
@@ -1133,7 +1141,7 @@ bool cQuilwrightApplication::HandleEnterForeground() { return true; }
 // the auto-save could not keep hold the close until the user has chosen.
 bool cQuilwrightApplication::HandleTerminate()
 {
-    ReportWhatTheCloseWaitsFor(!mInstaller && !mLoseProjectChanges);
+    ReportBackgroundWorkStopping();
     // Whatever is held on a keyboard is released.
     if (cMIDIManager* midi = cMIDIManager::GetInstance())
         midi->Suspend();
@@ -1144,6 +1152,7 @@ bool cQuilwrightApplication::HandleTerminate()
     }
     if (cAudioManager* audio = cAudioManager::Get())
         audio->SetPaused(true);
+    ReportProjectSave(!mInstaller && !mLoseProjectChanges);
     cMainUI* ui = cMainUI::GetInstance();
     if (PerformAutoSave() || !ui)
         return true;

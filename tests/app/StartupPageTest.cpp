@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -331,21 +332,30 @@ TEST(StartupPageTest, ALoadStillAtWorkInAnotherStartIsNotTakenForOneThatEnded)
     EXPECT_EQ(seen.message, "Loaded Project 'Song'");
 }
 
-// The program's own host, but for the load's first step, which it holds
-// until the close has asked the load to stop: a load still at work when the
-// close comes, however fast the machine. The steps the load takes after it
-// are kept.
+// The program's own host, but for one step of the load (its first unless
+// told), which it holds until the close has asked the load to stop: a load
+// still at work when the close comes, however fast the machine. What the
+// hold is given to do it does on the load's thread as it begins. The steps
+// the load takes after it are kept.
 class cHeldLoadHost : public cProjectHost
 {
 public:
-    explicit cHeldLoadHost(cProjectHost& program) : mProgram(program) {}
+    explicit cHeldLoadHost(cProjectHost& program, const char* step = "Loading sound banks",
+                           std::function<void()> onHold = {})
+        : mProgram(program)
+        , mStep(step)
+        , mOnHold(std::move(onHold))
+    {
+    }
 
     void SetStatusText(const char* text) override
     {
         if (held.load())
             stepsAfter.push_back(text);
-        else if (std::strcmp(text, "Loading sound banks") == 0)
+        else if (std::strcmp(text, mStep) == 0)
         {
+            if (mOnHold)
+                mOnHold();
             held = true;
             while (!LoadAskedToStop())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -373,6 +383,8 @@ private:
     }
 
     cProjectHost& mProgram;
+    const char* mStep;
+    std::function<void()> mOnHold;
 };
 
 // Every file of the folder with its bytes.
@@ -387,6 +399,35 @@ std::map<std::string, std::string> FilesIn(const std::string& folder)
     return files;
 }
 
+// A run of the program on the recent project, closed while its load is held.
+struct cClosedLoad
+{
+    std::unique_ptr<cHeldLoadHost> host;
+    int status = -1;
+    bool closed = false;
+};
+
+// The host, made as cHeldLoadHost is, stands in before the first frame's
+// drawing, where the page decides to load; the close comes once it holds.
+cClosedLoad CloseDuringTheLoad(const char* step = "Loading sound banks", const std::function<void()>& onHold = {})
+{
+    cClosedLoad run;
+    auto* application = new cScriptedApplication(kSettleFrameBound, [&](cScriptedApplication&, int) {
+        if (!run.host)
+        {
+            run.host = std::make_unique<cHeldLoadHost>(GetProjectHost(), step, onHold);
+            SetProjectHost(run.host.get());
+        }
+        if (run.host->held.load() && !run.closed)
+        {
+            run.closed = true;
+            PushQuit();
+        }
+    });
+    run.status = RunInProcess(application);
+    return run;
+}
+
 // A close while the recent project loads ends the load where it is instead
 // of waiting for the rest of it (the banks, the instruments, each pad's
 // sample, the song). The project's files stay as they were, the settings
@@ -398,24 +439,10 @@ TEST(StartupPageTest, ACloseDuringTheLoadEndsItAtOnceAndTheNextStartsOpenTheProj
     WriteSettings("IntroHelp=\"3\" RecentProject=\"User/Projects/Song.prj\" AutoSaved=\"false\"");
     const std::string folder = InProcessDocuments() + "/User/Projects/Song.prj";
     const auto files = FilesIn(folder);
-    std::unique_ptr<cHeldLoadHost> host;
-    bool closed = false;
-    auto* application = new cScriptedApplication(kSettleFrameBound, [&](cScriptedApplication&, int) {
-        if (!host)
-        {
-            // Before the first frame's drawing, where the page decides to load.
-            host = std::make_unique<cHeldLoadHost>(GetProjectHost());
-            SetProjectHost(host.get());
-        }
-        if (host->held.load() && !closed)
-        {
-            closed = true;
-            PushQuit();
-        }
-    });
-    EXPECT_EQ(RunInProcess(application), kExitNormal);
-    ASSERT_TRUE(closed) << "the load never began";
-    EXPECT_EQ(host->stepsAfter, std::vector<std::string>()) << "the close waited for the load";
+    const cClosedLoad run = CloseDuringTheLoad();
+    EXPECT_EQ(run.status, kExitNormal);
+    ASSERT_TRUE(run.closed) << "the load never began";
+    EXPECT_EQ(run.host->stepsAfter, std::vector<std::string>()) << "the close waited for the load";
     EXPECT_EQ(FilesIn(folder), files);
     std::ifstream settings(InProcessDocuments() + "/GlobalSettings.dat");
     const std::string stored((std::istreambuf_iterator<char>(settings)), {});
@@ -431,6 +458,26 @@ TEST(StartupPageTest, ACloseDuringTheLoadEndsItAtOnceAndTheNextStartsOpenTheProj
         EXPECT_EQ(seen.projectPath, "User/Projects/Song.prj");
         EXPECT_EQ(seen.padSamples, cTriggerPad::kPadCount);
     }
+}
+
+// A load can count the project as changed before it ends (a last save that
+// did not read whole, the other save opening instead), and a close that
+// stops it there keeps nothing of it: the close reads the project only once
+// the load has stopped, so it says it saves changes only when it does.
+TEST(StartupPageTest, ACloseThatStopsALoadSaysNothingOfSavingWhatTheLoadHadChanged)
+{
+    SaveSong();
+    WriteSettings("IntroHelp=\"3\" RecentProject=\"User/Projects/Song.prj\" AutoSaved=\"false\"");
+    const std::string folder = InProcessDocuments() + "/User/Projects/Song.prj";
+    const auto files = FilesIn(folder);
+    testing::internal::CaptureStderr();
+    const cClosedLoad run = CloseDuringTheLoad("Loading song", [] { MarkProjectModified(); });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(run.status, kExitNormal);
+    ASSERT_TRUE(run.closed) << "the load never began";
+    EXPECT_EQ(said.find("are saved first"), std::string::npos) << said;
+    EXPECT_NE(said.find("the work in the background stops first"), std::string::npos) << said;
+    EXPECT_EQ(FilesIn(folder), files);
 }
 
 // With nothing to load and the help seen, the cover fades by 10 a frame at
