@@ -25,6 +25,7 @@
 #include "project/ProjectFolders.h"
 #include "project/ProjectList.h"
 #include "project/ui/AutoSaveOfferAlert.h"
+#include "project/ui/ReadOnlyProjectAlert.h"
 #include "project/ui/WidgetOpenURL.h"
 #include "render/DrawList.h"
 #include "render/FontHandle.h"
@@ -48,7 +49,6 @@ constexpr const char* kWaitingForWindow = "Waiting for %s to finish with '%s'";
 constexpr const char* kWaitingForSave = "Waiting for another save of '%s' to end";
 constexpr const char* kProjectGoneText = "'%s' was not found: a new project opened";
 constexpr const char* kNoFolderTitle = "No Folder for Project '%s'";
-constexpr const char* kNoFolderAdvice = "Keep your work with Save As, in a folder you can write to.";
 
 cProject* CurrentProject()
 {
@@ -439,12 +439,13 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
     }
     case kAlertShowing:
         KeepCurrentProject();
-        if (TellNoFolder())
+        if (TellNoFolder() || TellReadOnlyProject())
             break;
         mAlpha = 255;
         mState = kFadingOut;
         break;
     case kNoFolderAlert:
+    case kReadOnlyAlert:
         IntroHelpOrFade();
         break;
     case kDataFolderAlert:
@@ -632,7 +633,7 @@ void cWidgetStartup::ShowLoadWarning(const cGenString& title, const cGenString& 
 void cWidgetStartup::IntroHelpOrFade()
 {
     KeepCurrentProject();
-    if (TellNoFolder() || StartIntroHelp())
+    if (TellNoFolder() || TellReadOnlyProject() || StartIntroHelp())
         return;
     mAlpha = 255;
     mState = kFadingOut;
@@ -655,9 +656,23 @@ bool cWidgetStartup::TellNoFolder()
     alert->Reset(0);
     alert->SetName(title.CStr());
     alert->firstLine.Assign(project->GetErrorText());
-    alert->secondLine.AssignCStr(kNoFolderAdvice);
+    alert->secondLine.AssignCStr(kKeepWorkWithSaveAs);
     alert->SetButton(kAlertOK, "OK");
     alert->Show(cDelegate(this, &cWidgetStartup::OnAlert));
+    return true;
+}
+
+// A project the start ends on whose folder cannot be written is said once,
+// as the start ends: the user learns it before the work the first Save
+// would refuse, and what keeps that work.
+bool cWidgetStartup::TellReadOnlyProject()
+{
+    const cProject* project = CurrentProject();
+    if (mReadOnlyTold || !project ||
+        !ShowReadOnlyProjectAlert(*Alert(), *project, cDelegate(this, &cWidgetStartup::OnAlert)))
+        return false;
+    mReadOnlyTold = true;
+    mState = kReadOnlyAlert;
     return true;
 }
 

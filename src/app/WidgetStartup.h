@@ -39,6 +39,7 @@ public:
         kDataFolderAlert = 5, // then the decision runs as if undecided
         kFadingOut = 6,
         kNoFolderAlert = 7, // then the start ends as it would have
+        kReadOnlyAlert = 8, // the same
     };
     static constexpr int32_t kIntroHelpShowings = 3;
     static constexpr float kFadePerSecond = 600.0f;
@@ -125,6 +126,7 @@ private:
     void PushIntroHelp();
     void IntroHelpOrFade();
     bool TellNoFolder();
+    bool TellReadOnlyProject();
     intptr_t OnAlert(intptr_t index);
     intptr_t OnLoadDone(cWidgetProgress::cJob* job, cWidgetProgress* overlay);
     intptr_t OnIntroHelpClosed(cWidgetIntroHelp* help);
@@ -157,6 +159,7 @@ private:
     bool mDataFolderTold = false;
     bool mDataProblemTold = false;
     bool mNoFolderTold = false;
+    bool mReadOnlyTold = false;
     bool mIntroHelpAfterImport = false;
     cWidgetIntroHelp* mIntroHelp = nullptr;
     // The load behind the overlay, until its completion takes it.

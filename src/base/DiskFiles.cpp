@@ -242,6 +242,14 @@ bool WriteWhole(int fd, const void* data, size_t size)
     return true;
 }
 
+bool IsFolderReadOnlyHere(const char* path, int& error)
+{
+    if (::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0)
+        return false;
+    error = errno;
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
 bool CreateFolderTree(const char* path)
 {
     const std::string text = path;

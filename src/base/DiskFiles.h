@@ -50,6 +50,13 @@ bool CopyFileBytes(const char* source, const char* target);
 
 // Creates every missing folder of the path; true when all levels exist.
 bool CreateFolderTree(const char* path);
+// This process may not make files in the folder, as a write there would
+// find: it has no right to (as its effective user, with only the rights it
+// holds now), or the folder lies on a read-only mount; error is the system's
+// error a write would meet. A folder that is not there refuses nothing. A
+// mount that checks rights only as it is written (some network and FUSE
+// mounts) may pass the look and refuse the write.
+bool IsFolderReadOnlyHere(const char* path, int& error);
 
 // Puts a file's bytes, or a folder's entries, on the disk (fsync), as a
 // rename that makes them count needs first: a power cut after the rename

@@ -143,10 +143,13 @@ bool IsMadeAside(const std::string& native)
 // The error output says once per folder (until it is held again) that a
 // project is open without its lock, and why: two windows found in one
 // project can be told from the log afterwards. A folder made aside is told
-// by the name it takes.
+// by the name it takes. One this run may not write into is told by its
+// opening instead, with what keeps the work (ReadOnlyProjectAlert.h): no
+// work of this run can go into it, so there is none for a lock to guard.
 void TellUnguarded(const std::string& folder, const char* why, int error)
 {
-    if (!sToldUnguarded.insert(folder).second)
+    int refused = 0;
+    if (IsFolderReadOnlyHere(folder.c_str(), refused) || !sToldUnguarded.insert(folder).second)
         return;
     std::fprintf(stderr,
                  "Quilwright: project '%s' is open without its lock, so another window may open it too: %s (%s)\n",

@@ -23,8 +23,10 @@
 // holds it removes it as it lets go. Where the file system gives no lock (a
 // mount without one, a read-only folder without the file in it, something
 // else at the name), the folder opens unguarded, the error output says so
-// once per folder, and every act on its recovery files stays a
-// compare-and-swap on the one the run read (src/project/AutoSave.h).
+// once per folder (one this run may not write into is told by its opening
+// instead: src/project/ui/ReadOnlyProjectAlert.h), and every act on its
+// recovery files stays a compare-and-swap on the one the run read
+// (src/project/AutoSave.h).
 //
 // This is the one place that takes or checks a project folder's lock:
 // every act that makes, opens, writes, renames, deletes, sweeps or unpacks

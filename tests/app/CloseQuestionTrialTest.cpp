@@ -46,7 +46,8 @@ cPoint Middle(const cRect& rect) { return {int((rect.xMin + rect.xMax) * 0.5f), 
 
 // Where things are on a 1024 x 768 desktop window: MANAGE, the project
 // page's key transpose (its up arrow, and the spin, where a step shows), the
-// close's question's first button and a spot of its body left of its text.
+// close's question's first button and a spot of its body left of its text,
+// and the OK of an alert that only tells, as the start's do.
 struct cLayout
 {
     cPoint manage;
@@ -54,6 +55,7 @@ struct cLayout
     cTrialRegion transpose;
     cPoint saveAs;
     cPoint questionBody;
+    cPoint toldOK;
 };
 
 class cLayoutScreen : public MainScreenFixture
@@ -82,6 +84,11 @@ public:
         layout.saveAs = Middle(ui->GetAlert()->GetButton(kAlertOK)->GetTouchRect());
         const cRect& alert = ui->GetAlert()->GetRect();
         layout.questionBody = {int(alert.xMin) + 6, int((alert.yMin + alert.yMax) * 0.5f)};
+        ui->GetAlert()->Reset(0);
+        ui->GetAlert()->SetButton(kAlertOK, "OK");
+        ui->GetAlert()->Show(cDelegate());
+        Frame(30);
+        layout.toldOK = Middle(ui->GetAlert()->GetButton(kAlertOK)->GetTouchRect());
         return layout;
     }
 
@@ -164,8 +171,9 @@ protected:
 
 // A first start's project, its key transpose stepped, is kept on closing;
 // then its folder is made read-only. The next start, as a user without
-// root, steps the transpose again and closes the window: the question says
-// why, Save As... first; the user taps it, types "Kept" and Return, and the
+// root, says so as the project opens, on the screen and in one line of its
+// error output; past its OK, the user steps the transpose again and closes
+// the window: the question says why, Save As... first; the user taps it, types "Kept" and Return, and the
 // program ends with status 0, the work in Kept, which the next start opens
 // with the transpose as the user left it; the first project is as it was.
 TEST_F(CloseQuestionTrialTest, SaveAsAtTheClosesQuestionKeepsTheWorkAndTheProgramEnds)
@@ -185,8 +193,19 @@ TEST_F(CloseQuestionTrialTest, SaveAsAtTheClosesQuestionKeepsTheWorkAndTheProgra
 
     std::string stepped;
     {
-        const std::unique_ptr<cProgram> program = StartProgram("-desktop", {}, {}, ProgramWithoutRootsRights());
+        const std::unique_ptr<cProgram> program = LaunchProgram("-desktop", {}, {}, ProgramWithoutRootsRights());
         ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
+        const cTrialPage told = {"the start's word that the project is read-only", [&](const cScreenshot& shot) {
+                                     return IsAlertGrey(Pixel(shot, mLayout.questionBody.x, mLayout.questionBody.y));
+                                 }};
+        ASSERT_TRUE(WaitForPage(told)) << program->ErrorOutput();
+        const std::string said = "/Untitled-01.prj' is open from a folder it cannot write into (Permission denied)";
+        const std::string output = program->ErrorOutput();
+        EXPECT_NE(output.find(said), std::string::npos) << output;
+        EXPECT_EQ(output.find(said), output.rfind(said)) << output;
+        EXPECT_EQ(output.find("/Untitled-01.prj' is open without its lock"), std::string::npos) << output;
+        Tap(mLayout.toldOK.x, mLayout.toldOK.y);
+        ASSERT_TRUE(WaitUntilUncovered()) << "the main screen never showed past the alert";
         StepTheTranspose();
         stepped = mLayout.transpose.Of(StillShot("stepped"));
         ASSERT_TRUE(SendWindowCloseMessage(mDisplay.Name(), mDisplay.Authority(), mWindow));

@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -138,18 +139,29 @@ std::set<std::string> SaidOpenWithoutLock(const std::string& output)
 
 bool IsLoadFailure(cWidgetAlert& alert) { return std::string(alert.GetName()).rfind("Failed to load project", 0) == 0; }
 
-// A start whose alerts are kept and answered: a failed load's OK, Cancel
-// to a question of the close, "Don't Save" to anything else.
+// An alert that tells and asks nothing: OK its one button.
+bool OnlyTells(cWidgetAlert& alert)
+{
+    for (const int32_t index : {kAlertOther, kAlertCancel, kAlertNo})
+        if (*alert.GetButton(index)->GetName() != '\0')
+            return false;
+    return true;
+}
+
+// A start whose alerts are kept and answered: a failed load's OK, and that
+// of an alert that only tells, Cancel to a question of the close, "Don't
+// Save" to anything else.
 cOpened StartKeeping(std::vector<std::string>& asked, std::function<void()> settled)
 {
     return RunStart({[&asked](cWidgetAlert& alert) {
                          asked.push_back(alert.GetName());
-                         return IsLoadFailure(alert) ? kAlertOK : kAlertNo;
+                         return IsLoadFailure(alert) || OnlyTells(alert) ? kAlertOK : kAlertNo;
                      },
                      std::move(settled)});
 }
-// The next two starts open the project at the version, asking nothing.
-void ExpectTheNextTwoStartsOpen(const char* project, const cVersion& version)
+// The next two starts open the project at the version, telling only what
+// is given.
+void ExpectTheNextTwoStartsOpen(const char* project, const cVersion& version, const std::vector<std::string>& told = {})
 {
     for (const char* label : {"the next start", "the start after"})
     {
@@ -159,7 +171,7 @@ void ExpectTheNextTwoStartsOpen(const char* project, const cVersion& version)
         EXPECT_EQ(next.path, project);
         EXPECT_EQ(next.tempo, version.tempo);
         EXPECT_EQ(next.sound, version.sound);
-        EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked);
+        EXPECT_EQ(asked, told);
     }
 }
 } // namespace
@@ -378,11 +390,12 @@ std::string Describe(cWidgetAlert& alert)
 }
 
 // K saved, its folder and files then made read-only, the lock file a killed
-// run left among them.
-void PrepareReadOnlyK()
+// run left among them unless told otherwise.
+void PrepareReadOnlyK(bool lockFileLeft = true)
 {
     ASSERT_NO_FATAL_FAILURE(SaveK());
-    std::ofstream(InProject(kProjectLockName)).flush();
+    if (lockFileLeft)
+        std::ofstream(InProject(kProjectLockName)).flush();
     const fs::path folder = InProcessDocuments() + "/" + kProject;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
         fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
@@ -462,11 +475,94 @@ tMet RunOnK(const std::vector<std::function<void(tMet&)>>& steps, const std::vec
 }
 
 const std::string kCantWrite = "Couldn't write into the project's folder: Permission denied. / ";
+// What a start that opens K says where K's folder cannot be written.
+const std::string kReadOnlyK = "Project 'K' Is Read-Only: Changes can't be saved into its folder: Permission denied. / "
+                               "Keep your work with Save As, in a folder you can write to. (OK)";
 // The close's question where K's folder cannot be written.
 const std::string kCloseAsks = "Failed to Save Project 'K': " + kCantWrite +
                                "Keep these changes under another name with Save As, or close with Don't Save. "
                                "(Save As... | Cancel | Don't Save)";
+
+// The lines of the error output that name K's folder.
+std::vector<std::string> LinesAboutK(const std::string& output)
+{
+    const std::string folder = "'" + InProcessDocuments() + "/" + kProject + "'";
+    std::vector<std::string> lines;
+    std::istringstream text(output);
+    for (std::string line; std::getline(text, line);)
+        if (line.find(folder) != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
 } // namespace
+
+// Where the user, without root, may not write into the project's own folder
+// (another's, a read-only mount), whether or not it holds the lock file a
+// killed run left, each start says so as K opens, once, in lines that fit
+// the alert: what it means and what keeps the work; the error output says
+// it in one line. K opens as it was saved, and stays as it was. Where the
+// folder can be written nothing of the kind is said.
+TEST(ProjectFolderStartTest, WhereTheProjectsOwnFolderIsReadOnlyEachStartSaysSoOnceOnScreenAndInTheErrorOutput)
+{
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
+    const struct
+    {
+        const char* what;
+        bool readOnly;
+        bool lockFileLeft;
+    } rows[] = {
+        {"read-only, the lock file a killed run left in it", true, true},
+        {"read-only, no lock file in it", true, false},
+        {"writable", false, false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        if (row.readOnly)
+        {
+            ASSERT_NO_FATAL_FAILURE(PrepareReadOnlyK(row.lockFileLeft));
+        }
+        else
+        {
+            ASSERT_NO_FATAL_FAILURE(SaveK());
+        }
+        const tFiles k = Files(kLastSaveFiles);
+        const std::string told = "Quilwright: project '" + InProcessDocuments() + "/" + kProject +
+                                 "' is open from a folder it cannot write into (Permission denied): only Save As "
+                                 "keeps its changes";
+        const cWithoutRootsRights user;
+        for (const char* label : {"the first start", "the start after"})
+        {
+            SCOPED_TRACE(label);
+            tMet met;
+            bool fits = true;
+            testing::internal::CaptureStderr();
+            const cOpened opened = RunStart({[&](cWidgetAlert& alert) {
+                                                 met.push_back(Describe(alert));
+                                                 for (const cGenString* line : {&alert.firstLine, &alert.secondLine})
+                                                     fits = fits && alert.textFont.GetTextWidth(line->CStr()) <=
+                                                                        cWidgetAlert::GetLineWidth();
+                                                 return kAlertOK;
+                                             },
+                                             nullptr});
+            const std::string output = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(met, row.readOnly ? tMet{kReadOnlyK} : tMet{});
+            EXPECT_TRUE(fits) << "a line cut short";
+            EXPECT_EQ(LinesAboutK(output), row.readOnly ? std::vector<std::string>{told} : std::vector<std::string>{})
+                << output;
+            EXPECT_EQ(opened.path, kProject);
+            EXPECT_EQ(opened.tempo, kSaved.tempo);
+            EXPECT_TRUE(Files(kLastSaveFiles) == k) << "K was written";
+        }
+        fs::permissions(InProcessDocuments() + "/" + kProject, fs::perms::owner_all);
+    }
+    const cManualPage manual("QuilWeb00-Home.html");
+    EXPECT_EQ(cManualPage::Quotes(manual.SentenceWith("Is Read-Only")),
+              (std::vector<std::string>{"Project 'My Song' Is Read-Only",
+                                        "Changes can't be saved into its folder: Permission denied.",
+                                        "Keep your work with Save As, in a folder you can write to."}))
+        << "the help page does not quote the alert";
+}
 
 // Where the user, without root, may not write into the project's own folder
 // (another's, a read-only mount), which holds the lock file a killed run
@@ -474,7 +570,8 @@ const std::string kCloseAsks = "Failed to Save Project 'K': " + kCantWrite +
 // says the same, Save As... its first answer; Cancel goes back to the work,
 // the window on screen. Save As... and a name keep the work in a folder the
 // user may write and the close goes on; Don't Save ends the program without
-// it. K stays as it was, and the next two starts open what was kept.
+// it. K stays as it was, and the next two starts open what was kept,
+// telling again that K cannot be written where they open K.
 TEST(ProjectFolderStartTest, WhereTheProjectsOwnFolderIsReadOnlySaveAndTheCloseSayWhyAndSaveAsKeepsTheWork)
 {
     SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
@@ -484,9 +581,10 @@ TEST(ProjectFolderStartTest, WhereTheProjectsOwnFolderIsReadOnlySaveAndTheCloseS
         int32_t button;
         const char* opened;
         cVersion version;
+        std::vector<std::string> told;
     } cases[] = {
-        {"Save As...", kAlertOK, "User/Projects/Kept.prj", kWork},
-        {"Don't Save", kAlertNo, kProject, kSaved},
+        {"Save As...", kAlertOK, "User/Projects/Kept.prj", kWork, {}},
+        {"Don't Save", kAlertNo, kProject, kSaved, {"Project 'K' Is Read-Only"}},
     };
     for (const auto& c : cases)
     {
@@ -499,12 +597,13 @@ TEST(ProjectFolderStartTest, WhereTheProjectsOwnFolderIsReadOnlySaveAndTheCloseS
                                      PressOnTheProjectPage(cSetupPanelProject::kButtonSave);
                                  },
                                  [](tMet&) { PushQuit(); }, BackAtWorkCloseAgain},
-                                {kAlertCancel, kAlertCancel, c.button}, {"Kept"});
-        EXPECT_EQ(met, (tMet{"Failed to Save Project 'K': " + kCantWrite +
+                                {kAlertOK, kAlertCancel, kAlertCancel, c.button}, {"Kept"});
+        EXPECT_EQ(met, (tMet{kReadOnlyK,
+                             "Failed to Save Project 'K': " + kCantWrite +
                                  "Keep these changes under another name with Save As. (Save As... | Cancel)",
                              kCloseAsks, kBackAtWork, kCloseAsks}));
         EXPECT_TRUE(Files(kLastSaveFiles) == k) << "K was written";
-        ExpectTheNextTwoStartsOpen(c.opened, c.version);
+        ExpectTheNextTwoStartsOpen(c.opened, c.version, c.told);
         fs::permissions(InProcessDocuments() + "/" + kProject, fs::perms::owner_all);
     }
     const cManualPage manual("QuilWeb00-Home.html");
@@ -533,8 +632,8 @@ TEST(ProjectFolderStartTest, ASaveAsFromTheClosesQuestionCancelledOrFailedKeepsT
                     seen.push_back("open at " + std::string(CurrentProject()->GetPath().CStr()));
                     PushQuit();
                 }},
-               {kAlertOK, kAlertOK, kAlertOK, kAlertCancel}, {nullptr, "K", "Kept"});
-    EXPECT_EQ(met, (tMet{kCloseAsks, kBackAtWork, kCloseAsks,
+               {kAlertOK, kAlertOK, kAlertOK, kAlertOK, kAlertCancel}, {nullptr, "K", "Kept"});
+    EXPECT_EQ(met, (tMet{kReadOnlyK, kCloseAsks, kBackAtWork, kCloseAsks,
                          "Save Project: A file with the name 'K.prj' already exists. / Do you want to overwrite it? "
                          "(OK | Cancel)",
                          "Failed to Save Project 'K': " + kCantWrite +

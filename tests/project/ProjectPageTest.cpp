@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "LockOfAnotherRun.h"
 #include "ProjectPageFixture.h"
+#include "ScratchFolderLacks.h"
+#include "WithoutRootsRights.h"
 #include "audio/Sample.h"
 #include "audio/Transport.h"
 #include "base/RecoveryFiles.h"
@@ -339,6 +342,69 @@ TEST_F(ProjectPageTest, AProjectWhoseBankDoesNotLoadLoadsAndSaysWhy)
                                                        "its presets play a plain sound. Save keeps this version."});
     EXPECT_TRUE(project->IsModified());
     kest->loadError = nullptr;
+}
+
+// Loaded from the page, a project whose own folder the user (without root)
+// may not write into is said so once, in the start's words, after what the
+// load left out where it left something out; the error output says it in
+// one line. Where the folder can be written nothing of it is said.
+TEST_F(ProjectPageTest, ALoadedProjectWhoseOwnFolderIsReadOnlyIsSaidOnceAfterWhatTheLoadLeftOut)
+{
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
+    const std::string readOnly = "Project 'Song' Is Read-Only: Changes can't be saved into its folder: Permission "
+                                 "denied. / Keep your work with Save As, in a folder you can write to.";
+    const std::string leftOut = "Sound Bank Not Loaded: 'Kest' didn't load, so the Project bank opened empty: / its "
+                                "presets play a plain sound. Save keeps this version.";
+    const struct
+    {
+        const char* what;
+        bool readOnly;
+        const char* bankError;
+        std::vector<std::string> said;
+    } rows[] = {
+        {"writable", false, nullptr, {}},
+        {"read-only", true, nullptr, {readOnly}},
+        {"read-only, its bank not loaded", true, "Kest bank file is not the expected size.", {leftOut, readOnly}},
+    };
+    const std::string folder = Native("User/Projects/Song.prj");
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        SaveSong();
+        if (row.readOnly)
+            fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        kest->loadError = row.bankError;
+        std::vector<std::string> said;
+        testing::internal::CaptureStderr();
+        {
+            const cWithoutRootsRights user;
+            TapPage(Page::kButtonLoad);
+            SelectRow("Song.prj");
+            browser->Accept();
+            RunJob();
+            for (int shown = 0; shown < 4 && host.alert->IsShown(); ++shown)
+            {
+                said.push_back(Title() + ": " + AlertLines());
+                AnswerAlert(kAlertOK);
+            }
+        }
+        const std::string output = testing::internal::GetCapturedStderr();
+        kest->loadError = nullptr;
+        fs::permissions(folder, fs::perms::owner_all);
+        EXPECT_EQ(said, row.said);
+        EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
+        std::vector<std::string> told;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("'" + folder + "'") != std::string::npos)
+                told.push_back(line);
+        EXPECT_EQ(told, row.readOnly ? std::vector<std::string>{"Quilwright: project '" + folder +
+                                                                "' is open from a folder it cannot write into "
+                                                                "(Permission denied): only Save As keeps its changes"}
+                                     : std::vector<std::string>{})
+            << output;
+    }
 }
 
 // A project another window has open is that window's: the page opens

@@ -16,6 +16,7 @@
 #include "project/ProjectList.h"
 #include "project/AutoSave.h"
 #include "project/ui/AutoSaveOfferAlert.h"
+#include "project/ui/ReadOnlyProjectAlert.h"
 #include "project/ui/BrowserSprites.h"
 #include "project/ui/FileBrowserHost.h"
 #include "project/ui/ProjectPageSprites.h"
@@ -263,7 +264,8 @@ void cSetupPanelProject::ShowAlert(int32_t style, const char* title, const char*
 }
 
 // What a load left out (a bank that did not load, part of a MIDI song) is
-// told, the project being there all the same.
+// told, the project being there all the same; a folder it cannot save into
+// is told after.
 void cSetupPanelProject::ShowLoadWarning(const cGenString& title, const cGenString& warning)
 {
     cWidgetAlert* alert = mHost->GetAlert();
@@ -271,7 +273,13 @@ void cSetupPanelProject::ShowLoadWarning(const cGenString& title, const cGenStri
     alert->SetName(title.CStr());
     alert->SetText(warning.CStr());
     alert->SetButton(kAlertOK, "OK");
-    alert->Show(cDelegate());
+    alert->Show(cDelegate(this, &cSetupPanelProject::TellReadOnlyProject));
+}
+
+void cSetupPanelProject::TellReadOnlyProject()
+{
+    if (const cProject* project = CurrentProject())
+        ShowReadOnlyProjectAlert(*mHost->GetAlert(), *project, cDelegate());
 }
 
 // --------------------------------------------------------------- browsers
@@ -604,6 +612,8 @@ void cSetupPanelProject::OnLoadDone(cProject* project, cJobLoadProject* job)
             text.Printf("Project was renamed to '%s'", name.CStr());
             ShowAlert(kAlertStyle, "Imported Project Successfully", text.CStr(), "", false);
         }
+        else
+            TellReadOnlyProject();
     }
     else if (project)
     {

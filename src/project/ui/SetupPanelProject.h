@@ -206,6 +206,7 @@ private:
     void ShowAlert(int32_t style, const char* title, const char* firstLine, const char* secondLine, bool answered);
     void OfferSaveAs(const char* title, const char* why);
     void ShowLoadWarning(const cGenString& title, const cGenString& warning);
+    void TellReadOnlyProject();
     void ShowExportFolder();
     void OnExportDone(cJobExportProject* job);
     void OnLoadDone(cProject* project, cJobLoadProject* job);
