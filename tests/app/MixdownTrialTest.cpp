@@ -50,6 +50,8 @@ constexpr int kCornerWidth = 50, kCornerHeight = 30;
 // The main menu's "Mixer" cell; on the mixing desk, the bar's lit MIXER and
 // the light grey of the strips' chain buttons.
 constexpr int kMenuMixerX = 70, kMenuMixerY = 67, kMixerLitX = 115, kMixerLitY = 6, kChainX = 500, kChainY = 690;
+// The project page's light ground beside the alert, shaded under every alert.
+constexpr int kPageX = 150, kPageY = 300;
 
 // The alert's title line, and the widest "Mixdown Cancelled" may draw:
 // "Format Conversion Cancelled", after a cancel too late for the render,
@@ -180,6 +182,14 @@ protected:
         return {"PATH=" + folder + (path ? ":" + std::string(path) : "")};
     }
 
+    // The page under an alert is shaded, as under every alert.
+    static ::testing::AssertionResult ShadesThePage(const cScreenshot& shot)
+    {
+        if (IsDark(Pixel(shot, kPageX, kPageY)))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the page beside the alert is not shaded";
+    }
+
     // The width of the dark text (under 40 % grey) on the alert's title line.
     static int TitleWidth(const cScreenshot& shot)
     {
@@ -301,6 +311,7 @@ TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing
     // Read once the alert has faded in.
     const cScreenshot report = StillShot("6-completed");
     EXPECT_TRUE(IsDark(Pixel(report, kShowFileX, kShowFileY))) << "\"Mixdown Completed\" with \"Show File\"";
+    EXPECT_TRUE(ShadesThePage(report)) << "\"Mixdown Completed\"";
     // The Ogg alone, under the name proposed: the project's.
     ASSERT_EQ(Mixdowns(), std::set<std::string>{"Untitled-01.ogg"});
 
@@ -340,6 +351,7 @@ TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing
     ASSERT_TRUE(ShotWhen("probe", ShowsAlert, 120.0)) << "no alert after the cancel";
     const cScreenshot cancelled = StillShot("10-cancelled");
     EXPECT_TRUE(IsLight(Pixel(cancelled, kShowFileX, kShowFileY))) << "\"Mixdown Cancelled\": OK alone";
+    EXPECT_TRUE(ShadesThePage(cancelled)) << "\"Mixdown Cancelled\"";
     const int title = TitleWidth(cancelled);
     EXPECT_GT(title, 0);
     EXPECT_LE(title, kCancelledTitleMaxWidth) << "the render cancelled, not the conversion after it";
@@ -373,8 +385,9 @@ TEST_F(MixdownTrialTest, OneClickOnTheMenuButtonOpensTheMainMenuOnceTheLastAlert
         EXPECT_TRUE(reported) << mRun->ErrorOutput();
         if (!reported)
             return nullptr;
-        const std::string report =
-            Region(StillShot(prefix + "-3-completed"), kTitleX, kTitleY, kTitleWidth, kTitleHeight);
+        const cScreenshot completed = StillShot(prefix + "-3-completed");
+        EXPECT_TRUE(ShadesThePage(completed)) << "\"Mixdown Completed\"";
+        const std::string report = Region(completed, kTitleX, kTitleY, kTitleWidth, kTitleHeight);
         Tap(answerX, kOkY);
         if (!opens)
         {
@@ -549,6 +562,7 @@ TEST_F(MixdownTrialTest, TheDemoProjectIsMixedDownBelowFullScale)
     ASSERT_TRUE(MixDownToTheReport("demo"));
     const cScreenshot report = StillShot("demo-3-completed");
     EXPECT_TRUE(IsDark(Pixel(report, kShowFileX, kShowFileY))) << "\"Mixdown Completed\" with \"Show File\"";
+    EXPECT_TRUE(ShadesThePage(report)) << "\"Mixdown Completed\"";
     ASSERT_EQ(Mixdowns(), std::set<std::string>{"Rock On.wav"});
     const MixdownLevels::cLevels levels = MixdownLevels::MeasureFile(Documents("User/Mixdowns/Rock On.wav"));
     EXPECT_GT(levels.frames, 44100 * 15) << "eight bars at 112 beats per minute";
