@@ -11,7 +11,6 @@
 #include "app/AppAnalogueSynthHost.h"
 #include "app/AppTriggerPadHost.h"
 #include "app/ExitSaveAlert.h"
-#include "app/FailedOpenAlert.h"
 #include "app/GlobalSettings.h"
 #include "app/MainUI.h"
 #include "app/MIDISettings.h"
@@ -1037,8 +1036,8 @@ bool cQuilwrightApplication::Update()
         // what it asks, and before the help that waited for them.
         if (ui->GetStartup()->GetState() == cWidgetStartup::kFinished)
             ui->GetOpenURL()->TellRefusals();
-        // A manual or folder that could not be shown is said, with its address.
-        ReportFailedOpens(ui->GetAlert());
+        // What the desktop's opener is at, and a failure with its address.
+        mOpenerReport.Update(ui);
         ui->GetStartup()->ShowIntroHelpAfterImport();
     }
     cTransportScreen screen;

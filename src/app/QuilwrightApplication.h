@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/OpenerReport.h"
 #include "platform/ApplicationBase.h"
 
 class cInstallerPage;
@@ -85,4 +86,5 @@ private:
     bool mCoreStarted = false;
     // The user chose to close without the project's unsaved changes.
     bool mLoseProjectChanges = false;
+    cOpenerReport mOpenerReport;
 };

@@ -1,7 +1,6 @@
 #include "platform/PlatformServices.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -9,35 +8,53 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
 namespace
 {
 constexpr const char* kOpener = "xdg-open";
-// The opener hands the address on and returns at once, or fails at once when
-// nothing can open it. A later exit is the status of a program it waited for
-// (a browser closed hours later), not of the open.
-constexpr std::chrono::seconds kQuickExit{10};
 
-struct cFailedOpens
+// The openers running and the failures not taken yet, under one lock, so an
+// open that ends leaves the one list as it enters the other.
+struct cOpens
 {
     std::mutex lock;
-    std::deque<sFailedOpen> list;
+    uint64_t lastSerial = 0;
+    std::vector<sRunningOpen> running;
+    std::deque<sFailedOpen> failed;
 };
 
 // Never destroyed: a reaper may still report while the program exits.
-cFailedOpens& FailedOpens()
+cOpens& Opens()
 {
-    static cFailedOpens* opens = new cFailedOpens;
+    static cOpens* opens = new cOpens;
     return *opens;
 }
 
-void KeepFailure(const char* address, std::string reason)
+uint64_t NextSerial()
 {
-    cFailedOpens& opens = FailedOpens();
+    cOpens& opens = Opens();
     std::lock_guard<std::mutex> hold(opens.lock);
-    opens.list.push_back({address, std::move(reason)});
+    return ++opens.lastSerial;
+}
+
+void AddRunning(const char* address, uint64_t serial)
+{
+    cOpens& opens = Opens();
+    std::lock_guard<std::mutex> hold(opens.lock);
+    opens.running.push_back({address, serial});
+}
+
+// The open leaves the running ones, and with a reason is kept as failed.
+void EndOpen(const char* address, uint64_t serial, std::string reason)
+{
+    cOpens& opens = Opens();
+    std::lock_guard<std::mutex> hold(opens.lock);
+    std::erase_if(opens.running, [&](const sRunningOpen& open) { return open.serial == serial; });
+    if (!reason.empty())
+        opens.failed.push_back({address, std::move(reason), serial});
 }
 
 std::string SpawnFailure(int error)
@@ -47,26 +64,28 @@ std::string SpawnFailure(int error)
     return std::string(kOpener) + " could not be started (" + std::strerror(error) + ")";
 }
 
+// Empty when the opener opened the address.
 std::string ExitFailure(int status)
 {
     if (WIFSIGNALED(status))
         return std::string(kOpener) + " was stopped by signal " + std::to_string(WTERMSIG(status));
-    return std::string(kOpener) + " failed with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        return std::string(kOpener) + " failed with status " + std::to_string(WEXITSTATUS(status));
+    return "";
 }
 
 // Waits for the opener off the UI thread, so it neither lingers as a zombie
-// nor fails unseen.
-void Reap(pid_t child, std::string address)
+// nor fails unseen. An opener may try one program after another for many
+// seconds before it fails (xdg-open, finding no file manager, tries every
+// browser it knows), so a failure counts however late it comes.
+void Reap(pid_t child, std::string address, uint64_t serial)
 {
-    const auto started = std::chrono::steady_clock::now();
     int status = 0;
     pid_t reaped;
     do
         reaped = waitpid(child, &status, 0);
     while (reaped < 0 && errno == EINTR);
-    const bool failed = reaped == child && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    if (failed && std::chrono::steady_clock::now() - started < kQuickExit)
-        KeepFailure(address.c_str(), ExitFailure(status));
+    EndOpen(address.c_str(), serial, reaped == child ? ExitFailure(status) : "");
 }
 } // namespace
 
@@ -78,24 +97,33 @@ bool OpenURLInBrowser(const char* address)
         return false;
     char program[] = "xdg-open";
     char* const argv[] = {program, const_cast<char*>(address), nullptr};
+    const uint64_t serial = NextSerial();
     pid_t child = 0;
     if (const int error = posix_spawnp(&child, program, nullptr, nullptr, argv, environ); error != 0)
     {
-        KeepFailure(address, SpawnFailure(error));
+        EndOpen(address, serial, SpawnFailure(error));
         return false;
     }
-    std::thread(Reap, child, std::string(address)).detach();
+    AddRunning(address, serial);
+    std::thread(Reap, child, std::string(address), serial).detach();
     return true;
+}
+
+std::vector<sRunningOpen> RunningOpens()
+{
+    cOpens& opens = Opens();
+    std::lock_guard<std::mutex> hold(opens.lock);
+    return opens.running;
 }
 
 bool TakeFailedOpen(sFailedOpen& failed)
 {
-    cFailedOpens& opens = FailedOpens();
+    cOpens& opens = Opens();
     std::lock_guard<std::mutex> hold(opens.lock);
-    if (opens.list.empty())
+    if (opens.failed.empty())
         return false;
-    failed = std::move(opens.list.front());
-    opens.list.pop_front();
+    failed = std::move(opens.failed.front());
+    opens.failed.pop_front();
     return true;
 }
 

@@ -199,6 +199,8 @@ void cInputManager::OnKey(int32_t action, int32_t scanCode, int32_t keyCode)
     keyScanCode[keyCode] = scanCode;
     if (action != 0 && wasDown)
         return;
+    if (action != 0)
+        ++mPressCount;
     const cKeyEvent event = {action, keyCode, -1, scanCode};
     DispatchKey(&event);
 }
@@ -238,6 +240,7 @@ bool cInputManager::TouchBegan(int32_t id, float x, float y, double seconds)
     cTouch* touch = mTracker.BeginTouchAt(id, x, y, seconds);
     if (!touch)
         return false;
+    ++mPressCount;
     DispatchTouch(kTouchDown, touch);
     return true;
 }

@@ -120,6 +120,9 @@ public:
     void TouchEnded(int32_t id, float x, float y) override;
 
     cTouchTracker& GetTouchTracker() { return mTracker; }
+    // Touches begun and keys pressed so far: what the user has done since a
+    // moment is the difference.
+    uint32_t GetPressCount() const { return mPressCount; }
     Base::cIntrusiveList<cInputEventHandler>& GetHandlers() { return mHandlers; }
 
     // Widgets read the key state directly (is Shift or Ctrl down?).
@@ -130,6 +133,7 @@ private:
     cMouseEmulationState mMouse;
     bool mInitialised = false;
     int32_t mLastCharacter = 0;
+    uint32_t mPressCount = 0;
     cTouchTracker mTracker;
     Base::cIntrusiveList<cInputEventHandler> mHandlers;
 };

@@ -31,8 +31,11 @@ constexpr uint32_t kButtonStyle = 0x11;
 constexpr uint32_t kCentredNearTheTop = 0x1134;
 // Every edge from the parent's far edges.
 constexpr uint32_t kFromFarEdges = 0x5555;
-constexpr int32_t kDimAtOnceMode = 2;
-constexpr int32_t kDimFadingMode = 1;
+// An alert that starts faded in (one that follows an overlay, which already
+// shades the page) shades the page at full strength at once; the others fade
+// the shade in with themselves. Every alert shades what lies beneath it.
+constexpr int32_t kDimAtOnceMode = kDimBeneath | kDimAtOnce;
+constexpr int32_t kDimFadingMode = kDimBeneath;
 constexpr float kEdgeMargin = 10.0f;
 constexpr float kTextMargin = 20.0f;
 constexpr float kTextTop = 50.0f;

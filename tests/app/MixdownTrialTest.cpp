@@ -15,6 +15,7 @@
 
 #include "ProgramTrial.h"
 #include "StalledFrameLoop.h"
+#include "WaitingOpener.h"
 #include "sampler/MixdownLevels.h"
 
 // A mixdown tried as a new user would, on a virtual display with the disk
@@ -46,6 +47,11 @@ constexpr int kAlertTitleX = 512, kAlertTitleY = 60, kMiddleX = 512, kMiddleY = 
 constexpr int kMenuCellLeft = 6, kMenuCellsY = 137, kBetweenRowsY = 96, kMenuFaceInset = 12;
 constexpr double kMenuCellWidth = 126.5;
 constexpr int kCornerWidth = 50, kCornerHeight = 30;
+// The main menu's "Mixer" cell; on the mixing desk, the bar's lit MIXER and
+// the light grey of the strips' chain buttons.
+constexpr int kMenuMixerX = 70, kMenuMixerY = 67, kMixerLitX = 115, kMixerLitY = 6, kChainX = 500, kChainY = 690;
+// The project page's light ground beside the alert, shaded under every alert.
+constexpr int kPageX = 150, kPageY = 300;
 
 // The alert's title line, and the widest "Mixdown Cancelled" may draw:
 // "Format Conversion Cancelled", after a cancel too late for the render,
@@ -77,6 +83,9 @@ constexpr std::chrono::seconds kFrameLoopStall(70);
 
 // The box between the Format arrows, which names the format.
 const cTrialRegion kFormat = {"the format's box", 331, 157, 120, 26};
+// The bar's screen, left of the song position: the page's title, or a
+// message in its place.
+const cTrialRegion kBarText = {"the bar's screen", 215, 4, 315, 22};
 
 bool IsLight(const cRGB& rgb) { return rgb.r > 150 && rgb.g > 150 && rgb.b > 150; }
 bool IsDark(const cRGB& rgb) { return rgb.r < 110 && rgb.g < 110 && rgb.b < 110; }
@@ -93,6 +102,12 @@ const cTrialPage kMainMenu = {"the main menu", [](const cScreenshot& shot) {
                                   }
                                   return true;
                               }};
+
+const cTrialPage kMixingDesk = {"the mixing desk", [](const cScreenshot& shot) {
+                                    const cRGB chain = shot.At(kChainX, kChainY);
+                                    return shot.At(kMixerLitX, kMixerLitY).IsLitBlue() && IsLight(chain) &&
+                                           std::abs(chain.r - chain.b) < 15;
+                                }};
 
 class MixdownTrialTest : public cProgramTrial
 {
@@ -165,6 +180,14 @@ protected:
         std::filesystem::permissions(folder + "/xdg-open", std::filesystem::perms::owner_all);
         const char* path = std::getenv("PATH");
         return {"PATH=" + folder + (path ? ":" + std::string(path) : "")};
+    }
+
+    // The page under an alert is shaded, as under every alert.
+    static ::testing::AssertionResult ShadesThePage(const cScreenshot& shot)
+    {
+        if (IsDark(Pixel(shot, kPageX, kPageY)))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the page beside the alert is not shaded";
     }
 
     // The width of the dark text (under 40 % grey) on the alert's title line.
@@ -288,6 +311,7 @@ TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing
     // Read once the alert has faded in.
     const cScreenshot report = StillShot("6-completed");
     EXPECT_TRUE(IsDark(Pixel(report, kShowFileX, kShowFileY))) << "\"Mixdown Completed\" with \"Show File\"";
+    EXPECT_TRUE(ShadesThePage(report)) << "\"Mixdown Completed\"";
     // The Ogg alone, under the name proposed: the project's.
     ASSERT_EQ(Mixdowns(), std::set<std::string>{"Untitled-01.ogg"});
 
@@ -327,6 +351,7 @@ TEST_F(MixdownTrialTest, TheReferenceSongIsMixedDownToOggAndACancelLeavesNothing
     ASSERT_TRUE(ShotWhen("probe", ShowsAlert, 120.0)) << "no alert after the cancel";
     const cScreenshot cancelled = StillShot("10-cancelled");
     EXPECT_TRUE(IsLight(Pixel(cancelled, kShowFileX, kShowFileY))) << "\"Mixdown Cancelled\": OK alone";
+    EXPECT_TRUE(ShadesThePage(cancelled)) << "\"Mixdown Cancelled\"";
     const int title = TitleWidth(cancelled);
     EXPECT_GT(title, 0);
     EXPECT_LE(title, kCancelledTitleMaxWidth) << "the render cancelled, not the conversion after it";
@@ -360,8 +385,9 @@ TEST_F(MixdownTrialTest, OneClickOnTheMenuButtonOpensTheMainMenuOnceTheLastAlert
         EXPECT_TRUE(reported) << mRun->ErrorOutput();
         if (!reported)
             return nullptr;
-        const std::string report =
-            Region(StillShot(prefix + "-3-completed"), kTitleX, kTitleY, kTitleWidth, kTitleHeight);
+        const cScreenshot completed = StillShot(prefix + "-3-completed");
+        EXPECT_TRUE(ShadesThePage(completed)) << "\"Mixdown Completed\"";
+        const std::string report = Region(completed, kTitleX, kTitleY, kTitleWidth, kTitleHeight);
         Tap(answerX, kOkY);
         if (!opens)
         {
@@ -409,6 +435,66 @@ TEST_F(MixdownTrialTest, OneClickOnTheMenuButtonOpensTheMainMenuOnceTheLastAlert
             Close(*mRun);
         mRun.reset();
     }
+}
+
+// "Show File" where the desktop's opener fails slowly, as xdg-open does
+// that finds no file manager and tries every browser it knows. The tap is
+// answered at once: while the opener runs, the bar says the folder is being
+// shown. The user opens the main menu meanwhile; the opener's failure, once
+// it ends, comes on the bar, never over the menu, and the menu's next tap
+// opens what it was meant to. The error output names the folder, the opener
+// and its status. (The words on the screen are the in-process tests'.)
+TEST_F(MixdownTrialTest, AShowFileThatFailsSlowlyIsToldOnTheBarNeverOverThePageOpenedSince)
+{
+    const cWaitingOpener opener(mData + "/bin");
+    mRun = StartProgram("-desktop", {"PATH=" + opener.SearchPath()});
+    ASSERT_FALSE(mWindow.empty()) << mRun->ErrorOutput();
+    ASSERT_TRUE(MixDownToTheReport("slow")) << mRun->ErrorOutput();
+    StillShot("slow-3-completed");
+    Tap(kShowFileX, kOkY);
+    ASSERT_TRUE(WaitUntil([&] { return opener.WasAsked(); })) << "\"Show File\" started no opener";
+    const std::string folder = opener.Address();
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::equivalent(folder, Documents("User/Mixdowns"), error)) << folder;
+
+    ASSERT_TRUE(ShotWhen("probe", [](const cScreenshot& shot) { return !ShowsAlert(shot); })) << "the report stayed";
+    const std::string atWork = kBarText.Of(StillShot("slow-4-at-work"));
+    ASSERT_TRUE(TapUntil(kMenuX, kBarMiddle, [&] { return kMainMenu.shows(Shot("probe")); }))
+        << "the main menu never opened";
+    StillShot("slow-5-menu");
+
+    // The opener fails with the program held, which is let run a frame at a
+    // time until it has taken the failure, and then for the frames that
+    // show what it said: the bar's word lasts seconds of the clock, which
+    // the shots of a busy machine may outlast.
+    const std::string said = "couldn't open " + folder + ": xdg-open failed with status 3";
+    std::string told;
+    {
+        cHold hold(*mRun);
+        opener.Release(3);
+        ASSERT_TRUE(StepUntil(hold, "the failure on the error output", [&] {
+            return mRun->ErrorOutput().find(said) != std::string::npos;
+        })) << mRun->ErrorOutput();
+        Settle(hold);
+        const cScreenshot shot = Shot("slow-6-told");
+        EXPECT_TRUE(kMainMenu.shows(shot)) << "the failure came over the main menu";
+        told = kBarText.Of(shot);
+    }
+    // The bar's word gone, the page's title in its place.
+    ASSERT_TRUE(WaitUntil([&] { return kBarText.Of(Shot("probe")) != told; })) << "the bar's word stayed";
+    const cScreenshot after = StillShot("slow-7-title");
+    EXPECT_TRUE(kMainMenu.shows(after)) << "an alert came over the main menu";
+    const std::string title = kBarText.Of(after);
+    EXPECT_NE(atWork, title) << "nothing said while the opener ran";
+    EXPECT_NE(told, title) << "nothing said of the failure";
+    EXPECT_NE(told, atWork) << "the failure said as the opener's work";
+
+    // The menu's next tap is the menu's.
+    Tap(kMenuMixerX, kMenuMixerY);
+    EXPECT_TRUE(WaitForPage(kMixingDesk)) << "the menu's tap opened nothing";
+    Shot("slow-8-next-tap");
+    Close(*mRun);
+    mRun.reset();
 }
 
 // A tap on a Format arrow whose sender a busy machine stalls before the
@@ -476,6 +562,7 @@ TEST_F(MixdownTrialTest, TheDemoProjectIsMixedDownBelowFullScale)
     ASSERT_TRUE(MixDownToTheReport("demo"));
     const cScreenshot report = StillShot("demo-3-completed");
     EXPECT_TRUE(IsDark(Pixel(report, kShowFileX, kShowFileY))) << "\"Mixdown Completed\" with \"Show File\"";
+    EXPECT_TRUE(ShadesThePage(report)) << "\"Mixdown Completed\"";
     ASSERT_EQ(Mixdowns(), std::set<std::string>{"Rock On.wav"});
     const MixdownLevels::cLevels levels = MixdownLevels::MeasureFile(Documents("User/Mixdowns/Rock On.wav"));
     EXPECT_GT(levels.frames, 44100 * 15) << "eight bars at 112 beats per minute";

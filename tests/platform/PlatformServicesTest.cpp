@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "BuildPaths.h"
 #include "ScopedEnv.h"
 #include "ScratchFolderLacks.h"
+#include "WaitingOpener.h"
 
 TEST(PlatformServices, TraceWritesAtMost4095Characters)
 {
@@ -87,6 +89,48 @@ TEST(PlatformServices, OpenersThatFailAreKeptWithTheAddressAndWhy)
         EXPECT_EQ(failed[0].reason, c.reason);
     }
     fs::remove_all(folder);
+}
+
+// An opener is listed as running from its start until it ends, however
+// long it takes; one that ends with a failure leaves the list as its failure
+// is kept, with the open's serial, and one that opens leaves nothing. The
+// opener waits until the test releases it with its status.
+TEST(PlatformServices, AnOpenerIsListedWhileItRunsAndItsLateFailureIsKept)
+{
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
+    const cWaitingOpener opener(TestScratchFolder() + "/waiting-opener-" + std::to_string(getpid()));
+    cScopedEnv path("PATH", opener.SearchPath().c_str());
+    const auto listed = [](const std::string& address) {
+        for (const sRunningOpen& open : RunningOpens())
+            if (open.address == address)
+                return open.serial;
+        return uint64_t(0);
+    };
+    for (sFailedOpen earlier; TakeFailedOpen(earlier);)
+        ;
+    for (const int status : {3, 0})
+    {
+        SCOPED_TRACE(status);
+        opener.Rearm();
+        const std::string address = "/home/user/Mixdowns/" + std::to_string(status);
+        ASSERT_TRUE(OpenURLInBrowser(address.c_str()));
+        const uint64_t serial = listed(address);
+        EXPECT_NE(serial, 0u) << "not listed as it started";
+        sFailedOpen failed;
+        EXPECT_FALSE(TakeFailedOpen(failed)) << "a failure kept while the opener waits";
+        opener.Release(status);
+        // Until it leaves the list: its failure, if any, was kept as it left.
+        for (int attempt = 0; attempt < 1000 && listed(address) != 0; ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(listed(address), 0u) << "still listed 10 s after its release";
+        ASSERT_EQ(TakeFailedOpen(failed), status != 0);
+        if (status != 0)
+        {
+            EXPECT_EQ(failed.address, address);
+            EXPECT_EQ(failed.reason, "xdg-open failed with status 3");
+            EXPECT_EQ(failed.serial, serial);
+        }
+    }
 }
 
 TEST(PlatformServices, ServicesRegisterThemselvesWhileTheyLive)

@@ -6,6 +6,7 @@
 #include "ui/DialogueFixture.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetButton.h"
+#include "ui/WidgetModalContainer.h"
 
 namespace
 {
@@ -77,6 +78,39 @@ TEST_F(WidgetAlertTest, CancelAndOKSitRightToLeftAndReportTheirIndices)
     Ask(0, {kAlertCancel, kAlertOK});
     TapButton(kAlertOK);
     EXPECT_EQ(results, (std::vector<int32_t>{kAlertCancel, kAlertOK}));
+}
+
+// Every alert shades the page beneath it: the shade fades in with the alert,
+// or stands at full strength from the first frame where the style starts
+// the alert faded in (a report after an overlay that shaded the page).
+TEST_F(WidgetAlertTest, EveryAlertShadesThePageAndOneStartingFadedInAtOnce)
+{
+    const struct
+    {
+        int32_t style;
+        bool atOnce;
+    } cases[] = {
+        {0, false},
+        {kAlertIconOnNo | kAlertIconOnOK, false},
+        {int32_t(kDialogueFadedIn) | kAlertIconOnOK, true},
+        {int32_t(kDialogueFadedIn) | kAlertIconOnNo | kAlertIconOnOK, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.style);
+        alert->Reset(c.style);
+        alert->SetButton(kAlertOK, "OK");
+        alert->Show(ResultDelegate());
+        Frame();
+        if (c.atOnce)
+            EXPECT_EQ(DimAlpha(), cWidgetModalContainer::kDimAlpha);
+        else
+            EXPECT_GT(DimAlpha(), 0);
+        Frame(30);
+        EXPECT_EQ(DimAlpha(), cWidgetModalContainer::kDimAlpha);
+        alert->Hide();
+        Frame(30);
+    }
 }
 
 TEST_F(WidgetAlertTest, Style0x100PutsCancelRightmostAndKeepsTheIndices)
