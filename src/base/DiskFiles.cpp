@@ -126,11 +126,12 @@ int OpenFlags(const char* mode)
 // named pipe at the name would hold the caller until some writer came (or
 // reader, to write), and a device answers whatever it likes. Anything else
 // is refused, EISDIR for a folder and ENXIO for the rest, as the system
-// refuses a socket. Closed on exec: files never leak into programs the
-// studio starts.
+// refuses a socket. A file asked to be emptied is emptied only once it
+// passed, so a refusal changes no byte. Closed on exec: files never leak
+// into programs the studio starts.
 int OpenRegularFileAt(int folder, const char* path, int flags)
 {
-    const int fd = ::openat(folder, path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd = ::openat(folder, path, (flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return -1;
     struct stat status;
@@ -147,6 +148,8 @@ int OpenRegularFileAt(int folder, const char* path, int flags)
     }
     // From here on reads and writes wait for the disk as they always did.
     else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        refusal = errno;
+    else if ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0)
         refusal = errno;
     if (refusal == 0)
         return fd;
