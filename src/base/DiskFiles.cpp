@@ -58,18 +58,7 @@ bool CopyInto(const char* source, FILE* to)
 // never replaced.
 bool MoveIntoPlace(const char* temp, const char* target, bool overwrite)
 {
-    if (overwrite)
-        return std::rename(temp, target) == 0;
-    if (::renameat2(AT_FDCWD, temp, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // File systems without the no-replace rename: a hard link never replaces.
-    if (::link(temp, target) == 0)
-        return ::unlink(temp) == 0;
-    // Nor hard links (a USB stick's exFAT or FAT through FUSE): check, then
-    // rename.
-    return errno != EEXIST && RenameNoReplace(temp, target);
+    return overwrite ? std::rename(temp, target) == 0 : RenameNoReplace(temp, target);
 }
 
 std::string RandomLetters()
