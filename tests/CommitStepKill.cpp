@@ -29,6 +29,7 @@ namespace
 {
 std::atomic<int> sStepsLeft{0};
 std::atomic<bool> sRefuseSwaps{false};
+std::atomic<bool> sRefuseFlags{false};
 std::atomic<bool> sRefuseFlagsAndLinks{false};
 std::atomic<bool> sHideRemovedOpenFiles{false};
 // The files hidden as removed while open, by identity, and their hidden
@@ -121,6 +122,8 @@ void HoldAtRenamesTo(const char* names)
 
 void RefuseRenameSwaps(bool refuse) { sRefuseSwaps.store(refuse); }
 
+void RefuseRenameFlags(bool refuse) { sRefuseFlags.store(refuse); }
+
 void RefuseRenameFlagsAndLinks(bool refuse) { sRefuseFlagsAndLinks.store(refuse); }
 
 void HideFilesRemovedWhileOpen(bool hide) { sHideRemovedOpenFiles.store(hide); }
@@ -198,7 +201,8 @@ extern "C" int renameat(int fromFolder, const char* from, int toFolder, const ch
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept
 {
     static const auto system = System<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
-    if (((flags & RENAME_EXCHANGE) != 0 && sRefuseSwaps.load()) || (flags != 0 && sRefuseFlagsAndLinks.load()))
+    if (((flags & RENAME_EXCHANGE) != 0 && sRefuseSwaps.load()) ||
+        (flags != 0 && (sRefuseFlags.load() || sRefuseFlagsAndLinks.load())))
     {
         errno = EINVAL;
         return -1;
@@ -216,6 +220,17 @@ extern "C" int link(const char* from, const char* to) noexcept
         return -1;
     }
     return Step(to) ? system(from, to) : -1;
+}
+
+extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept
+{
+    static const auto system = System<int (*)(int, const char*, int, const char*, int)>("linkat");
+    if (sRefuseFlagsAndLinks.load())
+    {
+        errno = EPERM;
+        return -1;
+    }
+    return Step(to) ? system(fromFolder, from, toFolder, to, flags) : -1;
 }
 
 namespace

@@ -24,15 +24,18 @@ void HoldAtRenamesTo(const char* names);
 // file system that cannot, so the commits take their two-step way.
 void RefuseRenameSwaps(bool refuse);
 
-// While set, a rename with flags (a swap, a no-replace) fails with EINVAL
-// and a hard link with EPERM, as on a USB stick's exFAT or FAT through FUSE.
+// While set, a rename with flags (a swap, a no-replace) fails with EINVAL,
+// as on NTFS through FUSE.
+void RefuseRenameFlags(bool refuse);
+// The same, and a hard link fails with EPERM, as on a USB stick's exFAT or
+// FAT through FUSE.
 void RefuseRenameFlagsAndLinks(bool refuse);
 
 // While set, a file this process removes while it holds it open stays in
 // its folder under a hidden name (".fuse_hidden<n>") until its last
 // descriptor here closes, as a FUSE mount keeps it (NFS's ".nfs..." too).
 void HideFilesRemovedWhileOpen(bool hide);
-// One of the two above set for a scope's length:
+// One of the three above set for a scope's length:
 // `const cStandInWhile stick(RefuseRenameFlagsAndLinks);`.
 class cStandInWhile
 {

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -83,7 +84,7 @@ inline std::string Probe(const std::string& folder, eScratchNeed need)
             return std::string("makes no named pipe (") + std::strerror(errno) + ")";
         return ::lstat(other.c_str(), &status) == 0 && S_ISFIFO(status.st_mode) ? "" : "makes no named pipe";
     case eScratchNeed::kHardLink:
-        if (::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, other.c_str(), 0) != 0)
+        if (::syscall(SYS_linkat, AT_FDCWD, file.c_str(), AT_FDCWD, other.c_str(), 0) != 0)
             return std::string("makes no hard link (") + std::strerror(errno) + ")";
         return "";
     case eScratchNeed::kModeChange:

@@ -58,18 +58,7 @@ bool CopyInto(const char* source, FILE* to)
 // never replaced.
 bool MoveIntoPlace(const char* temp, const char* target, bool overwrite)
 {
-    if (overwrite)
-        return std::rename(temp, target) == 0;
-    if (::renameat2(AT_FDCWD, temp, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // File systems without the no-replace rename: a hard link never replaces.
-    if (::link(temp, target) == 0)
-        return ::unlink(temp) == 0;
-    // Nor hard links (a USB stick's exFAT or FAT through FUSE): check, then
-    // rename.
-    return errno != EEXIST && RenameNoReplace(temp, target);
+    return overwrite ? std::rename(temp, target) == 0 : RenameNoReplace(temp, target);
 }
 
 std::string RandomLetters()
@@ -126,11 +115,12 @@ int OpenFlags(const char* mode)
 // named pipe at the name would hold the caller until some writer came (or
 // reader, to write), and a device answers whatever it likes. Anything else
 // is refused, EISDIR for a folder and ENXIO for the rest, as the system
-// refuses a socket. Closed on exec: files never leak into programs the
-// studio starts.
+// refuses a socket. A file asked to be emptied is emptied only once it
+// passed, so a refusal changes no byte. Closed on exec: files never leak
+// into programs the studio starts.
 int OpenRegularFileAt(int folder, const char* path, int flags)
 {
-    const int fd = ::openat(folder, path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd = ::openat(folder, path, (flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return -1;
     struct stat status;
@@ -147,6 +137,8 @@ int OpenRegularFileAt(int folder, const char* path, int flags)
     }
     // From here on reads and writes wait for the disk as they always did.
     else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        refusal = errno;
+    else if ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0)
         refusal = errno;
     if (refusal == 0)
         return fd;

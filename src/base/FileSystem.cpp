@@ -25,7 +25,6 @@ bool cFileSystem::MayWrite(const cGenString& path, eFolderWrite write, std::stri
     std::string held;
     if (!GetHeldFolderHost().IsHeldElsewhere(cGenString::ConstructView(inDocuments), write, held))
         return true;
-    mLastError = kErrorHeldElsewhere;
     if (heldElsewhere)
         *heldElsewhere = held;
     return false;

@@ -18,9 +18,6 @@ enum : int32_t
     kErrorCopyFailed = 5,
     kErrorFolderFailed = 41,
     kErrorCommitFailed = 42,
-    // A writer refused a path inside a folder another run of the program
-    // holds: nothing changed.
-    kErrorHeldElsewhere = 43,
     kErrorNotFound = -1000000,
 };
 
@@ -94,11 +91,11 @@ public:
     // another mount that reach into the documents (the native one's below
     // the documents' root, given as documents). Set once, as it is mounted.
     void GuardHeldFolders(const char* documents = "");
-    // Whether a writer may act at path now: false, with the last error
-    // kErrorHeldElsewhere and heldElsewhere (when given) naming the folder,
-    // a path in the documents' mount, where another run holds a folder the
-    // write acts on. Every writer of the mount asks it first; an act that
-    // writes through none of them asks it before it starts.
+    // Whether a writer may act at path now: false, with heldElsewhere (when
+    // given) naming the folder, a path in the documents' mount, where
+    // another run holds a folder the write acts on. Every writer of the
+    // mount asks it first; an act that writes through none of them asks it
+    // before it starts.
     bool MayWrite(const cGenString& path, eFolderWrite write = eFolderWrite::kAt, std::string* heldElsewhere = nullptr);
 
 private:

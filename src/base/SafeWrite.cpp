@@ -2,7 +2,7 @@
 
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
-
+#include "base/NameReservation.h"
 #include "base/StaleTemporaries.h"
 
 #include <cerrno>
@@ -120,21 +120,36 @@ bool CanCommit(const char* temp, const char* path, bool& hasTarget)
 }
 } // namespace
 
-bool RenameNoReplace(const char* from, const char* to)
+bool RenameNoReplace(const char* from, const char* to) { return RenameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to); }
+
+bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to)
 {
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
-    // File systems without the no-replace rename (a network mount): check,
-    // then rename.
-    struct stat status;
-    if (lstat(to, &status) == 0)
-    {
-        errno = EEXIST;
+    // File systems without the no-replace rename (exFAT or NTFS through
+    // FUSE, a network mount): a hard link never replaces, so a file where
+    // the mount makes them takes the new name as a second one first.
+    struct stat source;
+    if (::fstatat(fromFolder, from, &source, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
+    if (!S_ISDIR(source.st_mode))
+    {
+        if (::linkat(fromFolder, from, toFolder, to, 0) == 0)
+        {
+            if (::unlinkat(fromFolder, from, 0) == 0)
+                return true;
+            const int error = errno;
+            ::unlinkat(toFolder, to, 0);
+            errno = error;
+            return false;
+        }
+        if (errno != EPERM && errno != EMLINK && errno != ENOSYS && errno != EOPNOTSUPP)
+            return false;
     }
-    return std::rename(from, to) == 0;
+    // Nor hard links (exFAT), or a folder: under the name's reservation.
+    return MoveUnderReservation(fromFolder, from, toFolder, to);
 }
 
 bool CommitSafeWrite(const char* path, bool dropBackup)

@@ -3,8 +3,11 @@
 #include <string>
 
 // Renames a file or a folder, never over anything at the target: false,
-// nothing moved, when the target is there.
+// errno EEXIST and nothing moved when the target is there, even where the
+// file system has no such rename (NameReservation.h).
 bool RenameNoReplace(const char* from, const char* to);
+// The same with paths relative to folder descriptors (or AT_FDCWD).
+bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to);
 
 // Makes path + ".tmp" the file. The file as it was becomes path + ".bak"
 // (replacing an older one) before the ".tmp" is renamed over it atomically,

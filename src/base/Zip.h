@@ -85,10 +85,14 @@ public:
     cDelegate progress;
     uint32_t total = 0;
     uint32_t done = 0;
+    // The folder (a path in the "Doc" mount) another run holds, whose
+    // entries the last extraction left out, unpacking the rest and failing
+    // at its end; empty when none was.
+    std::string heldElsewhere;
 
 private:
     bool CanUnpackAll(void* handle, const char* folder, bool overwrite);
-    int32_t CopyEntryData(void* handle, const char* name, int folder, const char* leaf, uint64_t size);
+    int32_t CopyEntryData(void* handle, const char* name, int folder, const char* leaf, uint64_t size, bool overwrite);
     // True when the callee asks to stop.
     bool ReportProgress(const char* text, float fraction);
 };

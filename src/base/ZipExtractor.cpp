@@ -1,7 +1,10 @@
 #include "base/DiskFiles.h"
+#include "base/FileSystem.h"
+#include "base/FileSystemRegistry.h"
 #include "base/HeldFiles.h"
 #include "base/PathUtils.h"
 #include "base/RecoveryFiles.h"
+#include "base/SafeWrite.h"
 #include "base/StaleTemporaries.h"
 #include "base/Zip.h"
 #include "base/ZipFileLayer.h"
@@ -25,6 +28,8 @@ namespace Zip
 namespace
 {
 constexpr int kCopyBufferSize = 131072;
+// An entry's copy found a file come to its name meanwhile, and kept it.
+constexpr int32_t kResultKept = -1;
 constexpr int kMaxEntryName = 259;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -134,6 +139,15 @@ uint64_t FreeSpaceFor(const char* folder)
     return uint64_t(info.f_bavail) * uint64_t(info.f_frsize);
 }
 
+// Whether the entry may be written at the target (a native path): the
+// native mount's gate refuses one inside a project another run holds, which
+// held then names (FileSystem.h). Without the mounts nothing is held.
+bool MayWriteEntry(const char* target, std::string& held)
+{
+    File::cFileSystem* native = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Native") : nullptr;
+    return !native || native->MayWrite(cGenString::ConstructView(target), eFolderWrite::kAt, &held);
+}
+
 } // namespace
 
 bool IsSafeEntryName(const char* name)
@@ -186,6 +200,7 @@ int32_t cZipExtractor::ExtractAll(void* handle, const char* folder, bool overwri
         return kResultFailed;
     total = uint32_t(info.number_entry);
     done = 0;
+    heldElsewhere.clear();
     if (!CanUnpackAll(handle, folder, overwrite) || unzGoToFirstFile(handle) != UNZ_OK)
         return kResultFailed;
     for (;;)
@@ -195,7 +210,7 @@ int32_t cZipExtractor::ExtractAll(void* handle, const char* folder, bool overwri
             return result;
         const int step = unzGoToNextFile(handle);
         if (step == UNZ_END_OF_LIST_OF_FILE)
-            return kResultOk;
+            return heldElsewhere.empty() ? kResultOk : kResultFailed;
         if (step != UNZ_OK)
             return kResultFailed;
     }
@@ -254,6 +269,18 @@ int32_t cZipExtractor::ExtractCurrent(void* handle, const char* folder, bool ove
         ++done;
         return kResultOk;
     }
+    // Nothing of an entry, not even its folders, goes into a project another
+    // run holds: it is left out, and the rest unpacked. One that would have
+    // written nothing there is no loss.
+    std::string held;
+    if (!MayWriteEntry(target.CStr(), held))
+    {
+        struct stat status;
+        if (overwrite || ::lstat(target.CStr(), &status) != 0)
+            heldElsewhere = held;
+        ++done;
+        return kResultOk;
+    }
     cFolderHandle entryFolder;
     if (!OpenEntryFolder(folder, parts, isFolder ? parts.size() : parts.size() - 1, entryFolder))
         return kResultFailed;
@@ -265,14 +292,15 @@ int32_t cZipExtractor::ExtractCurrent(void* handle, const char* folder, bool ove
     }
     if (unzOpenCurrentFile(handle) != UNZ_OK)
         return kResultFailed;
-    const int32_t result = CopyEntryData(handle, name, entryFolder.Get(), leaf, info.uncompressed_size);
+    const int32_t result = CopyEntryData(handle, name, entryFolder.Get(), leaf, info.uncompressed_size, overwrite);
     if (result == kResultOk)
         SetDateIn(entryFolder.Get(), leaf, info.tmu_date);
     ++done;
-    return result;
+    return result == kResultKept ? kResultOk : result;
 }
 
-int32_t cZipExtractor::CopyEntryData(void* handle, const char* name, int folder, const char* leaf, uint64_t size)
+int32_t cZipExtractor::CopyEntryData(void* handle, const char* name, int folder, const char* leaf, uint64_t size,
+                                     bool overwrite)
 {
     // The data go to a temporary of ours, of a name no other file has: a
     // failed entry leaves no partial file and keeps a file that was there
@@ -311,10 +339,17 @@ int32_t cZipExtractor::CopyEntryData(void* handle, const char* name, int folder,
     ok = ok && entryClosed;
     if (file >= 0)
         ok = CloseHeld(file) == 0 && ok;
-    if (ok && ::renameat(folder, temp.c_str(), folder, leaf) == 0)
+    // Without overwrite, a file that came to the name meanwhile is kept as
+    // one there before is.
+    const bool placed = ok && (overwrite ? ::renameat(folder, temp.c_str(), folder, leaf) == 0
+                                         : RenameNoReplaceAt(folder, temp.c_str(), folder, leaf));
+    const bool kept = ok && !placed && !overwrite && errno == EEXIST;
+    if (placed)
         return kResultOk;
     if (file >= 0)
         ::unlinkat(folder, temp.c_str(), 0);
+    if (kept)
+        return kResultKept;
     return cancelled ? kResultCancelled : kResultFailed;
 }
 

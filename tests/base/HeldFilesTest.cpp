@@ -78,3 +78,34 @@ TEST(HeldFilesTest, TheOpenersRefuseAFileThisProcessHoldsAndLetGoOfNothing)
     ::close(reopened);
     EXPECT_EQ(OpenDescriptors(), before);
 }
+
+// An open that would write or empty a file this process holds is refused
+// before it changes a byte: the holder's file keeps what it held, in every
+// mode a writer opens with.
+TEST(HeldFilesTest, AnOpenForWritingRefusesAHeldFileBeforeItChangesAByte)
+{
+    cFileTestFolder folder;
+    folder.Write("Held.lock", "the holder's bytes");
+    const std::string held = folder / "Held.lock";
+    const int fd = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    NoteHeldHere(fd);
+    for (const char* mode : {"wb", "w+b", "ab", "r+b"})
+    {
+        SCOPED_TRACE(mode);
+        errno = 0;
+        EXPECT_EQ(OpenFileUTF8(held.c_str(), mode), nullptr);
+        EXPECT_EQ(errno, EBUSY);
+        EXPECT_EQ(folder.Read("Held.lock"), "the holder's bytes");
+    }
+    errno = 0;
+    EXPECT_EQ(OpenRegularFile(held.c_str(), O_WRONLY | O_CREAT | O_TRUNC), -1);
+    EXPECT_EQ(errno, EBUSY);
+    EXPECT_EQ(folder.Read("Held.lock"), "the holder's bytes");
+    CloseHeld(fd);
+
+    FILE* unheld = OpenFileUTF8(held.c_str(), "wb");
+    ASSERT_NE(unheld, nullptr) << "an open for writing of a file no one holds was refused";
+    std::fclose(unheld);
+    EXPECT_EQ(folder.Read("Held.lock"), "") << "\"wb\" no longer empties the file it opens";
+}

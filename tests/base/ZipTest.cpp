@@ -1,4 +1,5 @@
 #include "BuildPaths.h"
+#include "CommitStepKill.h"
 #include "FileTestFolder.h"
 #include "ZipArchive.h"
 #include "ScratchFolderLacks.h"
@@ -6,12 +7,14 @@
 #include "base/DeletableRoots.h"
 #include "base/FileSystemDisk.h"
 #include "base/FileSystemRegistry.h"
+#include "base/StaleTemporaries.h"
 #include "base/Zip.h"
 #include "base/ZipFileLayer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 #include <vector>
@@ -287,6 +291,32 @@ TEST_F(ZipTest, ExtractionKeepsOrReplacesExistingFiles)
     EXPECT_EQ(empty.ExtractArchive((mFolder / "missing.zip").c_str(), (mFolder / "Out").c_str(), true),
               Zip::kResultFailed);
     EXPECT_EQ(empty.ExtractAll(nullptr, (mFolder / "Out").c_str(), true), Zip::kResultFailed);
+}
+
+// A file the user makes at an entry's name while the entry is unpacked, in
+// the instant before it takes the name, is kept as one there before is: an
+// extraction that keeps files never replaces one.
+TEST_F(ZipTest, AnEntryNeverReplacesAFileThatCameToItsNameWhileItWasUnpacked)
+{
+    const std::string archive = MakeArchive("kit.zip", {{"Kit/a.wav", "new"}, {"Kit/b.wav", "b"}});
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        HoldAtRenamesTo("a.wav");
+        Zip::cZipExtractor keep;
+        _exit(keep.ExtractArchive(archive.c_str(), (mFolder / "Out").c_str(), false) == Zip::kResultOk ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the entry took its name unheld";
+    mFolder.Write("Out/Kit/a.wav", "mine");
+    kill(child, SIGCONT);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the extraction failed";
+    EXPECT_EQ(mFolder.Read("Out/Kit/a.wav"), "mine");
+    EXPECT_EQ(mFolder.Read("Out/Kit/b.wav"), "b");
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder / "Out/Kit"))
+        EXPECT_FALSE(IsTemporaryName(entry.path().filename().c_str())) << entry.path();
 }
 
 TEST_F(ZipTest, ACorruptEntryFailsWithoutAPartialFile)

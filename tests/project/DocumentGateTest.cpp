@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include <sys/stat.h>
 
@@ -14,11 +15,13 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/RecoveryFiles.h"
+#include "base/Zip.h"
 #include "instruments/pads/TriggerPad.h"
 #include "instruments/pads/TriggerPadInstrument.h"
 #include "project/Project.h"
 #include "project/ProjectLock.h"
 #include "project/ui/SetupPanelProject.h"
+#include "project/ui/WidgetInstaller.h"
 #include "project/ui/WidgetOpenURL.h"
 
 // Every writer of the documents' mount asks one gate before it changes
@@ -56,6 +59,17 @@ protected:
     }
 
     static File::cFileSystem& Documents() { return *gFileSystemRegistry->FindFileSystem("Doc"); }
+
+    // An archive of content for the project: a file it lacks and its save,
+    // which it has.
+    static std::string ContentArchive()
+    {
+        WriteText(Native("Stage/" + InFolder("Notes.txt")), "the content's notes");
+        WriteText(Native("Stage/" + InFolder("Package.prj")), "the content's save");
+        Zip::cZipCompressor compressor{};
+        EXPECT_EQ(compressor.Compress("Stage", "Content.zip"), Zip::kResultOk);
+        return Native("Content.zip");
+    }
 
     // A file handed to the program on its command line, outside the
     // documents.
@@ -143,6 +157,14 @@ TEST_F(DocumentGateTest, EveryWriterOfTheDocumentsRefusesAPathInsideAProjectAnot
              held = copy.heldElsewhere;
              return copy.success;
          }},
+        {"the content installer's unpacking", nothing,
+         [&, archive = ContentArchive()](std::string& held) {
+             cWidgetInstaller::cJobInstaller install;
+             install.archivePath = archive;
+             install.Run(nullptr);
+             held = install.heldElsewhere;
+             return install.success;
+         }},
     };
     ExpectEveryWriterGated(rows, kFolder, MakeFolders);
 }
@@ -201,6 +223,40 @@ TEST_F(DocumentGateTest, AHandedFileCopiedIntoAProjectAnotherRunHoldsLeavesNothi
     EXPECT_FALSE(copy.success);
     EXPECT_STREQ(copy.errorText.CStr(), "'K' is open in another Quilwright window.");
     EXPECT_EQ(DocumentsBelow("User"), before);
+}
+
+// The content installer adds what the documents lack, but nothing to a
+// project another run holds: every other file of the content is unpacked,
+// the held project stays as it was, and the install names it; once the
+// project is let go, a second install brings what it lacks.
+TEST_F(DocumentGateTest, TheInstallerAddsNothingToAProjectAnotherRunHolds)
+{
+    MakeFolders();
+    WriteText(Native("Stage/User/Samples/Snare.wav"), "the content's snare");
+    const std::string archive = ContentArchive();
+    const auto install = [&] {
+        cWidgetInstaller::cJobInstaller job;
+        job.archivePath = archive;
+        job.Run(nullptr);
+        return std::pair{job.success, job.heldElsewhere};
+    };
+    {
+        const cHeldElsewhere other(kFolder);
+        const auto before = DocumentsBelow(kFolder);
+        const auto [installed, held] = install();
+        EXPECT_EQ(ReadText(Native("User/Samples/Snare.wav")), "the content's snare");
+        if (AnotherRunsLockIsSeen())
+        {
+            EXPECT_FALSE(installed);
+            EXPECT_EQ(held, kFolder);
+            EXPECT_EQ(DocumentsBelow(kFolder), before);
+        }
+    }
+    const auto [installed, held] = install();
+    EXPECT_TRUE(installed);
+    EXPECT_EQ(held, "");
+    EXPECT_EQ(ReadText(Native(InFolder("Notes.txt"))), "the content's notes");
+    EXPECT_EQ(ReadText(Native(InFolder("Package.prj"))), "K's save") << "the user's file was replaced";
 }
 
 // The gate's look at a project folder takes nothing and writes nothing: the

@@ -48,11 +48,16 @@ void cWidgetInstaller::cJobInstaller::Run(JobQueue::cJobQueue*)
     }
     Zip::cZipExtractor extractor{};
     extractor.progress = cDelegate(this, &cJobInstaller::OnProgress);
-    // Files the user already has, edited or not, are kept.
+    // Files the user already has, edited or not, are kept, and so is what
+    // lies in a project another run holds (the documents' gate).
     const int32_t result = extractor.ExtractAll(handle, GetDocumentsFolderPath(), false);
     Zip::CloseArchiveForReading(handle);
     success = result == Zip::kResultOk;
-    if (!success)
+    heldElsewhere = extractor.heldElsewhere;
+    if (!heldElsewhere.empty())
+        std::fprintf(stderr, "Installer: left out the files for %s, which another Quilwright window has open\n",
+                     heldElsewhere.c_str());
+    else if (!success)
         std::fprintf(stderr, "Installer: unpacking %s into %s failed (%d)\n", archive.c_str(), GetDocumentsFolderPath(),
                      int(result));
 }

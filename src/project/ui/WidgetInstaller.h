@@ -20,9 +20,10 @@ struct sProgress;
 
 // The page of a first start: unpacks our content archive "Install.zip" from
 // the resource folder into the documents folder on the job thread, keeping
-// every file the user already has, and shows a picture, the entry being
-// unpacked and a bar. About 120 frames after the unpacking has ended it
-// says it is done, whatever the archive held; a failure is written to
+// every file the user already has and leaving out what goes into a project
+// another run holds (the documents' gate), and shows a picture, the entry
+// being unpacked and a bar. About 120 frames after the unpacking has ended
+// it says it is done, whatever the archive held; a failure is written to
 // standard error. Drawn on the main thread, fed from the job's.
 class cWidgetInstaller : public cInstallerPage
 {
@@ -41,6 +42,9 @@ public:
         std::string archivePath;
         int32_t fileCount = 0;
         bool success = false;
+        // The project another run holds (a "Doc" path) whose files were left
+        // out; empty when none was.
+        std::string heldElsewhere;
 
     private:
         cDelegate mProgress;
