@@ -65,15 +65,12 @@ void cSaveReading::NoteMIDIFile(const char* document)
 
 void cSaveReading::NoteMissing(const char* document) { mDocuments.push_back({document, eOrigin::kNowhere, mSaves[0]}); }
 
-bool cSaveReading::IsWhole() const { return NotFromFirstSave().empty(); }
-
-std::vector<std::string> cSaveReading::NotFromFirstSave() const
+bool cSaveReading::IsWhole() const
 {
-    std::vector<std::string> names;
     for (const cDocument& d : mDocuments)
         if (SourceOf(d) != kFromFirst)
-            names.push_back(d.name);
-    return names;
+            return false;
+    return true;
 }
 
 bool cSaveReading::IsRead(const char* document) const

@@ -68,10 +68,8 @@ public:
     // what this version would open instead is no save of the user's.
     void NoteNewer() { mNewer = true; }
     bool IsNewer() const { return mNewer; }
-    // Every document was read from the first save.
+    // Every document was read from the first save, as it wrote it.
     bool IsWhole() const;
-    // The documents read from elsewhere than the first save, or from none.
-    std::vector<std::string> NotFromFirstSave() const;
     // The document was read, from wherever.
     bool IsRead(const char* document) const;
 

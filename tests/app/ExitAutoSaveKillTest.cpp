@@ -18,6 +18,7 @@
 #include "AppTestSupport.h"
 #include "ChildTestProgram.h"
 #include "KillHarness.h"
+#include "LockOfAnotherRun.h"
 #include "ProgramStarts.h"
 #include "app/GlobalSettings.h"
 #include "app/MainUI.h"
@@ -27,6 +28,7 @@
 #include "audio/Transport.h"
 #include "base/CriticalSection.h"
 #include "base/ProjectModified.h"
+#include "base/StaleTemporaries.h"
 #include "instruments/synth/AnalogueSynthPackage.h"
 #include "instruments/synth/AnalogueSynthPresetStore.h"
 #include "platform/GlobalSettingValues.h"
@@ -484,9 +486,9 @@ void RestoreTheProject(const std::string& aside)
 // The exit auto-save of a changed project, killed at each rename and link
 // of its exit in turn (the settings, the auto-save's commit, the settings
 // again), each kill followed at once by two starts, which answer the offer
-// alike: the next start, within the sweep's quiet time, offers the
-// auto-save whenever the kill left its journal (finished first, it is
-// whole) and opens it whole when taken; the start after offers it again
+// alike: the next start, within the sweep's quiet time (after it, where no
+// lock tells whether the journal's writer is gone), offers the auto-save
+// whenever the kill left its journal (finished first, it is whole) and opens it whole when taken; the start after offers it again
 // when it was taken, not when it was declined; else both open the last
 // save, which stays byte for byte as it was. QUIL_KILL_ROUNDS asks for
 // more kills, the steps taken in turn again.
@@ -524,6 +526,12 @@ TEST(ExitAutoSaveCommitKillTest, AnExitAutoSaveKilledInsideItsCommitIsOfferedWho
         ++kills;
         const bool journalLeft = std::filesystem::exists(journal);
         journalsLeft += journalLeft ? 1 : 0;
+        // Where no lock tells, a journal within the quiet time may be a
+        // writer's at work on another computer, which a start waits for:
+        // the next start comes once that time has passed.
+        if (journalLeft && !AnotherRunsLockIsSeen())
+            DateScratchFile(journal, std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::seconds(kTemporaryQuietSeconds + 1));
         const int32_t answer = round % 2 == 0 ? kAlertOK : kAlertNo;
         const cSeen next = StartAndClose(answer);
         const cSeen after = StartAndClose(answer);
