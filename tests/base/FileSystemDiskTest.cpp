@@ -453,8 +453,12 @@ TEST_F(FileSystemDiskTest, CopyNeverHarmsTheSourceOrAnEarlierTarget)
     mFolder.Write("Documents/b.wav", "earlier");
     mFolder.Write("Documents/x/.keep", "");
     ASSERT_EQ(link((mFolder / "Documents/a.wav").c_str(), (mFolder / "Documents/hard.wav").c_str()), 0);
+    cCasesLeftOut leftOut;
     for (const char* self : {"a.wav", "./a.wav", "x/../a.wav", "hard.wav"})
     {
+        if (std::string(self) == "hard.wav" &&
+            leftOut.LeaveOut(eScratchNeed::kHardLinkIdentity, "a copy onto its hard link"))
+            continue;
         EXPECT_FALSE(mDoc->Copy("a.wav", self, 1)) << self;
         EXPECT_EQ(mDoc->GetLastError(), File::kErrorCopyFailed);
         EXPECT_EQ(mFolder.Read("Documents/a.wav"), "source") << self;
@@ -476,6 +480,7 @@ TEST_F(FileSystemDiskTest, CopyNeverHarmsTheSourceOrAnEarlierTarget)
     EXPECT_EQ(mFolder.Read("Documents/b.wav"), big);
     EXPECT_TRUE(mDoc->Copy("a.wav", "c.wav", 0));
     EXPECT_EQ(mFolder.Read("Documents/c.wav"), "source");
+    SKIP_CASES_LEFT_OUT(leftOut);
 }
 
 // A USB stick's exFAT through FUSE renames without flags and makes no hard
