@@ -77,7 +77,9 @@ inline bool RemoveScratchTree(const std::string& path)
             entries.push_back(entry->path());
     for (const fs::path& entry : entries)
         RemoveScratchTree(entry.string());
-    if (fs::remove(path, error))
+    // Gone meanwhile: a FUSE mount removes a hidden name once its file is
+    // closed, which it learns after the close has returned.
+    if (fs::remove(path, error) || !error)
         return true;
     const std::string why = error.message();
     std::string left;

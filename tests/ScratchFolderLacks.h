@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,8 +22,11 @@
 // FUSE, or a network mount, where a developer's home may lie
 // (tests/scripts/fuse-suite), may make no symbolic link, named pipe or hard
 // link, keep no mode change, sparse file or extended attribute, take names
-// in other capitals as one, and keep a file removed while open; a local
-// disk gives each, so there a test that needs one always runs.
+// in other capitals as one, and keep a file removed while open; an sshfs
+// mount gives the files to the server's user, whose modes bind even root,
+// each name of a hard link an identity of its own, and resolves no absolute
+// symbolic link where the test sees its target. A local disk gives each, so
+// there a test that needs one always runs (as root, as the suite runs).
 enum class eScratchNeed
 {
     kSymbolicLink,
@@ -41,6 +45,19 @@ enum class eScratchNeed
     kSparseFile,
     // A folder keeps a user's extended attribute (exFAT keeps none).
     kExtendedAttribute,
+    // The names of a hard-linked file are one file, of one identity (sshfs
+    // gives each name an inode number of its own).
+    kHardLinkIdentity,
+    // A file made there belongs to the test's user (on sshfs, to the
+    // server's).
+    kOwnFiles,
+    // Root writes a file whose mode lets only its owner read it (on sshfs
+    // the server's user, who is not root, meets the mode).
+    kModesRootPasses,
+    // A symbolic link to an absolute path leads where the test sees that
+    // path (sshfs refuses to follow one, or its server follows it on its
+    // own side).
+    kAbsoluteSymbolicLink,
 };
 
 namespace ScratchFolderProbe
@@ -117,6 +134,57 @@ inline std::string Probe(const std::string& folder, eScratchNeed need)
         if (::setxattr(folder.c_str(), "user.quil-probe", "1", 1, 0) != 0)
             return std::string("keeps no extended attribute (") + std::strerror(errno) + ")";
         return "";
+    case eScratchNeed::kHardLinkIdentity:
+    {
+        struct stat linked;
+        if (::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, other.c_str(), 0) != 0)
+            return std::string("makes no hard link (") + std::strerror(errno) + ")";
+        if (::stat(file.c_str(), &status) != 0 || ::stat(other.c_str(), &linked) != 0)
+            return std::string("finds no hard link it made (") + std::strerror(errno) + ")";
+        return status.st_dev == linked.st_dev && status.st_ino == linked.st_ino
+                   ? ""
+                   : "gives each name of a hard-linked file an inode number of its own, so no test can tell them "
+                     "one file";
+    }
+    case eScratchNeed::kOwnFiles:
+        if (::stat(file.c_str(), &status) != 0)
+            return std::string("finds no file it made (") + std::strerror(errno) + ")";
+        return status.st_uid == ::geteuid()
+                   ? ""
+                   : "gives the files made there to another user (uid " + std::to_string(status.st_uid) +
+                         ", the test's " + std::to_string(::geteuid()) + ")";
+    case eScratchNeed::kModesRootPasses:
+    {
+        if (::fchmodat(AT_FDCWD, file.c_str(), 0400, 0) != 0)
+            return std::string("changes no mode (") + std::strerror(errno) + ")";
+        const int written = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        const int why = errno;
+        ::fchmodat(AT_FDCWD, file.c_str(), 0600, 0);
+        if (written >= 0)
+        {
+            ::close(written);
+            return "";
+        }
+        return std::string(::geteuid() == 0 ? "binds even root" : "binds the test's user, who is not root,") +
+               " to a mode set there (a file its owner may only read gives " + std::strerror(why) + ")";
+    }
+    case eScratchNeed::kAbsoluteSymbolicLink:
+    {
+        const std::string target = std::filesystem::absolute(file).string();
+        if (::symlinkat(target.c_str(), AT_FDCWD, other.c_str()) != 0)
+            return std::string("makes no symbolic link (") + std::strerror(errno) + ")";
+        const int through = ::open(other.c_str(), O_RDONLY | O_CLOEXEC);
+        if (through < 0)
+            return std::string("opens nothing through a symbolic link to an absolute path (") + std::strerror(errno) +
+                   "): its server resolves it, on its own side, or refuses to";
+        char read[8] = {};
+        const ssize_t length = ::read(through, read, sizeof(read));
+        ::close(through);
+        return std::string(read, std::max<ssize_t>(length, 0)) == "probe"
+                   ? ""
+                   : "resolves a symbolic link to an absolute path on its server's side, not where the test sees "
+                     "the path";
+    }
     }
     return "";
 }
@@ -147,6 +215,10 @@ inline const std::string& ScratchFolderLacks(eScratchNeed need)
         ScratchFolderProbe::Lacks(eScratchNeed::kCaseSensitiveNames),
         ScratchFolderProbe::Lacks(eScratchNeed::kSparseFile),
         ScratchFolderProbe::Lacks(eScratchNeed::kExtendedAttribute),
+        ScratchFolderProbe::Lacks(eScratchNeed::kHardLinkIdentity),
+        ScratchFolderProbe::Lacks(eScratchNeed::kOwnFiles),
+        ScratchFolderProbe::Lacks(eScratchNeed::kModesRootPasses),
+        ScratchFolderProbe::Lacks(eScratchNeed::kAbsoluteSymbolicLink),
     };
     return lacks[int(need)];
 }

@@ -144,6 +144,6 @@ void DeleteFileOrDirectoryRecurse(cGenString& folder, bool* ok)
             *ok = false;
         folder.Truncate(length);
     }
-    if (::rmdir(folder.CStr()) != 0)
+    if (!RemoveEmptiedFolder(folder.CStr()))
         *ok = false;
 }

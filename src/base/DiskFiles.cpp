@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <random>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -260,6 +261,39 @@ bool CreateFolderTree(const char* path)
             return false;
     }
     return StatPath(path, &status) && S_ISDIR(status.st_mode);
+}
+
+namespace
+{
+// Nothing at all counts too: the name went since the folder was refused.
+bool HoldsOnlyNamesAMountHides(const char* path)
+{
+    cFolderFinder entries(path);
+    for (bool found = entries.First(); found; found = entries.Next())
+    {
+        const std::string_view name = entries.GetName();
+        if (name.rfind(".fuse_hidden", 0) != 0 && name.rfind(".nfs", 0) != 0)
+            return false;
+    }
+    return entries.WasReadable();
+}
+} // namespace
+
+bool RemoveEmptiedFolder(const char* path)
+{
+    constexpr int kWaits = 1000; // a millisecond each
+    for (int waited = 0;; ++waited)
+    {
+        if (::rmdir(path) == 0)
+            return true;
+        const int error = errno;
+        if ((error != ENOTEMPTY && error != EEXIST) || waited == kWaits || !HoldsOnlyNamesAMountHides(path))
+        {
+            errno = error;
+            return false;
+        }
+        ::usleep(1000);
+    }
 }
 
 bool SyncToDisk(const char* path)

@@ -416,7 +416,7 @@ bool cProjectLock::MakeAndTake(const cGenString& folder, std::string* heldElsewh
     {
         const int error = taken == eTaken::kHeldElsewhere ? EBUSY : errno;
         held.reset();
-        ::rmdir(aside.c_str());
+        RemoveEmptiedFolder(aside.c_str());
         errno = error;
         return false;
     }
@@ -473,7 +473,7 @@ bool cProjectLock::DeleteWhenUnused(const cGenString& folder, bool leaveRecent)
     held.reset();
     if (taken == eTaken::kUnguarded)
         ::unlink(lockFile.c_str());
-    return ::rmdir(native.c_str()) == 0;
+    return RemoveEmptiedFolder(native.c_str());
 }
 
 bool cProjectLock::IsInsideHeldElsewhere(const cGenString& path, std::string& held)

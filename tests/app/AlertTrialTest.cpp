@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ProgramTrial.h"
+#include "ScratchFolderLacks.h"
 
 // What the program tells on its alert, tried as a user meets it: documents
 // kept beside the program because the data home cannot hold them (here a
@@ -94,6 +95,8 @@ protected:
 
 TEST_F(AlertTrialTest, DocumentsBesideTheProgramAreToldAtStart)
 {
+    // The program takes a folder to fall back to only as the user's own.
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kOwnFiles);
     const std::string folder = PlaceProgram();
     std::filesystem::remove_all(mData);
     std::ofstream(mData) << "a file where the data home should be";
@@ -117,6 +120,8 @@ TEST_F(AlertTrialTest, DocumentsBesideTheProgramAreToldAtStart)
 // names with the folder that could not be used, and the program works on.
 TEST_F(AlertTrialTest, WithNoDataFolderAtAllTheSessionsFolderIsToldInTheWindow)
 {
+    // The program takes a folder to fall back to only as the user's own.
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kOwnFiles);
     const std::string folder = PlaceProgram();
     for (const char* blocked : {"/Documents", "/Temp"})
         std::ofstream(folder + blocked) << "a file where the folder should be";

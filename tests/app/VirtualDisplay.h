@@ -159,7 +159,9 @@ private:
     }
     // Xvfb under a name of the trials' own, a link beside their data: a
     // foreign script that stops its own server by name (pkill Xvfb) leaves
-    // this one running. Empty when Xvfb is not installed.
+    // this one running. Xvfb itself where that folder follows no link to it
+    // (sshfs follows none to an absolute path). Empty when Xvfb is not
+    // installed.
     static std::string ServerLink() { return TestScratchFolder() + "/trial-display-" + std::to_string(getpid()); }
     static std::string ServerProgram()
     {
@@ -177,7 +179,10 @@ private:
             if (access(xvfb.c_str(), X_OK) == 0)
             {
                 std::remove(link.c_str());
-                return symlink(xvfb.c_str(), link.c_str()) == 0 ? link : xvfb;
+                if (symlink(xvfb.c_str(), link.c_str()) == 0 && access(link.c_str(), X_OK) == 0)
+                    return link;
+                std::remove(link.c_str());
+                return xvfb;
             }
             from = to + 1;
         }

@@ -15,11 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/inotify.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -380,6 +383,44 @@ TEST_F(FileSystemDiskTest, DeletingATreeRemovesLinksWithoutFollowingThem)
         << "the table holds four roots";
 }
 
+// A mount that learns of a close after close has returned (sshfs) keeps the
+// last file of a folder, removed while open, under a hidden name for a
+// moment: the folder goes once that name has gone. A name that stays (a
+// file open elsewhere) or any other file keeps the folder, and says so.
+TEST_F(FileSystemDiskTest, AnEmptiedFolderGoesOnceTheNameAMountHidesItsLastFileUnderHasGone)
+{
+    const std::string folder = mFolder / "Documents/Project.prj";
+    const std::string hidden = folder + "/.fuse_hidden0000000e00000001";
+    mFolder.Write("Documents/Project.prj/.fuse_hidden0000000e00000001", "");
+    // The mount drops the name once the remover has looked into the folder
+    // and found it there.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_OPEN), 0);
+    std::thread mount([&] {
+        alignas(inotify_event) char events[4096];
+        if (::read(watch, events, sizeof(events)) > 0)
+            ::unlink(hidden.c_str());
+    });
+    EXPECT_TRUE(RemoveEmptiedFolder(folder.c_str()));
+    if (mFolder.Exists("Documents/Project.prj")) // the remover never looked: the mount stops waiting
+        ::close(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    mount.join();
+    ::close(watch);
+    EXPECT_FALSE(mFolder.Exists("Documents/Project.prj"));
+
+    for (const char* left : {".fuse_hidden0000000f00000002", "Package.prj"})
+    {
+        SCOPED_TRACE(left);
+        mFolder.Write(std::string("Documents/Project.prj/") + left, "");
+        errno = 0;
+        EXPECT_FALSE(RemoveEmptiedFolder(folder.c_str()));
+        EXPECT_EQ(errno, ENOTEMPTY);
+        EXPECT_TRUE(mFolder.Exists(std::string("Documents/Project.prj/") + left));
+        std::filesystem::remove(mFolder / (std::string("Documents/Project.prj/") + left));
+    }
+}
+
 TEST_F(FileSystemDiskTest, DescribeGivesDateAndSize)
 {
     const struct
@@ -412,8 +453,12 @@ TEST_F(FileSystemDiskTest, CopyNeverHarmsTheSourceOrAnEarlierTarget)
     mFolder.Write("Documents/b.wav", "earlier");
     mFolder.Write("Documents/x/.keep", "");
     ASSERT_EQ(link((mFolder / "Documents/a.wav").c_str(), (mFolder / "Documents/hard.wav").c_str()), 0);
+    cCasesLeftOut leftOut;
     for (const char* self : {"a.wav", "./a.wav", "x/../a.wav", "hard.wav"})
     {
+        if (std::string(self) == "hard.wav" &&
+            leftOut.LeaveOut(eScratchNeed::kHardLinkIdentity, "a copy onto its hard link"))
+            continue;
         EXPECT_FALSE(mDoc->Copy("a.wav", self, 1)) << self;
         EXPECT_EQ(mDoc->GetLastError(), File::kErrorCopyFailed);
         EXPECT_EQ(mFolder.Read("Documents/a.wav"), "source") << self;
@@ -435,6 +480,7 @@ TEST_F(FileSystemDiskTest, CopyNeverHarmsTheSourceOrAnEarlierTarget)
     EXPECT_EQ(mFolder.Read("Documents/b.wav"), big);
     EXPECT_TRUE(mDoc->Copy("a.wav", "c.wav", 0));
     EXPECT_EQ(mFolder.Read("Documents/c.wav"), "source");
+    SKIP_CASES_LEFT_OUT(leftOut);
 }
 
 // A USB stick's exFAT through FUSE renames without flags and makes no hard

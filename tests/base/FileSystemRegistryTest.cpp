@@ -88,8 +88,17 @@ TEST(RootPaths, DataFoldersLiveUnderTheDataHomeOrBesideTheProgram)
     EXPECT_TRUE(folder.Exists("share/Quilwright/Documents"));
     EXPECT_EQ(reason, "");
 
-    // Each unusable data home falls back beside the program and says why.
+    // With no writable folder at all the reason names both places.
     folder.Write("blocked", "a file where the data home should be");
+    reason.clear();
+    EXPECT_EQ(BuildDataFolderPath("/proc", (folder / "blocked").c_str(), "Documents", path, reason),
+              eDataFolder::kNone);
+    EXPECT_NE(reason.find("/proc cannot be used"), std::string::npos) << reason;
+    EXPECT_NE(reason.find(folder / "blocked/Documents"), std::string::npos) << reason;
+
+    // Each unusable data home falls back beside the program, a folder only
+    // the user can change, and says why.
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kOwnFiles);
     folder.Write("prog/quilwright", "");
     const std::string longHome = folder.Path() + "/" + std::string(250 - folder.Path().size(), 'x');
     const struct
@@ -111,13 +120,6 @@ TEST(RootPaths, DataFoldersLiveUnderTheDataHomeOrBesideTheProgram)
         EXPECT_NE(reason.find(c.why), std::string::npos) << reason;
     }
     EXPECT_TRUE(folder.Exists("prog/Temp"));
-
-    // With no writable folder at all the reason names both places.
-    reason.clear();
-    EXPECT_EQ(BuildDataFolderPath("/proc", (folder / "blocked").c_str(), "Documents", path, reason),
-              eDataFolder::kNone);
-    EXPECT_NE(reason.find("/proc cannot be used"), std::string::npos) << reason;
-    EXPECT_NE(reason.find(folder / "blocked/Documents"), std::string::npos) << reason;
 }
 
 // Where neither the data home nor the program's folder can hold a root (an
@@ -126,6 +128,7 @@ TEST(RootPaths, DataFoldersLiveUnderTheDataHomeOrBesideTheProgram)
 // shared temporary folder.
 TEST(RootPaths, AFolderOfTheSessionHoldsWhatNothingElseCan)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kOwnFiles);
     SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
     cFileTestFolder folder;
     folder.Write("blocked", "a file where a folder should be");
@@ -184,6 +187,7 @@ sBuilt BuildSession(const std::string& runtime, const std::string& shared, const
 // only read is closed to them and used.
 TEST(RootPaths, AFallbackFolderAnotherUserCouldChangeIsRefused)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kOwnFiles);
     SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
     SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     cFileTestFolder folder;
@@ -265,6 +269,7 @@ TEST(RootPaths, AFallbackFolderAnotherUserCouldChangeIsRefused)
 // the next start finds that one again, for both roots.
 TEST(RootPaths, TheSharedTemporaryFallbackCannotBeTakenInAdvance)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kOwnFiles);
     SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
     SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     cFileTestFolder folder;
@@ -297,6 +302,7 @@ TEST(RootPaths, TheSharedTemporaryFallbackCannotBeTakenInAdvance)
 // nothing under the fixed name.
 TEST(RootPaths, TheFallbackStaysWithTheUsersWorkWhenAnotherUserFreesTheFixedName)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kOwnFiles);
     SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     cFileTestFolder folder;
     const std::string own = "Quilwright-" + std::to_string(getuid());
@@ -328,6 +334,7 @@ TEST(RootPaths, TheFallbackStaysWithTheUsersWorkWhenAnotherUserFreesTheFixedName
 // as it is and named, so no work is left behind unsaid.
 TEST(RootPaths, TheFallbackTakesTheFolderOfTheUsersUsedLast)
 {
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kOwnFiles);
     SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
     SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     const std::string own = "Quilwright-" + std::to_string(getuid());

@@ -38,7 +38,8 @@ TEST(HeldFilesTest, TheOpenersRefuseAFileThisProcessHoldsAndLetGoOfNothing)
     folder.Write("Held.lock", "");
     const std::string held = folder / "Held.lock";
     const std::string link = folder / "Link.lock";
-    ASSERT_EQ(::symlink(held.c_str(), link.c_str()), 0);
+    // Relative: an sshfs mount follows no link to an absolute path.
+    ASSERT_EQ(::symlink("Held.lock", link.c_str()), 0);
     const size_t before = OpenDescriptors();
 
     int fd = ::open(held.c_str(), O_RDWR | O_CLOEXEC);

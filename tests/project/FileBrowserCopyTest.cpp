@@ -88,14 +88,17 @@ TEST_F(FileBrowserCopyTest, AFailedCopyKeepsTheProjectsFileAndReports)
     FinishJob();
     Frame(30);
     std::filesystem::permissions(Native("User/Projects/Song.prj"), std::filesystem::perms::owner_all);
-    if (geteuid() != 0)
+    // The mode binds a test without root, and root too where the server
+    // of the mount meets it.
+    const bool bound = !ScratchFolderLacks(eScratchNeed::kModesRootPasses).empty();
+    if (bound)
     {
         EXPECT_EQ(host.alert->GetName(), std::string("Copy Failed"));
         EXPECT_EQ(AlertLines(), "Couldn't copy sample file 'Kick' / ");
         EXPECT_TRUE(results.empty());
         EXPECT_TRUE(browser->IsOpen());
     }
-    EXPECT_EQ(ReadText(Native("User/Projects/Song.prj/Kick.wav")), geteuid() != 0 ? "old" : "new");
+    EXPECT_EQ(ReadText(Native("User/Projects/Song.prj/Kick.wav")), bound ? "old" : "new");
 
     // A source that has gone fails the same way, whoever runs the test.
     Touch("User/Samples/Gone.wav");

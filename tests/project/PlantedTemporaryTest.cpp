@@ -111,7 +111,8 @@ TEST_F(PlantedTemporaryTest, NoWriterFollowsOrDestroysAFileNamedLikeItsOldTempor
         {
             const std::string what = std::string(writer.name) + (link ? ", a link" : ", the user's file");
             SCOPED_TRACE(what);
-            if (link && leftOut.LeaveOut(eScratchNeed::kSymbolicLink, what))
+            if (link && (leftOut.LeaveOut(eScratchNeed::kSymbolicLink, what) ||
+                         leftOut.LeaveOut(eScratchNeed::kAbsoluteSymbolicLink, what)))
                 continue;
             const std::string planted = Native(std::string(writer.target) + ".tmp");
             fs::remove_all(planted);

@@ -345,9 +345,19 @@ TEST_F(ProjectLockTest, AFolderOnAMountThatLocksOnlyFilesOpenForWritingIsHeld)
 TEST_F(ProjectLockTest, AReadOnlyFolderIsHeldThroughItsLockFileOpenForReadingWhereTheMountLocksIt)
 {
     SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModesRootPasses);
     WriteText(LockFile(), "");
     fs::permissions(LockFile(), fs::perms::all, fs::perm_options::remove);
     fs::permissions(LockFile(), fs::perms::owner_read);
+    // Writable again however the test ends, so the fixture removes it.
+    struct sWritableAgain
+    {
+        ~sWritableAgain()
+        {
+            std::error_code ignored;
+            fs::permissions(Native(kFolder), fs::perms::owner_write, fs::perm_options::add, ignored);
+        }
+    } writableAgain;
     fs::permissions(Native(kFolder), fs::perms::owner_write, fs::perm_options::remove);
     const bool locally = FolderKindOfRun() == eFolderKind::kLocal;
     {
@@ -366,7 +376,6 @@ TEST_F(ProjectLockTest, AReadOnlyFolderIsHeldThroughItsLockFileOpenForReadingWhe
         << "another run took the folder this run holds, or was kept out where nothing guards it";
     EXPECT_EQ(ReadText(LockFile()), "");
     lock.Release();
-    fs::permissions(Native(kFolder), fs::perms::owner_write, fs::perm_options::add);
 }
 
 // The holder writes who it is into the lock file; another run reads it
