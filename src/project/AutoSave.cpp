@@ -56,8 +56,6 @@ bool Exists(const cGenString& folder, const char* name, const char* suffix = "")
     return documents && documents->Exists(InFolder(folder, name, suffix));
 }
 
-std::string LeafOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
-
 bool IsSameIdentity(const cGenString& a, const cGenString& b) { return std::strcmp(a.CStr(), b.CStr()) == 0; }
 
 bool IsFolderPath(const std::string& path)

@@ -251,7 +251,7 @@ bool ReadSmallFile(const std::string& path, long limit, std::string& text)
 bool WriteSmallFile(const cGenString& path, const std::string& text, bool dropBackup)
 {
     File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
-    const uint32_t flags = File::kFlagSafeWrite | (dropBackup ? File::kFlagDropBackup : 0);
+    const uint32_t flags = File::kFlagSafeWrite | (dropBackup ? uint32_t(File::kFlagDropBackup) : 0u);
     std::unique_ptr<File::cFile> file(documents ? documents->Open(path, File::kModeWrite, flags) : nullptr);
     if (!file)
         return false;

@@ -562,7 +562,7 @@ TEST(DamagedSaveStartTest, ADeclinedAutoSaveIsOfferedAgainOnceTheSaveChosenOverI
         SCOPED_TRACE(row.what);
         ASSERT_NO_FATAL_FAILURE(SaveTwice());
         Start(false, &kAutoSaved);
-        const cStart declined = StartAnswering([](cWidgetAlert& alert) { return kAlertNo; }, false);
+        const cStart declined = StartAnswering([](cWidgetAlert&) { return kAlertNo; }, false);
         ExpectOpened(declined, kLast, declined.bank);
         const cStart quiet = Start(false);
         EXPECT_TRUE(quiet.alerts.empty()) << "a declined auto-save offered beside a whole last save";
