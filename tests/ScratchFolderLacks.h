@@ -58,6 +58,9 @@ enum class eScratchNeed
     // path (sshfs refuses to follow one, or its server follows it on its
     // own side).
     kAbsoluteSymbolicLink,
+    // A look at a file's mode (access) finds what a write there then meets
+    // (sshfs leaves each check to its server, made as it writes).
+    kModeToldBeforeWrite,
 };
 
 namespace ScratchFolderProbe
@@ -185,6 +188,21 @@ inline std::string Probe(const std::string& folder, eScratchNeed need)
                    : "resolves a symbolic link to an absolute path on its server's side, not where the test sees "
                      "the path";
     }
+    case eScratchNeed::kModeToldBeforeWrite:
+    {
+        if (::fchmodat(AT_FDCWD, file.c_str(), 0400, 0) != 0)
+            return std::string("changes no mode (") + std::strerror(errno) + ")";
+        const bool looked = ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
+        const int written = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        const int why = errno;
+        if (written >= 0)
+            ::close(written);
+        ::fchmodat(AT_FDCWD, file.c_str(), 0600, 0);
+        return looked == (written >= 0)
+                   ? ""
+                   : std::string("lets a look at a mode set there pass a write it then refuses (") +
+                         std::strerror(why) + "): its server checks modes only as it writes";
+    }
     }
     return "";
 }
@@ -219,6 +237,7 @@ inline const std::string& ScratchFolderLacks(eScratchNeed need)
         ScratchFolderProbe::Lacks(eScratchNeed::kOwnFiles),
         ScratchFolderProbe::Lacks(eScratchNeed::kModesRootPasses),
         ScratchFolderProbe::Lacks(eScratchNeed::kAbsoluteSymbolicLink),
+        ScratchFolderProbe::Lacks(eScratchNeed::kModeToldBeforeWrite),
     };
     return lacks[int(need)];
 }

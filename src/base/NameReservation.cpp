@@ -23,8 +23,9 @@ constexpr const char* kReservedLetters = "reserved";
 // The most of the target's name the reservation's carries, so that it
 // stays within what any file system takes.
 constexpr size_t kMostNameBytes = 200;
+} // namespace
 
-std::string ReservationName(const char* target)
+std::string ReservationNameOf(const char* target)
 {
     std::string name = target;
     const size_t leaf = name.find_last_of('/') + 1;
@@ -39,6 +40,8 @@ std::string ReservationName(const char* target)
     return TemporaryPrefix(name) + kReservedLetters + kTemporarySuffix;
 }
 
+namespace
+{
 bool HoldsTheText(int fd)
 {
     char text[kReservationLength + 1];
@@ -103,7 +106,7 @@ int Reserve(int folder, const std::string& name)
 
 bool MoveUnderReservation(int fromFolder, const char* from, int toFolder, const char* to)
 {
-    const std::string reservation = ReservationName(to);
+    const std::string reservation = ReservationNameOf(to);
     const int held = Reserve(toFolder, reservation);
     if (held < 0)
         return false;

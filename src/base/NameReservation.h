@@ -13,6 +13,13 @@
 // reservation keeps out is a writer of another kind making the target in
 // the instant between the look and the move.
 
+#include <string>
+
+// The name of the reservation of target (a path, or a name in a folder): a
+// name that has one is taken while its move lasts, or until a later start
+// sweeps what a killed move left.
+std::string ReservationNameOf(const char* target);
+
 // Moves the file or folder from (relative to the folder descriptor
 // fromFolder, or AT_FDCWD) to to (relative to toFolder) under the name's
 // reservation; false, errno EEXIST and nothing moved when anything is at

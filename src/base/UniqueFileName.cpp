@@ -2,6 +2,7 @@
 
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/NameReservation.h"
 #include "base/PathUtils.h"
 
 #include <cstdio>
@@ -16,11 +17,17 @@ tSampleLoadedLookup sSampleLoadedLookup = nullptr;
 
 using tTakenTest = bool (*)(File::cFileSystem& documents, const cGenString& path);
 
-bool IsFileTaken(File::cFileSystem& documents, const cGenString& path) { return documents.Exists(path); }
+// A name a move is going to (or a killed move was) is taken too: the move
+// would refuse to replace what another took it for.
+bool IsFileTaken(File::cFileSystem& documents, const cGenString& path)
+{
+    return documents.Exists(path) ||
+           documents.Exists(cGenString::ConstructView(ReservationNameOf(path.CStr()).c_str()));
+}
 
 bool IsSampleTaken(File::cFileSystem& documents, const cGenString& path)
 {
-    return documents.Exists(path) || (sSampleLoadedLookup && sSampleLoadedLookup(path.CStr()));
+    return IsFileTaken(documents, path) || (sSampleLoadedLookup && sSampleLoadedLookup(path.CStr()));
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

@@ -179,6 +179,7 @@ protected:
 TEST_F(CloseQuestionTrialTest, SaveAsAtTheClosesQuestionKeepsTheWorkAndTheProgramEnds)
 {
     SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeToldBeforeWrite);
     {
         const std::unique_ptr<cProgram> program = StartProgram();
         ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();

@@ -505,6 +505,7 @@ std::vector<std::string> LinesAboutK(const std::string& output)
 TEST(ProjectFolderStartTest, WhereTheProjectsOwnFolderIsReadOnlyEachStartSaysSoOnceOnScreenAndInTheErrorOutput)
 {
     SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeToldBeforeWrite);
     const struct
     {
         const char* what;
@@ -575,6 +576,7 @@ TEST(ProjectFolderStartTest, WhereTheProjectsOwnFolderIsReadOnlyEachStartSaysSoO
 TEST(ProjectFolderStartTest, WhereTheProjectsOwnFolderIsReadOnlySaveAndTheCloseSayWhyAndSaveAsKeepsTheWork)
 {
     SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeToldBeforeWrite);
     const struct
     {
         const char* answer;
@@ -619,6 +621,7 @@ TEST(ProjectFolderStartTest, WhereTheProjectsOwnFolderIsReadOnlySaveAndTheCloseS
 TEST(ProjectFolderStartTest, ASaveAsFromTheClosesQuestionCancelledOrFailedKeepsTheWindowOpenAndTheNextCloseAsks)
 {
     SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeToldBeforeWrite);
     ASSERT_NO_FATAL_FAILURE(PrepareReadOnlyK());
     const tFiles k = Files(kLastSaveFiles);
     const cWithoutRootsRights user;

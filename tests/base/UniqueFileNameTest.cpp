@@ -2,6 +2,7 @@
 
 #include "base/FileSystemDisk.h"
 #include "base/FileSystemRegistry.h"
+#include "base/NameReservation.h"
 #include "base/UniqueFileName.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,13 @@ TEST_F(UniqueFileNameTest, InsertsTheFirstFreeCounterBeforeTheExtension)
         {{"Take-1a.wav"}, "Take-1a.wav", true, true, "Take-1a-02.wav"},
         {{stem40 + ".wav"}, stem40 + ".wav", true, true, stem29 + "-02.wav"},
         {{"dir.v2/file"}, "dir.v2/file", true, true, "dir.v2/file-02"},
+        // A move to the name is under way, or a killed one left it reserved.
+        {{ReservationNameOf("User/Projects/Song.prj")},
+         "User/Projects/Song.prj",
+         true,
+         true,
+         "User/Projects/Song-02.prj"},
+        {{"Song.prj", ReservationNameOf("Song-02.prj")}, "Song.prj", true, true, "Song-03.prj"},
     };
     for (const auto& c : cases)
     {

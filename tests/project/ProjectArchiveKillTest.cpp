@@ -12,6 +12,7 @@
 #include "KillHarness.h"
 #include "ProjectPageFixture.h"
 #include "audio/Transport.h"
+#include "base/NameReservation.h"
 #include "base/RecoveryFiles.h"
 #include "base/StaleTemporaries.h"
 #include "base/Zip.h"
@@ -202,8 +203,11 @@ TEST_F(ProjectArchiveKillTest, AnImportKilledAtAnyStepShowsItsProjectWholeOrNotA
         const std::vector<std::string> before = ListedImports();
         const bool appeared = before == std::vector<std::string>{"Imported.prj"};
         EXPECT_TRUE(before.empty() || appeared) << before.size() << " imports listed";
+        // Where the mount has no rename that refuses to replace and no lock,
+        // the name a kill left reserved stays taken until the quiet time ends.
+        const bool reserved = fs::exists(Native(ReservationNameOf("User/Projects/Imported.prj")));
         const std::string second = ImportFromThePage();
-        EXPECT_EQ(second, appeared ? "Imported-02" : "Imported") << "the second import's name";
+        EXPECT_EQ(second, appeared || reserved ? "Imported-02" : "Imported") << "the second import's name";
 
         KillHarness::NextStart({Documents()});
         EXPECT_EQ(KillHarness::Temporaries(Documents()), std::vector<std::string>{});

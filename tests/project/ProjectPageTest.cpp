@@ -351,6 +351,7 @@ TEST_F(ProjectPageTest, AProjectWhoseBankDoesNotLoadLoadsAndSaysWhy)
 TEST_F(ProjectPageTest, ALoadedProjectWhoseOwnFolderIsReadOnlyIsSaidOnceAfterWhatTheLoadLeftOut)
 {
     SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeToldBeforeWrite);
     const std::string readOnly = "Project 'Song' Is Read-Only: Changes can't be saved into its folder: Permission "
                                  "denied. / Keep your work with Save As, in a folder you can write to.";
     const std::string leftOut = "Sound Bank Not Loaded: 'Kest' didn't load, so the Project bank opened empty: / its "

@@ -109,8 +109,7 @@ public:
         static constexpr int kNameAttempts = 8;
 
         int32_t Unpack();
-        bool TakeFreeName(File::cFileSystem& documents, const cFolderAside& aside, const char* leaf,
-                          cGenString& folder);
+        bool TakeFreeName(const cFolderAside& aside, const char* leaf, cGenString& folder);
     };
 
     // Saves the project into a folder: its own, or a new one ("Save As").

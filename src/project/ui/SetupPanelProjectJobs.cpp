@@ -126,7 +126,7 @@ int32_t cSetupPanelProject::cJobLoadProject::Unpack()
         return extracted;
     // Held before it takes its name: no other run meets it there unheld.
     unpackedLock.Take(unpacked);
-    if (!TakeFreeName(*documents, aside, leaf.CStr(), folder))
+    if (!TakeFreeName(aside, leaf.CStr(), folder))
         return Zip::kResultFailed;
     unpackedLock.Follow(folder);
     path.Assign(folder);
@@ -134,9 +134,9 @@ int32_t cSetupPanelProject::cJobLoadProject::Unpack()
 }
 
 // The unpacked folder takes the chosen name, or the next free one when
-// another import took that meanwhile: a rename never replaces a folder.
-bool cSetupPanelProject::cJobLoadProject::TakeFreeName(File::cFileSystem& documents, const cFolderAside& aside,
-                                                       const char* leaf, cGenString& folder)
+// another import took that meanwhile, or a move to it is under way (or was,
+// killed): a rename never replaces a folder.
+bool cSetupPanelProject::cJobLoadProject::TakeFreeName(const cFolderAside& aside, const char* leaf, cGenString& folder)
 {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt)
     {
@@ -145,7 +145,7 @@ bool cSetupPanelProject::cJobLoadProject::TakeFreeName(File::cFileSystem& docume
             return true;
         if (!held.empty())
             DescribeOpenElsewhere(errorText, cGenString::ConstructView(held.c_str()));
-        if (!held.empty() || !documents.Exists(folder) || !MakeUniqueFileName(folder, true))
+        if (!held.empty() || !MakeUniqueFileName(folder, true))
             return false;
         nameChanged = 1;
     }
