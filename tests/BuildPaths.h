@@ -58,6 +58,29 @@ inline void DateScratchFile(const std::filesystem::path& path, std::filesystem::
     ::utimensat(AT_FDCWD, path.c_str(), both, AT_SYMLINK_NOFOLLOW);
 }
 
+// Waits until a FUSE or network mount has let go of the files closed in the
+// folder: it keeps one removed while open under a hidden name of its own
+// (".fuse_hidden...", ".nfs...") until it learns of the close, after the
+// close has returned. False where such a name stays ten seconds.
+inline bool WaitUntilTheMountLetsGo(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    for (int waited = 0; waited < 10000; ++waited)
+    {
+        bool hidden = false;
+        std::error_code error;
+        for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        {
+            const std::string name = entry->path().filename().string();
+            hidden = hidden || name.rfind(".fuse_hidden", 0) == 0 || name.rfind(".nfs", 0) == 0;
+        }
+        if (!hidden)
+            return true;
+        ::usleep(1000);
+    }
+    return false;
+}
+
 // Removes a file or folder with everything in it, as
 // std::filesystem::remove_all does, but each folder listed once: on a FUSE
 // or network mount a file removed while open stays under a hidden name of

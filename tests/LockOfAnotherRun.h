@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BuildPaths.h"
 #include "CommitStepKill.h"
 #include "base/RecoveryFiles.h"
 
@@ -27,6 +28,7 @@ class cLockOfAnotherRun
 {
 public:
     explicit cLockOfAnotherRun(const std::string& path, int kind = LOCK_EX)
+        : mFolder(std::filesystem::path(path).parent_path().string())
     {
         int ready[2], release[2];
         if (::pipe2(ready, O_CLOEXEC) != 0)
@@ -65,7 +67,12 @@ public:
         }
         mRelease = -1;
         if (mChild > 0)
+        {
             ::waitpid(mChild, nullptr, 0);
+            // The file it made and removed for want of a lock, which it held
+            // open until it ended.
+            WaitUntilTheMountLetsGo(mFolder);
+        }
         mChild = -1;
         mHeld = false;
     }
@@ -101,6 +108,7 @@ private:
         ::_exit(0);
     }
 
+    std::string mFolder;
     pid_t mChild = -1;
     int mRelease = -1;
     bool mHeld = false;
