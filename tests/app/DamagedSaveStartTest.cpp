@@ -114,6 +114,14 @@ struct cStart
     std::vector<std::string> alerts;
 };
 
+// A damage done to the folder between starts, and the offer it should meet.
+struct cDamage
+{
+    const char* what;
+    std::function<void()> damage;
+    std::string offer;
+};
+
 // The answer that takes what the alert offers: its OK, or else "My Last
 // Save" where that is the one answer.
 int32_t TakeWhatIsOffered(cWidgetAlert& alert)
@@ -359,12 +367,7 @@ TEST(DamagedSaveStartTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAsTheNew
     constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
     constexpr char kDamaged[] = "The last save is damaged: the auto-saved version is whole and newer. Do you wish to "
                                 "load it, or the older save before the last?";
-    const struct
-    {
-        const char* what;
-        std::function<void()> damage;
-        const char* offer;
-    } rows[] = {
+    const cDamage rows[] = {
         {"the project settings cut short", [] { CutShort("Package.prj"); }, kDamaged},
         {"the song cut short", [] { CutShort("Package.sng"); }, kDamaged},
         {"the sound bank cut short", [] { CutShort("Kest.bnk"); }, kDamaged},
@@ -541,12 +544,7 @@ TEST(DamagedSaveStartTest, ADeclinedAutoSaveIsOfferedAgainOnceTheSaveChosenOverI
     constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
     constexpr char kDeclined[] = "Autosaved Project 'D' | You declined it before, but the save you kept is damaged "
                                  "now. ";
-    const struct
-    {
-        const char* what;
-        std::function<void()> damage;
-        std::string offer;
-    } rows[] = {
+    const cDamage rows[] = {
         {"the last save's song cut short", [] { CutShort("Package.sng"); },
          std::string(kDeclined) +
              "Do you wish to load it, or the older save before the last? | Auto Save | Save Before"},
