@@ -279,3 +279,9 @@ private:
 #define SKIP_CASES_LEFT_OUT(cases)                                                                                     \
     if (const std::string why = (cases).Why(); !why.empty())                                                           \
     GTEST_SKIP() << why << "; they run on a local disk"
+
+// Skips a test of the program's word that a folder is read-only where the
+// scratch folder can make none that the program's look at it finds so.
+#define SKIP_WHERE_NO_FOLDER_IS_TOLD_READ_ONLY()                                                                       \
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);                                                        \
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeToldBeforeWrite)

@@ -178,8 +178,7 @@ protected:
 // with the transpose as the user left it; the first project is as it was.
 TEST_F(CloseQuestionTrialTest, SaveAsAtTheClosesQuestionKeepsTheWorkAndTheProgramEnds)
 {
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeToldBeforeWrite);
+    SKIP_WHERE_NO_FOLDER_IS_TOLD_READ_ONLY();
     {
         const std::unique_ptr<cProgram> program = StartProgram();
         ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();

@@ -504,8 +504,7 @@ std::vector<std::string> LinesAboutK(const std::string& output)
 // folder can be written nothing of the kind is said.
 TEST(ProjectFolderStartTest, WhereTheProjectsOwnFolderIsReadOnlyEachStartSaysSoOnceOnScreenAndInTheErrorOutput)
 {
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeToldBeforeWrite);
+    SKIP_WHERE_NO_FOLDER_IS_TOLD_READ_ONLY();
     const struct
     {
         const char* what;
@@ -575,8 +574,7 @@ TEST(ProjectFolderStartTest, WhereTheProjectsOwnFolderIsReadOnlyEachStartSaysSoO
 // telling again that K cannot be written where they open K.
 TEST(ProjectFolderStartTest, WhereTheProjectsOwnFolderIsReadOnlySaveAndTheCloseSayWhyAndSaveAsKeepsTheWork)
 {
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeToldBeforeWrite);
+    SKIP_WHERE_NO_FOLDER_IS_TOLD_READ_ONLY();
     const struct
     {
         const char* answer;
@@ -620,8 +618,7 @@ TEST(ProjectFolderStartTest, WhereTheProjectsOwnFolderIsReadOnlySaveAndTheCloseS
 // Save As the user then makes on the project page keeps the window open.
 TEST(ProjectFolderStartTest, ASaveAsFromTheClosesQuestionCancelledOrFailedKeepsTheWindowOpenAndTheNextCloseAsks)
 {
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeToldBeforeWrite);
+    SKIP_WHERE_NO_FOLDER_IS_TOLD_READ_ONLY();
     ASSERT_NO_FATAL_FAILURE(PrepareReadOnlyK());
     const tFiles k = Files(kLastSaveFiles);
     const cWithoutRootsRights user;

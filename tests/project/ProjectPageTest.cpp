@@ -350,8 +350,7 @@ TEST_F(ProjectPageTest, AProjectWhoseBankDoesNotLoadLoadsAndSaysWhy)
 // one line. Where the folder can be written nothing of it is said.
 TEST_F(ProjectPageTest, ALoadedProjectWhoseOwnFolderIsReadOnlyIsSaidOnceAfterWhatTheLoadLeftOut)
 {
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeToldBeforeWrite);
+    SKIP_WHERE_NO_FOLDER_IS_TOLD_READ_ONLY();
     const std::string readOnly = "Project 'Song' Is Read-Only: Changes can't be saved into its folder: Permission "
                                  "denied. / Keep your work with Save As, in a folder you can write to.";
     const std::string leftOut = "Sound Bank Not Loaded: 'Kest' didn't load, so the Project bank opened empty: / its "
