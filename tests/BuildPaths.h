@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/DiskFiles.h"
+
 // Files of the build, found from the test program's own place
 // (<build>/bin/test_<folder>), so that a test runs from any working folder.
 
@@ -70,10 +72,7 @@ inline bool WaitUntilTheMountLetsGo(const std::string& folder)
         bool hidden = false;
         std::error_code error;
         for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
-        {
-            const std::string name = entry->path().filename().string();
-            hidden = hidden || name.rfind(".fuse_hidden", 0) == 0 || name.rfind(".nfs", 0) == 0;
-        }
+            hidden = hidden || IsNameAMountHides(entry->path().filename().c_str());
         if (!hidden)
             return true;
         ::usleep(1000);

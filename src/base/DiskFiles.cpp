@@ -271,13 +271,18 @@ bool HoldsOnlyNamesAMountHides(const char* path)
     cFolderFinder entries(path);
     for (bool found = entries.First(); found; found = entries.Next())
     {
-        const std::string_view name = entries.GetName();
-        if (name.rfind(".fuse_hidden", 0) != 0 && name.rfind(".nfs", 0) != 0)
+        if (!IsNameAMountHides(entries.GetName()))
             return false;
     }
     return entries.WasReadable();
 }
 } // namespace
+
+bool IsNameAMountHides(const char* name)
+{
+    const std::string_view leaf = name;
+    return leaf.rfind(".fuse_hidden", 0) == 0 || leaf.rfind(".nfs", 0) == 0;
+}
 
 bool RemoveEmptiedFolder(const char* path)
 {

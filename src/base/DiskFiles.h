@@ -67,6 +67,9 @@ bool IsFolderReadOnlyHere(const char* path, int& error);
 // after a second.
 bool RemoveEmptiedFolder(const char* path);
 
+// A name such a mount keeps a file removed while open under.
+bool IsNameAMountHides(const char* name);
+
 // Puts a file's bytes, or a folder's entries, on the disk (fsync), as a
 // rename that makes them count needs first: a power cut after the rename
 // must find them whole. False when the path is neither or the disk refused;
