@@ -252,15 +252,16 @@ void cWidgetStartup::OpenRecent(const cGenString& recent, bool visible)
 // The recent project's versions decide, on its folder as any save of it cut
 // short leaves it once finished (AutoSave.h): its auto-save offered where
 // it is the newest version that is whole, the last save said to open
-// instead where it cannot be taken, else the last save opening. A save that
-// began meanwhile is waited for.
+// instead where it cannot be taken, else the last save opening, or the
+// save the auto-save was declined for. A save that began meanwhile is
+// waited for.
 void cWidgetStartup::DecideOnRecent(const cGenString& recent, bool visible)
 {
     const cAutoSave::sFound found = cAutoSave::Find(recent);
     if (found.found == cAutoSave::eFound::kSaveUnfinished && IsProjectSaveAtWork(recent))
         WaitForProject(recent);
     else if (!AskAboutAutoSave(recent, found))
-        StartLoad(CurrentProject(), recent, visible);
+        StartLoad(CurrentProject(), recent, visible, found.opens);
 }
 
 void cWidgetStartup::WaitForProject(const cGenString& path)

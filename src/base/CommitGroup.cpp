@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 const char* const kCommitJournalName = "Commit.journal";
+const char* const kKeptSuffix = ".kept";
 
 namespace
 {
@@ -54,7 +55,7 @@ struct cStep
 };
 
 // The journal's letter for what a step does with the file it replaces.
-constexpr char kBackupLetters[] = {'0', '1', '2'};
+constexpr char kBackupLetters[] = {'0', '1', '2', '3'};
 
 std::string JournalPath(const std::string& folder) { return folder + "/" + kCommitJournalName; }
 
@@ -169,13 +170,15 @@ bool IsFolder(const std::string& path)
 // at once, before the journal promises it.
 bool CanReplace(const std::string& target, eCommitBackup backup)
 {
-    return !IsFolder(target) && (backup != eCommitBackup::kKeep || !IsFolder(target + ".bak"));
+    const char* kept = backup == eCommitBackup::kKeep ? ".bak" : backup == eCommitBackup::kAside ? kKeptSuffix : "";
+    return !IsFolder(target) && (*kept == 0 || !IsFolder(target + kept));
 }
 
 bool CommitStep(const std::string& temp, const std::string& target, eCommitBackup backup)
 {
-    if (backup == eCommitBackup::kLeave)
-        return CommitSafeWriteLeavingBackup(temp.c_str(), target.c_str());
+    if (backup == eCommitBackup::kLeave || backup == eCommitBackup::kAside)
+        return CommitSafeWriteLeavingBackup(temp.c_str(), target.c_str(),
+                                            backup == eCommitBackup::kAside ? kKeptSuffix : nullptr);
     return CommitSafeWriteFrom(temp.c_str(), target.c_str(), backup == eCommitBackup::kDrop);
 }
 

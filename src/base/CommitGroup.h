@@ -32,14 +32,18 @@
 // program's own recovery files (the auto-save's manifest, its mark) keep
 // their names, and deletes remove what they name.
 // What a commit does with the file a write replaces: keeps it as the
-// ".bak", drops it (and any ".bak" with it), or drops it leaving the ".bak"
-// as it is.
+// ".bak", drops it (and any ".bak" with it), drops it leaving the ".bak" as
+// it is (an earlier version's journals ask it), or keeps it aside as the
+// ".kept" (kKeptSuffix), the ".bak" left as it is.
 enum class eCommitBackup : uint8_t
 {
     kKeep,
     kDrop,
     kLeave,
+    kAside,
 };
+// Where a file kept aside goes: its name plus this.
+extern const char* const kKeptSuffix;
 
 class cCommitGroup
 {
@@ -77,7 +81,8 @@ public:
     // The writes taken of the files named (plain names in the folder) that
     // would keep the file they replace as its ".bak" do with it as backup
     // says instead: where the last save is not whole, a save leaves the
-    // save before as it is rather than make the damage its fall-back.
+    // save before as it is, and keeps the last save aside, rather than make
+    // it the fall-back or drop what of it may still read.
     void SetBackups(const std::vector<std::string>& names, eCommitBackup backup);
     // A write for a file of the folder failed with the system's error: the
     // save that gathers it can tell a full disk from other causes. The first

@@ -157,10 +157,14 @@ bool CommitSafeWrite(const char* path, bool dropBackup)
     return CommitSafeWriteFrom((std::string(path) + ".tmp").c_str(), path, dropBackup);
 }
 
-bool CommitSafeWriteLeavingBackup(const char* temp, const char* path)
+bool CommitSafeWriteLeavingBackup(const char* temp, const char* path, const char* aside)
 {
     bool hasTarget = false;
-    return CanCommit(temp, path, hasTarget) && std::rename(temp, path) == 0;
+    if (!CanCommit(temp, path, hasTarget))
+        return false;
+    if (hasTarget && aside && !KeepBackup(path, (std::string(path) + aside).c_str()))
+        return false;
+    return std::rename(temp, path) == 0;
 }
 
 bool CommitSafeWriteFrom(const char* temp, const char* path, bool dropBackup)

@@ -16,9 +16,10 @@ bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const cha
 bool CommitSafeWrite(const char* path, bool dropBackup);
 // The same with the new data in a temporary file of any name.
 bool CommitSafeWriteFrom(const char* temp, const char* path, bool dropBackup);
-// Makes the temporary the file, the file as it was gone and path + ".bak"
-// left as it is: a save whose last save is not whole keeps the save before.
-bool CommitSafeWriteLeavingBackup(const char* temp, const char* path);
+// Makes the temporary the file, path + ".bak" left as it is: a save whose
+// last save is not whole keeps the save before. The file as it was becomes
+// path + aside (replacing an older one), or, without aside, goes.
+bool CommitSafeWriteLeavingBackup(const char* temp, const char* path, const char* aside = nullptr);
 // Makes the folder path + ".tmp" the folder path: the folder as it was
 // becomes path + ".bak" (replacing an older one; removed with dropBackup).
 // On failure the target is as it was and the new folder stays in ".tmp".

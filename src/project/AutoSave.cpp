@@ -130,24 +130,37 @@ std::string DeclineMark(const cGenString& identity, const char* chosen)
     return std::string(identity.CStr()) + "\n" + kChosenField + chosen + "\n";
 }
 
-// The folder's last save is as the auto-save met it: each document it named
-// is as it was, and none it found missing is there.
-bool IsLastSaveUnchanged(const std::string& native, const cAutoSaveManifest& manifest)
+// The auto-save was made over the save as it is: each document of it that
+// the manifest names is as it was, and none it found missing is there.
+bool MetAsItIs(const cAutoSave::sState& autoSave, const sSaveVersion& save)
 {
-    for (const cManifestEntry& file : manifest.files)
+    if (autoSave.lastSave.empty() || save.state == sSaveVersion::eState::kAbsent)
+        return false;
+    for (const std::string& document : autoSave.documents)
     {
-        const std::string document = DocumentOfAutoSaveFile(file.name);
-        const auto named = std::find_if(manifest.lastSave.begin(), manifest.lastSave.end(),
+        const auto named = std::find_if(autoSave.lastSave.begin(), autoSave.lastSave.end(),
                                         [&](const cManifestEntry& entry) { return entry.name == document; });
-        struct stat status;
-        if (named == manifest.lastSave.end() ? ::lstat((native + "/" + document).c_str(), &status) == 0
-                                             : !IsAsWritten(native, *named))
+        const auto found = std::find_if(save.found.begin(), save.found.end(),
+                                        [&](const cManifestEntry& entry) { return entry.name == document; });
+        if (named == autoSave.lastSave.end() ? found != save.found.end()
+                                             : found == save.found.end() || *found != *named)
             return false;
     }
     return true;
 }
 
-// The folder's auto-save as found, a save cut short finished first.
+// However its manifest names what it was made over: by the save's identity,
+// or by its documents as the version before named them; where one of the two
+// is lost or damaged, the other tells.
+bool IsMadeOver(const cAutoSave::sState& autoSave, const sSaveVersion& save)
+{
+    return (!autoSave.lastSaveIdentity.empty() && save.state != sSaveVersion::eState::kAbsent &&
+            autoSave.lastSaveIdentity == save.identity) ||
+           MetAsItIs(autoSave, save);
+}
+
+// The folder's auto-save as found, a save cut short finished first. A
+// manifest that does not read names nothing it was made over.
 cAutoSave::sState StateOf(const cGenString& folder, const std::string& native)
 {
     cAutoSave::sState state;
@@ -158,9 +171,12 @@ cAutoSave::sState StateOf(const cGenString& folder, const std::string& native)
     state.declined = IsDeclined(native, state.identity, state.declinedFor);
     state.whole = cAutoSave::CheckWhole(folder, state.problem);
     cAutoSaveManifest manifest;
-    state.earlier = !manifest.Read(native) || manifest.identity.empty();
+    const bool read = manifest.Read(native);
+    state.earlier = !Exists(folder, kAutoSaveManifestName) || (read && manifest.identity.empty());
     state.lastSaveIdentity = manifest.lastSaveIdentity;
-    state.lastSaveUnchanged = state.earlier || IsLastSaveUnchanged(native, manifest);
+    state.lastSave = manifest.lastSave;
+    for (const cManifestEntry& file : manifest.files)
+        state.documents.push_back(DocumentOfAutoSaveFile(file.name));
     state.insteadOfDamagedSave = manifest.insteadOfDamagedSave;
     return state;
 }
@@ -234,14 +250,17 @@ cAutoSave::sFound cAutoSave::Decide(const cSaveVersions& saves, const sState& au
         return result;
     const sSaveVersion& last = saves.last;
     const sSaveVersion& before = saves.before;
-    if (autoSave.declined)
+    // A decline names the save chosen; one that names no save there now (a
+    // Save since, or an earlier version's mark of another save) declines
+    // nothing, and the auto-save is decided on afresh.
+    eGeneration chosen = eGeneration::kLastSave;
+    if (autoSave.declined && (autoSave.declinedFor.empty() || saves.FindSave(autoSave.declinedFor, chosen)))
     {
-        const std::string& chosen = autoSave.declinedFor.empty() ? last.identity : autoSave.declinedFor;
-        const bool chosenWhole = (chosen == last.identity && last.MayBeWhole()) ||
-                                 (chosen == before.identity && before.MayBeWhole());
         result.found = eFound::kDeclined;
-        if (chosenWhole || !autoSave.whole)
+        result.opens = chosen;
+        if (saves.Get(chosen).MayBeWhole() || !autoSave.whole)
             return result;
+        result.opens = eGeneration::kLastSave;
         result.declinedBefore = true;
     }
     if (!autoSave.whole)
@@ -251,21 +270,22 @@ cAutoSave::sFound cAutoSave::Decide(const cSaveVersions& saves, const sState& au
         return result;
     }
     result.found = eFound::kOffered;
-    result.overLastSave = autoSave.earlier ||
-                          (last.IsRecorded() ? last.identity == autoSave.lastSaveIdentity : autoSave.lastSaveUnchanged);
+    result.overLastSave = autoSave.earlier || IsMadeOver(autoSave, last);
     result.insteadOfDamagedSave = autoSave.insteadOfDamagedSave;
     result.hasOtherAnswer = last.MayBeWhole() || before.MayBeWhole();
     result.otherAnswer = last.MayBeWhole() ? eGeneration::kLastSave : eGeneration::kSaveBefore;
     if (!last.MayBeWhole())
         result.lastSave = last.state == sSaveVersion::eState::kAbsent || last.gone ? eLastSave::kGone
                                                                                    : eLastSave::kNotWhole;
-    else if (!result.overLastSave && last.state == sSaveVersion::eState::kUnrecorded)
-        result.lastSave = eLastSave::kChanged;
-    else if (!result.overLastSave)
+    else if (result.overLastSave)
+        result.lastSave = eLastSave::kWhole;
+    else if (IsMadeOver(autoSave, before))
     {
         result.found = eFound::kOverAnotherSave;
         result.problem.AssignCStr(kOverAnotherSaveText);
     }
+    else
+        result.lastSave = eLastSave::kChanged;
     return result;
 }
 
@@ -314,15 +334,11 @@ bool cAutoSave::CheckWhole(const cGenString& folder, cGenString& problem)
     std::string native;
     if (!NativeProjectPath(folder, native))
         return false;
-    // An earlier version's: its files are checked as they are read.
-    if (!Exists(folder, kAutoSaveManifestName))
-        return true;
+    // A manifest that does not read is no witness: its files are checked as
+    // they are read, as an earlier version's are.
     cAutoSaveManifest manifest;
     if (!manifest.Read(native))
-    {
-        problem.AssignCStr("The auto-saved version is incomplete: its list of files is damaged.");
-        return false;
-    }
+        return true;
     for (const cManifestEntry& written : manifest.files)
     {
         cManifestEntry found;

@@ -67,13 +67,12 @@ public:
     {
         kNone,
         kOffered,
-        // Declined for a save that is still whole: the last save opens.
+        // Declined for a save that is still whole: that save opens.
         kDeclined,
         // There, but a file is missing or not as written: not offered.
         kNotWhole,
-        // Whole, but made over another save than the last save, which is
-        // whole (another window saved since; a sync, a copy or a restore
-        // brought another save): not offered.
+        // Whole, but made over the save before, and the last save, newer,
+        // may be whole (another window saved since): not offered.
         kOverAnotherSave,
         // A save of the folder cut short could not be finished (another is
         // at work, or the folder is read-only): the load says why.
@@ -87,8 +86,9 @@ public:
         kNotWhole,
         // Not one of its documents is there.
         kGone,
-        // Without a record, it is no longer as the auto-save met it: its
-        // reading alone could tell another save from damage.
+        // It may be whole, but nothing tells that the auto-save was made
+        // over it (another save came since, or what named it is lost):
+        // offered with both answers, for the user to tell.
         kChanged,
     };
     struct sFound
@@ -111,6 +111,9 @@ public:
         // none where neither may.
         bool hasOtherAnswer = true;
         eGeneration otherAnswer = eGeneration::kLastSave;
+        // Not asked: the save that opens, the one the auto-save was
+        // declined for, the same at every start.
+        eGeneration opens = eGeneration::kLastSave;
 
         // The user is asked about it before the folder opens.
         bool IsAsked() const
@@ -127,12 +130,13 @@ public:
         // Every file of it there as its manifest names it; else why not.
         bool whole = false;
         cGenStringFixed<256> problem;
-        // The identity of the last save it was made over, where that save
-        // had a record.
+        // What it was made over, as its manifest names it: the save's
+        // identity, and that save's documents as then (none where the
+        // manifest does not read).
         std::string lastSaveIdentity;
-        // The folder's last save is as it met it, document by document;
-        // what tells for a last save without a record.
-        bool lastSaveUnchanged = false;
+        tManifestEntries lastSave;
+        // The documents of its files.
+        std::vector<std::string> documents;
         // An earlier version's, which names no last save: offered as that
         // version offered it.
         bool earlier = false;

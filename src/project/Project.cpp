@@ -266,6 +266,7 @@ void cProject::Unload()
     mInsteadOfDamagedSave = false;
     mUntitledUnmade = false;
     mAutoSave.AssignCStr("");
+    mAutoSaveDeclined.AssignCStr("");
 }
 
 bool cProject::FolderHasSamples() const

@@ -17,6 +17,7 @@
 
 class cCommitGroup;
 class cInstrument;
+struct cSaveManifest;
 class cMIDIMessage;
 class cSampleRelocator;
 class cSaveReading;
@@ -288,9 +289,18 @@ private:
     bool IsAutoSaveOurs(const cGenString& folder);
     bool IsLastSaveMet(const cGenString& folder);
     bool RemoveMetAutoSave(const cGenString& folder);
-    bool RecordSave(const cGenString& folder, cCommitGroup& group);
+    // Save's parts: the folder it may write, then its writing, recording
+    // and committing, then the folder taken as the project's.
+    File::cFileSystem* TakeFolderToSave(const cGenString& folder, cProjectLock& lock, cGenStringFixed<260>& native);
+    bool MayWriteInto(const cGenString& folder, const cCommitGroup& group, bool autoSave);
+    bool WriteSave(File::cFileSystem& documents, const cGenString& folder, const cGenStringFixed<260>& native,
+                   eGeneration generation, bool& songSaved, cAutoSave::tIdentity& sealed);
+    bool WriteDocuments(File::cFileSystem& documents, const cGenString& folder, bool& ok);
+    void EnterSavedFolder(const cGenString& folder, bool named, cProjectLock& lock);
+    bool RecordSave(const cGenString& folder, cCommitGroup& group, cSaveManifest& record, cSaveVersions& replaced,
+                    bool& keptBefore);
     bool KeepsTheSaveBefore(const cGenString& folder, const cSaveVersions& versions);
-    void SavedOver(const cGenString& folder, bool keptAnother);
+    void SavedOver(const cGenString& folder, const cSaveManifest& record, const sSaveVersion& before, bool keptAnother);
     void MeetFolder(const cGenString& folder);
     void MeetLastSave(const cGenString& folder);
     // Takes the folder for this run (ProjectLock.h) into lock unless the
@@ -334,16 +344,18 @@ private:
     // Read from its auto-save, or written to one, and not saved since.
     bool mAheadOfLastSave = false;
     // The folder's auto-save this run may replace: the one it read or
-    // wrote, or chose the last save over; empty for none.
+    // wrote; empty for none.
     cAutoSave::tIdentity mAutoSave;
+    // The one the user declined for the save that opened: a Save, which
+    // stands in for it, removes it; a close asks before it replaces it.
+    cAutoSave::tIdentity mAutoSaveDeclined;
     // The other run's, found by the auto-save that was refused for it.
     cAutoSave::tIdentity mAutoSaveFound;
     // The folder's auto-save when this run opened the folder (read it, or
     // kept it at its first save into it), whether met or not.
     cAutoSave::tIdentity mAutoSaveSeen;
     // The folder's last save as this run read or last wrote it: what its
-    // auto-saves are made over, and its record's identity (empty for a save
-    // without one).
+    // auto-saves are made over, and its identity.
     tManifestEntries mLastSaveMet;
     std::string mLastSaveIdentity;
     // The folder's saves as this run met them, each judged by its record.

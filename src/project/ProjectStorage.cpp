@@ -48,6 +48,7 @@ constexpr const char* kBankNotLoadedTitle = "Sound Bank Not Loaded";
 // Why a load or a save of the folder was refused, the project named.
 constexpr const char* kSaveAtWorkText = "Another save of '%s' is at work at this moment: try again once it has ended.";
 constexpr const char* kUnmetAutoSaveText = "'%s' holds an auto-saved version this window did not open.";
+constexpr const char* kDeclinedAutoSaveText = "'%s' holds the auto-saved version you chose not to open.";
 constexpr const char* kNewerAutoSaveText = "Another run of Quilwright auto-saved '%s' meanwhile.";
 constexpr const char* kNoFolderText = "The project has no folder to save into: choose a name with Save As.";
 constexpr const char* kUnmetLastSaveText = "Another Quilwright window saved '%s' since this one opened it.";
@@ -211,7 +212,7 @@ bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
             asked.DescribeOtherSaveOpened(text);
             mOpenedWhole = true;
             mOpenedSave = other;
-            return EndDamagedRead(wanted, text);
+            return EndDamagedRead(wanted, text, asked.OtherSaveTitle());
         }
     }
     cSaveReading best(wanted, other);
@@ -242,18 +243,22 @@ bool cProject::EndWholeRead(eGeneration opened)
     return EndRead();
 }
 
-// Told, the project that opened in place of the last save differs from it:
-// it counts as changed, so that Save, lit, keeps it, and so does a close,
-// whose auto-save says what it holds.
+// Told, the project that opened in place of the last save differs from it,
+// so that Save, lit, keeps it. Where it is the save before, whole, it is on
+// the disk as it is: only an edit gives a close anything to keep, and the
+// next start opens it again, said the same way. Anything else counts as
+// changed, and a close keeps it in an auto-save that says what it holds.
 bool cProject::EndDamagedRead(eGeneration wanted, const cGenString& text, const char* title)
 {
     TellOtherSave(title ? title : cSaveReading::DamagedTitle(wanted), text);
     EndRead();
-    if (wanted == eGeneration::kLastSave)
-    {
+    if (wanted != eGeneration::kLastSave)
+        return true;
+    mInsteadOfDamagedSave = true;
+    if (mOpenedWhole)
+        mAheadOfLastSave = true;
+    else
         mModified.store(true);
-        mInsteadOfDamagedSave = true;
-    }
     return true;
 }
 
@@ -365,22 +370,23 @@ bool cProject::TookAutoSave()
     return true;
 }
 
-// Opened whole, the project may replace at its close only the auto-save the
-// user chose this save over, never one another run left there unseen: the
-// one declined now, where declining names one, or one declined earlier for
-// this very save. A decline counts only for what it chose: where the save
-// chosen did not open whole, nothing is declined, and the next start offers
-// that auto-save again.
+// Opened whole, the project stands for the auto-save the user chose this
+// save over: the one declined now, where declining names one, or one
+// declined earlier for this very save. Its Save removes that one, and its
+// close asks before it replaces it. A decline counts only for what it
+// chose: where the save chosen did not open whole, nothing is declined, and
+// the next start offers that auto-save again.
 bool cProject::KnowDeclinedAutoSave(eGeneration wanted, const cGenString& declining)
 {
     mAutoSave.AssignCStr("");
+    mAutoSaveDeclined.AssignCStr("");
     if (!mOpenedWhole)
         return true;
     const std::string& opened = mSaveVersions.Get(mOpenedSave).identity;
     if (declining.IsEmpty())
-        mAutoSave = cAutoSave::DeclinedFor(mPath, opened.c_str(), mOpenedSave == eGeneration::kLastSave);
+        mAutoSaveDeclined = cAutoSave::DeclinedFor(mPath, opened.c_str(), mOpenedSave == eGeneration::kLastSave);
     else if (mOpenedSave == wanted && cAutoSave::DeclineAsAsked(mPath, declining, opened.c_str()))
-        mAutoSave.Assign(declining);
+        mAutoSaveDeclined.Assign(declining);
     return true;
 }
 
@@ -686,50 +692,107 @@ void cProject::TellWriteError(int error)
 
 bool cProject::Save(const cGenString& folder, eGeneration generation)
 {
-    const bool autoSave = generation == eGeneration::kAutoSave;
+    cProjectLock lock;
+    tPath native;
+    File::cFileSystem* documents = TakeFolderToSave(folder, lock, native);
+    if (!documents)
+        return false;
+    bool songSaved = false;
+    cAutoSave::tIdentity sealed;
+    const bool ok = WriteSave(*documents, folder, native, generation, songSaved, sealed);
+    if (!songSaved)
+        return false;
+    EnterSavedFolder(folder, ok && generation != eGeneration::kAutoSave, lock);
+    if (ok)
+        Saved(sealed);
+    return ok;
+}
+
+// Who may write where: a save goes only into a folder it names, made and
+// held from the moment it exists (one that cannot be made is said so, by
+// its cause), and never into one another run has open, which is that run's
+// to save. Null, with the refusal's text, when it may not.
+File::cFileSystem* cProject::TakeFolderToSave(const cGenString& folder, cProjectLock& lock, tPath& native)
+{
     if (!NamesProjectFolder(folder))
     {
         mFailure = eFailure::kNoFolder;
         mErrorText.AssignCStr(kNoFolderText);
-        return false;
+        return nullptr;
     }
-    // A folder this save makes is held from the moment it exists; one that
-    // cannot be made is said so, by its cause.
-    cProjectLock lock;
     std::string held;
     if (!mFolderLock.Holds(folder) && !lock.MakeAndTake(folder, &held) && errno != EEXIST)
     {
         if (!held.empty())
-            return RefuseInsideHeld(held);
-        mFailure = eFailure::kOther;
-        DescribeFolderNotMade(mErrorText, errno);
-        return false;
+            RefuseInsideHeld(held);
+        else
+        {
+            mFailure = eFailure::kOther;
+            DescribeFolderNotMade(mErrorText, errno);
+        }
+        return nullptr;
     }
     File::cFileSystem* documents = BeginWriting(folder);
-    tPath native;
-    if (!documents || !NativePath(*documents, folder, native))
-        return false;
-    // A folder another run has open is that run's to save: nothing is
-    // written into it.
-    if (!TakeFolder(folder, lock))
-        return false;
-    // The group holds the folder from here to its commit: this save is
-    // refused while another of the folder is at work, whose files would mix
-    // with these. An earlier save cut short is completed before this one
-    // begins; one that cannot be is not saved over, file by file, into a
-    // mixture. An auto-save replaces only the one this run knows; its group
-    // puts what the writers below write beside the last save, never over it.
-    cCommitGroup group(native.CStr(), generation);
+    if (!documents || !NativePath(*documents, folder, native) || !TakeFolder(folder, lock))
+        return nullptr;
+    return documents;
+}
+
+// The group holds the folder from its check for a save cut short to its
+// commit: this save is refused while another of the folder is at work,
+// whose files would mix with these. An earlier save cut short is completed
+// before this one begins; one that cannot be is not saved over, file by
+// file, into a mixture. An auto-save replaces only the one this run knows,
+// over the last save it met; its group puts what the writers below write
+// beside the last save, never over it.
+bool cProject::MayWriteInto(const cGenString& folder, const cCommitGroup& group, bool autoSave)
+{
     if (group.IsFolderTaken())
     {
         Refuse(eFailure::kSaveAtWork, kSaveAtWorkText, folder);
         return false;
     }
-    if (!FinishInterruptedSave(folder) || (autoSave && (!IsLastSaveMet(folder) || !IsAutoSaveOurs(folder))))
-        return false;
-    cProjectHost& host = GetProjectHost();
-    bool ok = true;
+    return FinishInterruptedSave(folder) && (!autoSave || (IsLastSaveMet(folder) && IsAutoSaveOurs(folder)));
+}
 
+// Writing, recording and committing: every document, then the record of a
+// save or the manifest of an auto-save, each put in place in the commit of
+// its files; a save that is whole stands in for the auto-save, which goes
+// with it. Every file of the folder is replaced together, or none is.
+// songSaved tells whether the song was written, whatever else failed.
+bool cProject::WriteSave(File::cFileSystem& documents, const cGenString& folder, const tPath& native,
+                         eGeneration generation, bool& songSaved, cAutoSave::tIdentity& sealed)
+{
+    const bool autoSave = generation == eGeneration::kAutoSave;
+    cCommitGroup group(native.CStr(), generation);
+    if (!MayWriteInto(folder, group, autoSave))
+        return false;
+    bool ok = true;
+    songSaved = WriteDocuments(documents, folder, ok);
+    cGenStringFixed<256> problem;
+    if (ok && autoSave &&
+        !cAutoSave::Seal(folder, mLastSaveMet, mLastSaveIdentity, mInsteadOfDamagedSave, sealed, problem))
+        Fail(problem.CStr(), ok);
+    cSaveManifest record;
+    cSaveVersions replaced;
+    bool keptBefore = false;
+    if (ok && !autoSave && !RecordSave(folder, group, record, replaced, keptBefore))
+        Fail("Couldn't finish the save.", ok);
+    const bool keptAnother = ok && !autoSave && !RemoveMetAutoSave(folder);
+    if (ok && !group.Commit())
+        Fail("Couldn't replace the project's files", ok);
+    if (ok && !autoSave)
+        SavedOver(folder, record, keptBefore ? replaced.before : replaced.last, keptAnother);
+    if (!ok)
+        TellWriteError(group.GetWriteError());
+    return ok;
+}
+
+// The banks, "Package.prj", the samples of a save under a new name, and the
+// song; true when the song was written.
+bool cProject::WriteDocuments(File::cFileSystem& documents, const cGenString& folder, bool& ok)
+{
+    cProjectHost& host = GetProjectHost();
     host.SetStatusText("Saving sound banks");
     cSampleRelocatorSingleDir relocator(folder, mPath);
     ForEachPackage([&](cInstrumentPackage& package) {
@@ -739,7 +802,7 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
     });
 
     host.SetStatusText("Saving project");
-    if (!Serialise(documents, InFolder(folder, kProjectFile), kWrite, &relocator, nullptr))
+    if (!Serialise(&documents, InFolder(folder, kProjectFile), kWrite, &relocator, nullptr))
         Fail("Failed to save project file", ok);
 
     if (std::strcmp(mPath.CStr(), folder.CStr()) != 0)
@@ -749,29 +812,16 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
     }
 
     host.SetStatusText("Saving song");
-    const bool songSaved = WriteSong(folder, "Failed to save song file", ok);
+    return WriteSong(folder, "Failed to save song file", ok);
+}
 
-    // A save is whole by its record, an auto-save by its manifest, each put
-    // in place in the commit of its files; a save that is whole stands in for
-    // the auto-save, which goes with it.
-    cAutoSave::tIdentity sealed;
-    cGenStringFixed<256> problem;
-    if (ok && autoSave &&
-        !cAutoSave::Seal(folder, mLastSaveMet, mLastSaveIdentity, mInsteadOfDamagedSave, sealed, problem))
-        Fail(problem.CStr(), ok);
-    if (ok && !autoSave && !RecordSave(folder, group))
-        Fail("Couldn't finish the save.", ok);
-    const bool keptAnother = ok && !autoSave && !RemoveMetAutoSave(folder);
-    // Every file of the folder is replaced together, or none is.
-    if (ok && !group.Commit())
-        Fail("Couldn't replace the project's files", ok);
-    if (ok && !autoSave)
-        SavedOver(folder, keptAnother);
-    if (!ok)
-        TellWriteError(group.GetWriteError());
-    if (!songSaved)
-        return false;
-    if (ok && !autoSave)
+// Written (its song at least), the project takes the folder as its path and
+// hold, named after it where the save was whole; moved, it lets go of the
+// folder it left, which goes at once where it held no save (a new
+// project's), as a close takes it.
+void cProject::EnterSavedFolder(const cGenString& folder, bool named, cProjectLock& lock)
+{
+    if (named)
     {
         mName.Assign(PathGetFileName(folder));
         PathRemoveExtension(mName);
@@ -780,25 +830,22 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
     mPath.Assign(folder);
     if (lock.Holds(folder))
         mFolderLock = std::move(lock);
-    // Moved, the project has let go of the folder it left, which goes at
-    // once where it held no save (a new project's), as a close takes it.
     if (!left.IsEmpty() && std::strcmp(left.CStr(), folder.CStr()) != 0)
         cProjectLock::DeleteWhenUnused(left);
-    if (ok)
-        Saved(sealed);
-    return ok;
 }
 
-// The folder's auto-save is the one this run read, wrote or chose the last
-// save over, or there is none: another, this run's never, is not replaced
-// unasked, and the refusal says whether it was there when this run opened
-// the folder or another run wrote it since.
+// The folder's auto-save is the one this run read or wrote, or there is
+// none: another, this run's never, is not replaced unasked, and the refusal
+// says whether the user chose not to open it, it was there when this run
+// opened the folder, or another run wrote it since.
 bool cProject::IsAutoSaveOurs(const cGenString& folder)
 {
     mAutoSaveFound = cAutoSave::IdentityOf(folder);
     if (std::strcmp(mAutoSaveFound.CStr(), mAutoSave.CStr()) == 0)
         return true;
-    if (std::strcmp(mAutoSaveFound.CStr(), mAutoSaveSeen.CStr()) == 0)
+    if (std::strcmp(mAutoSaveFound.CStr(), mAutoSaveDeclined.CStr()) == 0)
+        Refuse(eFailure::kUnmetAutoSave, kDeclinedAutoSaveText, folder);
+    else if (std::strcmp(mAutoSaveFound.CStr(), mAutoSaveSeen.CStr()) == 0)
         Refuse(eFailure::kUnmetAutoSave, kUnmetAutoSaveText, folder);
     else
         Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, folder);
@@ -810,7 +857,7 @@ bool cProject::IsAutoSaveOurs(const cGenString& folder)
 // work with it.
 bool cProject::IsLastSaveMet(const cGenString& folder)
 {
-    if (cAutoSave::DescribeLastSave(folder, SaveDocumentNames()) == mLastSaveMet)
+    if (IdentityOfSave(cAutoSave::DescribeLastSave(folder, SaveDocumentNames())) == IdentityOfSave(mLastSaveMet))
         return true;
     Refuse(eFailure::kUnmetLastSave, kUnmetLastSaveText, folder);
     return false;
@@ -823,7 +870,8 @@ bool cProject::RemoveMetAutoSave(const cGenString& folder)
 {
     mAutoSaveFound = cAutoSave::IdentityOf(folder);
     const bool met = std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
-                     std::strcmp(mAutoSaveFound.CStr(), mAutoSave.CStr()) == 0;
+                     (std::strcmp(mAutoSaveFound.CStr(), mAutoSave.CStr()) == 0 ||
+                      std::strcmp(mAutoSaveFound.CStr(), mAutoSaveDeclined.CStr()) == 0);
     if (!mAutoSaveFound.IsEmpty() && !met)
         return false;
     cAutoSave::Remove(folder);
@@ -831,34 +879,42 @@ bool cProject::RemoveMetAutoSave(const cGenString& folder)
 }
 
 // The save's record, in its commit group after its documents: each
-// document as written, and an identity of its own for the auto-saves made
-// over it. The commit makes the last save the save before only where that
-// save is whole, or there is no save before: a save never keeps damage as
-// its fall-back. A last save without a record leaves the record of none
-// there to name the save before.
-bool cProject::RecordSave(const cGenString& folder, cCommitGroup& group)
+// document as written, checksummed once, from its temporary. The commit
+// makes the last save the save before only where that save is whole, or
+// there is none: a save never keeps damage as its fall-back, and keeps the
+// last save aside instead (keptBefore), what of it may still read never
+// thrown away. A last save without a record leaves the record of none
+// there to name the save before, and one told by the save before's record
+// keeps that record. replaced: the folder's saves as the commit found them.
+bool cProject::RecordSave(const cGenString& folder, cCommitGroup& group, cSaveManifest& record, cSaveVersions& replaced,
+                          bool& keptBefore)
 {
     const std::vector<std::string> documents = SaveDocumentNames();
-    cSaveManifest record;
-    record.identity = NewManifestIdentity();
     const auto isDocument = [&](const std::string& name) {
         return std::find(documents.begin(), documents.end(), name) != documents.end();
     };
     if (!DescribeWrites(group, isDocument, record.documents) ||
         !WriteSmallFile(InFolder(folder, kSaveManifestName), record.Format(), false))
         return false;
+    record.identity = IdentityOfSave(record.documents);
     std::vector<std::string> written = documents;
     written.push_back(kSaveManifestName);
-    const cSaveVersions versions = cSaveVersions::Of(group.GetFolder(), documents);
-    if (KeepsTheSaveBefore(folder, versions))
-        group.SetBackups(written, eCommitBackup::kLeave);
-    else if (!versions.last.IsRecorded())
+    replaced = cSaveVersions::Of(group.GetFolder(), documents);
+    keptBefore = KeepsTheSaveBefore(folder, replaced);
+    if (keptBefore)
+        group.SetBackups(written, eCommitBackup::kAside);
+    else if (!replaced.last.IsRecorded())
         group.SetBackups({std::string(kSaveManifestName)}, eCommitBackup::kDrop);
+    // Told by the record the ".bak" holds, as an earlier version's saves
+    // leave it, the last save keeps that record as the save before's.
+    else if (replaced.last.toldBy == eGeneration::kSaveBefore)
+        group.SetBackups({std::string(kSaveManifestName)}, eCommitBackup::kLeave);
     return true;
 }
 
 // The last save is not whole: by its record, or, without one, as this run
-// read it, unchanged since. Its damage never becomes the save before, where
+// read it, unchanged since; or nothing vouches for it while a record
+// vouches for the save before. It never becomes the save before, where
 // there is one to keep.
 bool cProject::KeepsTheSaveBefore(const cGenString& folder, const cSaveVersions& versions)
 {
@@ -866,16 +922,27 @@ bool cProject::KeepsTheSaveBefore(const cGenString& folder, const cSaveVersions&
         return false;
     if (versions.last.state == sSaveVersion::eState::kNotWhole)
         return true;
-    return versions.last.state == sSaveVersion::eState::kUnrecorded && mInsteadOfDamagedSave &&
-           std::strcmp(folder.CStr(), mPath.CStr()) == 0 &&
-           cAutoSave::DescribeLastSave(folder, SaveDocumentNames()) == mLastSaveMet;
+    if (versions.last.state != sSaveVersion::eState::kUnrecorded)
+        return false;
+    return versions.before.state == sSaveVersion::eState::kWhole ||
+           (mInsteadOfDamagedSave && std::strcmp(folder.CStr(), mPath.CStr()) == 0 &&
+            versions.last.identity == mLastSaveIdentity);
 }
 
-// The folder's last save is the one just written; an auto-save kept beside
-// it is said, and seen from now on.
-void cProject::SavedOver(const cGenString& folder, bool keptAnother)
+// The folder's last save is the one just written, as its record says, and
+// the save before the one the commit kept: nothing is read again. An
+// auto-save kept beside it is said, and seen from now on.
+void cProject::SavedOver(const cGenString& folder, const cSaveManifest& record, const sSaveVersion& before,
+                         bool keptAnother)
 {
-    MeetLastSave(folder);
+    mSaveVersions.before = before;
+    mSaveVersions.last = sSaveVersion();
+    mSaveVersions.last.state = sSaveVersion::eState::kWhole;
+    mSaveVersions.last.identity = record.identity;
+    mSaveVersions.last.found = record.documents;
+    mLastSaveMet = record.documents;
+    mLastSaveIdentity = record.identity;
+    mInsteadOfDamagedSave = false;
     mAutoSaveSeen.Assign(keptAnother ? mAutoSaveFound : cAutoSave::tIdentity());
     if (!keptAnother)
         return;
@@ -892,15 +959,20 @@ void cProject::MeetFolder(const cGenString& folder)
     mAutoSaveSeen = cAutoSave::IdentityOf(folder);
 }
 
-// The folder's saves as this run meets them: what its reading holds them
-// to, and the last save its auto-saves are made over.
+// The folder's saves as this run meets them, each document read once: what
+// its reading holds them to, and the last save its auto-saves are made
+// over.
 void cProject::MeetLastSave(const cGenString& folder)
 {
-    mLastSaveMet = cAutoSave::DescribeLastSave(folder, SaveDocumentNames());
+    const std::vector<std::string> documents = SaveDocumentNames();
     std::string native;
-    mSaveVersions = NativeProjectPath(folder, native) ? cSaveVersions::Of(native, SaveDocumentNames())
-                                                      : cSaveVersions();
-    mLastSaveIdentity = mSaveVersions.last.IsRecorded() ? mSaveVersions.last.identity : std::string();
+    mSaveVersions = NativeProjectPath(folder, native) ? cSaveVersions::Of(native, documents) : cSaveVersions();
+    mLastSaveMet.clear();
+    for (const cManifestEntry& found : mSaveVersions.last.found)
+        if (std::find(documents.begin(), documents.end(), found.name) != documents.end())
+            mLastSaveMet.push_back(found);
+    mLastSaveIdentity = mSaveVersions.last.state == sSaveVersion::eState::kAbsent ? std::string()
+                                                                                  : mSaveVersions.last.identity;
     mInsteadOfDamagedSave = false;
 }
 

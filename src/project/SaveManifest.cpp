@@ -1,16 +1,22 @@
 #include "project/SaveManifest.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
+#include <zlib.h>
 
 #include "base/RecoveryFiles.h"
 
 namespace
 {
-// The record's first line; anything else is not a record of ours.
-constexpr const char* kHeader = "save manifest 1";
-constexpr const char* kIdentityField = "id\t";
+// The records' first lines; anything else is not a record of ours.
+constexpr const char* kHeader = "save manifest 2";
+constexpr const char* kEarlierHeader = "save manifest 1";
+constexpr const char* kEarlierIdentityField = "id\t";
+constexpr const char* kCheckField = "check\t";
+
+bool StartsWith(const std::string& line, const char* field) { return line.compare(0, std::strlen(field), field) == 0; }
 
 bool NamesItAlready(const tManifestEntries& documents, const std::string& name)
 {
@@ -18,18 +24,17 @@ bool NamesItAlready(const tManifestEntries& documents, const std::string& name)
                        [&](const cManifestEntry& document) { return document.name == name; });
 }
 
-// The identity once, then each document once.
-bool ParseLine(const std::string& line, cSaveManifest& manifest)
+std::string CheckLine(const std::string& text)
 {
-    const size_t field = std::strlen(kIdentityField);
-    if (line.compare(0, field, kIdentityField) == 0)
-    {
-        const std::string identity = line.substr(field);
-        if (!manifest.identity.empty() || !IsManifestIdentity(identity))
-            return false;
-        manifest.identity = identity;
-        return true;
-    }
+    char line[32];
+    std::snprintf(line, sizeof(line), "%s%08lx\n", kCheckField,
+                  crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
+    return line;
+}
+
+// Each document once.
+bool ParseDocument(const std::string& line, cSaveManifest& manifest)
+{
     cManifestEntry document;
     if (!ParseManifestEntry(line, document) || !IsPlainDocumentName(document.name) ||
         NamesItAlready(manifest.documents, document.name))
@@ -37,26 +42,51 @@ bool ParseLine(const std::string& line, cSaveManifest& manifest)
     manifest.documents.push_back(document);
     return true;
 }
+
+// The version before's: its identity line, then its documents.
+bool ParseEarlier(const std::vector<std::string>& lines, cSaveManifest& manifest)
+{
+    if (lines.size() < 3 || !StartsWith(lines[1], kEarlierIdentityField))
+        return false;
+    manifest.identity = lines[1].substr(std::strlen(kEarlierIdentityField));
+    for (size_t i = 2; i < lines.size(); ++i)
+        if (!ParseDocument(lines[i], manifest))
+            return false;
+    return IsManifestIdentity(manifest.identity);
+}
+
+// This version's: its documents, then the check of every byte before it.
+bool ParseChecked(const std::string& text, const std::vector<std::string>& lines, cSaveManifest& manifest)
+{
+    const size_t checked = text.size() - lines.back().size() - 1;
+    if (lines.size() < 3 || text.compare(checked, std::string::npos, CheckLine(text.substr(0, checked))) != 0)
+        return false;
+    for (size_t i = 1; i + 1 < lines.size(); ++i)
+        if (!ParseDocument(lines[i], manifest))
+            return false;
+    manifest.identity = IdentityOfSave(manifest.documents);
+    manifest.checked = true;
+    return true;
+}
 } // namespace
 
 std::string cSaveManifest::Format() const
 {
-    std::string text = std::string(kHeader) + "\n" + kIdentityField + identity + "\n";
+    std::string text = std::string(kHeader) + "\n";
     for (const cManifestEntry& document : documents)
         text += FormatManifestEntry(document);
-    return text;
+    return text + CheckLine(text);
 }
 
 bool cSaveManifest::Parse(const std::string& text)
 {
-    *this = cSaveManifest();
+    cSaveManifest read;
     std::vector<std::string> lines;
-    if (!SplitManifestLines(text, lines) || lines[0] != kHeader)
-        return false;
-    for (size_t i = 1; i < lines.size(); ++i)
-        if (!ParseLine(lines[i], *this))
-            return false;
-    return !identity.empty() && !documents.empty();
+    const bool parsed = SplitManifestLines(text, lines) &&
+                        (lines[0] == kHeader ? ParseChecked(text, lines, read)
+                                             : lines[0] == kEarlierHeader && ParseEarlier(lines, read));
+    *this = parsed ? read : cSaveManifest();
+    return parsed;
 }
 
 bool cSaveManifest::Read(const std::string& folder, eGeneration save)
@@ -64,4 +94,15 @@ bool cSaveManifest::Read(const std::string& folder, eGeneration save)
     std::string text;
     const std::string path = folder + "/" + kSaveManifestName + SuffixOf(save);
     return ReadSmallFile(path, kMaxAutoSaveManifestBytes, text) && Parse(text);
+}
+
+std::string IdentityOfSave(const tManifestEntries& documents)
+{
+    tManifestEntries sorted = documents;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const cManifestEntry& a, const cManifestEntry& b) { return a.name < b.name; });
+    std::string text;
+    for (const cManifestEntry& document : sorted)
+        text += FormatManifestEntry(document);
+    return FingerprintIdentity("", text);
 }

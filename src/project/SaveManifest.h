@@ -6,23 +6,29 @@
 #include "project/AutoSaveManifest.h"
 
 // The format of a save's record, "Save.manifest" (RecoveryFiles.h): written
-// in the save's own commit beside its documents, it names each as written
-// and gives the save an identity of its own. The commit keeps the record it
-// replaces as "Save.manifest.bak", beside the documents' ".bak" files: the
-// record of the save before. What the records mean is
-// src/project/SaveVersions.h's. Text, a line each, read from the user's
-// folder and held to exactly this:
+// in the save's own commit beside its documents, it names each as written.
+// The commit keeps the record it replaces as "Save.manifest.bak", beside
+// the documents' ".bak" files: the record of the save before. A record is a
+// witness, never a judge: what it is worth is src/project/SaveVersions.h's.
+// Text, a line each, read from the user's folder and held to exactly this:
 //
-//   save manifest 1
-//   id\t<16 hex digits>                 the save's identity
+//   save manifest 2
 //   <document>\t<size>\t<crc-32 hex>    each document, as the save wrote it
+//   check\t<crc-32 hex>                 of every byte above this line
 //
-// Names are plain names of the folder: no path, no control character, none
-// of the program's recovery files.
+// The check makes a record cut short, changed or missing a line no record
+// at all. The version before wrote "save manifest 1" with an identity line
+// ("id\t<16 hex digits>") after the header and no check; it still reads,
+// known by that identity. Names are plain names of the folder: no path, no
+// control character, none of the program's recovery files.
 struct cSaveManifest
 {
-    std::string identity;
     tManifestEntries documents;
+    // The save's identity: IdentityOfSave of its documents, or the line of
+    // a record the version before wrote.
+    std::string identity;
+    // The record checked itself: it names every document its save wrote.
+    bool checked = false;
 
     std::string Format() const;
     // False for anything but a whole record.
@@ -31,3 +37,8 @@ struct cSaveManifest
     // false when it is missing or is no record.
     bool Read(const std::string& folder, eGeneration save);
 };
+
+// A save's identity, the same wherever its documents are told (its record,
+// the documents found, an auto-save's manifest naming what it was made
+// over): 16 hex digits of their names, sizes and checksums.
+std::string IdentityOfSave(const tManifestEntries& documents);

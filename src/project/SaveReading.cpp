@@ -1,5 +1,7 @@
 #include "project/SaveReading.h"
 
+#include <algorithm>
+
 #include "project/SaveVersions.h"
 
 namespace
@@ -25,6 +27,19 @@ ePart PartOf(const std::string& document)
 const char* NameOf(eGeneration save) { return save == eGeneration::kSaveBefore ? "the save before" : "the last save"; }
 
 const char* Verb(bool plural, const char* one, const char* more) { return plural ? more : one; }
+
+// "the song, the sounds and the project settings", as a list for a sentence.
+std::string ListOf(const std::vector<int32_t>& parts)
+{
+    std::string list;
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        if (i > 0)
+            list.append(i + 1 == parts.size() ? " and " : ", ");
+        list.append(kPartNames[parts[i]]);
+    }
+    return list;
+}
 
 } // namespace
 
@@ -86,10 +101,23 @@ const char* cSaveReading::DamagedTitle(eGeneration wanted)
     return wanted == eGeneration::kSaveBefore ? "Save Before Damaged" : "Last Save Damaged";
 }
 
+const char* cSaveReading::OtherSaveTitle() const
+{
+    if (CountPartsFrom(kDamaged) > 0)
+        return DamagedTitle(mSaves[0]);
+    return mSaves[0] == eGeneration::kSaveBefore ? "Save Before Changed" : "Last Save Changed";
+}
+
+// What did not read is damaged, and its changes are lost; what read but is
+// not as its save wrote it may be a whole save of another copy, which a
+// Save keeps beside the one that opened.
 void cSaveReading::DescribeOtherSaveOpened(cGenString& text) const
 {
+    const bool damaged = CountPartsFrom(kDamaged) > 0;
     Describe(mSaves[0] == eGeneration::kLastSave ? "so the save before opened" : "so the last save opened",
-             "the last save's changes are lost", text);
+             damaged ? "the last save's changes are lost. Save keeps this version"
+                     : "Save keeps this version, and the last save as '.kept' files",
+             text);
 }
 
 bool cSaveReading::DescribeMixture(cGenString& text) const
@@ -118,7 +146,8 @@ bool cSaveReading::DescribeMixture(cGenString& text) const
             .append(PartsFrom(kFromNowhere))
             .append(Verb(ArePlural(kFromNowhere), " was left out", " were left out"));
     const std::string lost = std::string("the last save's changes to ") +
-                             Verb(ArePlural(kFromSecond | kFromMIDIFile), "it", "them") + " are lost";
+                             Verb(ArePlural(kFromSecond | kFromMIDIFile), "it", "them") +
+                             " are lost. Save keeps this version";
     Describe(("so " + opened).c_str(), lost.c_str(), text);
     return true;
 }
@@ -143,16 +172,30 @@ bool cSaveReading::DescribeBankLeftOut(cGenString& text) const
 }
 
 // Under the title that names the save wanted ("Last Save Damaged"): "Its
-// <parts> is damaged, <opened>", then, where the last save was wanted, what
-// of it was lost and that Save keeps what opened; a load of the save before
-// loses nothing of the last save.
+// <parts> is damaged", and "its <parts> has changed since it was saved" for
+// what read but is not as saved, then <opened>, then, where the last save
+// was wanted, what of it was lost or kept, and that Save keeps what opened;
+// a load of the save before loses nothing of the last save.
 void cSaveReading::Describe(const char* opened, const char* lost, cGenString& text) const
 {
-    const uint8_t damaged = kFromSecond | kFromMIDIFile | kFromNowhere | kFromChanged;
-    std::string sentence = "Its " + PartsFrom(damaged);
-    sentence.append(Verb(ArePlural(damaged), " is", " are")).append(" damaged, ").append(opened);
+    std::string sentence;
+    if (CountPartsFrom(kDamaged) > 0)
+        sentence = "Its " + PartsFrom(kDamaged) + Verb(ArePlural(kDamaged), " is", " are") + " damaged";
+    const std::vector<int32_t> damagedParts = PartsIn(kDamaged);
+    std::vector<int32_t> changed;
+    for (const int32_t part : PartsIn(kFromChanged))
+        if (std::find(damagedParts.begin(), damagedParts.end(), part) == damagedParts.end())
+            changed.push_back(part);
+    if (!changed.empty())
+    {
+        const bool plural = changed.size() > 1 || changed[0] != kSong;
+        sentence.append(sentence.empty() ? "Its " : " and its ")
+            .append(ListOf(changed))
+            .append(Verb(plural, " has changed since it was saved", " have changed since they were saved"));
+    }
+    sentence.append(", ").append(opened);
     if (mSaves[0] == eGeneration::kLastSave)
-        sentence.append(": ").append(lost).append(". Save keeps this version.");
+        sentence.append(": ").append(lost).append(".");
     else
         sentence.append(".");
     text.AssignCStr(sentence.c_str());
@@ -200,18 +243,7 @@ std::vector<int32_t> cSaveReading::PartsIn(uint8_t sources) const
     return parts;
 }
 
-std::string cSaveReading::PartsFrom(uint8_t sources) const
-{
-    const std::vector<int32_t> parts = PartsIn(sources);
-    std::string list;
-    for (size_t i = 0; i < parts.size(); ++i)
-    {
-        if (i > 0)
-            list.append(i + 1 == parts.size() ? " and " : ", ");
-        list.append(kPartNames[parts[i]]);
-    }
-    return list;
-}
+std::string cSaveReading::PartsFrom(uint8_t sources) const { return ListOf(PartsIn(sources)); }
 
 int32_t cSaveReading::CountPartsFrom(uint8_t sources) const { return int32_t(PartsIn(sources).size()); }
 

@@ -76,8 +76,10 @@ public:
     // The title of what a load tells when it did not open the save wanted
     // whole.
     static const char* DamagedTitle(eGeneration wanted);
-    // Told when this reading of one save fell short and the other save was
-    // opened whole instead.
+    // The title, and what is told, when this reading of one save fell short
+    // and the other save was opened whole instead: "damaged" only where a
+    // document did not read.
+    const char* OtherSaveTitle() const;
     void DescribeOtherSaveOpened(cGenString& text) const;
     // Told when this reading took a document from elsewhere than its first
     // save; false, and nothing to tell, when it did not.
@@ -109,6 +111,8 @@ private:
         kFromMIDIFile = 4,
         kFromNowhere = 8,
         kFromChanged = 16,
+        // Not read from the save wanted, or from nowhere.
+        kDamaged = kFromSecond | kFromMIDIFile | kFromNowhere,
     };
     uint8_t SourceOf(const cDocument& document) const;
     // The parts of the project (the song, the sounds, the project's

@@ -9,75 +9,140 @@
 
 namespace
 {
-// What a save without a record is known by.
-constexpr const char* kUnrecordedIdentity = "unrecorded-";
-
-bool Names(const cSaveManifest& record, const std::string& name)
+const cManifestEntry* FindEntry(const tManifestEntries& entries, const std::string& name)
 {
-    return std::any_of(record.documents.begin(), record.documents.end(),
-                       [&](const cManifestEntry& document) { return document.name == name; });
+    const auto found =
+        std::find_if(entries.begin(), entries.end(), [&](const cManifestEntry& entry) { return entry.name == name; });
+    return found == entries.end() ? nullptr : &*found;
 }
 
-// Each document the record names as it is there, and none it does not name
-// there: a save wrote all of its documents, so one it had none of came from
-// elsewhere.
-sSaveVersion Judged(const std::string& folder, const cSaveManifest& record, eGeneration save,
-                    const std::vector<std::string>& documents)
+bool HoldsAsWritten(const tManifestEntries& found, const cManifestEntry& written)
+{
+    const cManifestEntry* entry = FindEntry(found, written.name);
+    return entry && *entry == written;
+}
+
+// The documents named, as the save's files hold them.
+tManifestEntries Describe(const std::string& folder, const std::vector<std::string>& names, eGeneration save)
+{
+    tManifestEntries found;
+    for (const std::string& name : names)
+    {
+        cManifestEntry entry;
+        entry.name = name;
+        if (DescribeFile(folder + "/" + name + SuffixOf(save), entry))
+            found.push_back(entry);
+    }
+    return found;
+}
+
+// What a record is worth for a save: how many of its documents it names as
+// that save holds them and the other save does not, which tells that it is
+// this save's; and how many it names otherwise.
+struct cHearing
+{
+    const cSaveManifest* record = nullptr;
+    int telling = 0;
+    int otherwise = 0;
+};
+
+cHearing Hear(const cSaveManifest& record, const tManifestEntries& self, const tManifestEntries& other)
+{
+    cHearing hearing{&record};
+    for (const cManifestEntry& written : record.documents)
+    {
+        if (!HoldsAsWritten(self, written))
+            ++hearing.otherwise;
+        else if (!HoldsAsWritten(other, written))
+            ++hearing.telling;
+    }
+    return hearing;
+}
+
+// The record names every document of the save as it is.
+bool Fits(const cSaveManifest* record, const tManifestEntries& found)
+{
+    return record && !found.empty() && Hear(*record, found, {}).otherwise == 0;
+}
+
+// Which record tells of which save. A record tells of a save where it names
+// one of the save's documents as the save holds it and the other save does
+// not; or, where it is the save's own and the other save is whole by its
+// own record or has none (so no save of an earlier version came between
+// the two), where it names all of the save's documents but one as they
+// are: what was put back, replaced or changed alone. Of the ways to hear the two records, the
+// one that tells of the most saves wins, then the one that names fewest
+// documents otherwise, then the one that keeps most records with their own
+// saves. A last save with no document at all is told by its own record,
+// which nothing there contradicts. Index 0 is the last save, 1 the save
+// before; told gets each one's record, or null.
+void Assign(const cSaveManifest* const (&own)[2], const tManifestEntries* const (&found)[2],
+            const cSaveManifest* (&told)[2])
+{
+    bool tells[2][2] = {};
+    int otherwise[2][2] = {};
+    for (int record = 0; record < 2; ++record)
+        for (int save = 0; save < 2; ++save)
+        {
+            if (!own[record] || found[save]->empty())
+                continue;
+            const cHearing hearing = Hear(*own[record], *found[save], *found[1 - save]);
+            otherwise[record][save] = hearing.otherwise;
+            const bool companion = !own[1 - save] || Fits(own[1 - save], *found[1 - save]);
+            tells[record][save] = hearing.telling > 0 || (record == save && companion && hearing.otherwise == 1);
+        }
+    const bool gone = found[0]->empty();
+    int best[3] = {-1, 0, 0};
+    for (int last = -1; last < 2; ++last)
+        for (int before = -1; before < 2; ++before)
+        {
+            const bool lastTold = last >= 0 && (gone ? last == 0 : tells[last][0]);
+            if ((last >= 0 && !lastTold) || (before >= 0 && !tells[before][1]) || (last >= 0 && last == before))
+                continue;
+            const int score[3] = {int(last >= 0) + int(before >= 0),
+                                  -(last >= 0 ? otherwise[last][0] : 0) - (before >= 0 ? otherwise[before][1] : 0),
+                                  int(last == 0) + int(before == 1)};
+            if (!std::lexicographical_compare(score, score + 3, best, best + 3) && !std::equal(score, score + 3, best))
+            {
+                std::copy(score, score + 3, best);
+                told[0] = last >= 0 ? own[last] : nullptr;
+                told[1] = before >= 0 ? own[before] : nullptr;
+            }
+        }
+}
+
+sSaveVersion Judged(const cSaveManifest& record, tManifestEntries found, const std::vector<std::string>& documents)
 {
     sSaveVersion version;
     version.identity = record.identity;
-    size_t missing = 0;
-    for (const cManifestEntry& document : record.documents)
-    {
-        cManifestEntry found;
-        if (!DescribeFile(folder + "/" + document.name + SuffixOf(save), found))
-            ++missing;
-        else if (found.size == document.size && found.checksum == document.checksum)
-            continue;
-        version.notAsWritten.push_back(document.name);
-    }
+    for (const cManifestEntry& written : record.documents)
+        if (!HoldsAsWritten(found, written))
+            version.notAsWritten.push_back(written.name);
+    // A save writes all of its documents: one its record does not name came
+    // from elsewhere, where the record checked that it names them all.
     for (const std::string& name : documents)
-    {
-        cManifestEntry found;
-        if (!Names(record, name) && DescribeFile(folder + "/" + name + SuffixOf(save), found))
+        if (record.checked && FindEntry(found, name) && !FindEntry(record.documents, name))
             version.notAsWritten.push_back(name);
-    }
     version.state = version.notAsWritten.empty() ? sSaveVersion::eState::kWhole : sSaveVersion::eState::kNotWhole;
-    version.gone = missing == record.documents.size() && missing == version.notAsWritten.size();
+    version.gone = found.empty();
+    version.found = std::move(found);
     return version;
 }
 
-sSaveVersion Unrecorded(const std::string& folder, const std::vector<std::string>& documents, eGeneration save)
+sSaveVersion Unrecorded(tManifestEntries found)
 {
     sSaveVersion version;
-    std::string description;
-    for (const std::string& name : documents)
-    {
-        cManifestEntry found;
-        found.name = name;
-        if (DescribeFile(folder + "/" + name + SuffixOf(save), found))
-            description += FormatManifestEntry(found);
-    }
-    if (!description.empty())
-        version.state = sSaveVersion::eState::kUnrecorded;
-    version.identity = FingerprintIdentity(kUnrecordedIdentity, description);
+    version.state = found.empty() ? sSaveVersion::eState::kAbsent : sSaveVersion::eState::kUnrecorded;
+    version.identity = IdentityOfSave(found);
+    version.found = std::move(found);
     return version;
 }
 
-// The record names the last save that is now the save before: its project
-// file, which every save writes anew, is there as the ".bak" and not in
-// its own place. Where the last save's project file is merely damaged or put
-// back, its ".bak" holds another save's.
-bool IsNowTheSaveBefore(const std::string& folder, const cSaveManifest& record)
+sSaveVersion Judge(const cSaveManifest* record, tManifestEntries found, const std::vector<std::string>& documents)
 {
-    const auto project = std::find_if(record.documents.begin(), record.documents.end(),
-                                      [](const cManifestEntry& d) { return d.name == cSaveReading::kProjectFile; });
-    if (project == record.documents.end())
-        return false;
-    cManifestEntry moved = *project;
-    moved.name += SuffixOf(eGeneration::kSaveBefore);
-    return IsAsWritten(folder, moved) && !IsAsWritten(folder, *project);
+    return record ? Judged(*record, std::move(found), documents) : Unrecorded(std::move(found));
 }
+
 } // namespace
 
 std::vector<std::string> SaveDocumentNames()
@@ -97,19 +162,40 @@ bool sSaveVersion::IsAsWritten(const std::string& document) const
 
 cSaveVersions cSaveVersions::Of(const std::string& folder, const std::vector<std::string>& documents)
 {
+    cSaveManifest lastRecord, beforeRecord;
+    const cSaveManifest* lastOwn = lastRecord.Read(folder, eGeneration::kLastSave) ? &lastRecord : nullptr;
+    const cSaveManifest* beforeOwn = beforeRecord.Read(folder, eGeneration::kSaveBefore) ? &beforeRecord : nullptr;
+    std::vector<std::string> names = documents;
+    for (const cSaveManifest* record : {lastOwn, beforeOwn})
+        for (const cManifestEntry& written : record ? record->documents : tManifestEntries())
+            if (std::find(names.begin(), names.end(), written.name) == names.end())
+                names.push_back(written.name);
+    tManifestEntries last = Describe(folder, names, eGeneration::kLastSave);
+    tManifestEntries before = Describe(folder, names, eGeneration::kSaveBefore);
+
+    const cSaveManifest* const own[2] = {lastOwn, beforeOwn};
+    const tManifestEntries* const found[2] = {&last, &before};
+    const cSaveManifest* told[2] = {nullptr, nullptr};
+    Assign(own, found, told);
+
     cSaveVersions versions;
-    cSaveManifest last, before;
-    const bool lastRecorded = last.Read(folder, eGeneration::kLastSave);
-    if (lastRecorded && IsNowTheSaveBefore(folder, last))
-    {
-        versions.last = Unrecorded(folder, documents, eGeneration::kLastSave);
-        versions.before = Judged(folder, last, eGeneration::kSaveBefore, documents);
-        return versions;
-    }
-    versions.last = lastRecorded ? Judged(folder, last, eGeneration::kLastSave, documents)
-                                 : Unrecorded(folder, documents, eGeneration::kLastSave);
-    versions.before = before.Read(folder, eGeneration::kSaveBefore)
-                          ? Judged(folder, before, eGeneration::kSaveBefore, documents)
-                          : Unrecorded(folder, documents, eGeneration::kSaveBefore);
+    versions.before = Judge(told[1], std::move(before), documents);
+    versions.last = Judge(told[0], std::move(last), documents);
+    versions.last.toldBy = told[0] == lastOwn ? eGeneration::kLastSave : eGeneration::kSaveBefore;
+    versions.before.toldBy = told[1] == lastOwn ? eGeneration::kLastSave : eGeneration::kSaveBefore;
     return versions;
+}
+
+bool cSaveVersions::FindSave(const std::string& identity, eGeneration& save) const
+{
+    for (const eGeneration candidate : {eGeneration::kLastSave, eGeneration::kSaveBefore})
+    {
+        if (!identity.empty() && Get(candidate).state != sSaveVersion::eState::kAbsent &&
+            Get(candidate).identity == identity)
+        {
+            save = candidate;
+            return true;
+        }
+    }
+    return false;
 }

@@ -832,16 +832,17 @@ void AutoSaveBesideADamagedLastSave()
 // Beside a damaged last save, the auto-save is the newest version that reads
 // whole, and the start offers it, its other answer the save before, which
 // opens whole and unchanged, so its close writes nothing. Changed, the close
-// keeps the change: where the decline was marked, the user's word, over the
-// auto-save it was made for; kept from being marked by another save at work,
-// it declines nothing, and the close never replaces the auto-save unasked:
-// it asks, and "Don't Save" keeps the auto-save, which the next two starts
-// offer as the newest version, while "Replace It" keeps the change, which
-// they offer for what it holds.
-TEST(AutoSaveOfferTest, ACloseThatDeclinedNothingReplacesTheNewestWholeAutoSaveOnlyAtTheUsersWord)
+// never replaces the auto-save unasked, declined or not: it asks, saying
+// which, and "Don't Save" keeps the auto-save, which the next two starts
+// offer as the newest version, or, declined for the save before, open that
+// save again unasked; while "Replace It" keeps the change, which they offer
+// for what it holds.
+TEST(AutoSaveOfferTest, ACloseReplacesTheNewestWholeAutoSaveOnlyAtTheUsersWordDeclinedOrNot)
 {
     constexpr char kAsked[] = "'K' holds an auto-saved version this window did not open. Replace it with these "
                               "changes, or close with Don't Save.";
+    constexpr char kDeclinedAsked[] = "'K' holds the auto-saved version you chose not to open. Replace it with "
+                                      "these changes, or close with Don't Save.";
     constexpr char kNewest[] = "The last save is damaged: the auto-saved version is whole and newer.";
     constexpr char kInstead[] = "It holds what opened in place of the damaged last save.";
     constexpr cVersion kBeforeChanged = {95.0f, "Before changed"};
@@ -854,7 +855,8 @@ TEST(AutoSaveOfferTest, ACloseThatDeclinedNothingReplacesTheNewestWholeAutoSaveO
         cVersion offered;
         const char* says;
     } rows[] = {
-        {"declined", false, kAlertNo, "", kBeforeChanged, kInstead},
+        {"declined, Replace It", false, kAlertOK, kDeclinedAsked, kBeforeChanged, kInstead},
+        {"declined, Don't Save", false, kAlertNo, kDeclinedAsked, kBefore, ""},
         {"no decline marked, Don't Save", true, kAlertNo, kAsked, kAuto, kNewest},
         {"no decline marked, Replace It", true, kAlertOK, kAsked, kBeforeChanged, kInstead},
     };
@@ -888,7 +890,7 @@ TEST(AutoSaveOfferTest, ACloseThatDeclinedNothingReplacesTheNewestWholeAutoSaveO
         ExpectOpened(opened, kBefore);
         EXPECT_FALSE(opened.modified) << "the save before opened whole counts as changed";
         EXPECT_EQ(asked, row.asked);
-        EXPECT_EQ(Files(kAutoSaveFiles) == autoSave, row.offered.tempo == kAuto.tempo)
+        EXPECT_EQ(Files(kAutoSaveFiles) == autoSave, row.offered.tempo != kBeforeChanged.tempo)
             << "replaced unless the user said so";
         for (const char* label : {"the next start", "the start after"})
         {

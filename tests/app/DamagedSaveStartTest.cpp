@@ -217,12 +217,12 @@ void ExpectTheManualQuotesTheOffer(const cStart& start)
 // conflict, a failing card). The first start opens the save before whole,
 // never beside the last save's other documents, and says in the user's
 // words which part was damaged, what was lost and that Save keeps what
-// opened; what opened counts as changed, so its close keeps it as an
-// auto-save and the last save stays as it was. The next start offers that
-// auto-save; taken and saved, it becomes the last save beside the save
-// before as it was, never the damage, and the start after opens it whole
-// without a word.
-TEST(DamagedSaveStartTest, ALastSaveDamagedCountsAsChangedSoSaveOrACloseKeepsWhatOpenedOverTheNextTwoStarts)
+// opened; Save is lit, but the save before is on the disk as it opened, so
+// the untouched close writes nothing and the next start says the same in
+// the same words. Saved, it becomes the last save beside the save before as
+// it was, never the damage (kept aside as the ".kept" files), and the start
+// after opens it whole without a word.
+TEST(DamagedSaveStartTest, ALastSaveDamagedOpensTheSaveBeforeTheSameWayAtEveryStartUntilSavedOverTheNextTwoStarts)
 {
     const struct
     {
@@ -246,16 +246,17 @@ TEST(DamagedSaveStartTest, ALastSaveDamagedCountsAsChangedSoSaveOrACloseKeepsWha
         if (std::string(document) == "Package.sng")
             ExpectTheManualQuotes(first);
         EXPECT_TRUE(first.modified) << "Save is not lit for what opened in the last save's place";
-        EXPECT_TRUE(LastSaveFiles() == damaged) << "a start or its close changed the last save";
-        EXPECT_TRUE(std::filesystem::exists(InProject("Package.prj.as"))) << "the close did not keep what opened";
+        EXPECT_TRUE(FolderFiles() == damaged) << "a start or its untouched close changed the folder";
 
-        SCOPED_TRACE("the next start, taking what the close kept and saving it");
+        SCOPED_TRACE("the next start, saving what opened");
         const cStart next = Start(true);
         ExpectOpened(next, kBefore, damaged.at("Kest.bnk.bak"));
-        EXPECT_EQ(next.title, "Autosaved Project 'D'");
+        EXPECT_EQ(next.alerts, first.alerts) << "the same version said otherwise";
         const tFiles saved = FolderFiles();
         EXPECT_TRUE(saved.at(std::string(document) + ".bak") == damaged.at(std::string(document) + ".bak"))
             << "the save kept the damaged document as the save before";
+        EXPECT_TRUE(saved.at(std::string(document) + ".kept") == damaged.at(document))
+            << "the last save's document was not kept aside";
 
         SCOPED_TRACE("the start after the save");
         const cStart after = Start(false);
@@ -304,40 +305,48 @@ TEST(DamagedSaveStartTest, ABankNoSaveHoldsIsSaidWithWhatPlaysInItsPlaceAndSaveE
     }
 }
 
-// After a last save that did not read whole, a close that changed nothing
-// keeps what opened in its place as an auto-save, older than that last
-// save: the next start offers it for what it holds, never as a more recent
-// version; taken and changed, the close's new auto-save holds it still, and
-// the start after offers it in the same words.
-TEST(DamagedSaveStartTest, WhatAnUntouchedCloseKeptOfADamagedLastSaveIsOfferedForWhatItHoldsOverTheNextTwoStarts)
+// After a last save that did not read whole, what opened in its place and
+// is no save on the disk as it is (the rest of a save without its bank) is
+// kept by a close that changed nothing, as an auto-save older than that
+// last save; what is a save on the disk (the save before, whole) is kept by
+// a close only once changed. Either way the next start offers the kept
+// version for what it holds, never as a more recent version; taken and
+// changed, the close's new auto-save holds it still, and the start after
+// offers it in the same words.
+TEST(DamagedSaveStartTest, WhatACloseKeptOfADamagedLastSaveIsOfferedForWhatItHoldsOverTheNextTwoStarts)
 {
+    constexpr cVersion kChanged = {7, 140.0f, "Changed"};
+    constexpr cVersion kChangedAgain = {8, 145.0f, "Changed again"};
     const struct
     {
         const char* damaged;
         std::function<void()> save;
         const char* title;
+        // What the first start's close changes, where an untouched one
+        // keeps nothing; what the next start opens.
+        const cVersion* change;
         cVersion opens;
         // The offer's question: the save before is whole where there is one.
         const char* asks;
     } rows[] = {
-        {"Package.sng", SaveTwice, "Last Save Damaged", kBefore,
+        {"Package.sng", SaveTwice, "Last Save Damaged", &kChanged, kChanged,
          "Do you wish to load it, or the older save before the last?"},
         {"Kest.bnk",
          SaveOnce,
          "Sound Bank Not Loaded",
+         nullptr,
          {kLast.transpose, kLast.tempo, "<EMPTY>"},
          "No save of the project is whole: load the auto saved version."},
     };
-    constexpr cVersion kChanged = {7, 140.0f, "Changed"};
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.damaged);
         ASSERT_NO_FATAL_FAILURE(row.save());
         CutShort(row.damaged);
-        const cStart damaged = Start(false);
+        const cStart damaged = Start(false, row.change);
         EXPECT_EQ(damaged.title, row.title);
 
-        const cStart next = Start(false, &kChanged);
+        const cStart next = Start(false, &kChangedAgain);
         ExpectOpened(next, row.opens, next.bank);
         EXPECT_EQ(next.title, "Autosaved Project 'D'");
         EXPECT_EQ(next.told, "It holds what opened in place of the damaged last save. " + std::string(row.asks));
@@ -347,7 +356,7 @@ TEST(DamagedSaveStartTest, WhatAnUntouchedCloseKeptOfADamagedLastSaveIsOfferedFo
 
         SCOPED_TRACE("the start after, what it kept taken and changed");
         const cStart after = Start(false);
-        ExpectOpened(after, kChanged, after.bank);
+        ExpectOpened(after, kChangedAgain, after.bank);
         EXPECT_EQ(after.title, "Autosaved Project 'D'");
         EXPECT_EQ(after.told, next.told);
     }
@@ -448,10 +457,10 @@ TEST(DamagedSaveStartTest, ALastSaveOfANewerVersionIsNeverTakenForDamageOverTheN
 // one answer, nothing is declined, and the next start offers it again. Where
 // the save before is whole, the other answer opens it, whole and unchanged,
 // so its close writes nothing and the auto-save stays as it was; declined
-// for a save that stays whole, it is offered no more. An auto-save that
-// cannot be taken is declined by "My Last Save" only where the last save
-// then opens whole: where the save before opens in its place, the next start
-// tells of it again.
+// for a save that stays whole, it is offered no more, and that save opens
+// unasked. An auto-save that cannot be taken is declined by "My Last Save"
+// only where the last save then opens whole: where the save before opens in
+// its place, the next start tells of it again.
 TEST(DamagedSaveStartTest, AnAnswerCountsOnlyForTheSaveItOpensWholeOverTheNextTwoStarts)
 {
     constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
@@ -461,11 +470,6 @@ TEST(DamagedSaveStartTest, AnAnswerCountsOnlyForTheSaveItOpensWholeOverTheNextTw
                                  "not as it was saved. |  | My Last Save";
     constexpr char kInstead[] = "Last Save Damaged | Its song is damaged, so the save before opened: the last save's "
                                 "changes are lost. Save keeps this version. | OK | ";
-    // What opened counts as changed, and the auto-save beside it was not
-    // declined: the close asks before it replaces it.
-    constexpr char kCloseAsks[] = "Other Auto-Save of Project 'D' | 'D' holds an auto-saved version this window did "
-                                  "not open. Replace it with these changes, or close with Don't Save. | Replace It | "
-                                  "Don't Save";
     const struct
     {
         const char* what;
@@ -486,14 +490,14 @@ TEST(DamagedSaveStartTest, AnAnswerCountsOnlyForTheSaveItOpensWholeOverTheNextTw
          SaveTwice,
          true,
          {std::string(kOffer) + "Do you wish to load it, or the older save before the last? | Auto Save | Save Before"},
-         {kInstead},
+         {},
          kBefore,
          kBefore},
         {"an auto-save not whole, the last save chosen",
          SaveTwice,
          false,
-         {kNotWhole, kInstead, kCloseAsks},
-         {kNotWhole, kInstead, kCloseAsks},
+         {kNotWhole, kInstead},
+         {kNotWhole, kInstead},
          kBefore,
          kBefore},
     };
@@ -577,6 +581,61 @@ TEST(DamagedSaveStartTest, ADeclinedAutoSaveIsOfferedAgainOnceTheSaveChosenOverI
             if (row.offer.find("Save Before") != std::string::npos)
                 ExpectTheManualQuotesTheOffer(start);
         }
+    }
+}
+
+// K saved twice, its close's auto-save kept beside the last save, then the
+// last save no longer whole (its song cut short, or its project file put
+// back from the save before). The first start offers the auto-save, "Save
+// Before" its other answer, which opens the save before whole without a
+// word. The next two starts open that same save the same way, unasked, and
+// their untouched closes write nothing: the auto-save, newer, stays byte
+// for byte; a close after an edit asks before it replaces it, and "Don't
+// Save" leaves it as it was.
+TEST(DamagedSaveStartTest, TheSaveChosenOverANewerAutoSaveOpensTheSameWayAndNoCloseReplacesItUnaskedOverThreeStarts)
+{
+    constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
+    constexpr cVersion kEdited = {9, 160.0f, "Edited"};
+    constexpr char kCloseAsks[] = "Other Auto-Save of Project 'D' | 'D' holds the auto-saved version you chose not to "
+                                  "open. Replace it with these changes, or close with Don't Save. | Replace It | "
+                                  "Don't Save";
+    const std::pair<const char*, std::function<void()>> rows[] = {
+        {"the song cut short", [] { CutShort("Package.sng"); }},
+        {"the project file put back from the save before",
+         [] {
+             std::filesystem::copy_file(InProject("Package.prj.bak"), InProject("Package.prj"),
+                                        std::filesystem::copy_options::overwrite_existing);
+         }},
+    };
+    for (const auto& [what, damage] : rows)
+    {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(SaveTwice());
+        Start(false, &kAutoSaved);
+        damage();
+        const auto withoutTheMark = [] {
+            tFiles files = FolderFiles();
+            files.erase("AutoSave.declined");
+            return files;
+        };
+        const tFiles kept = withoutTheMark();
+        const cStart first = StartAnswering([](cWidgetAlert&) { return kAlertNo; }, false);
+        ASSERT_EQ(first.alerts.size(), 1u);
+        EXPECT_NE(first.alerts[0].find("| Auto Save | Save Before"), std::string::npos) << first.alerts[0];
+        ExpectOpened(first, kBefore, kept.at("Kest.bnk.bak"));
+        for (const char* label : {"the second start", "the third start"})
+        {
+            SCOPED_TRACE(label);
+            const cStart start = Start(false);
+            EXPECT_TRUE(start.alerts.empty()) << start.alerts[0];
+            ExpectOpened(start, kBefore, kept.at("Kest.bnk.bak"));
+            EXPECT_FALSE(start.modified) << "the save chosen, whole, opened as something else";
+            EXPECT_TRUE(withoutTheMark() == kept) << "a start or its untouched close changed a file of the folder";
+        }
+        SCOPED_TRACE("a start whose close has an edit to keep");
+        const cStart edited = StartAnswering([](cWidgetAlert&) { return kAlertNo; }, false, &kEdited);
+        EXPECT_EQ(edited.alerts, std::vector<std::string>{kCloseAsks});
+        EXPECT_TRUE(withoutTheMark() == kept) << "the close replaced the newer auto-save";
     }
 }
 

@@ -400,8 +400,10 @@ TEST_F(StaleTemporariesTest, OfTwoOverlappingSavesOfAFolderOneIsRefusedAndNoneMi
 }
 
 // A commit cut short after its journal is finished by the next load or
-// start, whether an earlier version or this one named its temporaries;
-// where the folder's kind gives no lock, once the quiet time has passed.
+// start, whether an earlier version or this one named its temporaries, each
+// replaced file kept as its ".bak", left, or kept aside as its ".kept", as
+// the journal says; where the folder's kind gives no lock, once the quiet
+// time has passed.
 TEST_F(StaleTemporariesTest, AnInterruptedCommitIsFinished)
 {
     const std::string header = "commit journal 1\n";
@@ -416,9 +418,14 @@ TEST_F(StaleTemporariesTest, AnInterruptedCommitIsFinished)
         Write("Song.prj/Kest.bnk", "damaged bank");
         Write("Song.prj/Kest.bnk.bak", "the save before's bank");
         Write("Song.prj/.Kest.bnk.quil-ab12cd35.tmp", "new bank");
+        // One that may be a whole save of another copy is kept aside.
+        Write("Song.prj/VRX.bnk", "a bank of another copy");
+        Write("Song.prj/VRX.bnk.bak", "the save before's kit");
+        Write("Song.prj/.VRX.bnk.quil-ab12cd36.tmp", "new kit");
         Write("Song.prj/Commit.journal", header + "C\t0\t" + temp +
                                              "\tPackage.prj\nC\t0\t.Package.sng.quil-zz00zz00.tmp\tPackage.sng\n"
-                                             "C\t2\t.Kest.bnk.quil-ab12cd35.tmp\tKest.bnk\nD\tPackage.prj.as\n");
+                                             "C\t2\t.Kest.bnk.quil-ab12cd35.tmp\tKest.bnk\n"
+                                             "C\t3\t.VRX.bnk.quil-ab12cd36.tmp\tVRX.bnk\nD\tPackage.prj.as\n");
         WaitOutTheQuietTimeWhereNoLockTells("Song.prj");
         EXPECT_EQ(FinishInterruptedCommit(Doc("Song.prj").c_str()).state, eInterruptedCommit::kFinished);
         EXPECT_EQ(Read("Song.prj/Package.prj"), "new project");
@@ -426,6 +433,9 @@ TEST_F(StaleTemporariesTest, AnInterruptedCommitIsFinished)
         EXPECT_EQ(Read("Song.prj/Package.sng"), "new song, already in place");
         EXPECT_EQ(Read("Song.prj/Kest.bnk"), "new bank");
         EXPECT_EQ(Read("Song.prj/Kest.bnk.bak"), "the save before's bank");
+        EXPECT_EQ(Read("Song.prj/VRX.bnk"), "new kit");
+        EXPECT_EQ(Read("Song.prj/VRX.bnk.bak"), "the save before's kit");
+        EXPECT_EQ(Read("Song.prj/VRX.bnk.kept"), "a bank of another copy");
         EXPECT_FALSE(Exists("Song.prj/Package.prj.as"));
         EXPECT_FALSE(Exists("Song.prj/Commit.journal"));
         EXPECT_FALSE(Exists(std::string("Song.prj/") + temp));
@@ -508,7 +518,7 @@ TEST_F(StaleTemporariesTest, AForgedJournalMovesNothing)
         {"a control byte", header + "D\tPackage\x01.sng\n"},
         {"a delete of a folder", header + "D\tKit\n"},
         {"a name too long for a folder", header + "D\t" + std::string(256, 'a') + "\n"},
-        {"an unknown way with the replaced file", header + "C\t3\t.Package.sng.quil-ab12cd34.tmp\tPackage.sng\n"},
+        {"an unknown way with the replaced file", header + "C\t4\t.Package.sng.quil-ab12cd34.tmp\tPackage.sng\n"},
         {"no header", "C\t0\t.Package.sng.quil-ab12cd34.tmp\tPackage.sng\n"},
         {"cut short", header + "C\t0\t.Package.sng.quil-ab12cd34.tmp\tPackage.sng"},
     };

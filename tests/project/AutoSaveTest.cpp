@@ -204,11 +204,6 @@ TEST_F(cAutoSaveTest, AnAutoSaveThatIsNotWholeIsNeitherOfferedNorTakenInPart)
         {"a bank of another save",
          [] { fs::copy_file(InFolder("Kest.bnk"), InFolder("Kest.bnk.as"), fs::copy_options::overwrite_existing); },
          "The auto-saved version is incomplete: 'Kest.bnk.as' is not as it was saved."},
-        {"a damaged manifest", [] { WriteText(InFolder("AutoSave.manifest"), "auto-save manifest 1\nPackage"); },
-         "The auto-saved version is incomplete: its list of files is damaged."},
-        {"a manifest naming a file elsewhere",
-         [] { WriteText(InFolder("AutoSave.manifest"), "auto-save manifest 1\n../Other.prj/Package.prj.as\t1\t0\n"); },
-         "The auto-saved version is incomplete: its list of files is damaged."},
     };
     for (const auto& c : cases)
     {
@@ -225,6 +220,34 @@ TEST_F(cAutoSaveTest, AnAutoSaveThatIsNotWholeIsNeitherOfferedNorTakenInPart)
         ASSERT_EQ(cAutoSave::Delete(cGenString(kFolder), cGenString(Identity().c_str())), cAutoSave::eActed::kDone);
         EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
         ExpectLastSaveLoadsWhole();
+    }
+}
+
+// A manifest that does not read is no witness: the auto-save is judged by
+// its reading, as an earlier version's without one, offered with both
+// answers since nothing tells what it was made over, and taken whole where
+// its files read.
+TEST_F(cAutoSaveTest, AnAutoSaveWhoseManifestDoesNotReadIsJudgedByItsReading)
+{
+    const char* const manifests[] = {"auto-save manifest 3\nPackage", "",
+                                     "auto-save manifest 1\n../Other.prj/Package.prj.as\t1\t0\n"};
+    for (const char* manifest : manifests)
+    {
+        SCOPED_TRACE(manifest);
+        SaveBoth();
+        WriteText(InFolder("AutoSave.manifest"), manifest);
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
+        EXPECT_EQ(found.lastSave, cAutoSave::eLastSave::kChanged);
+        EXPECT_TRUE(found.hasOtherAnswer);
+        cProject taken;
+        ASSERT_TRUE(Load(true, taken, found.identity.CStr())) << taken.GetErrorText().CStr();
+        EXPECT_EQ(VersionOf(taken), kAutoSave);
+        fs::resize_file(InFolder("Package.sng.as"), 10);
+        cProject cut;
+        EXPECT_FALSE(Load(true, cut)) << "a file of it that does not read";
+        ExpectLastSaveLoadsWhole();
+        ASSERT_EQ(cAutoSave::Delete(cGenString(kFolder), cGenString(Identity().c_str())), cAutoSave::eActed::kDone);
     }
 }
 
@@ -320,11 +343,15 @@ TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
     EXPECT_EQ(project->GetFailure(), cProject::eFailure::kNewerAutoSave);
 
     {
-        SCOPED_TRACE("a run that declined it");
+        SCOPED_TRACE("a run that declined it: its close asks first");
         ASSERT_EQ(Decline(Identity()), cAutoSave::eActed::kDone);
         cProject declined;
         ASSERT_TRUE(Load(false, declined)) << declined.GetErrorText().CStr();
         declined.SetModified(true);
+        EXPECT_FALSE(declined.Save(cGenString(kFolder), eGeneration::kAutoSave));
+        EXPECT_EQ(declined.GetFailure(), cProject::eFailure::kUnmetAutoSave);
+        EXPECT_EQ(Found(), cAutoSave::eFound::kDeclined) << "the declined one replaced unasked";
+        declined.ReplaceFoundAutoSave();
         EXPECT_TRUE(declined.Save(cGenString(kFolder), eGeneration::kAutoSave)) << declined.GetErrorText().CStr();
         EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
     }
@@ -410,8 +437,7 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOverTheSaveItWasMadeFromAndWhereverThat
         SCOPED_TRACE(c.what);
         RemoveAfterLettingGo(kFolder);
         NewProject(kFolder);
-        ASSERT_TRUE(Save(kLastSave, false));
-        ASSERT_TRUE(Save(kLastSave, false));
+        ASSERT_TRUE(Save(kAutoSave, false));
         SaveBoth();
         std::map<std::string, std::string> lastSave;
         for (const std::string& document : documents)
@@ -451,9 +477,10 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOverTheSaveItWasMadeFromAndWhereverThat
 
 // A run that opens the last save beside an auto-save it declined nothing of
 // never replaces that auto-save unasked, even where it opened an older save
-// in the last save's place: over a damaged last save, the save before opens,
-// counts as changed, and its close's auto-save is refused, the auto-save as
-// it was, until the user chooses to replace it.
+// in the last save's place: over a damaged last save, the save before opens
+// whole (Save lit, nothing for an untouched close to write), and its close
+// after an edit is refused, the auto-save as it was, until the user chooses
+// to replace it.
 TEST_F(cAutoSaveTest, ARunThatDeclinedNothingNeverReplacesTheAutoSaveBesideADamagedLastSave)
 {
     ASSERT_TRUE(Save(kLastSave, false));
@@ -464,7 +491,9 @@ TEST_F(cAutoSaveTest, ARunThatDeclinedNothingNeverReplacesTheAutoSaveBesideADama
     cProject opened;
     ASSERT_EQ(opened.Load(cGenString(kFolder)), eLoadResult::kLoaded) << opened.GetErrorText().CStr();
     EXPECT_STREQ(opened.GetLoadWarningTitle().CStr(), "Last Save Damaged");
-    EXPECT_TRUE(opened.HasUnwrittenChanges()) << "what opened in the last save's place";
+    EXPECT_TRUE(opened.IsModified()) << "what opened in the last save's place";
+    EXPECT_FALSE(opened.HasUnwrittenChanges()) << "the save before, whole on the disk";
+    opened.SetModified(true);
     EXPECT_FALSE(opened.Save(cGenString(kFolder), eGeneration::kAutoSave));
     EXPECT_EQ(opened.GetFailure(), cProject::eFailure::kUnmetAutoSave);
     EXPECT_EQ(ReadText(InFolder("AutoSave.manifest")), manifest) << "the newer auto-save replaced unasked";

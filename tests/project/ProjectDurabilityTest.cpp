@@ -41,8 +41,10 @@ struct cOpened
 {
     cSources sources = {-1, -1, -1, -1};
     std::string title, told;
-    // Counts as changed: Save is lit, and a close keeps it.
+    // Counts as changed: a close keeps it.
     bool changed = false;
+    // Save is lit.
+    bool lit = false;
 };
 
 // A project whose every file tells its version. A save killed anywhere must
@@ -93,7 +95,7 @@ protected:
         cOpened opened;
         if (loaded.Load(cGenString(kProject), generation) == eLoadResult::kLoaded)
             opened = {SourcesOf(loaded), loaded.GetLoadWarningTitle().CStr(), loaded.GetLoadWarning().CStr(),
-                      loaded.HasUnwrittenChanges()};
+                      loaded.HasUnwrittenChanges(), loaded.IsModified()};
         else
             opened.told = std::string("failed: ") + loaded.GetErrorText().CStr();
         EXPECT_EQ(FolderFiles(), before) << "the load changed the folder";
@@ -360,7 +362,8 @@ TEST_F(cProjectDurabilityTest, EndingAnAutoSaveKilledAtEachStepLeavesOneSaveWhol
 // off, a sync conflict, a failing card), each in turn: the load opens the
 // save before whole, never beside the last save's other documents, and
 // says which part of the project was damaged, what opened and what was
-// lost, changing no file; what opened counts as changed. The save before
+// lost, changing no file; Save is lit for what opened, which is on the
+// disk whole, so an untouched close writes nothing. The save before
 // asked for (the "(bak)" row) opens whole without a word, and a document of
 // it that does not read opens the last save, said the same way.
 TEST_F(cProjectDurabilityTest, ADamagedDocumentOfOneSaveOpensTheOtherSaveWholeAndSaysSo)
@@ -381,7 +384,8 @@ TEST_F(cProjectDurabilityTest, ADamagedDocumentOfOneSaveOpensTheOtherSaveWholeAn
         EXPECT_EQ(opened.told, "Its " + std::string(part) +
                                    " damaged, so the save before opened: the last save's changes are lost. Save "
                                    "keeps this version.");
-        EXPECT_TRUE(opened.changed) << "what opened is not the last save";
+        EXPECT_FALSE(opened.changed) << "the save before, whole on the disk: nothing for a close to write";
+        EXPECT_TRUE(opened.lit) << "what opened is not the last save: Save keeps it";
         opened = Open(eGeneration::kSaveBefore);
         EXPECT_EQ(opened.sources, kAllOf[0]);
         EXPECT_EQ(opened.told, "");
@@ -404,8 +408,10 @@ TEST_F(cProjectDurabilityTest, ADamagedDocumentOfOneSaveOpensTheOtherSaveWholeAn
 // put back from the save before, changed inside though it reads, gone)
 // keeps the save before as it was, byte for byte, and its record with it:
 // the damage never becomes the fall-back, so one more fault of the new save
-// still leaves the save before to open, as the next two loads show. A Save
-// over a whole last save makes it the save before, as ever.
+// still leaves the save before to open, as the next two loads show. The
+// last save is kept aside, each of its files as its ".kept": what of it
+// reads is never thrown away. A Save over a whole last save makes it the
+// save before, as ever.
 TEST_F(cProjectDurabilityTest, ASaveOverALastSaveThatIsNotWholeKeepsTheSaveBeforeAsItsFallBack)
 {
     const std::vector<std::string> saveBefore = {"Package.prj.bak", "Package.sng.bak", "Kest.bnk.bak", "VRX.bnk.bak",
@@ -433,10 +439,19 @@ TEST_F(cProjectDurabilityTest, ASaveOverALastSaveThatIsNotWholeKeepsTheSaveBefor
         std::map<std::string, std::string> kept;
         for (const std::string& name : saveBefore)
             kept[name] = ReadText(Native(std::string(kProject) + "/" + name));
+        std::map<std::string, std::string> last;
+        for (const auto& entry : fs::directory_iterator(Native(kProject)))
+            if (!entry.path().has_extension() || entry.path().extension() == ".prj" ||
+                entry.path().extension() == ".sng" || entry.path().extension() == ".bnk" ||
+                entry.path().extension() == ".manifest")
+                last[entry.path().filename().string()] = ReadText(entry.path().string());
         ASSERT_TRUE(Save(1, false)) << project->GetErrorText().CStr();
         for (const std::string& name : saveBefore)
             EXPECT_TRUE(ReadText(Native(std::string(kProject) + "/" + name)) == kept[name])
                 << name << " is no longer the save before";
+        for (const auto& [name, bytes] : last)
+            EXPECT_TRUE(ReadText(Native(std::string(kProject) + "/" + name + ".kept")) == bytes)
+                << name << " of the last save was not kept aside";
         EXPECT_EQ(Open().sources, kAllOf[1]) << "the new save";
         CutShort("Package.prj");
         for (const char* load : {"the next load", "the load after"})
@@ -454,71 +469,110 @@ TEST_F(cProjectDurabilityTest, ASaveOverALastSaveThatIsNotWholeKeepsTheSaveBefor
     EXPECT_EQ(ReadText(Native(std::string(kProject) + "/Package.prj.bak")), last);
 }
 
-// A Save over a damaged last save killed at each step of its commit: the
-// next two starts open the new save whole, or, before its journal, the save
-// before in the damaged save's place, said so; never a mixture, and the save
-// before stays byte for byte what it was at every step.
-TEST_F(cProjectDurabilityTest, ASaveOverADamagedLastSaveKilledAtEachStepKeepsTheSaveBefore)
+// The last save not whole, two ways: its song cut short, which does not
+// read, and its song put back from the save before, which reads, though not
+// as the last save wrote it: a whole save of another copy, for all the
+// program can tell.
+struct cNotWhole
 {
-    ASSERT_NO_FATAL_FAILURE(SaveTwice());
-    CutShort("Package.sng");
-    const std::string before = ReadText(Native(std::string(kProject) + "/Package.sng.bak"));
-    const std::string record = ReadText(Native(std::string(kProject) + "/Save.manifest.bak"));
-    const std::string damaged = ReadText(Native(std::string(kProject) + "/Package.sng"));
-    const std::string journal = Native(std::string(kProject) + "/Commit.journal");
-    const int steps = KillHarness::KillAtEveryStep(
-        [&] { return Save(1, false); },
-        [&](int step) {
-            SCOPED_TRACE(testing::Message() << "killed at step " << step);
-            WaitOutTheQuietTimeWhereNoLockTells();
-            for (int start = 0; start < 2; ++start)
-            {
-                cProject loaded;
-                ASSERT_EQ(loaded.Load(cGenString(kProject)), eLoadResult::kLoaded) << loaded.GetErrorText().CStr();
-                const cSources sources = SourcesOf(loaded);
-                EXPECT_TRUE(sources == kAllOf[0] || sources == kAllOf[1]) << ::testing::PrintToString(sources);
-                EXPECT_EQ(loaded.GetLoadWarning().IsEmpty(), sources == kAllOf[1]);
-            }
-            EXPECT_EQ(ReadText(Native(std::string(kProject) + "/Package.sng.bak")), before);
-            EXPECT_EQ(ReadText(Native(std::string(kProject) + "/Save.manifest.bak")), record);
-            // Once more over the damage, as before the kill.
-            WriteText(Native(std::string(kProject) + "/Package.sng"), damaged);
-        });
-    // The journal, then each of the five files' rename.
-    EXPECT_GE(steps, 6);
+    const char* what;
+    std::function<void()> damage;
+};
+std::vector<cNotWhole> NotWholeLastSaves()
+{
+    const std::string song = Native(std::string(kProject) + "/Package.sng");
+    return {{"its song cut short", [song] { fs::resize_file(song, fs::file_size(song) / 2); }},
+            {"its song put back from the save before",
+             [song] { fs::copy_file(song + ".bak", song, fs::copy_options::overwrite_existing); }}};
 }
 
-// A Save over a damaged last save killed at random moments, the last save's
-// song cut short again before each save: whatever the kill left, the next
-// start opens one version whole (the new save, or the save before in the
-// damaged one's place), and the save before stays byte for byte as it was.
-TEST_F(cProjectDurabilityTest, ASaveOverADamagedLastSaveKilledAtAnyMomentKeepsTheSaveBefore)
+// The last save's files as they are: each document and its record.
+std::map<std::string, std::string> LastSaveFiles(const char* suffix)
 {
-    ASSERT_NO_FATAL_FAILURE(SaveTwice());
-    const std::string saveBefore = Native(std::string(kProject) + "/Package.sng.bak");
-    const std::string before = ReadText(saveBefore);
-    const auto saveOverDamage = [&](int version) {
-        CutShort("Package.sng");
-        return Save(version, false);
-    };
-    std::mt19937 random(61);
-    const auto longest = KillHarness::Duration([&] { saveOverDamage(1); }) * 3;
-    const int rounds = KillHarness::Rounds(30);
-    int killed = 0;
-    for (int round = 0; round < rounds; ++round)
+    std::map<std::string, std::string> files;
+    for (const char* name : {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk", "Save.manifest"})
+        files[name] = ReadText(Native(std::string(kProject) + "/" + name + suffix));
+    return files;
+}
+
+// A Save over a last save that is not whole killed at each step of its
+// commit: the next two starts open the new save whole, or, before its
+// journal, the save before in the last save's place, said so; never a
+// mixture. The save before stays byte for byte what it was at every step,
+// and the last save is never lost: as it was, or kept aside whole as the
+// ".kept" files.
+TEST_F(cProjectDurabilityTest, ASaveOverALastSaveNotWholeKilledAtEachStepKeepsTheSaveBeforeAndTheLastSaveAside)
+{
+    for (const cNotWhole& notWhole : NotWholeLastSaves())
     {
-        SCOPED_TRACE(testing::Message() << "round " << round);
-        killed += KillHarness::RunKilledAtRandom(random, longest, [&](int version) { saveOverDamage(version); }) ? 1
-                                                                                                                 : 0;
-        KillHarness::NextStart({Documents(), GetTempFolderPath()});
-        WaitOutTheQuietTimeWhereNoLockTells();
-        cProject loaded;
-        ASSERT_EQ(loaded.Load(cGenString(kProject)), eLoadResult::kLoaded) << loaded.GetErrorText().CStr();
-        EXPECT_NE(VersionOf(loaded), -1);
-        EXPECT_EQ(ReadText(saveBefore), before) << "the save before changed";
+        SCOPED_TRACE(notWhole.what);
+        ASSERT_NO_FATAL_FAILURE(SaveTwice());
+        notWhole.damage();
+        const std::string before = ReadText(Native(std::string(kProject) + "/Package.sng.bak"));
+        const std::string record = ReadText(Native(std::string(kProject) + "/Save.manifest.bak"));
+        std::map<std::string, std::string> last = LastSaveFiles("");
+        const int steps = KillHarness::KillAtEveryStep(
+            [&] { return Save(1, false); },
+            [&](int step) {
+                SCOPED_TRACE(testing::Message() << "killed at step " << step);
+                WaitOutTheQuietTimeWhereNoLockTells();
+                for (int start = 0; start < 2; ++start)
+                {
+                    cProject loaded;
+                    ASSERT_EQ(loaded.Load(cGenString(kProject)), eLoadResult::kLoaded) << loaded.GetErrorText().CStr();
+                    const cSources sources = SourcesOf(loaded);
+                    EXPECT_TRUE(sources == kAllOf[0] || sources == kAllOf[1]) << ::testing::PrintToString(sources);
+                    EXPECT_EQ(loaded.GetLoadWarning().IsEmpty(), sources == kAllOf[1]);
+                }
+                EXPECT_EQ(ReadText(Native(std::string(kProject) + "/Package.sng.bak")), before);
+                EXPECT_EQ(ReadText(Native(std::string(kProject) + "/Save.manifest.bak")), record);
+                EXPECT_TRUE(LastSaveFiles("") == last || LastSaveFiles(".kept") == last)
+                    << "the last save is neither where it was nor kept aside whole";
+                // Once more over a last save not whole, as before the kill.
+                notWhole.damage();
+                last = LastSaveFiles("");
+            });
+        // The journal, then each of the five files' rename.
+        EXPECT_GE(steps, 6);
     }
-    EXPECT_EQ(killed, rounds);
-    std::printf("[ KILLS    ] %d kills of a save over a damaged last save\n", killed);
+}
+
+// A Save over a last save that is not whole killed at random moments, the
+// last save made so again before each save: whatever the kill left, the
+// next start opens one version whole (the new save, or the save before in
+// the last save's place), and the save before stays byte for byte as it
+// was.
+TEST_F(cProjectDurabilityTest, ASaveOverALastSaveNotWholeKilledAtAnyMomentKeepsTheSaveBefore)
+{
+    for (const cNotWhole& notWhole : NotWholeLastSaves())
+    {
+        SCOPED_TRACE(notWhole.what);
+        ASSERT_NO_FATAL_FAILURE(SaveTwice());
+        const std::string saveBefore = Native(std::string(kProject) + "/Package.sng.bak");
+        const std::string before = ReadText(saveBefore);
+        const auto saveOverIt = [&](int version) {
+            notWhole.damage();
+            return Save(version, false);
+        };
+        std::mt19937 random(61);
+        const auto longest = KillHarness::Duration([&] { saveOverIt(1); }) * 3;
+        const int rounds = KillHarness::Rounds(30);
+        int killed = 0;
+        for (int round = 0; round < rounds; ++round)
+        {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            killed += KillHarness::RunKilledAtRandom(random, longest, [&](int version) { saveOverIt(version); }) ? 1
+                                                                                                                 : 0;
+            KillHarness::NextStart({Documents(), GetTempFolderPath()});
+            WaitOutTheQuietTimeWhereNoLockTells();
+            cProject loaded;
+            ASSERT_EQ(loaded.Load(cGenString(kProject)), eLoadResult::kLoaded) << loaded.GetErrorText().CStr();
+            EXPECT_NE(VersionOf(loaded), -1);
+            EXPECT_EQ(ReadText(saveBefore), before) << "the save before changed";
+        }
+        EXPECT_EQ(killed, rounds);
+        std::printf("[ KILLS    ] %d kills of a save over a last save %s\n", killed, notWhole.what);
+    }
 }
 
 // Where neither save reads whole, each document comes from the first save

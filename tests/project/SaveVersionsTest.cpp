@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 #include "VersionedProjectFixture.h"
 #include "project/AutoSaveManifest.h"
@@ -21,44 +24,72 @@ const char* const kDocuments[] = {"Package.prj", "Package.sng", "Kest.bnk", "VRX
 
 std::string InFolder(const std::string& name) { return Native(std::string(kFolder) + "/" + name); }
 
+// The record's text with its check line, as a save writes it.
+std::string Checked(const std::string& text)
+{
+    char line[32];
+    std::snprintf(line, sizeof(line), "check\t%08lx\n",
+                  crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
+    return text + line;
+}
+
 // A save's record is read from the user's folder: it reads back exactly as
-// written, and anything else is no record (and its save is judged by its
-// reading, as a save without one).
+// written, known by its documents, and one the version before wrote reads
+// by its identity. Anything else is no record, and its save is judged as
+// one without: a record cut short, less a line, or changed in one digit
+// fails its own check.
 TEST(SaveManifestTest, ARecordReadsBackAsWrittenAndAnythingElseIsNoRecord)
 {
     cSaveManifest written;
-    written.identity = "0123456789abcdef";
     written.documents = {{"Package.prj", 1200, 0xdeadbeef}, {"Package.sng", 34, 0x1}};
     cSaveManifest read;
     ASSERT_TRUE(read.Parse(written.Format()));
-    EXPECT_EQ(read.identity, written.identity);
     EXPECT_EQ(read.documents, written.documents);
+    EXPECT_EQ(read.identity, IdentityOfSave(written.documents));
+    EXPECT_TRUE(read.checked);
+    std::reverse(written.documents.begin(), written.documents.end());
+    EXPECT_EQ(IdentityOfSave(written.documents), read.identity) << "whatever the order they are told in";
 
-    const std::string header = "save manifest 1\n";
-    const std::string identity = "id\t0123456789abcdef\n";
+    const std::string earlier = "save manifest 1\nid\t0123456789abcdef\nPackage.prj\t12\t0000abcd\n";
+    ASSERT_TRUE(read.Parse(earlier));
+    EXPECT_EQ(read.identity, "0123456789abcdef");
+    EXPECT_FALSE(read.checked);
+
+    const std::string header = "save manifest 2\n";
     const std::string document = "Package.prj\t12\t0000abcd\n";
+    const std::string whole = Checked(header + document + "Package.sng\t3\t00000001\n");
+    std::string digit = whole;
+    digit[whole.find("0000abcd") + 7] = 'e';
     const struct
     {
         const char* what;
         std::string text;
     } refused[] = {
         {"nothing", ""},
-        {"another header", "save manifest 2\n" + identity + document},
-        {"no identity", header + document},
-        {"an identity too short", header + "id\t0123\n" + document},
-        {"two identities", header + identity + identity + document},
-        {"no document", header + identity},
-        {"a document twice", header + identity + document + document},
-        {"a path", header + identity + "../Other.prj/Package.prj\t12\t0000abcd\n"},
-        {"a recovery file", header + identity + "AutoSave.manifest\t12\t0000abcd\n"},
-        {"no size", header + identity + "Package.prj\t\t0000abcd\n"},
-        {"a checksum too long", header + identity + "Package.prj\t12\t0000abcd0\n"},
-        {"cut short", header + identity + "Package.prj\t12\t0000abcd"},
+        {"another header", Checked("save manifest 3\n" + document)},
+        {"no check", header + document},
+        {"cut short", whole.substr(0, whole.size() - 1)},
+        {"less its last line", whole.substr(0, whole.rfind("check"))},
+        {"a checksum digit changed", digit},
+        {"a check of other bytes", header + document + Checked("\n").substr(1)},
+        {"no document", Checked(header)},
+        {"a document twice", Checked(header + document + document)},
+        {"a path", Checked(header + "../Other.prj/Package.prj\t12\t0000abcd\n")},
+        {"a recovery file", Checked(header + "AutoSave.manifest\t12\t0000abcd\n")},
+        {"no size", Checked(header + "Package.prj\t\t0000abcd\n")},
+        {"a size not all digits", Checked(header + "Package.prj\t1x\t0000abcd\n")},
+        {"a checksum too long", Checked(header + "Package.prj\t12\t0000abcd0\n")},
+        {"the version before's without its identity", "save manifest 1\n" + document},
+        {"the version before's with an identity too short", "save manifest 1\nid\t0123\n" + document},
+        {"the version before's with two identities",
+         "save manifest 1\nid\t0123456789abcdef\nid\t0123456789abcdef\n" + document},
     };
+    ASSERT_TRUE(read.Parse(whole));
     for (const auto& r : refused)
     {
         SCOPED_TRACE(r.what);
         EXPECT_FALSE(read.Parse(r.text));
+        EXPECT_TRUE(read.documents.empty() && read.identity.empty()) << "a refused record read in part";
     }
 }
 
@@ -159,12 +190,12 @@ TEST_F(cSaveVersionsTest, ASaveWithoutARecordIsJudgedByItsReadingAsBefore)
     WriteText(InFolder("Package.sng"), song);
 }
 
-// An earlier version's Save over a save of this one makes it the save before
-// and writes no record: the record then names the save before, which it
-// judges, and the last save, without a record, is judged by its reading and
-// opens whole. The next Save of this version records itself and leaves no
-// record naming a save that is gone.
-TEST_F(cSaveVersionsTest, AnEarlierVersionsSaveOverARecordedOneIsTheLastSaveItIs)
+// Records that changed places with their saves (the last save's in the
+// ".bak", as an earlier version's saves and copies leave them) still tell
+// each save: a record is heard for the documents it names, wherever it
+// stands. The next Save keeps the record that told the last save with it,
+// as the save before's.
+TEST_F(cSaveVersionsTest, ARecordTellsTheSaveItNamesWhereverItStands)
 {
     ASSERT_TRUE(Save(0));
     ASSERT_TRUE(Save(1));
@@ -176,17 +207,20 @@ TEST_F(cSaveVersionsTest, AnEarlierVersionsSaveOverARecordedOneIsTheLastSaveItIs
         WriteText(InFolder(name), older.at(name));
     }
     cSaveVersions versions = Versions();
-    EXPECT_EQ(versions.last.state, sSaveVersion::eState::kUnrecorded);
+    EXPECT_EQ(versions.last.state, sSaveVersion::eState::kWhole);
+    EXPECT_EQ(versions.last.toldBy, eGeneration::kSaveBefore);
     EXPECT_EQ(versions.before.state, sSaveVersion::eState::kWhole);
+    EXPECT_EQ(versions.before.toldBy, eGeneration::kLastSave);
     std::string told;
-    EXPECT_EQ(Opened(told), 0) << "the earlier version's save";
+    EXPECT_EQ(Opened(told), 0);
     EXPECT_EQ(told, "");
 
+    const std::string olderRecord = ReadText(InFolder("Save.manifest.bak"));
     ASSERT_TRUE(Save(1));
     versions = Versions();
     EXPECT_EQ(versions.last.state, sSaveVersion::eState::kWhole);
-    EXPECT_EQ(versions.before.state, sSaveVersion::eState::kUnrecorded);
-    EXPECT_FALSE(fs::exists(InFolder("Save.manifest.bak"))) << "a record of a save no longer there";
+    EXPECT_EQ(versions.before.state, sSaveVersion::eState::kWhole);
+    EXPECT_EQ(ReadText(InFolder("Save.manifest.bak")), olderRecord) << "the save before's record";
     EXPECT_EQ(Documents(".bak"), older);
     EXPECT_EQ(Opened(told), 1);
 }

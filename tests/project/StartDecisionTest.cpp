@@ -19,11 +19,13 @@
 #include "project/AutoSave.h"
 
 // The start's decision as a table: a project folder's last save in each
-// state a file changed under the program leaves it in, beside each state of
-// its auto-save; each answer the start offers; the start's close; the next
-// start. Each version is told by what it holds, so the test sees which one
-// opened, and a model of the folder, kept by the test as it changes it,
-// tells which version is the newest that is whole.
+// state a file changed under the program leaves it in, its documents' and
+// its records' own, beside each state of its auto-save; each answer the
+// start offers; the start's close; the next start; then a Save. Each
+// version is told by what it holds, so the test sees which one opened, and
+// a model of the folder, kept by the test as it changes it, tells which
+// version is the newest that is whole, and which versions must still be on
+// the disk after the Save.
 namespace ProjectTest::StartDecisionTests
 {
 namespace
@@ -41,6 +43,7 @@ enum eVersion : int
     kLast,
     kAuto,
     kOtherWindow,
+    kSaved,
     kVersionCount,
     kNone = -1,
 };
@@ -53,57 +56,102 @@ struct cContent
 constexpr cContent kContents[kVersionCount] = {{2, 100.0f, "bank of the save before"},
                                                {7, 150.0f, "bank of the last save"},
                                                {4, 130.0f, "bank of the auto-save"},
-                                               {-3, 90.0f, "bank of another window"}};
-const char* const kDocuments[] = {"Package.prj", "Package.sng", "Kest.bnk"};
+                                               {-3, 90.0f, "bank of another window"},
+                                               {9, 170.0f, "bank of the save after the starts"}};
+const char* const kDocuments[] = {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"};
+// The files that make each version the program keeps.
+const char* const kSlots[] = {"", ".bak", ".as", ".kept"};
 
 std::string InFolder(const std::string& name) { return Native(std::string(kFolder) + "/" + name); }
 
-// The folder as the test made it: which versions are whole, and what the
-// auto-save holds, was made over and was declined for.
+// What the auto-save was made over, as far as anything tells.
+enum class eOver
+{
+    kLast,
+    kBefore,
+    // Its manifest names what it was made over in a way that no longer
+    // tells (the last save it names is no longer there).
+    kNothingTells,
+};
+
+// The folder as the test made it: which version each save holds (kNone
+// where it is not whole), whether every document of the last save still
+// reads, what the auto-save holds, was made over and was declined for.
 struct cModel
 {
-    bool lastWhole = true;
-    bool beforeWhole = true;
+    eVersion last = kLast;
+    eVersion before = kBefore;
+    bool lastReads = true;
+    // The last save's identity is still that of the version saved there
+    // (its record tells, or its documents are as written).
+    bool lastKnown = true;
     bool autoThere = false;
     bool autoWhole = false;
     eVersion autoHolds = kAuto;
-    bool autoOverLast = false;
+    eOver autoOver = eOver::kLast;
+    // The version the auto-save was declined for, by that version's
+    // identity.
     eVersion declinedFor = kNone;
 };
 
+// The slot that is known by the version's identity, and whether it is whole.
+bool IsKnown(const cModel& model, eVersion version, bool& whole)
+{
+    if (version == kLast && model.lastKnown)
+        whole = model.last == kLast;
+    else if (version == kBefore)
+        whole = model.before == kBefore;
+    else if (version != kNone && model.last == version)
+        whole = true;
+    else
+        return false;
+    return true;
+}
+
 // What a start should do, by the rule: offer the auto-save where it is whole
-// and the newest version that is, saying why not where it cannot, with the
-// answer that does not take it opening the last save where that is whole,
-// else the save before where that is.
+// and the newest version that is, or where nothing tells what it was made
+// over, saying why not where it cannot, with the answer that does not take
+// it opening the last save where that is whole, else the save before where
+// that is. Declined for a save still whole, that save opens unasked.
 struct cDecision
 {
     bool asked = false;
     bool offered = false;
     eVersion other = kNone;
+    eVersion opens = kLast;
 };
-
-bool IsWhole(const cModel& model, eVersion save)
-{
-    return save == kLast ? model.lastWhole : save == kBefore && model.beforeWhole;
-}
 
 cDecision Decide(const cModel& model)
 {
     cDecision decision;
-    const bool declinedForWhole = model.declinedFor != kNone && IsWhole(model, model.declinedFor);
-    if (!model.autoThere || declinedForWhole || (model.declinedFor != kNone && !model.autoWhole))
+    if (!model.autoThere)
         return decision;
+    bool chosenWhole = false;
+    if (model.declinedFor != kNone && IsKnown(model, model.declinedFor, chosenWhole))
+    {
+        if (chosenWhole)
+        {
+            decision.opens = model.declinedFor == kBefore ? kBefore : kLast;
+            return decision;
+        }
+        if (!model.autoWhole)
+            return decision;
+    }
+    const bool lastWhole = model.last != kNone;
     decision.asked = true;
-    decision.offered = model.autoWhole && (model.autoOverLast || !model.lastWhole);
-    decision.other = !decision.offered || model.lastWhole ? kLast : model.beforeWhole ? kBefore : kNone;
+    decision.offered = model.autoWhole && (!lastWhole || model.autoOver == eOver::kNothingTells ||
+                                           (model.autoOver == eOver::kLast && model.lastKnown && model.last == kLast));
+    decision.other = !decision.offered || lastWhole ? kLast : model.before != kNone ? kBefore : kNone;
     return decision;
 }
 
-// What a load of the last save opens: the last save where it is whole, else
-// the save before, told, else nothing.
-eVersion OpensOfTheLastSave(const cModel& model)
+// What a load of a save opens: that save where it is whole, else the other,
+// told, else nothing whole.
+eVersion Opens(const cModel& model, eVersion wanted)
 {
-    return model.lastWhole ? kLast : model.beforeWhole ? kBefore : kNone;
+    const eVersion first = wanted == kBefore ? model.before : model.last;
+    const eVersion second = wanted == kBefore ? model.last : model.before;
+    return first != kNone ? first : second;
 }
 
 enum class eAnswer
@@ -117,8 +165,12 @@ struct cRow
 {
     std::string what;
     std::function<void()> damage;
-    bool lastWhole;
-    bool beforeWhole;
+    // What the model becomes: the last save and the save before as they
+    // are after the damage.
+    eVersion last;
+    eVersion before;
+    bool lastReads;
+    bool lastKnown;
 };
 struct cColumn
 {
@@ -128,6 +180,143 @@ struct cColumn
     std::function<bool()> make;
     cModel model;
 };
+
+// The bytes of one version the program keeps, document by document.
+using tFiles = std::map<std::string, std::string>;
+
+tFiles FilesOf(const char* slot)
+{
+    tFiles files;
+    for (const char* document : kDocuments)
+        if (fs::exists(InFolder(std::string(document) + slot)))
+            files[document] = ReadText(InFolder(std::string(document) + slot));
+    return files;
+}
+
+bool IsOnTheDisk(const tFiles& version)
+{
+    for (const char* slot : kSlots)
+        if (FilesOf(slot) == version)
+            return true;
+    return false;
+}
+
+void Resize(const std::string& path, uintmax_t size) { fs::resize_file(path, size); }
+
+// The rows: the last save whole; each document of it cut short, zeroed, put
+// back from the save before, replaced by another window's alone, or changed
+// inside and still reading; both saves' project files damaged; only the
+// auto-save left; then the records' own states, the documents whole: the
+// last save's record cut, zeroed, deleted, less its last line, a checksum
+// digit changed, another save's, put back from its ".bak"; the save
+// before's deleted or a copy of the last save's; every document restored
+// from another save under the record left in place; and the project file
+// cut short beside a save before's record that is the last save's.
+std::vector<cRow> Rows(const std::map<std::string, std::string>& otherWindows)
+{
+    std::vector<cRow> rows = {{"the last save whole", [] {}, kLast, kBefore, true, true}};
+    for (const std::string document : {"Package.prj", "Package.sng", "Kest.bnk"})
+    {
+        const std::string path = InFolder(document);
+        rows.push_back(
+            {document + " cut short", [=] { Resize(path, fs::file_size(path) / 2); }, kNone, kBefore, false, true});
+        rows.push_back({document + " zeroed", [=] { WriteText(path, std::string(fs::file_size(path), '\0')); }, kNone,
+                        kBefore, false, true});
+        rows.push_back({document + " put back from the save before",
+                        [=] { fs::copy_file(path + ".bak", path, fs::copy_options::overwrite_existing); }, kNone,
+                        kBefore, true, true});
+        rows.push_back({document + " replaced by another window's save",
+                        [=, &otherWindows] { WriteText(path, otherWindows.at(document)); }, kNone, kBefore, true,
+                        true});
+    }
+    rows.push_back({"Package.prj changed inside, still reading",
+                    [] {
+                        std::string text = ReadText(InFolder("Package.prj"));
+                        const size_t at = text.find("SaveVersion=\"") + std::strlen("SaveVersion=\"");
+                        WriteText(InFolder("Package.prj"), text.insert(at, "4"));
+                    },
+                    kNone, kBefore, true, true});
+    rows.push_back({"Package.sng changed inside, still reading",
+                    [] {
+                        std::string bytes = ReadText(InFolder("Package.sng"));
+                        const float tempo = kContents[kLast].tempo, other = 123.0f;
+                        const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(&tempo), 4));
+                        bytes.replace(at, 4, std::string(reinterpret_cast<const char*>(&other), 4));
+                        WriteText(InFolder("Package.sng"), bytes);
+                    },
+                    kNone, kBefore, true, true});
+    rows.push_back({"Kest.bnk changed inside, still reading",
+                    [] { WriteText(InFolder("Kest.bnk"), std::string(kContents[kLast].bank) + "!\n"); }, kNone, kBefore,
+                    true, true});
+    rows.push_back({"both saves' project files damaged",
+                    [] {
+                        Resize(InFolder("Package.prj"), 40);
+                        Resize(InFolder("Package.prj.bak"), 40);
+                    },
+                    kNone, kNone, false, true});
+    rows.push_back({"only the auto-save left",
+                    [] {
+                        for (const std::string document : kDocuments)
+                        {
+                            fs::remove(InFolder(document));
+                            fs::remove(InFolder(document + ".bak"));
+                        }
+                    },
+                    kNone, kNone, false, true});
+    const std::string record = InFolder("Save.manifest");
+    const std::vector<std::pair<std::string, std::function<void()>>> records = {
+        {"Save.manifest cut", [=] { Resize(record, fs::file_size(record) / 2); }},
+        {"Save.manifest zeroed", [=] { WriteText(record, std::string(fs::file_size(record), '\0')); }},
+        {"Save.manifest deleted", [=] { fs::remove(record); }},
+        {"Save.manifest less its last line",
+         [=] {
+             const std::string text = ReadText(record);
+             WriteText(record, text.substr(0, text.rfind('\n', text.size() - 2) + 1));
+         }},
+        {"Save.manifest with one checksum digit changed",
+         [=] {
+             std::string text = ReadText(record);
+             const size_t digit = text.find('\t', text.find("Package.sng\t") + 12) + 1;
+             text[digit] = text[digit] == '0' ? '1' : '0';
+             WriteText(record, text);
+         }},
+        {"Save.manifest another save's", [=, &otherWindows] { WriteText(record, otherWindows.at("Save.manifest")); }},
+        {"Save.manifest put back from its .bak",
+         [=] { fs::copy_file(record + ".bak", record, fs::copy_options::overwrite_existing); }},
+        {"Save.manifest.bak deleted", [=] { fs::remove(record + ".bak"); }},
+        {"Save.manifest.bak a copy of the last save's",
+         [=] { fs::copy_file(record, record + ".bak", fs::copy_options::overwrite_existing); }},
+    };
+    for (const auto& [what, damage] : records)
+        rows.push_back({what, damage, kLast, kBefore, true, true});
+    rows.push_back({"every document restored from another save under the record",
+                    [&otherWindows] {
+                        for (const char* document : kDocuments)
+                            WriteText(InFolder(document), otherWindows.at(document));
+                    },
+                    kOtherWindow, kBefore, true, false});
+    rows.push_back({"Package.prj cut short beside a save before's record that is the last save's",
+                    [=] {
+                        fs::copy_file(record, record + ".bak", fs::copy_options::overwrite_existing);
+                        Resize(InFolder("Package.prj"), 40);
+                    },
+                    kNone, kBefore, false, true});
+    return rows;
+}
+
+// The auto-save's manifest with one line changed by edit, or left out.
+bool EditManifestLine(const char* field, const std::function<std::string(const std::string&)>& edit)
+{
+    const std::string path = InFolder("AutoSave.manifest");
+    std::string text = ReadText(path);
+    const size_t line = text.find(field);
+    if (line == std::string::npos)
+        return false;
+    const size_t end = text.find('\n', line) + 1;
+    text.replace(line, end - line, edit(text.substr(line, end - line)));
+    WriteText(path, text);
+    return true;
+}
 
 class StartDecisionTest : public cProjectFixture
 {
@@ -166,7 +355,7 @@ protected:
     }
 
     // Another window's save of the project, whose documents replace the last
-    // save's one by one.
+    // save's one by one, or all together.
     void MakeAnotherWindowsSave()
     {
         NewProject(kOther);
@@ -174,12 +363,14 @@ protected:
         ASSERT_TRUE(project->Save(cGenString(kOther), eGeneration::kLastSave));
         for (const char* document : kDocuments)
             mOtherWindows[document] = ReadText(Native(std::string(kOther) + "/" + document));
+        mOtherWindows["Save.manifest"] = ReadText(Native(std::string(kOther) + "/Save.manifest"));
         RemoveAfterLettingGo(kOther);
     }
 
     // The save before, the last save, and the column's auto-save.
     bool MakeFolder(const cColumn& column)
     {
+        mRun.reset();
         RemoveAfterLettingGo(kFolder);
         NewProject(kFolder);
         return Save(kBefore, false) && Save(kLast, false) && column.make();
@@ -187,193 +378,218 @@ protected:
 
     // A start: the decision, the answer, and what opened, checked against the
     // model, which it then keeps as the start and its untouched close leave
-    // the folder.
+    // the folder. The run that opened stays, for the Save after the starts.
     void Start(cModel& model, eAnswer answer, const char* label)
     {
         SCOPED_TRACE(label);
         const cDecision expected = Decide(model);
         const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
         EXPECT_EQ(found.IsAsked(), expected.asked);
-        EXPECT_EQ(found.found == cAutoSave::eFound::kOffered, expected.offered);
+        EXPECT_EQ(found.found == cAutoSave::eFound::kOffered, expected.offered) << found.problem.CStr();
         if (expected.offered)
         {
             EXPECT_EQ(found.hasOtherAnswer ? (found.otherAnswer == eGeneration::kSaveBefore ? kBefore : kLast) : kNone,
                       expected.other)
                 << "the other answer names another save";
         }
-        auto run = std::make_unique<cProject>();
+        if (!expected.asked)
+        {
+            EXPECT_EQ(found.opens == eGeneration::kSaveBefore ? kBefore : kLast, expected.opens)
+                << "not the save the auto-save was declined for";
+        }
+        mRun = std::make_unique<cProject>();
         project.reset();
-        eVersion wanted = kLast;
-        eVersion opens = OpensOfTheLastSave(model);
-        eGeneration generation = eGeneration::kLastSave;
+        eVersion wanted = expected.opens;
+        eGeneration generation = found.opens;
         if (expected.offered && (answer == eAnswer::kTake || expected.other == kNone))
         {
             generation = eGeneration::kAutoSave;
-            wanted = opens = model.autoHolds;
+            wanted = model.autoHolds;
         }
         else if (expected.asked)
         {
             wanted = expected.other == kNone ? kLast : expected.other;
             generation = wanted == kBefore ? eGeneration::kSaveBefore : eGeneration::kLastSave;
-            opens = wanted == kBefore ? kBefore : opens;
         }
+        const eVersion opens = generation == eGeneration::kAutoSave ? model.autoHolds : Opens(model, wanted);
         kest->loadedBank.clear();
         vrx->loadedBank.clear();
-        const bool loaded = run->Load(cGenString(kFolder), generation,
-                                      expected.asked ? found.identity : cAutoSave::tIdentity()) == eLoadResult::kLoaded;
-        EXPECT_EQ(loaded, opens != kNone) << run->GetErrorText().CStr();
+        const bool loaded =
+            mRun->Load(cGenString(kFolder), generation, expected.asked ? found.identity : cAutoSave::tIdentity()) ==
+            eLoadResult::kLoaded;
+        const bool mixture = opens == kNone && model.lastReads;
+        EXPECT_EQ(loaded, opens != kNone || mixture) << mRun->GetErrorText().CStr();
+        mOpened = kNone;
         if (!loaded)
             return;
-        const eVersion opened = Opened(*run);
-        EXPECT_EQ(opened, opens) << "not the newest version that is whole";
-        const bool whole = opened == wanted;
-        EXPECT_EQ(run->GetLoadWarning().IsEmpty(), whole)
-            << "a version not whole opened without its words: " << run->GetLoadWarning().CStr();
-        // A save chosen over the auto-save and opened whole declines it.
+        mOpened = Opened(*mRun);
+        EXPECT_EQ(mOpened, opens) << "not the newest version that is whole";
+        const bool whole = generation == eGeneration::kAutoSave ||
+                           mOpened == (wanted == kBefore ? model.before : model.last);
+        const std::string title = mRun->GetLoadWarningTitle().CStr();
+        EXPECT_EQ(title.empty(), whole) << "a version not whole opened without its words, or one whole with them: "
+                                        << mRun->GetLoadWarning().CStr();
+        if (title.find("Damaged") != std::string::npos)
+        {
+            EXPECT_FALSE(wanted == kBefore ? false : model.lastReads)
+                << "a save whose every document reads called damaged: " << mRun->GetLoadWarning().CStr();
+        }
+        // A save chosen over the auto-save and opened whole declines it; a
+        // Save then stands in for it, as for one taken.
         if (expected.asked && generation != eGeneration::kAutoSave && whole)
-            model.declinedFor = wanted;
-        Close(model, *run, opened);
+            model.declinedFor = wanted == kBefore ? kBefore : model.last;
+        mMetAutoSave = generation == eGeneration::kAutoSave ||
+                       (model.declinedFor != kNone && model.declinedFor == mOpened && whole);
+        Close(model, *mRun);
     }
 
-    // The close of an untouched run: only what opened in place of the save
-    // asked for counts as changed, and it goes to an auto-save over the last
-    // save, replacing only one its run read, or declined for what opened.
-    void Close(cModel& model, cProject& run, eVersion opened)
+    // The close of an untouched run: only what opened as no save on the disk
+    // holds it counts as changed, and it goes to an auto-save over the last
+    // save, replacing only one its run read; another, declined or not, it
+    // asks about.
+    void Close(cModel& model, cProject& run)
     {
         if (!run.HasUnwrittenChanges())
             return;
         kest->bank = kest->loadedBank;
         vrx->bank = vrx->loadedBank;
-        const bool mayReplace = !model.autoThere || model.declinedFor == opened;
+        const bool mayReplace = !model.autoThere;
         const bool saved = run.Save(run.GetPath(), eGeneration::kAutoSave);
-        EXPECT_EQ(saved, mayReplace) << "the close replaced an auto-save newer than what is open, unasked: "
-                                     << run.GetErrorText().CStr();
+        EXPECT_EQ(saved, mayReplace) << "the close replaced an auto-save unasked: " << run.GetErrorText().CStr();
         if (!saved)
             return;
-        model.autoThere = model.autoWhole = model.autoOverLast = true;
-        model.autoHolds = opened;
+        model.autoThere = model.autoWhole = true;
+        model.autoOver = eOver::kLast;
+        model.autoHolds = mOpened;
         model.declinedFor = kNone;
     }
 
+    // A Save after the starts, in the run of the second: whatever reads whole
+    // stays on the disk. The version that opened, where a save held it, the
+    // last save that was there, where every document of it read, and the
+    // auto-save, where the run neither read nor declined it; the save before
+    // goes only where the last save, whole, takes its place.
+    void SaveAfterTheStarts(const cModel& model)
+    {
+        SCOPED_TRACE("the Save after the starts");
+        if (!mRun || mOpened == kNone)
+            return;
+        std::vector<tFiles> stay;
+        if (model.lastReads)
+            stay.push_back(FilesOf(""));
+        if (mOpened == model.before)
+            stay.push_back(FilesOf(".bak"));
+        const tFiles autoSave = FilesOf(".as");
+        mRun->SetTranspose(kContents[kSaved].transpose);
+        sequencer->SetTempo(kContents[kSaved].tempo);
+        kest->bank = vrx->bank = kContents[kSaved].bank;
+        const bool saved = mRun->Save(mRun->GetPath(), eGeneration::kLastSave);
+        EXPECT_TRUE(saved) << mRun->GetErrorText().CStr();
+        for (const tFiles& version : stay)
+            EXPECT_TRUE(IsOnTheDisk(version)) << "a version that reads left the disk at the Save";
+        if (!mMetAutoSave)
+        {
+            EXPECT_EQ(FilesOf(".as"), autoSave) << "an auto-save the run neither read nor declined went at the Save";
+        }
+        mRun.reset();
+    }
+
+    // The columns: the states of the auto-save.
+    std::vector<cColumn> Columns()
+    {
+        const auto autoSave = [this] { return Save(kAuto, true); };
+        return {
+            {"no auto-save", [] { return true; }, {}},
+            {"a whole auto-save over the last save",
+             autoSave,
+             {.autoThere = true, .autoWhole = true, .autoOver = eOver::kLast}},
+            {"an auto-save itself damaged",
+             [autoSave] {
+                 if (!autoSave())
+                     return false;
+                 Resize(InFolder("Package.sng.as"), fs::file_size(InFolder("Package.sng.as")) / 2);
+                 return true;
+             },
+             {.autoThere = true, .autoWhole = false, .autoOver = eOver::kLast}},
+            {"an auto-save declined earlier for the last save",
+             [autoSave] {
+                 return autoSave() &&
+                        cAutoSave::Decline(cGenString(kFolder), cAutoSave::IdentityOf(cGenString(kFolder)),
+                                           LastSaveIdentity(kFolder).c_str()) == cAutoSave::eActed::kDone;
+             },
+             {.autoThere = true, .autoWhole = true, .autoOver = eOver::kLast, .declinedFor = kLast}},
+            {"an auto-save made over the save before",
+             [this] {
+                 // Made while the save before was the last save; another
+                 // window's Save came after it, leaving it there.
+                 RemoveAfterLettingGo(kFolder);
+                 NewProject(kFolder);
+                 if (!Save(kBefore, false) || !Save(kAuto, true))
+                     return false;
+                 std::map<std::string, std::string> autoSave;
+                 for (const auto& entry : fs::directory_iterator(Native(kFolder)))
+                     if (entry.path().extension() == ".as" || entry.path().filename() == "AutoSave.manifest")
+                         autoSave[entry.path().string()] = ReadText(entry.path().string());
+                 if (!Save(kLast, false))
+                     return false;
+                 for (const auto& [path, bytes] : autoSave)
+                     WriteText(path, bytes);
+                 return true;
+             },
+             {.autoThere = true, .autoWhole = true, .autoOver = eOver::kBefore}},
+            {"an auto-save killed in its commit, its journal written",
+             [this] {
+                 Hold(kAuto);
+                 const KillHarness::eEnd end = KillHarness::RunKilledAtStep(2, [this] { return Save(kAuto, true); });
+                 const std::string journal = InFolder(kCommitJournalName);
+                 // Where no lock tells, the start that finishes it comes after
+                 // the quiet time a writer elsewhere may still be at it.
+                 if (!AnotherRunsLockIsSeen() && fs::exists(journal))
+                     DateScratchFile(journal, fs::file_time_type::clock::now() -
+                                                  std::chrono::seconds(kTemporaryQuietSeconds + 1));
+                 return end == KillHarness::eEnd::kKilled && fs::exists(journal);
+             },
+             {.autoThere = true, .autoWhole = true, .autoOver = eOver::kLast}},
+            {"an auto-save whose save line has a digit changed",
+             [autoSave] {
+                 return autoSave() && EditManifestLine("save\t", [](std::string line) {
+                            line[5] = line[5] == '0' ? '1' : '0';
+                            return line;
+                        });
+             },
+             {.autoThere = true, .autoWhole = true, .autoOver = eOver::kLast}},
+            {"an auto-save whose save line is gone",
+             [autoSave] { return autoSave() && EditManifestLine("save\t", [](const std::string&) { return ""; }); },
+             {.autoThere = true, .autoWhole = true, .autoOver = eOver::kLast}},
+            {"an auto-save as the version before wrote it",
+             [autoSave] {
+                 return autoSave() &&
+                        EditManifestLine("auto-save manifest 3",
+                                         [](const std::string&) { return std::string("auto-save manifest 2\n"); }) &&
+                        EditManifestLine("save\t", [](const std::string&) { return ""; });
+             },
+             {.autoThere = true, .autoWhole = true, .autoOver = eOver::kLast}},
+        };
+    }
+
     std::map<std::string, std::string> mOtherWindows;
+    std::unique_ptr<cProject> mRun;
+    eVersion mOpened = kNone;
+    bool mMetAutoSave = false;
 };
 
-// The rows: the last save whole; each document of it cut short, zeroed, put
-// back from the save before, replaced by another window's alone, or changed
-// inside and still reading; both saves' project files damaged; only the
-// auto-save left.
-std::vector<cRow> Rows(const std::map<std::string, std::string>& otherWindows)
-{
-    std::vector<cRow> rows = {{"the last save whole", [] {}, true, true}};
-    for (const std::string document : kDocuments)
-    {
-        const std::string path = InFolder(document);
-        rows.push_back({document + " cut short", [=] { fs::resize_file(path, fs::file_size(path) / 2); }, false, true});
-        rows.push_back(
-            {document + " zeroed", [=] { WriteText(path, std::string(fs::file_size(path), '\0')); }, false, true});
-        rows.push_back({document + " put back from the save before",
-                        [=] { fs::copy_file(path + ".bak", path, fs::copy_options::overwrite_existing); }, false,
-                        true});
-        rows.push_back({document + " replaced by another window's save",
-                        [=, &otherWindows] { WriteText(path, otherWindows.at(document)); }, false, true});
-    }
-    rows.push_back({"Package.prj changed inside, still reading",
-                    [] {
-                        std::string text = ReadText(InFolder("Package.prj"));
-                        const size_t at = text.find("SaveVersion=\"") + std::strlen("SaveVersion=\"");
-                        WriteText(InFolder("Package.prj"), text.insert(at, "4"));
-                    },
-                    false, true});
-    rows.push_back({"Package.sng changed inside, still reading",
-                    [] {
-                        std::string bytes = ReadText(InFolder("Package.sng"));
-                        const float tempo = kContents[kLast].tempo, other = 123.0f;
-                        const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(&tempo), 4));
-                        bytes.replace(at, 4, std::string(reinterpret_cast<const char*>(&other), 4));
-                        WriteText(InFolder("Package.sng"), bytes);
-                    },
-                    false, true});
-    rows.push_back({"Kest.bnk changed inside, still reading",
-                    [] { WriteText(InFolder("Kest.bnk"), std::string(kContents[kLast].bank) + "!\n"); }, false, true});
-    rows.push_back({"both saves' project files damaged",
-                    [] {
-                        fs::resize_file(InFolder("Package.prj"), 40);
-                        fs::resize_file(InFolder("Package.prj.bak"), 40);
-                    },
-                    false, false});
-    rows.push_back({"only the auto-save left",
-                    [] {
-                        for (const std::string document : {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"})
-                        {
-                            fs::remove(InFolder(document));
-                            fs::remove(InFolder(document + ".bak"));
-                        }
-                    },
-                    false, false});
-    return rows;
-}
 } // namespace
 
 // In every cell, each start opens or offers the newest version that is
-// whole, a declined auto-save staying declined only while the save chosen in
-// its place is whole; no version that is not whole opens without its words;
-// a close never replaces an auto-save newer than what is open unasked.
+// whole, a declined auto-save staying declined only while the save chosen
+// in its place is whole, and that save opening at every start; no version
+// that is not whole opens without its words, and no save whose documents
+// all read is called damaged; a close never replaces an auto-save it did
+// not read unasked; and a Save after the starts keeps on the disk every
+// version that reads.
 TEST_F(StartDecisionTest, EachStartOpensOrOffersTheNewestVersionThatIsWholeInEveryCellOverTwoStarts)
 {
-    const cColumn columns[] = {
-        {"no auto-save", [] { return true; }, {}},
-        {"a whole auto-save over the last save",
-         [this] { return Save(kAuto, true); },
-         {.autoThere = true, .autoWhole = true, .autoOverLast = true}},
-        {"an auto-save itself damaged",
-         [this] {
-             if (!Save(kAuto, true))
-                 return false;
-             fs::resize_file(InFolder("Package.sng.as"), fs::file_size(InFolder("Package.sng.as")) / 2);
-             return true;
-         },
-         {.autoThere = true, .autoWhole = false, .autoOverLast = true}},
-        {"an auto-save declined earlier for the last save",
-         [this] {
-             return Save(kAuto, true) &&
-                    cAutoSave::Decline(cGenString(kFolder), cAutoSave::IdentityOf(cGenString(kFolder)),
-                                       LastSaveIdentity(kFolder).c_str()) == cAutoSave::eActed::kDone;
-         },
-         {.autoThere = true, .autoWhole = true, .autoOverLast = true, .declinedFor = kLast}},
-        {"an auto-save made over the save before",
-         [this] {
-             // Made while the save before was the last save; another
-             // window's Save came after it, leaving it there.
-             RemoveAfterLettingGo(kFolder);
-             NewProject(kFolder);
-             if (!Save(kBefore, false) || !Save(kAuto, true))
-                 return false;
-             std::map<std::string, std::string> autoSave;
-             for (const auto& entry : fs::directory_iterator(Native(kFolder)))
-                 if (entry.path().extension() == ".as" || entry.path().filename() == "AutoSave.manifest")
-                     autoSave[entry.path().string()] = ReadText(entry.path().string());
-             if (!Save(kLast, false))
-                 return false;
-             for (const auto& [path, bytes] : autoSave)
-                 WriteText(path, bytes);
-             return true;
-         },
-         {.autoThere = true, .autoWhole = true, .autoOverLast = false}},
-        {"an auto-save killed in its commit, its journal written",
-         [this] {
-             Hold(kAuto);
-             const KillHarness::eEnd end = KillHarness::RunKilledAtStep(
-                 2, [this] { return project->Save(cGenString(kFolder), eGeneration::kAutoSave); });
-             const std::string journal = InFolder(kCommitJournalName);
-             // Where no lock tells, the start that finishes it comes after
-             // the quiet time a writer elsewhere may still be at it.
-             if (!AnotherRunsLockIsSeen() && fs::exists(journal))
-                 DateScratchFile(journal,
-                                 fs::file_time_type::clock::now() - std::chrono::seconds(kTemporaryQuietSeconds + 1));
-             return end == KillHarness::eEnd::kKilled && fs::exists(journal);
-         },
-         {.autoThere = true, .autoWhole = true, .autoOverLast = true}},
-    };
+    const std::vector<cColumn> columns = Columns();
     const std::vector<cRow> rows = Rows(mOtherWindows);
     int cells = 0;
     for (const cColumn& column : columns)
@@ -384,17 +600,22 @@ TEST_F(StartDecisionTest, EachStartOpensOrOffersTheNewestVersionThatIsWholeInEve
             {
                 SCOPED_TRACE(std::string(column.what) + ", " + row.what +
                              (answer == eAnswer::kTake ? ", taking the auto-save" : ", the other answer"));
-                ASSERT_TRUE(MakeFolder(column)) << project->GetErrorText().CStr();
+                ASSERT_TRUE(MakeFolder(column)) << (project ? project->GetErrorText().CStr() : "");
                 row.damage();
                 cModel model = column.model;
-                model.lastWhole = row.lastWhole;
-                model.beforeWhole = row.beforeWhole;
+                model.last = row.last;
+                model.before = row.before;
+                model.lastReads = row.lastReads;
+                model.lastKnown = row.lastKnown;
+                if (!row.lastKnown && model.autoOver == eOver::kLast)
+                    model.autoOver = eOver::kNothingTells;
                 Start(model, answer, "the first start");
                 Start(model, answer, "the second start");
+                SaveAfterTheStarts(model);
                 ++cells;
             }
         }
     }
-    EXPECT_EQ(cells, 2 * int(std::size(columns)) * int(rows.size()));
+    EXPECT_EQ(cells, 2 * int(columns.size()) * int(rows.size()));
 }
 } // namespace ProjectTest::StartDecisionTests

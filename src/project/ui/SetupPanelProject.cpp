@@ -478,7 +478,7 @@ void cSetupPanelProject::OpenChosen(cProject* project, const cGenString& path, e
     }
     if (RefuseIfElsewhere(path))
         return;
-    if (generation == eGeneration::kLastSave && OfferAutoSaveFirst(path))
+    if (generation == eGeneration::kLastSave && OfferAutoSaveFirst(path, generation))
         return;
     StartLoadJob(project, path, generation, generation == eGeneration::kAutoSave ? autoSave : cGenString());
 }
@@ -502,9 +502,13 @@ bool cSetupPanelProject::RefuseIfElsewhere(const cGenString& path)
     return true;
 }
 
-bool cSetupPanelProject::OfferAutoSaveFirst(const cGenString& path)
+// Not asked, the save the start would open opens: the one an auto-save was
+// declined for.
+bool cSetupPanelProject::OfferAutoSaveFirst(const cGenString& path, eGeneration& opens)
 {
-    return AskAboutAutoSave(path, cAutoSave::Find(path));
+    const cAutoSave::sFound found = cAutoSave::Find(path);
+    opens = found.opens;
+    return AskAboutAutoSave(path, found);
 }
 
 bool cSetupPanelProject::AskAboutAutoSave(const cGenString& path, const cAutoSave::sFound& found)

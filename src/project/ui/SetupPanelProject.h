@@ -193,7 +193,7 @@ private:
     void ResetToUntitled(cProject* project);
     void OpenChosen(cProject* project, const cGenString& path, eGeneration generation, const cGenString& autoSave);
     bool RefuseIfElsewhere(const cGenString& path);
-    bool OfferAutoSaveFirst(const cGenString& path);
+    bool OfferAutoSaveFirst(const cGenString& path, eGeneration& opens);
     bool AskAboutAutoSave(const cGenString& path, const cAutoSave::sFound& found);
     void AnswerAutoSaveOffer(cProject* project, int32_t index);
     void StartLoadJob(cProject* project, const cGenString& path, eGeneration generation, const cGenString& autoSave);

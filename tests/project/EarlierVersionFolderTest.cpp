@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "ProjectFixture.h"
+#include "audio/Transport.h"
+#include "project/AutoSave.h"
+
+// A folder this version saved, then opened by the version before it (a
+// user who went back after an update, or a second computer on a synced
+// folder not yet updated): its auto-save names the last save by the
+// documents' sizes and checksums alone ("auto-save manifest 2"), and its
+// saves write no record, so this version's record stays behind, naming a
+// save the folder no longer holds. This version reads both as they are
+// over the next two starts: the auto-save offered as made over the last
+// save, the newest save opened whole without a word.
+namespace ProjectTest::EarlierVersionFolderTests
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr char kFolder[] = "User/Projects/K.prj";
+constexpr char kElsewhere[] = "User/Projects/Elsewhere.prj";
+const char* const kDocuments[] = {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"};
+
+std::string InFolder(const std::string& name) { return Native(std::string(kFolder) + "/" + name); }
+
+class EarlierVersionFolderTest : public cProjectFixture
+{
+protected:
+    // The project as a version holds it: its tempo tells it.
+    void Hold(float tempo)
+    {
+        project->SetTranspose(int32_t(tempo) % 11);
+        sequencer->SetTempo(tempo);
+        kest->bank = vrx->bank = "bank at " + std::to_string(int(tempo));
+    }
+
+    bool Save(float tempo, eGeneration generation = eGeneration::kLastSave)
+    {
+        Hold(tempo);
+        return project->Save(cGenString(kFolder), generation);
+    }
+
+    // The tempo of the version a load opened, every document of it alike; 0
+    // for a mixture.
+    float Opened(const cProject& run) const
+    {
+        const float tempo = gTransport.tempo.load();
+        const std::string bank = "bank at " + std::to_string(int(tempo));
+        return run.GetTranspose() == int32_t(tempo) % 11 && kest->loadedBank == bank && vrx->loadedBank == bank ? tempo
+                                                                                                                : 0.0f;
+    }
+
+    // The version before's Save of the tempo over the folder: each document
+    // written anew, the one it replaces kept as the ".bak", and no record.
+    void SaveAsTheVersionBefore(float tempo)
+    {
+        project.reset();
+        NewProject(kElsewhere);
+        Hold(tempo);
+        ASSERT_TRUE(project->Save(cGenString(kElsewhere), eGeneration::kLastSave));
+        std::map<std::string, std::string> written;
+        for (const char* document : kDocuments)
+            written[document] = ReadText(Native(std::string(kElsewhere) + "/" + document));
+        RemoveAfterLettingGo(kElsewhere);
+        for (const char* document : kDocuments)
+        {
+            fs::copy_file(InFolder(document), InFolder(std::string(document) + ".bak"),
+                          fs::copy_options::overwrite_existing);
+            WriteText(InFolder(document), written[document]);
+        }
+        project = std::make_unique<cProject>();
+    }
+
+    // The version before's close of a changed project: its auto-save, whose
+    // manifest names no save's identity.
+    void AutoSaveAsTheVersionBefore(float tempo)
+    {
+        NewProject(kElsewhere);
+        ASSERT_EQ(project->Load(cGenString(kFolder)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
+        Hold(tempo);
+        ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kAutoSave)) << project->GetErrorText().CStr();
+        project.reset();
+        std::string manifest = ReadText(InFolder("AutoSave.manifest"));
+        manifest.replace(0, manifest.find('\n'), "auto-save manifest 2");
+        const size_t save = manifest.find("save\t");
+        ASSERT_NE(save, std::string::npos);
+        manifest.erase(save, manifest.find('\n', save) + 1 - save);
+        WriteText(InFolder("AutoSave.manifest"), manifest);
+        project = std::make_unique<cProject>();
+    }
+
+    // A start: what it finds, and the version the answer opens.
+    float Start(cAutoSave::sFound& found, eGeneration generation, std::string& told)
+    {
+        found = cAutoSave::Find(cGenString(kFolder));
+        project = std::make_unique<cProject>();
+        const cAutoSave::tIdentity offered = found.IsAsked() ? found.identity : cAutoSave::tIdentity();
+        if (project->Load(cGenString(kFolder), generation, offered) != eLoadResult::kLoaded)
+        {
+            ADD_FAILURE() << project->GetErrorText().CStr();
+            return 0.0f;
+        }
+        told = project->GetLoadWarning().CStr();
+        return Opened(*project);
+    }
+};
+
+// The version before's auto-save over a last save this version saved and
+// recorded is offered over the next two starts as the more recent version,
+// with both answers: "Auto Save" opens it whole; "My Last Save" opens the
+// last save whole, and a close after an edit then asks before it replaces
+// the auto-save, which stays as it was.
+TEST_F(EarlierVersionFolderTest, TheVersionBeforesAutoSaveIsOfferedAsMadeOverTheLastSaveOverTwoStarts)
+{
+    for (const eGeneration answer : {eGeneration::kAutoSave, eGeneration::kLastSave})
+    {
+        SCOPED_TRACE(answer == eGeneration::kAutoSave ? "Auto Save" : "My Last Save");
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        ASSERT_TRUE(Save(101.0f));
+        ASSERT_TRUE(Save(100.0f));
+        ASSERT_NO_FATAL_FAILURE(AutoSaveAsTheVersionBefore(130.0f));
+        const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
+        for (const char* start : {"the first start", "the second start"})
+        {
+            SCOPED_TRACE(start);
+            cAutoSave::sFound found;
+            std::string told;
+            const bool declined = answer == eGeneration::kLastSave && std::string(start) == "the second start";
+            const float opened = Start(found, declined ? eGeneration::kLastSave : answer, told);
+            if (declined)
+            {
+                EXPECT_EQ(found.found, cAutoSave::eFound::kDeclined) << found.problem.CStr();
+            }
+            else
+            {
+                EXPECT_EQ(found.found, cAutoSave::eFound::kOffered) << found.problem.CStr();
+                EXPECT_EQ(found.lastSave, cAutoSave::eLastSave::kWhole);
+                EXPECT_TRUE(found.overLastSave);
+                EXPECT_TRUE(found.hasOtherAnswer);
+            }
+            EXPECT_EQ(opened, answer == eGeneration::kAutoSave ? 130.0f : 100.0f);
+            EXPECT_EQ(told, "");
+            if (answer == eGeneration::kLastSave)
+            {
+                project->SetModified(true);
+                EXPECT_FALSE(project->Save(cGenString(kFolder), eGeneration::kAutoSave))
+                    << "the close replaced the auto-save unasked";
+                EXPECT_EQ(ReadText(InFolder("AutoSave.manifest")), manifest);
+            }
+        }
+    }
+}
+
+// Two saves of the version before over a folder this version saved leave
+// this version's record naming a save that is gone: it is no evidence, and
+// the newest save, whole, opens without a word over the next two starts;
+// the save before it too, asked for. This version's next Save records
+// itself, and the start after opens it.
+TEST_F(EarlierVersionFolderTest, TheVersionBeforesSavesOverARecordedFolderOpenWholeWithoutAWordOverTwoStarts)
+{
+    NewProject(kFolder);
+    ASSERT_TRUE(Save(101.0f));
+    ASSERT_TRUE(Save(100.0f));
+    ASSERT_NO_FATAL_FAILURE(SaveAsTheVersionBefore(140.0f));
+    ASSERT_NO_FATAL_FAILURE(SaveAsTheVersionBefore(150.0f));
+    for (const char* start : {"the first start", "the second start"})
+    {
+        SCOPED_TRACE(start);
+        cAutoSave::sFound found;
+        std::string told;
+        EXPECT_EQ(Start(found, eGeneration::kLastSave, told), 150.0f);
+        EXPECT_EQ(found.found, cAutoSave::eFound::kNone);
+        EXPECT_EQ(told, "") << "a whole save called damaged";
+        EXPECT_FALSE(project->IsModified());
+        EXPECT_EQ(Start(found, eGeneration::kSaveBefore, told), 140.0f);
+        EXPECT_EQ(told, "");
+    }
+    Hold(160.0f);
+    ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+    cAutoSave::sFound found;
+    std::string told;
+    EXPECT_EQ(Start(found, eGeneration::kLastSave, told), 160.0f);
+    EXPECT_EQ(told, "");
+    EXPECT_EQ(Start(found, eGeneration::kSaveBefore, told), 150.0f);
+    EXPECT_EQ(told, "");
+}
+} // namespace
+} // namespace ProjectTest::EarlierVersionFolderTests
