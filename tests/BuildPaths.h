@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "base/DiskFiles.h"
+#include "base/DeletableRoots.h"
 
 // Files of the build, found from the test program's own place
 // (<build>/bin/test_<folder>), so that a test runs from any working folder.

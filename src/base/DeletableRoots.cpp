@@ -1,9 +1,9 @@
 #include "base/DeletableRoots.h"
 
-#include "base/DiskFiles.h"
 #include "base/FolderFinder.h"
 #include "base/PathUtils.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -79,6 +79,18 @@ int RootRelation(const char* path)
     }
     return 0;
 }
+
+// Nothing at all counts too: the name went since the folder was refused.
+bool HoldsOnlyNamesAMountHides(const char* path)
+{
+    cFolderFinder entries(path);
+    for (bool found = entries.First(); found; found = entries.Next())
+    {
+        if (!IsNameAMountHides(entries.GetName()))
+            return false;
+    }
+    return entries.WasReadable();
+}
 } // namespace
 
 bool AddDeletableRoot(const char* folder)
@@ -146,4 +158,27 @@ void DeleteFileOrDirectoryRecurse(cGenString& folder, bool* ok)
     }
     if (!RemoveEmptiedFolder(folder.CStr()))
         *ok = false;
+}
+
+bool RemoveEmptiedFolder(const char* path)
+{
+    constexpr int kWaits = 1000; // a millisecond each
+    for (int waited = 0;; ++waited)
+    {
+        if (::rmdir(path) == 0)
+            return true;
+        const int error = errno;
+        if ((error != ENOTEMPTY && error != EEXIST) || waited == kWaits || !HoldsOnlyNamesAMountHides(path))
+        {
+            errno = error;
+            return false;
+        }
+        ::usleep(1000);
+    }
+}
+
+bool IsNameAMountHides(const char* name)
+{
+    const std::string_view leaf = name;
+    return leaf.rfind(".fuse_hidden", 0) == 0 || leaf.rfind(".nfs", 0) == 0;
 }

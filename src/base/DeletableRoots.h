@@ -23,3 +23,16 @@ bool DeleteFileOrDirectory(const char* path);
 // Deletes everything in the folder and then the folder; symbolic links are
 // removed, never followed. A failure clears ok.
 void DeleteFileOrDirectoryRecurse(cGenString& folder, bool* ok);
+
+// Removes an emptied folder, as rmdir does: it asks no root, as a folder
+// with anything left in it stays. A FUSE or network mount keeps a file
+// removed while open under a hidden name of its own (".fuse_hidden...",
+// ".nfs...") and drops it once it learns of the last close, which sshfs
+// learns after close has returned: a folder whose last file was closed just
+// before may hold such a name for some milliseconds, and goes once that
+// has. One that such names alone keep longer (a file open elsewhere) stays,
+// after a second.
+bool RemoveEmptiedFolder(const char* path);
+
+// A name such a mount keeps a file removed while open under.
+bool IsNameAMountHides(const char* name);

@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <random>
-#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -261,44 +260,6 @@ bool CreateFolderTree(const char* path)
             return false;
     }
     return StatPath(path, &status) && S_ISDIR(status.st_mode);
-}
-
-namespace
-{
-// Nothing at all counts too: the name went since the folder was refused.
-bool HoldsOnlyNamesAMountHides(const char* path)
-{
-    cFolderFinder entries(path);
-    for (bool found = entries.First(); found; found = entries.Next())
-    {
-        if (!IsNameAMountHides(entries.GetName()))
-            return false;
-    }
-    return entries.WasReadable();
-}
-} // namespace
-
-bool IsNameAMountHides(const char* name)
-{
-    const std::string_view leaf = name;
-    return leaf.rfind(".fuse_hidden", 0) == 0 || leaf.rfind(".nfs", 0) == 0;
-}
-
-bool RemoveEmptiedFolder(const char* path)
-{
-    constexpr int kWaits = 1000; // a millisecond each
-    for (int waited = 0;; ++waited)
-    {
-        if (::rmdir(path) == 0)
-            return true;
-        const int error = errno;
-        if ((error != ENOTEMPTY && error != EEXIST) || waited == kWaits || !HoldsOnlyNamesAMountHides(path))
-        {
-            errno = error;
-            return false;
-        }
-        ::usleep(1000);
-    }
 }
 
 bool SyncToDisk(const char* path)

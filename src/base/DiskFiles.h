@@ -58,18 +58,6 @@ bool CreateFolderTree(const char* path);
 // mounts) may pass the look and refuse the write.
 bool IsFolderReadOnlyHere(const char* path, int& error);
 
-// Removes an emptied folder, as rmdir does. A FUSE or network mount keeps a
-// file removed while open under a hidden name of its own (".fuse_hidden...",
-// ".nfs...") and drops it once it learns of the last close, which sshfs
-// learns after close has returned: a folder whose last file was closed just
-// before may hold such a name for some milliseconds, and goes once that
-// has. One that such names alone keep longer (a file open elsewhere) stays,
-// after a second.
-bool RemoveEmptiedFolder(const char* path);
-
-// A name such a mount keeps a file removed while open under.
-bool IsNameAMountHides(const char* name);
-
 // Puts a file's bytes, or a folder's entries, on the disk (fsync), as a
 // rename that makes them count needs first: a power cut after the rename
 // must find them whole. False when the path is neither or the disk refused;

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "base/CommitGroup.h"
+#include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
 #include "base/HeldFiles.h"
 #include "base/LockFile.h"
