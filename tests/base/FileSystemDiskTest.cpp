@@ -257,36 +257,64 @@ TEST_F(FileSystemDiskTest, OpenReadsWhatWasSavedAndReportsWhatItCannotOpen)
 // the file.
 TEST_F(FileSystemDiskTest, NothingButARegularFileOpensAndNoOpenWaits)
 {
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kNamedPipe);
+    const bool pipes = ScratchFolderLacks(eScratchNeed::kNamedPipe).empty();
+    const bool links = ScratchFolderLacks(eScratchNeed::kSymbolicLink).empty();
     mFolder.Write("Elsewhere/Song.prj", "the user's own");
-    ASSERT_EQ(symlink((mFolder / "Elsewhere/Song.prj").c_str(), (mFolder / Doc("Linked.prj")).c_str()), 0);
-    cPipeWatch pipes({mFolder / Doc("Pipe.prj"), mFolder / "Elsewhere/Pipe.prj"});
-    ASSERT_TRUE(pipes.Made());
-    ASSERT_EQ(symlink((mFolder / "Elsewhere/Pipe.prj").c_str(), (mFolder / Doc("LinkToPipe.prj")).c_str()), 0);
-    ASSERT_EQ(symlink("/dev/null", (mFolder / Doc("Device.prj")).c_str()), 0);
     mFolder.Write(Doc("Folder.prj/.keep"), "");
-
-    for (const char* name : {"Pipe.prj", "LinkToPipe.prj", "Device.prj", "Folder.prj"})
+    std::vector<std::string> pipeNames;
+    if (pipes)
+        pipeNames = {mFolder / Doc("Pipe.prj"), mFolder / "Elsewhere/Pipe.prj"};
+    cPipeWatch watch(pipeNames);
+    ASSERT_TRUE(watch.Made());
+    if (links)
     {
-        SCOPED_TRACE(name);
+        for (const auto& [name, target] : {std::pair{"Linked.prj", mFolder / "Elsewhere/Song.prj"},
+                                           {"LinkToPipe.prj", mFolder / "Elsewhere/Pipe.prj"},
+                                           {"Device.prj", std::string("/dev/null")}})
+            ASSERT_EQ(symlink(target.c_str(), (mFolder / Doc(name)).c_str()), 0) << name;
+    }
+
+    const struct
+    {
+        const char* name;
+        std::vector<eScratchNeed> needs;
+    } refused[] = {
+        {"Pipe.prj", {eScratchNeed::kNamedPipe}},
+        {"LinkToPipe.prj",
+         {eScratchNeed::kNamedPipe, eScratchNeed::kSymbolicLink, eScratchNeed::kAbsoluteSymbolicLink}},
+        {"Device.prj", {eScratchNeed::kSymbolicLink, eScratchNeed::kAbsoluteSymbolicLink}},
+        {"Folder.prj", {}},
+    };
+    cCasesLeftOut leftOut;
+    for (const auto& r : refused)
+    {
+        SCOPED_TRACE(r.name);
+        if (std::any_of(r.needs.begin(), r.needs.end(),
+                        [&](eScratchNeed need) { return leftOut.LeaveOut(need, r.name); }))
+            continue;
         for (const int mode : {File::kModeRead, File::kModeWrite, File::kModeUpdate})
         {
-            const std::unique_ptr<File::cFile> stream(mDoc->Open(name, mode, 0));
+            const std::unique_ptr<File::cFile> stream(mDoc->Open(r.name, mode, 0));
             EXPECT_EQ(stream, nullptr) << "mode " << mode;
             EXPECT_EQ(mDoc->GetLastError(), File::kErrorNotFound) << "mode " << mode;
         }
-        EXPECT_FALSE(FilesHaveSameBytes((mFolder / Doc(name)).c_str(), (mFolder / Doc(name)).c_str()));
-        EXPECT_EQ(Zip::cZipExtractor().ExtractArchive((mFolder / Doc(name)).c_str(), (mFolder / "Out").c_str(), false),
-                  Zip::kResultFailed);
+        EXPECT_FALSE(FilesHaveSameBytes((mFolder / Doc(r.name)).c_str(), (mFolder / Doc(r.name)).c_str()));
+        EXPECT_EQ(
+            Zip::cZipExtractor().ExtractArchive((mFolder / Doc(r.name)).c_str(), (mFolder / "Out").c_str(), false),
+            Zip::kResultFailed);
     }
-    EXPECT_EQ(pipes.Stop(), "") << "an open waited on the pipe";
-    EXPECT_TRUE(std::filesystem::is_fifo(mFolder / Doc("Pipe.prj")));
-    EXPECT_TRUE(std::filesystem::is_fifo(mFolder / "Elsewhere/Pipe.prj"));
+    EXPECT_EQ(watch.Stop(), "") << "an open waited on the pipe";
+    for (const std::string& pipe : pipeNames)
+        EXPECT_TRUE(std::filesystem::is_fifo(pipe)) << pipe;
 
-    const std::unique_ptr<File::cFile> linked(mDoc->Open("Linked.prj", File::kModeRead, 0));
-    ASSERT_NE(linked, nullptr);
-    EXPECT_EQ(linked->GetLength(), 14);
+    if (!leftOut.LeaveOut(eScratchNeed::kSymbolicLink, "Linked.prj") &&
+        !leftOut.LeaveOut(eScratchNeed::kAbsoluteSymbolicLink, "Linked.prj"))
+    {
+        const std::unique_ptr<File::cFile> linked(mDoc->Open("Linked.prj", File::kModeRead, 0));
+        ASSERT_NE(linked, nullptr);
+        EXPECT_EQ(linked->GetLength(), 14);
+    }
+    SKIP_CASES_LEFT_OUT(leftOut);
 }
 
 // Each generation reads one file of a document: the last save the document,
@@ -448,16 +476,20 @@ TEST_F(FileSystemDiskTest, DescribeGivesDateAndSize)
 
 TEST_F(FileSystemDiskTest, CopyNeverHarmsTheSourceOrAnEarlierTarget)
 {
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kHardLink);
     mFolder.Write("Documents/a.wav", "source");
     mFolder.Write("Documents/b.wav", "earlier");
     mFolder.Write("Documents/x/.keep", "");
-    ASSERT_EQ(link((mFolder / "Documents/a.wav").c_str(), (mFolder / "Documents/hard.wav").c_str()), 0);
     cCasesLeftOut leftOut;
+    // A hard link the test can tell is the source under another name.
+    const bool hardLink = !leftOut.LeaveOut(eScratchNeed::kHardLink, "a copy onto its hard link") &&
+                          !leftOut.LeaveOut(eScratchNeed::kHardLinkIdentity, "a copy onto its hard link");
+    if (hardLink)
+    {
+        ASSERT_EQ(link((mFolder / "Documents/a.wav").c_str(), (mFolder / "Documents/hard.wav").c_str()), 0);
+    }
     for (const char* self : {"a.wav", "./a.wav", "x/../a.wav", "hard.wav"})
     {
-        if (std::string(self) == "hard.wav" &&
-            leftOut.LeaveOut(eScratchNeed::kHardLinkIdentity, "a copy onto its hard link"))
+        if (std::string(self) == "hard.wav" && !hardLink)
             continue;
         EXPECT_FALSE(mDoc->Copy("a.wav", self, 1)) << self;
         EXPECT_EQ(mDoc->GetLastError(), File::kErrorCopyFailed);

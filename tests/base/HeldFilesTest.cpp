@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 #include "FileTestFolder.h"
 #include "LockOfAnotherRun.h"
@@ -33,13 +34,17 @@ size_t OpenDescriptors()
 // number the hold had.
 TEST(HeldFilesTest, TheOpenersRefuseAFileThisProcessHoldsAndLetGoOfNothing)
 {
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     cFileTestFolder folder;
     folder.Write("Held.lock", "");
     const std::string held = folder / "Held.lock";
-    const std::string link = folder / "Link.lock";
-    // Relative: an sshfs mount follows no link to an absolute path.
-    ASSERT_EQ(::symlink("Held.lock", link.c_str()), 0);
+    std::vector<std::string> names = {held};
+    cCasesLeftOut leftOut;
+    if (!leftOut.LeaveOut(eScratchNeed::kSymbolicLink, "a link to the held file"))
+    {
+        names.push_back(folder / "Link.lock");
+        // Relative: an sshfs mount follows no link to an absolute path.
+        ASSERT_EQ(::symlink("Held.lock", names.back().c_str()), 0);
+    }
     const size_t before = OpenDescriptors();
 
     int fd = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
@@ -50,7 +55,7 @@ TEST(HeldFilesTest, TheOpenersRefuseAFileThisProcessHoldsAndLetGoOfNothing)
     const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     ASSERT_EQ(locked, AnotherRunsLockIsSeen());
     NoteHeldHere(fd);
-    for (const std::string& path : {held, link})
+    for (const std::string& path : names)
     {
         SCOPED_TRACE(path);
         errno = 0;
@@ -59,7 +64,8 @@ TEST(HeldFilesTest, TheOpenersRefuseAFileThisProcessHoldsAndLetGoOfNothing)
         EXPECT_EQ(OpenFileUTF8(path.c_str(), "rb"), nullptr);
         EXPECT_TRUE(SyncToDisk(path.c_str())) << "the holder's to sync";
     }
-    EXPECT_EQ(OpenDescriptors(), before + 1 + 6) << "a refused open was closed, or never opened";
+    // The hold, and for each name its three refused opens.
+    EXPECT_EQ(OpenDescriptors(), before + 1 + 3 * names.size()) << "a refused open was closed, or never opened";
     if (locked)
     {
         EXPECT_FALSE(cLockOfAnotherRun(held).IsHeld()) << "a refused open let go of the lock";
@@ -78,6 +84,7 @@ TEST(HeldFilesTest, TheOpenersRefuseAFileThisProcessHoldsAndLetGoOfNothing)
     EXPECT_EQ(reopened, fd) << "an open given the number of one closed without a word counted as the hold";
     ::close(reopened);
     EXPECT_EQ(OpenDescriptors(), before);
+    SKIP_CASES_LEFT_OUT(leftOut);
 }
 
 // An open that would write or empty a file this process holds is refused

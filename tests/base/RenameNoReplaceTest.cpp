@@ -4,6 +4,7 @@
 #include "LockOfAnotherRun.h"
 #include "ScratchFolderLacks.h"
 
+#include "base/NameReservation.h"
 #include "base/SafeWrite.h"
 #include "base/StaleTemporaries.h"
 
@@ -11,10 +12,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <new>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/mman.h>
@@ -284,5 +288,97 @@ TEST(RenameNoReplaceTest, AMoveKilledBetweenItsStepsLeavesNothingAtTheName)
         MarkProgramStart();
         EXPECT_EQ(Entries(folder), locks ? holding("One", "one") : both(holding("One", "one"), holding("Two", "two")))
             << "the sweep left the reservation";
+    }
+}
+
+// A move that meets a reservation at its name takes it over only where a
+// killed move left it: written whole, as its maker writes it before it
+// moves; held by no one, or, where no lock can be had, last written before
+// the quiet time; and still the one at the name once its lock is had. Any
+// other may be a move at work: the move is refused and leaves all as it was.
+TEST(RenameNoReplaceTest, AMoveTakesOverOnlyAReservationAKilledMoveLeft)
+{
+    const bool locks = AnotherRunsLockIsSeen();
+    enum class eMet
+    {
+        kLeft,
+        kHeldByAnotherRun,
+        kUnwritten,
+        kMadeAgainBeforeItsLock,
+    };
+    const struct
+    {
+        const char* what;
+        eMet met;
+        // Last written before the quiet time.
+        bool old;
+        // No lock can be had, as on a mount without locks.
+        bool lockless;
+        bool taken;
+    } cases[] = {
+        {"left by a killed move", eMet::kLeft, false, false, locks},
+        {"left before the quiet time, where no lock can be had", eMet::kLeft, true, true, true},
+        {"written within the quiet time, where no lock can be had", eMet::kLeft, false, true, false},
+        {"held by a move of another run, however old", eMet::kHeldByAnotherRun, true, false, !locks},
+        {"being made: its text not yet written", eMet::kUnwritten, true, false, false},
+        {"taken over and made again by another move before this one had its lock", eMet::kMadeAgainBeforeItsLock, true,
+         false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cFileTestFolder folder;
+        const std::string source = folder / "One";
+        const std::string target = folder / "Target";
+        const std::string reservation = ReservationNameOf(target.c_str());
+        folder.Write("One", "one");
+        const auto move = [&] { return MoveUnderReservation(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str()); };
+        ASSERT_EQ(KillHarness::RunKilledAtStep(1, move), KillHarness::eEnd::kKilled)
+            << "the move ended before its rename";
+        ASSERT_TRUE(fs::exists(reservation)) << "no reservation left at the name";
+
+        std::optional<cLockOfAnotherRun> holder;
+        bool madeAgain = false;
+        switch (c.met)
+        {
+        case eMet::kHeldByAnotherRun:
+            holder.emplace(reservation);
+            ASSERT_EQ(holder->IsHeld(), locks);
+            break;
+        case eMet::kUnwritten:
+            fs::resize_file(reservation, 0);
+            break;
+        case eMet::kMadeAgainBeforeItsLock:
+            BeforeNextFileLock([&] {
+                fs::copy_file(reservation, folder / "Another");
+                fs::rename(folder / "Another", reservation);
+                madeAgain = true;
+            });
+            break;
+        case eMet::kLeft:
+            break;
+        }
+        if (c.old)
+            DateScratchFile(reservation, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        const std::map<std::string, std::string> before = Entries(folder);
+        std::optional<cFileLocksAs> lockless;
+        if (c.lockless)
+            lockless.emplace(eFileLocks::kUnavailable);
+
+        errno = 0;
+        const bool landed = move();
+        const int error = errno;
+        lockless.reset();
+        BeforeNextFileLock({});
+        holder.reset();
+        EXPECT_EQ(landed, c.taken);
+        EXPECT_EQ(error, c.taken ? 0 : EEXIST);
+        EXPECT_EQ(madeAgain, c.met == eMet::kMadeAgainBeforeItsLock) << "the move asked for no lock";
+        // The one replaced while the move held it open may stay a moment
+        // under a mount's hidden name. The one made in its place holds the
+        // same bytes: only its identity tells them apart.
+        EXPECT_TRUE(WaitUntilTheMountLetsGo(folder.Path()));
+        const std::map<std::string, std::string> movedIn = {{"Target", "one"}};
+        EXPECT_EQ(Entries(folder), c.taken ? movedIn : before);
     }
 }

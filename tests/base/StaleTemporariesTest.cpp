@@ -8,6 +8,7 @@
 #include "base/DeletableRoots.h"
 #include "base/File.h"
 #include "base/FileSystemDisk.h"
+#include "base/NameReservation.h"
 #include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
 #include "base/StaleTemporaries.h"
@@ -245,6 +246,49 @@ TEST_F(StaleTemporariesTest, ARecentTemporaryIsLeftToAWriterWhoseLockIsNotSeen)
     SetFileLocks(eFileLocks::kReal);
     EXPECT_TRUE(live->Close(false));
     EXPECT_EQ(Read("Live.dat"), "a save on another machine");
+}
+
+// A writer of another run holds its temporary by its lock, however old its
+// date (a server's clock behind ours dates it so): a start's sweep leaves a
+// temporary file, a folder by its marker and a name's reservation while that
+// run holds them, and removes them once it has let go. Where the folder's
+// kind gives no lock, nothing tells such a writer: the quiet time alone.
+TEST_F(StaleTemporariesTest, ATemporaryAnotherRunHoldsIsLeftHoweverOld)
+{
+    const std::string file = ".Settings.dat.quil-ab12cd34.tmp";
+    const std::string folder = "User/VRX Banks/.Live.vrx.quil-zz99yy88.tmp";
+    const std::string reservation = ReservationNameOf("User/Projects/Song.prj");
+    const struct
+    {
+        const char* what;
+        std::string temporary;
+        // The file whose lock tells that the writer is at work.
+        std::string locked;
+    } held[] = {
+        {"a temporary file", file, file},
+        {"a temporary folder", folder, folder + "/" + kTemporaryFolderMarker},
+        {"a name's reservation", reservation, reservation},
+    };
+    for (const auto& h : held)
+        WriteOld(h.locked, "a writer at work");
+    for (const auto& h : held)
+        Age(h.temporary);
+    const bool locks = AnotherRunsLockIsSeen();
+    MarkProgramStart();
+    {
+        std::vector<std::unique_ptr<cLockOfAnotherRun>> runs;
+        for (const auto& h : held)
+        {
+            runs.push_back(std::make_unique<cLockOfAnotherRun>(Doc(h.locked)));
+            EXPECT_EQ(runs.back()->IsHeld(), locks) << h.what;
+        }
+        EXPECT_EQ(SweepStaleTemporaries(Doc("").c_str()).removed, locks ? 0 : 3);
+        for (const auto& h : held)
+            EXPECT_EQ(Exists(h.temporary), locks) << h.what;
+    }
+    EXPECT_EQ(SweepStaleTemporaries(Doc("").c_str()).removed, locks ? 3 : 0);
+    for (const auto& h : held)
+        EXPECT_FALSE(Exists(h.temporary)) << h.what;
 }
 
 // Several files saved as one: nothing changes until the commit, then every
