@@ -16,6 +16,7 @@
 #include "app/MainUI.h"
 #include "app/OpenerReport.h"
 #include "app/WidgetStatusBar.h"
+#include "app/WidgetStatusBarScreen.h"
 #include "base/GenString.h"
 #include "base/RootPaths.h"
 #include "platform/PlatformServices.h"
