@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <strings.h>
 
 #include "app/MainUI.h"
 #include "app/WidgetStatusBar.h"
 #include "base/GenString.h"
-#include "base/StatusNotice.h"
+#include "base/RootPaths.h"
 #include "platform/PlatformServices.h"
 #include "render/FontHandle.h"
 #include "ui/InputManager.h"
@@ -22,6 +23,9 @@ namespace
 // on a busy machine; one still running after this has the folder or page
 // open in a program it waits for, and the bar stops saying it is at work.
 constexpr float kAtWorkSeconds = 30.0f;
+// A failure told on the bar stands this long where it can be read: a line
+// to read, then to tap for the whole address.
+constexpr float kFailureSeconds = 10.0f;
 
 enum class eOpenKind
 {
@@ -34,8 +38,9 @@ struct sOpenWords
 {
     const char* title;
     const char* byHand;
-    // Before the address on the bar.
+    // The bar's line, a folder's name after it.
     const char* notice;
+    const char* tapHint;
 };
 
 eOpenKind KindOf(const std::string& address)
@@ -50,24 +55,55 @@ eOpenKind KindOf(const std::string& address)
 const sOpenWords& WordsOf(eOpenKind kind)
 {
     static constexpr sOpenWords kManual = {"Couldn't Open the Manual",
-                                           "Open it by hand in a web browser:", "Couldn't open the manual: "};
+                                           "Open it by hand in a web browser:", "Couldn't open the manual",
+                                           ": tap here for its address"};
     static constexpr sOpenWords kFolder = {"Couldn't Show the Folder",
-                                           "Open it by hand in a file manager:", "Couldn't show the folder: "};
+                                           "Open it by hand in a file manager:", "Couldn't show the folder",
+                                           ": tap here for its path"};
     static constexpr sOpenWords kPage = {"Couldn't Open the Page",
-                                         "Open it by hand in a web browser:", "Couldn't open the page: "};
+                                         "Open it by hand in a web browser:", "Couldn't open the page",
+                                         ": tap here for its address"};
     return kind == eOpenKind::kManual ? kManual : kind == eOpenKind::kFolder ? kFolder : kPage;
 }
 
-// The bar's words while the opener runs: a folder by its own name.
+// A folder as the project page names it: inside the documents folder, its
+// path there without "User/" ("Mixdowns", "Mixdowns/Song Stems"); elsewhere
+// its own name.
+std::string FolderName(const std::string& address)
+{
+    const size_t end = address.find_last_not_of('/');
+    if (end == std::string::npos)
+        return "/";
+    const std::string folder = address.substr(0, end + 1);
+    std::string documents = GetDocumentsFolderPath();
+    while (documents.size() > 1 && documents.back() == '/')
+        documents.pop_back();
+    if (folder.size() > documents.size() + 1 && folder.starts_with(documents) && folder[documents.size()] == '/')
+    {
+        std::string inside = folder.substr(documents.size() + 1);
+        if (inside.size() > 5 && strncasecmp(inside.c_str(), "User/", 5) == 0)
+            inside.erase(0, 5);
+        return inside;
+    }
+    return folder.substr(folder.find_last_of('/') + 1);
+}
+
+// The bar's words while the opener runs: a folder by its name.
 std::string AtWorkText(const std::string& address)
 {
     if (const eOpenKind kind = KindOf(address); kind != eOpenKind::kFolder)
         return kind == eOpenKind::kManual ? "Opening the manual..." : "Opening the page...";
-    const size_t end = address.find_last_not_of('/');
-    if (end == std::string::npos)
-        return "Showing the folder '/'...";
-    const size_t start = address.find_last_of('/', end) + 1;
-    return "Showing the folder '" + address.substr(start, end + 1 - start) + "'...";
+    return "Showing the folder '" + FolderName(address) + "'...";
+}
+
+// The bar's line of a failure: what failed, a folder by its name, and the
+// tap that tells the whole address.
+std::string NoticeText(const std::string& address)
+{
+    const eOpenKind kind = KindOf(address);
+    const sOpenWords& words = WordsOf(kind);
+    const std::string name = kind == eOpenKind::kFolder ? " '" + FolderName(address) + "'" : "";
+    return words.notice + name + words.tapHint;
 }
 
 bool Fits(const cFontHandle& font, float width, const char* text) { return font.GetTextWidth(text) <= width; }
@@ -84,14 +120,20 @@ int FirstLineBytes(const cFontHandle& font, float width, const char* address)
     return fitting;
 }
 
-void ShowFailedOpenAlert(cWidgetAlert* alert, const sFailedOpen& failed)
+void ShowFailedOpenAlert(cWidgetAlert* alert, const char* address)
 {
     alert->Reset(kAlertIconOnOK);
-    alert->SetName(WordsOf(KindOf(failed.address)).title);
-    DescribeFailedOpen(failed.address.c_str(), alert->textFont, cWidgetAlert::GetLineWidth(), alert->firstLine,
-                       alert->secondLine);
+    alert->SetName(WordsOf(KindOf(address)).title);
+    DescribeFailedOpen(address, alert->textFont, cWidgetAlert::GetLineWidth(), alert->firstLine, alert->secondLine);
     alert->SetButton(kAlertOK, "OK");
     alert->Show(cDelegate());
+}
+
+// A tap on the bar's line of a failure: the alert tells it whole.
+void TellFailureWhole(const char* address)
+{
+    if (cMainUI* ui = cMainUI::GetInstance(); ui && ui->GetAlert())
+        ShowFailedOpenAlert(ui->GetAlert(), address);
 }
 } // namespace
 
@@ -170,9 +212,10 @@ void cOpenerReport::Report(const sFailedOpen& failed, const sPlace& here, cMainU
     }
     cWidgetAlert* alert = ui->GetAlert();
     if (asked == here && alert && !alert->IsShown())
-        ShowFailedOpenAlert(alert, failed);
-    else
-        PostStatusNotice("%s%s", WordsOf(KindOf(failed.address)).notice, failed.address.c_str());
+        ShowFailedOpenAlert(alert, failed.address.c_str());
+    else if (cWidgetStatusBar* bar = ui->GetStatusBar())
+        bar->KeepNotice(NoticeText(failed.address).c_str(), failed.address.c_str(), kFailureSeconds,
+                        cDelegate(&TellFailureWhole));
 }
 
 void cOpenerReport::ForgetEnded(const std::vector<sRunningOpen>& running, cMainUI* ui)

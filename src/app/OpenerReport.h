@@ -19,8 +19,9 @@ struct sRunningOpen;
 // only where the user is still where they asked: nothing pressed since, the
 // same layers on top and no alert up. Anywhere else an alert would come over
 // a page the user has opened since and take a tap meant for it, so the
-// failure goes to the status bar, which takes none. Main thread, once a
-// frame.
+// failure goes to the status bar, which takes none: its line names a folder
+// as the project page does and stands until it could be read, and a tap on
+// it brings the alert with the whole address. Main thread, once a frame.
 class cOpenerReport
 {
 public:

@@ -34,6 +34,7 @@
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetManager.h"
+#include "ui/WidgetModalContainer.h"
 
 namespace
 {
@@ -130,6 +131,7 @@ cWidgetStatusBar::cWidgetStatusBar()
 
     mScreen = new cWidgetStatusBarScreen();
     mScreen->holdDelegate = cDelegate(this, &cWidgetStatusBar::OnHelpHold);
+    mScreen->tapDelegate = cDelegate(this, &cWidgetStatusBar::OnScreenTap);
     AddChild(mScreen);
     mScreen->Release();
     mMenu = new cWidgetMainMenu(this);
@@ -326,6 +328,29 @@ void cWidgetStatusBar::ShowMessage(const char* text, float seconds, bool blink)
 
 void cWidgetStatusBar::ClearMessageTimer() { mMessageTimer = 0.0f; }
 
+void cWidgetStatusBar::KeepNotice(const char* text, const char* detail, float seconds, const cDelegate& tapped)
+{
+    mKept.push_back({text, detail, seconds, tapped});
+}
+
+bool cWidgetStatusBar::CanBeRead() const
+{
+    const cWidgetManager* manager = cWidgetManager::GetInstance();
+    const bool covered = manager && manager->GetRoot() && manager->GetRoot()->GetLayerCount() > 0;
+    return !covered && !mMessageTimeHeld && mScreen->IsVisible() && mScreen->IsWide();
+}
+
+// The kept notice on the screen has been read: its detail is told.
+intptr_t cWidgetStatusBar::OnScreenTap(cWidgetStatusBarScreen*)
+{
+    if (mMessageTimer > 0.0f || mKept.empty())
+        return 0;
+    const cKeptNotice notice = mKept.front();
+    mKept.erase(mKept.begin());
+    notice.tapped.Invoke(notice.detail.c_str());
+    return 0;
+}
+
 // ----------------------------------------------------------------- layout
 
 void cWidgetStatusBar::OnLayout()
@@ -414,6 +439,13 @@ void cWidgetStatusBar::AdvanceTimers()
             mMessageBlink = false;
         }
     }
+    // A kept notice's seconds are those it shows where it can be read.
+    if (!mKept.empty() && mMessageTimer <= 0.0f && CanBeRead())
+    {
+        mKept.front().seconds -= gFrameElapsed;
+        if (mKept.front().seconds <= 0.0f)
+            mKept.erase(mKept.begin());
+    }
     if (mStopTapThreshold != kTapsToStart)
     {
         mStopTapTimer -= gFrameElapsed;
@@ -474,7 +506,8 @@ bool cWidgetStatusBar::Draw(cDrawList& list)
     uint32_t colour = cWidgetStatusBarScreen::kPositionColour;
     if (message && mMessageBlink)
         colour = (colour & 0x00ffffffu) | (uint32_t(cWidgetManager::GetInstance()->GetBlinkAlpha()) << 24);
-    mScreen->SetText(message ? mMessageText.CStr() : mTitleText.CStr(), colour);
+    const char* line = message ? mMessageText.CStr() : mKept.empty() ? mTitleText.CStr() : GetKeptNotice();
+    mScreen->SetText(line, colour);
     FollowMenu();
     RefreshLights();
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/Delegate.h"
 #include "base/GenString.h"
@@ -67,6 +69,13 @@ public:
         cDelegate handler;
         int32_t mode;
     };
+    struct cKeptNotice
+    {
+        std::string text;
+        std::string detail;
+        float seconds;
+        cDelegate tapped;
+    };
 
     cWidgetStatusBar();
 
@@ -106,6 +115,19 @@ public:
     const char* GetMessageText() const { return mMessageText.CStr(); }
     // What the screen shows while no message is up; pages write it each frame.
     cGenString& GetTitleText() { return mTitleText; }
+    // A notice the user must be able to read and act on (a folder that
+    // could not be shown). It takes the title's place whenever no message
+    // is up, so a message meanwhile only puts it off, and a cleared message
+    // leaves it; its seconds count only while the bar can be read (below),
+    // and a later one waits its turn. A tap on the screen's text while it
+    // shows ends it and runs tapped with detail, what its line leaves out.
+    void KeepNotice(const char* text, const char* detail, float seconds, const cDelegate& tapped);
+    // The kept notice on the screen or next to be; "" when none.
+    const char* GetKeptNotice() const { return mKept.empty() ? "" : mKept.front().text.c_str(); }
+    // The screen shows its text line, the message time is not held and
+    // nothing lies over the main screens: an alert or the overlay holds the
+    // user's eye, the start-up cover hides the bar.
+    bool CanBeRead() const;
 
     cWidgetMainMenu* GetMainMenu() const { return mMenu; }
     cWidgetStatusBarScreen* GetScreen() const { return mScreen; }
@@ -138,6 +160,7 @@ private:
     void ShowButtons(int32_t mode);
     intptr_t OnButton(intptr_t value, cWidgetButton* button);
     intptr_t OnHelpHold(cWidgetStatusBarScreen* screen);
+    intptr_t OnScreenTap(cWidgetStatusBarScreen* screen);
     intptr_t OnUndoAlert(intptr_t index);
     void OnRecordQuantizeChanged(const cQuantizeSettings* settings, cQuantizeSettingsUI* editor);
     void ToggleRecordQuantize(bool show);
@@ -168,6 +191,7 @@ private:
     float mMessageTimer = 0.0f;
     bool mMessageBlink = false;
     bool mMessageTimeHeld = false;
+    std::vector<cKeptNotice> mKept;
     int32_t mMode = kModeMenuOpen;
     int32_t mRightLimit = 9;
     int32_t mLeftCount = 4;

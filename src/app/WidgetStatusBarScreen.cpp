@@ -196,14 +196,19 @@ bool cWidgetStatusBarScreen::HandleTouch(int32_t type, cTouch* touch, cWidget* c
         CaptureTouch(touch->id);
         mHoldTime = 0.0f;
         mHolding = true;
-        if (mShowPosition && touch->position.X > mPositionOrigin.X)
+        mPressOnText = !mShowPosition || touch->position.X <= mPositionOrigin.X;
+        if (!mPressOnText)
         {
             mTimeFormat = !mTimeFormat;
             RefreshPositionText();
         }
         return true;
     }
-    if (type == kTouchUp)
-        mHolding = false;
+    if (type != kTouchUp)
+        return true;
+    const bool tapped = mHolding && mPressOnText && mHoldTime < kHoldSeconds;
+    mHolding = false;
+    if (tapped)
+        tapDelegate.Invoke(this);
     return true;
 }

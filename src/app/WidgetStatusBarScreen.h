@@ -35,6 +35,8 @@ public:
     // Copies at most 254 characters, never splitting one.
     void SetText(const char* text, uint32_t colour);
     const char* GetText() const { return mText.CStr(); }
+    // The text as last drawn: cut in its middle where it did not fit.
+    const char* GetDrawnText() const { return mShortened.CStr(); }
     uint32_t GetTextColour() const { return mTextColour; }
     // Whether the position part is drawn.
     void SetSongPositionOption(bool show) { mShowPosition = show; }
@@ -53,6 +55,9 @@ public:
 
     // Run with the screen once it has been held for a second.
     cDelegate holdDelegate;
+    // Run with the screen when a press on the text is let go within the
+    // second.
+    cDelegate tapDelegate;
 
 protected:
     ~cWidgetStatusBarScreen() override;
@@ -83,6 +88,7 @@ private:
     bool mWide = false;
     bool mTimeFormat = false;
     bool mHolding = false;
+    bool mPressOnText = false;
     int32_t mLastPosition;
     float mLastTempoArgument;
     float mHoldTime = 0.0f;

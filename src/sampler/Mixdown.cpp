@@ -116,7 +116,7 @@ void cMixdown::cJob::Run(JobQueue::cJobQueue*)
     cMixdown mixdown(0.0f, 1.0f, cDelegate(this, &cJob::OnProgress));
     mFileCount = 0;
     mResult = mixdown.Render(mPath, mRegion, mOutput, mRenderTail, &mFileCount);
-    mFolderError = mixdown.GetFolderError();
+    mWriteError = mixdown.GetWriteError();
     mHeldElsewhere = mixdown.GetHeldElsewhere();
 }
 
@@ -226,7 +226,7 @@ int32_t cMixdown::RenderStemFolder(const cGenString& folder, int32_t output, int
     if (!aside.PathOf(leaf.CStr(), work))
     {
         if (mHeldElsewhere.empty())
-            mFolderError = aside.GetError() != 0 ? aside.GetError() : ENAMETOOLONG;
+            mWriteError = aside.GetError() != 0 ? aside.GetError() : ENAMETOOLONG;
         return kResultFailed;
     }
     if (!CreateStemFolder(work, mHeldElsewhere))
@@ -368,14 +368,20 @@ int32_t cMixdown::RenderToFile(const cGenString& path, int32_t start, int32_t en
     cWavFile writer;
     writer.SetFormat(uint32_t(kSampleRate), 16, 2);
     // Safe writing: an earlier file of this name stays until this one is
-    // complete, and a header that cannot be written leaves nothing.
+    // complete, and a header that cannot be written leaves nothing. The
+    // refusal's cause is read at once, before anything else can set it.
+    errno = 0;
     if (!documents || !writer.OpenWrite(*documents, path, &mHeldElsewhere))
+    {
+        NoteWriteError(errno);
         return kResultFailed;
+    }
     Quiet(mixer);
     SaveTransport();
     StartPlaying(start, trackStates);
     cBlockRun run;
     RenderBlocks(writer, frames, mask, renderTail, run);
+    NoteWriteError(run.error);
     if (run.failed || run.cancelled)
         writer.Discard();
     else if (!writer.Close(&mHeldElsewhere))
@@ -397,9 +403,11 @@ void cMixdown::RenderBlocks(cWavFile& writer, int32_t frames, const uint32_t* ma
         const uint32_t n = remaining >= kBlockFrames ? kBlockFrames : uint32_t(remaining);
         const int16_t* block = RenderBlock(n, mask);
         run.clips += CountFullScaleSamples(block, n * 2);
+        errno = 0;
         if (!writer.WriteData(block, n * kFrameBytes))
         {
             run.failed = true;
+            run.error = errno;
             return;
         }
         run.written += n;
@@ -431,6 +439,14 @@ int64_t cMixdown::CountFullScaleSamples(const int16_t* samples, uint32_t count)
     for (uint32_t i = 0; i < count; ++i)
         clips += samples[i] >= kFullScale || samples[i] <= -kFullScale ? 1u : 0u;
     return clips;
+}
+
+// The first cause of a run that could not write stays: the stems after it
+// fail for the same.
+void cMixdown::NoteWriteError(int error)
+{
+    if (mWriteError == 0 && mHeldElsewhere.empty())
+        mWriteError = error;
 }
 
 bool cMixdown::ReportProgress(float fraction)

@@ -65,9 +65,9 @@ public:
         // After the run: the render's result and the files written whole.
         int32_t GetResult() const { return mResult; }
         int32_t GetFileCount() const { return mFileCount; }
-        // Why the folder of the stems could not be made: the system's error,
-        // or 0.
-        int GetFolderError() const { return mFolderError; }
+        // Why the run's file or its stems' folder could not be written: the
+        // system's error, or 0.
+        int GetWriteError() const { return mWriteError; }
         // The project another run holds (a "Doc" path) that refused the
         // run's file or folder; empty otherwise.
         const std::string& GetHeldElsewhere() const { return mHeldElsewhere; }
@@ -80,7 +80,7 @@ public:
         int32_t mOutput;
         int32_t mResult = kResultNoProject;
         int32_t mFileCount = 0;
-        int mFolderError = 0;
+        int mWriteError = 0;
         std::string mHeldElsewhere;
         bool mRenderTail;
         int32_t mProgressThrottle = 0;
@@ -108,9 +108,10 @@ public:
     // The whole run into path (relative to "Doc"); fileCount gets the files
     // whose render returned 0 or 1.
     int32_t Render(const cGenString& path, int32_t region, int32_t output, bool renderTail, int32_t* fileCount);
-    // Why the last run's folder of stems could not be made (a read-only
-    // folder, a full disk, a quota): the system's error, or 0.
-    int GetFolderError() const { return mFolderError; }
+    // Why the last run's file, or its folder of stems, could not be made or
+    // written (a read-only folder, a full disk, a quota): the system's
+    // error, or 0.
+    int GetWriteError() const { return mWriteError; }
     // The project another run holds (a "Doc" path) that the last run's file
     // or folder would have gone into, so that nothing went: the documents'
     // writers refused it. Empty otherwise.
@@ -133,6 +134,8 @@ private:
         int64_t clips = 0;
         bool cancelled = false;
         bool failed = false;
+        // Why a write failed: the system's error, read at once.
+        int error = 0;
     };
 
     int32_t RenderFinalMix(const cGenString& path, int32_t start, int32_t end, bool renderTail, int32_t* fileCount);
@@ -146,10 +149,11 @@ private:
                     int32_t& result);
     void RenderBlocks(cWavFile& writer, int32_t frames, const uint32_t* mask, bool renderTail, cBlockRun& run);
     bool ReportProgress(float fraction);
+    void NoteWriteError(int error);
 
     float mProgressBase;
     float mProgressStep;
     cDelegate mProgress;
-    int mFolderError = 0;
+    int mWriteError = 0;
     std::string mHeldElsewhere;
 };

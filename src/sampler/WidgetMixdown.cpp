@@ -1,6 +1,7 @@
 #include "sampler/WidgetMixdown.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include "project/Project.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectList.h"
+#include "project/WriteFailure.h"
 #include "render/AtlasProfiles.h"
 #include "render/AtlasSprite.h"
 #include "sampler/Mixdown.h"
@@ -294,6 +296,7 @@ intptr_t cWidgetMixdown::StartMixdown(intptr_t result, const char* path)
     // waiting unseen behind the alert with its back button in the menu's place.
     Close();
     mFileCount = 0;
+    mWriteError = 0;
     mHeldElsewhere.clear();
     mChosenPath.AssignCStr(path);
     if (!MakeRenderPath())
@@ -302,6 +305,11 @@ intptr_t cWidgetMixdown::StartMixdown(intptr_t result, const char* path)
         if (!mHeldElsewhere.empty())
         {
             ShowOpenElsewhere("Mixdown Failed", kNothingSaved);
+            return 0;
+        }
+        if (mWriteError != 0)
+        {
+            ShowNotWritten();
             return 0;
         }
         // Every numbered name is taken: rendering would overwrite, then
@@ -367,6 +375,8 @@ bool cWidgetMixdown::MakeIntermediatePath()
         mRenderPath.Assign(path);
         return true;
     }
+    if (mHeldElsewhere.empty())
+        mWriteError = mIntermediate->GetError() != 0 ? mIntermediate->GetError() : ENAMETOOLONG;
     mIntermediate.reset();
     return false;
 }
@@ -406,7 +416,7 @@ intptr_t cWidgetMixdown::OnMixdownDone(cWidgetProgress::cJob* job, cWidgetProgre
     {
         const auto* render = static_cast<cMixdown::cJob*>(job);
         mFileCount = render->GetFileCount();
-        mFolderError = render->GetFolderError();
+        mWriteError = render->GetWriteError();
         mHeldElsewhere = render->GetHeldElsewhere();
         const int32_t result = render->GetResult();
         delete job;
@@ -453,23 +463,18 @@ void cWidgetMixdown::OnRenderDone(int32_t result)
         ShowAlert("Mixdown Cancelled", kNothingSaved, "");
         return;
     case cMixdown::kResultFailed:
+        // Said while the render's path is still the one the user chose.
         mState = kStateIdle;
-        EndIntermediate(false);
         if (!mHeldElsewhere.empty())
-        {
             ShowOpenElsewhere("Mixdown Failed", kNothingSaved);
-            return;
-        }
-        // A folder of stems that could not be made says why; a file, what
-        // most often keeps it.
-        if (mFolderError != 0)
+        else if (mWriteError != 0)
+            ShowNotWritten();
+        else
         {
             line.Printf("Couldn't save to '%s'", GetShownRenderPath());
-            ShowAlert("Mixdown Failed", line.CStr(), std::strerror(mFolderError));
-            return;
+            ShowAlert("Mixdown Failed", line.CStr(), "");
         }
-        line.Printf("Couldn't open '%s'", GetShownRenderPath());
-        ShowAlert("Mixdown Failed", line.CStr(), "Is the file open in another application?");
+        EndIntermediate(false);
         return;
     default:
         mState = kStateIdle;
@@ -631,6 +636,17 @@ void cWidgetMixdown::ShowOpenElsewhere(const char* title, const char* secondLine
     cGenStringFixed<300> first;
     DescribeOpenElsewhere(first, cGenString::ConstructView(mHeldElsewhere.c_str()));
     ShowAlert(title, first.CStr(), secondLine);
+}
+
+// A file or folder the run could not write says why and what helps, once
+// on the error output too.
+void cWidgetMixdown::ShowNotWritten()
+{
+    const cGenString shown = cGenString::ConstructView(GetShownRenderPath());
+    TellWriteFailure("the mixdown", shown, mWriteError);
+    cGenStringFixed<300> first, second;
+    DescribeWriteFailure(mWriteError, shown, first, second);
+    ShowAlert("Mixdown Failed", first.CStr(), second.CStr());
 }
 
 intptr_t cWidgetMixdown::OnAlertButton(intptr_t index, cWidgetAlert*)

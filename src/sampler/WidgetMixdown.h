@@ -178,6 +178,7 @@ private:
     intptr_t OnAlertButton(intptr_t index, cWidgetAlert* alert);
     void ShowAlert(const char* title, const char* firstLine, const char* secondLine);
     void ShowOpenElsewhere(const char* title, const char* secondLine);
+    void ShowNotWritten();
     const cGenString& GetOutputPath() const;
     void ShowFolder();
     void DeleteRenderOutput();
@@ -196,8 +197,9 @@ private:
     // the mixdown runs (none otherwise).
     std::unique_ptr<cFolderAside> mIntermediate;
     int32_t mFileCount = 0;
-    // Why the last render's folder of stems could not be made, or 0.
-    int mFolderError = 0;
+    // Why the run's file or folder could not be written: the system's
+    // error, or 0.
+    int mWriteError = 0;
     // The project another run holds that refused the run's files, or empty.
     std::string mHeldElsewhere;
     cGenStringFixed<260> mTitle;

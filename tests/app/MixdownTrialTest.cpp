@@ -81,11 +81,25 @@ bool WriteSlowedSong(const std::filesystem::path& from, const std::string& to)
 // Well past a minute: no wait of a held step is bounded by seconds.
 constexpr std::chrono::seconds kFrameLoopStall(70);
 
+// Where the bar's words stand left of the song position, with the main menu
+// open.
+constexpr int kBarWordsX = 260;
+// An alert zooms in within some 20 frames of the one that shows it.
+constexpr int kAlertFrames = 40;
+
 // The box between the Format arrows, which names the format.
 const cTrialRegion kFormat = {"the format's box", 331, 157, 120, 26};
 // The bar's screen, left of the song position: the page's title, or a
 // message in its place.
 const cTrialRegion kBarText = {"the bar's screen", 215, 4, 315, 22};
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
 
 bool IsLight(const cRGB& rgb) { return rgb.r > 150 && rgb.g > 150 && rgb.b > 150; }
 bool IsDark(const cRGB& rgb) { return rgb.r < 110 && rgb.g < 110 && rgb.b < 110; }
@@ -441,16 +455,20 @@ TEST_F(MixdownTrialTest, OneClickOnTheMenuButtonOpensTheMainMenuOnceTheLastAlert
 // that finds no file manager and tries every browser it knows. The tap is
 // answered at once: while the opener runs, the bar says the folder is being
 // shown. The user opens the main menu meanwhile; the opener's failure, once
-// it ends, comes on the bar, never over the menu, and the menu's next tap
-// opens what it was meant to. The error output names the folder, the opener
-// and its status. (The words on the screen are the in-process tests'.)
-TEST_F(MixdownTrialTest, AShowFileThatFailsSlowlyIsToldOnTheBarNeverOverThePageOpenedSince)
+// it ends, comes on the bar, never over the menu: the held program is let
+// run a frame at a time, and the first frame without the menu fails the
+// trial. The bar's words stay to be read, and a tap on them brings the
+// alert with the folder's whole path; once it is answered the menu is there
+// again, and its next tap opens what it was meant to. The error output
+// names the folder, the opener and its status. (The words on the screen
+// are the in-process tests'.)
+TEST_F(MixdownTrialTest, AShowFileThatFailsSlowlyIsToldOnTheBarNeverOverThePageOpenedSinceAndATapThereTellsTheWholePath)
 {
     const cWaitingOpener opener(mData + "/bin");
     mRun = StartProgram("-desktop", {"PATH=" + opener.SearchPath()});
     ASSERT_FALSE(mWindow.empty()) << mRun->ErrorOutput();
     ASSERT_TRUE(MixDownToTheReport("slow")) << mRun->ErrorOutput();
-    StillShot("slow-3-completed");
+    const std::string title = kBarText.Of(StillShot("slow-3-completed"));
     Tap(kShowFileX, kOkY);
     ASSERT_TRUE(WaitUntil([&] { return opener.WasAsked(); })) << "\"Show File\" started no opener";
     const std::string folder = opener.Address();
@@ -464,30 +482,35 @@ TEST_F(MixdownTrialTest, AShowFileThatFailsSlowlyIsToldOnTheBarNeverOverThePageO
     StillShot("slow-5-menu");
 
     // The opener fails with the program held, which is let run a frame at a
-    // time until it has taken the failure, and then for the frames that
-    // show what it said: the bar's word lasts seconds of the clock, which
-    // the shots of a busy machine may outlast.
+    // time until it has taken the failure and drawn what it says of it; the
+    // bar's words are tapped in the frames after.
     const std::string said = "couldn't open " + folder + ": xdg-open failed with status 3";
-    std::string told;
     {
         cHold hold(*mRun);
         opener.Release(3);
-        ASSERT_TRUE(StepUntil(hold, "the failure on the error output", [&] {
+        ASSERT_TRUE(StepUntilOn(hold, kMainMenu, "the failure on the error output", [&](const cScreenshot&) {
             return mRun->ErrorOutput().find(said) != std::string::npos;
         })) << mRun->ErrorOutput();
-        Settle(hold);
-        const cScreenshot shot = Shot("slow-6-told");
-        EXPECT_TRUE(kMainMenu.shows(shot)) << "the failure came over the main menu";
-        told = kBarText.Of(shot);
+        std::string told;
+        ASSERT_TRUE(StepUntilOn(
+            hold, kMainMenu, "the failure's words on the bar",
+            [&](const cScreenshot& shot) {
+                told = kBarText.Of(shot);
+                return told != atWork && told != title;
+            },
+            kSettleFrames));
+        Keep(Shot("probe"), "slow-6-told");
+        Input(hold, MoveTo(kBarWordsX, kBarMiddle) + " mousedown 1");
+        Input(hold, "mouseup 1");
+        ASSERT_TRUE(StepUntil(
+            hold, "the alert a tap on the bar's words brings", [&] { return ShowsAlert(Shot("probe")); },
+            kAlertFrames));
     }
-    // The bar's word gone, the page's title in its place.
-    ASSERT_TRUE(WaitUntil([&] { return kBarText.Of(Shot("probe")) != told; })) << "the bar's word stayed";
-    const cScreenshot after = StillShot("slow-7-title");
-    EXPECT_TRUE(kMainMenu.shows(after)) << "an alert came over the main menu";
-    const std::string title = kBarText.Of(after);
-    EXPECT_NE(atWork, title) << "nothing said while the opener ran";
-    EXPECT_NE(told, title) << "nothing said of the failure";
-    EXPECT_NE(told, atWork) << "the failure said as the opener's work";
+    const cScreenshot whole = StillShot("slow-7-whole-path");
+    EXPECT_TRUE(ShadesThePage(whole)) << "the alert with the whole path";
+    EXPECT_EQ(Occurrences(mRun->ErrorOutput(), said), 1u) << mRun->ErrorOutput();
+    Tap(kOkX, kOkY);
+    ASSERT_TRUE(WaitForPage(kMainMenu)) << "the main menu again once the alert is answered";
 
     // The menu's next tap is the menu's.
     Tap(kMenuMixerX, kMenuMixerY);

@@ -16,7 +16,9 @@
 #include "app/MainUI.h"
 #include "app/OpenerReport.h"
 #include "app/WidgetStatusBar.h"
+#include "app/WidgetStatusBarScreen.h"
 #include "base/GenString.h"
+#include "base/RootPaths.h"
 #include "platform/PlatformServices.h"
 #include "render/FontHandle.h"
 #include "ui/UIMetrics.h"
@@ -26,8 +28,8 @@
 // What becomes of an address handed to the desktop's opener, in the running
 // program: the bar says the opener is at work while it runs; a failure is
 // told with the address to open by hand, on the alert where the user is
-// still where they asked, else on the bar, and the opener's own words go to
-// the error output only.
+// still where they asked, else on the bar, where a tap tells it whole, and
+// the opener's own words go to the error output only.
 namespace
 {
 cWidgetAlert* ShownAlert() { return cMainUI::GetInstance()->GetAlert(); }
@@ -51,39 +53,60 @@ void ForgetEarlierFailures()
         ;
 }
 
-// What the program showed from the open on, in order: each alert, and each
-// message of the bar ("" where it showed none).
+// What the program showed from the open on, in order: each alert, each
+// message of the bar ("" where it showed none), and each notice the bar
+// kept for the user to read ("" where it kept none).
 struct cShown
 {
     std::vector<cShownAlert> alerts;
     std::vector<std::string> messages;
+    std::vector<std::string> kept;
 };
 
-// The program run until done() holds once the start-up cover is gone,
-// open() called at that first frame, the meanwhile() of the frame passed
-// to done.
-cShown RunOpening(const std::function<void()>& open, const std::function<bool(int frame)>& done)
+template <class T>
+void NoteChange(std::vector<T>& seen, const T& now)
+{
+    if (seen.empty() || !(seen.back() == now))
+        seen.push_back(now);
+}
+
+// An open tried in the running program from the frame the start-up cover is
+// gone: open() then, meanwhile() at each frame after until the outcome,
+// which is there two frames after the opener has ended (the next frame's
+// report has told it, wherever it went); then after() at each frame from
+// the outcome's until it is true. The run ends at the outcome, whatever it
+// is, and the test judges it there: no test waits for the outcome it wants.
+struct cOpening
+{
+    std::function<void()> open;
+    std::function<void(int frame)> meanwhile = [](int) {};
+    std::function<bool(int frame)> after = [](int) { return true; };
+};
+
+cShown RunOpening(const cOpening& opening)
 {
     ForgetEarlierFailures();
     EmptyInProcessDocumentsOfAReturningUser();
     cShown shown;
     bool quitting = false;
-    // A bound for a program that never gets there; done() ends the run.
+    int ended = -1;
+    // Only a hung opener, which the test releases at a fixed frame, could
+    // keep the run from its outcome this long.
     constexpr int kFrameBound = 100000;
     auto* application = new cScriptedApplication(kFrameBound, [&](cScriptedApplication&, int frame) {
         if (frame < kStartupCoverFrames || quitting)
             return;
         if (frame == kStartupCoverFrames)
-            open();
-        if (const std::string message = BarMessage(); shown.messages.empty() || shown.messages.back() != message)
-            shown.messages.push_back(message);
+            opening.open();
+        NoteChange(shown.messages, BarMessage());
+        NoteChange(shown.kept, std::string(Bar()->GetKeptNotice()));
         if (const cWidgetAlert* alert = ShownAlert(); alert->IsShown())
-        {
-            const cShownAlert now{alert->GetName(), alert->firstLine.CStr(), alert->secondLine.CStr()};
-            if (shown.alerts.empty() || !(shown.alerts.back() == now))
-                shown.alerts.push_back(now);
-        }
-        if (done(frame))
+            NoteChange(shown.alerts, {alert->GetName(), alert->firstLine.CStr(), alert->secondLine.CStr()});
+        if (ended < 0 && RunningOpens().empty())
+            ended = frame;
+        if (ended < 0 || frame < ended + 2)
+            opening.meanwhile(frame);
+        else if (opening.after(frame - ended - 2))
         {
             quitting = true;
             PushQuit();
@@ -165,8 +188,7 @@ TEST_F(OpenerReportTest, AnOpenerThatFailsAtOnceIsToldOnTheAlertWithTheAddressAl
         SCOPED_TRACE(c.what);
         cScopedEnv path("PATH", c.path.c_str());
         testing::internal::CaptureStderr();
-        const cShown shown =
-            RunOpening([&] { OpenURLInBrowser(c.address.c_str()); }, [](int) { return ShownAlert()->IsShown(); });
+        const cShown shown = RunOpening({[&] { OpenURLInBrowser(c.address.c_str()); }});
         const std::string said = testing::internal::GetCapturedStderr();
         ASSERT_EQ(shown.alerts.size(), 1u);
         EXPECT_EQ(shown.alerts[0].title, c.alert.title);
@@ -188,38 +210,34 @@ TEST_F(OpenerReportTest, AnOpenerThatFailsAtOnceIsToldOnTheAlertWithTheAddressAl
 // opened ends the bar's word; one that failed with nothing pressed since
 // and nothing come on top is told on the alert; one that failed after a
 // press, or with an alert come up meanwhile, is told on the bar, which
-// takes no tap, and the alert up keeps its words.
+// takes no tap, and the alert up keeps its words. The bar keeps its notice
+// for the user to read: a folder outside the documents by its own name.
 TEST_F(OpenerReportTest, TheBarSaysTheOpenerIsAtWorkAndItsEndIsToldWhereTheUserIsNow)
 {
     const std::string folder = "/home/user/Mixdowns";
     const std::string atWork = "Showing the folder 'Mixdowns'...";
-    const std::string notice = "Couldn't show the folder: " + folder;
+    const std::string notice = "Couldn't show the folder 'Mixdowns': tap here for its path";
     const cShownAlert failedAlert = {"Couldn't Show the Folder", "Open it by hand in a file manager:", folder};
     const cShownAlert otherAlert = {"Exported Project 'Song.qpk'", "", ""};
-    const auto alertUp = [] { return ShownAlert()->IsShown(); };
-    const auto noticeUp = [&] { return BarMessage() == notice; };
-    const auto allEnded = [&] { return RunningOpens().empty() && BarMessage().empty(); };
     const struct
     {
         const char* what;
         // Done while the opener runs, once the bar has said it is at work.
         std::function<void()> meanwhile;
         int status;
-        std::function<bool()> told;
         std::vector<cShownAlert> alerts;
-        std::vector<std::string> messages;
+        std::vector<std::string> kept;
     } cases[] = {
-        {"opened", [] {}, 0, allEnded, {}, {atWork, ""}},
-        {"failed, nothing pressed since", [] {}, 3, alertUp, {failedAlert}, {atWork, ""}},
+        {"opened", [] {}, 0, {}, {""}},
+        {"failed, nothing pressed since", [] {}, 3, {failedAlert}, {""}},
         {"failed after a key was pressed",
          [] {
              PushKey(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
              PushKey(SDL_KEYUP, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
          },
          3,
-         noticeUp,
          {},
-         {atWork, "", notice}},
+         {"", notice}},
         {"failed with an alert come up meanwhile",
          [] {
              cWidgetAlert* alert = ShownAlert();
@@ -229,37 +247,81 @@ TEST_F(OpenerReportTest, TheBarSaysTheOpenerIsAtWorkAndItsEndIsToldWhereTheUserI
              alert->Show(cDelegate());
          },
          3,
-         noticeUp,
          {otherAlert},
-         {atWork, "", notice}},
+         {"", notice}},
     };
     cScopedEnv path("PATH", mWaiting.SearchPath().c_str());
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         mWaiting.Rearm();
-        int atWorkFrame = -1;
-        bool released = false;
-        cShown shown = RunOpening([&] { OpenURLInBrowser(folder.c_str()); },
-                                  [&](int frame) {
-                                      if (atWorkFrame < 0 && BarMessage() == atWork)
-                                      {
-                                          atWorkFrame = frame;
-                                          c.meanwhile();
-                                      }
-                                      // The frame after takes what was done meanwhile.
-                                      if (!released && atWorkFrame >= 0 && frame == atWorkFrame + 2)
-                                      {
-                                          mWaiting.Release(c.status);
-                                          released = true;
-                                      }
-                                      return released && c.told();
-                                  });
-        ASSERT_GE(atWorkFrame, 0) << "the bar never said the opener was at work";
+        std::string said;
+        const cShown shown = RunOpening({[&] { OpenURLInBrowser(folder.c_str()); },
+                                         [&](int frame) {
+                                             // The frame after the open says so; the frame after what was
+                                             // done meanwhile takes it; the opener ends after that.
+                                             if (frame == kStartupCoverFrames + 1)
+                                             {
+                                                 said = BarMessage();
+                                                 c.meanwhile();
+                                             }
+                                             if (frame == kStartupCoverFrames + 3)
+                                                 mWaiting.Release(c.status);
+                                         }});
+        ASSERT_EQ(said, atWork) << "the frame after the open";
         EXPECT_EQ(shown.alerts, c.alerts);
         const auto from = std::find(shown.messages.begin(), shown.messages.end(), atWork);
-        EXPECT_EQ(std::vector<std::string>(from, shown.messages.end()), c.messages);
+        EXPECT_EQ(std::vector<std::string>(from, shown.messages.end()), (std::vector<std::string>{atWork, ""}));
+        EXPECT_EQ(shown.kept, c.kept);
     }
+}
+
+// A folder in the documents that could not be shown, told on the bar as the
+// user had pressed a key meanwhile: the bar names it as the project page
+// does, below "User", where it can be read, so its time runs, and a tap on
+// its words brings the alert with the whole path, and ends the bar's
+// notice.
+TEST_F(OpenerReportTest, AFailureOnTheBarNamesTheFolderAsTheProjectPageDoesAndATapThereTellsTheWholePath)
+{
+    std::string folder;
+    std::string said;
+    bool readable = false;
+    cScopedEnv path("PATH", mWaiting.SearchPath().c_str());
+    mWaiting.Rearm();
+    const cShown shown = RunOpening({[&] {
+                                         folder = std::string(GetDocumentsFolderPath()) + "/User/Mixdowns/Song Stems/";
+                                         OpenURLInBrowser(folder.c_str());
+                                     },
+                                     [&](int frame) {
+                                         if (frame == kStartupCoverFrames + 1)
+                                         {
+                                             said = BarMessage();
+                                             PushKey(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
+                                             PushKey(SDL_KEYUP, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
+                                         }
+                                         if (frame == kStartupCoverFrames + 3)
+                                             mWaiting.Release(3);
+                                     },
+                                     [&](int frame) {
+                                         const cRect& screen = Bar()->GetScreen()->GetRect();
+                                         const Sint32 x = Sint32(screen.xMin) + 40;
+                                         const Sint32 y = Sint32((screen.yMin + screen.yMax) * 0.5f);
+                                         if (frame == 0)
+                                         {
+                                             readable = Bar()->CanBeRead();
+                                             PushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, x, y);
+                                         }
+                                         if (frame == 1)
+                                             PushMouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, x, y);
+                                         return frame == 3;
+                                     }});
+    EXPECT_EQ(said, "Showing the folder 'Mixdowns/Song Stems'...");
+    EXPECT_TRUE(readable) << "the bar, nothing over the main screens";
+    EXPECT_EQ(shown.kept, (std::vector<std::string>{
+                              "", "Couldn't show the folder 'Mixdowns/Song Stems': tap here for its path", ""}));
+    ASSERT_EQ(shown.alerts.size(), 1u) << "the tap on the bar's words";
+    EXPECT_EQ(shown.alerts[0].title, "Couldn't Show the Folder");
+    EXPECT_EQ(shown.alerts[0].first + shown.alerts[0].second, folder);
 }
 
 // The lines at narrow widths, in the alert's font: the address stays whole

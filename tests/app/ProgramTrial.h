@@ -470,6 +470,32 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // StepUntil with a page that must stay on screen meanwhile, the
+    // condition judged on each frame's shot: the first frame that shows
+    // something else fails the wait at once, its shot kept, where waiting
+    // on for the condition would only tell it frames or minutes later.
+    [[nodiscard]] ::testing::AssertionResult StepUntilOn(cHold& hold, const cTrialPage& page, const std::string& what,
+                                                         const std::function<bool(const cScreenshot&)>& condition,
+                                                         int frames = kStepFrames)
+    {
+        cScreenshot shot;
+        bool gone = false;
+        ::testing::AssertionResult result = StepUntil(
+            hold, what,
+            [&] {
+                shot = Shot("probe");
+                gone = !page.shows(shot);
+                return gone || condition(shot);
+            },
+            frames);
+        if (!gone)
+            return result;
+        const std::string kept = "no-" + ShotName(page.name);
+        Keep(shot, kept);
+        return ::testing::AssertionFailure() << page.name << " went while the trial waited for " << what
+                                             << "; the shot is " << mShotPrefix << "-" << kept << ".png";
+    }
+
     // A screenshot of the window; a named one is kept under test-output as
     // <prefix>-<name>.png, a "probe" only looked at.
     cScreenshot Shot(const std::string& name)

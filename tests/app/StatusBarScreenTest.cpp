@@ -10,6 +10,7 @@ class StatusBarScreenTest : public MainScreenFixture
 {
 public:
     intptr_t OnHold(cWidgetStatusBarScreen*) { return ++holds; }
+    intptr_t OnTap(cWidgetStatusBarScreen*) { return ++taps; }
 
 protected:
     StatusBarScreenTest()
@@ -17,6 +18,7 @@ protected:
         screen = bar->GetScreen();
         // The bar's own hold opens the manual; this test counts holds instead.
         screen->holdDelegate = cDelegate(this, &StatusBarScreenTest::OnHold);
+        screen->tapDelegate = cDelegate(this, &StatusBarScreenTest::OnTap);
     }
     cVector2 TextPart() const { return {screen->GetRect().xMin + 40.0f, Middle()}; }
     cVector2 PositionPart() const { return {screen->GetPositionTextLeft() + 10.0f, Middle()}; }
@@ -31,6 +33,7 @@ protected:
 
     cWidgetStatusBarScreen* screen = nullptr;
     int holds = 0;
+    int taps = 0;
 };
 
 TEST_F(StatusBarScreenTest, PositionsReadAsBarAndBeatOrTimeAndCountInsBackwards)
@@ -73,14 +76,20 @@ TEST_F(StatusBarScreenTest, ATapOnThePositionSwitchesToTimeAndOneOnTheTextDoesNo
     gTransport.position = 0;
 }
 
-TEST_F(StatusBarScreenTest, AHoldRunsItsDelegateOnceAfterASecond)
+// Let go within the second, a press on the text is a tap; on the position
+// it only switches the position's form.
+TEST_F(StatusBarScreenTest, AHoldRunsItsDelegateOnceAfterASecondAndAShorterPressOnTheTextIsATap)
 {
     HoldFor(59, TextPart());
     EXPECT_EQ(holds, 0);
+    EXPECT_EQ(taps, 1);
     HoldFor(60, TextPart());
     EXPECT_EQ(holds, 1);
     HoldFor(300, TextPart());
     EXPECT_EQ(holds, 2);
+    HoldFor(2, PositionPart());
+    HoldFor(2, PositionPart());
+    EXPECT_EQ(taps, 1);
 }
 
 TEST_F(StatusBarScreenTest, TextsAreKeptTo254CharactersWithoutSplittingOne)

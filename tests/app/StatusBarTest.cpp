@@ -639,6 +639,81 @@ TEST_F(StatusBarTest, AMessageHeldFromViewShowsItsWholeTimeOnceLetGo)
     EXPECT_NEAR(frames.Start() - shown, 2.5, 1.0 / 60.0 + 0.001);
 }
 
+std::vector<std::string> sTold;
+void RecordTold(const char* detail) { sTold.push_back(detail); }
+
+// A notice kept for the user to act on (a folder that could not be shown)
+// is never gone before it could be read: a message meanwhile, and a
+// dialogue's close that clears the message, only put it off; its ten
+// seconds count only while it shows where it can be read, neither under
+// the start-up cover nor while an alert holds the user's eye; a second one
+// waits its turn. A tap on its words tells its detail once and ends it; a tap
+// on a message over it, or on the song position, does not.
+TEST_F(StatusBarTest, AKeptNoticeIsNeverGoneBeforeItCouldBeReadAndATapOnItTellsItsDetail)
+{
+    constexpr char kFolder[] = "Couldn't show the folder 'Mixdowns': tap here for its path";
+    constexpr char kManual[] = "Couldn't open the manual: tap here for its address";
+    sTold.clear();
+    bar->GetTitleText() = "Mixer";
+    bar->KeepNotice(kFolder, "/home/user/Mixdowns/", 10.0f, cDelegate(&RecordTold));
+    bar->KeepNotice(kManual, "file:///manual.html", 10.0f, cDelegate(&RecordTold));
+    const auto line = [&] { return std::string(bar->GetScreen()->GetText()); };
+    int readFrames = 1;
+    Frame();
+    EXPECT_EQ(line(), kFolder);
+    ui->ShowStatusMessage("Volume 80");
+    Frame();
+    EXPECT_EQ(line(), "Volume 80");
+    Frame(90);
+    EXPECT_EQ(line(), kFolder) << "after the message";
+    ui->ShowTimedMessage("Saved Project 'Rock On'", 2.5f);
+    Frame();
+    ui->ClearTimedMessage();
+    Frame();
+    EXPECT_EQ(line(), kFolder) << "after a dialogue's close";
+    readFrames += 2;
+
+    bar->HoldMessageTime(true);
+    Frame(1200);
+    bar->HoldMessageTime(false);
+    EXPECT_EQ(line(), kFolder) << "after twenty seconds under the start-up cover";
+    cWidgetAlert* alert = ui->GetAlert();
+    alert->Reset(0);
+    alert->SetName("Exported Project 'Song.qpk'");
+    alert->SetButton(kAlertOK, "OK");
+    alert->Show(cDelegate());
+    Frame(1200);
+    EXPECT_EQ(line(), kFolder) << "after twenty seconds under an alert";
+    alert->Hide();
+    Frame(30);
+    readFrames += 30;
+    ASSERT_EQ(line(), kFolder) << "once the alert has gone";
+
+    // Its ten seconds, 600 frames, where it can be read.
+    int frames = readFrames;
+    for (; line() == kFolder && frames < 1000; ++frames)
+        Frame();
+    EXPECT_NEAR(frames, 600, 2);
+    EXPECT_EQ(line(), kManual) << "the second's turn";
+    EXPECT_TRUE(sTold.empty());
+
+    const cRect& screen = bar->GetScreen()->GetRect();
+    const cVector2 words = {screen.xMin + 40.0f, (screen.yMin + screen.yMax) * 0.5f};
+    ui->ShowStatusMessage("Volume 80");
+    Frame();
+    TapAt(words);
+    TapAt({bar->GetScreen()->GetPositionTextLeft() + 10.0f, words.Y});
+    Frame(90);
+    EXPECT_TRUE(sTold.empty()) << "a tap on a message, and one on the position";
+    ASSERT_EQ(line(), kManual);
+    TapAt(words);
+    EXPECT_EQ(sTold, std::vector<std::string>{"file:///manual.html"});
+    EXPECT_EQ(line(), "Mixer");
+    EXPECT_STREQ(bar->GetKeptNotice(), "");
+    TapAt(words);
+    EXPECT_EQ(sTold.size(), 1u) << "told once";
+}
+
 std::vector<std::string> sOpened;
 bool RecordOpened(const char* address)
 {

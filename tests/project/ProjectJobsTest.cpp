@@ -227,7 +227,8 @@ TEST_F(cProjectJobsTest, OnANetworkMountTheProjectStaysHeldThroughItsSavesAnExpo
 
 // An export or an import into a folder the user may not write says why,
 // never that the archive could not be packed or unpacked, and leaves
-// nothing behind.
+// nothing behind; the export says what helps, and says it once on the
+// error output.
 TEST_F(cProjectJobsTest, AnExportOrAnImportIntoAReadOnlyFolderSaysWhy)
 {
     SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
@@ -237,9 +238,15 @@ TEST_F(cProjectJobsTest, AnExportOrAnImportIntoAReadOnlyFolderSaysWhy)
     fs::copy_file(Native("User/Projects/Song.qpk"), Native("User/Shared/Song.qpk"));
     fs::permissions(Native("User/Shared"), fs::perms::owner_read | fs::perms::owner_exec);
     const cWithoutRootsRights user;
+    testing::internal::CaptureStderr();
     const auto exported = Export("User/Shared/Again.qpk");
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(exported->result);
-    EXPECT_STREQ(exported->errorText.CStr(), "Couldn't create a folder for the project: Permission denied.");
+    EXPECT_STREQ(exported->errorText.CStr(), "Couldn't write into '/Shared': Permission denied.");
+    EXPECT_STREQ(exported->adviceText.CStr(), "Choose another folder, or make this one writable.");
+    const std::string line = "Quilwright: couldn't write the export " + Native("User/Shared/Again.qpk") +
+                             ": Permission denied\n";
+    EXPECT_EQ(said, line);
     const auto imported = LoadJob("User/Shared/Song.qpk");
     EXPECT_FALSE(imported->result);
     EXPECT_STREQ(imported->errorText.CStr(), "Couldn't create a folder for the project: Permission denied.");

@@ -67,6 +67,14 @@ public:
     std::string title;
 };
 
+// A run of the whole song into a path, of an output and a format.
+struct cRunInto
+{
+    int32_t output;
+    int32_t format;
+    const char* path;
+};
+
 // The dialogue on a 1024 x 768 desktop screen drawn by the real renderer,
 // over the engine with a new project "Untitled-01", driven by the mouse.
 class MixdownDialogue : public OffscreenScreenFixture
@@ -130,6 +138,11 @@ protected:
         ASSERT_FALSE(host.pending.IsEmpty()) << "the file browser was asked";
         host.Answer(answer, path.empty() ? host.requests.back().startPath.CStr() : path);
         Settle();
+    }
+    void RunInto(const cRunInto& run)
+    {
+        Choose(cMixdown::kRegionEntireSong, run.output, run.format);
+        Run(run.path);
     }
     // Until no job runs behind the overlay.
     void Settle()
@@ -483,8 +496,8 @@ TEST_F(MixdownDialogue, FailuresSayWhatWasNotSaved)
     Choose(cMixdown::kRegionEntireSong, cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatWav);
     Run("User/Mixdowns/Missing/Song.wav");
     EXPECT_EQ(Title(), "Mixdown Failed");
-    EXPECT_EQ(Line1(), "Couldn't open 'User/Mixdowns/Missing/Song.wav'");
-    EXPECT_EQ(Line2(), "Is the file open in another application?");
+    EXPECT_EQ(Line1(), "Couldn't write into '/Mixdowns/Missing': No such file or directory.");
+    EXPECT_EQ(Line2(), "Choose another folder.");
     EXPECT_EQ(dialogue->GetState(), cWidgetMixdown::kStateIdle);
     PressAlert(kAlertOK);
 
@@ -499,8 +512,9 @@ TEST_F(MixdownDialogue, FailuresSayWhatWasNotSaved)
     EXPECT_EQ(dialogue->GetState(), cWidgetMixdown::kStateIdle);
     PressAlert(kAlertOK);
 
-    // Stems into a folder the user may not write: the words say why, not
-    // that a file is open elsewhere.
+    // Stems into a folder the user may not write, the job handed to the
+    // dialogue as it left them: the system's cause kept, and said (of the
+    // folder the dialogue's own run would have used).
     std::filesystem::create_directories(Native("User/Locked"));
     std::filesystem::permissions(Native("User/Locked"),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
@@ -512,12 +526,12 @@ TEST_F(MixdownDialogue, FailuresSayWhatWasNotSaved)
         JobQueue::RunJob(stems, nullptr);
     }
     std::filesystem::permissions(Native("User/Locked"), std::filesystem::perms::owner_all);
-    EXPECT_EQ(stems->GetFolderError(), EACCES);
+    EXPECT_EQ(stems->GetWriteError(), EACCES);
     dialogue->OnMixdownDone(stems, host.progress);
     Frames(2);
     EXPECT_EQ(Title(), "Mixdown Failed");
-    EXPECT_EQ(Line1().rfind("Couldn't save to '", 0), 0u) << Line1();
-    EXPECT_EQ(Line2(), "Permission denied");
+    EXPECT_EQ(Line1().rfind("Couldn't write into '", 0), 0u) << Line1();
+    EXPECT_EQ(Line2(), "Choose another folder, or make this one writable.");
     EXPECT_EQ(FolderNames(Native("User/Locked")), std::vector<std::string>{});
     PressAlert(kAlertOK);
 
@@ -536,6 +550,47 @@ TEST_F(MixdownDialogue, FailuresSayWhatWasNotSaved)
     EXPECT_EQ(dialogue->GetState(), cWidgetMixdown::kStateIdle);
 }
 
+// A mixdown into a folder the user may not write, of each output and
+// format: a final mix, its Ogg and zip (whose WAV is rendered in a folder
+// beside the chosen file) and stems. It says why, and what helps, as a
+// save does, never that the file is open in another application, and the
+// error output says it once; nothing is left in the folder.
+TEST_F(MixdownDialogue, AMixdownIntoAFolderTheUserMayNotWriteSaysWhyAndWhatHelpsOnce)
+{
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
+    AddPart(2, 0, kBar, 69, kBar);
+    const cRunInto rows[] = {
+        {cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatWav, "User/Mixdowns/Rock On.wav"},
+        {cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatOgg128, "User/Mixdowns/Rock On.ogg"},
+        {cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatZippedWav, "User/Mixdowns/Rock On.zip"},
+        {cMixdown::kOutputMixerChannels, cWidgetMixdown::kFormatWav, "User/Mixdowns/Stems"},
+        {cMixdown::kOutputSongParts, cWidgetMixdown::kFormatOgg64, "User/Mixdowns/Parts"},
+    };
+    std::filesystem::create_directories(Native("User/Mixdowns"));
+    std::filesystem::permissions(Native("User/Mixdowns"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.path);
+        testing::internal::CaptureStderr();
+        {
+            const cWithoutRootsRights user;
+            RunInto(row);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(AlertShown());
+        EXPECT_EQ(Title(), "Mixdown Failed");
+        EXPECT_EQ(Line1(), "Couldn't write into '/Mixdowns': Permission denied.");
+        EXPECT_EQ(Line2(), "Choose another folder, or make this one writable.");
+        const std::string line = "Quilwright: couldn't write the mixdown " + Native(row.path) + ": Permission denied\n";
+        EXPECT_EQ(said, line);
+        EXPECT_EQ(dialogue->GetState(), cWidgetMixdown::kStateIdle);
+        EXPECT_EQ(FolderNames(Native("User/Mixdowns")), std::vector<std::string>{});
+        PressAlert(kAlertOK);
+    }
+    std::filesystem::permissions(Native("User/Mixdowns"), std::filesystem::perms::owner_all);
+}
+
 // A mixdown of any output and format into a project another window has
 // open is refused before anything is written: nothing of it stands in the
 // holder's folder, and the alert names the project, as every refusal of it
@@ -547,12 +602,7 @@ TEST_F(MixdownDialogue, AMixdownIntoAProjectAnotherWindowHasOpenLeavesNothingAnd
     WriteBytes(Native("User/Projects/K.prj/Package.prj"), "K's save");
     const ProjectTest::cHeldElsewhere other("User/Projects/K.prj");
     const std::vector<std::string> before = FolderNames(Native("User/Projects/K.prj"));
-    const struct
-    {
-        int32_t output;
-        int32_t format;
-        const char* path;
-    } rows[] = {
+    const cRunInto rows[] = {
         {cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatWav, "User/Projects/K.prj/M.wav"},
         {cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatOgg128, "User/Projects/K.prj/M.ogg"},
         {cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatZippedWav, "User/Projects/K.prj/M.zip"},
@@ -561,8 +611,7 @@ TEST_F(MixdownDialogue, AMixdownIntoAProjectAnotherWindowHasOpenLeavesNothingAnd
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.path);
-        Choose(cMixdown::kRegionEntireSong, row.output, row.format);
-        Run(row.path);
+        RunInto(row);
         ASSERT_TRUE(AlertShown());
         if (!AnotherRunsLockIsSeen())
         {

@@ -593,6 +593,7 @@ void cSetupPanelProject::OnExportDone(cJobExportProject* job)
     {
         title.Printf("Failed to Export Project '%s'", job->name.CStr());
         alert->firstLine.Assign(job->errorText);
+        alert->secondLine.Assign(job->adviceText);
     }
     alert->SetName(title.CStr());
     alert->SetButton(kAlertOK, "OK");

@@ -142,7 +142,9 @@ public:
         cGenStringFixed<260> midiPath;
         cGenStringFixed<260> archivePath;
         cProject* project;
-        cGenStringFixed<128> errorText;
+        cGenStringFixed<300> errorText;
+        // What helps where the archive's folder could not be written.
+        cGenStringFixed<128> adviceText;
         uint8_t result = 0;
 
     private:

@@ -15,6 +15,7 @@
 #include "project/Project.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectHost.h"
+#include "project/WriteFailure.h"
 #include "sequencer/MIDIFileOperations.h"
 
 namespace
@@ -197,7 +198,15 @@ void cSetupPanelProject::cJobExportProject::Run(JobQueue::cJobQueue*)
     if (!aside.PathOf(folderName.CStr(), workFolder) || !aside.PathOf(folderName.CStr(), midiPath) ||
         !PathAppend(midiPath, midiName))
     {
-        DescribeNoFolderAside(aside, errorText);
+        if (!aside.GetHeldElsewhere().empty())
+            DescribeNoFolderAside(aside, errorText);
+        else
+        {
+            // The archive's own folder refused the work folder beside it.
+            const int error = aside.GetError() != 0 ? aside.GetError() : ENAMETOOLONG;
+            TellWriteFailure("the export", archivePath, error);
+            DescribeWriteFailure(error, archivePath, errorText, adviceText);
+        }
         result = 0;
         return;
     }

@@ -1,0 +1,56 @@
+#include "project/WriteFailure.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "base/PathUtils.h"
+#include "project/ProjectFolders.h"
+
+namespace
+{
+// The user's folders lie in "User", which the mixdown's report leaves out.
+constexpr const char* kUserFolder = "User";
+constexpr size_t kUserFolderLength = 4;
+} // namespace
+
+bool IsNoSpaceError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+bool IsNotWritableError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+bool IsHeldByAnotherProgram(int error) { return error == EBUSY || error == ETXTBSY; }
+
+void DescribeWriteFailure(int error, const cGenString& path, cGenString& cause, cGenString& advice)
+{
+    if (IsHeldByAnotherProgram(error))
+    {
+        cause.Printf("Couldn't open '%s'", path.CStr());
+        advice.AssignCStr("Is the file open in another application?");
+        return;
+    }
+    cGenStringFixed<260> folder(path);
+    folder.RemoveTrailingSeparator();
+    PathStripToDirectory(folder);
+    folder.RemoveTrailingSeparator();
+    const char* shown = folder.CStr();
+    if (strncasecmp(shown, kUserFolder, kUserFolderLength) == 0 &&
+        (shown[kUserFolderLength] == '\0' || IsPathSeparator(shown[kUserFolderLength])))
+        shown += kUserFolderLength;
+    cause.Printf("Couldn't write into '%s': %s.", *shown ? shown : "/", std::strerror(error));
+    if (IsNoSpaceError(error))
+        advice.AssignCStr("Free some space, or choose a folder on another disk.");
+    else if (IsNotWritableError(error))
+        advice.AssignCStr("Choose another folder, or make this one writable.");
+    else
+        advice.AssignCStr("Choose another folder.");
+}
+
+void TellWriteFailure(const char* what, const cGenString& path, int error)
+{
+    std::string native;
+    if (!NativeProjectPath(path, native))
+        native = path.CStr();
+    std::fprintf(stderr, "Quilwright: couldn't write %s %s: %s\n", what, native.c_str(), std::strerror(error));
+}
