@@ -161,6 +161,19 @@ bool IsMadeOver(const cAutoSave::sState& autoSave, const sSaveVersion& save)
 
 // The folder's auto-save as found, a save cut short finished first. A
 // manifest that does not read names nothing it was made over.
+// What the folder's auto-save names it was made over, from its manifest.
+void ReadWhatItWasMadeOver(const cGenString& folder, const std::string& native, cAutoSave::sState& state)
+{
+    cAutoSaveManifest manifest;
+    const bool read = manifest.Read(native);
+    state.earlier = !Exists(folder, kAutoSaveManifestName) || (read && manifest.identity.empty());
+    state.lastSaveIdentity = manifest.lastSaveIdentity;
+    state.lastSave = manifest.lastSave;
+    for (const cManifestEntry& file : manifest.files)
+        state.documents.push_back(DocumentOfAutoSaveFile(file.name));
+    state.insteadOfDamagedSave = manifest.insteadOfDamagedSave;
+}
+
 cAutoSave::sState StateOf(const cGenString& folder, const std::string& native)
 {
     cAutoSave::sState state;
@@ -170,14 +183,7 @@ cAutoSave::sState StateOf(const cGenString& folder, const std::string& native)
     state.identity = cAutoSave::IdentityOf(folder);
     state.declined = IsDeclined(native, state.identity, state.declinedFor);
     state.whole = cAutoSave::CheckWhole(folder, state.problem);
-    cAutoSaveManifest manifest;
-    const bool read = manifest.Read(native);
-    state.earlier = !Exists(folder, kAutoSaveManifestName) || (read && manifest.identity.empty());
-    state.lastSaveIdentity = manifest.lastSaveIdentity;
-    state.lastSave = manifest.lastSave;
-    for (const cManifestEntry& file : manifest.files)
-        state.documents.push_back(DocumentOfAutoSaveFile(file.name));
-    state.insteadOfDamagedSave = manifest.insteadOfDamagedSave;
+    ReadWhatItWasMadeOver(folder, native, state);
     return state;
 }
 
@@ -275,8 +281,14 @@ cAutoSave::sFound cAutoSave::Decide(const cSaveVersions& saves, const sState& au
     result.hasOtherAnswer = last.MayBeWhole() || before.MayBeWhole();
     result.otherAnswer = last.MayBeWhole() ? eGeneration::kLastSave : eGeneration::kSaveBefore;
     if (!last.MayBeWhole())
+    {
         result.lastSave = last.state == sSaveVersion::eState::kAbsent || last.gone ? eLastSave::kGone
                                                                                    : eLastSave::kNotWhole;
+        // Nothing of the last save left, an auto-save not made over the
+        // save before is newer than any save there is.
+        result.overLastSave = result.overLastSave ||
+                              (result.lastSave == eLastSave::kGone && !IsMadeOver(autoSave, before));
+    }
     else if (result.overLastSave)
         result.lastSave = eLastSave::kWhole;
     else if (IsMadeOver(autoSave, before))
@@ -367,6 +379,16 @@ bool cAutoSave::CheckWhole(const cGenString& folder, cGenString& problem)
 bool cAutoSave::IsStillThere(const cGenString& folder, const cGenString& identity)
 {
     return !Exists(folder, kCommitJournalName) && IsSameIdentity(IdentityOf(folder), identity);
+}
+
+bool cAutoSave::IsMoreRecentThan(const cGenString& folder, const sSaveVersion& lastSave)
+{
+    std::string native;
+    sState state;
+    if (!NativeProjectPath(folder, native))
+        return false;
+    ReadWhatItWasMadeOver(folder, native, state);
+    return state.earlier || IsMadeOver(state, lastSave);
 }
 
 bool cAutoSave::IsInsteadOfDamagedSave(const cGenString& folder)

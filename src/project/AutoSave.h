@@ -11,47 +11,55 @@
 // versions of the project's documents: the last save, the save before it
 // (each document's ".bak") and an auto-save beside the last save (each
 // document's ".as"), which the close keeps of a changed project that was
-// saved before, never over a save. Every version knows itself: a save's
-// commit records each document as written and an identity of the save
-// (SaveManifest.h, judged by SaveVersions.h), an auto-save's its manifest
-// (AutoSaveManifest.h), which also names the last save it was made over. A
-// version is whole where every document reads and is the one its version
-// wrote; a save without a record (an earlier version's, an archive's) is
-// judged by its reading alone.
+// saved before, never over a save. A version is whole where every document
+// reads and belongs to it. A save's record (SaveManifest.h) and an
+// auto-save's manifest (AutoSaveManifest.h) are witnesses, never judges:
+// what does not read is damaged whatever they say, and they tell only which
+// of the documents that read belong to one version (SaveVersions.h), where
+// they check themselves and tell of the documents there; otherwise the
+// version is judged by its reading alone. A save is known by its documents
+// (IdentityOfSave), which is how an auto-save names the last save it was
+// made over, by identity or by the documents themselves, either telling.
 //
 // The rule: the start opens, or offers, the newest version that is whole.
 // An auto-save made over the last save is newer than it; a save is newer
 // than the save before. So an auto-save is offered wherever it is whole and
 // either made over the last save, or the last save is not whole (damaged,
-// put back, replaced alone, gone): the offer says which, and names what each
-// answer opens (its other answer opens the last save, where that is whole,
-// else the save before, where that is, else there is none). Beside a whole
-// last save it was not made over, it is not offered: the start says so and
-// the last save opens. Without an auto-save, or one not offered, the last
-// save opens; where it is not whole, the save before, whole, opens in its
-// place, else the best of both, and the load's words say which part came
-// from where (src/project/SaveReading.h). A version that is not whole never
-// opens as whole without those words.
+// put back, replaced alone, gone), or nothing tells what it was made over:
+// the offer says which, and names what each answer opens (its other answer
+// opens the last save, where that may be whole, else the save before, where
+// that may be, else there is none). Made over the save before, beside a last
+// save that may be whole, it is not offered: the start says so and the last
+// save opens. Without an auto-save, or one not offered, the last save opens;
+// where it is not whole, the save before, whole, opens in its place, else
+// the best of both, and the load's words say which part came from where
+// (src/project/SaveReading.h). A version that is not whole never opens as
+// whole without those words; one that reads is never called damaged. The
+// same version opens the same way, in the same words, at every start: what
+// opened is kept by a close only where no save on the disk holds it as it
+// is, or once it changed.
 //
-// An answer counts only for what it chose. Choosing a save over the
-// auto-save declines it only where that save then opens whole; the mark
-// names the auto-save and the save chosen, and the auto-save is offered
-// again, saying it was declined, once that save is no longer whole. A close
-// replaces only an auto-save its run read, wrote, or declined for a save
-// that opened whole; another it asks about. A Save stands in for the
-// auto-save its run met (it goes in the same commit), and keeps the save
-// before where the last save is not whole, so that after a Save the save
-// before is the last version that was whole.
+// Nothing that reads is thrown away unless the user's answer named it. An
+// answer counts only for what it chose: choosing a save over the auto-save
+// declines it only where that save then opens whole; the mark names the
+// auto-save and the save chosen, that save opens unasked at later starts,
+// and the auto-save is offered again, saying it was declined, once that
+// save is no longer whole. A close replaces only an auto-save its run read
+// or wrote, or declined for the last save it is a more recent version of,
+// as its offer said; another, declined or not, it asks about, as nothing
+// told the user that it would go. A Save stands in for
+// the auto-save its run met, read or declined (it goes in the same commit),
+// and makes the last save the save before only where its record holds it
+// whole: any other last save, damaged or perhaps a whole save of another
+// copy, is kept aside (each file's ".kept"), the save before as it was.
 //
 // A run acts only on an auto-save it met. A project is open in one run at a
 // time (src/project/ProjectLock.h); where the file system gives no lock, two
 // runs may still meet in the folder, and every act names the auto-save it
 // means by its identity and does nothing to another, a compare-and-swap (a
 // take reads only that one, a decline marks only that one, a delete of the
-// file browser's "(autosave)" row deletes only that one). An auto-save an
-// earlier version wrote without a manifest is offered as that version
-// offered it, its files checked as they are read. What a save cut short
-// leaves is finished before anything is judged. No archive brings a
+// file browser's "(autosave)" row deletes only that one). What a save cut
+// short leaves is finished before anything is judged. No archive brings a
 // recovery file in or carries one out (IsRecoveryFileName).
 //
 // Folders are paths in the "Doc" mount. Find runs on the main thread at
@@ -183,6 +191,10 @@ public:
     // The folder's auto-save holds what opened in place of a damaged last
     // save, as its manifest says.
     static bool IsInsteadOfDamagedSave(const cGenString& folder);
+    // The folder's auto-save was made over the last save as it is, or is an
+    // earlier version's: it is a more recent version of that save, as its
+    // offer said.
+    static bool IsMoreRecentThan(const cGenString& folder, const sSaveVersion& lastSave);
 
     // The documents of the folder's last save, as a run meets it when it
     // reads or writes the folder: what its auto-save is made over.

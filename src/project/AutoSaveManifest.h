@@ -14,10 +14,12 @@ class cGenString;
 //   auto-save manifest 3
 //   id\t<16 hex digits>                       the auto-save's identity
 //   save\t<16 hex digits>                     the identity of the last save
-//                                             it was made over, where that
-//                                             save has one (SaveManifest.h)
+//                                             it was made over
+//                                             (IdentityOfSave, SaveManifest.h)
 //   over\t<document>\t<size>\t<crc-32 hex>   each document of that last
-//                                             save, as then
+//                                             save, as then: where one of
+//                                             the two is lost or damaged,
+//                                             the other tells
 //   instead of a damaged last save            only where that last save did
 //                                             not read whole, and the
 //                                             auto-save holds what opened
@@ -48,8 +50,8 @@ struct cAutoSaveManifest
 {
     // Empty in an earlier version's manifest.
     std::string identity;
-    // The identity of the last save it was made over; empty where that save
-    // had none, or the manifest is an earlier version's.
+    // The identity of the last save it was made over; empty in an earlier
+    // version's manifest.
     std::string lastSaveIdentity;
     // The auto-save's own files.
     tManifestEntries files;

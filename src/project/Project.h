@@ -299,7 +299,7 @@ private:
     void EnterSavedFolder(const cGenString& folder, bool named, cProjectLock& lock);
     bool RecordSave(const cGenString& folder, cCommitGroup& group, cSaveManifest& record, cSaveVersions& replaced,
                     bool& keptBefore);
-    bool KeepsTheSaveBefore(const cGenString& folder, const cSaveVersions& versions);
+    static bool KeepsTheSaveBefore(const cSaveVersions& versions);
     void SavedOver(const cGenString& folder, const cSaveManifest& record, const sSaveVersion& before, bool keptAnother);
     void MeetFolder(const cGenString& folder);
     void MeetLastSave(const cGenString& folder);

@@ -30,6 +30,7 @@
 #include "project/SaveManifest.h"
 #include "project/SaveReading.h"
 #include "project/SaveVersions.h"
+#include "project/WriteFailure.h"
 #include "sequencer/MIDIFileImportReport.h"
 #include "sequencer/MIDIFileOperations.h"
 #include "sequencer/MIDIFileSong.h"
@@ -94,12 +95,6 @@ bool NamesProjectFolder(const cGenString& folder)
     const cGenString name = PathGetFileName(folder);
     return !name.IsEmpty() && std::strcmp(name.CStr(), ".") != 0 && !PathHasParentPart(folder);
 }
-
-// The disk, the user's quota or the largest file allowed is full.
-bool IsNoSpaceError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
-
-// The folder may not be written: no right to it, or a read-only mount.
-bool IsNotWritableError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 void SetStatus(const char* format, const char* name)
 {
@@ -212,11 +207,12 @@ bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
             asked.DescribeOtherSaveOpened(text);
             mOpenedWhole = true;
             mOpenedSave = other;
-            return EndDamagedRead(wanted, text, asked.OtherSaveTitle());
+            return EndDamagedRead(wanted, text, asked.Title());
         }
     }
     cSaveReading best(wanted, other);
     best.KnowVersions(mSaveVersions);
+    best.KnowFirstReading(asked);
     RestartRead();
     if (!ReadDocuments(best, relocator))
         return StopLoad();
@@ -224,7 +220,7 @@ bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
         return false;
     cGenStringFixed<256> text;
     if (best.DescribeMixture(text))
-        return EndDamagedRead(wanted, text);
+        return EndDamagedRead(wanted, text, best.Title());
     // No save holds the bank: the rest of the save asked for opened.
     if (best.DescribeBankLeftOut(text))
         return EndDamagedRead(wanted, text, kBankNotLoadedTitle);
@@ -372,10 +368,11 @@ bool cProject::TookAutoSave()
 
 // Opened whole, the project stands for the auto-save the user chose this
 // save over: the one declined now, where declining names one, or one
-// declined earlier for this very save. Its Save removes that one, and its
-// close asks before it replaces it. A decline counts only for what it
-// chose: where the save chosen did not open whole, nothing is declined, and
-// the next start offers that auto-save again.
+// declined earlier for this very save. Its Save removes that one; its close
+// replaces it where it was offered as a more recent version of this last
+// save, and otherwise asks first. A decline counts only for what it chose:
+// where the save chosen did not open whole, nothing is declined, and the
+// next start offers that auto-save again.
 bool cProject::KnowDeclinedAutoSave(eGeneration wanted, const cGenString& declining)
 {
     mAutoSave.AssignCStr("");
@@ -383,10 +380,15 @@ bool cProject::KnowDeclinedAutoSave(eGeneration wanted, const cGenString& declin
     if (!mOpenedWhole)
         return true;
     const std::string& opened = mSaveVersions.Get(mOpenedSave).identity;
+    cAutoSave::tIdentity declined;
     if (declining.IsEmpty())
-        mAutoSaveDeclined = cAutoSave::DeclinedFor(mPath, opened.c_str(), mOpenedSave == eGeneration::kLastSave);
+        declined = cAutoSave::DeclinedFor(mPath, opened.c_str(), mOpenedSave == eGeneration::kLastSave);
     else if (mOpenedSave == wanted && cAutoSave::DeclineAsAsked(mPath, declining, opened.c_str()))
-        mAutoSaveDeclined.Assign(declining);
+        declined.Assign(declining);
+    if (mOpenedSave == eGeneration::kLastSave && cAutoSave::IsMoreRecentThan(mPath, mSaveVersions.last))
+        mAutoSave = declined;
+    else
+        mAutoSaveDeclined = declined;
     return true;
 }
 
@@ -880,12 +882,12 @@ bool cProject::RemoveMetAutoSave(const cGenString& folder)
 
 // The save's record, in its commit group after its documents: each
 // document as written, checksummed once, from its temporary. The commit
-// makes the last save the save before only where that save is whole, or
-// there is none: a save never keeps damage as its fall-back, and keeps the
-// last save aside instead (keptBefore), what of it may still read never
-// thrown away. A last save without a record leaves the record of none
-// there to name the save before, and one told by the save before's record
-// keeps that record. replaced: the folder's saves as the commit found them.
+// makes the last save the save before only where that save is whole by its
+// record, or there is none: a save never keeps damage as its fall-back, and
+// keeps the last save aside instead (keptBefore), what of it may still read
+// never thrown away. A last save without a record leaves the record of none
+// there to name the save before. replaced: the folder's saves as the
+// commit found them.
 bool cProject::RecordSave(const cGenString& folder, cCommitGroup& group, cSaveManifest& record, cSaveVersions& replaced,
                           bool& keptBefore)
 {
@@ -900,33 +902,22 @@ bool cProject::RecordSave(const cGenString& folder, cCommitGroup& group, cSaveMa
     std::vector<std::string> written = documents;
     written.push_back(kSaveManifestName);
     replaced = cSaveVersions::Of(group.GetFolder(), documents);
-    keptBefore = KeepsTheSaveBefore(folder, replaced);
+    keptBefore = KeepsTheSaveBefore(replaced);
     if (keptBefore)
         group.SetBackups(written, eCommitBackup::kAside);
     else if (!replaced.last.IsRecorded())
         group.SetBackups({std::string(kSaveManifestName)}, eCommitBackup::kDrop);
-    // Told by the record the ".bak" holds, as an earlier version's saves
-    // leave it, the last save keeps that record as the save before's.
-    else if (replaced.last.toldBy == eGeneration::kSaveBefore)
-        group.SetBackups({std::string(kSaveManifestName)}, eCommitBackup::kLeave);
     return true;
 }
 
-// The last save is not whole: by its record, or, without one, as this run
-// read it, unchanged since; or nothing vouches for it while a record
-// vouches for the save before. It never becomes the save before, where
-// there is one to keep.
-bool cProject::KeepsTheSaveBefore(const cGenString& folder, const cSaveVersions& versions)
+// Only a last save whole by its record takes the place of the save before:
+// one that is not whole, or that nothing vouches for, may be damage or a
+// whole save of another copy alike, and is kept aside instead, the save
+// before left as it is.
+bool cProject::KeepsTheSaveBefore(const cSaveVersions& versions)
 {
-    if (versions.before.state == sSaveVersion::eState::kAbsent)
-        return false;
-    if (versions.last.state == sSaveVersion::eState::kNotWhole)
-        return true;
-    if (versions.last.state != sSaveVersion::eState::kUnrecorded)
-        return false;
-    return versions.before.state == sSaveVersion::eState::kWhole ||
-           (mInsteadOfDamagedSave && std::strcmp(folder.CStr(), mPath.CStr()) == 0 &&
-            versions.last.identity == mLastSaveIdentity);
+    return versions.before.state != sSaveVersion::eState::kAbsent &&
+           versions.last.state != sSaveVersion::eState::kWhole;
 }
 
 // The folder's last save is the one just written, as its record says, and

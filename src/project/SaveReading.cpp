@@ -28,6 +28,10 @@ const char* NameOf(eGeneration save) { return save == eGeneration::kSaveBefore ?
 
 const char* Verb(bool plural, const char* one, const char* more) { return plural ? more : one; }
 
+// Where what read of the last save is not as it was saved: a Save keeps it
+// aside.
+constexpr const char* kKeptAside = "Save keeps this version, and the last save as '.kept' files";
+
 // "the song, the sounds and the project settings", as a list for a sentence.
 std::string ListOf(const std::vector<int32_t>& parts)
 {
@@ -101,7 +105,7 @@ const char* cSaveReading::DamagedTitle(eGeneration wanted)
     return wanted == eGeneration::kSaveBefore ? "Save Before Damaged" : "Last Save Damaged";
 }
 
-const char* cSaveReading::OtherSaveTitle() const
+const char* cSaveReading::Title() const
 {
     if (CountPartsFrom(kDamaged) > 0)
         return DamagedTitle(mSaves[0]);
@@ -115,14 +119,12 @@ void cSaveReading::DescribeOtherSaveOpened(cGenString& text) const
 {
     const bool damaged = CountPartsFrom(kDamaged) > 0;
     Describe(mSaves[0] == eGeneration::kLastSave ? "so the save before opened" : "so the last save opened",
-             damaged ? "the last save's changes are lost. Save keeps this version"
-                     : "Save keeps this version, and the last save as '.kept' files",
-             text);
+             damaged ? "the last save's changes are lost. Save keeps this version" : kKeptAside, text);
 }
 
 bool cSaveReading::DescribeMixture(cGenString& text) const
 {
-    const int32_t other = mSaveCount > 1 ? CountPartsFrom(kFromSecond) : 0;
+    const int32_t other = mSaveCount > 1 ? CountPartsFrom(kFromOther) : 0;
     const bool midi = CountPartsFrom(kFromMIDIFile) > 0;
     const bool changed = CountPartsFrom(kFromChanged) > 0;
     // A part no save holds, and nothing in another's place: the reader's own
@@ -136,7 +138,7 @@ bool cSaveReading::DescribeMixture(cGenString& text) const
     }
     std::string opened;
     if (other > 0)
-        opened.append(NameOf(mSaves[1])).append("'s ").append(PartsFrom(kFromSecond)).append(" opened");
+        opened.append(NameOf(mSaves[1])).append("'s ").append(PartsFrom(kFromOther)).append(" opened");
     if (midi)
         opened.append(opened.empty() ? "" : " and ").append("the song of '").append(kMIDIFile).append("' opened");
     if (changed)
@@ -145,9 +147,11 @@ bool cSaveReading::DescribeMixture(cGenString& text) const
         opened.append(" and the ")
             .append(PartsFrom(kFromNowhere))
             .append(Verb(ArePlural(kFromNowhere), " was left out", " were left out"));
-    const std::string lost = std::string("the last save's changes to ") +
-                             Verb(ArePlural(kFromSecond | kFromMIDIFile), "it", "them") +
-                             " are lost. Save keeps this version";
+    const std::string lost = CountPartsFrom(kDamaged) == 0
+                                 ? std::string(kKeptAside)
+                                 : std::string("the last save's changes to ") +
+                                       Verb(ArePlural(kFromOther | kFromMIDIFile), "it", "them") +
+                                       " are lost. Save keeps this version";
     Describe(("so " + opened).c_str(), lost.c_str(), text);
     return true;
 }
@@ -183,7 +187,7 @@ void cSaveReading::Describe(const char* opened, const char* lost, cGenString& te
         sentence = "Its " + PartsFrom(kDamaged) + Verb(ArePlural(kDamaged), " is", " are") + " damaged";
     const std::vector<int32_t> damagedParts = PartsIn(kDamaged);
     std::vector<int32_t> changed;
-    for (const int32_t part : PartsIn(kFromChanged))
+    for (const int32_t part : PartsIn(kNotAsWritten))
         if (std::find(damagedParts.begin(), damagedParts.end(), part) == damagedParts.end())
             changed.push_back(part);
     if (!changed.empty())
@@ -226,7 +230,9 @@ uint8_t cSaveReading::SourceOf(const cDocument& document) const
     case eOrigin::kNowhere:
         return kFromNowhere;
     default:
-        return document.from == mSaves[0] ? kFromFirst : kFromSecond;
+        if (document.from == mSaves[0])
+            return kFromFirst;
+        return mFirst && mFirst->IsRead(document.name.c_str()) ? kFromSecondOverChanged : kFromSecond;
     }
 }
 

@@ -47,6 +47,10 @@ public:
     // What the folder's records tell of its saves' documents; without them
     // every document counts as its save wrote it.
     void KnowVersions(const cSaveVersions& versions) { mVersions = &versions; }
+    // What a reading of the first save alone read: a document that read
+    // there, taken from the second save as it was not as written, is told
+    // as changed, never as damaged.
+    void KnowFirstReading(const cSaveReading& first) { mFirst = &first; }
     // One save's file of a document to try, and whether that save's record
     // tells it changed since.
     struct sTry
@@ -76,10 +80,11 @@ public:
     // The title of what a load tells when it did not open the save wanted
     // whole.
     static const char* DamagedTitle(eGeneration wanted);
-    // The title, and what is told, when this reading of one save fell short
-    // and the other save was opened whole instead: "damaged" only where a
-    // document did not read.
-    const char* OtherSaveTitle() const;
+    // The title of what this reading tells: "damaged" only where a document
+    // did not read from the save wanted, "changed" where every one read.
+    const char* Title() const;
+    // Told when this reading of one save fell short and the other save was
+    // opened whole instead.
     void DescribeOtherSaveOpened(cGenString& text) const;
     // Told when this reading took a document from elsewhere than its first
     // save; false, and nothing to tell, when it did not.
@@ -111,8 +116,14 @@ private:
         kFromMIDIFile = 4,
         kFromNowhere = 8,
         kFromChanged = 16,
-        // Not read from the save wanted, or from nowhere.
+        // From the second save, where the first save's read but is not as
+        // written.
+        kFromSecondOverChanged = 32,
+        kFromOther = kFromSecond | kFromSecondOverChanged,
+        // Not read from the save wanted, as it did not read.
         kDamaged = kFromSecond | kFromMIDIFile | kFromNowhere,
+        // Not as the save wanted wrote it, though it may read.
+        kNotAsWritten = kFromChanged | kFromSecondOverChanged,
     };
     uint8_t SourceOf(const cDocument& document) const;
     // The parts of the project (the song, the sounds, the project's
@@ -131,5 +142,6 @@ private:
     int32_t mSaveCount;
     bool mNewer = false;
     const cSaveVersions* mVersions = nullptr;
+    const cSaveReading* mFirst = nullptr;
     std::vector<cDocument> mDocuments;
 };

@@ -37,24 +37,27 @@ tManifestEntries Describe(const std::string& folder, const std::vector<std::stri
 }
 
 // What a record is worth for a save: how many of its documents it names as
-// that save holds them and the other save does not, which tells that it is
-// this save's; and how many it names otherwise.
+// that save holds them while the other save holds them otherwise, which
+// tells that it is this save's; how many it names otherwise; and whether it
+// names the save's project file as it is, which every save writes anew.
 struct cHearing
 {
-    const cSaveManifest* record = nullptr;
     int telling = 0;
     int otherwise = 0;
+    bool project = false;
 };
 
 cHearing Hear(const cSaveManifest& record, const tManifestEntries& self, const tManifestEntries& other)
 {
-    cHearing hearing{&record};
+    cHearing hearing;
     for (const cManifestEntry& written : record.documents)
     {
-        if (!HoldsAsWritten(self, written))
+        const bool held = HoldsAsWritten(self, written);
+        if (!held)
             ++hearing.otherwise;
-        else if (!HoldsAsWritten(other, written))
+        else if (FindEntry(other, written.name) && !HoldsAsWritten(other, written))
             ++hearing.telling;
+        hearing.project = hearing.project || (held && written.name == cSaveReading::kProjectFile);
     }
     return hearing;
 }
@@ -66,45 +69,50 @@ bool Fits(const cSaveManifest* record, const tManifestEntries& found)
 }
 
 // Which record tells of which save. A record tells of a save where it names
-// one of the save's documents as the save holds it and the other save does
-// not; or, where it is the save's own and the other save is whole by its
-// own record or has none (so no save of an earlier version came between
-// the two), where it names all of the save's documents but one as they
-// are: what was put back, replaced or changed alone. Of the ways to hear the two records, the
-// one that tells of the most saves wins, then the one that names fewest
-// documents otherwise, then the one that keeps most records with their own
-// saves. A last save with no document at all is told by its own record,
-// which nothing there contradicts. Index 0 is the last save, 1 the save
-// before; told gets each one's record, or null.
+// one of the save's documents as the save holds it and the other save
+// holds it otherwise; or, where it is the save's own and the other save is
+// whole by its own record or there is none (so no save of an earlier
+// version came between the two), where it names all of the save's
+// documents but one as they are: what was put back, replaced or changed
+// alone. A record put back over the other's is that one. Of the ways to
+// hear the records, the one that tells of the most saves wins, then the one
+// that names fewest documents otherwise, then the one whose records name
+// the saves' project files as they are, then the one that keeps most
+// records with their own saves. A last save with no document at all is told
+// by its own record, which nothing there contradicts. Index 0 is the last
+// save, 1 the save before; told gets each one's record, or null.
 void Assign(const cSaveManifest* const (&own)[2], const tManifestEntries* const (&found)[2],
             const cSaveManifest* (&told)[2])
 {
+    const bool copied = own[0] && own[1] && own[0]->identity == own[1]->identity;
     bool tells[2][2] = {};
-    int otherwise[2][2] = {};
-    for (int record = 0; record < 2; ++record)
+    int score[2][2][2] = {};
+    for (int record = copied ? 1 : 0; record < 2; ++record)
         for (int save = 0; save < 2; ++save)
         {
             if (!own[record] || found[save]->empty())
                 continue;
             const cHearing hearing = Hear(*own[record], *found[save], *found[1 - save]);
-            otherwise[record][save] = hearing.otherwise;
-            const bool companion = !own[1 - save] || Fits(own[1 - save], *found[1 - save]);
-            tells[record][save] = hearing.telling > 0 || (record == save && companion && hearing.otherwise == 1);
+            const bool companion = found[1 - save]->empty() || Fits(own[1 - save], *found[1 - save]);
+            tells[record][save] = hearing.telling > 0 || (record == save && companion && hearing.otherwise <= 1);
+            score[record][save][0] = -hearing.otherwise;
+            score[record][save][1] = hearing.project ? 1 : 0;
         }
     const bool gone = found[0]->empty();
-    int best[3] = {-1, 0, 0};
+    int best[4] = {-1, 0, 0, 0};
     for (int last = -1; last < 2; ++last)
         for (int before = -1; before < 2; ++before)
         {
-            const bool lastTold = last >= 0 && (gone ? last == 0 : tells[last][0]);
+            const bool lastTold = last >= 0 && (gone ? last == 0 && !copied : tells[last][0]);
             if ((last >= 0 && !lastTold) || (before >= 0 && !tells[before][1]) || (last >= 0 && last == before))
                 continue;
-            const int score[3] = {int(last >= 0) + int(before >= 0),
-                                  -(last >= 0 ? otherwise[last][0] : 0) - (before >= 0 ? otherwise[before][1] : 0),
-                                  int(last == 0) + int(before == 1)};
-            if (!std::lexicographical_compare(score, score + 3, best, best + 3) && !std::equal(score, score + 3, best))
+            int way[4] = {int(last >= 0) + int(before >= 0), 0, 0, int(last == 0) + int(before == 1)};
+            for (int detail = 0; detail < 2; ++detail)
+                way[1 + detail] = (last >= 0 ? score[last][0][detail] : 0) +
+                                  (before >= 0 ? score[before][1][detail] : 0);
+            if (std::lexicographical_compare(best, best + 4, way, way + 4))
             {
-                std::copy(score, score + 3, best);
+                std::copy(way, way + 4, best);
                 told[0] = last >= 0 ? own[last] : nullptr;
                 told[1] = before >= 0 ? own[before] : nullptr;
             }
@@ -181,8 +189,6 @@ cSaveVersions cSaveVersions::Of(const std::string& folder, const std::vector<std
     cSaveVersions versions;
     versions.before = Judge(told[1], std::move(before), documents);
     versions.last = Judge(told[0], std::move(last), documents);
-    versions.last.toldBy = told[0] == lastOwn ? eGeneration::kLastSave : eGeneration::kSaveBefore;
-    versions.before.toldBy = told[1] == lastOwn ? eGeneration::kLastSave : eGeneration::kSaveBefore;
     return versions;
 }
 

@@ -41,9 +41,6 @@ struct sSaveVersion
     std::vector<std::string> notAsWritten;
     // Not whole: not one of its documents is there.
     bool gone = false;
-    // Whose record was heard for it: the last save's ("Save.manifest") or
-    // the save before's (".bak"), as an earlier version's saves leave them.
-    eGeneration toldBy = eGeneration::kLastSave;
 
     // Whole as far as its record tells: whole, or left to its reading.
     bool MayBeWhole() const { return state == eState::kWhole || state == eState::kUnrecorded; }

@@ -390,6 +390,16 @@ TEST(DamagedSaveStartTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAsTheNew
          },
          "The last save is missing: the auto-saved version is whole and newer. No save of the project is whole: "
          "load the auto saved version."},
+        {"only the auto-save's files left, the records gone too",
+         [] {
+             for (const char* name : {"Package.prj", "Package.sng", "Kest.bnk", "Save.manifest"})
+             {
+                 std::filesystem::remove(InProject(name));
+                 std::filesystem::remove(InProject(std::string(name) + ".bak"));
+             }
+         },
+         "The last save is missing: the auto-saved version is whole and newer. No save of the project is whole: "
+         "load the auto saved version."},
     };
     for (const auto& row : rows)
     {
@@ -412,6 +422,80 @@ TEST(DamagedSaveStartTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAsTheNew
             EXPECT_TRUE(FolderFiles() == kept) << "a start or its close changed a file of the folder";
         }
     }
+}
+
+// A last save whose every document reads, one of them not as that save
+// wrote it (its song put back from the save before): it may be a whole save
+// of another copy, so the save before opens in its place, the alert says
+// the song has changed, not that it is damaged, and where the last save
+// stays; the untouched close writes nothing and the next start says the
+// same. Saved, the project keeps the last save's files aside, each as its
+// ".kept", the save before as it was; the start after opens the new save
+// without a word.
+TEST(DamagedSaveStartTest, ALastSaveThatReadsButIsNotAsSavedIsKeptAsideNeverDroppedOverTheNextTwoStarts)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveTwice());
+    std::filesystem::copy_file(InProject("Package.sng.bak"), InProject("Package.sng"),
+                               std::filesystem::copy_options::overwrite_existing);
+    const tFiles changed = FolderFiles();
+    const cStart first = Start(false);
+    ExpectOpened(first, kBefore, changed.at("Kest.bnk.bak"));
+    EXPECT_EQ(first.title, "Last Save Changed");
+    EXPECT_EQ(first.told, "Its song has changed since it was saved, so the save before opened: Save keeps this "
+                          "version, and the last save as '.kept' files.");
+    EXPECT_TRUE(first.fits) << "a line of the alert is cut short";
+    ExpectTheManualQuotes(first);
+    EXPECT_TRUE(first.modified) << "Save is not lit for what opened in the last save's place";
+    EXPECT_TRUE(FolderFiles() == changed) << "a start or its untouched close changed the folder";
+
+    SCOPED_TRACE("the next start, saving what opened");
+    const cStart next = Start(true);
+    EXPECT_EQ(next.alerts, first.alerts) << "the same version said otherwise";
+    const tFiles saved = FolderFiles();
+    for (const char* name : {"Package.prj", "Package.sng", "Kest.bnk", "Save.manifest"})
+    {
+        EXPECT_TRUE(saved.at(std::string(name) + ".kept") == changed.at(name)) << name << " was not kept aside";
+        EXPECT_TRUE(saved.at(std::string(name) + ".bak") == changed.at(std::string(name) + ".bak"))
+            << name << " is no longer the save before";
+    }
+
+    SCOPED_TRACE("the start after the save");
+    const cStart after = Start(false);
+    EXPECT_TRUE(after.alerts.empty());
+    ExpectOpened(after, kBefore, saved.at("Kest.bnk"));
+}
+
+// Every document of the last save put back from the save before, beside an
+// auto-save made over the last save as it was: nothing tells what the
+// auto-save was made over now, so it is offered with both answers, in words
+// that say the last save changed, over the next two starts, "Auto Save"
+// opening it whole; "My Last Save" then opens the last save as it is now,
+// whole, and the start after opens that save unasked.
+TEST(DamagedSaveStartTest, AnAutoSaveNothingTellsTheSaveOfIsOfferedWithBothAnswersOverTheNextTwoStarts)
+{
+    constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
+    constexpr char kOffer[] = "Autosaved Project 'D' | The last save has changed since this version was auto-saved. "
+                              "Do you wish to load the auto saved version? | Auto Save | My Last Save";
+    ASSERT_NO_FATAL_FAILURE(SaveTwice());
+    Start(false, &kAutoSaved);
+    for (const char* document : {"Package.prj", "Package.sng", "Kest.bnk"})
+        std::filesystem::copy_file(InProject(std::string(document) + ".bak"), InProject(document),
+                                   std::filesystem::copy_options::overwrite_existing);
+    for (const char* label : {"the next start", "the start after"})
+    {
+        SCOPED_TRACE(label);
+        const cStart start = Start(false);
+        EXPECT_EQ(start.alerts, std::vector<std::string>{kOffer});
+        EXPECT_TRUE(start.fits) << "a line of the offer is cut short";
+        ExpectTheManualQuotesTheOffer(start);
+        ExpectOpened(start, kAutoSaved, start.bank);
+    }
+    const cStart declined = StartAnswering([](cWidgetAlert&) { return kAlertNo; }, false);
+    EXPECT_EQ(declined.alerts, std::vector<std::string>{kOffer});
+    ExpectOpened(declined, kBefore, declined.bank);
+    const cStart after = Start(false);
+    EXPECT_TRUE(after.alerts.empty()) << "declined for the last save, which opened whole";
+    ExpectOpened(after, kBefore, after.bank);
 }
 
 // A last save a newer version of the program wrote is whole, only not for

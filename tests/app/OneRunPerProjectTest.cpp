@@ -147,8 +147,7 @@ void LoadFromTheProjectPage(const char* row)
 
 // One start that, once settled, loads K's plain row from the project page,
 // answering its auto-save's offer as asked, then changes K and closes; every
-// alert on the way is kept, a close that asks about the auto-save the user
-// declined is answered "Replace It", and another held close "Don't Save".
+// alert on the way is kept, and a held close is answered "Don't Save".
 struct cPageLoad
 {
     std::vector<std::string> alerts;
@@ -175,8 +174,7 @@ cPageLoad LoadKFromTheProjectPageAndChangeIt(int32_t answerToTheOffer)
             alertFrames = 0;
             seen.alerts.push_back(alert->GetName());
             seen.opened.offered = seen.opened.offered || IsOffer(*alert);
-            const bool declined = OtherRun::IsAboutAnUnopenedAutoSave(*alert) && answerToTheOffer == kAlertNo;
-            ClickWidget(alert->GetButton(IsOffer(*alert) ? answerToTheOffer : declined ? kAlertOK : kAlertNo));
+            ClickWidget(alert->GetButton(IsOffer(*alert) ? answerToTheOffer : kAlertNo));
             return;
         }
         alertFrames = 0;
@@ -755,10 +753,10 @@ TEST(OneRunPerProjectTest, ARestartDuringASlowCloseWaitsForItAndOffersWhatItKept
 // K holds an auto-save an earlier run left, and the start opened another
 // project. The user opens K's plain row on the project page: the page
 // offers that auto-save in the start's words, so whatever the user chooses
-// the run has met it. Its close, after a change, keeps the change without a
-// word of another run: over the auto-save taken, at once; over the one
-// declined, once the user says to replace it. The next two starts offer
-// that change.
+// the run has met it, and its close, after a change, keeps the change
+// without a word of another run: the auto-save was offered as a more recent
+// version of the last save, which is what declining it let go. The next two
+// starts offer that change.
 TEST(OneRunPerProjectTest, AProjectPageLoadOffersAnAutoSaveItsRunHasNotMetOverTheNextTwoStarts)
 {
     const struct
@@ -766,17 +764,17 @@ TEST(OneRunPerProjectTest, AProjectPageLoadOffersAnAutoSaveItsRunHasNotMetOverTh
         const char* name;
         int32_t answer;
         cVersion opens;
-        std::vector<std::string> alerts;
     } rows[] = {
-        {"My Last Save", kAlertNo, kSaved, {"Autosaved Project 'K'", "Other Auto-Save of Project 'K'"}},
-        {"Auto Save", kAlertOK, kAuto, {"Autosaved Project 'K'"}},
+        {"My Last Save", kAlertNo, kSaved},
+        {"Auto Save", kAlertOK, kAuto},
     };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
         ASSERT_NO_FATAL_FAILURE(AutoSaveKThenOpenAnotherProject());
         const cPageLoad seen = LoadKFromTheProjectPageAndChangeIt(row.answer);
-        EXPECT_EQ(seen.alerts, row.alerts) << "no other alert, at the close least";
+        EXPECT_EQ(seen.alerts, std::vector<std::string>{"Autosaved Project 'K'"})
+            << "no other alert, at the close least";
         ExpectOpened(seen.opened, row.opens);
         ExpectTheNextTwoStartsOffer(kAutoAgain);
     }

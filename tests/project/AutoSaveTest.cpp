@@ -343,15 +343,11 @@ TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
     EXPECT_EQ(project->GetFailure(), cProject::eFailure::kNewerAutoSave);
 
     {
-        SCOPED_TRACE("a run that declined it: its close asks first");
+        SCOPED_TRACE("a run that declined it, a more recent version of the last save that opened");
         ASSERT_EQ(Decline(Identity()), cAutoSave::eActed::kDone);
         cProject declined;
         ASSERT_TRUE(Load(false, declined)) << declined.GetErrorText().CStr();
         declined.SetModified(true);
-        EXPECT_FALSE(declined.Save(cGenString(kFolder), eGeneration::kAutoSave));
-        EXPECT_EQ(declined.GetFailure(), cProject::eFailure::kUnmetAutoSave);
-        EXPECT_EQ(Found(), cAutoSave::eFound::kDeclined) << "the declined one replaced unasked";
-        declined.ReplaceFoundAutoSave();
         EXPECT_TRUE(declined.Save(cGenString(kFolder), eGeneration::kAutoSave)) << declined.GetErrorText().CStr();
         EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
     }

@@ -112,9 +112,9 @@ protected:
 
 // The version before's auto-save over a last save this version saved and
 // recorded is offered over the next two starts as the more recent version,
-// with both answers: "Auto Save" opens it whole; "My Last Save" opens the
-// last save whole, and a close after an edit then asks before it replaces
-// the auto-save, which stays as it was.
+// with both answers, never refused: "Auto Save" opens it whole, and it stays
+// as it was; "My Last Save" opens the last save whole, and the start after
+// opens that save again, the auto-save declined as the user chose.
 TEST_F(EarlierVersionFolderTest, TheVersionBeforesAutoSaveIsOfferedAsMadeOverTheLastSaveOverTwoStarts)
 {
     for (const eGeneration answer : {eGeneration::kAutoSave, eGeneration::kLastSave})
@@ -146,13 +146,7 @@ TEST_F(EarlierVersionFolderTest, TheVersionBeforesAutoSaveIsOfferedAsMadeOverThe
             }
             EXPECT_EQ(opened, answer == eGeneration::kAutoSave ? 130.0f : 100.0f);
             EXPECT_EQ(told, "");
-            if (answer == eGeneration::kLastSave)
-            {
-                project->SetModified(true);
-                EXPECT_FALSE(project->Save(cGenString(kFolder), eGeneration::kAutoSave))
-                    << "the close replaced the auto-save unasked";
-                EXPECT_EQ(ReadText(InFolder("AutoSave.manifest")), manifest);
-            }
+            EXPECT_EQ(ReadText(InFolder("AutoSave.manifest")), manifest);
         }
     }
 }
@@ -161,7 +155,9 @@ TEST_F(EarlierVersionFolderTest, TheVersionBeforesAutoSaveIsOfferedAsMadeOverThe
 // this version's record naming a save that is gone: it is no evidence, and
 // the newest save, whole, opens without a word over the next two starts;
 // the save before it too, asked for. This version's next Save records
-// itself, and the start after opens it.
+// itself, and the start after opens it; as nothing vouched for the save it
+// replaced, that one is kept aside and the save before stays, until a save
+// whole by its record takes its place.
 TEST_F(EarlierVersionFolderTest, TheVersionBeforesSavesOverARecordedFolderOpenWholeWithoutAWordOverTwoStarts)
 {
     NewProject(kFolder);
@@ -181,14 +177,22 @@ TEST_F(EarlierVersionFolderTest, TheVersionBeforesSavesOverARecordedFolderOpenWh
         EXPECT_EQ(Start(found, eGeneration::kSaveBefore, told), 140.0f);
         EXPECT_EQ(told, "");
     }
-    Hold(160.0f);
-    ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
     cAutoSave::sFound found;
     std::string told;
+    EXPECT_EQ(Start(found, eGeneration::kLastSave, told), 150.0f);
+    std::map<std::string, std::string> newest;
+    for (const char* document : kDocuments)
+        newest[document] = ReadText(InFolder(document));
+    Hold(160.0f);
+    ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
     EXPECT_EQ(Start(found, eGeneration::kLastSave, told), 160.0f);
     EXPECT_EQ(told, "");
-    EXPECT_EQ(Start(found, eGeneration::kSaveBefore, told), 150.0f);
-    EXPECT_EQ(told, "");
+    EXPECT_EQ(Start(found, eGeneration::kSaveBefore, told), 140.0f) << "nothing vouched for the last save";
+    for (const char* document : kDocuments)
+        EXPECT_EQ(ReadText(InFolder(std::string(document) + ".kept")), newest[document]) << "not kept aside";
+    Hold(170.0f);
+    ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+    EXPECT_EQ(Start(found, eGeneration::kSaveBefore, told), 160.0f) << "a save whole by its record";
 }
 } // namespace
 } // namespace ProjectTest::EarlierVersionFolderTests

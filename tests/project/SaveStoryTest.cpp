@@ -300,13 +300,13 @@ protected:
         ExpectKept(before, mayGo, "a Save");
     }
 
-    // A Save may let go of the save before where the last save, whole (or
-    // nothing could tell it was not), takes its place, and of the auto-save
-    // its run took or declined, which it stands in for.
+    // A Save may let go of the save before where the last save, whole,
+    // takes its place, and of the auto-save its run took or declined, which
+    // it stands in for.
     std::set<int> MaySaveLetGo() const
     {
         std::set<int> mayGo;
-        if (VersionIn("") >= 0 || mFaulted.count("Save.manifest"))
+        if (VersionIn("") >= 0)
             mayGo.insert(VersionIn(".bak"));
         if (mMetAutoSave)
             mayGo.insert(VersionIn(".as"));
@@ -380,16 +380,20 @@ protected:
             const int autoSave = VersionIn(".as");
             if (mMetAutoSave)
                 mayGo.insert(autoSave);
-            if (!mRun->Save(mRun->GetPath(), eGeneration::kAutoSave) && AsksAboutAnotherAutoSave() && Chance(2))
+            bool saved = mRun->Save(mRun->GetPath(), eGeneration::kAutoSave);
+            if (!saved && AsksAboutAnotherAutoSave() && Chance(2))
             {
                 mStory += "(replace it)";
                 mayGo.insert(autoSave);
                 mRun->ReplaceFoundAutoSave();
-                mRun->Save(mRun->GetPath(), eGeneration::kAutoSave);
+                saved = mRun->Save(mRun->GetPath(), eGeneration::kAutoSave);
             }
-            Wrote(".as", Held());
-            mFaulted.erase("AutoSave.manifest");
-            mFaultedSlots.erase(".as");
+            if (saved)
+            {
+                Wrote(".as", Held());
+                mFaulted.erase("AutoSave.manifest");
+                mFaultedSlots.erase(".as");
+            }
         }
         mRun.reset();
         ExpectKept(before, mayGo, "a close");

@@ -445,15 +445,19 @@ protected:
 
     // The close of an untouched run: only what opened as no save on the disk
     // holds it counts as changed, and it goes to an auto-save over the last
-    // save, replacing only one its run read; another, declined or not, it
-    // asks about.
+    // save, replacing only one its run read, or declined for the last save
+    // it is a more recent version of; another it asks about.
     void Close(cModel& model, cProject& run)
     {
         if (!run.HasUnwrittenChanges())
             return;
         kest->bank = kest->loadedBank;
         vrx->bank = vrx->loadedBank;
-        const bool mayReplace = !model.autoThere;
+        // Declined for the last save it is a more recent version of, as
+        // its offer said, it goes at the close.
+        const bool moreRecent = model.declinedFor == kLast && mOpened == kLast && model.last == kLast &&
+                                model.lastKnown && model.autoOver == eOver::kLast;
+        const bool mayReplace = !model.autoThere || moreRecent;
         const bool saved = run.Save(run.GetPath(), eGeneration::kAutoSave);
         EXPECT_EQ(saved, mayReplace) << "the close replaced an auto-save unasked: " << run.GetErrorText().CStr();
         if (!saved)
