@@ -231,13 +231,6 @@ bool DescribeFile(const std::string& path, cManifestEntry& entry)
     return true;
 }
 
-bool IsAsWritten(const std::string& folder, const cManifestEntry& written)
-{
-    cManifestEntry found;
-    return DescribeFile(folder + "/" + written.name, found) && found.size == written.size &&
-           found.checksum == written.checksum;
-}
-
 bool ReadSmallFile(const std::string& path, long limit, std::string& text)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> file(OpenFileUTF8(path.c_str(), "rb"), &std::fclose);

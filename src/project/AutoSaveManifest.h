@@ -93,9 +93,6 @@ std::string NewManifestIdentity();
 std::string FingerprintIdentity(const char* prefix, const std::string& text);
 // The file's size and checksum; false when it cannot be read.
 bool DescribeFile(const std::string& path, cManifestEntry& entry);
-// The file still holds what was written, byte for byte as far as size and
-// checksum tell.
-bool IsAsWritten(const std::string& folder, const cManifestEntry& written);
 // A small file of the folder, whole; false for anything but a regular file
 // within the limit.
 bool ReadSmallFile(const std::string& path, long limit, std::string& text);

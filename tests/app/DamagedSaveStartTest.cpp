@@ -213,6 +213,17 @@ void ExpectTheManualQuotesTheOffer(const cStart& start)
         << sentence;
 }
 
+// The start's alert told as the screen shows it, each line whole, the help
+// page quoting it, and Save lit for what opened in the last save's place.
+void ExpectToldAndQuoted(const cStart& start, const std::string& title, const std::string& told)
+{
+    EXPECT_EQ(start.title, title);
+    EXPECT_EQ(start.told, told);
+    EXPECT_TRUE(start.fits) << "a line of the alert is cut short";
+    ExpectTheManualQuotes(start);
+    EXPECT_TRUE(start.modified) << "Save is not lit for what opened in the last save's place";
+}
+
 // Each document of the last save cut short in turn (a copy cut off, a sync
 // conflict, a failing card). The first start opens the save before whole,
 // never beside the last save's other documents, and says in the user's
@@ -284,12 +295,9 @@ TEST(DamagedSaveStartTest, ABankNoSaveHoldsIsSaidWithWhatPlaysInItsPlaceAndSaveE
     EXPECT_EQ(first.transpose, kLast.transpose);
     EXPECT_EQ(first.tempo, kLast.tempo);
     EXPECT_EQ(first.sound, "<EMPTY>") << "the bank of no save";
-    EXPECT_EQ(first.title, "Sound Bank Not Loaded");
-    EXPECT_EQ(first.told, "'Kest.bnk' didn't load, so the Project bank opened empty: its presets play a plain sound. "
-                          "Save keeps this version.");
-    EXPECT_TRUE(first.fits) << "a line of the alert is cut short";
-    ExpectTheManualQuotes(first);
-    EXPECT_TRUE(first.modified) << "Save is not lit for what opened in the bank's place";
+    ExpectToldAndQuoted(first, "Sound Bank Not Loaded",
+                        "'Kest.bnk' didn't load, so the Project bank opened empty: its presets play a plain sound. "
+                        "Save keeps this version.");
     EXPECT_EQ(ReadBytes(InProject("Kest.bnk.bak")), damaged) << "the save did not keep the damaged bank";
 
     for (const char* label : {"the next start", "the start after"})
@@ -440,12 +448,9 @@ TEST(DamagedSaveStartTest, ALastSaveThatReadsButIsNotAsSavedIsKeptAsideNeverDrop
     const tFiles changed = FolderFiles();
     const cStart first = Start(false);
     ExpectOpened(first, kBefore, changed.at("Kest.bnk.bak"));
-    EXPECT_EQ(first.title, "Last Save Changed");
-    EXPECT_EQ(first.told, "Its song has changed since it was saved, so the save before opened: Save keeps this "
-                          "version, and the last save as '.kept' files.");
-    EXPECT_TRUE(first.fits) << "a line of the alert is cut short";
-    ExpectTheManualQuotes(first);
-    EXPECT_TRUE(first.modified) << "Save is not lit for what opened in the last save's place";
+    ExpectToldAndQuoted(first, "Last Save Changed",
+                        "Its song has changed since it was saved, so the save before opened: Save keeps this "
+                        "version, and the last save as '.kept' files.");
     EXPECT_TRUE(FolderFiles() == changed) << "a start or its untouched close changed the folder";
 
     SCOPED_TRACE("the next start, saving what opened");

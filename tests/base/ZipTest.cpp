@@ -146,9 +146,9 @@ TEST_F(ZipTest, TheProgramsRecoveryFilesNeitherGoIntoNorComeOutOfAnArchive)
     const std::vector<std::string> documents = {"Kest.bnk",    "Loop.wav",    "Notes.as.txt",
                                                 "Package.prj", "Package.sng", "Samples/Take.wav"};
     const std::vector<std::string> recovery = {
-        "Package.prj.as",    "Package.sng.as.bak",    "Kest.bnk.AS",    "AutoSave.manifest",
-        "AutoSave.declined", ".quil-open.lock",       "Commit.journal", ".Package.prj.quil-ab12cd34.tmp",
-        ".quil-temporary",   "Samples/Package.prj.as"};
+        "Package.prj.as",    "Package.sng.as.bak",     "Kest.bnk.AS",    "AutoSave.manifest",
+        "AutoSave.declined", ".quil-open.lock",        "Commit.journal", ".Package.prj.quil-ab12cd34.tmp",
+        ".quil-temporary",   "Samples/Package.prj.as", "Save.manifest",  "Save.manifest.kept"};
     std::vector<std::pair<std::string, std::string>> entries;
     for (const std::vector<std::string>* names : {&documents, &recovery})
         for (const std::string& name : *names)
