@@ -159,9 +159,8 @@ bool IsMadeOver(const cAutoSave::sState& autoSave, const sSaveVersion& save)
            MetAsItIs(autoSave, save);
 }
 
-// The folder's auto-save as found, a save cut short finished first. A
-// manifest that does not read names nothing it was made over.
-// What the folder's auto-save names it was made over, from its manifest.
+// What the folder's auto-save names it was made over, from its manifest: a
+// manifest that does not read names nothing.
 void ReadWhatItWasMadeOver(const cGenString& folder, const std::string& native, cAutoSave::sState& state)
 {
     cAutoSaveManifest manifest;
@@ -174,6 +173,7 @@ void ReadWhatItWasMadeOver(const cGenString& folder, const std::string& native, 
     state.insteadOfDamagedSave = manifest.insteadOfDamagedSave;
 }
 
+// The folder's auto-save as found, a save cut short finished first.
 cAutoSave::sState StateOf(const cGenString& folder, const std::string& native)
 {
     cAutoSave::sState state;

@@ -105,7 +105,8 @@ public:
     // record says it wrote it (SaveVersions.h), the other save is opened if
     // it is whole, else each document from the first save that holds it as
     // written, else as found; either way the load warning says so
-    // (SaveReading.h), and what opened in the last save's place counts as
+    // (SaveReading.h), and Save keeps what opened in the last save's place:
+    // a close too, where it is no save on the disk as it is, or once it is
     // changed. A document a newer version wrote fails the load: nothing
     // opens. The auto-save generation takes the folder's auto-save whole or
     // not at all (AutoSave.h), the one named by autoSave or, named by none,
@@ -143,9 +144,11 @@ public:
     // into becomes this run's. The folder's files are replaced together or
     // not at all; a save's record of them goes in the same commit
     // (SaveManifest.h), and the last save becomes the save before only
-    // where it is whole or there is none: damage is never the fall-back. True only when every file was written; otherwise the error
-    // text says what was not, the folder's files stay as they were and the
-    // project stays modified. A project saved into a new folder lets go of
+    // where its record holds it whole or there is none: any other is kept
+    // aside (each file's ".kept"), never the fall-back, never dropped. True
+    // only when every file was written; otherwise the error text says what
+    // was not, the folder's files stay as they were and the project stays
+    // modified. A project saved into a new folder lets go of
     // the one it leaves, which goes when it holds no save (a new project's).
     bool Save(const cGenString& folder, eGeneration generation);
     // A self-contained copy in a new folder: every sample gathered into it,
