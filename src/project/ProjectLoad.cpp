@@ -1,0 +1,435 @@
+#include "project/Project.h"
+
+#include <cstring>
+#include <string>
+
+#include "base/File.h"
+#include "base/FileSystem.h"
+#include "base/JobQueue.h"
+#include "base/NewerVersion.h"
+#include "base/SaveGeneration.h"
+#include "project/AutoSave.h"
+#include "project/ProjectFolders.h"
+#include "project/ProjectHost.h"
+#include "project/ProjectSlots.h"
+#include "project/ProjectStorage.h"
+#include "project/SampleRelocator.h"
+#include "project/SaveReading.h"
+#include "project/SaveVersions.h"
+#include "sequencer/MIDIFileImportReport.h"
+#include "sequencer/MIDIFileOperations.h"
+#include "sequencer/MIDIFileSong.h"
+#include "sequencer/Sequencer.h"
+
+// Loading a project folder, on the job thread: one save whole where one
+// reads, else what opened in its place, told.
+
+using namespace ProjectStorage;
+
+namespace
+{
+constexpr const char* kBankNotLoadedTitle = "Sound Bank Not Loaded";
+} // namespace
+
+// The one verdict on a stop. A close asks the job to stop; a step may end at
+// it early (before the banks, between the instruments, before the song), or
+// a reader below may end with what it had read, its stop taken for a fault
+// (the pads' samples) or for its end: whichever, the load was stopped, so a
+// stop point added in any reader never passes a half-read project as whole.
+eLoadResult cProject::Load(const cGenString& folder, eGeneration generation, const cGenString& autoSave)
+{
+    // Open in another run, the folder is that run's: this project stays as
+    // it was.
+    cProjectLock lock;
+    if (!TakeFolder(folder, lock))
+        return eLoadResult::kFailed;
+    if (lock.Holds(folder))
+        mFolderLock = std::move(lock);
+    const bool read = HoldsNoSaveYet(folder) ? OpenNeverSaved(folder) : ReadFolder(folder, generation, autoSave);
+    if (JobQueue::IsCancelRequested())
+    {
+        StopLoad();
+        return eLoadResult::kStopped;
+    }
+    return read ? eLoadResult::kLoaded : eLoadResult::kFailed;
+}
+
+bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, const cGenString& autoSave)
+{
+    Unload();
+    mPath.Assign(folder);
+    mErrorText.AssignCStr("Unknown Error");
+    mFailure = eFailure::kOther;
+    mLoadWarning.AssignCStr("");
+    mLoadWarningTitle.AssignCStr("");
+    cSampleRelocator relocator(mPath, false);
+    if (!FinishInterruptedSave(mPath))
+        return false;
+    MeetFolder(mPath);
+    if (generation == eGeneration::kAutoSave)
+        return CheckAutoSaveToTake(autoSave) && ReadAutoSave(relocator);
+    return ReadOneSave(generation, relocator) && KnowDeclinedAutoSave(generation, autoSave);
+}
+
+// A New the program never saved (it was killed before its first save) comes
+// back as New made it, under the name the user chose, and its first save
+// goes into its folder: the program's next work goes nowhere else.
+bool cProject::OpenNeverSaved(const cGenString& folder)
+{
+    mErrorText.AssignCStr("");
+    mFailure = eFailure::kOther;
+    mLoadWarning.AssignCStr("");
+    mLoadWarningTitle.AssignCStr("");
+    MakeDefault(folder, 1);
+    MeetFolder(mPath);
+    return true;
+}
+
+// An auto-save is taken whole or not at all: a document of it that does not
+// read, a bank included, fails it.
+bool cProject::ReadAutoSave(cSampleRelocator& relocator)
+{
+    cSaveReading reading(eGeneration::kAutoSave);
+    if (!ReadDocuments(reading, relocator))
+        return StopLoad();
+    if (!mLoadWarning.IsEmpty())
+    {
+        mErrorText.Assign(mLoadWarning);
+        return false;
+    }
+    if (!reading.IsWhole())
+        return false;
+    return EndRead() && TookAutoSave();
+}
+
+// The save asked for, whole: every document reads, and is as that save's
+// record says it wrote it. Where one is not and the other save is whole,
+// that one, told; only where neither is, each document from the first save
+// that holds it as written, else as found, told part by part. A document a
+// newer version wrote is no damage: nothing opens, so that no save of this
+// version puts the newer save aside. Nothing of the folder is changed: the
+// next save decides what stays.
+bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
+{
+    mOpenedWhole = false;
+    cSaveReading asked(wanted);
+    asked.KnowVersions(mSaveVersions);
+    if (!ReadDocuments(asked, relocator))
+        return StopLoad();
+    if (asked.IsNewer())
+        return RefuseNewerSave();
+    if (asked.IsWhole())
+        return EndWholeRead(wanted);
+    const eGeneration other = cSaveReading::OtherSave(wanted);
+    if (Documents()->Exists(InFolder(mPath, kProjectFile, SuffixOf(other))))
+    {
+        cSaveReading instead(other);
+        instead.KnowVersions(mSaveVersions);
+        RestartRead();
+        if (!ReadDocuments(instead, relocator))
+            return StopLoad();
+        if (instead.IsWhole())
+        {
+            cGenStringFixed<256> text;
+            asked.DescribeOtherSaveOpened(text);
+            mOpenedWhole = true;
+            mOpenedSave = other;
+            return EndDamagedRead(wanted, text, asked.Title());
+        }
+    }
+    cSaveReading best(wanted, other);
+    best.KnowVersions(mSaveVersions);
+    best.KnowFirstReading(asked);
+    RestartRead();
+    if (!ReadDocuments(best, relocator))
+        return StopLoad();
+    if (!best.IsRead(kProjectFile) || !best.IsRead(kSongFile))
+        return false;
+    cGenStringFixed<256> text;
+    if (best.DescribeMixture(text))
+        return EndDamagedRead(wanted, text, best.Title());
+    // No save holds the bank: the rest of the save asked for opened.
+    if (best.DescribeBankLeftOut(text))
+        return EndDamagedRead(wanted, text, kBankNotLoadedTitle);
+    return EndRead();
+}
+
+// The save that opened is whole: the one an auto-save declined for it was
+// declined for.
+bool cProject::EndWholeRead(eGeneration opened)
+{
+    mOpenedWhole = true;
+    mOpenedSave = opened;
+    // The save before, chosen over a last save that is not whole, is what
+    // opened in its place: its close's auto-save says so.
+    mInsteadOfDamagedSave = opened == eGeneration::kSaveBefore && !mSaveVersions.last.MayBeWhole();
+    return EndRead();
+}
+
+// Told, the project that opened in place of the last save differs from it,
+// so that Save, lit, keeps it. Where it is the save before, whole, it is on
+// the disk as it is: only an edit gives a close anything to keep, and the
+// next start opens it again, said the same way. Anything else counts as
+// changed, and a close keeps it in an auto-save that says what it holds.
+bool cProject::EndDamagedRead(eGeneration wanted, const cGenString& text, const char* title)
+{
+    TellOtherSave(title ? title : cSaveReading::DamagedTitle(wanted), text);
+    EndRead();
+    if (wanted != eGeneration::kLastSave)
+        return true;
+    mInsteadOfDamagedSave = true;
+    if (mOpenedWhole)
+        mAheadOfLastSave = true;
+    else
+        mModified.store(true);
+    return true;
+}
+
+bool cProject::RefuseNewerSave()
+{
+    Unload();
+    mErrorText.AssignCStr("This project was saved with a newer version of Quilwright.");
+    return false;
+}
+
+// The folder's documents, each from the first of the reading's saves that
+// reads it: the packages' data, "Package.prj", then the song. Every one is
+// tried, so that a reading that falls short names all it missed; the error
+// text is the first fault of the project file or the song. False only when
+// the load was asked to stop.
+bool cProject::ReadDocuments(cSaveReading& reading, cSampleRelocator& relocator)
+{
+    cProjectHost& host = GetProjectHost();
+    host.SetStatusText("Loading sound banks");
+    if (!LoadProjectData(reading, relocator))
+        return false;
+
+    host.SetStatusText("Loading project");
+    const bool projectRead = ReadProjectFile(reading, relocator);
+    const cGenStringFixed<256> projectError(mErrorText);
+    // Its instruments are read one by one, and the reading may have stopped
+    // between them.
+    if (JobQueue::IsCancelRequested())
+        return false;
+
+    host.SetStatusText("Loading song");
+    cSequencer* sequencer = cSequencer::GetInstance();
+    if (sequencer)
+        LoadSong(*sequencer, *Documents(), reading);
+    else
+        reading.NoteMissing(kSongFile);
+    if (!projectRead)
+        mErrorText.Assign(projectError);
+    return !JobQueue::IsCancelRequested();
+}
+
+// "Package.prj" from the first of the reading's tries that reads it.
+bool cProject::ReadProjectFile(cSaveReading& reading, cSampleRelocator& relocator)
+{
+    mErrorText.AssignCStr("The project file could not be opened.");
+    File::cFileSystem* documents = Documents();
+    for (const cSaveReading::sTry& attempt : reading.TriesFor(kProjectFile))
+    {
+        if (JobQueue::IsCancelRequested())
+            break;
+        const char* suffix = SuffixToRead(*documents, InFolder(mPath, kProjectFile).CStr(), attempt.save);
+        if (suffix && Serialise(documents, InFolder(mPath, kProjectFile, suffix), kRead, &relocator, nullptr))
+        {
+            reading.Note(kProjectFile, attempt.save, attempt.changed);
+            return true;
+        }
+        if (attempt.save == reading.GetSave(0) && IsNewerVersionText(mErrorText.CStr()))
+            reading.NoteNewer();
+    }
+    reading.NoteMissing(kProjectFile);
+    return false;
+}
+
+// Between two readings of the folder: nothing of the first stays.
+void cProject::RestartRead()
+{
+    const tPath folder(mPath);
+    Unload();
+    mPath.Assign(folder);
+    mErrorText.AssignCStr("Unknown Error");
+    mLoadWarning.AssignCStr("");
+    mLoadWarningTitle.AssignCStr("");
+}
+
+bool cProject::EndRead()
+{
+    mName.Assign(mPath);
+    GetProjectDisplayName(mName);
+    CreateMissingInstrumentTracks();
+    return true;
+}
+
+// The auto-save the start offered, or whichever the file browser listed
+// (none named), whole: a take reads that one or nothing.
+bool cProject::CheckAutoSaveToTake(const cGenString& autoSave)
+{
+    mAutoSave = cAutoSave::IdentityOf(mPath);
+    if (!autoSave.IsEmpty() && std::strcmp(autoSave.CStr(), mAutoSave.CStr()) != 0)
+    {
+        Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
+        return false;
+    }
+    return cAutoSave::CheckWhole(mPath, mErrorText);
+}
+
+// Read from its auto-save, the project is not what its last save holds: it
+// counts as changed, so that a close keeps it, yet one that changes nothing
+// writes nothing over that auto-save. One that changed while it was read
+// (another run's save of the folder) is not taken.
+bool cProject::TookAutoSave()
+{
+    if (!cAutoSave::IsStillThere(mPath, mAutoSave))
+    {
+        Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
+        return false;
+    }
+    mAheadOfLastSave = true;
+    mInsteadOfDamagedSave = cAutoSave::IsInsteadOfDamagedSave(mPath);
+    return true;
+}
+
+// Opened whole, the project stands for the auto-save the user chose this
+// save over: the one declined now, where declining names one, or one
+// declined earlier for this very save. Its Save removes that one; its close
+// replaces it where it was offered as a more recent version of this last
+// save, and otherwise asks first. A decline counts only for what it chose:
+// where the save chosen did not open whole, nothing is declined, and the
+// next start offers that auto-save again.
+bool cProject::KnowDeclinedAutoSave(eGeneration wanted, const cGenString& declining)
+{
+    mAutoSave.AssignCStr("");
+    mAutoSaveDeclined.AssignCStr("");
+    if (!mOpenedWhole)
+        return true;
+    const std::string& opened = mSaveVersions.Get(mOpenedSave).identity;
+    cAutoSave::tIdentity declined;
+    if (declining.IsEmpty())
+        declined = cAutoSave::DeclinedFor(mPath, opened.c_str(), mOpenedSave == eGeneration::kLastSave);
+    else if (mOpenedSave == wanted && cAutoSave::DeclineAsAsked(mPath, declining, opened.c_str()))
+        declined.Assign(declining);
+    if (mOpenedSave == eGeneration::kLastSave && cAutoSave::IsMoreRecentThan(mPath, mSaveVersions.last))
+        mAutoSave = declined;
+    else
+        mAutoSaveDeclined = declined;
+    return true;
+}
+
+// What a load opened in place of the save asked for stands before anything
+// else it would tell.
+void cProject::TellOtherSave(const char* title, const cGenString& text)
+{
+    mLoadWarning.Assign(text);
+    mLoadWarningTitle.AssignCStr(title);
+}
+
+bool cProject::StopLoad()
+{
+    Unload();
+    // Stopped, the project holds nothing of the folder, which is let go.
+    mFolderLock.Release();
+    mErrorText.AssignCStr("The project's load was cancelled.");
+    return false;
+}
+
+// A bank that does not load leaves its package with an empty project bank;
+// the project loads all the same and the first fault is the warning: the
+// fault of the first save tried. False when the load was asked to stop
+// before every package had read its data.
+bool cProject::LoadProjectData(cSaveReading& reading, cSampleRelocator& relocator)
+{
+    bool stopped = false;
+    ForEachPackage([&](cInstrumentPackage& package) {
+        stopped = stopped || JobQueue::IsCancelRequested();
+        if (stopped)
+            return;
+        const char* file = package.GetProjectDataFile();
+        const char* document = file ? file : package.GetName();
+        cGenStringFixed<256> fault;
+        for (const cSaveReading::sTry& attempt : reading.TriesFor(document))
+        {
+            cGenStringFixed<256> error("Unknown Error");
+            if (package.LoadProjectData(mPath, &relocator, attempt.save, error))
+            {
+                reading.Note(document, attempt.save, attempt.changed);
+                return;
+            }
+            if (fault.IsEmpty())
+                fault.Assign(error);
+            if (attempt.save == reading.GetSave(0) && IsNewerVersionText(error.CStr()))
+                reading.NoteNewer();
+        }
+        reading.NoteMissing(document);
+        SetLoadWarning(kBankNotLoadedTitle, fault);
+    });
+    return !stopped;
+}
+
+// "Package.sng" from the first of the reading's saves that reads it, or else
+// the folder's MIDI file; a refusal names its cause: the song file's own
+// fault, the MIDI file's, or a song file that is not there at all.
+void cProject::LoadSong(cSequencer& sequencer, File::cFileSystem& documents, cSaveReading& reading)
+{
+    cGenStringFixed<256> songError;
+    for (const cSaveReading::sTry& attempt : reading.TriesFor(kSongFile))
+    {
+        if (sequencer.LoadSong(InFolder(mPath, kSongFile).CStr(), attempt.save, songError))
+        {
+            reading.Note(kSongFile, attempt.save, attempt.changed);
+            return;
+        }
+        if (attempt.save == reading.GetSave(0) && IsNewerVersionText(songError.CStr()))
+            reading.NoteNewer();
+    }
+    // Where no save of the folder holds a song file, the MIDI file is the
+    // song of each; where one does, the MIDI file stands in only once no
+    // save's song reads. Never beside an auto-save.
+    const bool songFile = documents.Exists(InFolder(mPath, kSongFile)) ||
+                          documents.Exists(InFolder(mPath, kSongFile, SuffixOf(eGeneration::kSaveBefore)));
+    const bool midiFile = reading.GetSave(0) != eGeneration::kAutoSave && (!songFile || reading.GetSaveCount() > 1);
+    cGenStringFixed<128> midiError;
+    if (midiFile && ImportSongFromMIDIFile(midiError))
+    {
+        if (songFile)
+            reading.NoteMIDIFile(kSongFile);
+        else
+            reading.Note(kSongFile, reading.GetSave(0));
+        return;
+    }
+    reading.NoteMissing(kSongFile);
+    if (!songError.IsEmpty())
+        mErrorText.Assign(songError);
+    else if (midiFile && documents.Exists(InFolder(mPath, kMIDIFile)))
+        mErrorText.Printf("The song file is missing; '%s': %s", kMIDIFile, midiError.CStr());
+    else
+        mErrorText.AssignCStr("The song file is missing.");
+}
+
+// A folder whose song file is missing or unreadable may still hold the song
+// as a MIDI file; it comes in with its tempo, time signature and presets, and
+// what the song had no room for is the load's warning.
+bool cProject::ImportSongFromMIDIFile(cGenString& error)
+{
+    cMIDIFileSong* song = LoadMIDIFile(InFolder(mPath, kMIDIFile).CStr(), error);
+    if (!song)
+        return false;
+    ApplyMIDIFileTempo(*song);
+    cMIDIFileImportReport report;
+    ImportMIDIFileSong(song, true, &report);
+    cGenStringFixed<256> leftOut;
+    if (report.Describe(leftOut))
+        SetLoadWarning(cMIDIFileImportReport::kTitle, leftOut);
+    return true;
+}
+
+void cProject::SetLoadWarning(const char* title, const cGenString& warning)
+{
+    if (!mLoadWarning.IsEmpty())
+        return;
+    mLoadWarning.Assign(warning);
+    mLoadWarningTitle.AssignCStr(title);
+}
