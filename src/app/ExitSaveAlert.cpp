@@ -19,9 +19,6 @@ const char* AdviceFor(cProject::eFailure failure)
         return "Retry once it has ended, or close with Don't Save.";
     case cProject::eFailure::kNoSpace:
         return "Save As on another disk, free some space and retry, or close with Don't Save.";
-    case cProject::eFailure::kNewerAutoSave:
-    case cProject::eFailure::kUnmetAutoSave:
-        return "Replace it with these changes, or close with Don't Save.";
     case cProject::eFailure::kUnmetLastSave:
     case cProject::eFailure::kOpenElsewhere:
     case cProject::eFailure::kNoFolder:
@@ -37,10 +34,6 @@ const char* QuestionOf(cProject::eFailure failure)
 {
     switch (failure)
     {
-    case cProject::eFailure::kNewerAutoSave:
-        return "Newer Auto-Save of Project";
-    case cProject::eFailure::kUnmetAutoSave:
-        return "Other Auto-Save of Project";
     case cProject::eFailure::kUnmetLastSave:
         return "Other Save of Project";
     default:
@@ -48,10 +41,9 @@ const char* QuestionOf(cProject::eFailure failure)
     }
 }
 
-bool IsAboutAnotherAutoSave(cProject::eFailure failure)
-{
-    return failure == cProject::eFailure::kNewerAutoSave || failure == cProject::eFailure::kUnmetAutoSave;
-}
+// Nothing failed: another window's save stands in the way, and the user
+// chooses.
+bool IsQuestion(cProject::eFailure failure) { return failure == cProject::eFailure::kUnmetLastSave; }
 
 // Another name keeps the changes, where a retry would fail again: another
 // save stands in the way, the project has no folder, or its folder cannot
@@ -64,11 +56,22 @@ bool IsKeptElsewhere(cProject::eFailure failure)
 }
 
 // The first button: what helps against the cause.
-const char* FirstButtonFor(cProject::eFailure failure)
+const char* FirstButtonFor(cProject::eFailure failure) { return IsKeptElsewhere(failure) ? "Save As..." : "Retry"; }
+
+// Said once on the error output: a failure as one, a question as one.
+void TellOnErrorOutput(const cProject& project, const char* reason, const cGenString& title)
 {
-    if (IsAboutAnotherAutoSave(failure))
-        return "Replace It";
-    return IsKeptElsewhere(failure) ? "Save As..." : "Retry";
+    const size_t length = std::strlen(reason);
+    const char* stop = length > 0 && reason[length - 1] == '.' ? "" : ".";
+    if (IsQuestion(project.GetFailure()))
+        std::fprintf(stderr,
+                     "Quilwright: asks before closing project '%s': %s%s The close waits for the answer to \"%s\".\n",
+                     project.GetName().CStr(), reason, stop, title.CStr());
+    else
+        std::fprintf(stderr,
+                     "Quilwright: couldn't save the changes to project '%s' before closing: %s%s The close waits for "
+                     "the answer to \"%s\".\n",
+                     project.GetName().CStr(), reason, stop, title.CStr());
 }
 } // namespace
 
@@ -80,11 +83,7 @@ void AskAboutFailedExitSave(cWidgetAlert* alert, const cProject& project, const 
     const char* reason = project.GetErrorText().IsEmpty() ? "It couldn't be written." : project.GetErrorText().CStr();
     cGenStringFixed<300> title;
     title.Printf("%s '%s'", QuestionOf(project.GetFailure()), name.CStr());
-    const size_t length = std::strlen(reason);
-    std::fprintf(stderr,
-                 "Quilwright: couldn't save the changes to project '%s' before closing: %s%s The close waits for the "
-                 "answer to \"%s\".\n",
-                 name.CStr(), reason, length > 0 && reason[length - 1] == '.' ? "" : ".", title.CStr());
+    TellOnErrorOutput(project, reason, title);
     alert->Reset(0);
     alert->SetName(title.CStr());
     alert->firstLine.AssignCStr(reason);

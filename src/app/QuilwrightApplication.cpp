@@ -1172,16 +1172,12 @@ intptr_t cQuilwrightApplication::OnExitSaveAnswer(intptr_t index)
         return 0;
     }
     cProject* project = cProjectList::GetInstance()->GetCurrentProject();
-    const cProject::eFailure failure = project->GetFailure();
     if (index == kAlertOK && OffersSaveAsOnExit(*project))
     {
         cMainUI::GetInstance()->GetProgress()->HoldCompletion(false);
         StartSaveAs(cDelegate(this, &cQuilwrightApplication::OnExitSaveAsDone));
         return 0;
     }
-    if (index == kAlertOK &&
-        (failure == cProject::eFailure::kNewerAutoSave || failure == cProject::eFailure::kUnmetAutoSave))
-        project->ReplaceFoundAutoSave();
     mLoseProjectChanges = index == kAlertNo;
     RequestClose();
     return 0;

@@ -32,9 +32,11 @@
 // program's own recovery files (the auto-save's manifest, its mark) keep
 // their names, and deletes remove what they name.
 // What a commit does with the file a write replaces: keeps it as the
-// ".bak", drops it (and any ".bak" with it), drops it leaving the ".bak" as
-// it is (an earlier version's journals ask it), or keeps it aside as the
-// ".kept" (kKeptSuffix), the ".bak" left as it is.
+// ".bak", drops it (and any ".bak" with it), or drops it leaving the ".bak"
+// as it is, for a save that copied it aside first (src/project/
+// KeptVersions.h). The version before kept it aside as the ".kept"
+// (kKeptSuffix), the ".bak" left as it is: its journals are still finished
+// so, and a load takes such files into a kept version.
 enum class eCommitBackup : uint8_t
 {
     kKeep,

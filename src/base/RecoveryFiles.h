@@ -13,8 +13,8 @@
 // that spells them.
 
 // Written last in a save's commit: its documents, as written; the commit
-// keeps the one before as its ".bak", the record of the save before, or,
-// with a last save kept aside, as its ".kept" (CommitGroup.h).
+// keeps the one before as its ".bak", the record of the save before. A
+// version kept aside holds one of its own (src/project/KeptVersions.h).
 constexpr const char* kSaveManifestName = "Save.manifest";
 // A document's auto-save is the document's name plus this.
 constexpr const char* kAutoSaveSuffix = ".as";

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -50,12 +51,6 @@ tPath InFolder(const cGenString& folder, const char* name, const char* suffix = 
     return path;
 }
 
-bool Exists(const cGenString& folder, const char* name, const char* suffix = "")
-{
-    File::cFileSystem* documents = Documents();
-    return documents && documents->Exists(InFolder(folder, name, suffix));
-}
-
 bool IsSameIdentity(const cGenString& a, const cGenString& b) { return std::strcmp(a.CStr(), b.CStr()) == 0; }
 
 bool IsFolderPath(const std::string& path)
@@ -64,16 +59,55 @@ bool IsFolderPath(const std::string& path)
     return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The auto-save's files of this generation the folder holds now.
-std::vector<std::string> AutoSaveFilesIn(const cGenString& folder)
+bool IsThereNative(const std::string& native, const char* name)
+{
+    struct stat status;
+    return ::stat((native + "/" + name).c_str(), &status) == 0;
+}
+
+// The folder's auto-save as it is, read once by the folder's path on the
+// disk: its files of this generation, and its manifest.
+struct cRead
+{
+    std::string native;
+    bool there = false;
+    std::vector<std::string> files;
+    bool manifestThere = false;
+    bool manifestRead = false;
+    cAutoSaveManifest manifest;
+};
+
+std::vector<std::string> AutoSaveFilesIn(const std::string& native)
 {
     std::vector<std::string> names;
-    File::cFileSystem* documents = Documents();
-    std::unique_ptr<File::cFileSystem::cFileIterator> entries(documents ? documents->NewIterator(folder) : nullptr);
-    for (bool found = entries && entries->First(); found; found = entries->Next())
-        if (!entries->IsFolder() && IsAutoSaveFileOfThisGeneration(entries->GetName()))
-            names.push_back(entries->GetName());
+    std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(native.c_str()), &::closedir);
+    for (const dirent* entry = entries ? ::readdir(entries.get()) : nullptr; entry; entry = ::readdir(entries.get()))
+        if (IsAutoSaveFileOfThisGeneration(entry->d_name) && !IsFolderPath(native + "/" + entry->d_name))
+            names.push_back(entry->d_name);
+    std::sort(names.begin(), names.end());
     return names;
+}
+
+cRead ReadAt(const std::string& native)
+{
+    cRead read;
+    read.native = native;
+    read.there = IsThereNative(native, (std::string(kProjectFile) + kAutoSaveSuffix).c_str());
+    if (!read.there)
+        return read;
+    read.files = AutoSaveFilesIn(native);
+    read.manifestThere = IsThereNative(native, kAutoSaveManifestName);
+    read.manifestRead = read.manifestThere && read.manifest.Read(native);
+    return read;
+}
+
+bool ReadFolder(const cGenString& folder, cRead& read)
+{
+    std::string native;
+    if (!NativeProjectPath(folder, native))
+        return false;
+    read = ReadAt(native);
+    return true;
 }
 
 cAutoSave::tIdentity EarlierIdentity(const std::string& description)
@@ -81,47 +115,78 @@ cAutoSave::tIdentity EarlierIdentity(const std::string& description)
     return cAutoSave::tIdentity(FingerprintIdentity(kEarlierIdentity, description).c_str());
 }
 
-// An auto-save without a manifest of this version: its manifest's bytes,
-// or, without one, its files' names, sizes and checksums.
-cAutoSave::tIdentity IdentityOfEarlier(const cGenString& folder, const std::string& native)
+// Its manifest's identity, or, for one without a manifest of this version,
+// the manifest's bytes or, without one, its files' names, sizes and
+// checksums.
+cAutoSave::tIdentity IdentityOf(const cRead& read)
 {
+    if (!read.there)
+        return {};
+    if (read.manifestRead && !read.manifest.identity.empty())
+        return cAutoSave::tIdentity(read.manifest.identity.c_str());
     std::string description;
-    if (Exists(folder, kAutoSaveManifestName))
+    if (read.manifestThere)
     {
-        if (!ReadSmallFile(native + "/" + kAutoSaveManifestName, kMaxAutoSaveManifestBytes, description))
+        if (!ReadSmallFile(read.native + "/" + kAutoSaveManifestName, kMaxAutoSaveManifestBytes, description))
             description = "(unreadable)";
         return EarlierIdentity("manifest\n" + description);
     }
-    std::vector<std::string> names = AutoSaveFilesIn(folder);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names)
+    for (const std::string& name : read.files)
     {
         cManifestEntry file;
         file.name = name;
-        DescribeFile(native + "/" + name, file);
+        DescribeFile(read.native + "/" + name, file);
         description += FormatManifestEntry(file);
     }
     return EarlierIdentity("files\n" + description);
 }
 
+// Every file of it there as its manifest names it, and none beside them; a
+// manifest that does not read is no witness: its files are checked as they
+// are read, as an earlier version's are.
+bool CheckWhole(const cRead& read, cGenString& problem)
+{
+    if (!read.manifestRead)
+        return true;
+    for (const cManifestEntry& written : read.manifest.files)
+    {
+        cManifestEntry found;
+        if (!DescribeFile(read.native + "/" + written.name, found))
+            problem.Printf("The auto-saved version is incomplete: '%s' is missing.", written.name.c_str());
+        else if (found.size != written.size || found.checksum != written.checksum)
+            problem.Printf("The auto-saved version is incomplete: '%s' is not as it was saved.", written.name.c_str());
+        else
+            continue;
+        return false;
+    }
+    // Taken, it is read from exactly the files it names: one beside them
+    // that it does not name belongs to no auto-save of this one's.
+    for (const std::string& name : read.files)
+    {
+        if (std::none_of(read.manifest.files.begin(), read.manifest.files.end(),
+                         [&](const cManifestEntry& file) { return file.name == name; }))
+        {
+            problem.Printf("The auto-saved version is incomplete: '%s' is not one of its files.", name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 // The mark names the auto-save declined and, on its second line, the save
-// chosen over it; an earlier version's names no save, or is empty and
-// declined the auto-save beside it, which was then always one of that
-// version's: it declines no auto-save of this version.
+// chosen over it. A mark that names no save (an earlier version's, which
+// also marked its own refusals so) declines nothing.
 bool IsDeclined(const std::string& native, const cGenString& identity, std::string& chosen)
 {
     std::string mark;
-    chosen.clear();
-    if (!ReadSmallFile(native + "/" + kAutoSaveDeclinedName, kMaxMarkBytes, mark))
-        return false;
-    if (mark.empty())
-        return std::strncmp(identity.CStr(), kEarlierIdentity, std::strlen(kEarlierIdentity)) == 0;
     std::vector<std::string> lines;
-    if (!SplitManifestLines(mark, lines) || lines.size() > 2 || lines[0] != identity.CStr())
+    chosen.clear();
+    if (!ReadSmallFile(native + "/" + kAutoSaveDeclinedName, kMaxMarkBytes, mark) || !SplitManifestLines(mark, lines) ||
+        lines.size() != 2 || lines[0] != identity.CStr() ||
+        lines[1].compare(0, std::strlen(kChosenField), kChosenField) != 0)
         return false;
-    if (lines.size() == 2 && lines[1].compare(0, std::strlen(kChosenField), kChosenField) == 0)
-        chosen = lines[1].substr(std::strlen(kChosenField));
-    return true;
+    chosen = lines[1].substr(std::strlen(kChosenField));
+    return !chosen.empty();
 }
 
 // "<auto-save>\nfor\t<save>\n".
@@ -149,9 +214,9 @@ bool MetAsItIs(const cAutoSave::sState& autoSave, const sSaveVersion& save)
     return true;
 }
 
-// However its manifest names what it was made over: by the save's identity,
-// or by its documents as the version before named them; where one of the two
-// is lost or damaged, the other tells.
+// However its manifest names what it was made over: by the save's identity
+// (an earlier version's line), or by its documents; where one of the two is
+// lost or damaged, the other tells.
 bool IsMadeOver(const cAutoSave::sState& autoSave, const sSaveVersion& save)
 {
     return (!autoSave.lastSaveIdentity.empty() && save.state != sSaveVersion::eState::kAbsent &&
@@ -159,31 +224,28 @@ bool IsMadeOver(const cAutoSave::sState& autoSave, const sSaveVersion& save)
            MetAsItIs(autoSave, save);
 }
 
-// What the folder's auto-save names it was made over, from its manifest: a
-// manifest that does not read names nothing.
-void ReadWhatItWasMadeOver(const cGenString& folder, const std::string& native, cAutoSave::sState& state)
+// What it names it was made over, from its manifest: a manifest that does
+// not read names nothing.
+void ReadWhatItWasMadeOver(const cRead& read, cAutoSave::sState& state)
 {
-    cAutoSaveManifest manifest;
-    const bool read = manifest.Read(native);
-    state.earlier = !Exists(folder, kAutoSaveManifestName) || (read && manifest.identity.empty());
-    state.lastSaveIdentity = manifest.lastSaveIdentity;
-    state.lastSave = manifest.lastSave;
-    for (const cManifestEntry& file : manifest.files)
+    state.earlier = !read.manifestThere || (read.manifestRead && read.manifest.identity.empty());
+    state.lastSaveIdentity = read.manifest.lastSaveIdentity;
+    state.lastSave = read.manifest.lastSave;
+    for (const cManifestEntry& file : read.manifest.files)
         state.documents.push_back(DocumentOfAutoSaveFile(file.name));
-    state.insteadOfDamagedSave = manifest.insteadOfDamagedSave;
+    state.insteadOfDamagedSave = read.manifest.insteadOfDamagedSave;
 }
 
-// The folder's auto-save as found, a save cut short finished first.
-cAutoSave::sState StateOf(const cGenString& folder, const std::string& native)
+cAutoSave::sState StateOf(const cRead& read)
 {
     cAutoSave::sState state;
-    state.there = cAutoSave::IsThere(folder);
+    state.there = read.there;
     if (!state.there)
         return state;
-    state.identity = cAutoSave::IdentityOf(folder);
-    state.declined = IsDeclined(native, state.identity, state.declinedFor);
-    state.whole = cAutoSave::CheckWhole(folder, state.problem);
-    ReadWhatItWasMadeOver(folder, native, state);
+    state.identity = IdentityOf(read);
+    state.declined = IsDeclined(read.native, state.identity, state.declinedFor);
+    state.whole = CheckWhole(read, state.problem);
+    ReadWhatItWasMadeOver(read, state);
     return state;
 }
 
@@ -245,7 +307,7 @@ cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
     default:
         break;
     }
-    return Decide(cSaveVersions::Of(native, SaveDocumentNames()), StateOf(folder, native));
+    return Decide(cSaveVersions::Of(native, SaveDocumentNames()), StateOf(ReadAt(native)));
 }
 
 cAutoSave::sFound cAutoSave::Decide(const cSaveVersions& saves, const sState& autoSave)
@@ -260,7 +322,7 @@ cAutoSave::sFound cAutoSave::Decide(const cSaveVersions& saves, const sState& au
     // Save since, or an earlier version's mark of another save) declines
     // nothing, and the auto-save is decided on afresh.
     eGeneration chosen = eGeneration::kLastSave;
-    if (autoSave.declined && (autoSave.declinedFor.empty() || saves.FindSave(autoSave.declinedFor, chosen)))
+    if (autoSave.declined && saves.FindSave(autoSave.declinedFor, chosen))
     {
         result.found = eFound::kDeclined;
         result.opens = chosen;
@@ -301,19 +363,22 @@ cAutoSave::sFound cAutoSave::Decide(const cSaveVersions& saves, const sState& au
     return result;
 }
 
-bool cAutoSave::HasLastSave(const cGenString& folder) { return Exists(folder, kProjectFile); }
+bool cAutoSave::HasLastSave(const cGenString& folder)
+{
+    File::cFileSystem* documents = Documents();
+    return documents && documents->Exists(InFolder(folder, kProjectFile));
+}
 
-bool cAutoSave::IsThere(const cGenString& folder) { return Exists(folder, kProjectFile, kAutoSaveSuffix); }
+bool cAutoSave::IsThere(const cGenString& folder)
+{
+    File::cFileSystem* documents = Documents();
+    return documents && documents->Exists(InFolder(folder, kProjectFile, kAutoSaveSuffix));
+}
 
 cAutoSave::tIdentity cAutoSave::IdentityOf(const cGenString& folder)
 {
-    std::string native;
-    if (!IsThere(folder) || !NativeProjectPath(folder, native))
-        return {};
-    cAutoSaveManifest manifest;
-    if (manifest.Read(native) && !manifest.identity.empty())
-        return tIdentity(manifest.identity.c_str());
-    return IdentityOfEarlier(folder, native);
+    cRead read;
+    return ReadFolder(folder, read) ? ::IdentityOf(read) : tIdentity();
 }
 
 tManifestEntries cAutoSave::DescribeLastSave(const cGenString& folder, const std::vector<std::string>& documents)
@@ -332,74 +397,47 @@ tManifestEntries cAutoSave::DescribeLastSave(const cGenString& folder, const std
     return lastSave;
 }
 
-cAutoSave::tIdentity cAutoSave::DeclinedFor(const cGenString& folder, const char* save, bool isLastSave)
+cAutoSave::tIdentity cAutoSave::DeclinedFor(const cGenString& folder, const char* save)
 {
-    std::string native, chosen;
-    const tIdentity identity = IdentityOf(folder);
-    if (identity.IsEmpty() || !NativeProjectPath(folder, native) || !IsDeclined(native, identity, chosen))
+    cRead read;
+    std::string chosen;
+    if (!ReadFolder(folder, read))
         return {};
-    return (chosen.empty() ? isLastSave : chosen == save) ? identity : tIdentity();
+    const tIdentity identity = ::IdentityOf(read);
+    return !identity.IsEmpty() && IsDeclined(read.native, identity, chosen) && chosen == save ? identity : tIdentity();
 }
 
 bool cAutoSave::CheckWhole(const cGenString& folder, cGenString& problem)
 {
-    std::string native;
-    if (!NativeProjectPath(folder, native))
-        return false;
-    // A manifest that does not read is no witness: its files are checked as
-    // they are read, as an earlier version's are.
-    cAutoSaveManifest manifest;
-    if (!manifest.Read(native))
-        return true;
-    for (const cManifestEntry& written : manifest.files)
-    {
-        cManifestEntry found;
-        if (!DescribeFile(native + "/" + written.name, found))
-            problem.Printf("The auto-saved version is incomplete: '%s' is missing.", written.name.c_str());
-        else if (found.size != written.size || found.checksum != written.checksum)
-            problem.Printf("The auto-saved version is incomplete: '%s' is not as it was saved.", written.name.c_str());
-        else
-            continue;
-        return false;
-    }
-    // Taken, it is read from exactly the files it names: one beside them
-    // that it does not name belongs to no auto-save of this one's.
-    for (const std::string& name : AutoSaveFilesIn(folder))
-    {
-        if (std::none_of(manifest.files.begin(), manifest.files.end(),
-                         [&](const cManifestEntry& file) { return file.name == name; }))
-        {
-            problem.Printf("The auto-saved version is incomplete: '%s' is not one of its files.", name.c_str());
-            return false;
-        }
-    }
-    return true;
+    cRead read;
+    return ReadFolder(folder, read) && ::CheckWhole(read, problem);
 }
 
 bool cAutoSave::IsStillThere(const cGenString& folder, const cGenString& identity)
 {
-    return !Exists(folder, kCommitJournalName) && IsSameIdentity(IdentityOf(folder), identity);
+    cRead read;
+    return ReadFolder(folder, read) && !IsThereNative(read.native, kCommitJournalName) &&
+           IsSameIdentity(::IdentityOf(read), identity);
 }
 
 bool cAutoSave::IsMoreRecentThan(const cGenString& folder, const sSaveVersion& lastSave)
 {
-    std::string native;
+    cRead read;
     sState state;
-    if (!NativeProjectPath(folder, native))
+    if (!ReadFolder(folder, read))
         return false;
-    ReadWhatItWasMadeOver(folder, native, state);
+    ReadWhatItWasMadeOver(read, state);
     return state.earlier || IsMadeOver(state, lastSave);
 }
 
 bool cAutoSave::IsInsteadOfDamagedSave(const cGenString& folder)
 {
-    std::string native;
-    cAutoSaveManifest manifest;
-    return NativeProjectPath(folder, native) && manifest.Read(native) && manifest.insteadOfDamagedSave;
+    cRead read;
+    return ReadFolder(folder, read) && read.manifestRead && read.manifest.insteadOfDamagedSave;
 }
 
-bool cAutoSave::Seal(const cGenString& folder, const tManifestEntries& lastSave, const std::string& lastSaveIdentity,
-                     bool insteadOfDamagedSave, tIdentity& identity, cGenString& problem)
+bool cAutoSave::Seal(const cGenString& folder, const tManifestEntries& lastSave, bool insteadOfDamagedSave,
+                     tIdentity& identity, cGenString& problem)
 {
     cCommitGroup* group = cCommitGroup::Gathering();
     File::cFileSystem* documents = Documents();
@@ -411,7 +449,7 @@ bool cAutoSave::Seal(const cGenString& folder, const tManifestEntries& lastSave,
         return false;
     // One generation: the backups its commit keeps, and the files of an
     // earlier auto-save it did not write again, go in the same commit.
-    for (const std::string& name : AutoSaveFilesIn(folder))
+    for (const std::string& name : AutoSaveFilesIn(native))
     {
         const bool written = std::any_of(manifest.files.begin(), manifest.files.end(),
                                          [&](const cManifestEntry& file) { return file.name == name; });
@@ -421,7 +459,6 @@ bool cAutoSave::Seal(const cGenString& folder, const tManifestEntries& lastSave,
     // it goes with it rather than stay naming none.
     documents->Delete(InFolder(folder, kAutoSaveDeclinedName));
     manifest.identity = NewManifestIdentity();
-    manifest.lastSaveIdentity = lastSaveIdentity;
     manifest.insteadOfDamagedSave = insteadOfDamagedSave;
     if (!WriteInFolder(folder, kAutoSaveManifestName, manifest.Format()))
     {

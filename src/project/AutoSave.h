@@ -179,10 +179,9 @@ public:
     static bool IsThere(const cGenString& folder);
     // The folder's auto-save as it is now; empty when there is none.
     static tIdentity IdentityOf(const cGenString& folder);
-    // The folder's auto-save where the user declined it for the save named
-    // (the last save where isLastSave: a mark that names no save declined
-    // it for that); empty otherwise.
-    static tIdentity DeclinedFor(const cGenString& folder, const char* save, bool isLastSave);
+    // The folder's auto-save where the user declined it for the save named;
+    // empty otherwise.
+    static tIdentity DeclinedFor(const cGenString& folder, const char* save);
     // Before it is taken: false, with why, when it is not whole.
     static bool CheckWhole(const cGenString& folder, cGenString& problem);
     // After it was read: still the one named, with no save of the folder at
@@ -206,8 +205,8 @@ public:
     // place; their earlier generation, any other ".as" and the decline mark
     // go in the same commit. The new auto-save's identity goes to identity.
     // False when the manifest could not be written, with why in problem.
-    static bool Seal(const cGenString& folder, const tManifestEntries& lastSave, const std::string& lastSaveIdentity,
-                     bool insteadOfDamagedSave, tIdentity& identity, cGenString& problem);
+    static bool Seal(const cGenString& folder, const tManifestEntries& lastSave, bool insteadOfDamagedSave,
+                     tIdentity& identity, cGenString& problem);
     // In a normal save's commit group: every file of the auto-save goes
     // with that save, which stands in for it.
     static void Remove(const cGenString& folder);

@@ -91,7 +91,8 @@ void cProject::MakeDefault(const cGenString& path, int32_t fresh)
 {
     Unload();
     mLastSaveMet.clear();
-    mAutoSaveSeen.AssignCStr("");
+    mLastSaveMetWhole = false;
+    mLastSaveVouched = false;
     mPath.Assign(path);
     mName.Assign(PathGetFileName(mPath));
     PathRemoveExtension(mName);

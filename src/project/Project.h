@@ -10,6 +10,7 @@
 #include "base/IntrusiveList.h"
 #include "base/SaveGeneration.h"
 #include "project/AutoSave.h"
+#include "project/KeptVersions.h"
 #include "project/LoadResult.h"
 #include "project/ProjectLock.h"
 #include "project/SaveVersions.h"
@@ -136,20 +137,20 @@ public:
     // same documents in an auto-save's commit group, which puts each under
     // its name plus ".as" (CommitGroup.h), and its manifest (AutoSave.h),
     // made over the last save this run met, leaving the last save as it was.
-    // Both replace only the folder's auto-save this run read, wrote or chose
-    // the last save over: a normal save keeps another and says so, an
-    // auto-save leaves it as it is and fails (eFailure::kNewerAutoSave, or
-    // kUnmetAutoSave for one there since this run opened the folder). A
-    // folder another run has open is not written (kOpenElsewhere); one saved
-    // into becomes this run's. The folder's files are replaced together or
-    // not at all; a save's record of them goes in the same commit
-    // (SaveManifest.h), and the last save becomes the save before only
-    // where its record holds it whole or there is none: any other is kept
-    // aside (each file's ".kept"), never the fall-back, never dropped. True
-    // only when every file was written; otherwise the error text says what
-    // was not, the folder's files stay as they were and the project stays
-    // modified. A project saved into a new folder lets go of
-    // the one it leaves, which goes when it holds no save (a new project's).
+    // A normal save replaces the auto-save this run read, wrote or chose a
+    // save over, keeps another and says so; an auto-save replaces the one
+    // this run read or wrote, and keeps any other aside first
+    // (KeptVersions.h). A folder another run has open is not written
+    // (kOpenElsewhere); one saved into becomes this run's. The folder's files
+    // are replaced together or not at all; a save's record of them goes in
+    // the same commit (SaveManifest.h), and the last save becomes the save
+    // before only where it is the one this run opened whole or wrote,
+    // unchanged since; any other is kept aside, the save before staying, and
+    // a save before that no record vouched its last save over goes aside too.
+    // True only when every file was written; otherwise the error text says
+    // what was not, the folder's files stay as they were and the project
+    // stays modified. A project saved into a new folder lets go of the one
+    // it leaves, which goes when it holds no save (a new project's).
     bool Save(const cGenString& folder, eGeneration generation);
     // A self-contained copy in a new folder: every sample gathered into it,
     // paths stored relative to it. The project's own path, name and modified
@@ -200,9 +201,6 @@ public:
         // Another run has the project open (ProjectLock.h): nothing of it
         // was read or written.
         kOpenElsewhere,
-        // The folder holds an auto-save this run never opened, there since
-        // it opened the folder: it is not replaced unasked.
-        kUnmetAutoSave,
         // The folder's last save is not the one this run read or wrote (a
         // run on a mount without locks saved it): an auto-save made over
         // another would never be offered, so none is written.
@@ -216,10 +214,6 @@ public:
         kNotWritable,
     };
     eFailure GetFailure() const { return mFailure; }
-    // The user chose to replace the auto-save another run wrote, as found by
-    // the save that was refused for it: the next auto-save may replace that
-    // one, and no other.
-    void ReplaceFoundAutoSave();
     // What the last successful load left out (a bank that did not load, the
     // part of a MIDI song the song had no room for), and the title it is told
     // under; empty when nothing.
@@ -265,6 +259,8 @@ private:
     bool ReadFolder(const cGenString& folder, eGeneration generation, const cGenString& autoSave);
     bool OpenNeverSaved(const cGenString& folder);
     bool ReadAutoSave(cSampleRelocator& relocator);
+    bool ReadKept(const cGenString& name, cSampleRelocator& relocator);
+    void NameKeptVersions();
     bool ReadOneSave(eGeneration wanted, cSampleRelocator& relocator);
     // The save opened whole.
     bool EndWholeRead(eGeneration opened);
@@ -289,7 +285,8 @@ private:
     // The same for a folder inside held, the project another run has open
     // (a "Doc" path); false.
     bool RefuseInsideHeld(const std::string& held);
-    bool IsAutoSaveOurs(const cGenString& folder);
+    bool KeepOtherAutoSave(const cGenString& folder);
+    bool KeepAside(const cGenString& folder, const std::vector<cKeptVersions::sFile>& files, const char* what);
     bool IsLastSaveMet(const cGenString& folder);
     bool RemoveMetAutoSave(const cGenString& folder);
     // Save's parts: the folder it may write, then its writing, recording
@@ -300,12 +297,18 @@ private:
                    eGeneration generation, bool& songSaved, cAutoSave::tIdentity& sealed);
     bool WriteDocuments(File::cFileSystem& documents, const cGenString& folder, bool& ok);
     void EnterSavedFolder(const cGenString& folder, bool named, cProjectLock& lock);
-    bool RecordSave(const cGenString& folder, cCommitGroup& group, cSaveManifest& record, cSaveVersions& replaced,
-                    bool& keptBefore);
-    static bool KeepsTheSaveBefore(const cSaveVersions& versions);
-    void SavedOver(const cGenString& folder, const cSaveManifest& record, const sSaveVersion& before, bool keptAnother);
+    // What a save's commit did with the last save it replaced.
+    enum class eRotation : uint8_t
+    {
+        kNone,
+        kRotated,
+        kKeptLastSave,
+    };
+    bool RecordSave(const cGenString& folder, cCommitGroup& group, cSaveManifest& record, eRotation& rotation);
+    bool Rotate(const cGenString& folder, cCommitGroup& group, eRotation& rotation);
+    static std::vector<cKeptVersions::sFile> FilesOf(const std::vector<std::string>& documents, const char* suffix);
+    void SavedOver(const cGenString& folder, const cSaveManifest& record, eRotation rotation, bool keptAnother);
     void MeetFolder(const cGenString& folder);
-    void MeetLastSave(const cGenString& folder);
     // Takes the folder for this run (ProjectLock.h) into lock unless the
     // project holds it already; false, with the refusal's text, when another
     // run has it open.
@@ -331,6 +334,8 @@ private:
     void SetPath(const cGenString& path);
 
     cGenStringFixed<260> mPath;
+    // Where a load reads the documents: the folder, or a kept version's.
+    cGenStringFixed<260> mReadFrom;
     cTrackMap mTrackMap;
     int32_t mRestoreUIPage = 0;
     int32_t mRestoreInstrumentIndex = 0;
@@ -350,17 +355,18 @@ private:
     // wrote; empty for none.
     cAutoSave::tIdentity mAutoSave;
     // The one the user declined for the save that opened: a Save, which
-    // stands in for it, removes it; a close asks before it replaces it.
+    // stands in for it, removes it; a close keeps it aside first.
     cAutoSave::tIdentity mAutoSaveDeclined;
-    // The other run's, found by the auto-save that was refused for it.
-    cAutoSave::tIdentity mAutoSaveFound;
-    // The folder's auto-save when this run opened the folder (read it, or
-    // kept it at its first save into it), whether met or not.
-    cAutoSave::tIdentity mAutoSaveSeen;
     // The folder's last save as this run read or last wrote it: what its
-    // auto-saves are made over, and its identity.
+    // auto-saves are made over.
     tManifestEntries mLastSaveMet;
-    std::string mLastSaveIdentity;
+    // The run opened that last save whole (an auto-save made over it too),
+    // or wrote it: a Save may make it the save before.
+    bool mLastSaveMetWhole = false;
+    // A record vouched for it, or this run wrote it: the save before may go.
+    bool mLastSaveVouched = false;
+    // What the save at work kept aside, in the bar's words; empty for none.
+    std::string mKeptAside;
     // The folder's saves as this run met them, each judged by its record.
     cSaveVersions mSaveVersions;
     // The last load opened a save whole, and which.

@@ -8,7 +8,9 @@
 #include "base/JobQueue.h"
 #include "base/NewerVersion.h"
 #include "base/SaveGeneration.h"
+#include "base/StatusNotice.h"
 #include "project/AutoSave.h"
+#include "project/KeptVersions.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectHost.h"
 #include "project/ProjectSlots.h"
@@ -62,13 +64,53 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
     mFailure = eFailure::kOther;
     mLoadWarning.AssignCStr("");
     mLoadWarningTitle.AssignCStr("");
+    mReadFrom.Assign(mPath);
     cSampleRelocator relocator(mPath, false);
     if (!FinishInterruptedSave(mPath))
         return false;
+    cKeptVersions::TakeInEarlierKept(mPath);
     MeetFolder(mPath);
+    bool read = false;
     if (generation == eGeneration::kAutoSave)
-        return CheckAutoSaveToTake(autoSave) && ReadAutoSave(relocator);
-    return ReadOneSave(generation, relocator) && KnowDeclinedAutoSave(generation, autoSave);
+        read = CheckAutoSaveToTake(autoSave) && ReadAutoSave(relocator);
+    else if (generation == eGeneration::kKept)
+        read = ReadKept(autoSave, relocator);
+    else
+        read = ReadOneSave(generation, relocator) && KnowDeclinedAutoSave(generation, autoSave);
+    if (read)
+        NameKeptVersions();
+    return read;
+}
+
+// Whatever opened, the versions kept aside beside it are named, as the
+// newest of them may be newer than what opened.
+void cProject::NameKeptVersions()
+{
+    cGenStringFixed<256> text;
+    if (cKeptVersions::Describe(mPath, text))
+        PostStatusNotice("%s", text.CStr());
+}
+
+// A kept version is taken whole or not at all, as an auto-save is; read, the
+// project is not what its last save holds, so Save keeps it, the last save
+// going aside.
+bool cProject::ReadKept(const cGenString& name, cSampleRelocator& relocator)
+{
+    if (!cKeptVersions::PathOf(mPath, name.CStr(), mReadFrom))
+    {
+        mErrorText.Printf("The kept version '%s' is no longer there.", name.CStr());
+        return false;
+    }
+    cSaveReading reading(eGeneration::kKept);
+    if (!ReadDocuments(reading, relocator))
+        return StopLoad();
+    if (!mLoadWarning.IsEmpty())
+        mErrorText.Assign(mLoadWarning);
+    if (!mLoadWarning.IsEmpty() || !reading.IsWhole())
+        return false;
+    mReadFrom.Assign(mPath);
+    mAheadOfLastSave = true;
+    return EndRead();
 }
 
 // A New the program never saved (it was killed before its first save) comes
@@ -155,22 +197,30 @@ bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
 }
 
 // The save that opened is whole: the one an auto-save declined for it was
-// declined for.
+// declined for. The last save opened is the one a Save makes the save
+// before; where a record heard for no save names part of it otherwise, that
+// is told. The save before, which is not what the last save holds, is kept
+// by Save.
 bool cProject::EndWholeRead(eGeneration opened)
 {
     mOpenedWhole = true;
     mOpenedSave = opened;
+    mLastSaveMetWhole = opened == eGeneration::kLastSave;
+    mAheadOfLastSave = opened == eGeneration::kSaveBefore;
     // The save before, chosen over a last save that is not whole, is what
     // opened in its place: its close's auto-save says so.
     mInsteadOfDamagedSave = opened == eGeneration::kSaveBefore && !mSaveVersions.last.MayBeWhole();
+    cGenStringFixed<256> text;
+    const bool before = mSaveVersions.before.state != sSaveVersion::eState::kAbsent;
+    if (opened == eGeneration::kLastSave && cSaveReading::DescribeTold(mSaveVersions.last.told, before, text))
+        TellOtherSave(cSaveReading::kLastSaveChangedTitle, text);
     return EndRead();
 }
 
 // Told, the project that opened in place of the last save differs from it,
-// so that Save, lit, keeps it. Where it is the save before, whole, it is on
-// the disk as it is: only an edit gives a close anything to keep, and the
-// next start opens it again, said the same way. Anything else counts as
-// changed, and a close keeps it in an auto-save that says what it holds.
+// so that Save, lit, keeps it. Only an edit gives a close anything to keep:
+// what opened is on the disk as it is, and the next start opens it again,
+// said the same way.
 bool cProject::EndDamagedRead(eGeneration wanted, const cGenString& text, const char* title)
 {
     TellOtherSave(title ? title : cSaveReading::DamagedTitle(wanted), text);
@@ -178,10 +228,7 @@ bool cProject::EndDamagedRead(eGeneration wanted, const cGenString& text, const 
     if (wanted != eGeneration::kLastSave)
         return true;
     mInsteadOfDamagedSave = true;
-    if (mOpenedWhole)
-        mAheadOfLastSave = true;
-    else
-        mModified.store(true);
+    mAheadOfLastSave = true;
     return true;
 }
 
@@ -232,8 +279,8 @@ bool cProject::ReadProjectFile(cSaveReading& reading, cSampleRelocator& relocato
     {
         if (JobQueue::IsCancelRequested())
             break;
-        const char* suffix = SuffixToRead(*documents, InFolder(mPath, kProjectFile).CStr(), attempt.save);
-        if (suffix && Serialise(documents, InFolder(mPath, kProjectFile, suffix), kRead, &relocator, nullptr))
+        const char* suffix = SuffixToRead(*documents, InFolder(mReadFrom, kProjectFile).CStr(), attempt.save);
+        if (suffix && Serialise(documents, InFolder(mReadFrom, kProjectFile, suffix), kRead, &relocator, nullptr))
         {
             reading.Note(kProjectFile, attempt.save, attempt.changed);
             return true;
@@ -290,16 +337,19 @@ bool cProject::TookAutoSave()
     }
     mAheadOfLastSave = true;
     mInsteadOfDamagedSave = cAutoSave::IsInsteadOfDamagedSave(mPath);
+    // Made over the last save as it is, the auto-save is that save's newer
+    // version: a Save makes the last save the save before.
+    mLastSaveMetWhole = !mInsteadOfDamagedSave && mSaveVersions.last.MayBeWhole() &&
+                        cAutoSave::IsMoreRecentThan(mPath, mSaveVersions.last);
     return true;
 }
 
 // Opened whole, the project stands for the auto-save the user chose this
 // save over: the one declined now, where declining names one, or one
 // declined earlier for this very save. Its Save removes that one; its close
-// replaces it where it was offered as a more recent version of this last
-// save, and otherwise asks first. A decline counts only for what it chose:
-// where the save chosen did not open whole, nothing is declined, and the
-// next start offers that auto-save again.
+// keeps it aside before it writes its own. A decline counts only for what it
+// chose: where the save chosen did not open whole, nothing is declined, and
+// the next start offers that auto-save again.
 bool cProject::KnowDeclinedAutoSave(eGeneration wanted, const cGenString& declining)
 {
     mAutoSave.AssignCStr("");
@@ -307,15 +357,10 @@ bool cProject::KnowDeclinedAutoSave(eGeneration wanted, const cGenString& declin
     if (!mOpenedWhole)
         return true;
     const std::string& opened = mSaveVersions.Get(mOpenedSave).identity;
-    cAutoSave::tIdentity declined;
     if (declining.IsEmpty())
-        declined = cAutoSave::DeclinedFor(mPath, opened.c_str(), mOpenedSave == eGeneration::kLastSave);
+        mAutoSaveDeclined = cAutoSave::DeclinedFor(mPath, opened.c_str());
     else if (mOpenedSave == wanted && cAutoSave::DeclineAsAsked(mPath, declining, opened.c_str()))
-        declined.Assign(declining);
-    if (mOpenedSave == eGeneration::kLastSave && cAutoSave::IsMoreRecentThan(mPath, mSaveVersions.last))
-        mAutoSave = declined;
-    else
-        mAutoSaveDeclined = declined;
+        mAutoSaveDeclined.Assign(declining);
     return true;
 }
 
@@ -353,7 +398,7 @@ bool cProject::LoadProjectData(cSaveReading& reading, cSampleRelocator& relocato
         for (const cSaveReading::sTry& attempt : reading.TriesFor(document))
         {
             cGenStringFixed<256> error("Unknown Error");
-            if (package.LoadProjectData(mPath, &relocator, attempt.save, error))
+            if (package.LoadProjectData(mReadFrom, &relocator, attempt.save, error))
             {
                 reading.Note(document, attempt.save, attempt.changed);
                 return;
@@ -377,7 +422,7 @@ void cProject::LoadSong(cSequencer& sequencer, File::cFileSystem& documents, cSa
     cGenStringFixed<256> songError;
     for (const cSaveReading::sTry& attempt : reading.TriesFor(kSongFile))
     {
-        if (sequencer.LoadSong(InFolder(mPath, kSongFile).CStr(), attempt.save, songError))
+        if (sequencer.LoadSong(InFolder(mReadFrom, kSongFile).CStr(), attempt.save, songError))
         {
             reading.Note(kSongFile, attempt.save, attempt.changed);
             return;
@@ -390,7 +435,8 @@ void cProject::LoadSong(cSequencer& sequencer, File::cFileSystem& documents, cSa
     // save's song reads. Never beside an auto-save.
     const bool songFile = documents.Exists(InFolder(mPath, kSongFile)) ||
                           documents.Exists(InFolder(mPath, kSongFile, SuffixOf(eGeneration::kSaveBefore)));
-    const bool midiFile = reading.GetSave(0) != eGeneration::kAutoSave && (!songFile || reading.GetSaveCount() > 1);
+    const bool midiFile = reading.GetSave(0) != eGeneration::kAutoSave && reading.GetSave(0) != eGeneration::kKept &&
+                          (!songFile || reading.GetSaveCount() > 1);
     cGenStringFixed<128> midiError;
     if (midiFile && ImportSongFromMIDIFile(midiError))
     {

@@ -17,6 +17,7 @@
 #include "base/SaveGeneration.h"
 #include "base/StatusNotice.h"
 #include "project/AutoSave.h"
+#include "project/KeptVersions.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectHost.h"
 #include "project/ProjectStorage.h"
@@ -35,8 +36,6 @@ using namespace ProjectStorage;
 
 namespace
 {
-constexpr const char* kUnmetAutoSaveText = "'%s' holds an auto-saved version this window did not open.";
-constexpr const char* kDeclinedAutoSaveText = "'%s' holds the auto-saved version you chose not to open.";
 constexpr const char* kNoFolderText = "The project has no folder to save into: choose a name with Save As.";
 constexpr const char* kUnmetLastSaveText = "Another Quilwright window saved '%s' since this one opened it.";
 
@@ -116,9 +115,9 @@ File::cFileSystem* cProject::TakeFolderToSave(const cGenString& folder, cProject
 // commit: this save is refused while another of the folder is at work,
 // whose files would mix with these. An earlier save cut short is completed
 // before this one begins; one that cannot be is not saved over, file by
-// file, into a mixture. An auto-save replaces only the one this run knows,
-// over the last save it met; its group puts what the writers below write
-// beside the last save, never over it.
+// file, into a mixture. An auto-save is made over the last save it met,
+// and keeps any other auto-save aside first; its group puts what the
+// writers below write beside the last save, never over it.
 bool cProject::MayWriteInto(const cGenString& folder, const cCommitGroup& group, bool autoSave)
 {
     if (group.IsFolderTaken())
@@ -126,7 +125,7 @@ bool cProject::MayWriteInto(const cGenString& folder, const cCommitGroup& group,
         Refuse(eFailure::kSaveAtWork, kSaveAtWorkText, folder);
         return false;
     }
-    return FinishInterruptedSave(folder) && (!autoSave || (IsLastSaveMet(folder) && IsAutoSaveOurs(folder)));
+    return FinishInterruptedSave(folder) && (!autoSave || (IsLastSaveMet(folder) && KeepOtherAutoSave(folder)));
 }
 
 // Writing, recording and committing: every document, then the record of a
@@ -138,6 +137,7 @@ bool cProject::WriteSave(File::cFileSystem& documents, const cGenString& folder,
                          eGeneration generation, bool& songSaved, cAutoSave::tIdentity& sealed)
 {
     const bool autoSave = generation == eGeneration::kAutoSave;
+    mKeptAside.clear();
     cCommitGroup group(native.CStr(), generation);
     if (!MayWriteInto(folder, group, autoSave))
         return false;
@@ -145,18 +145,17 @@ bool cProject::WriteSave(File::cFileSystem& documents, const cGenString& folder,
     songSaved = WriteDocuments(documents, folder, ok);
     cGenStringFixed<256> problem;
     if (ok && autoSave &&
-        !cAutoSave::Seal(folder, mLastSaveMet, mLastSaveIdentity, mInsteadOfDamagedSave, sealed, problem))
+        !cAutoSave::Seal(folder, mLastSaveMet, mInsteadOfDamagedSave, sealed, problem))
         Fail(problem.CStr(), ok);
     cSaveManifest record;
-    cSaveVersions replaced;
-    bool keptBefore = false;
-    if (ok && !autoSave && !RecordSave(folder, group, record, replaced, keptBefore))
+    eRotation rotation = eRotation::kNone;
+    if (ok && !autoSave && !RecordSave(folder, group, record, rotation))
         Fail("Couldn't finish the save.", ok);
     const bool keptAnother = ok && !autoSave && !RemoveMetAutoSave(folder);
     if (ok && !group.Commit())
         Fail("Couldn't replace the project's files", ok);
     if (ok && !autoSave)
-        SavedOver(folder, record, keptBefore ? replaced.before : replaced.last, keptAnother);
+        SavedOver(folder, record, rotation, keptAnother);
     if (!ok)
         TellWriteError(group.GetWriteError());
     return ok;
@@ -208,22 +207,37 @@ void cProject::EnterSavedFolder(const cGenString& folder, bool named, cProjectLo
         cProjectLock::DeleteWhenUnused(left);
 }
 
-// The folder's auto-save is the one this run read or wrote, or there is
-// none: another, this run's never, is not replaced unasked, and the refusal
-// says whether the user chose not to open it, it was there when this run
-// opened the folder, or another run wrote it since.
-bool cProject::IsAutoSaveOurs(const cGenString& folder)
+// An auto-save replaces only the one this run read or wrote: another (one
+// the user chose not to open, one there when this run opened the folder,
+// one another run wrote since) is kept aside first, so no close needs to ask
+// before it keeps the changes.
+bool cProject::KeepOtherAutoSave(const cGenString& folder)
 {
-    mAutoSaveFound = cAutoSave::IdentityOf(folder);
-    if (std::strcmp(mAutoSaveFound.CStr(), mAutoSave.CStr()) == 0)
+    const cAutoSave::tIdentity found = cAutoSave::IdentityOf(folder);
+    if (found.IsEmpty() || std::strcmp(found.CStr(), mAutoSave.CStr()) == 0)
         return true;
-    if (std::strcmp(mAutoSaveFound.CStr(), mAutoSaveDeclined.CStr()) == 0)
-        Refuse(eFailure::kUnmetAutoSave, kDeclinedAutoSaveText, folder);
-    else if (std::strcmp(mAutoSaveFound.CStr(), mAutoSaveSeen.CStr()) == 0)
-        Refuse(eFailure::kUnmetAutoSave, kUnmetAutoSaveText, folder);
-    else
-        Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, folder);
-    return false;
+    std::vector<cKeptVersions::sFile> files;
+    for (const std::string& document : SaveDocumentNames())
+        files.push_back({document + kAutoSaveSuffix, document});
+    return KeepAside(folder, files, "the auto-saved version");
+}
+
+// A version about to be let go goes aside first, whole; false, with why,
+// where it cannot, and the save changes nothing.
+bool cProject::KeepAside(const cGenString& folder, const std::vector<cKeptVersions::sFile>& files, const char* what)
+{
+    std::string kept;
+    switch (cKeptVersions::Keep(folder, files, kept))
+    {
+    case cKeptVersions::eKept::kKept:
+        mKeptAside = what;
+        return true;
+    case cKeptVersions::eKept::kAlready:
+        return true;
+    default:
+        mErrorText.Printf("Couldn't keep %s of the project aside: %s.", what, std::strerror(errno));
+        return false;
+    }
 }
 
 // An auto-save is offered only over the last save it was made over: one
@@ -242,26 +256,20 @@ bool cProject::IsLastSaveMet(const cGenString& folder)
 // another stays. False when one stayed.
 bool cProject::RemoveMetAutoSave(const cGenString& folder)
 {
-    mAutoSaveFound = cAutoSave::IdentityOf(folder);
+    const cAutoSave::tIdentity found = cAutoSave::IdentityOf(folder);
     const bool met = std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
-                     (std::strcmp(mAutoSaveFound.CStr(), mAutoSave.CStr()) == 0 ||
-                      std::strcmp(mAutoSaveFound.CStr(), mAutoSaveDeclined.CStr()) == 0);
-    if (!mAutoSaveFound.IsEmpty() && !met)
+                     (std::strcmp(found.CStr(), mAutoSave.CStr()) == 0 ||
+                      std::strcmp(found.CStr(), mAutoSaveDeclined.CStr()) == 0);
+    if (!found.IsEmpty() && !met)
         return false;
     cAutoSave::Remove(folder);
     return true;
 }
 
 // The save's record, in its commit group after its documents: each
-// document as written, checksummed once, from its temporary. The commit
-// makes the last save the save before only where that save is whole by its
-// record, or there is none: a save never keeps damage as its fall-back, and
-// keeps the last save aside instead (keptBefore), what of it may still read
-// never thrown away. A last save without a record leaves the record of none
-// there to name the save before. replaced: the folder's saves as the
-// commit found them.
-bool cProject::RecordSave(const cGenString& folder, cCommitGroup& group, cSaveManifest& record, cSaveVersions& replaced,
-                          bool& keptBefore)
+// document as written, checksummed once, from its temporary; then what the
+// commit does with the saves it replaces.
+bool cProject::RecordSave(const cGenString& folder, cCommitGroup& group, cSaveManifest& record, eRotation& rotation)
 {
     const std::vector<std::string> documents = SaveDocumentNames();
     const auto isDocument = [&](const std::string& name) {
@@ -271,50 +279,72 @@ bool cProject::RecordSave(const cGenString& folder, cCommitGroup& group, cSaveMa
         !WriteSmallFile(InFolder(folder, kSaveManifestName), record.Format(), false))
         return false;
     record.identity = IdentityOfSave(record.documents);
-    std::vector<std::string> written = documents;
-    written.push_back(kSaveManifestName);
-    replaced = cSaveVersions::Of(group.GetFolder(), documents);
-    keptBefore = KeepsTheSaveBefore(replaced);
-    if (keptBefore)
-        group.SetBackups(written, eCommitBackup::kAside);
-    else if (!replaced.last.IsRecorded())
-        group.SetBackups({std::string(kSaveManifestName)}, eCommitBackup::kDrop);
-    return true;
+    return Rotate(folder, group, rotation);
 }
 
-// Only a last save whole by its record takes the place of the save before:
-// one that is not whole, or that nothing vouches for, may be damage or a
-// whole save of another copy alike, and is kept aside instead, the save
-// before left as it is.
-bool cProject::KeepsTheSaveBefore(const cSaveVersions& versions)
+// A compare-and-swap: the last save becomes the save before only where it is
+// the one this run opened whole or wrote, unchanged since, and only where a
+// record vouched for it does the save before go; it goes aside otherwise.
+// Any other last save (changed since, damaged, another copy's, one the run
+// opened something else in place of) goes aside, the save before staying.
+// Nothing is heard a second time: the last save's documents are held to
+// those the run met.
+bool cProject::Rotate(const cGenString& folder, cCommitGroup& group, eRotation& rotation)
 {
-    return versions.before.state != sSaveVersion::eState::kAbsent &&
-           versions.last.state != sSaveVersion::eState::kWhole;
+    const std::vector<std::string> documents = SaveDocumentNames();
+    std::vector<std::string> written = documents;
+    written.push_back(kSaveManifestName);
+    const tManifestEntries last = cAutoSave::DescribeLastSave(folder, documents);
+    const bool met = mLastSaveMetWhole && std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
+                     IdentityOfSave(last) == IdentityOfSave(mLastSaveMet);
+    rotation = last.empty() ? eRotation::kNone : met ? eRotation::kRotated : eRotation::kKeptLastSave;
+    if (rotation == eRotation::kKeptLastSave)
+    {
+        group.SetBackups(written, eCommitBackup::kLeave);
+        return KeepAside(folder, FilesOf(documents, ""), "the last save");
+    }
+    if (rotation == eRotation::kNone || mLastSaveVouched)
+        return true;
+    // Unvouched, the last save takes the place of the save before, and no
+    // record names it.
+    group.SetBackups({std::string(kSaveManifestName)}, eCommitBackup::kDrop);
+    return KeepAside(folder, FilesOf(documents, SuffixOf(eGeneration::kSaveBefore)), "the save before");
+}
+
+std::vector<cKeptVersions::sFile> cProject::FilesOf(const std::vector<std::string>& documents, const char* suffix)
+{
+    std::vector<cKeptVersions::sFile> files;
+    for (const std::string& document : documents)
+        files.push_back({document + suffix, document});
+    return files;
 }
 
 // The folder's last save is the one just written, as its record says, and
-// the save before the one the commit kept: nothing is read again. An
-// auto-save kept beside it is said, and seen from now on.
-void cProject::SavedOver(const cGenString& folder, const cSaveManifest& record, const sSaveVersion& before,
-                         bool keptAnother)
+// the save before the one the commit kept: nothing is read again. What a
+// save kept aside, and an auto-save it left beside it, are said.
+void cProject::SavedOver(const cGenString& folder, const cSaveManifest& record, eRotation rotation, bool keptAnother)
 {
-    mSaveVersions.before = before;
+    if (rotation == eRotation::kRotated)
+    {
+        mSaveVersions.before = mSaveVersions.last;
+        mSaveVersions.before.state = mLastSaveVouched ? sSaveVersion::eState::kWhole : sSaveVersion::eState::kUnrecorded;
+    }
     mSaveVersions.last = sSaveVersion();
     mSaveVersions.last.state = sSaveVersion::eState::kWhole;
     mSaveVersions.last.identity = record.identity;
     mSaveVersions.last.found = record.documents;
     mLastSaveMet = record.documents;
-    mLastSaveIdentity = record.identity;
+    mLastSaveMetWhole = true;
+    mLastSaveVouched = true;
     mInsteadOfDamagedSave = false;
-    mAutoSaveSeen.Assign(keptAnother ? mAutoSaveFound : cAutoSave::tIdentity());
-    if (!keptAnother)
-        return;
     cGenStringFixed<260> name(folder);
     GetProjectDisplayName(name);
-    PostStatusNotice("Saved: the auto-saved version of '%s' that this window did not open was kept", name.CStr());
+    if (!mKeptAside.empty())
+        PostStatusNotice("Saved: %s of '%s' is kept aside, on the project page", mKeptAside.c_str(), name.CStr());
+    else if (keptAnother)
+        PostStatusNotice("Saved: the auto-saved version of '%s' that this window did not open was kept", name.CStr());
+    mKeptAside.clear();
 }
-
-void cProject::ReplaceFoundAutoSave() { mAutoSave.Assign(mAutoSaveFound); }
 
 // Written, the project is what its folder holds: its last save, or the
 // auto-save beside it (sealed names it; empty after a normal save), which

@@ -131,18 +131,11 @@ bool cProject::TakeFolderForNew(const cGenString& folder, cProjectLock& lock)
     return false;
 }
 
-// A run meets the folder as it reads it: the last save its auto-save will be
-// made over, and the auto-save there then.
+// A run meets the folder as it reads it, each document read once: its
+// saves, which its reading holds them to, and the last save its auto-saves
+// are made over and a Save may make the save before once it opened it
+// whole.
 void cProject::MeetFolder(const cGenString& folder)
-{
-    MeetLastSave(folder);
-    mAutoSaveSeen = cAutoSave::IdentityOf(folder);
-}
-
-// The folder's saves as this run meets them, each document read once: what
-// its reading holds them to, and the last save its auto-saves are made
-// over.
-void cProject::MeetLastSave(const cGenString& folder)
 {
     const std::vector<std::string> documents = SaveDocumentNames();
     std::string native;
@@ -151,7 +144,7 @@ void cProject::MeetLastSave(const cGenString& folder)
     for (const cManifestEntry& found : mSaveVersions.last.found)
         if (std::find(documents.begin(), documents.end(), found.name) != documents.end())
             mLastSaveMet.push_back(found);
-    mLastSaveIdentity = mSaveVersions.last.state == sSaveVersion::eState::kAbsent ? std::string()
-                                                                                  : mSaveVersions.last.identity;
+    mLastSaveMetWhole = false;
+    mLastSaveVouched = mSaveVersions.last.IsVouched();
     mInsteadOfDamagedSave = false;
 }

@@ -11,9 +11,9 @@
 namespace
 {
 // The records' first lines; anything else is not a record of ours.
-constexpr const char* kHeader = "save manifest 2";
-constexpr const char* kEarlierHeader = "save manifest 1";
-constexpr const char* kEarlierIdentityField = "id\t";
+constexpr const char* kHeader = "save manifest 1";
+constexpr const char* kCheckedHeader = "save manifest 2";
+constexpr const char* kIdentityField = "id\t";
 constexpr const char* kCheckField = "check\t";
 
 bool StartsWith(const std::string& line, const char* field) { return line.compare(0, std::strlen(field), field) == 0; }
@@ -43,20 +43,23 @@ bool ParseDocument(const std::string& line, cSaveManifest& manifest)
     return true;
 }
 
-// The version before's: its identity line, then its documents.
-bool ParseEarlier(const std::vector<std::string>& lines, cSaveManifest& manifest)
+// The identity line, then the documents: checked where the identity is
+// theirs.
+bool ParseIdentified(const std::vector<std::string>& lines, cSaveManifest& manifest)
 {
-    if (lines.size() < 3 || !StartsWith(lines[1], kEarlierIdentityField))
+    if (lines.size() < 3 || !StartsWith(lines[1], kIdentityField))
         return false;
-    manifest.identity = lines[1].substr(std::strlen(kEarlierIdentityField));
+    const std::string identity = lines[1].substr(std::strlen(kIdentityField));
     for (size_t i = 2; i < lines.size(); ++i)
         if (!ParseDocument(lines[i], manifest))
             return false;
-    return IsManifestIdentity(manifest.identity);
+    manifest.identity = IdentityOfSave(manifest.documents);
+    manifest.checked = identity == manifest.identity;
+    return IsManifestIdentity(identity);
 }
 
-// This version's: its documents, then the check of every byte before it.
-bool ParseChecked(const std::string& text, const std::vector<std::string>& lines, cSaveManifest& manifest)
+// The documents, then the check of every byte before it.
+bool ParseCheckLine(const std::string& text, const std::vector<std::string>& lines, cSaveManifest& manifest)
 {
     const size_t checked = text.size() - lines.back().size() - 1;
     if (lines.size() < 3 || text.compare(checked, std::string::npos, CheckLine(text.substr(0, checked))) != 0)
@@ -72,10 +75,10 @@ bool ParseChecked(const std::string& text, const std::vector<std::string>& lines
 
 std::string cSaveManifest::Format() const
 {
-    std::string text = std::string(kHeader) + "\n";
+    std::string text = std::string(kHeader) + "\n" + kIdentityField + IdentityOfSave(documents) + "\n";
     for (const cManifestEntry& document : documents)
         text += FormatManifestEntry(document);
-    return text + CheckLine(text);
+    return text;
 }
 
 bool cSaveManifest::Parse(const std::string& text)
@@ -83,16 +86,20 @@ bool cSaveManifest::Parse(const std::string& text)
     cSaveManifest read;
     std::vector<std::string> lines;
     const bool parsed = SplitManifestLines(text, lines) &&
-                        (lines[0] == kHeader ? ParseChecked(text, lines, read)
-                                             : lines[0] == kEarlierHeader && ParseEarlier(lines, read));
+                        (lines[0] == kHeader ? ParseIdentified(lines, read)
+                                             : lines[0] == kCheckedHeader && ParseCheckLine(text, lines, read));
     *this = parsed ? read : cSaveManifest();
     return parsed;
 }
 
 bool cSaveManifest::Read(const std::string& folder, eGeneration save)
 {
+    return ReadFile(folder + "/" + kSaveManifestName + SuffixOf(save));
+}
+
+bool cSaveManifest::ReadFile(const std::string& path)
+{
     std::string text;
-    const std::string path = folder + "/" + kSaveManifestName + SuffixOf(save);
     return ReadSmallFile(path, kMaxAutoSaveManifestBytes, text) && Parse(text);
 }
 

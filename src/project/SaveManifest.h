@@ -12,22 +12,24 @@
 // witness, never a judge: what it is worth is src/project/SaveVersions.h's.
 // Text, a line each, read from the user's folder and held to exactly this:
 //
-//   save manifest 2
+//   save manifest 1
+//   id\t<16 hex digits>                 IdentityOfSave of the documents below
 //   <document>\t<size>\t<crc-32 hex>    each document, as the save wrote it
-//   check\t<crc-32 hex>                 of every byte above this line
 //
-// The check makes a record cut short, changed or missing a line no record
-// at all. The version before wrote "save manifest 1" with an identity line
-// ("id\t<16 hex digits>") after the header and no check; it still reads,
-// known by that identity. Names are plain names of the folder: no path, no
-// control character, none of the program's recovery files.
+// The identity is the record's own check: one cut short, changed or missing
+// a line names other documents than its identity tells, and checks no more.
+// Earlier versions read it as their own: one wrote a random identity there,
+// whose record reads but does not check itself; another wrote "save
+// manifest 2", its documents followed by "check\t<crc-32 hex>" of every
+// byte above, which still reads and checks. Names are plain names of the
+// folder: no path, no control character, none of the program's recovery
+// files.
 struct cSaveManifest
 {
     tManifestEntries documents;
-    // The save's identity: IdentityOfSave of its documents, or the line of
-    // a record the version before wrote.
+    // IdentityOfSave of its documents, whatever its identity line says.
     std::string identity;
-    // The record checked itself: it names every document its save wrote.
+    // The record checked itself: it names the documents its save wrote.
     bool checked = false;
 
     std::string Format() const;
@@ -36,6 +38,8 @@ struct cSaveManifest
     // The record of the folder's (a native path) last save or save before;
     // false when it is missing or is no record.
     bool Read(const std::string& folder, eGeneration save);
+    // The record at path (a native path); false as Read.
+    bool ReadFile(const std::string& path);
 };
 
 // A save's identity, the same wherever its documents are told (its record,

@@ -30,7 +30,7 @@ const char* Verb(bool plural, const char* one, const char* more) { return plural
 
 // Where what read of the last save is not as it was saved: a Save keeps it
 // aside.
-constexpr const char* kKeptAside = "Save keeps this version, and the last save as '.kept' files";
+constexpr const char* kKeptAside = "Save keeps this version, and the last save aside";
 
 // "the song, the sounds and the project settings", as a list for a sentence.
 std::string ListOf(const std::vector<int32_t>& parts)
@@ -109,7 +109,24 @@ const char* cSaveReading::Title() const
 {
     if (CountPartsFrom(kDamaged) > 0)
         return DamagedTitle(mSaves[0]);
-    return mSaves[0] == eGeneration::kSaveBefore ? "Save Before Changed" : "Last Save Changed";
+    return mSaves[0] == eGeneration::kSaveBefore ? "Save Before Changed" : kLastSaveChangedTitle;
+}
+
+bool cSaveReading::DescribeTold(const std::vector<std::string>& told, bool saveBefore, cGenString& text)
+{
+    if (told.empty())
+        return false;
+    cSaveReading reading(eGeneration::kLastSave);
+    for (const std::string& document : told)
+        reading.Note(document.c_str(), eGeneration::kLastSave, true);
+    reading.DescribeChanged(text);
+    if (saveBefore)
+    {
+        cGenStringFixed<256> sentence(text);
+        sentence.Truncate(sentence.Length() - 1);
+        text.Printf("%s, and the save before aside.", sentence.CStr());
+    }
+    return true;
 }
 
 // What did not read is damaged, and its changes are lost; what read but is

@@ -78,8 +78,14 @@ public:
     bool IsRead(const char* document) const;
 
     // The title of what a load tells when it did not open the save wanted
-    // whole.
+    // whole, and of a last save that opened as it is, changed.
     static const char* DamagedTitle(eGeneration wanted);
+    static constexpr const char* kLastSaveChangedTitle = "Last Save Changed";
+    // Told where the last save opened as it is though a record heard for no
+    // save names the documents told otherwise: that they changed since it
+    // was saved, and what Save keeps (the save before too, where there is
+    // one); false, and nothing to tell, where none is told.
+    static bool DescribeTold(const std::vector<std::string>& told, bool saveBefore, cGenString& text);
     // The title of what this reading tells: "damaged" only where a document
     // did not read from the save wanted, "changed" where every one read.
     const char* Title() const;

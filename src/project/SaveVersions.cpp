@@ -16,12 +16,6 @@ const cManifestEntry* FindEntry(const tManifestEntries& entries, const std::stri
     return found == entries.end() ? nullptr : &*found;
 }
 
-bool HoldsAsWritten(const tManifestEntries& found, const cManifestEntry& written)
-{
-    const cManifestEntry* entry = FindEntry(found, written.name);
-    return entry && *entry == written;
-}
-
 // The documents named, as the save's files hold them.
 tManifestEntries Describe(const std::string& folder, const std::vector<std::string>& names, eGeneration save)
 {
@@ -36,121 +30,54 @@ tManifestEntries Describe(const std::string& folder, const std::vector<std::stri
     return found;
 }
 
-// What a record is worth for a save: how many of its documents it names as
-// that save holds them while the other save holds them otherwise, which
-// tells that it is this save's; how many it names otherwise; and whether it
-// names the save's project file as it is, which every save writes anew.
-struct cHearing
+// The documents the record names or the save holds that are not both, and
+// alike.
+std::vector<std::string> Differences(const cSaveManifest& record, const tManifestEntries& found)
 {
-    int telling = 0;
-    int otherwise = 0;
-    bool project = false;
-};
-
-cHearing Hear(const cSaveManifest& record, const tManifestEntries& self, const tManifestEntries& other)
-{
-    cHearing hearing;
+    std::vector<std::string> differ;
     for (const cManifestEntry& written : record.documents)
     {
-        const bool held = HoldsAsWritten(self, written);
-        if (!held)
-            ++hearing.otherwise;
-        else if (FindEntry(other, written.name) && !HoldsAsWritten(other, written))
-            ++hearing.telling;
-        hearing.project = hearing.project || (held && written.name == cSaveReading::kProjectFile);
+        const cManifestEntry* held = FindEntry(found, written.name);
+        if (!held || *held != written)
+            differ.push_back(written.name);
     }
-    return hearing;
+    for (const cManifestEntry& held : found)
+        if (!FindEntry(record.documents, held.name))
+            differ.push_back(held.name);
+    return differ;
 }
 
-// The record names every document of the save as it is.
-bool Fits(const cSaveManifest* record, const tManifestEntries& found)
+// Rule 1.
+bool NamesExactly(const cSaveManifest* record, const tManifestEntries& found)
 {
-    return record && !found.empty() && Hear(*record, found, {}).otherwise == 0;
+    return record && !found.empty() && Differences(*record, found).empty();
 }
 
-// Which record tells of which save. A record tells of a save where it names
-// one of the save's documents as the save holds it and the other save
-// holds it otherwise; or, where it is the save's own and the other save is
-// whole by its own record or there is none (so no save of an earlier
-// version came between the two), where it names all of the save's
-// documents but one as they are: what was put back, replaced or changed
-// alone. A record put back over the other's is that one. Of the ways to
-// hear the records, the one that tells of the most saves wins, then the one
-// that names fewest documents otherwise, then the one whose records name
-// the saves' project files as they are, then the one that keeps most
-// records with their own saves. A last save with no document at all is told
-// by its own record, which nothing there contradicts. Index 0 is the last
-// save, 1 the save before; told gets each one's record, or null.
-void Assign(const cSaveManifest* const (&own)[2], const tManifestEntries* const (&found)[2],
-            const cSaveManifest* (&told)[2])
+// What a record heard for no save tells of the last save: the documents it
+// names otherwise than they are, where it names at least one as it is.
+std::vector<std::string> Told(const cSaveManifest& record, const tManifestEntries& found)
 {
-    const bool copied = own[0] && own[1] && own[0]->identity == own[1]->identity;
-    bool tells[2][2] = {};
-    int score[2][2][2] = {};
-    for (int record = copied ? 1 : 0; record < 2; ++record)
-        for (int save = 0; save < 2; ++save)
-        {
-            if (!own[record] || found[save]->empty())
-                continue;
-            const cHearing hearing = Hear(*own[record], *found[save], *found[1 - save]);
-            const bool companion = found[1 - save]->empty() || Fits(own[1 - save], *found[1 - save]);
-            tells[record][save] = hearing.telling > 0 || (record == save && companion && hearing.otherwise <= 1);
-            score[record][save][0] = -hearing.otherwise;
-            score[record][save][1] = hearing.project ? 1 : 0;
-        }
-    const bool gone = found[0]->empty();
-    int best[4] = {-1, 0, 0, 0};
-    for (int last = -1; last < 2; ++last)
-        for (int before = -1; before < 2; ++before)
-        {
-            const bool lastTold = last >= 0 && (gone ? last == 0 && !copied : tells[last][0]);
-            if ((last >= 0 && !lastTold) || (before >= 0 && !tells[before][1]) || (last >= 0 && last == before))
-                continue;
-            int way[4] = {int(last >= 0) + int(before >= 0), 0, 0, int(last == 0) + int(before == 1)};
-            for (int detail = 0; detail < 2; ++detail)
-                way[1 + detail] = (last >= 0 ? score[last][0][detail] : 0) +
-                                  (before >= 0 ? score[before][1][detail] : 0);
-            if (std::lexicographical_compare(best, best + 4, way, way + 4))
-            {
-                std::copy(way, way + 4, best);
-                told[0] = last >= 0 ? own[last] : nullptr;
-                told[1] = before >= 0 ? own[before] : nullptr;
-            }
-        }
+    std::vector<std::string> otherwise;
+    bool alike = false;
+    for (const cManifestEntry& held : found)
+    {
+        const cManifestEntry* written = FindEntry(record.documents, held.name);
+        if (written && *written == held)
+            alike = true;
+        else if (written)
+            otherwise.push_back(held.name);
+    }
+    return alike ? otherwise : std::vector<std::string>();
 }
 
-sSaveVersion Judged(const cSaveManifest& record, tManifestEntries found, const std::vector<std::string>& documents)
+sSaveVersion Found(tManifestEntries found)
 {
     sSaveVersion version;
-    version.identity = record.identity;
-    for (const cManifestEntry& written : record.documents)
-        if (!HoldsAsWritten(found, written))
-            version.notAsWritten.push_back(written.name);
-    // A save writes all of its documents: one its record does not name came
-    // from elsewhere, where the record checked that it names them all.
-    for (const std::string& name : documents)
-        if (record.checked && FindEntry(found, name) && !FindEntry(record.documents, name))
-            version.notAsWritten.push_back(name);
-    version.state = version.notAsWritten.empty() ? sSaveVersion::eState::kWhole : sSaveVersion::eState::kNotWhole;
+    version.identity = IdentityOfSave(found);
     version.gone = found.empty();
     version.found = std::move(found);
     return version;
 }
-
-sSaveVersion Unrecorded(tManifestEntries found)
-{
-    sSaveVersion version;
-    version.state = found.empty() ? sSaveVersion::eState::kAbsent : sSaveVersion::eState::kUnrecorded;
-    version.identity = IdentityOfSave(found);
-    version.found = std::move(found);
-    return version;
-}
-
-sSaveVersion Judge(const cSaveManifest* record, tManifestEntries found, const std::vector<std::string>& documents)
-{
-    return record ? Judged(*record, std::move(found), documents) : Unrecorded(std::move(found));
-}
-
 } // namespace
 
 std::vector<std::string> SaveDocumentNames()
@@ -171,24 +98,52 @@ bool sSaveVersion::IsAsWritten(const std::string& document) const
 cSaveVersions cSaveVersions::Of(const std::string& folder, const std::vector<std::string>& documents)
 {
     cSaveManifest lastRecord, beforeRecord;
-    const cSaveManifest* lastOwn = lastRecord.Read(folder, eGeneration::kLastSave) ? &lastRecord : nullptr;
-    const cSaveManifest* beforeOwn = beforeRecord.Read(folder, eGeneration::kSaveBefore) ? &beforeRecord : nullptr;
+    const bool lastRead = lastRecord.Read(folder, eGeneration::kLastSave);
+    const bool beforeRead = beforeRecord.Read(folder, eGeneration::kSaveBefore);
     std::vector<std::string> names = documents;
-    for (const cSaveManifest* record : {lastOwn, beforeOwn})
-        for (const cManifestEntry& written : record ? record->documents : tManifestEntries())
+    for (const cSaveManifest* record : {&lastRecord, &beforeRecord})
+        for (const cManifestEntry& written : record->documents)
             if (std::find(names.begin(), names.end(), written.name) == names.end())
                 names.push_back(written.name);
-    tManifestEntries last = Describe(folder, names, eGeneration::kLastSave);
-    tManifestEntries before = Describe(folder, names, eGeneration::kSaveBefore);
+    return Hear(lastRead ? &lastRecord : nullptr, beforeRead ? &beforeRecord : nullptr,
+                Describe(folder, names, eGeneration::kLastSave), Describe(folder, names, eGeneration::kSaveBefore));
+}
 
-    const cSaveManifest* const own[2] = {lastOwn, beforeOwn};
-    const tManifestEntries* const found[2] = {&last, &before};
-    const cSaveManifest* told[2] = {nullptr, nullptr};
-    Assign(own, found, told);
-
+cSaveVersions cSaveVersions::Hear(const cSaveManifest* lastRecord, const cSaveManifest* beforeRecord,
+                                  tManifestEntries last, tManifestEntries before)
+{
     cSaveVersions versions;
-    versions.before = Judge(told[1], std::move(before), documents);
-    versions.last = Judge(told[0], std::move(last), documents);
+    sSaveVersion* const saves[2] = {&versions.last, &versions.before};
+    *saves[0] = Found(std::move(last));
+    *saves[1] = Found(std::move(before));
+    const cSaveManifest* const own[2] = {lastRecord, beforeRecord};
+    bool heard[2] = {false, false};
+    for (int save = 0; save < 2; ++save)
+        for (int record = 0; record < 2; ++record)
+            if (NamesExactly(own[record], saves[save]->found))
+            {
+                saves[save]->state = sSaveVersion::eState::kWhole;
+                heard[record] = true;
+            }
+    for (int save = 0; save < 2; ++save)
+    {
+        sSaveVersion& version = *saves[save];
+        if (version.state == sSaveVersion::eState::kWhole)
+            continue;
+        const std::vector<std::string> differ =
+            own[save] && !heard[save] ? Differences(*own[save], version.found) : std::vector<std::string>();
+        if (differ.size() == 1 && !version.gone)
+        {
+            version.state = sSaveVersion::eState::kNotWhole;
+            version.notAsWritten = differ;
+            heard[save] = true;
+        }
+        else
+            version.state = version.gone ? sSaveVersion::eState::kAbsent : sSaveVersion::eState::kUnrecorded;
+    }
+    for (int record = 0; record < 2 && versions.last.state == sSaveVersion::eState::kUnrecorded; ++record)
+        if (own[record] && own[record]->checked && !heard[record] && versions.last.told.empty())
+            versions.last.told = Told(*own[record], versions.last.found);
     return versions;
 }
 

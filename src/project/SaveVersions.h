@@ -7,18 +7,25 @@
 #include "base/SaveGeneration.h"
 #include "project/AutoSaveManifest.h"
 
+struct cSaveManifest;
+
 // A project folder's two saves, the last save and the save before, each
 // judged by what its documents are. A record (SaveManifest.h) is a witness,
 // never a judge: a document is damaged only where it does not read, which
-// the load finds; the record tells only which of the documents belong to
-// one save. It is heard for the save it tells of: one that fails its own
-// check, or that matches no document of a save that the other save does not
-// hold alike (another save's, a stale one after an earlier version's saves,
-// one whose documents were all put back from elsewhere), is no evidence, and
-// that save is judged as one without a record, by its reading alone. Heard,
-// the save is whole where every document the record names is there as
-// written and none it does not name is; otherwise not: a document put
-// back, replaced alone or changed though it still reads.
+// the load finds; a record tells only which documents belong to one save,
+// heard by three rules, each a row of tests/project/SaveVersionsTest.cpp:
+//
+// 1. A record is heard for a save whose documents it names exactly (each
+//    as the save holds it, and no other), wherever the record stands: that
+//    save is whole.
+// 2. Else a save's own record is heard for it where exactly one of the
+//    documents it names or the save holds differs: that one is not as the
+//    save wrote it, and the save is not whole.
+// 3. Else no record is heard for the save: its reading alone judges it.
+//
+// Heard for no save, a record that checks itself still tells what it sees:
+// where it names some documents of the last save as they are and others
+// otherwise, those others are told as changed, whatever opens.
 struct sSaveVersion
 {
     enum class eState : uint8_t
@@ -31,15 +38,15 @@ struct sSaveVersion
         kUnrecorded,
     };
     eState state = eState::kAbsent;
-    // IdentityOfSave (SaveManifest.h) of its documents, as its record names
-    // them or, without one, as found; the identity a record of the version
-    // before gave it.
+    // IdentityOfSave (SaveManifest.h) of its documents as found.
     std::string identity;
     // Its documents as found.
     tManifestEntries found;
     // Not whole: its documents that are not there as written.
     std::vector<std::string> notAsWritten;
-    // Not whole: not one of its documents is there.
+    // Unrecorded: its documents a record heard for no save names otherwise.
+    std::vector<std::string> told;
+    // Not one of its documents is there.
     bool gone = false;
 
     // Whole as far as its record tells: whole, or left to its reading.
@@ -47,8 +54,8 @@ struct sSaveVersion
     // The document may be read as this save's: it is as written, or the
     // save has no record to tell.
     bool IsAsWritten(const std::string& document) const;
-    // A record was heard for it.
-    bool IsRecorded() const { return state == eState::kWhole || state == eState::kNotWhole; }
+    // A record vouches for all of it.
+    bool IsVouched() const { return state == eState::kWhole; }
 };
 
 // The documents a save of a project writes: the project file, the song and
@@ -62,6 +69,10 @@ struct cSaveVersions
     // The folder's (a native path) two saves, each document read once;
     // documents names what a save writes.
     static cSaveVersions Of(const std::string& folder, const std::vector<std::string>& documents);
+    // The rules above, on the records read (null where none) and the
+    // documents found.
+    static cSaveVersions Hear(const cSaveManifest* lastRecord, const cSaveManifest* beforeRecord,
+                              tManifestEntries last, tManifestEntries before);
     // The last save or the save before.
     const sSaveVersion& Get(eGeneration save) const { return save == eGeneration::kSaveBefore ? before : last; }
     // The save known by the identity, into save; false for neither.

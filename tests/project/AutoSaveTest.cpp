@@ -15,6 +15,7 @@
 #include "audio/Transport.h"
 #include "base/CommitGroup.h"
 #include "project/AutoSave.h"
+#include "project/KeptVersions.h"
 #include "base/RecoveryFiles.h"
 
 namespace ProjectTest
@@ -59,6 +60,20 @@ protected:
     }
 
     static cAutoSave::eFound Found() { return cAutoSave::Find(cGenString(kFolder)).found; }
+    // What each kept version holds, by its transpose, the newest first.
+    static std::vector<int32_t> KeptTransposes()
+    {
+        std::vector<int32_t> transposes;
+        for (const std::string& name : cKeptVersions::List(cGenString(kFolder)))
+        {
+            cProject kept;
+            EXPECT_EQ(kept.Load(cGenString(kFolder), eGeneration::kKept, cGenString(name.c_str())),
+                      eLoadResult::kLoaded)
+                << kept.GetErrorText().CStr();
+            transposes.push_back(kept.GetTranspose());
+        }
+        return transposes;
+    }
     static std::string Identity() { return cAutoSave::IdentityOf(cGenString(kFolder)).CStr(); }
     // Declined for the last save, as the answer that opens it declines it.
     static cAutoSave::eActed Decline(const std::string& identity)
@@ -303,10 +318,10 @@ TEST_F(cAutoSaveTest, ABankOfTheAutoSaveThatDoesNotLoadFailsTheLoad)
 
 // Two runs share the folder: one offered, or having read, an auto-save that
 // the other replaced since. A decline or a delete names the auto-save it
-// acts on and touches no other; a take reads the one named or none; an auto-save replaces
-// only the one its run read, wrote or declined, and another only once the
-// user chose to replace it. An earlier version's decline, which names none,
-// declines only an earlier version's auto-save.
+// acts on and touches no other; a take reads the one named or none; an
+// auto-save replaces only the one its run read or wrote, and keeps any other
+// aside first, one it declined too. An earlier version's decline, which
+// names no save, declines nothing.
 TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
 {
     ASSERT_TRUE(Save(kLastSave, false));
@@ -330,17 +345,15 @@ TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
         SCOPED_TRACE("a run that opened the last save, the auto-save unseen");
         cProject other;
         ASSERT_TRUE(Load(false, other)) << other.GetErrorText().CStr();
+        other.SetTranspose(kProjectVersions[kAutoSave].transpose + 1);
         other.SetModified(true);
-        const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
-        EXPECT_FALSE(other.Save(cGenString(kFolder), eGeneration::kAutoSave));
-        EXPECT_EQ(other.GetFailure(), cProject::eFailure::kUnmetAutoSave) << "there since it opened the folder";
-        EXPECT_STREQ(other.GetErrorText().CStr(), "'Song' holds an auto-saved version this window did not open.");
-        EXPECT_EQ(ReadText(InFolder("AutoSave.manifest")), manifest) << "another run's auto-save replaced unasked";
-        other.ReplaceFoundAutoSave();
         ASSERT_TRUE(other.Save(cGenString(kFolder), eGeneration::kAutoSave)) << other.GetErrorText().CStr();
+        EXPECT_NE(Identity(), newer);
+        EXPECT_EQ(KeptTransposes(), std::vector<int32_t>{kProjectVersions[kAutoSave].transpose})
+            << "the auto-save it did not open, kept aside";
     }
-    EXPECT_FALSE(Save(kAutoSave, true)) << "the first run replaced the second's";
-    EXPECT_EQ(project->GetFailure(), cProject::eFailure::kNewerAutoSave);
+    EXPECT_TRUE(Save(kAutoSave, true)) << project->GetErrorText().CStr();
+    EXPECT_EQ(KeptTransposes().size(), 2u) << "the second run's auto-save, which the first did not open, kept aside";
 
     {
         SCOPED_TRACE("a run that declined it, a more recent version of the last save that opened");
@@ -352,11 +365,15 @@ TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
         EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
     }
 
-    SCOPED_TRACE("an earlier version's decline");
-    WriteText(InFolder("AutoSave.declined"), "");
-    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
+    SCOPED_TRACE("an earlier version's decline, which names no save");
+    for (const std::string& mark : {std::string(), Identity() + "\n"})
+    {
+        WriteText(InFolder("AutoSave.declined"), mark);
+        EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
+    }
     fs::remove(InFolder("AutoSave.manifest"));
-    EXPECT_EQ(Found(), cAutoSave::eFound::kDeclined);
+    WriteText(InFolder("AutoSave.declined"), "");
+    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "beside an earlier version's auto-save too";
 }
 
 // Where no lock guards the folder (a mount on which runs on two machines do
@@ -472,11 +489,10 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOverTheSaveItWasMadeFromAndWhereverThat
 }
 
 // A run that opens the last save beside an auto-save it declined nothing of
-// never replaces that auto-save unasked, even where it opened an older save
-// in the last save's place: over a damaged last save, the save before opens
-// whole (Save lit, nothing for an untouched close to write), and its close
-// after an edit is refused, the auto-save as it was, until the user chooses
-// to replace it.
+// never lets that auto-save go, even where it opened an older save in the
+// last save's place: over a damaged last save, the save before opens whole
+// (Save lit, nothing for an untouched close to write), and its close after
+// an edit keeps the auto-save aside before it writes its own.
 TEST_F(cAutoSaveTest, ARunThatDeclinedNothingNeverReplacesTheAutoSaveBesideADamagedLastSave)
 {
     ASSERT_TRUE(Save(kLastSave, false));
@@ -489,14 +505,12 @@ TEST_F(cAutoSaveTest, ARunThatDeclinedNothingNeverReplacesTheAutoSaveBesideADama
     EXPECT_STREQ(opened.GetLoadWarningTitle().CStr(), "Last Save Damaged");
     EXPECT_TRUE(opened.IsModified()) << "what opened in the last save's place";
     EXPECT_FALSE(opened.HasUnwrittenChanges()) << "the save before, whole on the disk";
-    opened.SetModified(true);
-    EXPECT_FALSE(opened.Save(cGenString(kFolder), eGeneration::kAutoSave));
-    EXPECT_EQ(opened.GetFailure(), cProject::eFailure::kUnmetAutoSave);
-    EXPECT_EQ(ReadText(InFolder("AutoSave.manifest")), manifest) << "the newer auto-save replaced unasked";
     EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
-    opened.ReplaceFoundAutoSave();
+    opened.SetModified(true);
     EXPECT_TRUE(opened.Save(cGenString(kFolder), eGeneration::kAutoSave)) << opened.GetErrorText().CStr();
     EXPECT_NE(ReadText(InFolder("AutoSave.manifest")), manifest);
+    EXPECT_EQ(KeptTransposes(), std::vector<int32_t>{kProjectVersions[kAutoSave].transpose})
+        << "the newer auto-save let go unasked";
 }
 
 // "Auto Save" reads exactly the files the auto-save's manifest names: a

@@ -61,14 +61,6 @@ protected:
     bool Save(int version, bool autoSave)
     {
         SetVersion(version);
-        if (project->Save(cGenString(kProject), Generation(autoSave)))
-            return true;
-        // Each save stands for a run of its own, which replaces the auto-save
-        // an earlier one left as a user who chose "Replace It".
-        const cProject::eFailure failure = project->GetFailure();
-        if (failure != cProject::eFailure::kNewerAutoSave && failure != cProject::eFailure::kUnmetAutoSave)
-            return false;
-        project->ReplaceFoundAutoSave();
         return project->Save(cGenString(kProject), Generation(autoSave));
     }
 

@@ -380,15 +380,7 @@ protected:
             const int autoSave = VersionIn(".as");
             if (mMetAutoSave)
                 mayGo.insert(autoSave);
-            bool saved = mRun->Save(mRun->GetPath(), eGeneration::kAutoSave);
-            if (!saved && AsksAboutAnotherAutoSave() && Chance(2))
-            {
-                mStory += "(replace it)";
-                mayGo.insert(autoSave);
-                mRun->ReplaceFoundAutoSave();
-                saved = mRun->Save(mRun->GetPath(), eGeneration::kAutoSave);
-            }
-            if (saved)
+            if (mRun->Save(mRun->GetPath(), eGeneration::kAutoSave))
             {
                 Wrote(".as", Held());
                 mFaulted.erase("AutoSave.manifest");
@@ -397,12 +389,6 @@ protected:
         }
         mRun.reset();
         ExpectKept(before, mayGo, "a close");
-    }
-
-    bool AsksAboutAnotherAutoSave() const
-    {
-        return mRun->GetFailure() == cProject::eFailure::kUnmetAutoSave ||
-               mRun->GetFailure() == cProject::eFailure::kNewerAutoSave;
     }
 
     // A Save or a close's auto-save killed at a random step of its commit:

@@ -11,16 +11,19 @@ const char* DescribeOffered(const cAutoSave::sFound& found)
 {
     using eLastSave = cAutoSave::eLastSave;
     if (found.declinedBefore)
-        return "You declined it before, but the save you kept is damaged now.";
-    // Kept after a damaged last save, it is older than that save, not more
-    // recent.
+        return "You declined it before, but the save you kept has changed since.";
+    // Made of what opened in place of a last save that did not read whole,
+    // it is older than that save, not more recent: it holds the edits made
+    // to what opened. Which of its documents did not read, nothing tells
+    // before they are read, so it is said to have changed, not to be
+    // damaged.
     if (found.insteadOfDamagedSave)
-        return "It holds what opened in place of the damaged last save.";
+        return "It holds your changes to what opened in place of the last save.";
     switch (found.lastSave)
     {
     case eLastSave::kNotWhole:
-        return found.overLastSave ? "The last save is damaged: the auto-saved version is whole and newer."
-                                  : "The last save is damaged: the auto-saved version is whole.";
+        return found.overLastSave ? "The last save has changed since: the auto-saved version is whole and newer."
+                                  : "The last save has changed since: the auto-saved version is whole.";
     case eLastSave::kGone:
         return found.overLastSave ? "The last save is missing: the auto-saved version is whole and newer."
                                   : "The last save is missing: the auto-saved version is whole.";
