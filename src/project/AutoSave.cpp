@@ -22,6 +22,7 @@
 #include "base/StatusNotice.h"
 #include "project/AutoSaveManifest.h"
 #include "project/ProjectFolders.h"
+#include "project/SaveManifest.h"
 
 namespace
 {
@@ -195,33 +196,34 @@ std::string DeclineMark(const cGenString& identity, const char* chosen)
     return std::string(identity.CStr()) + "\n" + kChosenField + chosen + "\n";
 }
 
-// The auto-save was made over the save as it is: each document of it that
-// the manifest names is as it was, and none it found missing is there.
-bool MetAsItIs(const cAutoSave::sState& autoSave, const sSaveVersion& save)
+// The auto-save was made over these documents of a save: each document of
+// it that the manifest names is as it was, and none it found missing is
+// there.
+bool MetAsItIs(const cAutoSave::sState& autoSave, const tManifestEntries& documents)
 {
-    if (autoSave.lastSave.empty() || save.state == sSaveVersion::eState::kAbsent)
+    if (autoSave.lastSave.empty() || documents.empty())
         return false;
     for (const std::string& document : autoSave.documents)
     {
         const auto named = std::find_if(autoSave.lastSave.begin(), autoSave.lastSave.end(),
                                         [&](const cManifestEntry& entry) { return entry.name == document; });
-        const auto found = std::find_if(save.found.begin(), save.found.end(),
+        const auto found = std::find_if(documents.begin(), documents.end(),
                                         [&](const cManifestEntry& entry) { return entry.name == document; });
-        if (named == autoSave.lastSave.end() ? found != save.found.end()
-                                             : found == save.found.end() || *found != *named)
+        if (named == autoSave.lastSave.end() ? found != documents.end() : found == documents.end() || *found != *named)
             return false;
     }
     return true;
 }
 
-// However its manifest names what it was made over: by the save's identity
-// (an earlier version's line), or by its documents; where one of the two is
-// lost or damaged, the other tells.
+// However it tells what it was made over: its manifest names the save's
+// documents as they are, or as the save's record names them where one of
+// them changed since; the version before named the save's identity too.
 bool IsMadeOver(const cAutoSave::sState& autoSave, const sSaveVersion& save)
 {
     return (!autoSave.lastSaveIdentity.empty() && save.state != sSaveVersion::eState::kAbsent &&
-            autoSave.lastSaveIdentity == save.identity) ||
-           MetAsItIs(autoSave, save);
+            (autoSave.lastSaveIdentity == save.identity ||
+             autoSave.lastSaveIdentity == IdentityOfSave(save.recorded))) ||
+           MetAsItIs(autoSave, save.found) || MetAsItIs(autoSave, save.recorded);
 }
 
 // What it names it was made over, from its manifest: a manifest that does

@@ -12,8 +12,9 @@ struct cSaveManifest;
 // A project folder's two saves, the last save and the save before, each
 // judged by what its documents are. A record (SaveManifest.h) is a witness,
 // never a judge: a document is damaged only where it does not read, which
-// the load finds; a record tells only which documents belong to one save,
-// heard by three rules, each a row of tests/project/SaveVersionsTest.cpp:
+// the load finds; a record that checks itself tells only which documents
+// belong to one save, heard by three rules, each a row of
+// tests/project/SaveVersionsTest.cpp:
 //
 // 1. A record is heard for a save whose documents it names exactly (each
 //    as the save holds it, and no other), wherever the record stands: that
@@ -23,9 +24,9 @@ struct cSaveManifest;
 //    save wrote it, and the save is not whole.
 // 3. Else no record is heard for the save: its reading alone judges it.
 //
-// Heard for no save, a record that checks itself still tells what it sees:
-// where it names some documents of the last save as they are and others
-// otherwise, those others are told as changed, whatever opens.
+// Heard for no save, a record still tells what it sees: where it names some
+// documents of the last save as they are and others otherwise, those
+// others are told as changed, whatever opens.
 struct sSaveVersion
 {
     enum class eState : uint8_t
@@ -40,8 +41,9 @@ struct sSaveVersion
     eState state = eState::kAbsent;
     // IdentityOfSave (SaveManifest.h) of its documents as found.
     std::string identity;
-    // Its documents as found.
+    // Its documents as found, and as the record heard for it names them.
     tManifestEntries found;
+    tManifestEntries recorded;
     // Not whole: its documents that are not there as written.
     std::vector<std::string> notAsWritten;
     // Unrecorded: its documents a record heard for no save names otherwise.
@@ -69,10 +71,10 @@ struct cSaveVersions
     // The folder's (a native path) two saves, each document read once;
     // documents names what a save writes.
     static cSaveVersions Of(const std::string& folder, const std::vector<std::string>& documents);
-    // The rules above, on the records read (null where none) and the
-    // documents found.
-    static cSaveVersions Hear(const cSaveManifest* lastRecord, const cSaveManifest* beforeRecord,
-                              tManifestEntries last, tManifestEntries before);
+    // The rules above, on the records that check themselves (null where
+    // none) and the documents found.
+    static cSaveVersions Hear(const cSaveManifest* lastRecord, const cSaveManifest* beforeRecord, tManifestEntries last,
+                              tManifestEntries before);
     // The last save or the save before.
     const sSaveVersion& Get(eGeneration save) const { return save == eGeneration::kSaveBefore ? before : last; }
     // The save known by the identity, into save; false for neither.

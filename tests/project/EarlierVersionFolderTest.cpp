@@ -8,10 +8,10 @@
 #include "audio/Transport.h"
 #include "project/AutoSave.h"
 
-// A folder this version saved, then opened by the version before it (a
-// user who went back after an update, or a second computer on a synced
-// folder not yet updated): its auto-save names the last save by the
-// documents' sizes and checksums alone ("auto-save manifest 2"), and its
+// A folder this version saved, then opened by an earlier version (a user
+// who went back after an update, or a second computer on a synced folder
+// not yet updated): one names the last save its auto-save was made over by
+// that save's identity too ("auto-save manifest 3"), and an older one's
 // saves write no record, so this version's record stays behind, naming a
 // save the folder no longer holds. This version reads both as they are
 // over the next two starts: the auto-save offered as made over the last
@@ -77,7 +77,7 @@ protected:
     }
 
     // The version before's close of a changed project: its auto-save, whose
-    // manifest names no save's identity.
+    // manifest names the identity of the last save too.
     void AutoSaveAsTheVersionBefore(float tempo)
     {
         NewProject(kElsewhere);
@@ -86,10 +86,11 @@ protected:
         ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kAutoSave)) << project->GetErrorText().CStr();
         project.reset();
         std::string manifest = ReadText(InFolder("AutoSave.manifest"));
-        manifest.replace(0, manifest.find('\n'), "auto-save manifest 2");
-        const size_t save = manifest.find("save\t");
-        ASSERT_NE(save, std::string::npos);
-        manifest.erase(save, manifest.find('\n', save) + 1 - save);
+        ASSERT_EQ(manifest.rfind("auto-save manifest 2\n", 0), 0u);
+        manifest.replace(0, manifest.find('\n'), "auto-save manifest 3");
+        const size_t over = manifest.find("over\t");
+        ASSERT_NE(over, std::string::npos);
+        manifest.insert(over, "save\t" + LastSaveIdentity(kFolder) + "\n");
         WriteText(InFolder("AutoSave.manifest"), manifest);
         project = std::make_unique<cProject>();
     }
@@ -151,13 +152,13 @@ TEST_F(EarlierVersionFolderTest, TheVersionBeforesAutoSaveIsOfferedAsMadeOverThe
     }
 }
 
-// Two saves of the version before over a folder this version saved leave
-// this version's record naming a save that is gone: it is no evidence, and
-// the newest save, whole, opens without a word over the next two starts;
-// the save before it too, asked for. This version's next Save records
-// itself, and the start after opens it; as nothing vouched for the save it
-// replaced, that one is kept aside and the save before stays, until a save
-// whole by its record takes its place.
+// Two saves of an earlier version, which writes no record, over a folder
+// this version saved leave this version's record naming a save that is
+// gone: it is no evidence, and the newest save, whole, opens without a word
+// over the next two starts; the save before it too, asked for. This
+// version's next Save records itself and makes the save that opened the
+// save before; as nothing vouched for that one, the save before it is kept
+// aside rather than let go.
 TEST_F(EarlierVersionFolderTest, TheVersionBeforesSavesOverARecordedFolderOpenWholeWithoutAWordOverTwoStarts)
 {
     NewProject(kFolder);
@@ -180,19 +181,19 @@ TEST_F(EarlierVersionFolderTest, TheVersionBeforesSavesOverARecordedFolderOpenWh
     cAutoSave::sFound found;
     std::string told;
     EXPECT_EQ(Start(found, eGeneration::kLastSave, told), 150.0f);
-    std::map<std::string, std::string> newest;
-    for (const char* document : kDocuments)
-        newest[document] = ReadText(InFolder(document));
     Hold(160.0f);
     ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
     EXPECT_EQ(Start(found, eGeneration::kLastSave, told), 160.0f);
     EXPECT_EQ(told, "");
-    EXPECT_EQ(Start(found, eGeneration::kSaveBefore, told), 140.0f) << "nothing vouched for the last save";
-    for (const char* document : kDocuments)
-        EXPECT_EQ(ReadText(InFolder(std::string(document) + ".kept")), newest[document]) << "not kept aside";
+    EXPECT_EQ(Start(found, eGeneration::kSaveBefore, told), 150.0f) << "the save that opened, the save before";
+    EXPECT_EQ(told, "");
+    ASSERT_EQ(KeptVersionsOf(kFolder).size(), 1u) << "the save before it let go";
+    EXPECT_EQ(KeptVersionsOf(kFolder)[0]["Kest.bnk"], "bank at 140\n");
+    EXPECT_EQ(Start(found, eGeneration::kLastSave, told), 160.0f);
     Hold(170.0f);
     ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
     EXPECT_EQ(Start(found, eGeneration::kSaveBefore, told), 160.0f) << "a save whole by its record";
+    EXPECT_EQ(KeptVersionsOf(kFolder).size(), 1u) << "a save vouched for kept aside";
 }
 } // namespace
 } // namespace ProjectTest::EarlierVersionFolderTests

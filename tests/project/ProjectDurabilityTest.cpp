@@ -97,8 +97,9 @@ protected:
     static std::map<std::string, std::string> FolderFiles()
     {
         std::map<std::string, std::string> files;
-        for (const fs::directory_entry& entry : fs::directory_iterator(Native(kProject)))
-            files[entry.path().filename().string()] = ReadText(entry.path().string());
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Native(kProject)))
+            if (!entry.is_directory())
+                files[fs::relative(entry.path(), Native(kProject)).string()] = ReadText(entry.path().string());
         return files;
     }
 
@@ -401,9 +402,9 @@ TEST_F(cProjectDurabilityTest, ADamagedDocumentOfOneSaveOpensTheOtherSaveWholeAn
 // keeps the save before as it was, byte for byte, and its record with it:
 // the damage never becomes the fall-back, so one more fault of the new save
 // still leaves the save before to open, as the next two loads show. The
-// last save is kept aside, each of its files as its ".kept": what of it
-// reads is never thrown away. A Save over a whole last save makes it the
-// save before, as ever.
+// last save is kept aside, a version of its own: what of it reads is never
+// thrown away. A Save over a whole last save makes it the save before, as
+// ever.
 TEST_F(cProjectDurabilityTest, ASaveOverALastSaveThatIsNotWholeKeepsTheSaveBeforeAsItsFallBack)
 {
     const std::vector<std::string> saveBefore = {"Package.prj.bak", "Package.sng.bak", "Kest.bnk.bak", "VRX.bnk.bak",
@@ -433,17 +434,14 @@ TEST_F(cProjectDurabilityTest, ASaveOverALastSaveThatIsNotWholeKeepsTheSaveBefor
             kept[name] = ReadText(Native(std::string(kProject) + "/" + name));
         std::map<std::string, std::string> last;
         for (const auto& entry : fs::directory_iterator(Native(kProject)))
-            if (!entry.path().has_extension() || entry.path().extension() == ".prj" ||
-                entry.path().extension() == ".sng" || entry.path().extension() == ".bnk" ||
-                entry.path().extension() == ".manifest")
+            if (entry.path().extension() == ".prj" || entry.path().extension() == ".sng" ||
+                entry.path().extension() == ".bnk")
                 last[entry.path().filename().string()] = ReadText(entry.path().string());
         ASSERT_TRUE(Save(1, false)) << project->GetErrorText().CStr();
         for (const std::string& name : saveBefore)
             EXPECT_TRUE(ReadText(Native(std::string(kProject) + "/" + name)) == kept[name])
                 << name << " is no longer the save before";
-        for (const auto& [name, bytes] : last)
-            EXPECT_TRUE(ReadText(Native(std::string(kProject) + "/" + name + ".kept")) == bytes)
-                << name << " of the last save was not kept aside";
+        EXPECT_TRUE(IsKeptAside(kProject, last)) << "the last save was not kept aside";
         EXPECT_EQ(Open().sources, kAllOf[1]) << "the new save";
         CutShort("Package.prj");
         for (const char* load : {"the next load", "the load after"})
@@ -478,12 +476,12 @@ std::vector<cNotWhole> NotWholeLastSaves()
              [song] { fs::copy_file(song + ".bak", song, fs::copy_options::overwrite_existing); }}};
 }
 
-// The last save's files as they are: each document and its record.
-std::map<std::string, std::string> LastSaveFiles(const char* suffix)
+// The last save's documents as they are.
+std::map<std::string, std::string> LastSaveDocuments()
 {
     std::map<std::string, std::string> files;
-    for (const char* name : {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk", "Save.manifest"})
-        files[name] = ReadText(Native(std::string(kProject) + "/" + name + suffix));
+    for (const char* name : {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"})
+        files[name] = ReadText(Native(std::string(kProject) + "/" + name));
     return files;
 }
 
@@ -491,8 +489,8 @@ std::map<std::string, std::string> LastSaveFiles(const char* suffix)
 // commit: the next two starts open the new save whole, or, before its
 // journal, the save before in the last save's place, said so; never a
 // mixture. The save before stays byte for byte what it was at every step,
-// and the last save is never lost: as it was, or kept aside whole as the
-// ".kept" files.
+// and the last save is never lost: as it was, or kept aside whole as a
+// version of its own.
 TEST_F(cProjectDurabilityTest, ASaveOverALastSaveNotWholeKilledAtEachStepKeepsTheSaveBeforeAndTheLastSaveAside)
 {
     for (const cNotWhole& notWhole : NotWholeLastSaves())
@@ -502,7 +500,7 @@ TEST_F(cProjectDurabilityTest, ASaveOverALastSaveNotWholeKilledAtEachStepKeepsTh
         notWhole.damage();
         const std::string before = ReadText(Native(std::string(kProject) + "/Package.sng.bak"));
         const std::string record = ReadText(Native(std::string(kProject) + "/Save.manifest.bak"));
-        std::map<std::string, std::string> last = LastSaveFiles("");
+        std::map<std::string, std::string> last = LastSaveDocuments();
         const int steps = KillHarness::KillAtEveryStep(
             [&] { return Save(1, false); },
             [&](int step) {
@@ -518,11 +516,11 @@ TEST_F(cProjectDurabilityTest, ASaveOverALastSaveNotWholeKilledAtEachStepKeepsTh
                 }
                 EXPECT_EQ(ReadText(Native(std::string(kProject) + "/Package.sng.bak")), before);
                 EXPECT_EQ(ReadText(Native(std::string(kProject) + "/Save.manifest.bak")), record);
-                EXPECT_TRUE(LastSaveFiles("") == last || LastSaveFiles(".kept") == last)
+                EXPECT_TRUE(LastSaveDocuments() == last || IsKeptAside(kProject, last))
                     << "the last save is neither where it was nor kept aside whole";
                 // Once more over a last save not whole, as before the kill.
                 notWhole.damage();
-                last = LastSaveFiles("");
+                last = LastSaveDocuments();
             });
         // The journal, then each of the five files' rename.
         EXPECT_GE(steps, 6);

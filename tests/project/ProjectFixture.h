@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -89,6 +90,36 @@ inline void WriteText(const std::string& path, const std::string& text)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The documents each kept version of a project folder ("Doc" path) holds,
+// by name, the newest version first (src/project/KeptVersions.h).
+inline std::vector<std::map<std::string, std::string>> KeptVersionsOf(const std::string& docPath)
+{
+    std::vector<std::map<std::string, std::string>> kept;
+    std::error_code error;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Native(docPath + "/Kept"), error))
+        if (entry.is_directory() && entry.path().filename().string()[0] != '.' &&
+            std::filesystem::exists(entry.path() / "Save.manifest"))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.rbegin(), names.rend());
+    for (const std::string& name : names)
+    {
+        std::map<std::string, std::string> documents;
+        for (const auto& file : std::filesystem::directory_iterator(Native(docPath + "/Kept/" + name)))
+            if (file.path().filename() != "Save.manifest")
+                documents[file.path().filename().string()] = ReadText(file.path().string());
+        kept.push_back(documents);
+    }
+    return kept;
+}
+
+// Some kept version of the folder holds exactly these documents.
+inline bool IsKeptAside(const std::string& docPath, const std::map<std::string, std::string>& documents)
+{
+    const auto kept = KeptVersionsOf(docPath);
+    return std::find(kept.begin(), kept.end(), documents) != kept.end();
 }
 
 // A short 16-bit mono WAV file whose samples count up from first.

@@ -626,8 +626,8 @@ TEST_F(ProjectPageTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAndTheOther
         browser->Accept();
         ASSERT_TRUE(host.alert->IsShown());
         EXPECT_EQ(Title(), "Autosaved Project 'Song'");
-        EXPECT_EQ(AlertLines(), "The last save is damaged: the auto-saved version is whole and newer. / Do you wish "
-                                "to load it, or the older save before the last?");
+        EXPECT_EQ(AlertLines(), "The last save has changed: the auto-saved version is whole and newer. / Do you "
+                                "wish to load it, or the older save before the last?");
         EXPECT_STREQ(host.alert->GetButton(kAlertNo)->GetName(), "Save Before");
         EXPECT_EQ(page->GetPendingAction(), Page::kPendingLoadOffered);
         EXPECT_EQ(cAutoSave::Find(cGenString("User/Projects/Song.prj")).found, cAutoSave::eFound::kOffered)

@@ -34,32 +34,54 @@ std::string Checked(const std::string& text)
 }
 
 // A save's record is read from the user's folder: it reads back exactly as
-// written, known by its documents, and one the version before wrote reads
-// by its identity. Anything else is no record, and its save is judged as
-// one without: a record cut short, less a line, or changed in one digit
-// fails its own check.
+// written, known by its documents, its identity line theirs, so the
+// version before reads it as its own; one an earlier version wrote with a
+// random identity reads, but does not check itself; one the version before
+// wrote with a check line reads and checks. Anything else is no record:
+// one cut short, less a line, or changed in one digit fails its own check
+// (an identity that is not its documents') or its parse.
 TEST(SaveManifestTest, ARecordReadsBackAsWrittenAndAnythingElseIsNoRecord)
 {
     cSaveManifest written;
     written.documents = {{"Package.prj", 1200, 0xdeadbeef}, {"Package.sng", 34, 0x1}};
+    const std::string text = written.Format();
+    EXPECT_EQ(text.rfind("save manifest 1\nid\t" + IdentityOfSave(written.documents) + "\n", 0), 0u);
     cSaveManifest read;
-    ASSERT_TRUE(read.Parse(written.Format()));
+    ASSERT_TRUE(read.Parse(text));
     EXPECT_EQ(read.documents, written.documents);
     EXPECT_EQ(read.identity, IdentityOfSave(written.documents));
     EXPECT_TRUE(read.checked);
     std::reverse(written.documents.begin(), written.documents.end());
     EXPECT_EQ(IdentityOfSave(written.documents), read.identity) << "whatever the order they are told in";
 
-    const std::string earlier = "save manifest 1\nid\t0123456789abcdef\nPackage.prj\t12\t0000abcd\n";
-    ASSERT_TRUE(read.Parse(earlier));
-    EXPECT_EQ(read.identity, "0123456789abcdef");
-    EXPECT_FALSE(read.checked);
-
-    const std::string header = "save manifest 2\n";
     const std::string document = "Package.prj\t12\t0000abcd\n";
+    ASSERT_TRUE(read.Parse("save manifest 1\nid\t0123456789abcdef\n" + document));
+    EXPECT_FALSE(read.checked) << "an identity that is not its documents'";
+    EXPECT_EQ(read.identity, IdentityOfSave(read.documents));
+    ASSERT_TRUE(read.Parse(Checked("save manifest 2\n" + document)));
+    EXPECT_TRUE(read.checked);
+
+    std::string digit = text;
+    digit[text.find("deadbeef") + 7] = 'e';
+    const std::string header = "save manifest 2\n";
     const std::string whole = Checked(header + document + "Package.sng\t3\t00000001\n");
-    std::string digit = whole;
-    digit[whole.find("0000abcd") + 7] = 'e';
+    std::string checkedDigit = whole;
+    checkedDigit[whole.find("0000abcd") + 7] = 'e';
+    const struct
+    {
+        const char* what;
+        std::string text;
+        bool checked;
+    } unchecked[] = {
+        {"a checksum digit changed", digit, false},
+        {"less its last line", text.substr(0, text.rfind("Package.sng")), false},
+    };
+    for (const auto& u : unchecked)
+    {
+        SCOPED_TRACE(u.what);
+        EXPECT_TRUE(read.Parse(u.text));
+        EXPECT_EQ(read.checked, u.checked);
+    }
     const struct
     {
         const char* what;
@@ -67,24 +89,20 @@ TEST(SaveManifestTest, ARecordReadsBackAsWrittenAndAnythingElseIsNoRecord)
     } refused[] = {
         {"nothing", ""},
         {"another header", Checked("save manifest 3\n" + document)},
-        {"no check", header + document},
-        {"cut short", whole.substr(0, whole.size() - 1)},
-        {"less its last line", whole.substr(0, whole.rfind("check"))},
-        {"a checksum digit changed", digit},
-        {"a check of other bytes", header + document + Checked("\n").substr(1)},
-        {"no document", Checked(header)},
-        {"a document twice", Checked(header + document + document)},
-        {"a path", Checked(header + "../Other.prj/Package.prj\t12\t0000abcd\n")},
-        {"a recovery file", Checked(header + "AutoSave.manifest\t12\t0000abcd\n")},
-        {"no size", Checked(header + "Package.prj\t\t0000abcd\n")},
-        {"a size not all digits", Checked(header + "Package.prj\t1x\t0000abcd\n")},
-        {"a checksum too long", Checked(header + "Package.prj\t12\t0000abcd0\n")},
-        {"the version before's without its identity", "save manifest 1\n" + document},
-        {"the version before's with an identity too short", "save manifest 1\nid\t0123\n" + document},
-        {"the version before's with two identities",
-         "save manifest 1\nid\t0123456789abcdef\nid\t0123456789abcdef\n" + document},
+        {"cut short", text.substr(0, text.size() - 1)},
+        {"no document", "save manifest 1\nid\t0123456789abcdef\n"},
+        {"a document twice", "save manifest 1\nid\t0123456789abcdef\n" + document + document},
+        {"a path", "save manifest 1\nid\t0123456789abcdef\n../Other.prj/Package.prj\t12\t0000abcd\n"},
+        {"a recovery file", "save manifest 1\nid\t0123456789abcdef\nAutoSave.manifest\t12\t0000abcd\n"},
+        {"no size", "save manifest 1\nid\t0123456789abcdef\nPackage.prj\t\t0000abcd\n"},
+        {"without its identity", "save manifest 1\n" + document},
+        {"an identity too short", "save manifest 1\nid\t0123\n" + document},
+        {"two identities", "save manifest 1\nid\t0123456789abcdef\nid\t0123456789abcdef\n" + document},
+        {"a check line's: no check", header + document},
+        {"a check line's: less its check", whole.substr(0, whole.rfind("check"))},
+        {"a check line's: a digit changed", checkedDigit},
+        {"a check line's: a check of other bytes", header + document + Checked("\n").substr(1)},
     };
-    ASSERT_TRUE(read.Parse(whole));
     for (const auto& r : refused)
     {
         SCOPED_TRACE(r.what);
@@ -93,22 +111,24 @@ TEST(SaveManifestTest, ARecordReadsBackAsWrittenAndAnythingElseIsNoRecord)
     }
 }
 
-// An auto-save's manifest names the identity of the last save it was made
-// over; one an earlier version wrote, which names none, still reads.
-TEST(SaveManifestTest, AnAutoSavesManifestNamesTheSaveItWasMadeOver)
+// An auto-save's manifest is written as every earlier version reads it
+// ("auto-save manifest 2": what it was made over named by the documents);
+// one the version before wrote, which also names that save's identity,
+// still reads.
+TEST(SaveManifestTest, AnAutoSavesManifestIsWrittenAsEveryEarlierVersionReadsIt)
 {
     cAutoSaveManifest written;
     written.identity = "0123456789abcdef";
-    written.lastSaveIdentity = "fedcba9876543210";
     written.files = {{"Package.prj.as", 10, 0x2}};
     written.lastSave = {{"Package.prj", 9, 0x3}};
+    EXPECT_EQ(written.Format(), "auto-save manifest 2\nid\t0123456789abcdef\nover\tPackage.prj\t9\t00000003\n"
+                                "Package.prj.as\t10\t00000002\n");
     cAutoSaveManifest read;
     ASSERT_TRUE(read.Parse(written.Format()));
-    EXPECT_EQ(read.lastSaveIdentity, written.lastSaveIdentity);
     EXPECT_EQ(read.lastSave, written.lastSave);
-    EXPECT_TRUE(read.Parse("auto-save manifest 2\nid\t0123456789abcdef\nover\tPackage.prj\t9\t00000003\n"
-                           "Package.prj.as\t10\t00000002\n"));
-    EXPECT_EQ(read.lastSaveIdentity, "");
+    EXPECT_TRUE(read.Parse("auto-save manifest 3\nid\t0123456789abcdef\nsave\tfedcba9876543210\n"
+                           "over\tPackage.prj\t9\t00000003\nPackage.prj.as\t10\t00000002\n"));
+    EXPECT_EQ(read.lastSaveIdentity, "fedcba9876543210");
     EXPECT_FALSE(read.Parse("auto-save manifest 2\nid\t0123456789abcdef\nsave\tfedcba9876543210\n"
                             "Package.prj.as\t10\t00000002\n"))
         << "a line version 2 never wrote";
@@ -193,8 +213,8 @@ TEST_F(cSaveVersionsTest, ASaveWithoutARecordIsJudgedByItsReadingAsBefore)
 // Records that changed places with their saves (the last save's in the
 // ".bak", as an earlier version's saves and copies leave them) still tell
 // each save: a record is heard for the documents it names, wherever it
-// stands. The next Save makes the last save, whole, the save before, and
-// no record of another save is heard for it.
+// stands. The next Save makes the last save that opened, vouched for, the
+// save before.
 TEST_F(cSaveVersionsTest, ARecordTellsTheSaveItNamesWhereverItStands)
 {
     ASSERT_TRUE(Save(0));
@@ -210,8 +230,10 @@ TEST_F(cSaveVersionsTest, ARecordTellsTheSaveItNamesWhereverItStands)
     EXPECT_EQ(versions.last.state, sSaveVersion::eState::kWhole);
     EXPECT_EQ(versions.before.state, sSaveVersion::eState::kWhole);
     std::string told;
-    EXPECT_EQ(Opened(told), 0);
-    EXPECT_EQ(told, "");
+    project = std::make_unique<cProject>();
+    ASSERT_EQ(project->Load(cGenString(kFolder)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
+    EXPECT_EQ(VersionOf(*project), 0);
+    EXPECT_EQ(project->GetLoadWarning().CStr(), std::string());
 
     ASSERT_TRUE(Save(1));
     versions = Versions();
@@ -219,6 +241,108 @@ TEST_F(cSaveVersionsTest, ARecordTellsTheSaveItNamesWhereverItStands)
     EXPECT_NE(versions.before.state, sSaveVersion::eState::kNotWhole) << "a record of another save heard";
     EXPECT_EQ(Documents(".bak"), older);
     EXPECT_EQ(Opened(told), 1);
+    EXPECT_TRUE(KeptVersionsOf(kFolder).empty()) << "a save vouched for kept aside";
 }
+
+// The hearing as a table, a row a case: the records of the last save and
+// of the save before beside what each save holds, and what each save is
+// then. A version is a letter, a document of it its letter at that
+// document ("ppa": the project file of version a); a record names each
+// document of the versions it is given. Each rule has rows that fail
+// without it or with it reversed.
+namespace
+{
+using tHearing = sSaveVersion::eState;
+constexpr tHearing kWhole = tHearing::kWhole;
+constexpr tHearing kNotWhole = tHearing::kNotWhole;
+constexpr tHearing kUnrecorded = tHearing::kUnrecorded;
+constexpr tHearing kAbsent = tHearing::kAbsent;
+
+// "abc": the project file of a, the song of b, the bank of c; '-' for a
+// document not there; a fourth letter for a document a save does not write.
+tManifestEntries Holding(const std::string& letters)
+{
+    static const char* const names[] = {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"};
+    tManifestEntries entries;
+    for (size_t i = 0; i < letters.size(); ++i)
+        if (letters[i] != '-')
+            entries.push_back({names[i], 100 + i, static_cast<unsigned long>(letters[i])});
+    return entries;
+}
+
+std::string Joined(const std::vector<std::string>& names)
+{
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : " ") + name;
+    return joined;
+}
+
+struct cHearingRow
+{
+    const char* what;
+    // What each record names ("" for none) and each save holds.
+    const char* lastRecord;
+    const char* beforeRecord;
+    const char* last;
+    const char* before;
+    tHearing lastIs;
+    tHearing beforeIs;
+    // The last save's documents not as written, and those told as changed.
+    const char* notAsWritten;
+    const char* told;
+};
+
+const cHearingRow kHearings[] = {
+    // Rule 1: a record is heard for the save it names exactly.
+    {"each save named by its own record", "aaa", "bbb", "aaa", "bbb", kWhole, kWhole, "", ""},
+    {"the records changed places", "bbb", "aaa", "aaa", "bbb", kWhole, kWhole, "", ""},
+    {"one record put back over the other", "aaa", "aaa", "aaa", "bbb", kWhole, kUnrecorded, "", ""},
+    {"an earlier version saved once, its record left naming the save before", "aaa", "zzz", "ccc", "aaa", kUnrecorded,
+     kWhole, "", ""},
+    // Rule 2: else a save's own record, one document differing.
+    {"the song put back from the save before", "aaa", "bbb", "aba", "bbb", kNotWhole, kWhole, "Package.sng", ""},
+    {"the bank gone", "aaa", "bbb", "aa-", "bbb", kNotWhole, kWhole, "Kest.bnk", ""},
+    {"a document the record does not name", "aaa", "bbb", "aaaa", "bbb", kNotWhole, kWhole, "VRX.bnk", ""},
+    {"the save before's project file replaced", "aaa", "bbb", "aaa", "cbb", kWhole, kNotWhole, "", ""},
+    {"a record heard for the other save is not its own save's too", "bbb", "bbb", "bba", "bbb", kUnrecorded, kWhole, "",
+     ""},
+    // Rule 3: else none, the save judged by its reading.
+    {"no record", "", "", "aaa", "bbb", kUnrecorded, kUnrecorded, "", ""},
+    {"another project's record", "xyz", "", "aaa", "bbb", kUnrecorded, kUnrecorded, "", ""},
+    {"nothing of the last save left", "aaa", "bbb", "---", "bbb", kAbsent, kWhole, "", ""},
+    // Heard for no save, a record tells what changed of the last save.
+    {"half a synced save come: its song and project file", "aaa", "bbb", "cca", "bbb", kUnrecorded, kWhole, "",
+     "Package.prj Package.sng"},
+    {"half a synced save come, its save before too", "aaa", "dda", "cca", "aaa", kUnrecorded, kWhole, "",
+     "Package.prj Package.sng"},
+    {"a stale record of the save before's own", "aaa", "bbb", "ccb", "ccc", kUnrecorded, kUnrecorded, "",
+     "Package.prj Package.sng"},
+};
+
+void ExpectHeard(const cHearingRow& row)
+{
+    SCOPED_TRACE(row.what);
+    cSaveManifest records[2];
+    for (int i = 0; i < 2; ++i)
+        records[i].documents = Holding(i == 0 ? row.lastRecord : row.beforeRecord);
+    const cSaveVersions heard = cSaveVersions::Hear(*row.lastRecord ? &records[0] : nullptr,
+                                                    *row.beforeRecord ? &records[1] : nullptr, Holding(row.last),
+                                                    Holding(row.before));
+    EXPECT_EQ(heard.last.state, row.lastIs) << "the last save";
+    EXPECT_EQ(heard.before.state, row.beforeIs) << "the save before";
+    EXPECT_EQ(Joined(heard.last.notAsWritten), row.notAsWritten);
+    std::vector<std::string> told = heard.last.told;
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(Joined(told), row.told);
+}
+} // namespace
+
+TEST(SaveHearingTest, EachRuleOfTheHearingHoldsItsRows)
+{
+    for (const cHearingRow& row : kHearings)
+        ExpectHeard(row);
+}
+
 } // namespace
 } // namespace ProjectTest::SaveVersionsTests

@@ -11,7 +11,7 @@ const char* DescribeOffered(const cAutoSave::sFound& found)
 {
     using eLastSave = cAutoSave::eLastSave;
     if (found.declinedBefore)
-        return "You declined it before, but the save you kept has changed since.";
+        return "You declined it before, but the save you kept has changed.";
     // Made of what opened in place of a last save that did not read whole,
     // it is older than that save, not more recent: it holds the edits made
     // to what opened. Which of its documents did not read, nothing tells
@@ -22,8 +22,8 @@ const char* DescribeOffered(const cAutoSave::sFound& found)
     switch (found.lastSave)
     {
     case eLastSave::kNotWhole:
-        return found.overLastSave ? "The last save has changed since: the auto-saved version is whole and newer."
-                                  : "The last save has changed since: the auto-saved version is whole.";
+        return found.overLastSave ? "The last save has changed: the auto-saved version is whole and newer."
+                                  : "The last save has changed: the auto-saved version is whole.";
     case eLastSave::kGone:
         return found.overLastSave ? "The last save is missing: the auto-saved version is whole and newer."
                                   : "The last save is missing: the auto-saved version is whole.";
