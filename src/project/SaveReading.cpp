@@ -124,7 +124,7 @@ bool cSaveReading::DescribeTold(const std::vector<std::string>& told, bool saveB
     {
         cGenStringFixed<256> sentence(text);
         sentence.Truncate(sentence.Length() - 1);
-        text.Printf("%s, and the save before aside.", sentence.CStr());
+        text.Printf("%s and the save before.", sentence.CStr());
     }
     return true;
 }
