@@ -322,12 +322,16 @@ cAutoSave::sFound cAutoSave::Decide(const cSaveVersions& saves, const sState& au
     const sSaveVersion& before = saves.before;
     // A decline names the save chosen; one that names no save there now (a
     // Save since, or an earlier version's mark of another save) declines
-    // nothing, and the auto-save is decided on afresh.
+    // nothing, and the auto-save is decided on afresh. The save chosen opens
+    // unasked; where it is the save before beside a last save that may be
+    // whole (an earlier version's Save, or a sync, put a newer one in its
+    // place), the last save opens, which the save before stands in for
+    // where it does not read whole.
     eGeneration chosen = eGeneration::kLastSave;
     if (autoSave.declined && saves.FindSave(autoSave.declinedFor, chosen))
     {
         result.found = eFound::kDeclined;
-        result.opens = chosen;
+        result.opens = last.MayBeWhole() ? eGeneration::kLastSave : chosen;
         if (saves.Get(chosen).MayBeWhole() || !autoSave.whole)
             return result;
         result.opens = eGeneration::kLastSave;

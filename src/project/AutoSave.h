@@ -42,9 +42,11 @@
 // Nothing that reads is thrown away unless the user's answer named it. An
 // answer counts only for what it chose: choosing a save over the auto-save
 // declines it only where that save then opens whole; the mark names the
-// auto-save and the save chosen, that save opens unasked at later starts,
-// and the auto-save is offered again, saying it was declined, once that
-// save is no longer whole. A close replaces only an auto-save its run read
+// auto-save and the save chosen, that save opens unasked at later starts
+// (the last save where that may be whole and the save chosen is the save
+// before: a newer save came in its place, which no decline hides), and the
+// auto-save is offered again, saying it was declined, once that save is no
+// longer whole. A close replaces only an auto-save its run read
 // or wrote, or declined for the last save it is a more recent version of,
 // as its offer said; another, declined or not, it asks about, as nothing
 // told the user that it would go. A Save stands in for
@@ -120,7 +122,8 @@ public:
         bool hasOtherAnswer = true;
         eGeneration otherAnswer = eGeneration::kLastSave;
         // Not asked: the save that opens, the one the auto-save was
-        // declined for, the same at every start.
+        // declined for (or the last save beside it, above), the same at
+        // every start.
         eGeneration opens = eGeneration::kLastSave;
 
         // The user is asked about it before the folder opens.

@@ -195,5 +195,34 @@ TEST_F(EarlierVersionFolderTest, TheVersionBeforesSavesOverARecordedFolderOpenWh
     EXPECT_EQ(Start(found, eGeneration::kSaveBefore, told), 160.0f) << "a save whole by its record";
     EXPECT_EQ(KeptVersionsOf(kFolder).size(), 1u) << "a save vouched for kept aside";
 }
+
+// The auto-save declined for the last save, then the version before's Save
+// over it: the save chosen is now the save before, and a newer save whole
+// stands in its place. The decline hides it no more: over the next two
+// starts the last save opens unasked and whole, without a word, the
+// auto-save still declined, never offered and never let go.
+TEST_F(EarlierVersionFolderTest, ADeclineForASaveTheVersionBeforeSavedOverHidesNoNewerSaveOverTwoStarts)
+{
+    NewProject(kFolder);
+    ASSERT_TRUE(Save(100.0f));
+    ASSERT_TRUE(Save(130.0f, eGeneration::kAutoSave)) << project->GetErrorText().CStr();
+    cAutoSave::sFound found;
+    std::string told;
+    ASSERT_EQ(Start(found, eGeneration::kLastSave, told), 100.0f);
+    ASSERT_EQ(found.found, cAutoSave::eFound::kOffered) << found.problem.CStr();
+    ASSERT_TRUE(fs::exists(InFolder("AutoSave.declined")));
+    ASSERT_NO_FATAL_FAILURE(SaveAsTheVersionBefore(140.0f));
+    const std::string autoSave = ReadText(InFolder("Package.sng.as"));
+    for (const char* start : {"the first start", "the second start"})
+    {
+        SCOPED_TRACE(start);
+        found = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_EQ(found.found, cAutoSave::eFound::kDeclined) << found.problem.CStr();
+        EXPECT_EQ(found.opens, eGeneration::kLastSave) << "the save chosen opened in place of a newer one";
+        EXPECT_EQ(Start(found, found.opens, told), 140.0f);
+        EXPECT_EQ(told, "");
+        EXPECT_EQ(ReadText(InFolder("Package.sng.as")), autoSave) << "the declined auto-save let go";
+    }
+}
 } // namespace
 } // namespace ProjectTest::EarlierVersionFolderTests
