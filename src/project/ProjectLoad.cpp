@@ -77,13 +77,12 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
         read = ReadKept(autoSave, relocator);
     else
         read = ReadOneSave(generation, relocator) && KnowDeclinedAutoSave(generation, autoSave);
-    if (read)
-        NameKeptVersions();
+    NameKeptVersions();
     return read;
 }
 
-// Whatever opened, the versions kept aside beside it are named, as the
-// newest of them may be newer than what opened.
+// Whatever opened, or where nothing did, the versions kept aside are named,
+// as the newest of them may be newer than what opened.
 void cProject::NameKeptVersions()
 {
     cGenStringFixed<256> text;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VersionedProjectFixture.h"
+#include "base/StatusNotice.h"
 #include "project/KeptVersions.h"
 
 // A version kept aside is a folder of its own in the project's folder,
@@ -110,6 +111,36 @@ TEST_F(KeptVersionsTest, AKeptVersionOpensWholeOrNotAtAllAndGoesOnlyWhenDeleted)
     ASSERT_EQ(cKeptVersions::Keep(cGenString(kFolder), FilesOf(""), name), cKeptVersions::eKept::kKept);
     fs::remove(InFolder("Kept/" + name + "/Save.manifest"));
     EXPECT_TRUE(List().empty()) << "a folder without its record listed as a kept version";
+}
+
+// Every load of a project that holds kept versions names them on the bar,
+// as the newest of them may be newer than what opened: one that fails, as
+// nothing of the project reads, too.
+TEST_F(KeptVersionsTest, EveryLoadNamesTheKeptVersionsOnTheBarOneThatFailsToo)
+{
+    SaveVersion(0);
+    std::string kept;
+    ASSERT_EQ(cKeptVersions::Keep(cGenString(kFolder), FilesOf(""), kept), cKeptVersions::eKept::kKept);
+    SaveVersion(1);
+    ASSERT_EQ(cKeptVersions::Keep(cGenString(kFolder), FilesOf(""), kept), cKeptVersions::eKept::kKept);
+    for (const bool fails : {false, true})
+    {
+        SCOPED_TRACE(fails ? "a load that fails" : "a load that opens");
+        if (fails)
+        {
+            fs::remove(InFolder("Package.sng.bak"));
+            fs::resize_file(InFolder("Package.sng"), 10);
+        }
+        for (cGenStringFixed<512> notice; TakeStatusNotice(notice);)
+            ;
+        cProject loaded;
+        EXPECT_EQ(loaded.Load(cGenString(kFolder)) == eLoadResult::kLoaded, !fails) << loaded.GetErrorText().CStr();
+        cGenStringFixed<512> notice;
+        std::string said;
+        while (TakeStatusNotice(notice))
+            said = notice.CStr();
+        EXPECT_EQ(said, "'Kept' holds 2 kept versions: the project page lists them.");
+    }
 }
 
 // The version before kept a last save aside as ".kept" files in the
