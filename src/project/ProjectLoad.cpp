@@ -195,14 +195,14 @@ bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
     return EndRead();
 }
 
-// The save that opened is whole: the one an auto-save declined for it was
-// declined for. The last save opened is the one a Save makes the save
-// before; where a record heard for no save names part of it otherwise, that
-// is told. The save before, which is not what the last save holds, is kept
-// by Save.
+// The save that opened is whole as far as its reading tells: the one an
+// auto-save declined for it was declined for. The last save opened is the
+// one a Save makes the save before. Where a record not heard for it names
+// part of it otherwise, that is told, and it is no longer taken for whole:
+// an answer that chose it declines nothing. The save before, which is not
+// what the last save holds, is kept by Save.
 bool cProject::EndWholeRead(eGeneration opened)
 {
-    mOpenedWhole = true;
     mOpenedSave = opened;
     mLastSaveMetWhole = opened == eGeneration::kLastSave;
     mAheadOfLastSave = opened == eGeneration::kSaveBefore;
@@ -211,8 +211,10 @@ bool cProject::EndWholeRead(eGeneration opened)
     mInsteadOfDamagedSave = opened == eGeneration::kSaveBefore && !mSaveVersions.last.MayBeWhole();
     cGenStringFixed<256> text;
     const bool before = mSaveVersions.before.state != sSaveVersion::eState::kAbsent;
-    if (opened == eGeneration::kLastSave && cSaveReading::DescribeTold(mSaveVersions.last.told, before, text))
-        TellOtherSave(cSaveReading::kLastSaveChangedTitle, text);
+    const bool told = cSaveReading::DescribeTold(opened, mSaveVersions.Get(opened).told, before, text);
+    if (told)
+        TellOtherSave(cSaveReading::ChangedTitle(opened), text);
+    mOpenedWhole = !told;
     return EndRead();
 }
 

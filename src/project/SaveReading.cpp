@@ -109,23 +109,23 @@ const char* cSaveReading::Title() const
 {
     if (CountPartsFrom(kDamaged) > 0)
         return DamagedTitle(mSaves[0]);
-    return mSaves[0] == eGeneration::kSaveBefore ? "Save Before Changed" : kLastSaveChangedTitle;
+    return ChangedTitle(mSaves[0]);
 }
 
-bool cSaveReading::DescribeTold(const std::vector<std::string>& told, bool saveBefore, cGenString& text)
+const char* cSaveReading::ChangedTitle(eGeneration opened)
+{
+    return opened == eGeneration::kSaveBefore ? "Save Before Changed" : "Last Save Changed";
+}
+
+bool cSaveReading::DescribeTold(eGeneration opened, const std::vector<std::string>& told, bool saveBefore,
+                                cGenString& text)
 {
     if (told.empty())
         return false;
-    cSaveReading reading(eGeneration::kLastSave);
+    cSaveReading reading(opened);
     for (const std::string& document : told)
-        reading.Note(document.c_str(), eGeneration::kLastSave, true);
-    reading.DescribeChanged(text);
-    if (saveBefore)
-    {
-        cGenStringFixed<256> sentence(text);
-        sentence.Truncate(sentence.Length() - 1);
-        text.Printf("%s and the save before.", sentence.CStr());
-    }
+        reading.Note(document.c_str(), opened, true);
+    reading.DescribeChanged(saveBefore, text);
     return true;
 }
 
@@ -150,7 +150,7 @@ bool cSaveReading::DescribeMixture(cGenString& text) const
         return false;
     if (other == 0 && !midi && CountPartsFrom(kFromNowhere) == 0)
     {
-        DescribeChanged(text);
+        DescribeChanged(mVersions && mVersions->before.state != sSaveVersion::eState::kAbsent, text);
         return true;
     }
     std::string opened;
@@ -224,15 +224,16 @@ void cSaveReading::Describe(const char* opened, const char* lost, cGenString& te
 
 // Only changed since saved, and nothing in their place: "Its song changed
 // since it was saved: it opened as it is now.", then, where the last save
-// was wanted, that Save keeps this version.
-void cSaveReading::DescribeChanged(cGenString& text) const
+// was wanted, that Save keeps this version, and the save before where there
+// is one.
+void cSaveReading::DescribeChanged(bool saveBefore, cGenString& text) const
 {
     const bool plural = ArePlural(kFromChanged);
     std::string sentence = "Its " + PartsFrom(kFromChanged) + Verb(plural, " has", " have") + " changed since " +
                            Verb(plural, "it was", "they were") + " saved: " + Verb(plural, "it", "they") +
                            " opened as " + Verb(plural, "it is", "they are") + " now.";
     if (mSaves[0] == eGeneration::kLastSave)
-        sentence.append(" Save keeps this version.");
+        sentence.append(saveBefore ? " Save keeps this version and the save before." : " Save keeps this version.");
     text.AssignCStr(sentence.c_str());
 }
 

@@ -78,14 +78,15 @@ public:
     bool IsRead(const char* document) const;
 
     // The title of what a load tells when it did not open the save wanted
-    // whole, and of a last save that opened as it is, changed.
+    // whole, and of a save that opened as it is, changed.
     static const char* DamagedTitle(eGeneration wanted);
-    static constexpr const char* kLastSaveChangedTitle = "Last Save Changed";
-    // Told where the last save opened as it is though a record heard for no
-    // save names the documents told otherwise: that they changed since it
-    // was saved, and what Save keeps (the save before too, where there is
-    // one); false, and nothing to tell, where none is told.
-    static bool DescribeTold(const std::vector<std::string>& told, bool saveBefore, cGenString& text);
+    static const char* ChangedTitle(eGeneration opened);
+    // Told where a save opened as it is though a record not heard for it
+    // names the documents told otherwise: that they changed since it was
+    // saved, and, for the last save, what Save keeps (the save before too,
+    // where there is one); false, and nothing to tell, where none is told.
+    static bool DescribeTold(eGeneration opened, const std::vector<std::string>& told, bool saveBefore,
+                             cGenString& text);
     // The title of what this reading tells: "damaged" only where a document
     // did not read from the save wanted, "changed" where every one read.
     const char* Title() const;
@@ -142,7 +143,7 @@ private:
     // What the load tells: which parts of the save wanted were damaged, what
     // opened in their place, and what of the last save that cost.
     void Describe(const char* opened, const char* lost, cGenString& text) const;
-    void DescribeChanged(cGenString& text) const;
+    void DescribeChanged(bool saveBefore, cGenString& text) const;
 
     eGeneration mSaves[2];
     int32_t mSaveCount;

@@ -53,8 +53,8 @@ bool NamesExactly(const cSaveManifest* record, const tManifestEntries& found)
     return record && !found.empty() && Differences(*record, found).empty();
 }
 
-// What a record heard for no save tells of the last save: the documents it
-// names otherwise than they are, where it names at least one as it is.
+// What a record not heard for a save tells of it: the documents it names
+// otherwise than they are, where it names at least one as it is.
 std::vector<std::string> Told(const cSaveManifest& record, const tManifestEntries& found)
 {
     std::vector<std::string> otherwise;
@@ -145,9 +145,12 @@ cSaveVersions cSaveVersions::Hear(const cSaveManifest* lastRecord, const cSaveMa
         else
             version.state = version.gone ? sSaveVersion::eState::kAbsent : sSaveVersion::eState::kUnrecorded;
     }
-    for (int record = 0; record < 2 && versions.last.state == sSaveVersion::eState::kUnrecorded; ++record)
-        if (own[record] && !heard[record] && versions.last.told.empty())
-            versions.last.told = Told(*own[record], versions.last.found);
+    // Heard for the other save or for none, a record still tells what it
+    // sees of a save no record was heard for.
+    for (sSaveVersion* save : saves)
+        for (int record = 0; record < 2 && save->state == sSaveVersion::eState::kUnrecorded; ++record)
+            if (own[record] && save->told.empty())
+                save->told = Told(*own[record], save->found);
     return versions;
 }
 

@@ -24,9 +24,12 @@ struct cSaveManifest;
 //    save wrote it, and the save is not whole.
 // 3. Else no record is heard for the save: its reading alone judges it.
 //
-// Heard for no save, a record still tells what it sees: where it names some
-// documents of the last save as they are and others otherwise, those
-// others are told as changed, whatever opens.
+// Heard for the other save or for none, a record still tells what it sees
+// of a save no record was heard for: where it names some of its documents
+// as they are and others otherwise, those others are told as changed,
+// whatever opens. (Part of a synced save, or a document put back, and an
+// earlier version's Save, which writes no record, can look alike here:
+// each opens as it is, never without a word.)
 struct sSaveVersion
 {
     enum class eState : uint8_t
@@ -46,7 +49,7 @@ struct sSaveVersion
     tManifestEntries recorded;
     // Not whole: its documents that are not there as written.
     std::vector<std::string> notAsWritten;
-    // Unrecorded: its documents a record heard for no save names otherwise.
+    // Unrecorded: its documents a record not heard for it names otherwise.
     std::vector<std::string> told;
     // Not one of its documents is there.
     bool gone = false;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 #include <zlib.h>
 
 #include "VersionedProjectFixture.h"
+#include "project/AutoSave.h"
 #include "project/AutoSaveManifest.h"
 #include "project/SaveManifest.h"
 #include "project/SaveVersions.h"
@@ -244,6 +247,86 @@ TEST_F(cSaveVersionsTest, ARecordTellsTheSaveItNamesWhereverItStands)
     EXPECT_TRUE(KeptVersionsOf(kFolder).empty()) << "a save vouched for kept aside";
 }
 
+// The last save and its record are the save before's too, as a backup put
+// back leaves them, and the last save's bank is put back from an auto-save
+// of another version: the last save opens as it is, and its record, though
+// heard for the save before, tells what changed. Told so, it is no save
+// opened whole: chosen over the auto-save it declines nothing, and the next
+// start asks again.
+TEST_F(cSaveVersionsTest, ALastSaveARecordNamesInPartIsToldAndChosenOverTheAutoSaveDeclinesNothing)
+{
+    ASSERT_TRUE(Save(0));
+    for (const std::string name : {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk", "Save.manifest"})
+        fs::copy_file(InFolder(name), InFolder(name + ".bak"), fs::copy_options::overwrite_existing);
+    SetVersion(1);
+    ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kAutoSave)) << project->GetErrorText().CStr();
+    fs::copy_file(InFolder("Kest.bnk.as"), InFolder("Kest.bnk"), fs::copy_options::overwrite_existing);
+    for (const char* start : {"the first start", "the second start"})
+    {
+        SCOPED_TRACE(start);
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_TRUE(found.IsAsked()) << "declined by a save told as changed";
+        cProject loaded;
+        ASSERT_EQ(loaded.Load(cGenString(kFolder), eGeneration::kLastSave, found.identity), eLoadResult::kLoaded)
+            << loaded.GetErrorText().CStr();
+        EXPECT_EQ(SourcesOf(loaded), (cSources{0, 0, 1, 0}));
+        EXPECT_STREQ(loaded.GetLoadWarningTitle().CStr(), "Last Save Changed");
+        EXPECT_STREQ(loaded.GetLoadWarning().CStr(), "Its sounds have changed since they were saved: they opened as "
+                                                     "they are now. Save keeps this version and the save before.");
+    }
+    EXPECT_FALSE(fs::exists(InFolder("AutoSave.declined")));
+}
+
+// Where a save opens with documents a record names otherwise, the words say
+// so, and name the save before that Save keeps: the save before itself
+// opened as it is, the last save's record naming part of it; and the last
+// save's project file opened as found, each save's record naming its own
+// otherwise.
+TEST_F(cSaveVersionsTest, ASaveOpenedWithDocumentsARecordNamesOtherwiseIsToldAndNamesTheSaveBeforeKept)
+{
+    const auto swap = [](const char* document) {
+        const std::string last = ReadText(InFolder(document));
+        WriteText(InFolder(document), ReadText(InFolder(std::string(document) + ".bak")));
+        WriteText(InFolder(std::string(document) + ".bak"), last);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        eGeneration generation;
+        cSources opened;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"the save before half of the last save's",
+         [] {
+             WriteText(InFolder("Package.sng"), ReadText(InFolder("Package.sng.bak")));
+             for (const char* bank : {"Kest.bnk", "VRX.bnk"})
+                 WriteText(InFolder(std::string(bank) + ".bak"), ReadText(InFolder(bank)));
+         },
+         eGeneration::kSaveBefore, cSources{1, 1, 0, 0}, "Save Before Changed",
+         "Its song and project settings have changed since they were saved: they opened as they are now."},
+        {"the project files of the two saves swapped", [&] { swap("Package.prj"); }, eGeneration::kLastSave,
+         cSources{1, 0, 0, 0}, "Last Save Changed",
+         "Its project settings have changed since they were saved: they opened as they are now. Save keeps this "
+         "version and the save before."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        ASSERT_TRUE(Save(1));
+        ASSERT_TRUE(Save(0));
+        c.change();
+        cProject loaded;
+        ASSERT_EQ(loaded.Load(cGenString(kFolder), c.generation), eLoadResult::kLoaded) << loaded.GetErrorText().CStr();
+        EXPECT_EQ(SourcesOf(loaded), c.opened);
+        EXPECT_STREQ(loaded.GetLoadWarningTitle().CStr(), c.title);
+        EXPECT_STREQ(loaded.GetLoadWarning().CStr(), c.text);
+    }
+}
+
 // The hearing as a table, a row a case: the records of the last save and
 // of the save before beside what each save holds, and what each save is
 // then. A version is a letter, a document of it its letter at that
@@ -288,9 +371,11 @@ struct cHearingRow
     const char* before;
     tHearing lastIs;
     tHearing beforeIs;
-    // The last save's documents not as written, and those told as changed.
+    // The last save's documents not as written, and those told as changed;
+    // the save before's told as changed.
     const char* notAsWritten;
     const char* told;
+    const char* beforeTold = "";
 };
 
 const cHearingRow kHearings[] = {
@@ -306,7 +391,7 @@ const cHearingRow kHearings[] = {
     {"a document the record does not name", "aaa", "bbb", "aaaa", "bbb", kNotWhole, kWhole, "VRX.bnk", ""},
     {"the save before's project file replaced", "aaa", "bbb", "aaa", "cbb", kWhole, kNotWhole, "", ""},
     {"a record heard for the other save is not its own save's too", "bbb", "bbb", "bba", "bbb", kUnrecorded, kWhole, "",
-     ""},
+     "Kest.bnk"},
     // Rule 3: else none, the save judged by its reading.
     {"no record", "", "", "aaa", "bbb", kUnrecorded, kUnrecorded, "", ""},
     {"another project's record", "xyz", "", "aaa", "bbb", kUnrecorded, kUnrecorded, "", ""},
@@ -318,6 +403,10 @@ const cHearingRow kHearings[] = {
      "Package.prj Package.sng"},
     {"a stale record of the save before's own", "aaa", "bbb", "ccb", "ccc", kUnrecorded, kUnrecorded, "",
      "Package.prj Package.sng"},
+    // Heard for the other save or none, a record tells what changed of a
+    // save no record was heard for, the save before too.
+    {"half a synced save come, over the save before too", "aaa", "bbb", "aca", "aab", kNotWhole, kUnrecorded,
+     "Package.sng", "", "Kest.bnk"},
 };
 
 void ExpectHeard(const cHearingRow& row)
@@ -332,9 +421,13 @@ void ExpectHeard(const cHearingRow& row)
     EXPECT_EQ(heard.last.state, row.lastIs) << "the last save";
     EXPECT_EQ(heard.before.state, row.beforeIs) << "the save before";
     EXPECT_EQ(Joined(heard.last.notAsWritten), row.notAsWritten);
-    std::vector<std::string> told = heard.last.told;
-    std::sort(told.begin(), told.end());
-    EXPECT_EQ(Joined(told), row.told);
+    for (const auto& [save, expected] : {std::pair(&heard.last, row.told), std::pair(&heard.before, row.beforeTold)})
+    {
+        std::vector<std::string> told = save->told;
+        std::sort(told.begin(), told.end());
+        EXPECT_EQ(Joined(told), expected)
+            << (save == &heard.last ? "told of the last save" : "told of the save before");
+    }
 }
 } // namespace
 
