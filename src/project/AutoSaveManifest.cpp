@@ -113,15 +113,16 @@ bool cAutoSaveManifest::Parse(const std::string& text)
 {
     *this = cAutoSaveManifest();
     std::vector<std::string> lines;
-    if (!SplitManifestLines(text, lines))
-        return false;
-    const int version = VersionOf(lines[0]);
-    if (version == 0)
-        return false;
-    for (size_t i = 1; i < lines.size(); ++i)
-        if (!ParseLine(lines[i], version, *this))
-            return false;
-    return (version == 1 || !identity.empty()) && NamesOnlyItsDocuments(*this);
+    const int version = SplitManifestLines(text, lines) ? VersionOf(lines[0]) : 0;
+    bool whole = version != 0;
+    for (size_t i = 1; whole && i < lines.size(); ++i)
+        whole = ParseLine(lines[i], version, *this);
+    whole = whole && (version == 1 || !identity.empty()) && NamesOnlyItsDocuments(*this);
+    // Refused, it names nothing: not the lines that read before its fault,
+    // which would tell of a save it was made over and none of its files.
+    if (!whole)
+        *this = cAutoSaveManifest();
+    return whole;
 }
 
 bool cAutoSaveManifest::Read(const std::string& folder)

@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 #include "CommitStepKill.h"
 #include "RecordingHost.h"
@@ -241,16 +242,26 @@ TEST_F(cAutoSaveTest, AnAutoSaveThatIsNotWholeIsNeitherOfferedNorTakenInPart)
 // A manifest that does not read is no witness: the auto-save is judged by
 // its reading, as an earlier version's without one, offered with both
 // answers since nothing tells what it was made over, and taken whole where
-// its files read.
+// its files read. One whose fault lies after the lines naming the last save
+// names that save no more than the others do.
 TEST_F(cAutoSaveTest, AnAutoSaveWhoseManifestDoesNotReadIsJudgedByItsReading)
 {
-    const char* const manifests[] = {"auto-save manifest 3\nPackage", "",
-                                     "auto-save manifest 1\n../Other.prj/Package.prj.as\t1\t0\n"};
-    for (const char* manifest : manifests)
+    const std::pair<const char*, std::function<std::string(std::string)>> manifests[] = {
+        {"cut inside its header", [](const std::string&) { return "auto-save manifest 3\nPackage"; }},
+        {"empty", [](const std::string&) { return ""; }},
+        {"naming a file elsewhere",
+         [](const std::string&) { return "auto-save manifest 1\n../Other.prj/Package.prj.as\t1\t0\n"; }},
+        {"a letter in the size of its first file",
+         [](std::string written) {
+             written[written.find(".as\t") + 4] = 'x';
+             return written;
+         }},
+    };
+    for (const auto& [what, manifest] : manifests)
     {
-        SCOPED_TRACE(manifest);
+        SCOPED_TRACE(what);
         SaveBoth();
-        WriteText(InFolder("AutoSave.manifest"), manifest);
+        WriteText(InFolder("AutoSave.manifest"), manifest(ReadText(InFolder("AutoSave.manifest"))));
         const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
         EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
         EXPECT_EQ(found.lastSave, cAutoSave::eLastSave::kChanged);
