@@ -158,8 +158,7 @@ std::vector<std::string> cKeptVersions::List(const cGenString& folder)
     return names;
 }
 
-cKeptVersions::eKept cKeptVersions::Keep(const cGenString& folder, const std::vector<sFile>& files,
-                                          std::string& kept)
+cKeptVersions::eKept cKeptVersions::Keep(const cGenString& folder, const std::vector<sFile>& files, std::string& kept)
 {
     const tManifestEntries found = Described(folder, files);
     if (found.empty())

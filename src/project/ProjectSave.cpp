@@ -144,8 +144,7 @@ bool cProject::WriteSave(File::cFileSystem& documents, const cGenString& folder,
     bool ok = true;
     songSaved = WriteDocuments(documents, folder, ok);
     cGenStringFixed<256> problem;
-    if (ok && autoSave &&
-        !cAutoSave::Seal(folder, mLastSaveMet, mInsteadOfDamagedSave, sealed, problem))
+    if (ok && autoSave && !cAutoSave::Seal(folder, mLastSaveMet, mInsteadOfDamagedSave, sealed, problem))
         Fail(problem.CStr(), ok);
     cSaveManifest record;
     eRotation rotation = eRotation::kNone;
@@ -257,9 +256,9 @@ bool cProject::IsLastSaveMet(const cGenString& folder)
 bool cProject::RemoveMetAutoSave(const cGenString& folder)
 {
     const cAutoSave::tIdentity found = cAutoSave::IdentityOf(folder);
-    const bool met = std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
-                     (std::strcmp(found.CStr(), mAutoSave.CStr()) == 0 ||
-                      std::strcmp(found.CStr(), mAutoSaveDeclined.CStr()) == 0);
+    const bool met =
+        std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
+        (std::strcmp(found.CStr(), mAutoSave.CStr()) == 0 || std::strcmp(found.CStr(), mAutoSaveDeclined.CStr()) == 0);
     if (!found.IsEmpty() && !met)
         return false;
     cAutoSave::Remove(folder);
@@ -327,7 +326,8 @@ void cProject::SavedOver(const cGenString& folder, const cSaveManifest& record, 
     if (rotation == eRotation::kRotated)
     {
         mSaveVersions.before = mSaveVersions.last;
-        mSaveVersions.before.state = mLastSaveVouched ? sSaveVersion::eState::kWhole : sSaveVersion::eState::kUnrecorded;
+        mSaveVersions.before.state = mLastSaveVouched ? sSaveVersion::eState::kWhole
+                                                      : sSaveVersion::eState::kUnrecorded;
     }
     mSaveVersions.last = sSaveVersion();
     mSaveVersions.last.state = sSaveVersion::eState::kWhole;

@@ -12,21 +12,22 @@ struct cSaveManifest;
 // A project folder's two saves, the last save and the save before, each
 // judged by what its documents are. A record (SaveManifest.h) is a witness,
 // never a judge: a document is damaged only where it does not read, which
-// the load finds; a record that checks itself tells only which documents
-// belong to one save, heard by three rules, each a row of
-// tests/project/SaveVersionsTest.cpp:
+// the load finds; a record tells only which documents belong to one save,
+// heard by three rules, each a row of tests/project/SaveVersionsTest.cpp:
 //
 // 1. A record is heard for a save whose documents it names exactly (each
 //    as the save holds it, and no other), wherever the record stands: that
 //    save is whole.
-// 2. Else a save's own record is heard for it where exactly one of the
-//    documents it names or the save holds differs: that one is not as the
-//    save wrote it, and the save is not whole.
+// 2. Else a save's own record that checks itself is heard for it where
+//    exactly one of the documents it names or the save holds differs: that
+//    one is not as the save wrote it, and the save is not whole.
 // 3. Else no record is heard for the save: its reading alone judges it.
+//    Where that is the last save, a record that checks itself and names
+//    some of its documents as they are and others otherwise tells those
+//    others as changed, and the last save opens as it is, told so.
 //
-// Heard for no save, a record still tells what it sees: where it names some
-// documents of the last save as they are and others otherwise, those
-// others are told as changed, whatever opens.
+// A record that does not check itself (cut at a line, or an earlier
+// version's) may name a save in part: only rule 1 hears it.
 struct sSaveVersion
 {
     enum class eState : uint8_t

@@ -260,6 +260,7 @@ constexpr tHearing kAbsent = tHearing::kAbsent;
 
 // "abc": the project file of a, the song of b, the bank of c; '-' for a
 // document not there; a fourth letter for a document a save does not write.
+// A record led by '~' does not check itself.
 tManifestEntries Holding(const std::string& letters)
 {
     static const char* const names[] = {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"};
@@ -306,7 +307,10 @@ const cHearingRow kHearings[] = {
     {"a document the record does not name", "aaa", "bbb", "aaaa", "bbb", kNotWhole, kWhole, "VRX.bnk", ""},
     {"the save before's project file replaced", "aaa", "bbb", "aaa", "cbb", kWhole, kNotWhole, "", ""},
     {"a record heard for the other save is not its own save's too", "bbb", "bbb", "bba", "bbb", kUnrecorded, kWhole, "",
-     ""},
+     "Kest.bnk"},
+    {"a record that does not check itself, cut at a line", "~aa", "bbb", "aaa", "bbb", kUnrecorded, kWhole, "", ""},
+    {"a record that does not check itself names the save exactly", "~aaa", "bbb", "aaa", "bbb", kWhole, kWhole, "", ""},
+    {"a record that does not check itself tells nothing", "~aaa", "bbb", "cca", "bbb", kUnrecorded, kWhole, "", ""},
     // Rule 3: else none, the save judged by its reading.
     {"no record", "", "", "aaa", "bbb", kUnrecorded, kUnrecorded, "", ""},
     {"another project's record", "xyz", "", "aaa", "bbb", kUnrecorded, kUnrecorded, "", ""},
@@ -325,7 +329,11 @@ void ExpectHeard(const cHearingRow& row)
     SCOPED_TRACE(row.what);
     cSaveManifest records[2];
     for (int i = 0; i < 2; ++i)
-        records[i].documents = Holding(i == 0 ? row.lastRecord : row.beforeRecord);
+    {
+        const std::string named = i == 0 ? row.lastRecord : row.beforeRecord;
+        records[i].checked = named.empty() || named[0] != '~';
+        records[i].documents = Holding(records[i].checked ? named : named.substr(1));
+    }
     const cSaveVersions heard = cSaveVersions::Hear(*row.lastRecord ? &records[0] : nullptr,
                                                     *row.beforeRecord ? &records[1] : nullptr, Holding(row.last),
                                                     Holding(row.before));
