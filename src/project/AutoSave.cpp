@@ -309,7 +309,7 @@ cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
     default:
         break;
     }
-    return Decide(cSaveVersions::Of(native, SaveDocumentNames()), StateOf(ReadAt(native)));
+    return Decide(cSaveVersions::Of(native, SaveDocumentNames()), ::StateOf(ReadAt(native)));
 }
 
 cAutoSave::sFound cAutoSave::Decide(const cSaveVersions& saves, const sState& autoSave)
@@ -340,7 +340,7 @@ cAutoSave::sFound cAutoSave::Decide(const cSaveVersions& saves, const sState& au
         return result;
     }
     result.found = eFound::kOffered;
-    result.overLastSave = autoSave.earlier || IsMadeOver(autoSave, last);
+    result.overLastSave = IsMoreRecentThan(autoSave, last);
     result.insteadOfDamagedSave = autoSave.insteadOfDamagedSave;
     result.hasOtherAnswer = last.MayBeWhole() || before.MayBeWhole();
     result.otherAnswer = last.MayBeWhole() ? eGeneration::kLastSave : eGeneration::kSaveBefore;
@@ -399,20 +399,10 @@ tManifestEntries cAutoSave::DescribeLastSave(const cGenString& folder, const std
     return lastSave;
 }
 
-cAutoSave::tIdentity cAutoSave::DeclinedFor(const cGenString& folder, const char* save)
+cAutoSave::sState cAutoSave::StateOf(const cGenString& folder)
 {
     cRead read;
-    std::string chosen;
-    if (!ReadFolder(folder, read))
-        return {};
-    const tIdentity identity = ::IdentityOf(read);
-    return !identity.IsEmpty() && IsDeclined(read.native, identity, chosen) && chosen == save ? identity : tIdentity();
-}
-
-bool cAutoSave::CheckWhole(const cGenString& folder, cGenString& problem)
-{
-    cRead read;
-    return ReadFolder(folder, read) && ::CheckWhole(read, problem);
+    return ReadFolder(folder, read) ? ::StateOf(read) : sState();
 }
 
 bool cAutoSave::IsStillThere(const cGenString& folder, const cGenString& identity)
@@ -422,20 +412,9 @@ bool cAutoSave::IsStillThere(const cGenString& folder, const cGenString& identit
            IsSameIdentity(::IdentityOf(read), identity);
 }
 
-bool cAutoSave::IsMoreRecentThan(const cGenString& folder, const sSaveVersion& lastSave)
+bool cAutoSave::IsMoreRecentThan(const sState& autoSave, const sSaveVersion& save)
 {
-    cRead read;
-    sState state;
-    if (!ReadFolder(folder, read))
-        return false;
-    ReadWhatItWasMadeOver(read, state);
-    return state.earlier || IsMadeOver(state, lastSave);
-}
-
-bool cAutoSave::IsInsteadOfDamagedSave(const cGenString& folder)
-{
-    cRead read;
-    return ReadFolder(folder, read) && read.manifestRead && read.manifest.insteadOfDamagedSave;
+    return autoSave.earlier || IsMadeOver(autoSave, save);
 }
 
 bool cAutoSave::Seal(const cGenString& folder, const tManifestEntries& lastSave, bool insteadOfDamagedSave,

@@ -315,13 +315,16 @@ bool cProject::EndRead()
 // (none named), whole: a take reads that one or nothing.
 bool cProject::CheckAutoSaveToTake(const cGenString& autoSave)
 {
-    mAutoSave = cAutoSave::IdentityOf(mPath);
+    const cAutoSave::sState found = cAutoSave::StateOf(mPath);
+    mAutoSave = found.identity;
     if (!autoSave.IsEmpty() && std::strcmp(autoSave.CStr(), mAutoSave.CStr()) != 0)
     {
         Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
         return false;
     }
-    return cAutoSave::CheckWhole(mPath, mErrorText);
+    if (!found.whole)
+        mErrorText.Assign(found.problem);
+    return found.whole;
 }
 
 // Read from its auto-save, the project is not what its last save holds: it
@@ -335,12 +338,13 @@ bool cProject::TookAutoSave()
         Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
         return false;
     }
+    const cAutoSave::sState taken = cAutoSave::StateOf(mPath);
     mAheadOfLastSave = true;
-    mInsteadOfDamagedSave = cAutoSave::IsInsteadOfDamagedSave(mPath);
+    mInsteadOfDamagedSave = taken.insteadOfDamagedSave;
     // Made over the last save as it is, the auto-save is that save's newer
     // version: a Save makes the last save the save before.
     mLastSaveMetWhole = !mInsteadOfDamagedSave && mSaveVersions.last.MayBeWhole() &&
-                        cAutoSave::IsMoreRecentThan(mPath, mSaveVersions.last);
+                        cAutoSave::IsMoreRecentThan(taken, mSaveVersions.last);
     return true;
 }
 
@@ -357,10 +361,15 @@ bool cProject::KnowDeclinedAutoSave(eGeneration wanted, const cGenString& declin
     if (!mOpenedWhole)
         return true;
     const std::string& opened = mSaveVersions.Get(mOpenedSave).identity;
-    if (declining.IsEmpty())
-        mAutoSaveDeclined = cAutoSave::DeclinedFor(mPath, opened.c_str());
-    else if (mOpenedSave == wanted && cAutoSave::DeclineAsAsked(mPath, declining, opened.c_str()))
-        mAutoSaveDeclined.Assign(declining);
+    if (!declining.IsEmpty())
+    {
+        if (mOpenedSave == wanted && cAutoSave::DeclineAsAsked(mPath, declining, opened.c_str()))
+            mAutoSaveDeclined.Assign(declining);
+        return true;
+    }
+    const cAutoSave::sState found = cAutoSave::StateOf(mPath);
+    if (found.declined && found.declinedFor == opened)
+        mAutoSaveDeclined = found.identity;
     return true;
 }
 
