@@ -139,6 +139,7 @@ cSaveVersions cSaveVersions::Hear(const cSaveManifest* lastRecord, const cSaveMa
             version.state = sSaveVersion::eState::kNotWhole;
             version.notAsWritten = differ;
             version.recorded = own[save]->documents;
+            version.identity = own[save]->identity;
             heard[save] = true;
         }
         else

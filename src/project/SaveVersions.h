@@ -40,7 +40,8 @@ struct sSaveVersion
         kUnrecorded,
     };
     eState state = eState::kAbsent;
-    // IdentityOfSave (SaveManifest.h) of its documents as found.
+    // IdentityOfSave (SaveManifest.h) of its documents as found, or, not
+    // whole, as its record names them: the same save whatever changed.
     std::string identity;
     // Its documents as found, and as the record heard for it names them.
     tManifestEntries found;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -640,6 +641,73 @@ TEST_F(ProjectPageTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAndTheOther
         EXPECT_FALSE(host.alert->IsShown()) << "the version chosen opened whole";
         EXPECT_EQ(cAutoSave::Find(cGenString("User/Projects/Song.prj")).found,
                   answer == kAlertOK ? cAutoSave::eFound::kOffered : cAutoSave::eFound::kDeclined);
+        if (host.alert->IsShown())
+            AnswerAlert(kAlertOK);
+    }
+}
+
+// The offer never calls damaged a last save whose documents all read: put
+// back from its ".bak", replaced by another copy's, or the save chosen over
+// a declined auto-save changed since; it says the last save has changed, as
+// nothing is read before the offer. A last save cut short is said changed
+// too, for the same reason; only a load, which reads, says "damaged".
+TEST_F(ProjectPageTest, AnOfferNeverCallsALastSaveDamagedBeforeItIsRead)
+{
+    const std::string folder = Native("User/Projects/Song.prj");
+    const struct
+    {
+        const char* what;
+        bool decline;
+        std::function<void()> change;
+        const char* said;
+    } cases[] = {
+        {"the project file put back from the save before", false,
+         [&] {
+             fs::copy_file(folder + "/Package.prj.bak", folder + "/Package.prj", fs::copy_options::overwrite_existing);
+         },
+         "The last save has changed: the auto-saved version is whole and newer."},
+        {"the song from another copy", false, [&] { WriteText(folder + "/Package.sng", "a song from elsewhere"); },
+         "The last save has changed: the auto-saved version is whole and newer."},
+        {"the song cut short", false, [&] { fs::resize_file(folder + "/Package.sng", 10); },
+         "The last save has changed: the auto-saved version is whole and newer."},
+        {"declined before, the save kept put back", true,
+         [&] {
+             fs::copy_file(folder + "/Package.prj.bak", folder + "/Package.prj", fs::copy_options::overwrite_existing);
+         },
+         "You declined it before, but the save you kept has changed."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::error_code none;
+        for (const auto& entry : fs::directory_iterator(folder, none))
+            if (entry.path().filename() != kProjectLockName)
+                fs::remove_all(entry.path());
+        cSequencer::GetInstance()->SetTempo(100.0f);
+        project->SetTranspose(1);
+        SaveSong();
+        cSequencer::GetInstance()->SetTempo(150.0f);
+        project->SetTranspose(2);
+        SaveSong();
+        cSequencer::GetInstance()->SetTempo(120.0f);
+        ASSERT_TRUE(project->Save(cGenString("User/Projects/Song.prj"), eGeneration::kAutoSave));
+        project->SetModified(false);
+        if (c.decline)
+        {
+            cProject declining;
+            ASSERT_EQ(declining.Load(cGenString("User/Projects/Song.prj"), eGeneration::kLastSave,
+                                     cAutoSave::IdentityOf(cGenString("User/Projects/Song.prj"))),
+                      eLoadResult::kLoaded);
+        }
+        c.change();
+        TapPage(Page::kButtonLoad);
+        SelectRow("Song.prj");
+        browser->Accept();
+        ASSERT_TRUE(host.alert->IsShown());
+        EXPECT_EQ(std::string(host.alert->firstLine.CStr()), c.said);
+        EXPECT_EQ(AlertLines().find("damaged"), std::string::npos) << AlertLines();
+        AnswerAlert(kAlertOK);
+        RunJob();
         if (host.alert->IsShown())
             AnswerAlert(kAlertOK);
     }

@@ -333,6 +333,7 @@ void ExpectHeard(const cHearingRow& row)
         const std::string named = i == 0 ? row.lastRecord : row.beforeRecord;
         records[i].checked = named.empty() || named[0] != '~';
         records[i].documents = Holding(records[i].checked ? named : named.substr(1));
+        records[i].identity = IdentityOfSave(records[i].documents);
     }
     const cSaveVersions heard = cSaveVersions::Hear(*row.lastRecord ? &records[0] : nullptr,
                                                     *row.beforeRecord ? &records[1] : nullptr, Holding(row.last),
