@@ -195,5 +195,39 @@ TEST_F(EarlierVersionFolderTest, TheVersionBeforesSavesOverARecordedFolderOpenWh
     EXPECT_EQ(Start(found, eGeneration::kSaveBefore, told), 160.0f) << "a save whole by its record";
     EXPECT_EQ(KeptVersionsOf(kFolder).size(), 1u) << "a save vouched for kept aside";
 }
+// An earlier version marked as declined an auto-save it refused with one
+// button (a document of the last save put back), naming no save chosen, or
+// left an empty mark: no answer of the user chose anything, so the mark
+// declines nothing. The whole auto-save of 130 is offered over the next two
+// starts, both answers there, and neither start nor an untouched close
+// lets it go.
+TEST_F(EarlierVersionFolderTest, ADeclineMarkThatNamesNoSaveDeclinesNothingOverTwoStarts)
+{
+    for (const bool empty : {false, true})
+    {
+        SCOPED_TRACE(empty ? "an empty mark" : "a mark naming the auto-save alone");
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        ASSERT_TRUE(Save(101.0f));
+        ASSERT_TRUE(Save(100.0f));
+        ASSERT_TRUE(Save(130.0f, eGeneration::kAutoSave)) << project->GetErrorText().CStr();
+        project.reset();
+        fs::copy_file(InFolder("Package.prj.bak"), InFolder("Package.prj"), fs::copy_options::overwrite_existing);
+        const std::string identity = cAutoSave::IdentityOf(cGenString(kFolder)).CStr();
+        WriteText(InFolder("AutoSave.declined"), empty ? "" : identity + "\n");
+        for (const char* start : {"the first start", "the second start"})
+        {
+            SCOPED_TRACE(start);
+            cAutoSave::sFound found;
+            std::string told;
+            EXPECT_EQ(Start(found, eGeneration::kAutoSave, told), 130.0f);
+            EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
+            EXPECT_TRUE(found.hasOtherAnswer);
+            EXPECT_STREQ(found.identity.CStr(), identity.c_str());
+            project.reset();
+        }
+    }
+}
+
 } // namespace
 } // namespace ProjectTest::EarlierVersionFolderTests

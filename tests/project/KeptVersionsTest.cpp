@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "VersionedProjectFixture.h"
+#include "audio/Transport.h"
 #include "project/KeptVersions.h"
 
 // A version kept aside is a folder of its own in the project's folder,
@@ -130,4 +133,95 @@ TEST_F(KeptVersionsTest, AnEarlierVersionsKeptFilesBecomeAKeptVersionAtTheNextLo
     ASSERT_EQ(List().size(), 1u);
     EXPECT_EQ(LoadKept(List()[0]), 0);
 }
+// A folder this version saved at 100, 101 and 150, then changed under it
+// three ways: the record of the last save put back from a backup taken at
+// 101, the last save written again by a version that writes no record, or
+// both records removed. 150 opens whole; the user saves 160 over it; then
+// the last save's song is cut. Whatever opens next, every version that
+// reads stays on the disk and opens from the program: 150, which the run
+// opened and so made the save before, and 160, kept aside by the Save the
+// damaged start asks for, over the next two starts.
+TEST_F(KeptVersionsTest, AVersionThatReadsStaysWithinReachThroughEachSaveOverTheNextTwoStarts)
+{
+    const auto hold = [this](float tempo) {
+        project->SetTranspose(int32_t(tempo) % 11);
+        sequencer->SetTempo(tempo);
+        kest->bank = vrx->bank = "bank at " + std::to_string(int(tempo));
+    };
+    // The version a run opened whole, by its tempo; 0 for a mixture.
+    const auto tempoOf = [this](const cProject& run) {
+        const float tempo = gTransport.tempo.load();
+        const bool whole = kest->loadedBank == "bank at " + std::to_string(int(tempo)) &&
+                           run.GetTranspose() == int32_t(tempo) % 11;
+        return whole ? tempo : 0.0f;
+    };
+    const auto save = [&](float tempo) {
+        hold(tempo);
+        ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"the last save's record put back from a backup",
+         [&] { fs::copy_file(InFolder("Save.manifest.bak"), InFolder("Save.manifest"), fs::copy_options::overwrite_existing); }},
+        {"the last save written again with no record",
+         [&] {
+             for (const char* document : kDocuments)
+                 WriteText(InFolder(document), ReadText(InFolder(document)));
+             fs::remove(InFolder("Save.manifest"));
+         }},
+        {"both records removed",
+         [&] {
+             fs::remove(InFolder("Save.manifest"));
+             fs::remove(InFolder("Save.manifest.bak"));
+         }},
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        project.reset();
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        save(100.0f);
+        save(101.0f);
+        save(150.0f);
+        project.reset();
+        change.change();
+        project = std::make_unique<cProject>();
+        ASSERT_EQ(project->Load(cGenString(kFolder)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
+        EXPECT_EQ(tempoOf(*project), 150.0f);
+        save(160.0f);
+        project.reset();
+        fs::resize_file(InFolder("Package.sng"), fs::file_size(InFolder("Package.sng")) / 2);
+        project = std::make_unique<cProject>();
+        ASSERT_EQ(project->Load(cGenString(kFolder)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
+        EXPECT_EQ(tempoOf(*project), 150.0f) << "the newest version that reads whole";
+        EXPECT_STREQ(project->GetLoadWarningTitle().CStr(), "Last Save Damaged");
+        EXPECT_TRUE(project->IsModified()) << "Save, lit, keeps what opened";
+        ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+        project.reset();
+        for (const char* start : {"the first start", "the second start"})
+        {
+            SCOPED_TRACE(start);
+            std::vector<float> reach;
+            for (const eGeneration generation : {eGeneration::kLastSave, eGeneration::kSaveBefore})
+            {
+                cProject run;
+                if (run.Load(cGenString(kFolder), generation) == eLoadResult::kLoaded && run.GetLoadWarning().IsEmpty())
+                    reach.push_back(tempoOf(run));
+            }
+            for (const std::string& name : List())
+            {
+                cProject run;
+                if (run.Load(cGenString(kFolder), eGeneration::kKept, cGenString(name.c_str())) == eLoadResult::kLoaded)
+                    reach.push_back(tempoOf(run));
+            }
+            EXPECT_NE(std::find(reach.begin(), reach.end(), 150.0f), reach.end()) << "150 out of reach";
+        }
+        EXPECT_FALSE(List().empty()) << "the damaged last save let go";
+    }
+}
+
 } // namespace ProjectTest::KeptVersionsTests

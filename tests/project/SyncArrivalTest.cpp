@@ -157,4 +157,39 @@ TEST_F(SyncArrivalTest, EveryOrderOfASyncedSavesFilesOpensNoMixtureWithoutWordsA
         std::printf(" %d %s;", count, what.c_str());
     std::printf("\n");
 }
+// A start while a sync has brought only the other copy's song and project
+// file opens what it finds, told, and its close, nothing edited, writes
+// nothing: no auto-save of the mixture waits for the start after the sync
+// has finished, which opens the newest save whole, without a word or an
+// offer.
+TEST_F(SyncArrivalTest, AStartWhileASyncIsHalfDoneWritesNothingAndTheFinishedSyncOpensTheNewestSave)
+{
+    NewProject(kFolder);
+    ASSERT_NO_FATAL_FAILURE(Save(kFolder, k101));
+    ASSERT_NO_FATAL_FAILURE(Save(kFolder, k100));
+    const tFiles local = FilesOf(kFolder);
+    fs::create_directories(Native(kOther));
+    for (const auto& [name, bytes] : local)
+        WriteText(Native(std::string(kOther) + "/" + name), bytes);
+    project = std::make_unique<cProject>();
+    ASSERT_EQ(project->Load(cGenString(kOther)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
+    ASSERT_NO_FATAL_FAILURE(Save(kOther, k150));
+    project.reset();
+    const tFiles remote = FilesOf(kOther);
+    for (const char* half : {"Package.prj", "Package.sng"})
+        WriteText(Native(std::string(kFolder) + "/" + half), remote.at(half));
+    std::string told;
+    Start(told);
+    EXPECT_NE(told, " | ") << "half a save opened without a word";
+    EXPECT_FALSE(cAutoSave::IsThere(cGenString(kFolder))) << "an untouched close wrote the mixture aside";
+    for (const auto& [name, bytes] : remote)
+        WriteText(Native(std::string(kFolder) + "/" + name), bytes);
+    for (const char* start : {"the first start", "the second start"})
+    {
+        SCOPED_TRACE(start);
+        EXPECT_EQ(Start(told), k150);
+        EXPECT_EQ(told, " | ");
+    }
+}
+
 } // namespace ProjectTest::SyncArrivalTests
