@@ -10,6 +10,7 @@
 
 #include "VersionedProjectFixture.h"
 #include "audio/Transport.h"
+#include "base/StatusNotice.h"
 #include "project/KeptVersions.h"
 
 // A version kept aside is a folder of its own in the project's folder,
@@ -178,6 +179,12 @@ TEST_F(KeptVersionsTest, AVersionThatReadsStaysWithinReachThroughEachSaveOverThe
              fs::remove(InFolder("Save.manifest.bak"));
          }},
     };
+    const auto notices = [] {
+        std::vector<std::string> taken;
+        for (cGenStringFixed<512> notice; TakeStatusNotice(notice);)
+            taken.push_back(notice.CStr());
+        return taken;
+    };
     for (const auto& change : changes)
     {
         SCOPED_TRACE(change.what);
@@ -200,7 +207,10 @@ TEST_F(KeptVersionsTest, AVersionThatReadsStaysWithinReachThroughEachSaveOverThe
         EXPECT_EQ(tempoOf(*project), 150.0f) << "the newest version that reads whole";
         EXPECT_STREQ(project->GetLoadWarningTitle().CStr(), "Last Save Damaged");
         EXPECT_TRUE(project->IsModified()) << "Save, lit, keeps what opened";
+        notices();
         ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+        EXPECT_EQ(notices(),
+                  std::vector<std::string>{"Saved: the last save of 'Kept' is kept aside, on the project page"});
         project.reset();
         for (const char* start : {"the first start", "the second start"})
         {
@@ -218,6 +228,13 @@ TEST_F(KeptVersionsTest, AVersionThatReadsStaysWithinReachThroughEachSaveOverThe
                 if (run.Load(cGenString(kFolder), eGeneration::kKept, cGenString(name.c_str())) == eLoadResult::kLoaded)
                     reach.push_back(tempoOf(run));
             }
+            const std::vector<std::string> named = notices();
+            const std::string saying = List().size() == 1 ? "'Kept' holds a kept version: the project page lists it."
+                                                          : "'Kept' holds " + std::to_string(List().size()) +
+                                                                " kept versions: the project page lists them.";
+            EXPECT_FALSE(named.empty());
+            for (const std::string& notice : named)
+                EXPECT_EQ(notice, saying) << "each load that opens names the kept versions";
             EXPECT_NE(std::find(reach.begin(), reach.end(), 150.0f), reach.end()) << "150 out of reach";
         }
         EXPECT_FALSE(List().empty()) << "the damaged last save let go";
