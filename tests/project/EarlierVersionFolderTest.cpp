@@ -195,12 +195,13 @@ TEST_F(EarlierVersionFolderTest, TheVersionBeforesSavesOverARecordedFolderOpenWh
     EXPECT_EQ(Start(found, eGeneration::kSaveBefore, told), 160.0f) << "a save whole by its record";
     EXPECT_EQ(KeptVersionsOf(kFolder).size(), 1u) << "a save vouched for kept aside";
 }
-// An earlier version marked as declined an auto-save it refused with one
-// button (a document of the last save put back), naming no save chosen, or
-// left an empty mark: no answer of the user chose anything, so the mark
-// declines nothing. The whole auto-save of 130 is offered over the next two
-// starts, both answers there, and neither start nor an untouched close
-// lets it go.
+// An earlier version saved over a save of this version (writing no
+// record), auto-saved at 130, then refused its own auto-save with one
+// button, a document of its last save having been put back, and marked it
+// as declined, naming no save chosen (or left an empty mark). No answer of
+// the user chose anything, so the mark declines nothing: the whole
+// auto-save is offered over the next two starts, both answers there, and
+// taken it opens whole.
 TEST_F(EarlierVersionFolderTest, ADeclineMarkThatNamesNoSaveDeclinesNothingOverTwoStarts)
 {
     for (const bool empty : {false, true})
@@ -209,7 +210,9 @@ TEST_F(EarlierVersionFolderTest, ADeclineMarkThatNamesNoSaveDeclinesNothingOverT
         RemoveAfterLettingGo(kFolder);
         NewProject(kFolder);
         ASSERT_TRUE(Save(101.0f));
-        ASSERT_TRUE(Save(100.0f));
+        ASSERT_NO_FATAL_FAILURE(SaveAsTheVersionBefore(100.0f));
+        NewProject(kElsewhere);
+        ASSERT_EQ(project->Load(cGenString(kFolder)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
         ASSERT_TRUE(Save(130.0f, eGeneration::kAutoSave)) << project->GetErrorText().CStr();
         project.reset();
         fs::copy_file(InFolder("Package.prj.bak"), InFolder("Package.prj"), fs::copy_options::overwrite_existing);
