@@ -18,12 +18,12 @@
 #include "base/PathUtils.h"
 #include "base/RootPaths.h"
 #include "base/UniqueFileName.h"
+#include "base/WriteFailure.h"
 #include "project/FileList.h"
 #include "project/Pasteboard.h"
 #include "project/Project.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectList.h"
-#include "project/WriteFailure.h"
 #include "render/AtlasProfiles.h"
 #include "render/AtlasSprite.h"
 #include "sampler/Mixdown.h"
@@ -643,9 +643,8 @@ void cWidgetMixdown::ShowOpenElsewhere(const char* title, const char* secondLine
 void cWidgetMixdown::ShowNotWritten()
 {
     const cGenString shown = cGenString::ConstructView(GetShownRenderPath());
-    TellWriteFailure("the mixdown", shown, mWriteError);
     cGenStringFixed<300> first, second;
-    DescribeWriteFailure(mWriteError, shown, first, second);
+    ReportWriteFailure("the mixdown", shown, mWriteError, first, second);
     ShowAlert("Mixdown Failed", first.CStr(), second.CStr());
 }
 
