@@ -16,6 +16,7 @@
 #include "base/RecoveryFiles.h"
 #include "base/SaveGeneration.h"
 #include "base/StatusNotice.h"
+#include "base/WriteFailure.h"
 #include "project/AutoSave.h"
 #include "project/KeptVersions.h"
 #include "project/ProjectFolders.h"
@@ -25,7 +26,6 @@
 #include "project/SampleRelocatorSingleDir.h"
 #include "project/SaveManifest.h"
 #include "project/SaveVersions.h"
-#include "project/WriteFailure.h"
 #include "sequencer/Sequencer.h"
 
 // Saving and exporting a project folder, on the job thread. A save or an

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -221,6 +222,7 @@ TEST_F(ZipTest, FailedOrCancelledCompressionLeavesNoArchive)
         Zip::cZipCompressor compressor;
         EXPECT_EQ(compressor.Compress(c.source, "Out.zip"), c.result) << c.source;
         EXPECT_EQ(mFolder.Exists("Documents/Out.zip"), c.result == Zip::kResultOk) << c.source;
+        EXPECT_EQ(compressor.GetWriteError(), 0) << c.source << ": no write failed";
         std::filesystem::remove(mFolder / "Documents/Out.zip");
     }
 
@@ -230,13 +232,16 @@ TEST_F(ZipTest, FailedOrCancelledCompressionLeavesNoArchive)
         Zip::cZipCompressor compressor;
         compressor.progress.Bind(&canceller, &sCanceller::OnProgress);
         EXPECT_EQ(compressor.Compress("Big", archive), Zip::kResultCancelled) << archive;
+        EXPECT_EQ(compressor.GetWriteError(), 0) << archive;
         EXPECT_EQ(canceller.calls, 1) << archive;
         EXPECT_FALSE(mFolder.Exists(std::string("Documents/") + archive + ".tmp")) << archive;
     }
     EXPECT_EQ(mFolder.Read("Documents/Earlier.zip"), "an archive made before");
     EXPECT_FALSE(mFolder.Exists("Documents/New.zip"));
 
-    // A full disk fails the archive the same way.
+    // A full disk fails the archive the same way, and so does a folder
+    // that refuses the archive's name; the system's cause is kept for the
+    // caller to word.
     std::mt19937 random(7);
     std::string noise(200000, '\0');
     for (char& c : noise)
@@ -246,9 +251,22 @@ TEST_F(ZipTest, FailedOrCancelledCompressionLeavesNoArchive)
         cFileSizeLimit fullDisk(50000);
         Zip::cZipCompressor compressor;
         EXPECT_EQ(compressor.Compress("Noise", "Earlier.zip"), Zip::kResultFailed);
+        EXPECT_EQ(compressor.GetWriteError(), EFBIG);
+    }
+    {
+        const cRenamesFailWith readOnly(EROFS);
+        Zip::cZipCompressor compressor;
+        EXPECT_EQ(compressor.Compress("Noise", "Earlier.zip"), Zip::kResultFailed);
+        EXPECT_EQ(compressor.GetWriteError(), EROFS);
     }
     EXPECT_EQ(mFolder.Read("Documents/Earlier.zip"), "an archive made before");
     EXPECT_FALSE(mFolder.Exists("Documents/Earlier.zip.tmp"));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder / "Documents"))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".keep", "Big", "Earlier.zip", "Empty", "Locked", "Noise", "WithEmpty"}))
+        << "no temporary is left";
 }
 
 TEST_F(ZipTest, EntriesThatWouldLeaveTheFolderAreRefused)

@@ -150,8 +150,9 @@ public:
     private:
         void AddMIDIFile();
         // False, held naming the project another run holds where that
-        // refused the archive.
-        bool Compress(std::string& held);
+        // refused the archive, error the system's cause where the archive
+        // could not be written.
+        bool Compress(std::string& held, int& error);
     };
 
     explicit cSetupPanelProject(cFileBrowserHost* host);
