@@ -91,16 +91,14 @@ void cProject::NameKeptVersions()
         PostStatusNotice("%s", text.CStr());
 }
 
-// A kept version is taken whole or not at all, as an auto-save is; read, the
-// project is not what its last save holds, so Save keeps it, the last save
-// going aside.
+// A kept version is taken whole or not at all, as an auto-save is: each
+// document as its record names it; read, the project is not what its last
+// save holds, so Save keeps it, the last save going aside.
 bool cProject::ReadKept(const cGenString& name, cSampleRelocator& relocator)
 {
-    if (!cKeptVersions::PathOf(mPath, name.CStr(), mReadFrom))
-    {
-        mErrorText.Printf("The kept version '%s' is no longer there.", name.CStr());
+    if (!cKeptVersions::CheckWhole(mPath, name.CStr(), mErrorText) ||
+        !cKeptVersions::PathOf(mPath, name.CStr(), mReadFrom))
         return false;
-    }
     cSaveReading reading(eGeneration::kKept);
     if (!ReadDocuments(reading, relocator))
         return StopLoad();
