@@ -440,6 +440,7 @@ bool cAutoSave::Seal(const cGenString& folder, const tManifestEntries& lastSave,
     // it goes with it rather than stay naming none.
     documents->Delete(InFolder(folder, kAutoSaveDeclinedName));
     manifest.identity = NewManifestIdentity();
+    manifest.lastSaveIdentity = IdentityOfSave(lastSave);
     manifest.insteadOfDamagedSave = insteadOfDamagedSave;
     if (!WriteInFolder(folder, kAutoSaveManifestName, manifest.Format()))
     {

@@ -11,23 +11,28 @@ class cGenString;
 // files it names; what they mean is src/project/AutoSave.h's. Text, a line
 // each, read from the user's folder and held to exactly this:
 //
-//   auto-save manifest 2
+//   auto-save manifest 3
 //   id\t<16 hex digits>                       the auto-save's identity
-//   over\t<document>\t<size>\t<crc-32 hex>   each document of the last
-//                                             save it was made over, as
-//                                             then
+//   save\t<16 hex digits>                     the identity of the last save
+//                                             it was made over
+//                                             (IdentityOfSave, SaveManifest.h)
+//   over\t<document>\t<size>\t<crc-32 hex>   each document of that last
+//                                             save, as then: where one of
+//                                             the two is lost or damaged,
+//                                             the other tells
 //   instead of a damaged last save            only where that last save did
 //                                             not read whole, and the
 //                                             auto-save holds changes made
 //                                             to what opened in its place
 //   <document>.as\t<size>\t<crc-32 hex>      each of its own files
 //
-// Every earlier version reads it so. One wrote "auto-save manifest 3", with
-// "save\t<16 hex digits>", the identity of that last save (IdentityOfSave,
-// SaveManifest.h), after its identity line; the first wrote "auto-save
-// manifest 1", with the last kind of line alone. Both still read. Names are
-// plain names of the folder: no path, no control character, none of the
-// program's recovery files but the auto-save's own.
+// Earlier versions wrote "auto-save manifest 2", without the save's
+// identity, and "auto-save manifest 1", with the last kind of line alone;
+// both still read. The earliest of those that read version 2 cannot read
+// version 3, whose save line its parse refuses; the one after reads only
+// version 3 as made over the last save it recorded, so version 3 is the one
+// written. Names are plain names of the folder: no path, no control
+// character, none of the program's recovery files but the auto-save's own.
 
 // A manifest names a handful of files; a bigger file is not ours.
 constexpr long kMaxAutoSaveManifestBytes = 16384;
@@ -48,8 +53,8 @@ struct cAutoSaveManifest
 {
     // Empty in the first version's manifest.
     std::string identity;
-    // The identity of the last save it was made over, where a version 3
-    // manifest names it; never written.
+    // The identity of the last save it was made over; empty in an earlier
+    // version's manifest.
     std::string lastSaveIdentity;
     // The auto-save's own files.
     tManifestEntries files;

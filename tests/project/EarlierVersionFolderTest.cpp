@@ -10,12 +10,12 @@
 
 // A folder this version saved, then opened by an earlier version (a user
 // who went back after an update, or a second computer on a synced folder
-// not yet updated): one names the last save its auto-save was made over by
-// that save's identity too ("auto-save manifest 3"), and an older one's
-// saves write no record, so this version's record stays behind, naming a
-// save the folder no longer holds. This version reads both as they are
-// over the next two starts: the auto-save offered as made over the last
-// save, the newest save opened whole without a word.
+// not yet updated) that names the last save its auto-save was made over by
+// the documents' sizes and checksums alone ("auto-save manifest 2"), and
+// whose saves write no record, so this version's record stays behind,
+// naming a save the folder no longer holds. This version reads both as
+// they are over the next two starts: the auto-save offered as made over the
+// last save, the newest save opened whole without a word.
 namespace ProjectTest::EarlierVersionFolderTests
 {
 namespace
@@ -55,7 +55,7 @@ protected:
                                                                                                                 : 0.0f;
     }
 
-    // The version before's Save of the tempo over the folder: each document
+    // That version's Save of the tempo over the folder: each document
     // written anew, the one it replaces kept as the ".bak", and no record.
     void SaveAsTheVersionBefore(float tempo)
     {
@@ -76,8 +76,8 @@ protected:
         project = std::make_unique<cProject>();
     }
 
-    // The version before's close of a changed project: its auto-save, whose
-    // manifest names the identity of the last save too.
+    // That version's close of a changed project: its auto-save, whose
+    // manifest names no save's identity.
     void AutoSaveAsTheVersionBefore(float tempo)
     {
         NewProject(kElsewhere);
@@ -86,11 +86,10 @@ protected:
         ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kAutoSave)) << project->GetErrorText().CStr();
         project.reset();
         std::string manifest = ReadText(InFolder("AutoSave.manifest"));
-        ASSERT_EQ(manifest.rfind("auto-save manifest 2\n", 0), 0u);
-        manifest.replace(0, manifest.find('\n'), "auto-save manifest 3");
-        const size_t over = manifest.find("over\t");
-        ASSERT_NE(over, std::string::npos);
-        manifest.insert(over, "save\t" + LastSaveIdentity(kFolder) + "\n");
+        manifest.replace(0, manifest.find('\n'), "auto-save manifest 2");
+        const size_t save = manifest.find("save\t");
+        ASSERT_NE(save, std::string::npos);
+        manifest.erase(save, manifest.find('\n', save) + 1 - save);
         WriteText(InFolder("AutoSave.manifest"), manifest);
         project = std::make_unique<cProject>();
     }
@@ -111,12 +110,12 @@ protected:
     }
 };
 
-// The version before's auto-save over a last save this version saved and
+// An earlier version's auto-save over a last save this version saved and
 // recorded is offered over the next two starts as the more recent version,
 // with both answers, never refused: "Auto Save" opens it whole, and it stays
 // as it was; "My Last Save" opens the last save whole, and the start after
 // opens that save again, the auto-save declined as the user chose.
-TEST_F(EarlierVersionFolderTest, TheVersionBeforesAutoSaveIsOfferedAsMadeOverTheLastSaveOverTwoStarts)
+TEST_F(EarlierVersionFolderTest, AnEarlierVersionsAutoSaveIsOfferedAsMadeOverTheLastSaveOverTwoStarts)
 {
     for (const eGeneration answer : {eGeneration::kAutoSave, eGeneration::kLastSave})
     {
@@ -159,7 +158,7 @@ TEST_F(EarlierVersionFolderTest, TheVersionBeforesAutoSaveIsOfferedAsMadeOverThe
 // version's next Save records itself and makes the save that opened the
 // save before; as nothing vouched for that one, the save before it is kept
 // aside rather than let go.
-TEST_F(EarlierVersionFolderTest, TheVersionBeforesSavesOverARecordedFolderOpenWholeWithoutAWordOverTwoStarts)
+TEST_F(EarlierVersionFolderTest, AnEarlierVersionsSavesOverARecordedFolderOpenWholeWithoutAWordOverTwoStarts)
 {
     NewProject(kFolder);
     ASSERT_TRUE(Save(101.0f));

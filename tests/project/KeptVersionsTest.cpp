@@ -166,7 +166,10 @@ TEST_F(KeptVersionsTest, AVersionThatReadsStaysWithinReachThroughEachSaveOverThe
         std::function<void()> change;
     } changes[] = {
         {"the last save's record put back from a backup",
-         [&] { fs::copy_file(InFolder("Save.manifest.bak"), InFolder("Save.manifest"), fs::copy_options::overwrite_existing); }},
+         [&] {
+             fs::copy_file(InFolder("Save.manifest.bak"), InFolder("Save.manifest"),
+                           fs::copy_options::overwrite_existing);
+         }},
         {"the last save written again with no record",
          [&] {
              for (const char* document : kDocuments)

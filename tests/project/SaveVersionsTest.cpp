@@ -111,24 +111,22 @@ TEST(SaveManifestTest, ARecordReadsBackAsWrittenAndAnythingElseIsNoRecord)
     }
 }
 
-// An auto-save's manifest is written as every earlier version reads it
-// ("auto-save manifest 2": what it was made over named by the documents);
-// one the version before wrote, which also names that save's identity,
-// still reads.
-TEST(SaveManifestTest, AnAutoSavesManifestIsWrittenAsEveryEarlierVersionReadsIt)
+// An auto-save's manifest names the identity of the last save it was made
+// over; one an earlier version wrote, which names none, still reads.
+TEST(SaveManifestTest, AnAutoSavesManifestNamesTheSaveItWasMadeOver)
 {
     cAutoSaveManifest written;
     written.identity = "0123456789abcdef";
+    written.lastSaveIdentity = "fedcba9876543210";
     written.files = {{"Package.prj.as", 10, 0x2}};
     written.lastSave = {{"Package.prj", 9, 0x3}};
-    EXPECT_EQ(written.Format(), "auto-save manifest 2\nid\t0123456789abcdef\nover\tPackage.prj\t9\t00000003\n"
-                                "Package.prj.as\t10\t00000002\n");
     cAutoSaveManifest read;
     ASSERT_TRUE(read.Parse(written.Format()));
+    EXPECT_EQ(read.lastSaveIdentity, written.lastSaveIdentity);
     EXPECT_EQ(read.lastSave, written.lastSave);
-    EXPECT_TRUE(read.Parse("auto-save manifest 3\nid\t0123456789abcdef\nsave\tfedcba9876543210\n"
-                           "over\tPackage.prj\t9\t00000003\nPackage.prj.as\t10\t00000002\n"));
-    EXPECT_EQ(read.lastSaveIdentity, "fedcba9876543210");
+    EXPECT_TRUE(read.Parse("auto-save manifest 2\nid\t0123456789abcdef\nover\tPackage.prj\t9\t00000003\n"
+                           "Package.prj.as\t10\t00000002\n"));
+    EXPECT_EQ(read.lastSaveIdentity, "");
     EXPECT_FALSE(read.Parse("auto-save manifest 2\nid\t0123456789abcdef\nsave\tfedcba9876543210\n"
                             "Package.prj.as\t10\t00000002\n"))
         << "a line version 2 never wrote";
