@@ -168,18 +168,9 @@ inline bool OffersTryAgain(cWidgetAlert& alert)
 {
     return std::string(alert.GetButton(kAlertOK)->GetName()) == "Try Again";
 }
-inline bool IsAboutAnotherRunsAutoSave(cWidgetAlert& alert)
-{
-    return std::string(alert.GetName()).rfind("Newer Auto-Save of Project '", 0) == 0;
-}
-inline bool IsAboutAnUnopenedAutoSave(cWidgetAlert& alert)
-{
-    return std::string(alert.GetName()).rfind("Other Auto-Save of Project '", 0) == 0;
-}
 inline bool IsHeldClose(cWidgetAlert& alert)
 {
-    return IsAboutAnotherRunsAutoSave(alert) || IsAboutAnUnopenedAutoSave(alert) ||
-           std::string(alert.GetName()).rfind("Failed to Save Project '", 0) == 0 ||
+    return std::string(alert.GetName()).rfind("Failed to Save Project '", 0) == 0 ||
            std::string(alert.GetName()).rfind("Other Save of Project '", 0) == 0;
 }
 
