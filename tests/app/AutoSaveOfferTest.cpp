@@ -532,10 +532,21 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
     // Asked, the run also tells when its start waits for the project
     // another run has open ('W'), and closes from there when told to.
     const bool tellsWait = std::getenv("QUIL_INSTANCE_TELLS_WAIT") != nullptr;
+    // Asked, it leaves a question of its close unanswered, as a user gone
+    // does: each time the question has shown for an alert's frames, it
+    // tells so ('Q') and stands still until it is let go on.
+    const bool leavesQuestions = std::getenv("QUIL_INSTANCE_LEAVES_QUESTIONS") != nullptr;
     bool ready = false, closing = false, toldWait = false;
-    int alertFrames = 0;
+    int alertFrames = 0, questionFrames = 0;
     auto* application = new cHeldApplication(0, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
+        if (leavesQuestions && closing && ui->GetAlert()->IsShown())
+        {
+            const char asked = 'Q';
+            if (++questionFrames % kAlertFrames == 0 && write(readyFd, &asked, 1) == 1)
+                raise(SIGSTOP);
+            return;
+        }
         // A close held by a question is answered "Don't Save": a test that
         // meets one fails on what was lost rather than waits forever.
         if (cWidgetAlert* alert = ui->GetAlert(); alert->IsShown())

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,6 +161,33 @@ inline void WaitUntilEnded(cOtherRun& run)
     int status = 0;
     EXPECT_EQ(waitpid(run.pid, &status, 0), run.pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitNormal) << status;
+}
+
+// Where the other run's close stands once it no longer runs: ended (status
+// says how), stood still at a rename held, or stood still at a question of
+// the close that it leaves unanswered, as a user gone leaves one (asked to,
+// with QUIL_INSTANCE_LEAVES_QUESTIONS, it tells so, then stops).
+enum class eCloseState
+{
+    kEnded,
+    kHeld,
+    kAsking,
+};
+
+inline eCloseState WaitForTheClose(cOtherRun& run, int& status)
+{
+    status = 0;
+    if (waitpid(run.pid, &status, WUNTRACED) != run.pid || !WIFSTOPPED(status))
+    {
+        run.ended = true;
+        close(run.command);
+        close(run.ready);
+        return eCloseState::kEnded;
+    }
+    pollfd told = {run.ready, POLLIN, 0};
+    char mark = 0;
+    return poll(&told, 1, 0) == 1 && read(run.ready, &mark, 1) == 1 && mark == 'Q' ? eCloseState::kAsking
+                                                                                   : eCloseState::kHeld;
 }
 
 // The alerts a start may meet about K's auto-save and its close.
