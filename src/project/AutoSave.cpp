@@ -217,7 +217,8 @@ bool MetAsItIs(const cAutoSave::sState& autoSave, const tManifestEntries& docume
 
 // However it tells what it was made over: its manifest names the save's
 // documents as they are, or as the save's record names them where one of
-// them changed since; the version before named the save's identity too.
+// them changed since; an "auto-save manifest 3" names the save's identity
+// too.
 bool IsMadeOver(const cAutoSave::sState& autoSave, const sSaveVersion& save)
 {
     return (!autoSave.lastSaveIdentity.empty() && save.state != sSaveVersion::eState::kAbsent &&

@@ -197,15 +197,20 @@ TEST_F(ZipTest, EntryNamesAreRelativeToWhatIsPacked)
 
 TEST_F(ZipTest, FailedOrCancelledCompressionLeavesNoArchive)
 {
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
+    // A file that cannot be opened: a link to nothing, where the folder
+    // makes links.
+    cCasesLeftOut leftOut;
+    const bool locked = !leftOut.LeaveOut(eScratchNeed::kSymbolicLink, "Locked");
     mFolder.Write("Documents/Empty/.placeholder", "");
     std::filesystem::remove(mFolder / "Documents/Empty/.placeholder");
     mFolder.Write("Documents/WithEmpty/a.txt", "a");
     mFolder.Write("Documents/WithEmpty/sub/.x", "");
     std::filesystem::remove(mFolder / "Documents/WithEmpty/sub/.x");
     mFolder.Write("Documents/Locked/a.txt", "a");
-    // A file that cannot be opened: a link to nothing.
-    ASSERT_EQ(symlink((mFolder / "gone.txt").c_str(), (mFolder / "Documents/Locked/b.txt").c_str()), 0);
+    if (locked)
+    {
+        ASSERT_EQ(symlink((mFolder / "gone.txt").c_str(), (mFolder / "Documents/Locked/b.txt").c_str()), 0);
+    }
     mFolder.Write("Documents/Big/data.bin", std::string(300000, 'd'));
     mFolder.Write("Documents/Earlier.zip", "an archive made before");
 
@@ -219,6 +224,8 @@ TEST_F(ZipTest, FailedOrCancelledCompressionLeavesNoArchive)
                  {"Locked", Zip::kResultFailed}};
     for (const auto& c : cases)
     {
+        if (!locked && std::string(c.source) == "Locked")
+            continue;
         Zip::cZipCompressor compressor;
         EXPECT_EQ(compressor.Compress(c.source, "Out.zip"), c.result) << c.source;
         EXPECT_EQ(mFolder.Exists("Documents/Out.zip"), c.result == Zip::kResultOk) << c.source;
@@ -267,6 +274,7 @@ TEST_F(ZipTest, FailedOrCancelledCompressionLeavesNoArchive)
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{".keep", "Big", "Earlier.zip", "Empty", "Locked", "Noise", "WithEmpty"}))
         << "no temporary is left";
+    SKIP_CASES_LEFT_OUT(leftOut);
 }
 
 TEST_F(ZipTest, EntriesThatWouldLeaveTheFolderAreRefused)

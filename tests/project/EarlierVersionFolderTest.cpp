@@ -57,7 +57,7 @@ protected:
 
     // That version's Save of the tempo over the folder: each document
     // written anew, the one it replaces kept as the ".bak", and no record.
-    void SaveAsTheVersionBefore(float tempo)
+    void SaveAsAnEarlierVersion(float tempo)
     {
         project.reset();
         NewProject(kElsewhere);
@@ -78,7 +78,7 @@ protected:
 
     // That version's close of a changed project: its auto-save, whose
     // manifest names no save's identity.
-    void AutoSaveAsTheVersionBefore(float tempo)
+    void AutoSaveAsAnEarlierVersion(float tempo)
     {
         NewProject(kElsewhere);
         ASSERT_EQ(project->Load(cGenString(kFolder)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
@@ -124,7 +124,7 @@ TEST_F(EarlierVersionFolderTest, AnEarlierVersionsAutoSaveIsOfferedAsMadeOverThe
         NewProject(kFolder);
         ASSERT_TRUE(Save(101.0f));
         ASSERT_TRUE(Save(100.0f));
-        ASSERT_NO_FATAL_FAILURE(AutoSaveAsTheVersionBefore(130.0f));
+        ASSERT_NO_FATAL_FAILURE(AutoSaveAsAnEarlierVersion(130.0f));
         const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
         for (const char* start : {"the first start", "the second start"})
         {
@@ -163,8 +163,8 @@ TEST_F(EarlierVersionFolderTest, AnEarlierVersionsSavesOverARecordedFolderOpenWh
     NewProject(kFolder);
     ASSERT_TRUE(Save(101.0f));
     ASSERT_TRUE(Save(100.0f));
-    ASSERT_NO_FATAL_FAILURE(SaveAsTheVersionBefore(140.0f));
-    ASSERT_NO_FATAL_FAILURE(SaveAsTheVersionBefore(150.0f));
+    ASSERT_NO_FATAL_FAILURE(SaveAsAnEarlierVersion(140.0f));
+    ASSERT_NO_FATAL_FAILURE(SaveAsAnEarlierVersion(150.0f));
     for (const char* start : {"the first start", "the second start"})
     {
         SCOPED_TRACE(start);
@@ -209,7 +209,7 @@ TEST_F(EarlierVersionFolderTest, ADeclineMarkThatNamesNoSaveDeclinesNothingOverT
         RemoveAfterLettingGo(kFolder);
         NewProject(kFolder);
         ASSERT_TRUE(Save(101.0f));
-        ASSERT_NO_FATAL_FAILURE(SaveAsTheVersionBefore(100.0f));
+        ASSERT_NO_FATAL_FAILURE(SaveAsAnEarlierVersion(100.0f));
         NewProject(kElsewhere);
         ASSERT_EQ(project->Load(cGenString(kFolder)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
         ASSERT_TRUE(Save(130.0f, eGeneration::kAutoSave)) << project->GetErrorText().CStr();

@@ -404,7 +404,6 @@ TEST_F(FileBrowserTest, TheProjectFolderCannotBeDeletedOrRenamed)
 // nothing of the last save.
 TEST_F(FileBrowserTest, DeletingRowsRemovesWhatTheyName)
 {
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     MakeProjects();
     for (const char* file :
          {"Package.sng", "Package.sng.as", "Kest.bnk", "Kest.bnk.as", "AutoSave.manifest", "AutoSave.declined"})
@@ -436,6 +435,11 @@ TEST_F(FileBrowserTest, DeletingRowsRemovesWhatTheyName)
     EXPECT_EQ(Rows(), (Names{"Old.qpk", "Song.prj"}));
 
     // A link to a folder outside goes as a link; what it names stays.
+    cCasesLeftOut leftOut;
+    if (leftOut.LeaveOut(eScratchNeed::kSymbolicLink, "a link to a folder outside"))
+    {
+        SKIP_CASES_LEFT_OUT(leftOut);
+    }
     const std::string outside = DataHome() + "/outside";
     WriteText(outside + "/keep.wav", "x");
     std::filesystem::create_directory_symlink(outside, Native("User/Projects/Link.qpk"));

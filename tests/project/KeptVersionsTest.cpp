@@ -116,8 +116,8 @@ TEST_F(KeptVersionsTest, AKeptVersionOpensWholeOrNotAtAllAndGoesOnlyWhenDeleted)
     EXPECT_TRUE(List().empty()) << "a folder without its record listed as a kept version";
 }
 
-// The version before kept a last save aside as ".kept" files in the
-// project's folder: a load takes them in as a kept version, and they go.
+// A version that kept a last save aside in the project's folder itself left
+// it as ".kept" files: a load takes them in as a kept version, and they go.
 TEST_F(KeptVersionsTest, AnEarlierVersionsKeptFilesBecomeAKeptVersionAtTheNextLoad)
 {
     SaveVersion(0);

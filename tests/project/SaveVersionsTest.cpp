@@ -34,10 +34,10 @@ std::string Checked(const std::string& text)
 }
 
 // A save's record is read from the user's folder: it reads back exactly as
-// written, known by its documents, its identity line theirs, so the
-// version before reads it as its own; one an earlier version wrote with a
-// random identity reads, but does not check itself; one the version before
-// wrote with a check line reads and checks. Anything else is no record:
+// written, known by its documents, its identity line theirs, so a version
+// that writes "save manifest 2" reads it as its own; one an earlier version
+// wrote with a random identity reads, but does not check itself; a "save
+// manifest 2", with a check line, reads and checks. Anything else is no record:
 // one cut short, less a line, or changed in one digit fails its own check
 // (an identity that is not its documents') or its parse.
 TEST(SaveManifestTest, ARecordReadsBackAsWrittenAndAnythingElseIsNoRecord)

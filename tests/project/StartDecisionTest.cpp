@@ -550,7 +550,7 @@ protected:
             {"an auto-save whose save line is gone",
              [autoSave] { return autoSave() && EditManifestLine("save\t", [](const std::string&) { return ""; }); },
              {.autoThere = true, .autoWhole = true, .autoOver = eOver::kLast}},
-            {"an auto-save as the version before wrote it",
+            {"an auto-save as a version that writes \"auto-save manifest 2\" wrote it",
              [autoSave] {
                  return autoSave() &&
                         EditManifestLine("auto-save manifest 3",
