@@ -125,7 +125,8 @@ bool cProject::MayWriteInto(const cGenString& folder, const cCommitGroup& group,
         Refuse(eFailure::kSaveAtWork, kSaveAtWorkText, folder);
         return false;
     }
-    return FinishInterruptedSave(folder) && (!autoSave || (IsLastSaveMet(folder) && KeepOtherAutoSave(folder)));
+    return FinishInterruptedSave(folder) &&
+           (!autoSave || ((mBesideAnotherWindowsSave || IsLastSaveMet(folder)) && KeepOtherAutoSave(folder)));
 }
 
 // Writing, recording and committing: every document, then the record of a

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -95,5 +97,31 @@ TEST(LogOutCloseTest, ALogOutWhileTheCloseKeepsTheDeclinedVersionAsideLosesNothi
         ExpectTheNextTwoStartsOffer(kAuto);
         ExpectKept({kAutoAgain});
     }
+}
+// K's last save changed by another window since this run opened it (no
+// lock kept them apart: the project file rewritten, still reading), then
+// this run changed and closed: its close asks which way to keep the changes
+// ("Other Save of Project"), as nothing it could write would be offered, and
+// the user is gone when the session's SIGTERM comes. No answer can come:
+// the close keeps the changes beside that save, as made over the one this
+// run opened, and ends the program with status 0. The next two starts
+// offer them, and the other window's save stays the last save.
+TEST(LogOutCloseTest, ALogOutWhileTheCloseAsksAboutAnotherWindowsSaveKeepsTheChangesOverTheNextTwoStarts)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveKTwice(kBefore));
+    cOtherRun run =
+        LaunchOtherRunWithLocks(eFileLocks::kReal, false, "Package.prj", {"QUIL_INSTANCE_LEAVES_QUESTIONS=1"});
+    WaitUntilSettled(run);
+    const std::string file = InProject("Package.prj");
+    std::string project = ReadBytes(file);
+    project.insert(project.find("SaveVersion=\"") + std::strlen("SaveVersion=\""), "7");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << project;
+    TellToClose(run, true);
+    const cLogOut logOut = LogOut(run);
+    EXPECT_EQ(logOut.atTerm, eCloseState::kAsking) << "the close did not ask about the other window's save";
+    EXPECT_FALSE(logOut.killed) << "the question still held the close after SIGTERM, and SIGKILL ended it";
+    EXPECT_TRUE(WIFEXITED(logOut.status) && WEXITSTATUS(logOut.status) == kExitNormal) << logOut.status;
+    EXPECT_EQ(ReadBytes(file), project) << "the other window's save replaced";
+    ExpectTheNextTwoStartsOffer(kAuto);
 }
 } // namespace LogOutClose

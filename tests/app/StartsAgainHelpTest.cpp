@@ -89,6 +89,8 @@ const cHeld kSentences[] = {
     {"Where no lock can guard a project",
      {"OneRunPerProjectTest.WhereNoLockGuardsAProjectACloseOverASaveItNeverSawAsksAndSaveAsKeepsItsWork",
       "ExitSaveFailureTest.TheErrorOutputCallsTheClosesQuestionAQuestionOnce"}},
+    {"When the session ends while it asks",
+     {"LogOutCloseTest.ALogOutWhileTheCloseAsksAboutAnotherWindowsSaveKeepsTheChangesOverTheNextTwoStarts"}},
     {"When a file of your last save is damaged",
      {"DamagedSaveStartTest.ALastSaveDamagedOpensTheSaveBeforeTheSameWayAtEveryStartUntilSavedOverTheNextTwoStarts"}},
     {"When a file of your last save still reads",
