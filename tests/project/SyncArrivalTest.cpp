@@ -70,6 +70,24 @@ protected:
         ASSERT_TRUE(project->Save(cGenString(folder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
     }
 
+    // K saved at 101 and 100 here; its copy on the other computer, made
+    // then, saved at 150: each folder's synced files.
+    void SaveBothCopies(tFiles& local, tFiles& remote)
+    {
+        NewProject(kFolder);
+        ASSERT_NO_FATAL_FAILURE(Save(kFolder, k101));
+        ASSERT_NO_FATAL_FAILURE(Save(kFolder, k100));
+        local = FilesOf(kFolder);
+        fs::create_directories(Native(kOther));
+        for (const auto& [name, bytes] : local)
+            WriteText(Native(std::string(kOther) + "/" + name), bytes);
+        project = std::make_unique<cProject>();
+        ASSERT_EQ(project->Load(cGenString(kOther)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
+        ASSERT_NO_FATAL_FAILURE(Save(kOther, k150));
+        project.reset();
+        remote = FilesOf(kOther);
+    }
+
     // A start of the folder as it is: what opened, and what it said; the
     // folder as it was after its untouched close.
     cHeld Start(std::string& told)
@@ -89,18 +107,8 @@ protected:
 
 TEST_F(SyncArrivalTest, EveryOrderOfASyncedSavesFilesOpensNoMixtureWithoutWordsAndLosesNothing)
 {
-    NewProject(kFolder);
-    ASSERT_NO_FATAL_FAILURE(Save(kFolder, k101));
-    ASSERT_NO_FATAL_FAILURE(Save(kFolder, k100));
-    const tFiles local = FilesOf(kFolder);
-    fs::create_directories(Native(kOther));
-    for (const auto& [name, bytes] : local)
-        WriteText(Native(std::string(kOther) + "/" + name), bytes);
-    project = std::make_unique<cProject>();
-    ASSERT_EQ(project->Load(cGenString(kOther)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
-    ASSERT_NO_FATAL_FAILURE(Save(kOther, k150));
-    project.reset();
-    const tFiles remote = FilesOf(kOther);
+    tFiles local, remote;
+    ASSERT_NO_FATAL_FAILURE(SaveBothCopies(local, remote));
     std::vector<std::string> arriving;
     for (const auto& [name, bytes] : remote)
         if (!local.count(name) || local.at(name) != bytes)
@@ -164,18 +172,8 @@ TEST_F(SyncArrivalTest, EveryOrderOfASyncedSavesFilesOpensNoMixtureWithoutWordsA
 // offer.
 TEST_F(SyncArrivalTest, AStartWhileASyncIsHalfDoneWritesNothingAndTheFinishedSyncOpensTheNewestSave)
 {
-    NewProject(kFolder);
-    ASSERT_NO_FATAL_FAILURE(Save(kFolder, k101));
-    ASSERT_NO_FATAL_FAILURE(Save(kFolder, k100));
-    const tFiles local = FilesOf(kFolder);
-    fs::create_directories(Native(kOther));
-    for (const auto& [name, bytes] : local)
-        WriteText(Native(std::string(kOther) + "/" + name), bytes);
-    project = std::make_unique<cProject>();
-    ASSERT_EQ(project->Load(cGenString(kOther)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
-    ASSERT_NO_FATAL_FAILURE(Save(kOther, k150));
-    project.reset();
-    const tFiles remote = FilesOf(kOther);
+    tFiles local, remote;
+    ASSERT_NO_FATAL_FAILURE(SaveBothCopies(local, remote));
     for (const char* half : {"Package.prj", "Package.sng"})
         WriteText(Native(std::string(kFolder) + "/" + half), remote.at(half));
     std::string told;
