@@ -5,27 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "QuietXErrors.h"
 #include "ScopedEnv.h"
-
-namespace
-{
-// A window gone meanwhile (the program ended) leaves its ping unanswered; it
-// must not end the test program, which Xlib's own handler would do.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
-
-// Xlib's error handler is the process's: it is ours only while we call.
-class cQuietErrors
-{
-public:
-    cQuietErrors() : mPrevious(XSetErrorHandler(&IgnoreError)) {}
-    ~cQuietErrors() { XSetErrorHandler(mPrevious); }
-    cQuietErrors(const cQuietErrors&) = delete;
-    cQuietErrors& operator=(const cQuietErrors&) = delete;
-
-private:
-    int (*mPrevious)(Display*, XErrorEvent*);
-};
-} // namespace
 
 cFramePing::cFramePing(std::string display, std::string authority)
     : mDisplayName(std::move(display))
@@ -62,7 +43,7 @@ uint32_t cFramePing::Send(const std::string& window)
 {
     if (!Open())
         return 0;
-    const cQuietErrors quiet;
+    const cQuietXErrors quiet;
     XEvent ping = {};
     ping.xclient.type = ClientMessage;
     ping.xclient.window = std::strtoul(window.c_str(), nullptr, 10);
@@ -81,7 +62,7 @@ bool cFramePing::Answered(uint32_t ping)
 {
     if (!mConnection)
         return false;
-    const cQuietErrors quiet;
+    const cQuietXErrors quiet;
     while (XPending(mConnection) > 0)
     {
         XEvent event;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "PngWriter.h"
@@ -42,6 +43,19 @@ public:
         shot.mWidth = width;
         shot.mHeight = height;
         shot.mRgb.assign(bytes.begin() + long(from), bytes.begin() + long(from + size));
+        return shot;
+    }
+
+    // RGB bytes, rows from the top, as a window's pixels read in memory;
+    // empty when they are not as many as the size needs.
+    static cScreenshot FromRgb(int width, int height, std::vector<uint8_t> rgb)
+    {
+        cScreenshot shot;
+        if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3)
+            return shot;
+        shot.mWidth = width;
+        shot.mHeight = height;
+        shot.mRgb = std::move(rgb);
         return shot;
     }
 

@@ -1,0 +1,97 @@
+#include "WindowShot.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "QuietXErrors.h"
+#include "ScopedEnv.h"
+
+namespace
+{
+// A channel's 8 bits from a pixel, by the visual's mask of it.
+uint8_t Channel(unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1))
+        ++shift;
+    const unsigned long top = mask >> shift;
+    return uint8_t(((pixel & mask) >> shift) * 255 / top);
+}
+
+// The image's pixels as RGB bytes, rows from the top. A true-colour image of
+// 32-bit pixels with 8-bit channels (the display's) is read in place; any
+// other pixel by pixel.
+std::vector<uint8_t> RgbOf(XImage& image)
+{
+    std::vector<uint8_t> rgb(size_t(image.width) * size_t(image.height) * 3);
+    const bool direct = image.bits_per_pixel == 32 && image.byte_order == LSBFirst && image.red_mask == 0xff0000 &&
+                        image.green_mask == 0xff00 && image.blue_mask == 0xff;
+    uint8_t* out = rgb.data();
+    for (int y = 0; y < image.height; ++y)
+    {
+        const auto* row = reinterpret_cast<const uint8_t*>(image.data) + size_t(y) * size_t(image.bytes_per_line);
+        for (int x = 0; x < image.width; ++x, out += 3)
+        {
+            if (direct)
+            {
+                out[0] = row[x * 4 + 2];
+                out[1] = row[x * 4 + 1];
+                out[2] = row[x * 4];
+                continue;
+            }
+            const unsigned long pixel = XGetPixel(&image, x, y);
+            out[0] = Channel(pixel, image.red_mask);
+            out[1] = Channel(pixel, image.green_mask);
+            out[2] = Channel(pixel, image.blue_mask);
+        }
+    }
+    return rgb;
+}
+} // namespace
+
+cWindowShot::cWindowShot(std::string display, std::string authority)
+    : mDisplayName(std::move(display))
+    , mAuthority(std::move(authority))
+{
+}
+
+cWindowShot::~cWindowShot()
+{
+    if (mConnection)
+        XCloseDisplay(mConnection);
+}
+
+bool cWindowShot::Open()
+{
+    if (mConnection)
+        return true;
+    // The cookie is read from the authority file as the connection opens.
+    const cScopedEnv cookie("XAUTHORITY", mAuthority.c_str());
+    mConnection = XOpenDisplay(mDisplayName.c_str());
+    return mConnection != nullptr;
+}
+
+cScreenshot cWindowShot::Take(const std::string& window)
+{
+    if (!Open())
+        return {};
+    const cQuietXErrors quiet;
+    const Window id = std::strtoul(window.c_str(), nullptr, 10);
+    XWindowAttributes attributes;
+    if (id == 0 || !XGetWindowAttributes(mConnection, id, &attributes))
+        return {};
+    XImage* image = XGetImage(mConnection, id, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    cScreenshot shot = cScreenshot::FromRgb(image->width, image->height, RgbOf(*image));
+    XDestroyImage(image);
+    return shot;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "Screenshot.h"
+
+struct _XDisplay;
+
+// Screenshots of a window of the trial's display, read by a connection of
+// the trial's own straight into memory: no tool is started for a shot, which
+// a trial takes after nearly every input, so a shot costs the copy of the
+// window's pixels and nothing more. One connection, opened at the first shot.
+class cWindowShot
+{
+public:
+    cWindowShot(std::string display, std::string authority);
+    ~cWindowShot();
+    cWindowShot(const cWindowShot&) = delete;
+    cWindowShot& operator=(const cWindowShot&) = delete;
+
+    // What the window (xdotool's decimal id) shows, as the display holds it;
+    // empty when the display, the window or its pixels could not be reached
+    // (the window gone, or not on the screen whole).
+    cScreenshot Take(const std::string& window);
+
+private:
+    bool Open();
+
+    const std::string mDisplayName;
+    const std::string mAuthority;
+    _XDisplay* mConnection = nullptr;
+};
