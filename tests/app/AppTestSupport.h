@@ -13,6 +13,7 @@
 #include "BuildPaths.h"
 #include "SdlEvents.h"
 #include "TestDataHome.h"
+#include "UndrawnRenderer.h"
 #include "app/ProgramRenderer.h"
 #include "audio/AudioManager.h"
 #include "audio/DrivenOutput.h"
@@ -142,11 +143,20 @@ private:
     cDrivenOutput* mOutput = nullptr;
 };
 
+// Whether a run draws its frames: only a test that reads the window's pixels
+// needs them drawn (UndrawnRenderer.h says what the others save).
+enum class eFrames
+{
+    kUndrawn,
+    kDrawn,
+};
+
 // Runs the application through its window and frame loop until it closes;
 // the shell deletes it. Returns the exit status.
-inline int RunInProcess(cQuilwrightApplication* application)
+inline int RunInProcess(cQuilwrightApplication* application, eFrames frames = eFrames::kUndrawn)
 {
     SetInProcessEnvironment();
-    cPlatformShell shell(application, GetProgramRendererHooks());
+    cPlatformShell shell(application,
+                         frames == eFrames::kDrawn ? GetProgramRendererHooks() : cUndrawnRenderer::Hooks());
     return shell.Run();
 }
