@@ -13,7 +13,6 @@
 #include "BuildPaths.h"
 #include "SdlEvents.h"
 #include "TestDataHome.h"
-#include "UndrawnRenderer.h"
 #include "app/ProgramRenderer.h"
 #include "audio/AudioManager.h"
 #include "audio/DrivenOutput.h"
@@ -21,6 +20,7 @@
 #include "base/SettingsFile.h"
 #include "base/StatusNotice.h"
 #include "platform/PlatformShell.h"
+#include "support/TestRenderer.h"
 #include "ui/Widget.h"
 
 // Every test that runs the application in-process shares one data home.
@@ -144,12 +144,25 @@ private:
 };
 
 // Whether a run draws its frames: only a test that reads the window's pixels
-// needs them drawn (UndrawnRenderer.h says what the others save).
+// needs them drawn (support/TestRenderer.h says what the others save).
 enum class eFrames
 {
     kUndrawn,
     kDrawn,
 };
+
+// The program's renderer hooks, making the tests' renderer with its draws
+// left out.
+inline const cRendererHooks& UndrawnRendererHooks()
+{
+    static const cRendererHooks hooks = {
+        [] {
+            gRenderer = new cTestRenderer(false);
+            return gRenderer->ready;
+        },
+        GetProgramRendererHooks().destroy, GetProgramRendererHooks().beginFrame, GetProgramRendererHooks().endFrame};
+    return hooks;
+}
 
 // Runs the application through its window and frame loop until it closes;
 // the shell deletes it. Returns the exit status.
@@ -157,6 +170,6 @@ inline int RunInProcess(cQuilwrightApplication* application, eFrames frames = eF
 {
     SetInProcessEnvironment();
     cPlatformShell shell(application,
-                         frames == eFrames::kDrawn ? GetProgramRendererHooks() : cUndrawnRenderer::Hooks());
+                         frames == eFrames::kDrawn ? GetProgramRendererHooks() : UndrawnRendererHooks());
     return shell.Run();
 }

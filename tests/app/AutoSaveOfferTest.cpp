@@ -584,7 +584,7 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
     application->holds = holds ? holds : "";
     int status = 0;
     {
-        cPlatformShell shell(application, cUndrawnRenderer::Hooks());
+        cPlatformShell shell(application, UndrawnRendererHooks());
         status = shell.Run();
     }
     _exit(status);

@@ -265,7 +265,7 @@ TEST(ExitAutoSaveKillTest, DISABLED_OneStartAndClose)
     int status = 0;
     {
         cPlatformShell shell(new cClosingApplication(reportFd, timingFd, changedTempo, answer),
-                             cUndrawnRenderer::Hooks());
+                             UndrawnRendererHooks());
         status = shell.Run();
     }
     _exit(status);
@@ -418,7 +418,7 @@ TEST(ExitAutoSaveCommitKillTest, DISABLED_OneStartKilledInItsExitSave)
     application->armed = step;
     int status = 0;
     {
-        cPlatformShell shell(application, cUndrawnRenderer::Hooks());
+        cPlatformShell shell(application, UndrawnRendererHooks());
         status = shell.Run();
     }
     _exit(status);

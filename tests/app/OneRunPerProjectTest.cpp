@@ -979,7 +979,7 @@ TEST(OneRunPerProjectTest, DISABLED_NewProjectUntilKilled)
     });
     int status = 0;
     {
-        cPlatformShell shell(application, cUndrawnRenderer::Hooks());
+        cPlatformShell shell(application, UndrawnRendererHooks());
         status = shell.Run();
     }
     _exit(status);
