@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AppTestSupport.h"
+#include "FileBytes.h"
 #include "app/GlobalSettings.h"
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
@@ -30,11 +31,7 @@ constexpr int kAlertFrames = 20;
 // A start that never settles has failed; the program is let go.
 constexpr int kFrameLimit = 900;
 
-inline std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "(missing)";
-}
+inline std::string ReadBytes(const std::string& path) { return FileBytes(path).value_or("(missing)"); }
 
 inline cAnalogueSynthPresetStore& SynthStore()
 {

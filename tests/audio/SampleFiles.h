@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FileBytes.h"
 #include "BuildPaths.h"
 #include "base/DeletableRoots.h"
 #include "base/FileSystemDisk.h"
@@ -94,8 +95,7 @@ public:
     }
     std::string Read(const std::string& name) const
     {
-        std::ifstream in(Doc(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return FileBytes(Doc(name)).value_or("");
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(Doc(name)); }
 
