@@ -245,18 +245,11 @@ cHeldDecline DeclineWhileTheFolderIsHeld()
     cHeldDecline start;
     const cLockOfAnotherRun save(InProject(kCommitLockName));
     EXPECT_TRUE(save.IsHeld());
-    int alertFrames = 0;
+    cAlertAnswerer alerts;
     auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (!start.told.empty())
+        if (!start.told.empty() || alerts.Answer([](cWidgetAlert&) { return kAlertNo; }))
             return;
-        if (alert->IsShown())
-        {
-            if (++alertFrames == kAlertFrames)
-                ClickWidget(alert->GetButton(kAlertNo));
-            return;
-        }
         const std::string message = ui->GetStatusBar()->GetMessageText();
         if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || message.empty() ||
             message.rfind("Loaded Project '", 0) == 0)
@@ -546,18 +539,13 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
     // another run has open ('W'), and closes from there when told to.
     const bool tellsWait = std::getenv("QUIL_INSTANCE_TELLS_WAIT") != nullptr;
     bool ready = false, closing = false, toldWait = false;
-    int alertFrames = 0;
+    cAlertAnswerer alerts;
     auto* application = new cHeldApplication(0, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
         // A close held by a question is answered "Don't Save": a test that
         // meets one fails on what was lost rather than waits forever.
-        if (cWidgetAlert* alert = ui->GetAlert(); alert->IsShown())
-        {
-            if (++alertFrames == kAlertFrames)
-                ClickWidget(alert->GetButton(!closing && take && IsOffer(*alert) ? kAlertOK : kAlertNo));
+        if (alerts.Answer([&](cWidgetAlert& alert) { return !closing && take && IsOffer(alert) ? kAlertOK : kAlertNo; }))
             return;
-        }
-        alertFrames = 0;
         if (closing)
             return;
         if (!ready && !toldWait)

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "AlertAnswerer.h"
 #include "AppTestSupport.h"
 #include "FileBytes.h"
 #include "app/GlobalSettings.h"
@@ -27,7 +28,7 @@
 namespace ProgramStarts
 {
 // The alert zooms in before it takes taps.
-constexpr int kAlertFrames = 20;
+constexpr int kAlertFrames = cAlertAnswerer::kFrames;
 // A start that never settles has failed; the program is let go.
 constexpr int kFrameLimit = 900;
 
@@ -56,20 +57,12 @@ inline std::string HeldProjectBank()
 // job at work), settled runs once and the window closes.
 inline void RunStart(const std::function<int32_t(cWidgetAlert&)>& answer, const std::function<void()>& settled)
 {
-    int alertFrames = 0;
+    cAlertAnswerer alerts;
     bool done = false;
     auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (done)
+        if (done || alerts.Answer(answer))
             return;
-        if (alert->IsShown())
-        {
-            if (++alertFrames == kAlertFrames)
-                ClickWidget(alert->GetButton(answer(*alert)));
-            return;
-        }
-        alertFrames = 0;
         if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
             return;
         done = true;
