@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "QuietXErrors.h"
-#include "ScopedEnv.h"
 
 namespace
 {
@@ -57,37 +56,21 @@ std::vector<uint8_t> RgbOf(XImage& image)
 } // namespace
 
 cWindowShot::cWindowShot(std::string display, std::string authority)
-    : mDisplayName(std::move(display))
-    , mAuthority(std::move(authority))
+    : mConnection(std::move(display), std::move(authority))
 {
-}
-
-cWindowShot::~cWindowShot()
-{
-    if (mConnection)
-        XCloseDisplay(mConnection);
-}
-
-bool cWindowShot::Open()
-{
-    if (mConnection)
-        return true;
-    // The cookie is read from the authority file as the connection opens.
-    const cScopedEnv cookie("XAUTHORITY", mAuthority.c_str());
-    mConnection = XOpenDisplay(mDisplayName.c_str());
-    return mConnection != nullptr;
 }
 
 cScreenshot cWindowShot::Take(const std::string& window)
 {
-    if (!Open())
+    Display* connection = mConnection.Open();
+    if (!connection)
         return {};
     const cQuietXErrors quiet;
     const Window id = std::strtoul(window.c_str(), nullptr, 10);
     XWindowAttributes attributes;
-    if (id == 0 || !XGetWindowAttributes(mConnection, id, &attributes))
+    if (id == 0 || !XGetWindowAttributes(connection, id, &attributes))
         return {};
-    XImage* image = XGetImage(mConnection, id, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+    XImage* image = XGetImage(connection, id, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
                               AllPlanes, ZPixmap);
     if (!image)
         return {};

@@ -2,9 +2,8 @@
 
 #include <string>
 
+#include "DisplayConnection.h"
 #include "Screenshot.h"
-
-struct _XDisplay;
 
 // Screenshots of a window of the trial's display, read by a connection of
 // the trial's own straight into memory: no tool is started for a shot, which
@@ -14,9 +13,6 @@ class cWindowShot
 {
 public:
     cWindowShot(std::string display, std::string authority);
-    ~cWindowShot();
-    cWindowShot(const cWindowShot&) = delete;
-    cWindowShot& operator=(const cWindowShot&) = delete;
 
     // What the window (xdotool's decimal id) shows, as the display holds it;
     // empty when the display, the window or its pixels could not be reached
@@ -24,9 +20,5 @@ public:
     cScreenshot Take(const std::string& window);
 
 private:
-    bool Open();
-
-    const std::string mDisplayName;
-    const std::string mAuthority;
-    _XDisplay* mConnection = nullptr;
+    cDisplayConnection mConnection;
 };
