@@ -98,10 +98,17 @@ public:
     // a reader never meets half a file.
     bool SavePng(const std::string& path) const
     {
-        std::vector<uint8_t> rgba;
-        rgba.reserve(mRgb.size() / 3 * 4);
-        for (size_t i = 0; i < mRgb.size(); i += 3)
-            rgba.insert(rgba.end(), {mRgb[i], mRgb[i + 1], mRgb[i + 2], 255});
+        // Through plain pointers: the test programs are built without
+        // optimisation, where a vector's insert per pixel took most of a
+        // trial's own processor time.
+        std::vector<uint8_t> rgba(mRgb.size() / 3 * 4, 255);
+        const uint8_t* from = mRgb.data();
+        for (uint8_t *to = rgba.data(), *end = to + rgba.size(); to != end; to += 4, from += 3)
+        {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
         const std::vector<uint8_t> png = EncodePng(uint32_t(mWidth), uint32_t(mHeight), rgba);
         const std::string partial = path + "." + std::to_string(getpid()) + ".part";
         {
