@@ -143,16 +143,9 @@ private:
     cDrivenOutput* mOutput = nullptr;
 };
 
-// Whether a run draws its frames: only a test that reads the window's pixels
-// needs them drawn (support/TestRenderer.h says what the others save).
-enum class eFrames
-{
-    kUndrawn,
-    kDrawn,
-};
-
 // The program's renderer hooks, making the tests' renderer with its draws
-// left out.
+// left out (support/TestRenderer.h says what that saves): a test that reads
+// pixels draws the frame it reads (cScreenWalk::DrawAlone).
 inline const cRendererHooks& UndrawnRendererHooks()
 {
     static const cRendererHooks hooks = {
@@ -164,12 +157,11 @@ inline const cRendererHooks& UndrawnRendererHooks()
     return hooks;
 }
 
-// Runs the application through its window and frame loop until it closes;
-// the shell deletes it. Returns the exit status.
-inline int RunInProcess(cQuilwrightApplication* application, eFrames frames = eFrames::kUndrawn)
+// Runs the application through its window and frame loop until it closes,
+// its frames' draws left out; the shell deletes it. Returns the exit status.
+inline int RunInProcess(cQuilwrightApplication* application)
 {
     SetInProcessEnvironment();
-    cPlatformShell shell(application,
-                         frames == eFrames::kDrawn ? GetProgramRendererHooks() : UndrawnRendererHooks());
+    cPlatformShell shell(application, UndrawnRendererHooks());
     return shell.Run();
 }

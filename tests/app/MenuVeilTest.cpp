@@ -152,7 +152,7 @@ TEST_P(MenuVeilTest, TheMenuAndTheHelpBoxDimThePageWithItsTexts)
         },
         1, arguments);
     application->SetWindowSize(screen.width, screen.height);
-    const int status = RunInProcess(application, eFrames::kDrawn);
+    const int status = RunInProcess(application);
     ResetDisplayMetrics();
     EXPECT_EQ(status, 0);
 }

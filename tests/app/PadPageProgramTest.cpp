@@ -319,7 +319,7 @@ TEST(PadPageProgramTest, ABarResampledIntoAPadNamesItsTileInTheFrameTheEditorDoe
         EXPECT_TRUE(walk.SettleUntil([&] { return !editorNames.empty(); })) << "the editor never named a new sample";
         walk.WatchEachFrame(nullptr);
     });
-    EXPECT_EQ(RunInProcess(application, eFrames::kDrawn), 0);
+    EXPECT_EQ(RunInProcess(application), 0);
 
     EXPECT_EQ(tileBefore, "Kick");
     ASSERT_EQ(editorNames, std::vector<std::string>{"01. Bar 1_1"}) << "the editor never showed the new sample";

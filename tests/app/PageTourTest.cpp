@@ -426,7 +426,7 @@ const cTourFindings& WalkOnce(const cTourCase& tour)
     for (const cScreenSize size : tour.sizes)
         widest = std::max(widest, size.width), tallest = std::max(tallest, size.height);
     application->SetWindowSize(widest, tallest);
-    findings.status = RunInProcess(application, eFrames::kDrawn);
+    findings.status = RunInProcess(application);
     ResetDisplayMetrics();
     return walked[tour.device] = findings;
 }

@@ -34,6 +34,12 @@ public:
 
     // From the next draw on.
     void SetDrawing(bool drawing) { mDrawing = drawing; }
+    // The same for the current renderer, where it is one of these.
+    static void SetCurrentDrawing(bool drawing)
+    {
+        if (auto* renderer = dynamic_cast<cTestRenderer*>(gRenderer))
+            renderer->mDrawing = drawing;
+    }
     // Whether the current renderer is one of these leaving its draws out.
     static bool LeavesDrawsOut()
     {
