@@ -146,14 +146,15 @@ private:
 // The program's renderer hooks, making the tests' renderer with its draws
 // left out (support/TestRenderer.h says what that saves): a test that reads
 // pixels draws the frame it reads (cScreenWalk::DrawAlone).
+inline bool CreateUndrawnRenderer()
+{
+    gRenderer = new cTestRenderer(false);
+    return gRenderer->ready;
+}
 inline const cRendererHooks& UndrawnRendererHooks()
 {
-    static const cRendererHooks hooks = {
-        [] {
-            gRenderer = new cTestRenderer(false);
-            return gRenderer->ready;
-        },
-        GetProgramRendererHooks().destroy, GetProgramRendererHooks().beginFrame, GetProgramRendererHooks().endFrame};
+    const cRendererHooks& program = GetProgramRendererHooks();
+    static const cRendererHooks hooks = {&CreateUndrawnRenderer, program.destroy, program.beginFrame, program.endFrame};
     return hooks;
 }
 

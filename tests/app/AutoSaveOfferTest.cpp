@@ -544,7 +544,8 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
         cMainUI* ui = cMainUI::GetInstance();
         // A close held by a question is answered "Don't Save": a test that
         // meets one fails on what was lost rather than waits forever.
-        if (alerts.Answer([&](cWidgetAlert& alert) { return !closing && take && IsOffer(alert) ? kAlertOK : kAlertNo; }))
+        if (alerts.Answer(
+                [&](cWidgetAlert& alert) { return !closing && take && IsOffer(alert) ? kAlertOK : kAlertNo; }))
             return;
         if (closing)
             return;

@@ -265,8 +265,7 @@ TEST(ExitAutoSaveKillTest, DISABLED_OneStartAndClose)
     setenv("XDG_DATA_HOME", dataHome, 1);
     int status = 0;
     {
-        cPlatformShell shell(new cClosingApplication(reportFd, timingFd, changedTempo, answer),
-                             UndrawnRendererHooks());
+        cPlatformShell shell(new cClosingApplication(reportFd, timingFd, changedTempo, answer), UndrawnRendererHooks());
         status = shell.Run();
     }
     _exit(status);

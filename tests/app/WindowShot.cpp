@@ -156,8 +156,8 @@ cScreenshot cWindowShot::Take(const std::string& window)
         mShared = std::make_unique<cShared>(connection);
     if (XImage* shared = mShared ? mShared->Read(id, attributes) : nullptr)
         return cScreenshot::FromRgb(shared->width, shared->height, RgbOf(*shared));
-    XImage* image = XGetImage(connection, id, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                              AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(connection, id, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
     if (!image)
         return {};
     // Read over the connection where the shared segment could not be: the

@@ -93,10 +93,7 @@ public:
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    std::string Read(const std::string& name) const
-    {
-        return FileBytes(Doc(name)).value_or("");
-    }
+    std::string Read(const std::string& name) const { return FileBytes(Doc(name)).value_or(""); }
     bool Exists(const std::string& name) const { return std::filesystem::exists(Doc(name)); }
 
 private:

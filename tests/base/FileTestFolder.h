@@ -29,10 +29,7 @@ public:
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << content;
     }
-    std::string Read(const std::string& name) const
-    {
-        return FileBytes(*this / name).value_or("");
-    }
+    std::string Read(const std::string& name) const { return FileBytes(*this / name).value_or(""); }
     bool Exists(const std::string& name) const { return std::filesystem::exists(*this / name); }
 
 private:
