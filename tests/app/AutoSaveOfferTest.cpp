@@ -232,18 +232,11 @@ cHeldDecline DeclineWhileTheFolderIsHeld()
     cHeldDecline start;
     const cLockOfAnotherRun save(InProject(kCommitLockName));
     EXPECT_TRUE(save.IsHeld());
-    int alertFrames = 0;
+    cAlertAnswerer alerts;
     auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (!start.told.empty())
+        if (!start.told.empty() || alerts.Answer([](cWidgetAlert&) { return kAlertNo; }))
             return;
-        if (alert->IsShown())
-        {
-            if (++alertFrames == kAlertFrames)
-                ClickWidget(alert->GetButton(kAlertNo));
-            return;
-        }
         const std::string message = ui->GetStatusBar()->GetMessageText();
         if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || message.empty() ||
             message.rfind("Loaded Project '", 0) == 0)
@@ -537,7 +530,8 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
     // tells so ('Q') and stands still until it is let go on.
     const bool leavesQuestions = std::getenv("QUIL_INSTANCE_LEAVES_QUESTIONS") != nullptr;
     bool ready = false, closing = false, toldWait = false;
-    int alertFrames = 0, questionFrames = 0;
+    int questionFrames = 0;
+    cAlertAnswerer alerts;
     auto* application = new cHeldApplication(0, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
         if (leavesQuestions && closing && ui->GetAlert()->IsShown())
@@ -549,13 +543,9 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
         }
         // A close held by a question is answered "Don't Save": a test that
         // meets one fails on what was lost rather than waits forever.
-        if (cWidgetAlert* alert = ui->GetAlert(); alert->IsShown())
-        {
-            if (++alertFrames == kAlertFrames)
-                ClickWidget(alert->GetButton(!closing && take && IsOffer(*alert) ? kAlertOK : kAlertNo));
+        if (alerts.Answer(
+                [&](cWidgetAlert& alert) { return !closing && take && IsOffer(alert) ? kAlertOK : kAlertNo; }))
             return;
-        }
-        alertFrames = 0;
         if (closing)
             return;
         if (!ready && !toldWait)
@@ -582,7 +572,7 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
     application->holds = holds ? holds : "";
     int status = 0;
     {
-        cPlatformShell shell(application, GetProgramRendererHooks());
+        cPlatformShell shell(application, UndrawnRendererHooks());
         status = shell.Run();
     }
     _exit(status);

@@ -943,22 +943,17 @@ cPageSave SaveOnTheProjectPage(const std::function<int32_t(cWidgetAlert&)>& answ
         kSaving,
         kDone,
     } step = eStep::kStarting;
-    int alertFrames = 0, pageFrames = 0;
+    cAlertAnswerer alerts;
+    int pageFrames = 0;
     auto* application = new cScriptedApplication(kFrameLimit * 2, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
         if (step == eStep::kDone)
             return;
-        if (alert->IsShown())
-        {
-            if (++alertFrames == kAlertFrames)
-            {
-                RecordAlert(seen.start, *alert);
-                ClickWidget(alert->GetButton(answer(*alert)));
-            }
+        if (alerts.Answer([&](cWidgetAlert& alert) {
+                RecordAlert(seen.start, alert);
+                return answer(alert);
+            }))
             return;
-        }
-        alertFrames = 0;
         if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
             return;
         cSetupPanelProject* page = static_cast<cSetupUI*>(ui->GetSetupPage())->GetProjectPage();

@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "AlertAnswerer.h"
 #include "AppTestSupport.h"
 #include "AutoSaveStarts.h"
 #include "LockOfAnotherRun.h"
@@ -416,22 +417,17 @@ TEST(ExitSaveFailureTest, AHeldCloseSaysItsCauseAndAdvisesFreeingSpaceOnlyForAFu
 {
     EmptyInProcessDocumentsOfAReturningUser();
     std::string folder, title, reason, advice;
-    int alertFrames = 0;
+    cAlertAnswerer alerts;
     bool closing = false;
     auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (alert->IsShown())
-        {
-            if (++alertFrames < kAlertFrames)
-                return;
-            alertFrames = 0;
-            title = alert->GetName();
-            reason = alert->firstLine.CStr();
-            advice = alert->secondLine.CStr();
-            ClickWidget(alert->GetButton(kAlertNo));
+        if (alerts.Answer([&](cWidgetAlert& alert) {
+                title = alert.GetName();
+                reason = alert.firstLine.CStr();
+                advice = alert.secondLine.CStr();
+                return kAlertNo;
+            }))
             return;
-        }
         if (closing || ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
             return;
         closing = true;

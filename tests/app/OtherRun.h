@@ -234,22 +234,15 @@ inline std::string StatusText()
 inline cOpened RunStart(const cUser& user)
 {
     cOpened opened;
-    int alertFrames = 0;
+    cAlertAnswerer alerts;
     bool closing = false;
     auto* application = new cScriptedApplication(ProgramStarts::kFrameLimit * 2, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (alert->IsShown())
-        {
-            opened.offered = opened.offered || (!closing && IsOffer(*alert));
-            // An answer may show the next alert at once: its frames count anew.
-            if (++alertFrames < ProgramStarts::kAlertFrames)
-                return;
-            alertFrames = 0;
-            ClickWidget(alert->GetButton(user.answer(*alert)));
+        if (alerts.Answer([&](cWidgetAlert& alert) {
+                opened.offered = opened.offered || (!closing && IsOffer(alert));
+                return user.answer(alert);
+            }))
             return;
-        }
-        alertFrames = 0;
         if (!closing && ui->GetProgress()->IsShown() && user.meanwhile)
             user.meanwhile(*ui->GetProgress());
         if (closing || ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "AlertAnswerer.h"
 #include "AppTestSupport.h"
+#include "FileBytes.h"
 #include "app/GlobalSettings.h"
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
@@ -33,15 +35,11 @@
 namespace ProgramStarts
 {
 // The alert zooms in before it takes taps.
-constexpr int kAlertFrames = 20;
+constexpr int kAlertFrames = cAlertAnswerer::kFrames;
 // A start that never settles has failed; the program is let go.
 constexpr int kFrameLimit = 900;
 
-inline std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "(missing)";
-}
+inline std::string ReadBytes(const std::string& path) { return FileBytes(path).value_or("(missing)"); }
 
 inline cAnalogueSynthPresetStore& SynthStore()
 {
@@ -66,20 +64,12 @@ inline std::string HeldProjectBank()
 // job at work), settled runs once and the window closes.
 inline void RunStart(const std::function<int32_t(cWidgetAlert&)>& answer, const std::function<void()>& settled)
 {
-    int alertFrames = 0;
+    cAlertAnswerer alerts;
     bool done = false;
     auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (done)
+        if (done || alerts.Answer(answer))
             return;
-        if (alert->IsShown())
-        {
-            if (++alertFrames == kAlertFrames)
-                ClickWidget(alert->GetButton(answer(*alert)));
-            return;
-        }
-        alertFrames = 0;
         if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
             return;
         done = true;

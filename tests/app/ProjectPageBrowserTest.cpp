@@ -86,27 +86,23 @@ cSeen RunSteps(const std::vector<std::function<void()>>& steps)
 {
     cSeen seen;
     size_t next = 0;
-    int alertFrames = 0, quietFrames = 0;
+    cAlertAnswerer alerts;
+    int quietFrames = 0;
     bool closing = false;
     auto* application = new cScriptedApplication(ProgramStarts::kFrameLimit * 3, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
         const std::string message = ui->GetStatusBar()->GetMessageText();
         if (!message.empty() && (seen.messages.empty() || seen.messages.back() != message))
             seen.messages.push_back(message);
-        cWidgetAlert* alert = ui->GetAlert();
-        if (alert->IsShown())
+        if (alerts.Answer([&](cWidgetAlert& alert) {
+                seen.alerts.push_back(std::string(alert.GetName()) + ": " + alert.firstLine.CStr() + " / " +
+                                      alert.secondLine.CStr());
+                return kAlertOK;
+            }))
         {
             quietFrames = 0;
-            // An answer may show the next alert at once: its frames count anew.
-            if (++alertFrames < ProgramStarts::kAlertFrames)
-                return;
-            alertFrames = 0;
-            seen.alerts.push_back(std::string(alert->GetName()) + ": " + alert->firstLine.CStr() + " / " +
-                                  alert->secondLine.CStr());
-            ClickWidget(alert->GetButton(kAlertOK));
             return;
         }
-        alertFrames = 0;
         const bool busy = ui->GetProgress()->IsShown() || ui->GetStartup()->GetState() != cWidgetStartup::kFinished;
         quietFrames = busy ? 0 : quietFrames + 1;
         if (closing || quietFrames < ProgramStarts::kAlertFrames)

@@ -492,6 +492,7 @@ TEST_F(SamplerPageTest, StopRewindsTheSelectionOnlyOnAFreshDoubleTap)
 // the edit tab draws the sample's wave.
 TEST_F(SamplerPageTest, Pictures)
 {
+    gl->SetDrawing(true);
     cSample* kick = LoadSample(kKick, RampWav(44100));
     const auto look = [&](const char* picture, int32_t tab) {
         Frames(30);

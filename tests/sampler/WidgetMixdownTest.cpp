@@ -86,6 +86,8 @@ protected:
     {
         mWorld = std::make_unique<cMixdownWorld>();
         StartScreen(1024, 768);
+        // Only the tests that keep pictures read pixels, and draw their frames.
+        gl->SetDrawing(false);
         cWidgetDialogueDropDown::SetHost(&dropDowns);
         SetStatusBarHost(&statusBar);
         host.alert = new cWidgetAlert();
@@ -788,6 +790,7 @@ TEST_F(MixdownDialogue, TheUsersNumberedFilesStayAsTheyWere)
 // the jobs on the job thread as in the program.
 TEST_F(MixdownDialogue, CancelOnTheOverlayLeavesNothing)
 {
+    gl->SetDrawing(true);
     queue = std::make_unique<JobQueue::cJobQueue>();
     // Long enough that neither job can end before the press.
     AddPart(2, 0, 100 * kBar, 69, 100 * kBar);
@@ -850,6 +853,7 @@ TEST_F(MixdownDialogue, CancelOnTheOverlayLeavesNothing)
 
 TEST_F(MixdownDialogue, PicturesOfTheDialogueAndTheReport)
 {
+    gl->SetDrawing(true);
     AddPart(2, 0, kBar, 69, kBar);
     Choose(cMixdown::kRegionSongLoop, cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatOgg128);
     dialogue->Close();
