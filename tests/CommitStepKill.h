@@ -52,6 +52,15 @@ private:
 // While set, every rename and link fails with this error, as on a folder
 // that became read-only (EROFS); 0 lets them through again.
 void FailRenamesWith(int error);
+// The same for a scope's length: `const cRenamesFailWith readOnly(EROFS);`.
+class cRenamesFailWith
+{
+public:
+    explicit cRenamesFailWith(int error) { FailRenamesWith(error); }
+    ~cRenamesFailWith() { FailRenamesWith(0); }
+    cRenamesFailWith(const cRenamesFailWith&) = delete;
+    cRenamesFailWith& operator=(const cRenamesFailWith&) = delete;
+};
 
 enum class eFileLocks
 {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FileBytes.h"
 #include "ScopedEnv.h"
 #include "audio/StereoFrames.h"
 
@@ -33,11 +34,11 @@ class cDiskCapture
 public:
     explicit cDiskCapture(const std::string& path)
     {
-        std::ifstream file(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        mSamples.resize(bytes.size() / (2 * sizeof(int16_t)) * 2);
-        std::copy_n(bytes.data(), mSamples.size() * sizeof(int16_t), reinterpret_cast<char*>(mSamples.data()));
-        if (!file.is_open())
+        const std::optional<std::string> bytes = FileBytes(path);
+        mSamples.resize(bytes.value_or("").size() / (2 * sizeof(int16_t)) * 2);
+        if (bytes)
+            std::copy_n(bytes->data(), mSamples.size() * sizeof(int16_t), reinterpret_cast<char*>(mSamples.data()));
+        if (!bytes)
             mFault = "no capture at " + path;
         else if (ReadList(path + ".dropouts"))
             Place();

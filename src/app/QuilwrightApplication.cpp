@@ -1153,12 +1153,21 @@ bool cQuilwrightApplication::HandleTerminate()
         audio->SetPaused(true);
     ReportProjectSave(!mInstaller && !mLoseProjectChanges);
     cMainUI* ui = cMainUI::GetInstance();
+    // Asked to close again while the close asks (a log-out, which gives no
+    // time for an answer): the changes go beside the save another window
+    // made, as made over the one this run met, rather than nowhere.
+    cProjectList* projects = cProjectList::GetInstance();
+    cProject* project = projects ? projects->GetCurrentProject() : nullptr;
+    if (mAskingAtClose && project && project->GetFailure() == cProject::eFailure::kUnmetLastSave)
+        project->KeepBesideAnotherWindowsSave();
+    mAskingAtClose = false;
     if (PerformAutoSave() || !ui)
         return true;
     ResumeAfterHeldClose();
     // A job the close cancelled (a mixdown) reports so once the user has
     // answered and works on, not in the question's place.
     ui->GetProgress()->HoldCompletion(true);
+    mAskingAtClose = true;
     AskAboutFailedExitSave(ui->GetAlert(), *cProjectList::GetInstance()->GetCurrentProject(),
                            cDelegate(this, &cQuilwrightApplication::OnExitSaveAnswer));
     return false;
@@ -1166,6 +1175,7 @@ bool cQuilwrightApplication::HandleTerminate()
 
 intptr_t cQuilwrightApplication::OnExitSaveAnswer(intptr_t index)
 {
+    mAskingAtClose = false;
     if (index == kAlertCancel)
     {
         cMainUI::GetInstance()->GetProgress()->HoldCompletion(false);

@@ -86,5 +86,8 @@ private:
     bool mCoreStarted = false;
     // The user chose to close without the project's unsaved changes.
     bool mLoseProjectChanges = false;
+    // The close's question stands: a close asked for meanwhile (a log-out's
+    // SIGTERM) keeps what it can without an answer.
+    bool mAskingAtClose = false;
     cOpenerReport mOpenerReport;
 };

@@ -271,34 +271,37 @@ cSample* cSample::Create(const char* path, int32_t bits, int32_t channels, int32
 
 // Through the documents' mount, whose writers refuse a folder another run
 // holds (a sample of a project another window plays).
-bool cSample::WriteWav(const char* path, std::string* heldElsewhere) const
+bool cSample::WriteWav(const char* path, std::string* heldElsewhere, int* writeError) const
 {
+    if (writeError)
+        *writeError = 0;
     File::cFileSystem* documents = Documents();
     cWavFile wav;
+    const char* error = nullptr;
     if (!documents || !wav.OpenWrite(*documents, cGenString(path ? path : GetPath()), heldElsewhere))
+        error = kErrorOpenOutput;
+    else
     {
-        SetError(kErrorOpenOutput);
-        return false;
+        wav.SetFormat(uint32_t(mSampleRate), uint16_t(mBits), uint16_t(mChannels));
+        const int64_t bytes = mData ? GetDataBytes() : 0;
+        const bool written = mBits == 8 ? WriteSigned8(wav, mData, bytes) : wav.WriteData(mData, uint32_t(bytes));
+        if (!written)
+            wav.Discard();
+        if (!written || !wav.Close(heldElsewhere))
+            error = kErrorWrite;
     }
-    wav.SetFormat(uint32_t(mSampleRate), uint16_t(mBits), uint16_t(mChannels));
-    const int64_t bytes = mData ? GetDataBytes() : 0;
-    const bool written = mBits == 8 ? WriteSigned8(wav, mData, bytes) : wav.WriteData(mData, uint32_t(bytes));
-    if (!written)
-    {
-        wav.Discard();
-        SetError(kErrorWrite);
-        return false;
-    }
-    if (!wav.Close(heldElsewhere))
-    {
-        SetError(kErrorWrite);
-        return false;
-    }
-    return true;
+    if (!error)
+        return true;
+    SetError(error);
+    if (writeError)
+        *writeError = wav.GetWriteError();
+    return false;
 }
 
-cSample* cSample::SaveAs(cSample* sample, const char* path, std::string* heldElsewhere)
+cSample* cSample::SaveAs(cSample* sample, const char* path, std::string* heldElsewhere, int* writeError)
 {
+    if (writeError)
+        *writeError = 0;
     tPath key;
     if (!MakeSampleKey(path, key))
     {
@@ -307,12 +310,12 @@ cSample* cSample::SaveAs(cSample* sample, const char* path, std::string* heldEls
     }
     if (cGenString::EqualsNoCase(key, cGenString(sample->GetPath())))
     {
-        if (!sample->WriteWav(nullptr, heldElsewhere))
+        if (!sample->WriteWav(nullptr, heldElsewhere, writeError))
             return nullptr;
         sample->AddRef();
         return sample;
     }
-    if (!sample->WriteWav(key.CStr(), heldElsewhere))
+    if (!sample->WriteWav(key.CStr(), heldElsewhere, writeError))
         return nullptr;
     cSample* registered = cSampleRegistry::FindAndAddRef(key.CStr(), true);
     if (!registered)

@@ -32,8 +32,10 @@ public:
     // Writes the sample under path and returns the sample registered there,
     // with a reference for the caller; null when the write failed, and
     // heldElsewhere (when given) then names the folder another run holds
-    // where that refused it.
-    static cSample* SaveAs(cSample* sample, const char* path, std::string* heldElsewhere = nullptr);
+    // where that refused it, writeError (when given) the system's error
+    // where the file could not be written (else 0).
+    static cSample* SaveAs(cSample* sample, const char* path, std::string* heldElsewhere = nullptr,
+                           int* writeError = nullptr);
     // Checks what a sample can be made of; the first failure sets the error.
     static bool CheckWavFormat(const cWavFile& wav, bool enforceSize);
     // Reads the data of an open WAV as 16-bit samples (allocated with
@@ -57,8 +59,9 @@ public:
 
     // At path in the "Doc" mount, or at the sample's own path; false where
     // it could not be, heldElsewhere (when given) naming the folder another
-    // run holds where the mount's writers refuse the path for it.
-    bool WriteWav(const char* path, std::string* heldElsewhere = nullptr) const;
+    // run holds where the mount's writers refuse the path for it, and
+    // writeError (when given) the system's error, else 0.
+    bool WriteWav(const char* path, std::string* heldElsewhere = nullptr, int* writeError = nullptr) const;
     // From a native path, or from its own path; on failure nothing changes.
     bool Reload(const char* nativePath);
     // Under the audio manager's lock; returns the old data for the caller

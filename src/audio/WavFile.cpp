@@ -1,6 +1,7 @@
 #include "audio/WavFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -201,9 +202,12 @@ bool cWavFile::OpenWrite(const char* path)
 bool cWavFile::OpenWrite(File::cFileSystem& files, const cGenString& path, std::string* heldElsewhere)
 {
     Close();
+    mWriteError = 0;
+    errno = 0;
     mWriter = files.Open(path, File::kModeWrite, File::kFlagSafeWrite | File::kFlagDropBackup, heldElsewhere);
     if (!mWriter)
     {
+        NoteWriteError();
         mError = "Couldn't open output file";
         return false;
     }
@@ -264,6 +268,7 @@ bool cWavFile::WriteData(const void* bytes, uint32_t count)
         const int piece = int(std::min(count - done, kMaxPiece));
         if (mWriter->Write(data + done, piece) != piece)
         {
+            NoteWriteError();
             mError = "Couldn't write samples";
             return false;
         }
@@ -289,14 +294,23 @@ bool cWavFile::Close(std::string* heldElsewhere)
     if (!mWriter)
         return true;
     const int end = mWriter->Tell();
+    errno = 0;
     const bool header = !mHeaderDirty || (WriteHeader(mWriter) && mWriter->Seek(end, 0) == end);
     // A file whose header is stale describes data it does not hold.
     const bool closed = mWriter->Close(!header);
+    if (!header || !closed)
+        NoteWriteError();
     if (heldElsewhere && !mWriter->GetHeldElsewhere().empty())
         *heldElsewhere = mWriter->GetHeldElsewhere();
     delete mWriter;
     mWriter = nullptr;
     return header && closed;
+}
+
+void cWavFile::NoteWriteError()
+{
+    if (mWriteError == 0)
+        mWriteError = errno;
 }
 
 void cWavFile::Discard()

@@ -97,6 +97,10 @@ public:
     bool HasConsistentLayout() const;
     const char* GetError() const { return mError; }
     const char* GetConversionError() const { return mConversionError; }
+    // Why the last writer or conversion could not write its file: the
+    // system's error (the file not made, a write, or its commit at close),
+    // or 0 where it failed otherwise or did not.
+    int GetWriteError() const { return mWriteError; }
     float GetProgress() const { return mProgress; }
 
 private:
@@ -104,6 +108,9 @@ private:
     bool ReadFormatChunk();
     bool ReadConverted(int16_t* destination, uint32_t count, uint32_t bytesPerSample);
     int32_t FailConversion(const char* error);
+    int32_t FailDestination(const char* error);
+    // Keeps errno as the first cause of a failed write.
+    void NoteWriteError();
     int32_t Encode(File::cFile& destination, int32_t nominalBitRate, bool& cancelled);
 
     cRiffReader* mReader = nullptr;
@@ -116,6 +123,7 @@ private:
     uint16_t mBitsPerSample = 0;
     uint32_t mDataSize = 0;
     const char* mError = "";
+    int mWriteError = 0;
     bool mHeaderDirty = true;
 
     cDelegate mProgressCallback;

@@ -4,6 +4,7 @@
 #include "audio/WavFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -144,6 +145,14 @@ int32_t cWavFile::FailConversion(const char* error)
     return kConvertFailed;
 }
 
+// A write of the destination failed: its cause is read before anything else
+// can set it.
+int32_t cWavFile::FailDestination(const char* error)
+{
+    NoteWriteError();
+    return FailConversion(error);
+}
+
 int32_t cWavFile::OpenForConversion(const char* source)
 {
     mConversionError = "";
@@ -176,16 +185,18 @@ int32_t cWavFile::ConvertToOggWithProgress(const char* source, const char* desti
 int32_t cWavFile::ConvertToOgg(const char* source, const char* destination, int32_t nominalBitRate,
                                std::string* heldElsewhere)
 {
+    mWriteError = 0;
     if (OpenForConversion(source) != kConvertDone)
         return kConvertFailed;
     if (mReader->GetFile()->GetLength() <= 0)
         return FailConversion("");
     File::cFileSystem* native = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Native") : nullptr;
+    errno = 0;
     tDestination file(native ? native->Open(cGenString(destination), File::kModeWrite,
                                             File::kFlagSafeWrite | File::kFlagDropBackup, heldElsewhere)
                              : nullptr);
     if (!file)
-        return FailConversion("Can't open destination file");
+        return FailDestination("Can't open destination file");
     if (mChannels != 2 || mSampleRate != kEncodedRate)
         return FailConversion("File format not supported");
     bool cancelled = false;
@@ -196,6 +207,8 @@ int32_t cWavFile::ConvertToOgg(const char* source, const char* destination, int3
         return result;
     File::cFile* written = file.release();
     const bool committed = written->Close(false);
+    if (!committed)
+        NoteWriteError();
     if (heldElsewhere && !written->GetHeldElsewhere().empty())
         *heldElsewhere = written->GetHeldElsewhere();
     delete written;
@@ -215,7 +228,7 @@ int32_t cWavFile::Encode(File::cFile& destination, int32_t nominalBitRate, bool&
     if (!encoder.Setup(nominalBitRate))
         return FailConversion("");
     if (!WriteHeaders(encoder, destination))
-        return FailConversion("Can't write destination file");
+        return FailDestination("Can't write destination file");
     File::cFile* source = mReader->GetFile();
     uint32_t remaining = mDataSize;
     for (bool ended = false; !ended;)
@@ -238,7 +251,7 @@ int32_t cWavFile::Encode(File::cFile& destination, int32_t nominalBitRate, bool&
             return kConvertCancelled;
         const int written = WriteReadyPages(encoder, destination);
         if (written < 0)
-            return FailConversion("Can't write destination file");
+            return FailDestination("Can't write destination file");
         if (written > 0)
             return kConvertDone;
     }
@@ -246,6 +259,6 @@ int32_t cWavFile::Encode(File::cFile& destination, int32_t nominalBitRate, bool&
     ogg_page page;
     while (ogg_stream_flush(&encoder.stream, &page) != 0)
         if (!WritePage(destination, page))
-            return FailConversion("Can't write destination file");
+            return FailDestination("Can't write destination file");
     return kConvertDone;
 }

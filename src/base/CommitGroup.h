@@ -34,9 +34,9 @@
 // What a commit does with the file a write replaces: keeps it as the
 // ".bak", drops it (and any ".bak" with it), or drops it leaving the ".bak"
 // as it is, for a save that copied it aside first (src/project/
-// KeptVersions.h). The version before kept it aside as the ".kept"
-// (kKeptSuffix), the ".bak" left as it is: its journals are still finished
-// so, and a load takes such files into a kept version.
+// KeptVersions.h). A version that kept it aside in the folder itself named
+// it ".kept" (kKeptSuffix), the ".bak" left as it is: such journals are
+// still finished so, and a load takes such files into a kept version.
 enum class eCommitBackup : uint8_t
 {
     kKeep,

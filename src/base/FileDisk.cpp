@@ -85,8 +85,8 @@ bool cFileDisk::Close(bool discard)
         const bool closed = std::fclose(mHandle) == 0;
         mHandle = nullptr;
         if (!closed && !IsReading())
-            SetErrorFlag(1);
-        return closed && (IsReading() || GetErrorFlag() == 0);
+            FailWrite();
+        return IsReading() ? closed : LeaveCause(closed && GetErrorFlag() == 0);
     }
     // A committed file must be on the disk before it replaces the old one.
     const bool sync = !discard && (GetFlags() & kFlagNoSync) == 0;
@@ -102,7 +102,7 @@ bool cFileDisk::Close(bool discard)
         // A truncated temporary must never replace the file it was meant for.
         ::unlink(mTempPath.c_str());
         CloseHeldStream(handle);
-        return discard && GetErrorFlag() == 0;
+        return LeaveCause(discard && GetErrorFlag() == 0);
     }
     const bool dropBackup = (GetFlags() & kFlagDropBackup) != 0;
     if (group && group->Adopt(handle, mTempPath, mTargetPath, dropBackup))
@@ -111,10 +111,22 @@ bool cFileDisk::Close(bool discard)
     // its writer lives. Under the target's name it is no temporary at work.
     ForgetHeld(fileno(handle));
     const bool committed = mDisk->CommitTempFile(mTempPath.c_str(), mTargetPath.c_str(), dropBackup, &mHeldElsewhere);
-    std::fclose(handle);
     if (!committed)
-        SetErrorFlag(1);
-    return committed;
+    {
+        FailWrite();
+        // No one finds it again: left, it would take the disk's room
+        // until the next start's sweep.
+        ::unlink(mTempPath.c_str());
+    }
+    std::fclose(handle);
+    return LeaveCause(committed);
+}
+
+bool cFileDisk::LeaveCause(bool closed) const
+{
+    if (!closed)
+        errno = mWriteError;
+    return closed;
 }
 
 } // namespace File

@@ -28,6 +28,9 @@ public:
     int Seek(int offset, int origin) override;
     int Tell() override;
     int GetRemaining() override;
+    // A writer's close that fails leaves errno at the system's first cause
+    // of the stream's failure (a write, the flush, the sync or the commit),
+    // or 0 where the program refused on its own, as a failed open leaves it.
     bool Close(bool discard) override;
 
 private:
@@ -35,6 +38,7 @@ private:
     // A write, flush or sync failed: the stream fails, and the first cause
     // is kept for the save that gathers it.
     void FailWrite();
+    bool LeaveCause(bool closed) const;
 
     cFileSystemDisk* mDisk;
     FILE* mHandle;

@@ -1,5 +1,6 @@
 #include "base/FileSystem.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace File
@@ -27,6 +28,9 @@ bool cFileSystem::MayWrite(const cGenString& path, eFolderWrite write, std::stri
         return true;
     if (heldElsewhere)
         *heldElsewhere = held;
+    // No cause of the system's: a writer's caller that reads errno words
+    // the refusal as its own.
+    errno = 0;
     return false;
 }
 } // namespace File

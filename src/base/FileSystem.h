@@ -93,9 +93,9 @@ public:
     void GuardHeldFolders(const char* documents = "");
     // Whether a writer may act at path now: false, with heldElsewhere (when
     // given) naming the folder, a path in the documents' mount, where
-    // another run holds a folder the write acts on. Every writer of the
-    // mount asks it first; an act that writes through none of them asks it
-    // before it starts.
+    // another run holds a folder the write acts on, errno 0. Every writer
+    // of the mount asks it first; an act that writes through none of them
+    // asks it before it starts.
     bool MayWrite(const cGenString& path, eFolderWrite write = eFolderWrite::kAt, std::string* heldElsewhere = nullptr);
 
 private:

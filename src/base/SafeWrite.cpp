@@ -169,6 +169,7 @@ bool CommitSafeWriteLeavingBackup(const char* temp, const char* path, const char
 
 bool CommitSafeWriteFrom(const char* temp, const char* path, bool dropBackup)
 {
+    errno = 0;
     const std::string backup = std::string(path) + ".bak";
     bool hasTarget = false;
     if (!CanCommit(temp, path, hasTarget))

@@ -12,7 +12,9 @@ bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const cha
 // Makes path + ".tmp" the file. The file as it was becomes path + ".bak"
 // (replacing an older one) before the ".tmp" is renamed over it atomically,
 // so the target is never missing; dropBackup leaves no ".bak". On failure the
-// target is unchanged and the new data stay in ".tmp".
+// target is unchanged and the new data stay in ".tmp"; errno holds the
+// system's cause, or 0 where the commit refused on its own (a folder at the
+// target or at its backup).
 bool CommitSafeWrite(const char* path, bool dropBackup);
 // The same with the new data in a temporary file of any name.
 bool CommitSafeWriteFrom(const char* temp, const char* path, bool dropBackup);

@@ -41,6 +41,10 @@ public:
     // mount's writers' (its gate): where it would go into a project another
     // run holds, nothing is written and heldElsewhere (when given) names it.
     int32_t Compress(const char* source, const char* archive, std::string* heldElsewhere = nullptr);
+    // Why the last Compress could not write its archive: the system's
+    // error (its temporary not made, a write, the sync or the commit), or 0
+    // where it failed otherwise (a file not read, a refusal, a cancel).
+    int GetWriteError() const { return mWriteError; }
     // Counts the files below the folder into total.
     bool CheckFolder(const char* folder);
     int32_t AddFolder(const char* folder, const char* archive, int32_t prefixLength);
@@ -56,6 +60,8 @@ private:
     bool CloseArchive();
     int32_t FinishArchive(const char* archive, int32_t result);
     bool ReportProgress(const char* text, float fraction);
+    bool NoteFailure(bool done);
+    bool Wrote(int zipResult);
 
     uint8_t* mBuffer = nullptr;
     void* mArchive = nullptr;
@@ -65,6 +71,7 @@ private:
     // commit.
     std::string mTempPath;
     int mHeld = -1;
+    int mWriteError = 0;
 };
 
 // Unpacks every entry of an archive into a native folder. Entry names that
@@ -95,6 +102,8 @@ private:
     int32_t CopyEntryData(void* handle, const char* name, int folder, const char* leaf, uint64_t size, bool overwrite);
     // True when the callee asks to stop.
     bool ReportProgress(const char* text, float fraction);
+    bool NoteFailure(bool done);
+    bool Wrote(int zipResult);
 };
 
 // Opens an archive for reading through the program's own file opening; null

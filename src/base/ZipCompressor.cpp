@@ -9,6 +9,7 @@
 #include "base/Zip.h"
 #include "base/ZipFileLayer.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -52,6 +53,7 @@ int32_t cZipCompressor::Compress(const char* source, const char* archive, std::s
 {
     total = 0;
     done = 0;
+    mWriteError = 0;
     mHeldElsewhere = heldElsewhere;
     File::cFileSystem* documents = Documents();
     File::sFileStatus status;
@@ -87,12 +89,12 @@ int32_t cZipCompressor::FinishArchive(const char* archive, int32_t result)
         return result;
     File::cFileSystem* documents = Documents();
     cGenStringFixed<260> target(*documents->GetRootPath());
-    bool placed = result == kResultOk && PathAppend(target, archive) && ::fsync(mHeld) == 0 &&
+    bool placed = result == kResultOk && PathAppend(target, archive) && NoteFailure(::fsync(mHeld) == 0) &&
                   documents->MayWrite(cGenString::ConstructView(archive), eFolderWrite::kAt, mHeldElsewhere);
     // Under the archive's name it is no temporary at work.
     if (placed)
         ForgetHeld(mHeld);
-    placed = placed && CommitSafeWriteFrom(mTempPath.c_str(), target.CStr(), true);
+    placed = placed && NoteFailure(CommitSafeWriteFrom(mTempPath.c_str(), target.CStr(), true));
     if (!placed)
         ::unlink(mTempPath.c_str());
     CloseHeld(mHeld);
@@ -172,12 +174,13 @@ bool cZipCompressor::OpenArchive(const char* archive)
     if (!PathAppend(path, archive))
         return false;
     mHeld = CreateTemporaryFile(path.CStr(), mTempPath);
-    if (mHeld < 0)
+    if (!NoteFailure(mHeld >= 0))
         return false;
     // The writer works on a second descriptor of the same file, so closing
     // it leaves the first holding the temporary.
     const int fd = ::fcntl(mHeld, F_DUPFD_CLOEXEC, 0);
     FILE* stream = fd >= 0 ? ::fdopen(fd, "w+b") : nullptr;
+    NoteFailure(stream != nullptr);
     if (!stream && fd >= 0)
         ::close(fd);
     zlib_filefunc64_def functions;
@@ -190,9 +193,27 @@ bool cZipCompressor::OpenArchive(const char* archive)
 
 bool cZipCompressor::CloseArchive()
 {
-    const bool closed = zipClose(mArchive, nullptr) == ZIP_OK;
+    const bool closed = Wrote(zipClose(mArchive, nullptr));
     mArchive = nullptr;
     return closed;
+}
+
+// The first failure's cause stays: what fails after it fails for the same.
+bool cZipCompressor::NoteFailure(bool done)
+{
+    if (!done && mWriteError == 0)
+        mWriteError = errno;
+    return done;
+}
+
+// The archive's writes go through the standard streams, which leave their
+// cause where the zip layer says so (ZIP_ERRNO); its other failures have
+// none of the system's.
+bool cZipCompressor::Wrote(int zipResult)
+{
+    if (zipResult == ZIP_ERRNO)
+        NoteFailure(false);
+    return zipResult == ZIP_OK;
 }
 
 bool cZipCompressor::ReportProgress(const char* text, float fraction)
@@ -217,21 +238,21 @@ int32_t cZipCompressor::AddFile(const char* path, File::cFile* stream, int32_t p
     GetFileTimeDate(nativePath.IsEmpty() ? "-" : nativePath.CStr(), &info);
     cGenStringFixed<260> name;
     EntryName(path, prefixLength, name);
-    if (zipOpenNewFileInZip(mArchive, name.CStr(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                            kCompressionLevel) != ZIP_OK)
+    if (!Wrote(zipOpenNewFileInZip(mArchive, name.CStr(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                   kCompressionLevel)))
         return kResultFailed;
     stream->Seek(0, 0);
     const int length = stream->GetLength();
     if (length == 0)
     {
-        const bool ok = zipWriteInFileInZip(mArchive, mBuffer, 0) == ZIP_OK;
-        return (zipCloseFileInZip(mArchive) == ZIP_OK && ok) ? kResultOk : kResultFailed;
+        const bool ok = Wrote(zipWriteInFileInZip(mArchive, mBuffer, 0));
+        return (Wrote(zipCloseFileInZip(mArchive)) && ok) ? kResultOk : kResultFailed;
     }
     const cGenString fileName = PathGetFileName(stream->GetName());
     int64_t written = 0;
     for (int got; (got = stream->Read(mBuffer, kCopyBufferSize)) > 0;)
     {
-        if (zipWriteInFileInZip(mArchive, mBuffer, unsigned(got)) != ZIP_OK)
+        if (!Wrote(zipWriteInFileInZip(mArchive, mBuffer, unsigned(got))))
         {
             zipCloseFileInZip(mArchive);
             return kResultFailed;
@@ -239,10 +260,10 @@ int32_t cZipCompressor::AddFile(const char* path, File::cFile* stream, int32_t p
         written += got;
         const float fraction = total ? float((double(written) / length + done) / total) : 0.0f;
         if (ReportProgress(fileName.CStr(), fraction))
-            return zipCloseFileInZip(mArchive) == ZIP_OK ? kResultCancelled : kResultFailed;
+            return Wrote(zipCloseFileInZip(mArchive)) ? kResultCancelled : kResultFailed;
     }
     // A read that stops short of the length is a read error, not the end.
-    if (zipCloseFileInZip(mArchive) != ZIP_OK || written != length)
+    if (!Wrote(zipCloseFileInZip(mArchive)) || written != length)
         return kResultFailed;
     return kResultOk;
 }

@@ -69,7 +69,7 @@ void cSongToolsPanelMIDIFile::cJobImport::Run(JobQueue::cJobQueue*)
 
 void cSongToolsPanelMIDIFile::cJobExport::Run(JobQueue::cJobQueue*)
 {
-    result = ExportSongToMIDIFile(path.CStr(), projectName.CStr(), error);
+    result = ExportSongToMIDIFile(path.CStr(), projectName.CStr(), error, &writeError);
 }
 
 // --- The panel ---
@@ -362,7 +362,11 @@ void cSongToolsPanelMIDIFile::FileWritten(const cJobExport* job)
     if (!job->result)
     {
         mMode = kIdle;
-        ShowAlert("Export Failed", job->error.CStr());
+        if (job->writeError != 0)
+            ShowWriteFailure(GetEditorHost().GetAlert(), kResultStyle, "Export Failed", "the MIDI file", job->path,
+                             job->writeError);
+        else
+            ShowAlert("Export Failed", job->error.CStr());
         return;
     }
     mDialogue->Close();

@@ -69,6 +69,8 @@ public:
         cGenStringFixed<260> shownPath;
         cGenStringFixed<128> projectName;
         cGenStringFixed<128> error;
+        // Why the file could not be written: the system's error, or 0.
+        int writeError = 0;
         bool result = false;
     };
 

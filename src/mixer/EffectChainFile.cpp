@@ -1,5 +1,7 @@
 #include "mixer/EffectChainFile.h"
 
+#include <cerrno>
+
 #include "base/File.h"
 #include "base/FileSystem.h"
 #include "base/GenString.h"
@@ -27,12 +29,21 @@ bool Load(File::cFileSystem* files, const char* path, cEffectRack& rack)
     return loaded;
 }
 
-bool Save(File::cFileSystem* files, const char* path, cEffectRack& rack)
+bool Save(File::cFileSystem* files, const char* path, cEffectRack& rack, int* writeError)
 {
+    int cause = 0;
+    if (!writeError)
+        writeError = &cause;
+    *writeError = 0;
+    // Each failure's cause is read at once, before anything else can set it.
+    errno = 0;
     File::cFile* stream = files ? files->Open(cGenString::ConstructView(path), File::kModeWrite, File::kFlagSafeWrite)
                                 : nullptr;
     if (!stream)
+    {
+        *writeError = files ? errno : 0;
         return false;
+    }
     bool written = false;
     {
         Base::cSerialiseXML serialiser(kVersion, stream, 0);
@@ -44,7 +55,11 @@ bool Save(File::cFileSystem* files, const char* path, cEffectRack& rack)
     }
     written = written && stream->GetErrorFlag() == 0;
     // A save that failed anywhere is not committed.
-    written = stream->Close(!written) && written;
+    if (!stream->Close(!written))
+    {
+        *writeError = errno;
+        written = false;
+    }
     delete stream;
     return written;
 }

@@ -20,6 +20,7 @@ constexpr const char* kExtension = "qfx";
 bool Load(File::cFileSystem* files, const char* path, cEffectRack& rack);
 // Written safely: under ".tmp" first, the previous file kept as ".bak". False
 // when the file could not be made, written or committed; the previous file
-// then stays as it was.
-bool Save(File::cFileSystem* files, const char* path, cEffectRack& rack);
+// then stays as it was, and writeError (when given) holds the system's
+// error where there was one, else 0.
+bool Save(File::cFileSystem* files, const char* path, cEffectRack& rack, int* writeError = nullptr);
 } // namespace EffectChainFile

@@ -217,7 +217,8 @@ bool MetAsItIs(const cAutoSave::sState& autoSave, const tManifestEntries& docume
 
 // However it tells what it was made over: its manifest names the save's
 // documents as they are, or as the save's record names them where one of
-// them changed since; the version before named the save's identity too.
+// them changed since; an "auto-save manifest 3" names the save's identity
+// too.
 bool IsMadeOver(const cAutoSave::sState& autoSave, const sSaveVersion& save)
 {
     return (!autoSave.lastSaveIdentity.empty() && save.state != sSaveVersion::eState::kAbsent &&
@@ -309,7 +310,7 @@ cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
     default:
         break;
     }
-    return Decide(cSaveVersions::Of(native, SaveDocumentNames()), StateOf(ReadAt(native)));
+    return Decide(cSaveVersions::Of(native, SaveDocumentNames()), ::StateOf(ReadAt(native)));
 }
 
 cAutoSave::sFound cAutoSave::Decide(const cSaveVersions& saves, const sState& autoSave)
@@ -344,7 +345,7 @@ cAutoSave::sFound cAutoSave::Decide(const cSaveVersions& saves, const sState& au
         return result;
     }
     result.found = eFound::kOffered;
-    result.overLastSave = autoSave.earlier || IsMadeOver(autoSave, last);
+    result.overLastSave = IsMoreRecentThan(autoSave, last);
     result.insteadOfDamagedSave = autoSave.insteadOfDamagedSave;
     result.hasOtherAnswer = last.MayBeWhole() || before.MayBeWhole();
     result.otherAnswer = last.MayBeWhole() ? eGeneration::kLastSave : eGeneration::kSaveBefore;
@@ -403,20 +404,10 @@ tManifestEntries cAutoSave::DescribeLastSave(const cGenString& folder, const std
     return lastSave;
 }
 
-cAutoSave::tIdentity cAutoSave::DeclinedFor(const cGenString& folder, const char* save)
+cAutoSave::sState cAutoSave::StateOf(const cGenString& folder)
 {
     cRead read;
-    std::string chosen;
-    if (!ReadFolder(folder, read))
-        return {};
-    const tIdentity identity = ::IdentityOf(read);
-    return !identity.IsEmpty() && IsDeclined(read.native, identity, chosen) && chosen == save ? identity : tIdentity();
-}
-
-bool cAutoSave::CheckWhole(const cGenString& folder, cGenString& problem)
-{
-    cRead read;
-    return ReadFolder(folder, read) && ::CheckWhole(read, problem);
+    return ReadFolder(folder, read) ? ::StateOf(read) : sState();
 }
 
 bool cAutoSave::IsStillThere(const cGenString& folder, const cGenString& identity)
@@ -426,20 +417,9 @@ bool cAutoSave::IsStillThere(const cGenString& folder, const cGenString& identit
            IsSameIdentity(::IdentityOf(read), identity);
 }
 
-bool cAutoSave::IsMoreRecentThan(const cGenString& folder, const sSaveVersion& lastSave)
+bool cAutoSave::IsMoreRecentThan(const sState& autoSave, const sSaveVersion& save)
 {
-    cRead read;
-    sState state;
-    if (!ReadFolder(folder, read))
-        return false;
-    ReadWhatItWasMadeOver(read, state);
-    return state.earlier || IsMadeOver(state, lastSave);
-}
-
-bool cAutoSave::IsInsteadOfDamagedSave(const cGenString& folder)
-{
-    cRead read;
-    return ReadFolder(folder, read) && read.manifestRead && read.manifest.insteadOfDamagedSave;
+    return autoSave.earlier || IsMadeOver(autoSave, save);
 }
 
 bool cAutoSave::Seal(const cGenString& folder, const tManifestEntries& lastSave, bool insteadOfDamagedSave,
@@ -465,6 +445,7 @@ bool cAutoSave::Seal(const cGenString& folder, const tManifestEntries& lastSave,
     // it goes with it rather than stay naming none.
     documents->Delete(InFolder(folder, kAutoSaveDeclinedName));
     manifest.identity = NewManifestIdentity();
+    manifest.lastSaveIdentity = IdentityOfSave(lastSave);
     manifest.insteadOfDamagedSave = insteadOfDamagedSave;
     if (!WriteInFolder(folder, kAutoSaveManifestName, manifest.Format()))
     {

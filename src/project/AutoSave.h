@@ -8,52 +8,49 @@
 #include "project/SaveVersions.h"
 
 // A project's versions and the one a start opens. A folder holds up to three
-// versions of the project's documents: the last save, the save before it
-// (each document's ".bak") and an auto-save beside the last save (each
-// document's ".as"), which the close keeps of a changed project that was
-// saved before, never over a save. A version is whole where every document
-// reads and belongs to it. A save's record (SaveManifest.h) and an
+// versions of the project's documents in place: the last save, the save
+// before it (each document's ".bak") and an auto-save beside the last save
+// (each document's ".as"), which the close keeps of a changed project that
+// was saved before, never over a save; and the versions kept aside, each in
+// a folder of its own (KeptVersions.h). A version is whole where every
+// document reads and belongs to it. A save's record (SaveManifest.h) and an
 // auto-save's manifest (AutoSaveManifest.h) are witnesses, never judges:
 // what does not read is damaged whatever they say, and they tell only which
-// of the documents that read belong to one version (SaveVersions.h), where
-// they check themselves and tell of the documents there; otherwise the
-// version is judged by its reading alone. A save is known by its documents
-// (IdentityOfSave), which is how an auto-save names the last save it was
-// made over, by identity or by the documents themselves, either telling.
+// documents belong to one version (SaveVersions.h). An auto-save names the
+// last save it was made over by that save's documents.
 //
-// The rule: the start opens, or offers, the newest version that is whole.
-// An auto-save made over the last save is newer than it; a save is newer
-// than the save before. So an auto-save is offered wherever it is whole and
-// either made over the last save, or the last save is not whole (damaged,
-// put back, replaced alone, gone), or nothing tells what it was made over:
-// the offer says which, and names what each answer opens (its other answer
-// opens the last save, where that may be whole, else the save before, where
-// that may be, else there is none). Made over the save before, beside a last
-// save that may be whole, it is not offered: the start says so and the last
-// save opens. Without an auto-save, or one not offered, the last save opens;
-// where it is not whole, the save before, whole, opens in its place, else
-// the best of both, and the load's words say which part came from where
-// (src/project/SaveReading.h). A version that is not whole never opens as
-// whole without those words; one that reads is never called damaged. The
-// same version opens the same way, in the same words, at every start: what
-// opened is kept by a close only where no save on the disk holds it as it
-// is, or once it changed.
+// Versions, not verdicts: every version whose documents read stays within
+// the user's reach until the user's own act lets it go. The start opens, or
+// offers, the newest version that is whole, and says what it sees. An
+// auto-save made over the last save is newer than it; a save is newer than
+// the save before. So an auto-save is offered wherever it is whole and
+// either made over the last save, or the last save is not whole (changed,
+// gone), or nothing tells what it was made over: the offer says which, and
+// names what each answer opens (its other answer opens the last save, where
+// that may be whole, else the save before, where that may be, else there
+// is none). Made over the save before, beside a last save that may be
+// whole, it is not offered: the start says so and the last save opens.
+// Without an auto-save, or one not offered, the last save opens; where it
+// is not whole, the save before, whole, opens in its place, else the best
+// of both, and the load's words say which part came from where
+// (src/project/SaveReading.h). "Damaged" is said only of a document that
+// did not read. The same version opens the same way, in the same words, at
+// every start: nothing a load opens counts as changed, and only the user's
+// edits give a close anything to write. Each start names the versions kept
+// aside.
 //
-// Nothing that reads is thrown away unless the user's answer named it. An
-// answer counts only for what it chose: choosing a save over the auto-save
-// declines it only where that save then opens whole; the mark names the
-// auto-save and the save chosen, that save opens unasked at later starts
-// (the last save where that may be whole and the save chosen is the save
-// before: a newer save came in its place, which no decline hides), and the
-// auto-save is offered again, saying it was declined, once that save is no
-// longer whole. A close replaces only an auto-save its run read
-// or wrote, or declined for the last save it is a more recent version of,
-// as its offer said; another, declined or not, it asks about, as nothing
-// told the user that it would go. A Save stands in for
-// the auto-save its run met, read or declined (it goes in the same commit),
-// and makes the last save the save before only where its record holds it
-// whole: any other last save, damaged or perhaps a whole save of another
-// copy, is kept aside (each file's ".kept"), the save before as it was.
+// An answer counts only for what it chose: choosing a save over the
+// auto-save declines it only where that save then opens whole; the mark
+// names the auto-save and the save chosen (a mark naming no save declines
+// nothing), that save opens unasked at later starts (the last save where
+// that may be whole and the save chosen is the save before: a newer save
+// came in its place, which no decline hides), and the auto-save is offered
+// again, saying it was declined, once that save is no longer whole. A close
+// replaces only the auto-save its run read or wrote, and keeps any other
+// aside first. A Save stands in for the auto-save its run read or declined
+// (it goes in the same commit), and makes the last save the save before
+// only where it is the one the run opened whole or wrote, unchanged since (a
+// compare-and-swap): any other is kept aside, the save before as it was.
 //
 // A run acts only on an auto-save it met. A project is open in one run at a
 // time (src/project/ProjectLock.h); where the file system gives no lock, two
@@ -65,7 +62,8 @@
 // recovery file in or carries one out (IsRecoveryFileName).
 //
 // Folders are paths in the "Doc" mount. Find runs on the main thread at
-// start, the others where their save or load runs.
+// start and reads the folder once, by its path on the disk; the others run
+// where their save or load runs.
 class cAutoSave
 {
 public:
@@ -109,9 +107,10 @@ public:
         // Why it is not offered, in the user's words.
         cGenStringFixed<256> problem;
         // Offered: the last save beside it; whether it was made over that
-        // last save, and so is newer; whether it holds what opened in place
-        // of a damaged last save, older than that save; whether the user
-        // declined it before, for a save that is no longer whole.
+        // last save, and so is newer; whether it holds changes made to what
+        // opened in place of a last save that was not whole, older than
+        // that save; whether the user declined it before, for a save that
+        // is no longer whole.
         eLastSave lastSave = eLastSave::kWhole;
         bool overLastSave = true;
         bool insteadOfDamagedSave = false;
@@ -141,9 +140,9 @@ public:
         // Every file of it there as its manifest names it; else why not.
         bool whole = false;
         cGenStringFixed<256> problem;
-        // What it was made over, as its manifest names it: the save's
-        // identity, and that save's documents as then (none where the
-        // manifest does not read).
+        // What it was made over, as its manifest names it: that save's
+        // documents as then (none where the manifest does not read), and
+        // its identity where an earlier version named that too.
         std::string lastSaveIdentity;
         tManifestEntries lastSave;
         // The documents of its files.
@@ -151,8 +150,7 @@ public:
         // An earlier version's, which names no last save: offered as that
         // version offered it.
         bool earlier = false;
-        // The user declined it, for the save named (empty: the last save,
-        // as an earlier version's mark names none).
+        // The user declined it, for the save named.
         bool declined = false;
         std::string declinedFor;
         bool insteadOfDamagedSave = false;
@@ -182,21 +180,15 @@ public:
     static bool IsThere(const cGenString& folder);
     // The folder's auto-save as it is now; empty when there is none.
     static tIdentity IdentityOf(const cGenString& folder);
-    // The folder's auto-save where the user declined it for the save named;
-    // empty otherwise.
-    static tIdentity DeclinedFor(const cGenString& folder, const char* save);
-    // Before it is taken: false, with why, when it is not whole.
-    static bool CheckWhole(const cGenString& folder, cGenString& problem);
+    // The folder's auto-save as it is now, read once.
+    static sState StateOf(const cGenString& folder);
     // After it was read: still the one named, with no save of the folder at
     // work that could have changed a file of it meanwhile.
     static bool IsStillThere(const cGenString& folder, const cGenString& identity);
-    // The folder's auto-save holds what opened in place of a damaged last
-    // save, as its manifest says.
-    static bool IsInsteadOfDamagedSave(const cGenString& folder);
-    // The folder's auto-save was made over the last save as it is, or is an
-    // earlier version's: it is a more recent version of that save, as its
-    // offer said.
-    static bool IsMoreRecentThan(const cGenString& folder, const sSaveVersion& lastSave);
+    // The auto-save was made over the save as it is (or as its record names
+    // it), or is an earlier version's, which names none: it is a more recent
+    // version of that save, as its offer says.
+    static bool IsMoreRecentThan(const sState& autoSave, const sSaveVersion& save);
 
     // The documents of the folder's last save, as a run meets it when it
     // reads or writes the folder: what its auto-save is made over.

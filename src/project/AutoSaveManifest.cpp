@@ -21,10 +21,9 @@
 namespace
 {
 // The manifests' first lines; anything else is not a manifest of ours.
-// Version 2 is written, as every earlier version reads it; version 3 named
-// the save's identity too, version 1 only the auto-save's files.
-constexpr const char* kManifest3Header = "auto-save manifest 3";
-constexpr const char* kManifestHeader = "auto-save manifest 2";
+// Earlier versions' name no save's identity, or only the auto-save's files.
+constexpr const char* kManifestHeader = "auto-save manifest 3";
+constexpr const char* kManifest2Header = "auto-save manifest 2";
 constexpr const char* kManifest1Header = "auto-save manifest 1";
 constexpr const char* kIdentityField = "id\t";
 constexpr const char* kLastSaveIdentityField = "save\t";
@@ -79,9 +78,9 @@ bool ParseLine(const std::string& line, int version, cAutoSaveManifest& manifest
 
 int VersionOf(const std::string& header)
 {
-    if (header == kManifest3Header)
-        return 3;
     if (header == kManifestHeader)
+        return 3;
+    if (header == kManifest2Header)
         return 2;
     return header == kManifest1Header ? 1 : 0;
 }
@@ -100,6 +99,8 @@ bool NamesOnlyItsDocuments(const cAutoSaveManifest& manifest)
 std::string cAutoSaveManifest::Format() const
 {
     std::string text = std::string(kManifestHeader) + "\n" + kIdentityField + identity + "\n";
+    if (!lastSaveIdentity.empty())
+        text += kLastSaveIdentityField + lastSaveIdentity + "\n";
     for (const cManifestEntry& document : lastSave)
         text += kLastSaveField + FormatManifestEntry(document);
     if (insteadOfDamagedSave)

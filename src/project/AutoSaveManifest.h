@@ -22,14 +22,17 @@ class cGenString;
 //                                             the other tells
 //   instead of a damaged last save            only where that last save did
 //                                             not read whole, and the
-//                                             auto-save holds what opened
-//                                             in its place
+//                                             auto-save holds changes made
+//                                             to what opened in its place
 //   <document>.as\t<size>\t<crc-32 hex>      each of its own files
 //
 // Earlier versions wrote "auto-save manifest 2", without the save's
-// identity, and "auto-save manifest 1", with the last kind of line alone.
-// Names are plain names of the folder: no path, no control character, none
-// of the program's recovery files but the auto-save's own.
+// identity, and "auto-save manifest 1", with the last kind of line alone;
+// both still read. The earliest of those that read version 2 cannot read
+// version 3, whose save line its parse refuses; the one after reads only
+// version 3 as made over the last save it recorded, so version 3 is the one
+// written. Names are plain names of the folder: no path, no control
+// character, none of the program's recovery files but the auto-save's own.
 
 // A manifest names a handful of files; a bigger file is not ours.
 constexpr long kMaxAutoSaveManifestBytes = 16384;
@@ -48,7 +51,7 @@ using tManifestEntries = std::vector<cManifestEntry>;
 
 struct cAutoSaveManifest
 {
-    // Empty in an earlier version's manifest.
+    // Empty in the first version's manifest.
     std::string identity;
     // The identity of the last save it was made over; empty in an earlier
     // version's manifest.

@@ -131,6 +131,23 @@ tManifestEntries Described(const cGenString& folder, const std::vector<cKeptVers
     return found;
 }
 
+// What is wrong with a kept version's document, as its record names it;
+// null where nothing is.
+const char* FaultOf(const std::string& path, const cManifestEntry& kept)
+{
+    cManifestEntry found;
+    if (!DescribeFile(path, found))
+        return "is missing";
+    return found.size != kept.size || found.checksum != kept.checksum ? "is not as it was kept" : nullptr;
+}
+
+// The record names the document among the version's.
+bool Names(const cSaveManifest& record, const std::string& document)
+{
+    return std::any_of(record.documents.begin(), record.documents.end(),
+                       [&](const cManifestEntry& kept) { return kept.name == document; });
+}
+
 bool IsEarlierKeptFile(const std::string& name, std::string& document)
 {
     const size_t suffix = std::strlen(kKeptSuffix);
@@ -158,8 +175,7 @@ std::vector<std::string> cKeptVersions::List(const cGenString& folder)
     return names;
 }
 
-cKeptVersions::eKept cKeptVersions::Keep(const cGenString& folder, const std::vector<sFile>& files,
-                                          std::string& kept)
+cKeptVersions::eKept cKeptVersions::Keep(const cGenString& folder, const std::vector<sFile>& files, std::string& kept)
 {
     const tManifestEntries found = Described(folder, files);
     if (found.empty())
@@ -190,6 +206,38 @@ bool cKeptVersions::PathOf(const cGenString& folder, const std::string& name, cG
     if (!IsKeptName(name) || !ReadRecord(folder, name, record))
         return false;
     path.Assign(InFolder(KeptFolder(folder), name));
+    return true;
+}
+
+bool cKeptVersions::CheckWhole(const cGenString& folder, const std::string& name, cGenString& problem)
+{
+    cSaveManifest record;
+    const std::string native = Native(KeptFolder(folder)) + "/" + name;
+    if (!IsKeptName(name) || !ReadRecord(folder, name, record))
+    {
+        problem.Printf("The kept version '%s' is no longer there.", name.c_str());
+        return false;
+    }
+    for (const cManifestEntry& kept : record.documents)
+    {
+        if (const char* fault = FaultOf(native + "/" + kept.name, kept))
+        {
+            problem.Printf("The kept version '%s' is incomplete: '%s' %s.", name.c_str(), kept.name.c_str(), fault);
+            return false;
+        }
+    }
+    std::unique_ptr<File::cFileSystem::cFileIterator> entries(
+        Documents()->NewIterator(InFolder(KeptFolder(folder), name)));
+    for (bool found = entries && entries->First(); found; found = entries->Next())
+    {
+        const std::string entry = entries->GetName();
+        if (entry != kSaveManifestName && !IsTemporaryName(entry.c_str()) && !Names(record, entry))
+        {
+            problem.Printf("The kept version '%s' is incomplete: '%s' is not one of its files.", name.c_str(),
+                           entry.c_str());
+            return false;
+        }
+    }
     return true;
 }
 

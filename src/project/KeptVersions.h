@@ -54,6 +54,10 @@ public:
     // The folder of the kept version named, in the "Doc" mount; false for a
     // name that is no kept version's.
     static bool PathOf(const cGenString& folder, const std::string& name, cGenString& path);
+    // The kept version named holds each document as its record names it,
+    // and nothing more: false, problem saying which is not, where one is
+    // missing, changed since or no part of it.
+    static bool CheckWhole(const cGenString& folder, const std::string& name, cGenString& problem);
     // Deletes the kept version named: it leaves its name whole, then goes
     // (a kill meanwhile leaves a temporary the sweep removes). False where
     // it could not.

@@ -214,6 +214,10 @@ public:
         kNotWritable,
     };
     eFailure GetFailure() const { return mFailure; }
+    // No answer can come (the session ends): the next auto-save keeps the
+    // changes beside a last save another window made since this run met
+    // one, as made over the one it met, instead of refusing (kUnmetLastSave).
+    void KeepBesideAnotherWindowsSave() { mBesideAnotherWindowsSave = true; }
     // What the last successful load left out (a bank that did not load, the
     // part of a MIDI song the song had no room for), and the title it is told
     // under; empty when nothing.
@@ -367,6 +371,7 @@ private:
     bool mLastSaveVouched = false;
     // What the save at work kept aside, in the bar's words; empty for none.
     std::string mKeptAside;
+    bool mBesideAnotherWindowsSave = false;
     // The folder's saves as this run met them, each judged by its record.
     cSaveVersions mSaveVersions;
     // The last load opened a save whole, and which.

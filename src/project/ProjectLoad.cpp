@@ -90,16 +90,14 @@ void cProject::NameKeptVersions()
         PostStatusNotice("%s", text.CStr());
 }
 
-// A kept version is taken whole or not at all, as an auto-save is; read, the
-// project is not what its last save holds, so Save keeps it, the last save
-// going aside.
+// A kept version is taken whole or not at all, as an auto-save is: each
+// document as its record names it; read, the project is not what its last
+// save holds, so Save keeps it, the last save going aside.
 bool cProject::ReadKept(const cGenString& name, cSampleRelocator& relocator)
 {
-    if (!cKeptVersions::PathOf(mPath, name.CStr(), mReadFrom))
-    {
-        mErrorText.Printf("The kept version '%s' is no longer there.", name.CStr());
+    if (!cKeptVersions::CheckWhole(mPath, name.CStr(), mErrorText) ||
+        !cKeptVersions::PathOf(mPath, name.CStr(), mReadFrom))
         return false;
-    }
     cSaveReading reading(eGeneration::kKept);
     if (!ReadDocuments(reading, relocator))
         return StopLoad();
@@ -316,13 +314,16 @@ bool cProject::EndRead()
 // (none named), whole: a take reads that one or nothing.
 bool cProject::CheckAutoSaveToTake(const cGenString& autoSave)
 {
-    mAutoSave = cAutoSave::IdentityOf(mPath);
+    const cAutoSave::sState found = cAutoSave::StateOf(mPath);
+    mAutoSave = found.identity;
     if (!autoSave.IsEmpty() && std::strcmp(autoSave.CStr(), mAutoSave.CStr()) != 0)
     {
         Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
         return false;
     }
-    return cAutoSave::CheckWhole(mPath, mErrorText);
+    if (!found.whole)
+        mErrorText.Assign(found.problem);
+    return found.whole;
 }
 
 // Read from its auto-save, the project is not what its last save holds: it
@@ -336,12 +337,13 @@ bool cProject::TookAutoSave()
         Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
         return false;
     }
+    const cAutoSave::sState taken = cAutoSave::StateOf(mPath);
     mAheadOfLastSave = true;
-    mInsteadOfDamagedSave = cAutoSave::IsInsteadOfDamagedSave(mPath);
+    mInsteadOfDamagedSave = taken.insteadOfDamagedSave;
     // Made over the last save as it is, the auto-save is that save's newer
     // version: a Save makes the last save the save before.
     mLastSaveMetWhole = !mInsteadOfDamagedSave && mSaveVersions.last.MayBeWhole() &&
-                        cAutoSave::IsMoreRecentThan(mPath, mSaveVersions.last);
+                        cAutoSave::IsMoreRecentThan(taken, mSaveVersions.last);
     return true;
 }
 
@@ -358,10 +360,15 @@ bool cProject::KnowDeclinedAutoSave(eGeneration wanted, const cGenString& declin
     if (!mOpenedWhole)
         return true;
     const std::string& opened = mSaveVersions.Get(mOpenedSave).identity;
-    if (declining.IsEmpty())
-        mAutoSaveDeclined = cAutoSave::DeclinedFor(mPath, opened.c_str());
-    else if (mOpenedSave == wanted && cAutoSave::DeclineAsAsked(mPath, declining, opened.c_str()))
-        mAutoSaveDeclined.Assign(declining);
+    if (!declining.IsEmpty())
+    {
+        if (mOpenedSave == wanted && cAutoSave::DeclineAsAsked(mPath, declining, opened.c_str()))
+            mAutoSaveDeclined.Assign(declining);
+        return true;
+    }
+    const cAutoSave::sState found = cAutoSave::StateOf(mPath);
+    if (found.declined && found.declinedFor == opened)
+        mAutoSaveDeclined = found.identity;
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "base/RecoveryFiles.h"
 #include "base/SaveGeneration.h"
 #include "base/StatusNotice.h"
+#include "base/WriteFailure.h"
 #include "project/AutoSave.h"
 #include "project/KeptVersions.h"
 #include "project/ProjectFolders.h"
@@ -25,7 +26,6 @@
 #include "project/SampleRelocatorSingleDir.h"
 #include "project/SaveManifest.h"
 #include "project/SaveVersions.h"
-#include "project/WriteFailure.h"
 #include "sequencer/Sequencer.h"
 
 // Saving and exporting a project folder, on the job thread. A save or an
@@ -125,7 +125,8 @@ bool cProject::MayWriteInto(const cGenString& folder, const cCommitGroup& group,
         Refuse(eFailure::kSaveAtWork, kSaveAtWorkText, folder);
         return false;
     }
-    return FinishInterruptedSave(folder) && (!autoSave || (IsLastSaveMet(folder) && KeepOtherAutoSave(folder)));
+    return FinishInterruptedSave(folder) &&
+           (!autoSave || ((mBesideAnotherWindowsSave || IsLastSaveMet(folder)) && KeepOtherAutoSave(folder)));
 }
 
 // Writing, recording and committing: every document, then the record of a
@@ -144,8 +145,7 @@ bool cProject::WriteSave(File::cFileSystem& documents, const cGenString& folder,
     bool ok = true;
     songSaved = WriteDocuments(documents, folder, ok);
     cGenStringFixed<256> problem;
-    if (ok && autoSave &&
-        !cAutoSave::Seal(folder, mLastSaveMet, mInsteadOfDamagedSave, sealed, problem))
+    if (ok && autoSave && !cAutoSave::Seal(folder, mLastSaveMet, mInsteadOfDamagedSave, sealed, problem))
         Fail(problem.CStr(), ok);
     cSaveManifest record;
     eRotation rotation = eRotation::kNone;
@@ -257,9 +257,9 @@ bool cProject::IsLastSaveMet(const cGenString& folder)
 bool cProject::RemoveMetAutoSave(const cGenString& folder)
 {
     const cAutoSave::tIdentity found = cAutoSave::IdentityOf(folder);
-    const bool met = std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
-                     (std::strcmp(found.CStr(), mAutoSave.CStr()) == 0 ||
-                      std::strcmp(found.CStr(), mAutoSaveDeclined.CStr()) == 0);
+    const bool met =
+        std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
+        (std::strcmp(found.CStr(), mAutoSave.CStr()) == 0 || std::strcmp(found.CStr(), mAutoSaveDeclined.CStr()) == 0);
     if (!found.IsEmpty() && !met)
         return false;
     cAutoSave::Remove(folder);
@@ -327,7 +327,8 @@ void cProject::SavedOver(const cGenString& folder, const cSaveManifest& record, 
     if (rotation == eRotation::kRotated)
     {
         mSaveVersions.before = mSaveVersions.last;
-        mSaveVersions.before.state = mLastSaveVouched ? sSaveVersion::eState::kWhole : sSaveVersion::eState::kUnrecorded;
+        mSaveVersions.before.state = mLastSaveVouched ? sSaveVersion::eState::kWhole
+                                                      : sSaveVersion::eState::kUnrecorded;
     }
     mSaveVersions.last = sSaveVersion();
     mSaveVersions.last.state = sSaveVersion::eState::kWhole;

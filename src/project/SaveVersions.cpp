@@ -98,10 +98,8 @@ bool sSaveVersion::IsAsWritten(const std::string& document) const
 cSaveVersions cSaveVersions::Of(const std::string& folder, const std::vector<std::string>& documents)
 {
     cSaveManifest lastRecord, beforeRecord;
-    // A record that does not check itself (cut at a line, or an earlier
-    // version's) could name a save in part: it is heard for none.
-    const bool lastRead = lastRecord.Read(folder, eGeneration::kLastSave) && lastRecord.checked;
-    const bool beforeRead = beforeRecord.Read(folder, eGeneration::kSaveBefore) && beforeRecord.checked;
+    const bool lastRead = lastRecord.Read(folder, eGeneration::kLastSave);
+    const bool beforeRead = beforeRecord.Read(folder, eGeneration::kSaveBefore);
     std::vector<std::string> names = documents;
     for (const cSaveManifest* record : {&lastRecord, &beforeRecord})
         for (const cManifestEntry& written : record->documents)
@@ -133,23 +131,25 @@ cSaveVersions cSaveVersions::Hear(const cSaveManifest* lastRecord, const cSaveMa
         sSaveVersion& version = *saves[save];
         if (version.state == sSaveVersion::eState::kWhole)
             continue;
-        const std::vector<std::string> differ = own[save] && !heard[save] ? Differences(*own[save], version.found)
-                                                                          : std::vector<std::string>();
+        const bool checked = own[save] && own[save]->checked && !heard[save];
+        const std::vector<std::string> differ = checked ? Differences(*own[save], version.found)
+                                                        : std::vector<std::string>();
         if (differ.size() == 1 && !version.gone)
         {
             version.state = sSaveVersion::eState::kNotWhole;
             version.notAsWritten = differ;
             version.recorded = own[save]->documents;
+            version.identity = own[save]->identity;
             heard[save] = true;
         }
         else
             version.state = version.gone ? sSaveVersion::eState::kAbsent : sSaveVersion::eState::kUnrecorded;
     }
-    // Heard for the other save or for none, a record still tells what it
-    // sees of a save no record was heard for.
+    // Heard for the other save or for none, a record that checks itself
+    // still tells what it sees of a save no record was heard for.
     for (sSaveVersion* save : saves)
         for (int record = 0; record < 2 && save->state == sSaveVersion::eState::kUnrecorded; ++record)
-            if (own[record] && save->told.empty())
+            if (own[record] && own[record]->checked && save->told.empty())
                 save->told = Told(*own[record], save->found);
     return versions;
 }

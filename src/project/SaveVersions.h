@@ -12,24 +12,26 @@ struct cSaveManifest;
 // A project folder's two saves, the last save and the save before, each
 // judged by what its documents are. A record (SaveManifest.h) is a witness,
 // never a judge: a document is damaged only where it does not read, which
-// the load finds; a record that checks itself tells only which documents
-// belong to one save, heard by three rules, each a row of
-// tests/project/SaveVersionsTest.cpp:
+// the load finds; a record tells only which documents belong to one save,
+// heard by three rules, each a row of tests/project/SaveVersionsTest.cpp:
 //
 // 1. A record is heard for a save whose documents it names exactly (each
 //    as the save holds it, and no other), wherever the record stands: that
 //    save is whole.
-// 2. Else a save's own record is heard for it where exactly one of the
-//    documents it names or the save holds differs: that one is not as the
-//    save wrote it, and the save is not whole.
+// 2. Else a save's own record that checks itself is heard for it where
+//    exactly one of the documents it names or the save holds differs: that
+//    one is not as the save wrote it, and the save is not whole.
 // 3. Else no record is heard for the save: its reading alone judges it.
+//    A record that checks itself, heard for the other save or for none,
+//    still tells what it sees: where it names some of the save's documents
+//    as they are and others otherwise, those others are told as changed,
+//    whatever opens, and the save opens as it is only told so.
 //
-// Heard for the other save or for none, a record still tells what it sees
-// of a save no record was heard for: where it names some of its documents
-// as they are and others otherwise, those others are told as changed,
-// whatever opens. (Part of a synced save, or a document put back, and an
-// earlier version's Save, which writes no record, can look alike here:
-// each opens as it is, never without a word.)
+// (Part of a synced save, a document put back, and an earlier version's
+// Save, which writes no record, can look alike here: each opens as it is,
+// never without a word.) A record that does not check itself (cut at a
+// line, or an earlier version's) may name a save in part: only rule 1
+// hears it.
 struct sSaveVersion
 {
     enum class eState : uint8_t
@@ -42,7 +44,8 @@ struct sSaveVersion
         kUnrecorded,
     };
     eState state = eState::kAbsent;
-    // IdentityOfSave (SaveManifest.h) of its documents as found.
+    // IdentityOfSave (SaveManifest.h) of its documents as found, or, not
+    // whole, as its record names them: the same save whatever changed.
     std::string identity;
     // Its documents as found, and as the record heard for it names them.
     tManifestEntries found;

@@ -369,11 +369,10 @@ int32_t cMixdown::RenderToFile(const cGenString& path, int32_t start, int32_t en
     writer.SetFormat(uint32_t(kSampleRate), 16, 2);
     // Safe writing: an earlier file of this name stays until this one is
     // complete, and a header that cannot be written leaves nothing. The
-    // refusal's cause is read at once, before anything else can set it.
-    errno = 0;
+    // writer keeps the cause of its open, a write or its commit failing.
     if (!documents || !writer.OpenWrite(*documents, path, &mHeldElsewhere))
     {
-        NoteWriteError(errno);
+        NoteWriteError(writer.GetWriteError());
         return kResultFailed;
     }
     Quiet(mixer);
@@ -381,11 +380,11 @@ int32_t cMixdown::RenderToFile(const cGenString& path, int32_t start, int32_t en
     StartPlaying(start, trackStates);
     cBlockRun run;
     RenderBlocks(writer, frames, mask, renderTail, run);
-    NoteWriteError(run.error);
     if (run.failed || run.cancelled)
         writer.Discard();
     else if (!writer.Close(&mHeldElsewhere))
         run.failed = true;
+    NoteWriteError(writer.GetWriteError());
     Restore();
     return ResultOfFile(run.failed, run.cancelled, run.written, run.clips);
 }
@@ -403,11 +402,9 @@ void cMixdown::RenderBlocks(cWavFile& writer, int32_t frames, const uint32_t* ma
         const uint32_t n = remaining >= kBlockFrames ? kBlockFrames : uint32_t(remaining);
         const int16_t* block = RenderBlock(n, mask);
         run.clips += CountFullScaleSamples(block, n * 2);
-        errno = 0;
         if (!writer.WriteData(block, n * kFrameBytes))
         {
             run.failed = true;
-            run.error = errno;
             return;
         }
         run.written += n;

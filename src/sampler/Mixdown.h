@@ -134,8 +134,6 @@ private:
         int64_t clips = 0;
         bool cancelled = false;
         bool failed = false;
-        // Why a write failed: the system's error, read at once.
-        int error = 0;
     };
 
     int32_t RenderFinalMix(const cGenString& path, int32_t start, int32_t end, bool renderTail, int32_t* fileCount);

@@ -18,12 +18,12 @@
 #include "base/PathUtils.h"
 #include "base/RootPaths.h"
 #include "base/UniqueFileName.h"
+#include "base/WriteFailure.h"
 #include "project/FileList.h"
 #include "project/Pasteboard.h"
 #include "project/Project.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectList.h"
-#include "project/WriteFailure.h"
 #include "render/AtlasProfiles.h"
 #include "render/AtlasSprite.h"
 #include "sampler/Mixdown.h"
@@ -427,6 +427,8 @@ intptr_t cWidgetMixdown::OnMixdownDone(cWidgetProgress::cJob* job, cWidgetProgre
         const auto* conversion = static_cast<cJobConvertFormat*>(job);
         const int32_t result = conversion->GetResult();
         mHeldElsewhere = conversion->GetHeldElsewhere();
+        mWriteError = conversion->GetWriteError();
+        mUnwrittenPath.Assign(conversion->GetUnwrittenPath());
         delete job;
         OnConversionDone(result);
     }
@@ -502,13 +504,25 @@ void cWidgetMixdown::OnConversionDone(int32_t result)
     }
     // The WAVs are kept, so the user learns where they are.
     cGenStringFixed<300> first, second;
-    first.Printf("Couldn't save to '%s'", mChosenPath.CStr());
     if (kept || !intermediate)
         second.Printf("The WAV mixdown was kept: '%s'.", mRenderPath.CStr());
     if (!mHeldElsewhere.empty())
+    {
         ShowOpenElsewhere("Format Conversion Failed", second.CStr());
+        return;
+    }
+    if (mWriteError == 0)
+        first.Printf("Couldn't save to '%s'", mChosenPath.CStr());
     else
-        ShowAlert("Format Conversion Failed", first.CStr(), second.CStr());
+    {
+        // Where the WAVs were kept, saying so outweighs the advice: the
+        // cause tells what to mend.
+        cGenStringFixed<300> advice;
+        ReportWriteFailure("the converted mixdown", mUnwrittenPath, mWriteError, first, advice);
+        if (second.IsEmpty())
+            second.Assign(advice);
+    }
+    ShowAlert("Format Conversion Failed", first.CStr(), second.CStr());
 }
 
 // The render's WAVs go to the pasteboard when "Add to pasteboard" is on
@@ -643,9 +657,8 @@ void cWidgetMixdown::ShowOpenElsewhere(const char* title, const char* secondLine
 void cWidgetMixdown::ShowNotWritten()
 {
     const cGenString shown = cGenString::ConstructView(GetShownRenderPath());
-    TellWriteFailure("the mixdown", shown, mWriteError);
     cGenStringFixed<300> first, second;
-    DescribeWriteFailure(mWriteError, shown, first, second);
+    ReportWriteFailure("the mixdown", shown, mWriteError, first, second);
     ShowAlert("Mixdown Failed", first.CStr(), second.CStr());
 }
 

@@ -104,6 +104,11 @@ public:
         // The project another run holds (a "Doc" path) that refused the
         // conversion's file; empty otherwise.
         const std::string& GetHeldElsewhere() const { return mHeldElsewhere; }
+        // Why a failed conversion could not write its file: the system's
+        // error, or 0 where it failed otherwise; and that file (a "Doc"
+        // path: the chosen file, or the stem's Ogg).
+        int GetWriteError() const { return mWriteError; }
+        const cGenString& GetUnwrittenPath() const { return mUnwritten; }
 
         // Native paths; without a target the Ogg goes beside the source.
         int32_t ConvertWavToOgg(const char* source, const char* target, int32_t nominalBitRate);
@@ -125,6 +130,8 @@ public:
         int32_t mEntriesDone = 0;
         int32_t mResult = kResultFailed;
         std::string mHeldElsewhere;
+        int mWriteError = 0;
+        cGenStringFixed<260> mUnwritten;
         cWidgetProgress* mOverlay = nullptr;
     };
 
@@ -198,8 +205,9 @@ private:
     std::unique_ptr<cFolderAside> mIntermediate;
     int32_t mFileCount = 0;
     // Why the run's file or folder could not be written: the system's
-    // error, or 0.
+    // error, or 0; and the conversion's file that could not be.
     int mWriteError = 0;
+    cGenStringFixed<260> mUnwrittenPath;
     // The project another run holds that refused the run's files, or empty.
     std::string mHeldElsewhere;
     cGenStringFixed<260> mTitle;

@@ -63,6 +63,8 @@ void cWidgetMixdown::cJobConvertFormat::Run(JobQueue::cJobQueue*)
 {
     mResult = kResultFailed;
     mEntriesDone = 0;
+    mWriteError = 0;
+    mUnwritten.Assign(mTarget);
     if (!ToNative(mSource, mAbsoluteSource) || !ToNative(mTarget, mAbsoluteTarget))
         return;
     const bool singleFile = IsWavPath(mSource);
@@ -105,6 +107,11 @@ int32_t cWidgetMixdown::cJobConvertFormat::ConvertFolder(int32_t nominalBitRate)
         cGenStringFixed<1024> path(mAbsoluteSource);
         if (!PathAppend(path, cGenString(name.c_str())))
             return kResultFailed;
+        // The stem's Ogg, beside its WAV, is what a failure names.
+        mUnwritten.Assign(mSource);
+        PathAppend(mUnwritten, cGenString(name.c_str()));
+        PathRemoveExtension(mUnwritten);
+        mUnwritten.AppendCString(".ogg");
         result = ConvertWavToOgg(path.CStr(), nullptr, nominalBitRate);
         ++mEntriesDone;
         if (result != kResultDone)
@@ -134,7 +141,10 @@ int32_t cWidgetMixdown::cJobConvertFormat::ConvertWavToOgg(const char* source, c
         DeleteFileSafe(source);
     if (encoded == cWavFile::kConvertDone)
         return kResultDone;
-    return encoded == cWavFile::kConvertCancelled ? kResultCancelled : kResultFailed;
+    if (encoded == cWavFile::kConvertCancelled)
+        return kResultCancelled;
+    mWriteError = reader.GetWriteError();
+    return kResultFailed;
 }
 
 int32_t cWidgetMixdown::cJobConvertFormat::ZipMixdownFolder(const char* source, const char* target)
@@ -144,7 +154,10 @@ int32_t cWidgetMixdown::cJobConvertFormat::ZipMixdownFolder(const char* source, 
     const int32_t packed = compressor.Compress(source, target, &mHeldElsewhere);
     if (packed == Zip::kResultOk)
         return kResultDone;
-    return packed == Zip::kResultCancelled ? kResultCancelled : kResultFailed;
+    if (packed == Zip::kResultCancelled)
+        return kResultCancelled;
+    mWriteError = compressor.GetWriteError();
+    return kResultFailed;
 }
 
 bool cWidgetMixdown::cJobConvertFormat::IsCancelRequested() const

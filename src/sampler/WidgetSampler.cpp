@@ -7,6 +7,7 @@
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
+#include "base/WriteFailure.h"
 #include "mixer/AuditionPlayer.h"
 #include "project/ui/BrowserSprites.h"
 #include "project/ui/FileBrowserHost.h"
@@ -75,7 +76,7 @@ cWidgetSampler::cJobSaveSample::~cJobSaveSample()
 
 void cWidgetSampler::cJobSaveSample::Run(JobQueue::cJobQueue*)
 {
-    mResult = cSample::SaveAs(mSample, mPath.CStr(), &mHeld);
+    mResult = cSample::SaveAs(mSample, mPath.CStr(), &mHeld, &mWriteError);
     // Saved under a new path, the old path's sample holds what its file
     // holds again; a save that failed keeps the changes for the next try.
     if (mResult && mResult != mSample)
@@ -346,17 +347,22 @@ intptr_t cWidgetSampler::OnSaveDone(cWidgetProgress::cJob* job, cWidgetProgress*
         else if (!save->GetHeldFolder().empty())
             ShowSaveRefused(save->GetPath(), save->GetHeldFolder());
         else
-            ShowSaveFailed(save->GetPath());
+            ShowSaveFailed(save->GetPath(), save->GetWriteError());
     }
     delete save;
     return 0;
 }
 
-void cWidgetSampler::ShowSaveFailed(const char* path)
+// A file the save could not write says why and what helps, once on the
+// error output too.
+void cWidgetSampler::ShowSaveFailed(const char* path, int writeError)
 {
-    cGenStringFixed<300> first;
-    first.Printf("Couldn't save sample file '%s'", DisplayName(path).CStr());
-    TellSaveNotDone("Save Failed", first.CStr(), "");
+    cGenStringFixed<300> first, second;
+    if (writeError != 0)
+        ReportWriteFailure("the sample", cGenString::ConstructView(path), writeError, first, second);
+    else
+        first.Printf("Couldn't save sample file '%s'", DisplayName(path).CStr());
+    TellSaveNotDone("Save Failed", first.CStr(), second.CStr());
 }
 
 // A sample inside a project another window has open (which it may be

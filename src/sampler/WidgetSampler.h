@@ -73,12 +73,15 @@ public:
         // The folder another run holds that refused the write (a "Doc"
         // path); empty for a save done or failed otherwise.
         const std::string& GetHeldFolder() const { return mHeld; }
+        // Why the file could not be written: the system's error, or 0.
+        int GetWriteError() const { return mWriteError; }
 
     private:
         cGenStringFixed<260> mPath;
         cSample* mSample; // not counted: the page holds it
         cSample* mResult = nullptr;
         std::string mHeld;
+        int mWriteError = 0;
     };
 
     explicit cWidgetSampler(cFileBrowserHost& host);
@@ -135,7 +138,7 @@ private:
     bool SavesOverAFileOutsideTheProject();
     void StartSave(const char* path);
     intptr_t OnSaveDone(cWidgetProgress::cJob* job, cWidgetProgress* overlay);
-    void ShowSaveFailed(const char* path);
+    void ShowSaveFailed(const char* path, int writeError);
     void ShowSaveRefused(const char* path, const std::string& held);
     void TellSaveNotDone(const char* title, const char* first, const char* second);
     intptr_t OnTabChanged(intptr_t page, cWidgetSystemTabView* view);

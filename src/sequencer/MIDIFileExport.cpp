@@ -1,6 +1,7 @@
 // The current song as a MIDI file: one channel per instrument slot, its
 // parts unrolled into the pattern's repetitions, controller slots turned
 // back into the controller numbers the instrument's package listens to.
+#include <cerrno>
 #include <memory>
 
 #include "audio/AudioModule.h"
@@ -123,6 +124,12 @@ private:
     const cMIDIControllerMap* mMap = nullptr;
 };
 
+void NoteWriteError(int* writeError, int error)
+{
+    if (writeError)
+        *writeError = error;
+}
+
 // Under the sequencer lock, so nothing recorded meanwhile is read half made.
 void BuildSong(cSequencer& sequencer, cMIDIFileSong& song)
 {
@@ -145,20 +152,24 @@ void BuildSong(cSequencer& sequencer, cMIDIFileSong& song)
 }
 } // namespace
 
-bool ExportSongToMIDIFile(const char* path, const char* songName, cGenString& error)
+bool ExportSongToMIDIFile(const char* path, const char* songName, cGenString& error, int* writeError)
 {
     error.AssignCStr("Unknown error.");
+    NoteWriteError(writeError, 0);
     cMIDIFileProjectHost* host = GetMIDIFileProjectHost();
     cSequencer* sequencer = cSequencer::GetInstance();
     if (!host || !host->HasCurrentProject() || !sequencer)
         return false;
     // Opened first, so a folder that is not there is said as such; the
-    // file is committed only once it is whole.
+    // file is committed only once it is whole. Each failure's cause is
+    // read at once, before anything else can set it.
+    errno = 0;
     File::cFile* file = gFileSystemRegistry ? gFileSystemRegistry->OpenIn("Doc", cGenString(path), File::kModeWrite,
                                                                           File::kFlagSafeWrite)
                                             : nullptr;
     if (!file)
     {
+        NoteWriteError(writeError, errno);
         error.AssignCStr("Could not open file.");
         return false;
     }
@@ -167,6 +178,8 @@ bool ExportSongToMIDIFile(const char* path, const char* songName, cGenString& er
     BuildSong(*sequencer, *song);
     const bool failed = cMIDIFileConverter(song.get(), file).Write();
     const bool committed = file->Close(failed);
+    if (!committed)
+        NoteWriteError(writeError, errno);
     delete file;
     if (failed || !committed)
     {

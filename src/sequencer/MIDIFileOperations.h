@@ -25,5 +25,7 @@ void ApplyMIDIFileTempo(const cMIDIFileSong& song);
 // Writes the current song to the path in "Doc" under the name. An earlier
 // file there stays as it was unless the whole new one is written. False
 // with the reason in the error text ("Unknown error." without a project,
-// "Could not open file.", "Could not export to MIDI file.").
-bool ExportSongToMIDIFile(const char* path, const char* songName, cGenString& error);
+// "Could not open file.", "Could not export to MIDI file."), and, where the
+// file could not be written, the system's error in writeError (when given;
+// 0 otherwise), for the screen to word (base/WriteFailure.h).
+bool ExportSongToMIDIFile(const char* path, const char* songName, cGenString& error, int* writeError = nullptr);

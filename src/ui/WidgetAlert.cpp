@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/WriteFailure.h"
 #include "platform/DisplayMetrics.h"
 #include "render/AtlasProfiles.h"
 #include "render/AtlasSprite.h"
@@ -120,6 +121,21 @@ void SplitAlertText(const char* text, bool fitsOnALine, cGenString& first, cGenS
         return;
     first.AssignChars(text, int32_t(split - text) + 1);
     second.AssignCStr(split + 2);
+}
+
+void ShowWriteFailure(cWidgetAlert* alert, int32_t style, const char* title, const char* what, const cGenString& path,
+                      int error)
+{
+    cGenStringFixed<cWidgetAlert::kLineCapacity> cause, advice;
+    ReportWriteFailure(what, path, error, cause, advice);
+    if (!alert)
+        return;
+    alert->Reset(style);
+    alert->SetName(title);
+    alert->firstLine.Assign(cause);
+    alert->secondLine.Assign(advice);
+    alert->SetButton(kAlertOK, "OK");
+    alert->Show(cDelegate());
 }
 
 void cWidgetAlert::Show(const cDelegate& resultDelegate)

@@ -80,3 +80,10 @@ private:
 // The alert's lines for a text too wide for one: the part after the first
 // ": " goes to the second line, so a reason at the end is never cut.
 void SplitAlertText(const char* text, bool fitsOnALine, cGenString& first, cGenString& second);
+
+// A file of the user's the program could not write (what: "the MIDI
+// file", path: a "Doc" path, error: the system's), said once on the error
+// output and, where there is an alert, on it under the title with an OK:
+// why, then what helps (base/WriteFailure.h).
+void ShowWriteFailure(cWidgetAlert* alert, int32_t style, const char* title, const char* what, const cGenString& path,
+                      int error);

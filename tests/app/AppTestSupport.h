@@ -20,6 +20,7 @@
 #include "base/SettingsFile.h"
 #include "base/StatusNotice.h"
 #include "platform/PlatformShell.h"
+#include "support/TestRenderer.h"
 #include "ui/Widget.h"
 
 // Every test that runs the application in-process shares one data home.
@@ -142,11 +143,26 @@ private:
     cDrivenOutput* mOutput = nullptr;
 };
 
-// Runs the application through its window and frame loop until it closes;
-// the shell deletes it. Returns the exit status.
+// The program's renderer hooks, making the tests' renderer with its draws
+// left out (support/TestRenderer.h says what that saves): a test that reads
+// pixels draws the frame it reads (cScreenWalk::DrawAlone).
+inline bool CreateUndrawnRenderer()
+{
+    gRenderer = new cTestRenderer(false);
+    return gRenderer->ready;
+}
+inline const cRendererHooks& UndrawnRendererHooks()
+{
+    const cRendererHooks& program = GetProgramRendererHooks();
+    static const cRendererHooks hooks = {&CreateUndrawnRenderer, program.destroy, program.beginFrame, program.endFrame};
+    return hooks;
+}
+
+// Runs the application through its window and frame loop until it closes,
+// its frames' draws left out; the shell deletes it. Returns the exit status.
 inline int RunInProcess(cQuilwrightApplication* application)
 {
     SetInProcessEnvironment();
-    cPlatformShell shell(application, GetProgramRendererHooks());
+    cPlatformShell shell(application, UndrawnRendererHooks());
     return shell.Run();
 }

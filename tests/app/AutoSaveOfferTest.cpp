@@ -87,19 +87,6 @@ cOpened Start(eAnswer answer, eThen then = eThen::kNothing, const cVersion& edit
     return opened;
 }
 
-// A returning user's first start: K saved as before, then as kSaved, the
-// last save.
-void SaveKTwice(const cVersion& before)
-{
-    SaveAtAReturningUsersStart(kProject, [&] {
-        Change(before);
-        if (!CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave))
-            return false;
-        Change(kSaved);
-        return CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave);
-    });
-}
-
 // The first two starts of every row: K saved, then changed at the next
 // start and closed, which auto-saves it.
 struct cHistory
@@ -245,18 +232,11 @@ cHeldDecline DeclineWhileTheFolderIsHeld()
     cHeldDecline start;
     const cLockOfAnotherRun save(InProject(kCommitLockName));
     EXPECT_TRUE(save.IsHeld());
-    int alertFrames = 0;
+    cAlertAnswerer alerts;
     auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (!start.told.empty())
+        if (!start.told.empty() || alerts.Answer([](cWidgetAlert&) { return kAlertNo; }))
             return;
-        if (alert->IsShown())
-        {
-            if (++alertFrames == kAlertFrames)
-                ClickWidget(alert->GetButton(kAlertNo));
-            return;
-        }
         const std::string message = ui->GetStatusBar()->GetMessageText();
         if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || message.empty() ||
             message.rfind("Loaded Project '", 0) == 0)
@@ -454,7 +434,7 @@ TEST(AutoSaveOfferTest, AnAutoSaveOverALastSaveWithOneDocumentPutBackOrChangedIs
                                                      },
                                                      nullptr});
             EXPECT_TRUE(next.offered);
-            EXPECT_EQ(said, "The last save is damaged: the auto-saved version is whole and newer. Do you wish to "
+            EXPECT_EQ(said, "The last save has changed: the auto-saved version is whole and newer. Do you wish to "
                             "load it, or the older save before the last?");
             EXPECT_EQ(other, "Save Before");
             ExpectOpened(next, kAuto);
@@ -488,10 +468,10 @@ TEST(AutoSaveOfferTest, AnAutoSaveIsTakenOnlyFromTheFilesItsManifestNamesOverThe
 // holds it between two steps of its commit), or a second window open beside
 // the first. Each run then acts only on the auto-save it read or was
 // offered: a decline never hides the one another run wrote since, an alert
-// that says to try again lets the user try again, a close replaces another
-// run's auto-save only when the user chooses to, and a save keeps it and
-// says so; over the next two starts the work the other run kept is still
-// offered, or said to be made over another save.
+// that says to try again lets the user try again, a close keeps another
+// run's auto-save aside before it keeps its own changes, and a save keeps it
+// and says so; over the next two starts the work the other run kept is still
+// offered, kept aside, or said to be made over another save.
 namespace
 {
 using namespace OtherRun;
@@ -545,19 +525,27 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
     // Asked, the run also tells when its start waits for the project
     // another run has open ('W'), and closes from there when told to.
     const bool tellsWait = std::getenv("QUIL_INSTANCE_TELLS_WAIT") != nullptr;
+    // Asked, it leaves a question of its close unanswered, as a user gone
+    // does: each time the question has shown for an alert's frames, it
+    // tells so ('Q') and stands still until it is let go on.
+    const bool leavesQuestions = std::getenv("QUIL_INSTANCE_LEAVES_QUESTIONS") != nullptr;
     bool ready = false, closing = false, toldWait = false;
-    int alertFrames = 0;
+    int questionFrames = 0;
+    cAlertAnswerer alerts;
     auto* application = new cHeldApplication(0, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
-        // A close held by a question is answered "Don't Save": a test that
-        // meets one fails on what was lost rather than waits forever.
-        if (cWidgetAlert* alert = ui->GetAlert(); alert->IsShown())
+        if (leavesQuestions && closing && ui->GetAlert()->IsShown())
         {
-            if (++alertFrames == kAlertFrames)
-                ClickWidget(alert->GetButton(!closing && take && IsOffer(*alert) ? kAlertOK : kAlertNo));
+            const char asked = 'Q';
+            if (++questionFrames % kAlertFrames == 0 && write(readyFd, &asked, 1) == 1)
+                raise(SIGSTOP);
             return;
         }
-        alertFrames = 0;
+        // A close held by a question is answered "Don't Save": a test that
+        // meets one fails on what was lost rather than waits forever.
+        if (alerts.Answer(
+                [&](cWidgetAlert& alert) { return !closing && take && IsOffer(alert) ? kAlertOK : kAlertNo; }))
+            return;
         if (closing)
             return;
         if (!ready && !toldWait)
@@ -584,7 +572,7 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
     application->holds = holds ? holds : "";
     int status = 0;
     {
-        cPlatformShell shell(application, GetProgramRendererHooks());
+        cPlatformShell shell(application, UndrawnRendererHooks());
         status = shell.Run();
     }
     _exit(status);
@@ -683,48 +671,40 @@ TEST(AutoSaveOfferInstancesTest, ADeclineOrARetryAtTheStartNeverHidesTheAutoSave
 // This run took K's auto-save while the other run, which had taken it too,
 // changed it and was closing (its exit held on a slow disk, or a second
 // instance). Closed untouched, this run writes nothing over the other run's
-// auto-save; changed, its close says another run auto-saved K since and
-// lets the user replace that auto-save or close without these changes.
-// The next two starts offer what the user chose to keep.
-TEST(AutoSaveOfferInstancesTest, ACloseReplacesAnotherRunsAutoSaveOnlyWhenTheUserChooses)
+// auto-save; changed, its close keeps the other run's auto-save aside as a
+// kept version, asking nothing, then keeps its own changes (on a slow disk
+// once the other run's save, which held the folder, has ended). The next
+// two starts offer the newest changes, and each version kept aside opens
+// whole: nothing either run kept is lost.
+TEST(AutoSaveOfferInstancesTest, ACloseKeepsAnotherRunsAutoSaveAsideBeforeItKeepsItsOwnChangesOverTheNextTwoStarts)
 {
     const cUnseenProjectLocks unseen;
-    enum class eClose
-    {
-        kUntouched,
-        kDontSave,
-        kReplaceIt,
-    };
     const struct
     {
         const char* name;
         bool slowDisk;
-        eClose close;
+        bool changed;
         cVersion offered;
+        std::vector<cVersion> kept;
     } rows[] = {
-        {"a slow disk, closed untouched", true, eClose::kUntouched, kOtherRun},
-        {"a slow disk, changed, Don't Save", true, eClose::kDontSave, kOtherRun},
-        {"a slow disk, changed, Replace It", true, eClose::kReplaceIt, kAutoAgain},
-        {"a second instance, closed untouched", false, eClose::kUntouched, kOtherRun},
-        {"a second instance, changed, Don't Save", false, eClose::kDontSave, kOtherRun},
-        {"a second instance, changed, Replace It", false, eClose::kReplaceIt, kAutoAgain},
+        {"a slow disk, closed untouched", true, false, kOtherRun, {}},
+        {"a slow disk, changed", true, true, kAutoAgain, {kOtherRun}},
+        {"a second instance, closed untouched", false, false, kOtherRun, {}},
+        {"a second instance, changed", false, true, kAutoAgain, {kOtherRun}},
     };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
         cOtherRun other = AnotherRunTookTheAutoSave(row.slowDisk, "Commit.journal");
-        std::string asked, advice;
+        std::vector<std::string> asked;
         const cOpened opened = RunStart({[&](cWidgetAlert& alert) {
                                              if (!IsHeldClose(alert))
                                                  return IsOffer(alert) ? kAlertOK : kAlertNo;
-                                             // The close waits for the other run's save.
+                                             // The close waits for the other run's save, then tries again.
+                                             asked.push_back(alert.GetName());
                                              LetGoOn(other);
                                              WaitUntilEnded(other);
-                                             if (!IsAboutAnotherRunsAutoSave(alert))
-                                                 return kAlertOK;
-                                             asked = alert.firstLine.CStr();
-                                             advice = alert.secondLine.CStr();
-                                             return row.close == eClose::kReplaceIt ? kAlertOK : kAlertNo;
+                                             return kAlertOK;
                                          },
                                          [&] {
                                              if (!row.slowDisk)
@@ -732,24 +712,20 @@ TEST(AutoSaveOfferInstancesTest, ACloseReplacesAnotherRunsAutoSaveOnlyWhenTheUse
                                                  TellToClose(other, true);
                                                  WaitUntilEnded(other);
                                              }
-                                             if (row.close != eClose::kUntouched)
+                                             if (row.changed)
                                                  Change(kAutoAgain);
                                          }});
         LetGoOn(other);
         WaitUntilEnded(other);
         ExpectOpened(opened, kAuto);
-        if (row.close == eClose::kUntouched)
-        {
-            EXPECT_EQ(asked, "");
-        }
-        else
-        {
-            EXPECT_EQ(asked, "Another run of Quilwright auto-saved 'K' meanwhile.");
-            EXPECT_EQ(advice, "Replace it with these changes, or close with Don't Save.");
-        }
+        EXPECT_EQ(asked, row.slowDisk && row.changed ? std::vector<std::string>{"Failed to Save Project 'K'"}
+                                                     : std::vector<std::string>{})
+            << "the close asked of another run's auto-save";
         ExpectTheNextTwoStartsOffer(row.offered);
+        ExpectKept(row.kept);
     }
 }
+
 // Where no lock keeps a second window from K, the two windows' Save and
 // close meet in either order. A Save that meets the auto-save the other
 // window's close kept keeps it and says so, rather than take it away
@@ -831,34 +807,34 @@ void AutoSaveBesideADamagedLastSave()
 
 // Beside a damaged last save, the auto-save is the newest version that reads
 // whole, and the start offers it, its other answer the save before, which
-// opens whole and unchanged, so its close writes nothing. Changed, the close
-// never replaces the auto-save unasked, declined or not: it asks, saying
-// which, and "Don't Save" keeps the auto-save, which the next two starts
-// offer as the newest version, or, declined for the save before, open that
-// save again unasked; while "Replace It" keeps the change, which they offer
-// for what it holds.
-TEST(AutoSaveOfferTest, ACloseReplacesTheNewestWholeAutoSaveOnlyAtTheUsersWordDeclinedOrNot)
+// opens whole, Save lit for it in the last save's place. Closed untouched,
+// nothing is written: the next two starts offer the auto-save as the newest
+// version again, or, declined for the save before, open that save again
+// unasked. Changed, the close asks nothing, declined or not: it keeps the
+// auto-save aside as a kept version, which opens whole, and keeps the
+// change beside the last save, which the next two starts offer for what it
+// holds. Holds the help's "Closing without a change writes nothing, and the
+// next start opens the same version in the same words." and "Closing with
+// changes keeps them beside the last save, and the next start offers them
+// for what they are".
+TEST(AutoSaveOfferTest, AChangedCloseKeepsTheNewestWholeAutoSaveAsideDeclinedOrNotOverTheNextTwoStarts)
 {
-    constexpr char kAsked[] = "'K' holds an auto-saved version this window did not open. Replace it with these "
-                              "changes, or close with Don't Save.";
-    constexpr char kDeclinedAsked[] = "'K' holds the auto-saved version you chose not to open. Replace it with "
-                                      "these changes, or close with Don't Save.";
-    constexpr char kNewest[] = "The last save is damaged: the auto-saved version is whole and newer.";
-    constexpr char kInstead[] = "It holds what opened in place of the damaged last save.";
+    constexpr char kNewest[] = "The last save has changed: the auto-saved version is whole and newer.";
+    constexpr char kInstead[] = "It holds your changes to what opened in place of the last save.";
     constexpr cVersion kBeforeChanged = {95.0f, "Before changed"};
     const struct
     {
         const char* name;
         bool held;
-        int32_t answer;
-        const char* asked;
+        bool changed;
         cVersion offered;
         const char* says;
+        std::vector<cVersion> kept;
     } rows[] = {
-        {"declined, Replace It", false, kAlertOK, kDeclinedAsked, kBeforeChanged, kInstead},
-        {"declined, Don't Save", false, kAlertNo, kDeclinedAsked, kBefore, ""},
-        {"no decline marked, Don't Save", true, kAlertNo, kAsked, kAuto, kNewest},
-        {"no decline marked, Replace It", true, kAlertOK, kAsked, kBeforeChanged, kInstead},
+        {"declined, closed untouched", false, false, kBefore, "", {}},
+        {"declined, changed", false, true, kBeforeChanged, kInstead, {kAuto}},
+        {"no decline marked, closed untouched", true, false, kAuto, kNewest, {}},
+        {"no decline marked, changed", true, true, kBeforeChanged, kInstead, {kAuto}},
     };
     for (const auto& row : rows)
     {
@@ -866,7 +842,10 @@ TEST(AutoSaveOfferTest, ACloseReplacesTheNewestWholeAutoSaveOnlyAtTheUsersWordDe
         ASSERT_NO_FATAL_FAILURE(AutoSaveBesideADamagedLastSave());
         const tFiles autoSave = Files(kAutoSaveFiles);
         std::unique_ptr<cLockOfAnotherRun> save;
-        std::string said, other, asked;
+        std::string said, other;
+        // The alerts of the close, once the start has settled.
+        bool closing = false;
+        std::vector<std::string> asked;
         const cOpened opened =
             OtherRun::RunStart({[&](cWidgetAlert& alert) -> int32_t {
                                     if (OtherRun::IsOffer(alert))
@@ -879,19 +858,22 @@ TEST(AutoSaveOfferTest, ACloseReplacesTheNewestWholeAutoSaveOnlyAtTheUsersWordDe
                                         return kAlertNo;
                                     }
                                     save.reset();
-                                    if (!OtherRun::IsAboutAnUnopenedAutoSave(alert))
-                                        return AnswerAlone(alert);
-                                    asked = AlertText(alert);
-                                    return row.answer;
+                                    if (closing)
+                                        asked.push_back(alert.GetName());
+                                    return AnswerAlone(alert);
                                 },
-                                [&] { Change(kBeforeChanged); }});
+                                [&] {
+                                    save.reset();
+                                    closing = true;
+                                    if (row.changed)
+                                        Change(kBeforeChanged);
+                                }});
         EXPECT_EQ(said, kNewest);
         EXPECT_EQ(other, "Save Before");
         ExpectOpened(opened, kBefore);
-        EXPECT_FALSE(opened.modified) << "the save before opened whole counts as changed";
-        EXPECT_EQ(asked, row.asked);
-        EXPECT_EQ(Files(kAutoSaveFiles) == autoSave, row.offered.tempo != kBeforeChanged.tempo)
-            << "replaced unless the user said so";
+        EXPECT_TRUE(opened.modified) << "Save is not lit for the save before, opened in the last save's place";
+        EXPECT_EQ(asked, std::vector<std::string>{}) << "the close asked";
+        EXPECT_EQ(Files(kAutoSaveFiles) == autoSave, !row.changed) << "written by a close without a change";
         for (const char* label : {"the next start", "the start after"})
         {
             SCOPED_TRACE(label);
@@ -906,6 +888,37 @@ TEST(AutoSaveOfferTest, ACloseReplacesTheNewestWholeAutoSaveOnlyAtTheUsersWordDe
             EXPECT_EQ(said, row.says);
             ExpectOpened(next, row.offered);
         }
+        ExpectKept(row.kept);
+    }
+}
+
+// After My Last Save the changes declined stay until the user saves: a
+// close with new changes, at the start that declined them or a later one,
+// asks nothing, keeps the declined changes aside as a kept version and the
+// new ones beside the last save. The next two starts offer the new changes
+// as a more recent version, and the declined ones open whole from the kept
+// versions; the last save stays as it was. Holds the help's "They stay until
+// you save: closing with new changes moves them to the project's kept
+// versions (below) and keeps the new changes in their place."
+TEST(AutoSaveOfferTest, AChangedCloseAfterMyLastSaveKeepsTheDeclinedChangesAsideAndOffersTheNewOverTheNextTwoStarts)
+{
+    for (const bool atOnce : {true, false})
+    {
+        SCOPED_TRACE(atOnce ? "changed at the start that declined" : "changed at the start after");
+        const cHistory history = SaveAndAutoSaveK();
+        const cOpened declined = Start(eAnswer::kMyLastSave, atOnce ? eThen::kEdit : eThen::kNothing, kAutoAgain);
+        EXPECT_TRUE(declined.offered);
+        ExpectOpened(declined, kSaved);
+        if (!atOnce)
+        {
+            const cOpened after = Start(eAnswer::kMyLastSave, eThen::kEdit, kAutoAgain);
+            EXPECT_FALSE(after.offered) << "declined for a last save that opened whole";
+            ExpectOpened(after, kSaved);
+        }
+        ExpectStart({true, eAnswer::kAutoSave, kAutoAgain}, "the next start");
+        ExpectStart({true, eAnswer::kAutoSave, kAutoAgain}, "the start after");
+        EXPECT_TRUE(Files(kLastSaveFiles) == history.lastSave) << "a close or a start changed the last save";
+        ExpectKept({kAuto});
     }
 }
 } // namespace AutoSaveOffer

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "ProgramStarts.h"
@@ -110,10 +111,46 @@ inline void SaveK()
     });
 }
 
+// The same, K saved as before first, then as kSaved, the last save.
+inline void SaveKTwice(const cVersion& before)
+{
+    SaveAtAReturningUsersStart(kProject, [&] {
+        Change(before);
+        if (!CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave))
+            return false;
+        Change(kSaved);
+        return CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave);
+    });
+}
+
 inline void ExpectOpened(const cOpened& opened, const cVersion& version)
 {
     EXPECT_EQ(opened.path, kProject);
     EXPECT_EQ(opened.tempo, version.tempo);
     EXPECT_EQ(opened.sound, version.sound) << "the song of one save, the bank of another";
+}
+
+// The versions kept aside in K's folder, the oldest first: each named by
+// when it was kept, and opening whole as the version given, its bank the
+// one kept.
+inline void ExpectKept(const std::vector<cVersion>& versions)
+{
+    if (versions.empty())
+    {
+        EXPECT_TRUE(KeptVersionsOf(kProject).empty()) << "a version kept aside that no one let go";
+        return;
+    }
+    std::vector<cOpened> kept;
+    OpenEachKeptVersion(kProject, [&](const cKeptVersion& version, bool whole) {
+        SCOPED_TRACE("the kept version " + version.name);
+        ExpectNamedByWhenKept(version);
+        EXPECT_TRUE(whole) << "it did not open whole";
+        Record(kept.emplace_back());
+        EXPECT_TRUE(version.files.count("Kest.bnk") && kept.back().bank == version.files.at("Kest.bnk"))
+            << "not the bank kept";
+    });
+    ASSERT_EQ(kept.size(), versions.size()) << "versions kept aside";
+    for (size_t i = 0; i < kept.size(); ++i)
+        ExpectOpened(kept[i], versions[i]);
 }
 } // namespace AutoSaveStarts

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,13 +14,17 @@
 #include "ProgramStarts.h"
 #include "support/ManualPage.h"
 #include "app/MainUI.h"
+#include "app/SetupUI.h"
 #include "app/WidgetStartup.h"
+#include "app/WidgetStatusBar.h"
 #include "audio/Transport.h"
 #include "base/CriticalSection.h"
 #include "base/ProjectModified.h"
+#include "base/StatusNotice.h"
 #include "instruments/synth/AnalogueSynthPresetStore.h"
 #include "project/Project.h"
 #include "project/ProjectList.h"
+#include "project/ui/SetupPanelProject.h"
 #include "sequencer/Sequencer.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetButton.h"
@@ -49,11 +55,15 @@ using tFiles = std::map<std::string, std::string>;
 
 std::string InProject(const std::string& name) { return InProcessDocuments() + "/" + kProject + "/" + name; }
 
+// Every file of the project's folder by its path there, the versions kept
+// aside ("Kept/<when>/Package.sng") too.
 tFiles FolderFiles()
 {
     tFiles files;
-    for (const auto& entry : std::filesystem::directory_iterator(InProject("")))
-        files[entry.path().filename().string()] = ReadBytes(entry.path().string());
+    const std::filesystem::path folder = InProject("");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(folder).string()] = ReadBytes(entry.path().string());
     return files;
 }
 
@@ -71,8 +81,8 @@ void Change(const cVersion& version)
     MarkProjectModified();
 }
 
-// A returning user's start: the new project saved as D twice, first as the
-// version before, then as the last.
+// A returning user's start: the new project saved as D twice, first as
+// kBefore, then as kLast.
 void SaveTwice()
 {
     SaveAtAReturningUsersStart(kProject, [] {
@@ -112,6 +122,9 @@ struct cStart
     bool fits = true;
     // Each alert's title, lines and the names of its two answers, in turn.
     std::vector<std::string> alerts;
+    // What the bar said once the start had settled (and, where the start
+    // saved, once its save had ended), shown or still to show.
+    std::vector<std::string> bar;
 };
 
 // A damage done to the folder between starts, and the offer it should meet.
@@ -129,6 +142,36 @@ int32_t TakeWhatIsOffered(cWidgetAlert& alert)
     return alert.GetButton(kAlertOK)->GetName()[0] != 0 ? kAlertOK : kAlertNo;
 }
 
+void RecordAlert(cStart& start, cWidgetAlert& alert)
+{
+    start.title = alert.GetName();
+    start.told = AlertText(alert);
+    start.alerts.push_back(start.title + " | " + start.told + " | " + alert.GetButton(kAlertOK)->GetName() + " | " +
+                           alert.GetButton(kAlertNo)->GetName());
+    for (const cGenString* line : {&alert.firstLine, &alert.secondLine})
+        start.fits = start.fits && alert.textFont.GetTextWidth(line->CStr()) <= cWidgetAlert::GetLineWidth();
+}
+
+void RecordOpened(cStart& start)
+{
+    cProject* project = CurrentProject();
+    start.path = project->GetPath().CStr();
+    start.transpose = project->GetTranspose();
+    start.tempo = gTransport.tempo.load();
+    start.sound = SynthStore().GetSingle(kSound).Name;
+    start.bank = HeldProjectBank();
+    start.modified = project->IsModified();
+}
+
+// What the bar says now and what it is still to say.
+void RecordBar(cStart& start)
+{
+    start.bar.push_back(cMainUI::GetInstance()->GetStatusBar()->GetMessageText());
+    cGenStringFixed<512> notice;
+    while (TakeStatusNotice(notice))
+        start.bar.push_back(notice.CStr());
+}
+
 // One start of the program, each alert answered as answer says; once it has
 // settled, what it opened is recorded, and the project saved when asked, or
 // changed to the version given, before the window closes.
@@ -136,32 +179,22 @@ cStart StartAnswering(const std::function<int32_t(cWidgetAlert&)>& answer, bool 
 {
     cStart start;
     // The close's questions too go to answer.
-    OtherRun::RunStart(
-        {[&](cWidgetAlert& alert) {
-             start.title = alert.GetName();
-             start.told = AlertText(alert);
-             start.alerts.push_back(start.title + " | " + start.told + " | " + alert.GetButton(kAlertOK)->GetName() +
-                                    " | " + alert.GetButton(kAlertNo)->GetName());
-             for (const cGenString* line : {&alert.firstLine, &alert.secondLine})
-                 start.fits = start.fits && alert.textFont.GetTextWidth(line->CStr()) <= cWidgetAlert::GetLineWidth();
-             return answer(alert);
-         },
-         [&] {
-             cProject* project = CurrentProject();
-             start.path = project->GetPath().CStr();
-             start.transpose = project->GetTranspose();
-             start.tempo = gTransport.tempo.load();
-             start.sound = SynthStore().GetSingle(kSound).Name;
-             start.bank = HeldProjectBank();
-             start.modified = project->IsModified();
-             if (save)
-             {
-                 EXPECT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave))
-                     << project->GetErrorText().CStr();
-             }
-             if (change)
-                 Change(*change);
-         }});
+    OtherRun::RunStart({[&](cWidgetAlert& alert) {
+                            RecordAlert(start, alert);
+                            return answer(alert);
+                        },
+                        [&] {
+                            RecordOpened(start);
+                            cProject* project = CurrentProject();
+                            if (save)
+                            {
+                                EXPECT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave))
+                                    << project->GetErrorText().CStr();
+                            }
+                            RecordBar(start);
+                            if (change)
+                                Change(*change);
+                        }});
     return start;
 }
 
@@ -176,28 +209,19 @@ void ExpectOpened(const cStart& start, const cVersion& version, const std::strin
     EXPECT_TRUE(start.bank == bank) << "not that save's bank";
 }
 
-// The files of the last save, each document under its own name and its
-// backup: no start changes them unasked.
-tFiles LastSaveFiles()
-{
-    tFiles files;
-    for (const auto& [name, bytes] : FolderFiles())
-        if (name.find(".as") == std::string::npos && name.rfind("AutoSave.", 0) != 0)
-            files[name] = bytes;
-    return files;
-}
-
 // The help page tells the alert as the screen shows it: its title and
 // lines as it quotes them.
-void ExpectTheManualQuotes(const cStart& start)
+// Untitled, the sentence that holds the alert's first part quotes its two
+// parts alone.
+void ExpectTheManualQuotes(const cStart& start, bool titled = true)
 {
     const cManualPage page("QuilWeb00-Home.html");
     ASSERT_TRUE(page.IsRead()) << "the generator wrote no help page";
-    const std::string sentence = page.SentenceWith(start.title);
-    std::vector<std::string> texts = {start.title};
     const size_t split = start.told.find(": ");
-    texts.push_back(start.told.substr(0, split + 1));
-    texts.push_back(start.told.substr(split + 2));
+    std::vector<std::string> texts = {start.told.substr(0, split + 1), start.told.substr(split + 2)};
+    if (titled)
+        texts.insert(texts.begin(), start.title);
+    const std::string sentence = page.SentenceWith(titled ? start.title : texts[0]);
     EXPECT_EQ(cManualPage::Quotes(sentence), texts) << sentence;
 }
 
@@ -211,6 +235,79 @@ void ExpectTheManualQuotesTheOffer(const cStart& start)
     const std::string sentence = page.SentenceWith(first);
     EXPECT_EQ(cManualPage::Quotes(sentence), (std::vector<std::string>{first, start.told.substr(first.size() + 1)}))
         << sentence;
+}
+
+// The bar said the text at the start, and the help page's sentence that
+// holds it quotes it as the bar shows it, for its example project.
+void ExpectToldOnTheBarAndQuoted(const cStart& start, const std::string& told)
+{
+    EXPECT_NE(std::find(start.bar.begin(), start.bar.end(), told), start.bar.end()) << told;
+    std::string asTheManualSaysIt = told;
+    asTheManualSaysIt.replace(asTheManualSaysIt.find("'D'"), 3, "'My Song'");
+    const cManualPage page("QuilWeb00-Home.html");
+    ASSERT_TRUE(page.IsRead()) << "the generator wrote no help page";
+    const std::string sentence = page.SentenceWith(asTheManualSaysIt);
+    EXPECT_EQ(cManualPage::Quotes(sentence), std::vector<std::string>{asTheManualSaysIt}) << sentence;
+}
+
+// The project's one version kept aside, named by when it was kept: the last
+// save as the folder held it, each document byte for byte.
+void ExpectTheLastSaveKeptAside(const tFiles& folder)
+{
+    const std::vector<cKeptVersion> kept = KeptVersionsOf(kProject);
+    ASSERT_EQ(kept.size(), 1u) << "versions kept aside";
+    ExpectNamedByWhenKept(kept[0]);
+    for (const char* document : {"Package.prj", "Package.sng", "Kest.bnk"})
+        EXPECT_TRUE(kept[0].files.count(document) && kept[0].files.at(document) == folder.at(document))
+            << document << " of the last save was not kept aside";
+}
+
+// The help page's example of a kept version's folder is named as the
+// project's one kept version is, "Kept/" and when it was kept.
+void ExpectTheManualNamesAKeptVersionAsTheDiskDoes()
+{
+    const std::vector<cKeptVersion> kept = KeptVersionsOf(kProject);
+    ASSERT_EQ(kept.size(), 1u) << "versions kept aside";
+    const cManualPage page("QuilWeb00-Home.html");
+    const std::vector<std::string> quoted = cManualPage::Quotes(page.SentenceWith("named by when it was kept"));
+    ASSERT_EQ(quoted.size(), 1u);
+    const std::regex when(std::string("Kept/") + kKeptVersionName);
+    EXPECT_TRUE(std::regex_match(quoted[0], when)) << quoted[0];
+    EXPECT_TRUE(std::regex_match("Kept/" + kept[0].name, when)) << kept[0].name;
+}
+
+// After a Save that kept one version aside (the folder as it left it): the
+// next two starts open what was saved without a word, Save dim, the bar
+// naming the version kept, and their untouched closes write nothing.
+void ExpectTheNextTwoStartsOpenWhatWasSaved(const cVersion& version, const tFiles& folder)
+{
+    for (const char* label : {"the next start", "the start after"})
+    {
+        SCOPED_TRACE(label);
+        const cStart start = Start(false);
+        EXPECT_TRUE(start.alerts.empty()) << start.alerts[0];
+        ExpectOpened(start, version, folder.at("Kest.bnk"));
+        EXPECT_FALSE(start.modified);
+        ExpectToldOnTheBarAndQuoted(start, "'D' holds a kept version: the project page lists it.");
+        EXPECT_TRUE(FolderFiles() == folder) << "a start or its untouched close changed the folder";
+    }
+}
+
+// The versions kept aside, the oldest first, each opening whole as the
+// version given.
+void ExpectKeptVersionsOpen(const std::vector<cVersion>& versions)
+{
+    std::vector<cStart> kept;
+    OpenEachKeptVersion(kProject, [&](const cKeptVersion& version, bool whole) {
+        ExpectNamedByWhenKept(version);
+        EXPECT_TRUE(whole) << "the kept version " << version.name << " did not open whole";
+        RecordOpened(kept.emplace_back());
+        EXPECT_TRUE(version.files.count("Kest.bnk") && kept.back().bank == version.files.at("Kest.bnk"))
+            << "not the bank kept";
+    });
+    ASSERT_EQ(kept.size(), versions.size()) << "versions kept aside";
+    for (size_t i = 0; i < kept.size(); ++i)
+        ExpectOpened(kept[i], versions[i], kept[i].bank);
 }
 
 // The start's alert told as the screen shows it, each line whole, the help
@@ -231,8 +328,12 @@ void ExpectToldAndQuoted(const cStart& start, const std::string& title, const st
 // opened; Save is lit, but the save before is on the disk as it opened, so
 // the untouched close writes nothing and the next start says the same in
 // the same words. Saved, it becomes the last save beside the save before as
-// it was, never the damage (kept aside as the ".kept" files), and the start
-// after opens it whole without a word.
+// it was, never the damage, which is kept aside as a version of its own and
+// said so on the bar; the start after opens the new save whole without a
+// word, the bar naming the version kept. Holds the help's "*Save* keeps the
+// version that opened, the save before staying as it was and the damaged
+// last save kept aside; until you save, each start opens the save before in
+// the same words."
 TEST(DamagedSaveStartTest, ALastSaveDamagedOpensTheSaveBeforeTheSameWayAtEveryStartUntilSavedOverTheNextTwoStarts)
 {
     const struct
@@ -266,8 +367,8 @@ TEST(DamagedSaveStartTest, ALastSaveDamagedOpensTheSaveBeforeTheSameWayAtEverySt
         const tFiles saved = FolderFiles();
         EXPECT_TRUE(saved.at(std::string(document) + ".bak") == damaged.at(std::string(document) + ".bak"))
             << "the save kept the damaged document as the save before";
-        EXPECT_TRUE(saved.at(std::string(document) + ".kept") == damaged.at(document))
-            << "the last save's document was not kept aside";
+        ExpectTheLastSaveKeptAside(damaged);
+        ExpectToldOnTheBarAndQuoted(next, "Saved: the last save of 'D' is kept aside, on the project page");
 
         SCOPED_TRACE("the start after the save");
         const cStart after = Start(false);
@@ -275,6 +376,8 @@ TEST(DamagedSaveStartTest, ALastSaveDamagedOpensTheSaveBeforeTheSameWayAtEverySt
         EXPECT_FALSE(after.modified);
         EXPECT_EQ(after.title, "");
         EXPECT_EQ(after.told, "");
+        ExpectToldOnTheBarAndQuoted(after, "'D' holds a kept version: the project page lists it.");
+        EXPECT_TRUE(FolderFiles() == saved) << "a start or its untouched close changed the folder";
     }
 }
 
@@ -282,8 +385,11 @@ TEST(DamagedSaveStartTest, ALastSaveDamagedOpensTheSaveBeforeTheSameWayAtEverySt
 // place (the demo cut short, a project saved once): the rest of it opens,
 // its Project bank empty, and the alert says in the user's words what plays
 // in the bank's place and that Save keeps this version. What opened counts
-// as changed, so Save, lit, ends the alert: the damaged bank is kept as the
-// save before, and the next two starts open what was saved without a word.
+// as changed, so Save, lit, ends the alert: the last save, its damaged bank
+// with it, is kept aside as a version of its own, and the next two starts
+// open what was saved without a word. Holds the help's "*Save* keeps that
+// version, the last save with its damaged bank kept aside, and the alert
+// does not come back."
 TEST(DamagedSaveStartTest, ABankNoSaveHoldsIsSaidWithWhatPlaysInItsPlaceAndSaveEndsTheAlertOverTheNextTwoStarts)
 {
     ASSERT_NO_FATAL_FAILURE(SaveOnce());
@@ -298,7 +404,11 @@ TEST(DamagedSaveStartTest, ABankNoSaveHoldsIsSaidWithWhatPlaysInItsPlaceAndSaveE
     ExpectToldAndQuoted(first, "Sound Bank Not Loaded",
                         "'Kest.bnk' didn't load, so the Project bank opened empty: its presets play a plain sound. "
                         "Save keeps this version.");
-    EXPECT_EQ(ReadBytes(InProject("Kest.bnk.bak")), damaged) << "the save did not keep the damaged bank";
+    const std::vector<cKeptVersion> kept = KeptVersionsOf(kProject);
+    ASSERT_EQ(kept.size(), 1u) << "versions kept aside";
+    EXPECT_TRUE(kept[0].files.count("Kest.bnk") && kept[0].files.at("Kest.bnk") == damaged)
+        << "the save did not keep the damaged bank";
+    EXPECT_FALSE(std::filesystem::exists(InProject("Kest.bnk.bak"))) << "a save before no save made";
 
     for (const char* label : {"the next start", "the start after"})
     {
@@ -313,56 +423,65 @@ TEST(DamagedSaveStartTest, ABankNoSaveHoldsIsSaidWithWhatPlaysInItsPlaceAndSaveE
     }
 }
 
-// After a last save that did not read whole, what opened in its place and
-// is no save on the disk as it is (the rest of a save without its bank) is
-// kept by a close that changed nothing, as an auto-save older than that
-// last save; what is a save on the disk (the save before, whole) is kept by
-// a close only once changed. Either way the next start offers the kept
-// version for what it holds, never as a more recent version; taken and
-// changed, the close's new auto-save holds it still, and the start after
-// offers it in the same words.
-TEST(DamagedSaveStartTest, WhatACloseKeptOfADamagedLastSaveIsOfferedForWhatItHoldsOverTheNextTwoStarts)
+// After a last save that did not read whole (a document cut short, or put
+// back from the save before, or the bank of a project saved once cut short),
+// what opened in its place is kept by a close only once changed: closed
+// untouched, nothing is written, and the next start opens the same version
+// in the same words. Closed with a change, the change is kept beside the last
+// save, and the next start offers it for what it holds, never as a more
+// recent version: its words say it holds the user's changes to what opened,
+// and its other answer opens the save before where that is whole. Taken and
+// changed again, the close's new auto-save holds it still, and the start
+// after offers it in the same words. Holds the help's "Closing without a
+// change writes nothing, and the next start opens the same version in the
+// same words." and "Closing with changes keeps them beside the last save, and
+// the next start offers them for what they are".
+TEST(DamagedSaveStartTest, WhatOpenedInPlaceOfTheLastSaveIsKeptOnlyOnceChangedAndOfferedForWhatItHoldsOverTheNextStarts)
 {
     constexpr cVersion kChanged = {7, 140.0f, "Changed"};
     constexpr cVersion kChangedAgain = {8, 145.0f, "Changed again"};
+    const std::string saveBefore = "Do you wish to load it, or the older save before the last?";
     const struct
     {
-        const char* damaged;
-        std::function<void()> save;
+        const char* what;
+        std::function<void()> save, damage;
         const char* title;
-        // What the first start's close changes, where an untouched one
-        // keeps nothing; what the next start opens.
-        const cVersion* change;
-        cVersion opens;
         // The offer's question: the save before is whole where there is one.
-        const char* asks;
+        std::string asks;
     } rows[] = {
-        {"Package.sng", SaveTwice, "Last Save Damaged", &kChanged, kChanged,
-         "Do you wish to load it, or the older save before the last?"},
-        {"Kest.bnk",
-         SaveOnce,
-         "Sound Bank Not Loaded",
-         nullptr,
-         {kLast.transpose, kLast.tempo, "<EMPTY>"},
+        {"the song cut short", SaveTwice, [] { CutShort("Package.sng"); }, "Last Save Damaged", saveBefore},
+        {"the song put back from the save before", SaveTwice,
+         [] {
+             std::filesystem::copy_file(InProject("Package.sng.bak"), InProject("Package.sng"),
+                                        std::filesystem::copy_options::overwrite_existing);
+         },
+         "Last Save Changed", saveBefore},
+        {"the bank of a project saved once cut short", SaveOnce, [] { CutShort("Kest.bnk"); }, "Sound Bank Not Loaded",
          "No save of the project is whole: load the auto saved version."},
     };
     for (const auto& row : rows)
     {
-        SCOPED_TRACE(row.damaged);
+        SCOPED_TRACE(row.what);
         ASSERT_NO_FATAL_FAILURE(row.save());
-        CutShort(row.damaged);
-        const cStart damaged = Start(false, row.change);
-        EXPECT_EQ(damaged.title, row.title);
+        row.damage();
+        const tFiles damaged = FolderFiles();
+        const cStart untouched = Start(false);
+        EXPECT_EQ(untouched.title, row.title);
+        EXPECT_TRUE(FolderFiles() == damaged) << "an untouched close wrote what opened";
 
+        const cStart changed = Start(false, &kChanged);
+        EXPECT_EQ(changed.alerts, untouched.alerts) << "the same version said otherwise";
+
+        SCOPED_TRACE("the next start, what the close kept taken and changed");
         const cStart next = Start(false, &kChangedAgain);
-        ExpectOpened(next, row.opens, next.bank);
+        ExpectOpened(next, kChanged, next.bank);
         EXPECT_EQ(next.title, "Autosaved Project 'D'");
-        EXPECT_EQ(next.told, "It holds what opened in place of the damaged last save. " + std::string(row.asks));
+        EXPECT_EQ(next.told, "It holds your changes to what opened in place of the last save. " + row.asks);
         EXPECT_TRUE(next.fits) << "a line of the offer is cut short";
-        if (std::string(row.damaged) == "Package.sng")
+        if (row.asks == saveBefore)
             ExpectTheManualQuotesTheOffer(next);
 
-        SCOPED_TRACE("the start after, what it kept taken and changed");
+        SCOPED_TRACE("the start after");
         const cStart after = Start(false);
         ExpectOpened(after, kChangedAgain, after.bank);
         EXPECT_EQ(after.title, "Autosaved Project 'D'");
@@ -374,20 +493,21 @@ TEST(DamagedSaveStartTest, WhatACloseKeptOfADamagedLastSaveIsOfferedForWhatItHol
 // then a document of that last save damaged (cut short, as a failing disk, a
 // bad copy or a sync tool leaves it), or every file of the folder gone but
 // the auto-save's. The auto-save is the newest version that reads whole: each
-// of the next two starts offers it in words that say so (damaged, or missing
-// where nothing of the last save is left), its other answer naming the save
+// of the next two starts offers it in words that say so (the last save
+// changed, or missing where nothing of it is left: nothing is read before the
+// offer, so none is called damaged), its other answer naming the save
 // before where that is whole and none where no save is, and "Auto Save"
 // opens every document of it; closed untouched, it stays as it was, and so
 // does every other file of the folder.
 TEST(DamagedSaveStartTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAsTheNewestVersionOverTheNextTwoStarts)
 {
     constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
-    constexpr char kDamaged[] = "The last save is damaged: the auto-saved version is whole and newer. Do you wish to "
-                                "load it, or the older save before the last?";
+    constexpr char kNewer[] = "The last save has changed: the auto-saved version is whole and newer. Do you wish to "
+                              "load it, or the older save before the last?";
     const cDamage rows[] = {
-        {"the project settings cut short", [] { CutShort("Package.prj"); }, kDamaged},
-        {"the song cut short", [] { CutShort("Package.sng"); }, kDamaged},
-        {"the sound bank cut short", [] { CutShort("Kest.bnk"); }, kDamaged},
+        {"the project settings cut short", [] { CutShort("Package.prj"); }, kNewer},
+        {"the song cut short", [] { CutShort("Package.sng"); }, kNewer},
+        {"the sound bank cut short", [] { CutShort("Kest.bnk"); }, kNewer},
         {"only the auto-save's files left",
          [] {
              for (const char* document : {"Package.prj", "Package.sng", "Kest.bnk"})
@@ -435,11 +555,12 @@ TEST(DamagedSaveStartTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAsTheNew
 // A last save whose every document reads, one of them not as that save
 // wrote it (its song put back from the save before): it may be a whole save
 // of another copy, so the save before opens in its place, the alert says
-// the song has changed, not that it is damaged, and where the last save
-// stays; the untouched close writes nothing and the next start says the
-// same. Saved, the project keeps the last save's files aside, each as its
-// ".kept", the save before as it was; the start after opens the new save
-// without a word.
+// the song has changed, not that it is damaged, and that the last save goes
+// aside; the untouched close writes nothing and the next start says the
+// same. Saved, the project keeps the last save aside as a version of its
+// own, which opens whole, the save before as it was; the start after opens
+// the new save without a word. Holds the help's "*Save* keeps that last save
+// as a kept version."
 TEST(DamagedSaveStartTest, ALastSaveThatReadsButIsNotAsSavedIsKeptAsideNeverDroppedOverTheNextTwoStarts)
 {
     ASSERT_NO_FATAL_FAILURE(SaveTwice());
@@ -450,7 +571,7 @@ TEST(DamagedSaveStartTest, ALastSaveThatReadsButIsNotAsSavedIsKeptAsideNeverDrop
     ExpectOpened(first, kBefore, changed.at("Kest.bnk.bak"));
     ExpectToldAndQuoted(first, "Last Save Changed",
                         "Its song has changed since it was saved, so the save before opened: Save keeps this "
-                        "version, and the last save as '.kept' files.");
+                        "version, and the last save aside.");
     EXPECT_TRUE(FolderFiles() == changed) << "a start or its untouched close changed the folder";
 
     SCOPED_TRACE("the next start, saving what opened");
@@ -458,16 +579,72 @@ TEST(DamagedSaveStartTest, ALastSaveThatReadsButIsNotAsSavedIsKeptAsideNeverDrop
     EXPECT_EQ(next.alerts, first.alerts) << "the same version said otherwise";
     const tFiles saved = FolderFiles();
     for (const char* name : {"Package.prj", "Package.sng", "Kest.bnk", "Save.manifest"})
-    {
-        EXPECT_TRUE(saved.at(std::string(name) + ".kept") == changed.at(name)) << name << " was not kept aside";
         EXPECT_TRUE(saved.at(std::string(name) + ".bak") == changed.at(std::string(name) + ".bak"))
             << name << " is no longer the save before";
-    }
+    ExpectTheLastSaveKeptAside(changed);
 
     SCOPED_TRACE("the start after the save");
     const cStart after = Start(false);
     EXPECT_TRUE(after.alerts.empty());
     ExpectOpened(after, kBefore, saved.at("Kest.bnk"));
+    // It may be a whole save of another copy: it opens whole as it was.
+    ExpectKeptVersionsOpen({{kLast.transpose, kBefore.tempo, kLast.sound}});
+}
+
+// Half a synced save come: the last save's song and project file those of
+// another copy's save, its bank as saved. Its record names the bank as it
+// is and the others otherwise, so it is heard for no save: the last save
+// opens as it is, and the start says which parts changed and what Save
+// keeps, in the words the help quotes. The untouched close writes nothing.
+// Saved, this version becomes the last save and the last save that opened,
+// which nothing vouched for, the save before, the save before kept aside as
+// a version of its own that opens whole; the next two starts open what was
+// saved without a word. Holds the help's "Where it still names some of them
+// as they are and others not, as when a sync has brought only part of a
+// save, the last save opens as it is and the start says so" and, of what
+// Save keeps aside, "the save before, where nothing vouched for the last
+// save that takes its place".
+TEST(DamagedSaveStartTest, HalfASyncedSaveOpensAsItIsSaidSoAndSaveKeepsTheSaveBeforeOverTheNextTwoStarts)
+{
+    constexpr cVersion kOtherCopy = {11, 150.0f, "Other copy"};
+    ASSERT_NO_FATAL_FAILURE(SaveTwice());
+    const tFiles twice = FolderFiles();
+    OtherRun::RunStart({[](cWidgetAlert& alert) { return TakeWhatIsOffered(alert); },
+                        [&] {
+                            Change(kOtherCopy);
+                            EXPECT_TRUE(CurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave));
+                        }});
+    const tFiles otherCopy = FolderFiles();
+    for (const auto& [name, bytes] : otherCopy)
+        std::filesystem::remove(InProject(name));
+    for (const auto& [name, bytes] : twice)
+        std::ofstream(InProject(name), std::ios::binary) << bytes;
+    for (const char* document : {"Package.prj", "Package.sng"})
+        std::ofstream(InProject(document), std::ios::binary | std::ios::trunc) << otherCopy.at(document);
+    const tFiles synced = FolderFiles();
+    const cVersion asItIs = {kOtherCopy.transpose, kOtherCopy.tempo, kLast.sound};
+
+    const cStart first = Start(false);
+    ExpectOpened(first, asItIs, synced.at("Kest.bnk"));
+    EXPECT_EQ(first.title, "Last Save Changed");
+    EXPECT_EQ(first.told, "Its song and project settings have changed since they were saved: they opened as they are "
+                          "now. Save keeps this version and the save before.");
+    EXPECT_TRUE(first.fits) << "a line of the alert is cut short";
+    ExpectTheManualQuotes(first, false);
+    EXPECT_TRUE(FolderFiles() == synced) << "a start or its untouched close changed the folder";
+
+    SCOPED_TRACE("the next start, saving what opened");
+    const cStart next = Start(true);
+    EXPECT_EQ(next.alerts, first.alerts) << "the same version said otherwise";
+    EXPECT_NE(
+        std::find(next.bar.begin(), next.bar.end(), "Saved: the save before of 'D' is kept aside, on the project page"),
+        next.bar.end());
+    const tFiles saved = FolderFiles();
+    for (const char* document : {"Package.prj", "Package.sng", "Kest.bnk"})
+        EXPECT_TRUE(saved.at(std::string(document) + ".bak") == synced.at(document))
+            << document << " of the last save that opened is not the save before";
+    ExpectTheNextTwoStartsOpenWhatWasSaved(asItIs, saved);
+    ExpectKeptVersionsOpen({kBefore});
 }
 
 // Every document of the last save put back from the save before, beside an
@@ -535,6 +712,9 @@ TEST(DamagedSaveStartTest, ALastSaveOfANewerVersionIsNeverTakenForDamageOverTheN
             const cStart start = Start(false);
             EXPECT_NE(start.path, kProject) << "a newer version's save opened here";
             EXPECT_EQ(start.title, "Failed to load project 'D'");
+            const cManualPage page("QuilWeb00-Home.html");
+            EXPECT_EQ(cManualPage::Quotes(page.SentenceWith("Failed to load project")),
+                      std::vector<std::string>{"Failed to load project 'My Song'"});
             EXPECT_EQ(start.told, "This project was saved with a newer version of Quilwright.");
             EXPECT_TRUE(FolderFiles() == newer) << "a start changed a file of the newer version's save";
         }
@@ -553,8 +733,8 @@ TEST(DamagedSaveStartTest, ALastSaveOfANewerVersionIsNeverTakenForDamageOverTheN
 TEST(DamagedSaveStartTest, AnAnswerCountsOnlyForTheSaveItOpensWholeOverTheNextTwoStarts)
 {
     constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
-    constexpr char kOffer[] = "Autosaved Project 'D' | The last save is damaged: the auto-saved version is whole and "
-                              "newer. ";
+    constexpr char kOffer[] = "Autosaved Project 'D' | The last save has changed: the auto-saved version is whole "
+                              "and newer. ";
     constexpr char kNotWhole[] = "Autosaved Project 'D' | The auto-saved version is incomplete: 'Package.sng.as' is "
                                  "not as it was saved. |  | My Last Save";
     constexpr char kInstead[] = "Last Save Damaged | Its song is damaged, so the save before opened: the last save's "
@@ -635,8 +815,8 @@ TEST(DamagedSaveStartTest, AnAnswerCountsOnlyForTheSaveItOpensWholeOverTheNextTw
 TEST(DamagedSaveStartTest, ADeclinedAutoSaveIsOfferedAgainOnceTheSaveChosenOverItIsDamagedOverTheNextTwoStarts)
 {
     constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
-    constexpr char kDeclined[] = "Autosaved Project 'D' | You declined it before, but the save you kept is damaged "
-                                 "now. ";
+    constexpr char kDeclined[] = "Autosaved Project 'D' | You declined it before, but the save you kept has "
+                                 "changed. ";
     const cDamage rows[] = {
         {"the last save's song cut short", [] { CutShort("Package.sng"); },
          std::string(kDeclined) +
@@ -677,17 +857,19 @@ TEST(DamagedSaveStartTest, ADeclinedAutoSaveIsOfferedAgainOnceTheSaveChosenOverI
 // last save no longer whole (its song cut short, or its project file put
 // back from the save before). The first start offers the auto-save, "Save
 // Before" its other answer, which opens the save before whole without a
-// word. The next two starts open that same save the same way, unasked, and
-// their untouched closes write nothing: the auto-save, newer, stays byte
-// for byte; a close after an edit asks before it replaces it, and "Don't
-// Save" leaves it as it was.
-TEST(DamagedSaveStartTest, TheSaveChosenOverANewerAutoSaveOpensTheSameWayAndNoCloseReplacesItUnaskedOverThreeStarts)
+// word. The next two starts open that same save the same way, unasked, Save
+// lit for it in the last save's place, and their untouched closes write
+// nothing: the auto-save, newer, stays byte for byte. A close after an edit
+// asks nothing: it keeps that auto-save aside as a version of its own, which
+// opens whole, and keeps the edit beside the last save, which the next two
+// starts offer for what it holds.
+TEST(DamagedSaveStartTest, TheSaveChosenOverANewerAutoSaveOpensTheSameWayAndAChangedCloseKeepsTheAutoSaveAside)
 {
     constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
     constexpr cVersion kEdited = {9, 160.0f, "Edited"};
-    constexpr char kCloseAsks[] = "Other Auto-Save of Project 'D' | 'D' holds the auto-saved version you chose not to "
-                                  "open. Replace it with these changes, or close with Don't Save. | Replace It | "
-                                  "Don't Save";
+    constexpr char kOffersTheEdit[] = "Autosaved Project 'D' | It holds your changes to what opened in place of the "
+                                      "last save. Do you wish to load it, or the older save before the last? | Auto "
+                                      "Save | Save Before";
     const std::pair<const char*, std::function<void()>> rows[] = {
         {"the song cut short", [] { CutShort("Package.sng"); }},
         {"the project file put back from the save before",
@@ -712,19 +894,150 @@ TEST(DamagedSaveStartTest, TheSaveChosenOverANewerAutoSaveOpensTheSameWayAndNoCl
         ASSERT_EQ(first.alerts.size(), 1u);
         EXPECT_NE(first.alerts[0].find("| Auto Save | Save Before"), std::string::npos) << first.alerts[0];
         ExpectOpened(first, kBefore, kept.at("Kest.bnk.bak"));
+        EXPECT_TRUE(first.modified) << "Save is not lit for the save before, opened in the last save's place";
         for (const char* label : {"the second start", "the third start"})
         {
             SCOPED_TRACE(label);
             const cStart start = Start(false);
             EXPECT_TRUE(start.alerts.empty()) << start.alerts[0];
             ExpectOpened(start, kBefore, kept.at("Kest.bnk.bak"));
-            EXPECT_FALSE(start.modified) << "the save chosen, whole, opened as something else";
+            EXPECT_TRUE(start.modified) << "Save is not lit for the save before, opened in the last save's place";
             EXPECT_TRUE(withoutTheMark() == kept) << "a start or its untouched close changed a file of the folder";
         }
         SCOPED_TRACE("a start whose close has an edit to keep");
         const cStart edited = StartAnswering([](cWidgetAlert&) { return kAlertNo; }, false, &kEdited);
-        EXPECT_EQ(edited.alerts, std::vector<std::string>{kCloseAsks});
-        EXPECT_TRUE(withoutTheMark() == kept) << "the close replaced the newer auto-save";
+        EXPECT_TRUE(edited.alerts.empty()) << "the close asked: " << edited.alerts[0];
+        for (const char* label : {"the next start", "the start after"})
+        {
+            SCOPED_TRACE(label);
+            const cStart start = Start(false);
+            EXPECT_EQ(start.alerts, std::vector<std::string>{kOffersTheEdit});
+            ExpectOpened(start, kEdited, start.bank);
+        }
+        ExpectKeptVersionsOpen({kAutoSaved});
+    }
+}
+
+namespace
+{
+// What a start met, whether the project page's Save was lit there, and the
+// names of the page's Save, Save As..., Load and New.
+struct cPageSave
+{
+    cStart start;
+    bool lit = false;
+    std::vector<std::string> buttons;
+};
+
+// One start, each alert answered as answer says; once it has settled, the
+// user opens the project page with MANAGE and taps its Save, where it is
+// lit; once that save has ended (or at once where Save is dim), what the bar
+// says is recorded and the window closes.
+cPageSave SaveOnTheProjectPage(const std::function<int32_t(cWidgetAlert&)>& answer)
+{
+    cPageSave seen;
+    enum class eStep
+    {
+        kStarting,
+        kOnThePage,
+        kSaving,
+        kDone,
+    } step = eStep::kStarting;
+    cAlertAnswerer alerts;
+    int pageFrames = 0;
+    auto* application = new cScriptedApplication(kFrameLimit * 2, [&](cScriptedApplication&, int) {
+        cMainUI* ui = cMainUI::GetInstance();
+        if (step == eStep::kDone)
+            return;
+        if (alerts.Answer([&](cWidgetAlert& alert) {
+                RecordAlert(seen.start, alert);
+                return answer(alert);
+            }))
+            return;
+        if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
+            return;
+        cSetupPanelProject* page = static_cast<cSetupUI*>(ui->GetSetupPage())->GetProjectPage();
+        if (step == eStep::kStarting)
+        {
+            RecordOpened(seen.start);
+            ClickWidget(ui->GetStatusBar()->GetButton(cWidgetStatusBar::kManage));
+            step = eStep::kOnThePage;
+        }
+        // A frame after it shows, the page has drawn its Save as the project
+        // asks.
+        else if (step == eStep::kOnThePage && page->IsVisible() && ++pageFrames > 1)
+        {
+            seen.lit = page->GetButton(cSetupPanelProject::kButtonSave)->IsEnabled();
+            for (const int32_t button : {cSetupPanelProject::kButtonSave, cSetupPanelProject::kButtonSaveAs,
+                                         cSetupPanelProject::kButtonLoad, cSetupPanelProject::kButtonNew})
+                seen.buttons.emplace_back(page->GetButton(button)->GetName());
+            ClickWidget(page->GetButton(cSetupPanelProject::kButtonSave));
+            step = seen.lit ? eStep::kSaving : eStep::kDone;
+        }
+        else if (step == eStep::kSaving && !CurrentProject()->IsModified())
+            step = eStep::kDone;
+        if (step != eStep::kDone)
+            return;
+        RecordBar(seen.start);
+        PushQuit();
+    });
+    EXPECT_EQ(RunInProcess(application), kExitNormal);
+    EXPECT_EQ(step, eStep::kDone) << "the start, the page or its save never came to an end";
+    return seen;
+}
+} // namespace
+
+// The save before opened in the last save's place: by the answer "Save
+// Before" over a newer auto-save, or unasked in place of a last save cut
+// short or changed since it was written. Save is lit on the project page,
+// and a tap on it writes the version that opened as the last save, keeps
+// the last save aside as a version of its own, which the bar says, and
+// leaves the save before as it was. The next two starts open what was saved
+// without a word, naming the version kept. Holds the help's "*Save Before*
+// opens the save before as it is; there too *Save* keeps what opened, the
+// last save kept aside."
+TEST(DamagedSaveStartTest, AfterTheSaveBeforeOpensSaveIsLitAndWritesItTheLastSaveKeptAsideOverTheNextTwoStarts)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> before;
+        int32_t answer;
+    } rows[] = {
+        {"Save Before over a newer auto-save",
+         [] {
+             constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
+             Start(false, &kAutoSaved);
+             CutShort("Package.sng");
+         },
+         kAlertNo},
+        {"the save before in place of a last save cut short", [] { CutShort("Package.sng"); }, kAlertOK},
+        {"the save before in place of a last save changed",
+         [] {
+             std::filesystem::copy_file(InProject("Package.sng.bak"), InProject("Package.sng"),
+                                        std::filesystem::copy_options::overwrite_existing);
+         },
+         kAlertOK},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ASSERT_NO_FATAL_FAILURE(SaveTwice());
+        row.before();
+        const tFiles folder = FolderFiles();
+        const cPageSave saved = SaveOnTheProjectPage([&](cWidgetAlert&) { return row.answer; });
+        ASSERT_EQ(saved.start.alerts.size(), 1u) << "one alert, answered";
+        ExpectOpened(saved.start, kBefore, folder.at("Kest.bnk.bak"));
+        EXPECT_TRUE(saved.lit) << "Save is dim for the save before, opened in the last save's place";
+        EXPECT_EQ(saved.buttons, (std::vector<std::string>{"Save", "Save As...", "Load", "New"}))
+            << "the page's buttons named otherwise than the help names them";
+        ExpectToldOnTheBarAndQuoted(saved.start, "Saved: the last save of 'D' is kept aside, on the project page");
+        ExpectTheLastSaveKeptAside(folder);
+        ExpectTheManualNamesAKeptVersionAsTheDiskDoes();
+        const tFiles written = FolderFiles();
+        for (const char* document : {"Package.prj.bak", "Package.sng.bak", "Kest.bnk.bak"})
+            EXPECT_TRUE(written.at(document) == folder.at(document)) << document << " is no longer the save before";
+        ExpectTheNextTwoStartsOpenWhatWasSaved(kBefore, written);
     }
 }
 
@@ -744,6 +1057,7 @@ TEST(DamagedSaveStartTest, ASaveOverADamagedLastSaveKeepsTheSaveBeforeSoOneMoreF
     const tFiles after = FolderFiles();
     for (const char* document : {"Package.prj.bak", "Package.sng.bak", "Kest.bnk.bak"})
         EXPECT_TRUE(after.at(document) == damaged.at(document)) << document << " is no longer the save before";
+    ExpectTheLastSaveKeptAside(damaged);
 
     const cStart next = Start(false);
     EXPECT_TRUE(next.alerts.empty());

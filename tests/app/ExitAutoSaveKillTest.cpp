@@ -15,6 +15,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "FileBytes.h"
 #include "AppTestSupport.h"
 #include "ChildTestProgram.h"
 #include "KillHarness.h"
@@ -264,8 +265,7 @@ TEST(ExitAutoSaveKillTest, DISABLED_OneStartAndClose)
     setenv("XDG_DATA_HOME", dataHome, 1);
     int status = 0;
     {
-        cPlatformShell shell(new cClosingApplication(reportFd, timingFd, changedTempo, answer),
-                             GetProgramRendererHooks());
+        cPlatformShell shell(new cClosingApplication(reportFd, timingFd, changedTempo, answer), UndrawnRendererHooks());
         status = shell.Run();
     }
     _exit(status);
@@ -281,11 +281,7 @@ bool ReadMark(int fd, char expected)
 const char kLastSaveFound[] = "damage=0 loaded=1 whole=1 tempo=100.0 error=";
 const char kWholeFound[] = "damage=0 loaded=1 whole=1 tempo=";
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "(missing)";
-}
+std::string ReadFile(const std::string& path) { return FileBytes(path).value_or("(missing)"); }
 
 // The files of the project's last save, byte for byte.
 std::vector<std::string> LastSave()
@@ -418,7 +414,7 @@ TEST(ExitAutoSaveCommitKillTest, DISABLED_OneStartKilledInItsExitSave)
     application->armed = step;
     int status = 0;
     {
-        cPlatformShell shell(application, GetProgramRendererHooks());
+        cPlatformShell shell(application, UndrawnRendererHooks());
         status = shell.Run();
     }
     _exit(status);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +12,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "AlertAnswerer.h"
 #include "AppTestSupport.h"
+#include "AutoSaveStarts.h"
 #include "LockOfAnotherRun.h"
+#include "OtherRun.h"
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
 #include "audio/AudioManager.h"
@@ -413,22 +417,17 @@ TEST(ExitSaveFailureTest, AHeldCloseSaysItsCauseAndAdvisesFreeingSpaceOnlyForAFu
 {
     EmptyInProcessDocumentsOfAReturningUser();
     std::string folder, title, reason, advice;
-    int alertFrames = 0;
+    cAlertAnswerer alerts;
     bool closing = false;
     auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (alert->IsShown())
-        {
-            if (++alertFrames < kAlertFrames)
-                return;
-            alertFrames = 0;
-            title = alert->GetName();
-            reason = alert->firstLine.CStr();
-            advice = alert->secondLine.CStr();
-            ClickWidget(alert->GetButton(kAlertNo));
+        if (alerts.Answer([&](cWidgetAlert& alert) {
+                title = alert.GetName();
+                reason = alert.firstLine.CStr();
+                advice = alert.secondLine.CStr();
+                return kAlertNo;
+            }))
             return;
-        }
         if (closing || ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
             return;
         closing = true;
@@ -452,4 +451,36 @@ TEST(ExitSaveFailureTest, AHeldCloseSaysItsCauseAndAdvisesFreeingSpaceOnlyForAFu
               std::string::npos)
         << said;
     EXPECT_FALSE(std::filesystem::exists(folder + "/Package.prj.as")) << "an auto-save without its list of files";
+}
+
+// K's last save changed by another window since this one opened it (no lock
+// kept them apart: the project file rewritten, still reading), then this
+// window changed and closed. Nothing failed: the close asks which way to
+// keep the changes, and its one line on the error output says that it asks,
+// naming the question, never that the changes could not be saved.
+TEST(ExitSaveFailureTest, TheErrorOutputCallsTheClosesQuestionAQuestionOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(AutoSaveStarts::SaveK());
+    std::string asked;
+    testing::internal::CaptureStderr();
+    OtherRun::RunStart({[&](cWidgetAlert& alert) {
+                            asked = alert.GetName();
+                            return kAlertNo;
+                        },
+                        [] {
+                            const std::string file = AutoSaveStarts::InProject("Package.prj");
+                            std::string project = AutoSaveStarts::ReadBytes(file);
+                            project.insert(project.find("SaveVersion=\"") + std::strlen("SaveVersion=\""), "7");
+                            std::ofstream(file, std::ios::binary | std::ios::trunc) << project;
+                            AutoSaveStarts::Change(AutoSaveStarts::kAuto);
+                        }});
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(asked, "Other Save of Project 'K'");
+    const std::string question = "Quilwright: asks before closing project 'K': Another Quilwright window saved 'K' "
+                                 "since this one opened it. The close waits for the answer to \"Other Save of "
+                                 "Project 'K'\".\n";
+    const size_t at = said.find(question);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(question, at + 1), std::string::npos) << "said twice: " << said;
+    EXPECT_EQ(said.find("couldn't save the changes"), std::string::npos) << said;
 }

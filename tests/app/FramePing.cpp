@@ -5,56 +5,27 @@
 #include <cstdlib>
 #include <utility>
 
-#include "ScopedEnv.h"
-
-namespace
-{
-// A window gone meanwhile (the program ended) leaves its ping unanswered; it
-// must not end the test program, which Xlib's own handler would do.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
-
-// Xlib's error handler is the process's: it is ours only while we call.
-class cQuietErrors
-{
-public:
-    cQuietErrors() : mPrevious(XSetErrorHandler(&IgnoreError)) {}
-    ~cQuietErrors() { XSetErrorHandler(mPrevious); }
-    cQuietErrors(const cQuietErrors&) = delete;
-    cQuietErrors& operator=(const cQuietErrors&) = delete;
-
-private:
-    int (*mPrevious)(Display*, XErrorEvent*);
-};
-} // namespace
+#include "QuietXErrors.h"
 
 cFramePing::cFramePing(std::string display, std::string authority)
-    : mDisplayName(std::move(display))
-    , mAuthority(std::move(authority))
+    : mConnection(std::move(display), std::move(authority))
 {
-}
-
-cFramePing::~cFramePing()
-{
-    if (mConnection)
-        XCloseDisplay(mConnection);
 }
 
 bool cFramePing::Open()
 {
-    if (mConnection)
+    if (mConnection.Opened())
         return true;
-    // The cookie is read from the authority file as the connection opens.
-    const cScopedEnv cookie("XAUTHORITY", mAuthority.c_str());
-    mConnection = XOpenDisplay(mDisplayName.c_str());
-    if (!mConnection)
+    Display* connection = mConnection.Open();
+    if (!connection)
         return false;
-    mProtocols = XInternAtom(mConnection, "WM_PROTOCOLS", False);
-    mPing = XInternAtom(mConnection, "_NET_WM_PING", False);
-    mRoot = DefaultRootWindow(mConnection);
+    mProtocols = XInternAtom(connection, "WM_PROTOCOLS", False);
+    mPing = XInternAtom(connection, "_NET_WM_PING", False);
+    mRoot = DefaultRootWindow(connection);
     // SDL sends its answer to the root window for whoever watches its
     // children, as a window manager does.
-    XSelectInput(mConnection, mRoot, SubstructureNotifyMask);
-    XSync(mConnection, False);
+    XSelectInput(connection, mRoot, SubstructureNotifyMask);
+    XSync(connection, False);
     return true;
 }
 
@@ -62,7 +33,7 @@ uint32_t cFramePing::Send(const std::string& window)
 {
     if (!Open())
         return 0;
-    const cQuietErrors quiet;
+    const cQuietXErrors quiet;
     XEvent ping = {};
     ping.xclient.type = ClientMessage;
     ping.xclient.window = std::strtoul(window.c_str(), nullptr, 10);
@@ -72,20 +43,21 @@ uint32_t cFramePing::Send(const std::string& window)
     // The ping's time stamp, which the answer carries back: its number.
     ping.xclient.data.l[1] = long(++mSent);
     ping.xclient.data.l[2] = long(ping.xclient.window);
-    XSendEvent(mConnection, ping.xclient.window, False, NoEventMask, &ping);
-    XFlush(mConnection);
+    XSendEvent(mConnection.Opened(), ping.xclient.window, False, NoEventMask, &ping);
+    XFlush(mConnection.Opened());
     return mSent;
 }
 
 bool cFramePing::Answered(uint32_t ping)
 {
-    if (!mConnection)
+    Display* connection = mConnection.Opened();
+    if (!connection)
         return false;
-    const cQuietErrors quiet;
-    while (XPending(mConnection) > 0)
+    const cQuietXErrors quiet;
+    while (XPending(connection) > 0)
     {
         XEvent event;
-        XNextEvent(mConnection, &event);
+        XNextEvent(connection, &event);
         const bool answer = event.type == ClientMessage && event.xclient.window == mRoot &&
                             event.xclient.message_type == mProtocols && event.xclient.format == 32 &&
                             Atom(event.xclient.data.l[0]) == mPing;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-struct _XDisplay;
+#include "DisplayConnection.h"
 
 // The program's frames told from outside, as a window manager tells that a
 // window still answers: a ping (_NET_WM_PING) sent to the program's window
@@ -17,7 +17,6 @@ class cFramePing
 {
 public:
     cFramePing(std::string display, std::string authority);
-    ~cFramePing();
     cFramePing(const cFramePing&) = delete;
     cFramePing& operator=(const cFramePing&) = delete;
 
@@ -31,9 +30,7 @@ public:
 private:
     bool Open();
 
-    const std::string mDisplayName;
-    const std::string mAuthority;
-    _XDisplay* mConnection = nullptr;
+    cDisplayConnection mConnection;
     unsigned long mProtocols = 0;
     unsigned long mPing = 0;
     unsigned long mRoot = 0;

@@ -163,21 +163,15 @@ cPageLoad LoadKFromTheProjectPageAndChangeIt(int32_t answerToTheOffer)
         kLoading,
         kClosing,
     } step = eStep::kStarting;
-    int alertFrames = 0;
+    cAlertAnswerer alerts;
     auto* application = new cScriptedApplication(ProgramStarts::kFrameLimit * 2, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (alert->IsShown())
-        {
-            if (++alertFrames < ProgramStarts::kAlertFrames)
-                return;
-            alertFrames = 0;
-            seen.alerts.push_back(alert->GetName());
-            seen.opened.offered = seen.opened.offered || IsOffer(*alert);
-            ClickWidget(alert->GetButton(IsOffer(*alert) ? answerToTheOffer : kAlertNo));
+        if (alerts.Answer([&](cWidgetAlert& alert) {
+                seen.alerts.push_back(alert.GetName());
+                seen.opened.offered = seen.opened.offered || IsOffer(alert);
+                return IsOffer(alert) ? answerToTheOffer : kAlertNo;
+            }))
             return;
-        }
-        alertFrames = 0;
         if (step == eStep::kClosing || ui->GetStartup()->GetState() != cWidgetStartup::kFinished ||
             ui->GetProgress()->IsShown())
             return;
@@ -239,20 +233,15 @@ cNewNamed NewProjectNamedAndChanged(const char* name, const cVersion* work)
         kCreating,
         kClosing,
     } step = eStep::kStarting;
-    int alertFrames = 0, keyboardFrames = 0;
+    cAlertAnswerer alerts;
+    int keyboardFrames = 0;
     auto* application = new cScriptedApplication(ProgramStarts::kFrameLimit * 2, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (alert->IsShown())
-        {
-            if (++alertFrames < ProgramStarts::kAlertFrames)
-                return;
-            alertFrames = 0;
-            seen.alerts.push_back(std::string(alert->GetName()) + ": " + AlertText(*alert));
-            ClickWidget(alert->GetButton(step == eStep::kCreating ? kAlertOK : kAlertNo));
+        if (alerts.Answer([&](cWidgetAlert& alert) {
+                seen.alerts.push_back(std::string(alert.GetName()) + ": " + AlertText(alert));
+                return step == eStep::kCreating ? kAlertOK : kAlertNo;
+            }))
             return;
-        }
-        alertFrames = 0;
         cWidgetKeyboard* keyboard = ui->GetKeyboard();
         if (step == eStep::kClosing || ui->GetStartup()->GetState() != cWidgetStartup::kFinished ||
             ui->GetProgress()->IsShown())
@@ -481,7 +470,8 @@ TEST(OneRunPerProjectTest, WhereNoLockGuardsAProjectACloseOverASaveItNeverSawAsk
         kSaving,
     } step = eStep::kStarting;
     std::string asked, firstLine, saveAs;
-    int alertFrames = 0, keyboardFrames = 0;
+    cAlertAnswerer alerts;
+    int keyboardFrames = 0;
     bool letGo = false;
     auto* application = new cScriptedApplication(0, [&](cScriptedApplication&, int frame) {
         if (frame == ProgramStarts::kFrameLimit * 2)
@@ -490,24 +480,18 @@ TEST(OneRunPerProjectTest, WhereNoLockGuardsAProjectACloseOverASaveItNeverSawAsk
             PushQuit();
         }
         cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (alert->IsShown())
-        {
-            if (++alertFrames < ProgramStarts::kAlertFrames)
-                return;
-            alertFrames = 0;
-            const bool held = step == eStep::kClosing && IsHeldClose(*alert);
-            if (held)
-            {
-                asked = std::string(alert->GetName()) + ": " + AlertText(*alert);
-                firstLine = alert->firstLine.CStr();
-                saveAs = alert->GetButton(kAlertOK)->GetName();
-                step = eStep::kNaming;
-            }
-            ClickWidget(alert->GetButton(held ? kAlertOK : kAlertNo));
+        if (alerts.Answer([&](cWidgetAlert& alert) {
+                const bool held = step == eStep::kClosing && IsHeldClose(alert);
+                if (held)
+                {
+                    asked = std::string(alert.GetName()) + ": " + AlertText(alert);
+                    firstLine = alert.firstLine.CStr();
+                    saveAs = alert.GetButton(kAlertOK)->GetName();
+                    step = eStep::kNaming;
+                }
+                return held ? kAlertOK : kAlertNo;
+            }))
             return;
-        }
-        alertFrames = 0;
         if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished)
             return;
         if (step == eStep::kStarting && IsIdle())
@@ -979,7 +963,7 @@ TEST(OneRunPerProjectTest, DISABLED_NewProjectUntilKilled)
     });
     int status = 0;
     {
-        cPlatformShell shell(application, GetProgramRendererHooks());
+        cPlatformShell shell(application, UndrawnRendererHooks());
         status = shell.Run();
     }
     _exit(status);

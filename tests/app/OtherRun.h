@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,24 +163,42 @@ inline void WaitUntilEnded(cOtherRun& run)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitNormal) << status;
 }
 
+// Where the other run's close stands once it no longer runs: ended (status
+// says how), stood still at a rename held, or stood still at a question of
+// the close that it leaves unanswered, as a user gone leaves one (asked to,
+// with QUIL_INSTANCE_LEAVES_QUESTIONS, it tells so, then stops).
+enum class eCloseState
+{
+    kEnded,
+    kHeld,
+    kAsking,
+};
+
+inline eCloseState WaitForTheClose(cOtherRun& run, int& status)
+{
+    status = 0;
+    if (waitpid(run.pid, &status, WUNTRACED) != run.pid || !WIFSTOPPED(status))
+    {
+        run.ended = true;
+        close(run.command);
+        close(run.ready);
+        return eCloseState::kEnded;
+    }
+    pollfd told = {run.ready, POLLIN, 0};
+    char mark = 0;
+    return poll(&told, 1, 0) == 1 && read(run.ready, &mark, 1) == 1 && mark == 'Q' ? eCloseState::kAsking
+                                                                                   : eCloseState::kHeld;
+}
+
 // The alerts a start may meet about K's auto-save and its close.
 inline bool IsOffer(cWidgetAlert& alert) { return std::string(alert.GetButton(kAlertOK)->GetName()) == "Auto Save"; }
 inline bool OffersTryAgain(cWidgetAlert& alert)
 {
     return std::string(alert.GetButton(kAlertOK)->GetName()) == "Try Again";
 }
-inline bool IsAboutAnotherRunsAutoSave(cWidgetAlert& alert)
-{
-    return std::string(alert.GetName()).rfind("Newer Auto-Save of Project '", 0) == 0;
-}
-inline bool IsAboutAnUnopenedAutoSave(cWidgetAlert& alert)
-{
-    return std::string(alert.GetName()).rfind("Other Auto-Save of Project '", 0) == 0;
-}
 inline bool IsHeldClose(cWidgetAlert& alert)
 {
-    return IsAboutAnotherRunsAutoSave(alert) || IsAboutAnUnopenedAutoSave(alert) ||
-           std::string(alert.GetName()).rfind("Failed to Save Project '", 0) == 0 ||
+    return std::string(alert.GetName()).rfind("Failed to Save Project '", 0) == 0 ||
            std::string(alert.GetName()).rfind("Other Save of Project '", 0) == 0;
 }
 
@@ -215,22 +234,15 @@ inline std::string StatusText()
 inline cOpened RunStart(const cUser& user)
 {
     cOpened opened;
-    int alertFrames = 0;
+    cAlertAnswerer alerts;
     bool closing = false;
     auto* application = new cScriptedApplication(ProgramStarts::kFrameLimit * 2, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (alert->IsShown())
-        {
-            opened.offered = opened.offered || (!closing && IsOffer(*alert));
-            // An answer may show the next alert at once: its frames count anew.
-            if (++alertFrames < ProgramStarts::kAlertFrames)
-                return;
-            alertFrames = 0;
-            ClickWidget(alert->GetButton(user.answer(*alert)));
+        if (alerts.Answer([&](cWidgetAlert& alert) {
+                opened.offered = opened.offered || (!closing && IsOffer(alert));
+                return user.answer(alert);
+            }))
             return;
-        }
-        alertFrames = 0;
         if (!closing && ui->GetProgress()->IsShown() && user.meanwhile)
             user.meanwhile(*ui->GetProgress());
         if (closing || ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())

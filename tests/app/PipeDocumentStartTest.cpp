@@ -168,7 +168,8 @@ TEST(PipeDocumentStartTest, APipeInTheRecentProjectEndsItsLoadAtOnceAndTheCloseI
     {
         SCOPED_TRACE(c.pipe);
         WriteSettings("GlobalSettings.dat", kPipedSong);
-        const std::string kept = Documents(c.pipe) + ".kept";
+        // Out of the project's folder while the pipe stands in its place.
+        const std::string kept = Documents(fs::path(c.pipe).filename().string() + ".aside");
         fs::rename(Documents(c.pipe), kept);
         cPipeWatch pipes({Documents(c.pipe)});
         ASSERT_TRUE(pipes.Made());

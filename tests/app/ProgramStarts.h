@@ -5,10 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <algorithm>
 #include <iterator>
+#include <map>
+#include <regex>
 #include <string>
+#include <vector>
 
+#include "AlertAnswerer.h"
 #include "AppTestSupport.h"
+#include "FileBytes.h"
 #include "app/GlobalSettings.h"
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
@@ -16,6 +22,9 @@
 #include "instruments/synth/AnalogueSynthBank.h"
 #include "instruments/synth/AnalogueSynthPackage.h"
 #include "instruments/synth/AnalogueSynthPresetStore.h"
+#include "project/Project.h"
+#include "project/ProjectList.h"
+#include "project/ui/SetupPanelProject.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetProgress.h"
@@ -26,15 +35,11 @@
 namespace ProgramStarts
 {
 // The alert zooms in before it takes taps.
-constexpr int kAlertFrames = 20;
+constexpr int kAlertFrames = cAlertAnswerer::kFrames;
 // A start that never settles has failed; the program is let go.
 constexpr int kFrameLimit = 900;
 
-inline std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "(missing)";
-}
+inline std::string ReadBytes(const std::string& path) { return FileBytes(path).value_or("(missing)"); }
 
 inline cAnalogueSynthPresetStore& SynthStore()
 {
@@ -59,20 +64,12 @@ inline std::string HeldProjectBank()
 // job at work), settled runs once and the window closes.
 inline void RunStart(const std::function<int32_t(cWidgetAlert&)>& answer, const std::function<void()>& settled)
 {
-    int alertFrames = 0;
+    cAlertAnswerer alerts;
     bool done = false;
     auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (done)
+        if (done || alerts.Answer(answer))
             return;
-        if (alert->IsShown())
-        {
-            if (++alertFrames == kAlertFrames)
-                ClickWidget(alert->GetButton(answer(*alert)));
-            return;
-        }
-        alertFrames = 0;
         if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
             return;
         done = true;
@@ -106,5 +103,67 @@ inline void SaveAtAReturningUsersStart(const char* project, const std::function<
 inline std::string AlertText(const cWidgetAlert& alert)
 {
     return std::string(alert.firstLine.CStr()) + (alert.secondLine.IsEmpty() ? "" : " ") + alert.secondLine.CStr();
+}
+
+// The versions kept aside in a project's folder of the in-process data
+// home ("User/Projects/K.prj"), the oldest first, each one's files byte for
+// byte. Each is named by when it was kept, as "2026-12-16 10.22.31", two in
+// one second the second time as "2026-12-16 10.22.31 2".
+struct cKeptVersion
+{
+    std::string name;
+    std::map<std::string, std::string> files;
+};
+
+inline std::vector<cKeptVersion> KeptVersionsOf(const std::string& project)
+{
+    std::vector<cKeptVersion> versions;
+    const std::filesystem::path kept = InProcessDocuments() + "/" + project + "/Kept";
+    std::error_code none;
+    for (const auto& entry : std::filesystem::directory_iterator(kept, none))
+    {
+        cKeptVersion& version = versions.emplace_back();
+        version.name = entry.path().filename().string();
+        for (const auto& file : std::filesystem::directory_iterator(entry.path()))
+            version.files[file.path().filename().string()] = ReadBytes(file.path().string());
+    }
+    std::sort(versions.begin(), versions.end(),
+              [](const cKeptVersion& a, const cKeptVersion& b) { return a.name < b.name; });
+    return versions;
+}
+
+// A kept version's name, as a pattern: when it was kept.
+constexpr char kKeptVersionName[] = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}\\.[0-9]{2}\\.[0-9]{2}( [0-9]+)?";
+
+inline void ExpectNamedByWhenKept(const cKeptVersion& version)
+{
+    EXPECT_TRUE(std::regex_match(version.name, std::regex(kKeptVersionName)))
+        << "a kept version named \"" << version.name << "\", not by when it was kept";
+}
+
+// One start, each alert answered with what it offers (its OK, else its one
+// other answer), which leaves the folder as it was; once settled it opens
+// each version kept aside in the project's folder in turn, the oldest
+// first, as the project page's Load runs it, and hands each to opened, true
+// where it opened whole. Then the window closes untouched.
+inline void OpenEachKeptVersion(const std::string& project,
+                                const std::function<void(const cKeptVersion& version, bool whole)>& opened)
+{
+    const std::vector<cKeptVersion> versions = KeptVersionsOf(project);
+    const auto takeWhatIsOffered = [](cWidgetAlert& alert) {
+        return alert.GetButton(kAlertOK)->GetName()[0] != 0 ? kAlertOK : kAlertNo;
+    };
+    RunStart(takeWhatIsOffered, [&] {
+        cProject* current = cProjectList::GetInstance()->GetCurrentProject();
+        for (const cKeptVersion& version : versions)
+        {
+            current->Deactivate();
+            cSetupPanelProject::cJobLoadProject load(current, cGenString(project.c_str()), eGeneration::kKept,
+                                                     cGenString(version.name.c_str()));
+            load.Run(nullptr);
+            current->Activate();
+            opened(version, load.result != 0);
+        }
+    });
 }
 } // namespace ProgramStarts

@@ -25,6 +25,7 @@
 #include "Screenshot.h"
 #include "TrialPage.h"
 #include "VirtualDisplay.h"
+#include "WindowShot.h"
 
 // A new user's trial of the program on a virtual display with the disk
 // audio device: clicks and keys through xdotool, screenshots read in memory
@@ -74,6 +75,7 @@ protected:
     // prefix.
     cProgramTrial(const char* dataName, const char* shotPrefix)
         : mPing(mDisplay.Name(), mDisplay.Authority())
+        , mShots(mDisplay.Name(), mDisplay.Authority())
         , mData(TestScratchFolder() + "/" + dataName + "-" + std::to_string(getpid()))
         , mAudio(mData + ".raw")
         , mShotPrefix(shotPrefix)
@@ -82,7 +84,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(RequireTools({"Xvfb", "xauth", "xdotool", "import"}));
+        ASSERT_NO_FATAL_FAILURE(RequireTools({"Xvfb", "xauth", "xdotool"}));
         ASSERT_TRUE(mDisplay.WaitUntilReady()) << "Xvfb did not start on a display of its own: " << mDisplay.Error();
         std::filesystem::remove_all(mData);
         std::filesystem::create_directories(mData + "/Quilwright/Documents");
@@ -500,7 +502,7 @@ protected:
     // <prefix>-<name>.png, a "probe" only looked at.
     cScreenshot Shot(const std::string& name)
     {
-        cScreenshot shot = cScreenshot::FromPpm(mDisplay.Output("import -window " + mWindow + " -depth 8 ppm:-"));
+        cScreenshot shot = mShots.Take(mWindow);
         EXPECT_FALSE(shot.Empty()) << "no screenshot of window " << mWindow << " for " << name;
         if (name != "probe" && !shot.Empty())
         {
@@ -701,6 +703,7 @@ protected:
 
     cVirtualDisplay mDisplay;
     cFramePing mPing;
+    cWindowShot mShots;
     cProgram* mProgram = nullptr;
     // Set while the screen moves on its own (a song playing, its meters
     // moving): taps then wait for what they show only.

@@ -319,25 +319,19 @@ TEST(ProjectFolderStartTest, WhereTheProjectsFolderIsReadOnlyTheStartSaysSoAndTh
     std::vector<std::string> said;
     std::string firstAnswer;
     bool cancelled = false, keptByHand = false;
-    int alertFrames = 0;
+    cAlertAnswerer alerts;
     auto* application = new cScriptedApplication(ProgramStarts::kFrameLimit * 3, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
-        cWidgetAlert* alert = ui->GetAlert();
-        if (alert->IsShown())
-        {
-            if (++alertFrames < ProgramStarts::kAlertFrames)
-                return;
-            alertFrames = 0;
-            said.push_back(std::string(alert->GetName()) + ": " + alert->firstLine.CStr() + " / " +
-                           alert->secondLine.CStr());
-            const bool closeAsks = std::string(alert->GetName()).rfind("Failed to Save Project", 0) == 0;
-            if (closeAsks && firstAnswer.empty())
-                firstAnswer = alert->GetButton(kAlertOK)->GetName();
-            cancelled = cancelled || closeAsks;
-            ClickWidget(alert->GetButton(closeAsks && keptByHand ? kAlertNo : closeAsks ? kAlertCancel : kAlertOK));
+        if (alerts.Answer([&](cWidgetAlert& alert) {
+                said.push_back(std::string(alert.GetName()) + ": " + alert.firstLine.CStr() + " / " +
+                               alert.secondLine.CStr());
+                const bool closeAsks = std::string(alert.GetName()).rfind("Failed to Save Project", 0) == 0;
+                if (closeAsks && firstAnswer.empty())
+                    firstAnswer = alert.GetButton(kAlertOK)->GetName();
+                cancelled = cancelled || closeAsks;
+                return closeAsks && keptByHand ? kAlertNo : closeAsks ? kAlertCancel : kAlertOK;
+            }))
             return;
-        }
-        alertFrames = 0;
         if (ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetProgress()->IsShown())
             return;
         if (!cancelled && !CurrentProject()->IsModified())

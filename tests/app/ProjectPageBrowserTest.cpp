@@ -14,6 +14,7 @@
 #include "app/SetupUI.h"
 #include "app/WidgetKeyboard.h"
 #include "app/WidgetStatusBar.h"
+#include "project/KeptVersions.h"
 #include "project/ui/SetupPanelProject.h"
 #include "project/ui/WidgetFileBrowser.h"
 #include "ui/WidgetTabView.h"
@@ -51,6 +52,16 @@ void PressInBrowser(int32_t id) { Browser().OnButton(id, Browser().GetButton(id)
 
 void SelectInBrowser(const char* row) { ASSERT_TRUE(Browser().SelectByName(row)) << row; }
 
+// The row shown under that name, one of a package's saves among them.
+void SelectShownInBrowser(const std::string& shown)
+{
+    const std::vector<cWidgetFileBrowser::cEntry>& entries = Browser().GetEntries();
+    const auto row = std::find_if(entries.begin(), entries.end(),
+                                  [&](const cWidgetFileBrowser::cEntry& entry) { return entry.displayName == shown; });
+    ASSERT_NE(row, entries.end()) << "no row " << shown;
+    Browser().Select(int32_t(row - entries.begin()));
+}
+
 // The name-at-once keyboard left with its "Browse" key, for the list.
 void BrowseFromTheKeyboard()
 {
@@ -75,27 +86,23 @@ cSeen RunSteps(const std::vector<std::function<void()>>& steps)
 {
     cSeen seen;
     size_t next = 0;
-    int alertFrames = 0, quietFrames = 0;
+    cAlertAnswerer alerts;
+    int quietFrames = 0;
     bool closing = false;
     auto* application = new cScriptedApplication(ProgramStarts::kFrameLimit * 3, [&](cScriptedApplication&, int) {
         cMainUI* ui = cMainUI::GetInstance();
         const std::string message = ui->GetStatusBar()->GetMessageText();
         if (!message.empty() && (seen.messages.empty() || seen.messages.back() != message))
             seen.messages.push_back(message);
-        cWidgetAlert* alert = ui->GetAlert();
-        if (alert->IsShown())
+        if (alerts.Answer([&](cWidgetAlert& alert) {
+                seen.alerts.push_back(std::string(alert.GetName()) + ": " + alert.firstLine.CStr() + " / " +
+                                      alert.secondLine.CStr());
+                return kAlertOK;
+            }))
         {
             quietFrames = 0;
-            // An answer may show the next alert at once: its frames count anew.
-            if (++alertFrames < ProgramStarts::kAlertFrames)
-                return;
-            alertFrames = 0;
-            seen.alerts.push_back(std::string(alert->GetName()) + ": " + alert->firstLine.CStr() + " / " +
-                                  alert->secondLine.CStr());
-            ClickWidget(alert->GetButton(kAlertOK));
             return;
         }
-        alertFrames = 0;
         const bool busy = ui->GetProgress()->IsShown() || ui->GetStartup()->GetState() != cWidgetStartup::kFinished;
         quietFrames = busy ? 0 : quietFrames + 1;
         if (closing || quietFrames < ProgramStarts::kAlertFrames)
@@ -127,6 +134,21 @@ tFiles FilesOf(const char* folder)
     for (const char* name : kLastSaveFiles)
         files[name] = ProgramStarts::ReadBytes(InProcessDocuments() + "/" + folder + "/" + name);
     return files;
+}
+
+// The documents each kept version of the project holds.
+std::vector<tFiles> KeptVersionsOf(const char* folder)
+{
+    std::vector<tFiles> kept;
+    std::error_code none;
+    for (const auto& version : std::filesystem::directory_iterator(InProcessDocuments() + "/" + folder + "/Kept", none))
+    {
+        tFiles files;
+        for (const char* name : kLastSaveFiles)
+            files[name] = ProgramStarts::ReadBytes((version.path() / name).string());
+        kept.push_back(files);
+    }
+    return kept;
 }
 
 // The next two starts open the project and the version expected, offered
@@ -173,6 +195,49 @@ TEST(ProjectPageBrowserTest, SaveAsOntoAProjectChosenByItsRowSavesThatProjectOve
         EXPECT_FALSE(std::filesystem::exists(InProcessDocuments() + "/" + name)) << name << " lies loose";
     EXPECT_TRUE(FilesOf(kProject) == k) << "K was written";
     ExpectTheNextTwoStartsOpen(kRockOn, kAuto, false);
+}
+
+// MANAGE, Project, Load, the row of K's kept version: that version opens,
+// to be saved; Save makes it K's last save, the last save it takes the
+// place of kept aside in its turn, and the next two starts open it.
+TEST(ProjectPageBrowserTest, AKeptVersionOpenedFromItsRowAndSavedIsWhatTheNextTwoStartsOpen)
+{
+    std::string kept;
+    SaveAtAReturningUsersStart(kProject, [&] {
+        std::vector<cKeptVersions::sFile> documents;
+        for (const char* name : kLastSaveFiles)
+            documents.push_back({name, name});
+        return SaveAs(kProject, kAutoAgain) &&
+               cKeptVersions::Keep(cGenString(kProject), documents, kept) == cKeptVersions::eKept::kKept &&
+               SaveAs(kProject, kSaved);
+    });
+    const tFiles saved = FilesOf(kProject);
+    const std::vector<tFiles> keptBefore = KeptVersionsOf(kProject);
+    ASSERT_EQ(keptBefore.size(), 1u);
+    bool toBeSaved = false;
+    const cSeen seen = RunSteps({
+        [] { PressOnProjectPage(cSetupPanelProject::kButtonLoad); },
+        [&] {
+            SelectShownInBrowser("K.prj (kept " + kept + ")");
+            PressInBrowser(cWidgetFileBrowser::kButtonAccept);
+        },
+        [&] {
+            toBeSaved = CurrentProject()->IsModified();
+            PressOnProjectPage(cSetupPanelProject::kButtonSave);
+        },
+    });
+    EXPECT_TRUE(seen.alerts.empty()) << ::testing::PrintToString(seen.alerts);
+    for (const char* said : {"Loaded Project 'K'", "Saved Project 'K'"})
+        EXPECT_NE(std::find(seen.messages.begin(), seen.messages.end(), said), seen.messages.end())
+            << said << " in " << ::testing::PrintToString(seen.messages);
+    EXPECT_TRUE(toBeSaved) << "the kept version opened as K's last save, Save unlit";
+    EXPECT_EQ(seen.opened.path, kProject);
+    EXPECT_FALSE(seen.opened.modified);
+    const std::vector<tFiles> keptAfter = KeptVersionsOf(kProject);
+    EXPECT_EQ(keptAfter.size(), 2u);
+    EXPECT_NE(std::find(keptAfter.begin(), keptAfter.end(), keptBefore[0]), keptAfter.end()) << "the kept version went";
+    EXPECT_NE(std::find(keptAfter.begin(), keptAfter.end(), saved), keptAfter.end()) << "the last save went";
+    ExpectTheNextTwoStartsOpen(kProject, kAutoAgain, false);
 }
 
 // Another window has K open in the folder Band. In this window's project

@@ -11,6 +11,7 @@
 #include "base/Clock.h"
 #include "render/DrawList.h"
 #include "render/Renderer.h"
+#include "support/TestRenderer.h"
 #include "ui/InputManager.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetManager.h"
@@ -24,9 +25,11 @@ class cScreenWalk
 public:
     explicit cScreenWalk(cScriptedApplication& application) : mApp(application) {}
 
-    // Frames as the loop runs them, so that slides and fades finish.
+    // Frames as the loop runs them, so that slides and fades finish. Only a
+    // frame drawn alone is read, so these leave their draws out.
     void Settle(int frames = 30)
     {
+        cTestRenderer::SetCurrentDrawing(false);
         for (int i = 0; i < frames; ++i)
         {
             mApp.Update();
@@ -107,9 +110,11 @@ public:
         return nullptr;
     }
 
-    // A whole frame of the widget and what it holds, nothing else.
+    // A whole frame of the widget and what it holds, nothing else, drawn to
+    // be read.
     static void DrawAlone(cWidget& widget)
     {
+        cTestRenderer::SetCurrentDrawing(true);
         gRenderer->Clear(kClearColour | kClearDepth | kClearStencil);
         cDrawList& list = *cWidgetManager::GetInstance()->GetDrawList();
         list.Begin();

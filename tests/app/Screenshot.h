@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "PngWriter.h"
@@ -42,6 +43,19 @@ public:
         shot.mWidth = width;
         shot.mHeight = height;
         shot.mRgb.assign(bytes.begin() + long(from), bytes.begin() + long(from + size));
+        return shot;
+    }
+
+    // RGB bytes, rows from the top, as a window's pixels read in memory;
+    // empty when they are not as many as the size needs.
+    static cScreenshot FromRgb(int width, int height, std::vector<uint8_t> rgb)
+    {
+        cScreenshot shot;
+        if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3)
+            return shot;
+        shot.mWidth = width;
+        shot.mHeight = height;
+        shot.mRgb = std::move(rgb);
         return shot;
     }
 
@@ -84,10 +98,17 @@ public:
     // a reader never meets half a file.
     bool SavePng(const std::string& path) const
     {
-        std::vector<uint8_t> rgba;
-        rgba.reserve(mRgb.size() / 3 * 4);
-        for (size_t i = 0; i < mRgb.size(); i += 3)
-            rgba.insert(rgba.end(), {mRgb[i], mRgb[i + 1], mRgb[i + 2], 255});
+        // Through plain pointers: the test programs are built without
+        // optimisation, where a vector's insert per pixel took most of a
+        // trial's own processor time.
+        std::vector<uint8_t> rgba(mRgb.size() / 3 * 4, 255);
+        const uint8_t* from = mRgb.data();
+        for (uint8_t *to = rgba.data(), *end = to + rgba.size(); to != end; to += 4, from += 3)
+        {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
         const std::vector<uint8_t> png = EncodePng(uint32_t(mWidth), uint32_t(mHeight), rgba);
         const std::string partial = path + "." + std::to_string(getpid()) + ".part";
         {

@@ -20,6 +20,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "AlertAnswerer.h"
 #include "AppTestSupport.h"
 #include "LockOfAnotherRun.h"
 #include "PadSongSupport.h"
@@ -132,11 +133,11 @@ void Observe(cSeen& seen)
 cSeen RunProgram(int frames, int32_t answer = -1)
 {
     cSeen seen;
-    int alertFrames = 0;
+    cAlertAnswerer alerts;
     auto* application = new cScriptedApplication(frames, [&](cScriptedApplication&, int) {
         Observe(seen);
-        if (Alert()->IsShown() && answer >= 0 && ++alertFrames == 20)
-            ClickWidget(Alert()->GetButton(answer));
+        if (answer >= 0)
+            alerts.Answer([&](cWidgetAlert&) { return answer; });
     });
     EXPECT_EQ(RunInProcess(application), kExitNormal);
     return seen;

@@ -95,6 +95,18 @@ protected:
         Input("keyup --window " + mWindow + " q");
         ASSERT_TRUE(WaitForFrames(Frames() + size_t(1.2 * kSampleRate))) << "the note ended";
     }
+    // Kest 4's editor, once the bar shows its title: the load's message stands
+    // in its place for a while after a start (1.5 s of the program's clock),
+    // and a title compared before it went would be the message. It shows
+    // from before the cover fades, so the wait is for the bar to show
+    // something else than it showed then.
+    void OpenKestToItsTitle(bool firstStart)
+    {
+        const std::string told = Region(kTitleX, kTitleY, kTitleWidth, kTitleHeight);
+        ASSERT_NO_FATAL_FAILURE(OpenInstrument(kKestCellX, firstStart));
+        ASSERT_TRUE(WaitUntil([&] { return Region(kTitleX, kTitleY, kTitleWidth, kTitleHeight) != told; }))
+            << "the bar still shows what it showed at the start";
+    }
     // Whether two screenshots show the same title, pixel for pixel.
     static bool SameTitle(const cScreenshot& a, const cScreenshot& b)
     {
@@ -130,7 +142,7 @@ TEST_F(SynthPresetTrialTest, AnEditedPresetWrittenToBankBPlaysTheSameAfterAResta
         const std::unique_ptr<cProgram> program = StartProgram();
         ASSERT_TRUE(program->Started());
         ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
-        ASSERT_NO_FATAL_FAILURE(OpenInstrument(kKestCellX));
+        ASSERT_NO_FATAL_FAILURE(OpenKestToItsTitle(true));
         const cScreenshot opened = StillShot("1-kest-4");
         notesFrom = Frames();
         ASSERT_NO_FATAL_FAILURE(HoldNote());
@@ -201,7 +213,7 @@ TEST_F(SynthPresetTrialTest, AnEditedPresetWrittenToBankBPlaysTheSameAfterAResta
         StillShot("probe");
         Press(kLastSaveX, kLastSaveY);
         EXPECT_TRUE(WaitUntilUncovered()) << "the main screen never showed";
-        ASSERT_NO_FATAL_FAILURE(OpenInstrument(kKestCellX, false));
+        ASSERT_NO_FATAL_FAILURE(OpenKestToItsTitle(false));
         const cScreenshot reopened = StillShot("10-reopened");
         EXPECT_FALSE(SameTitle(reopened, written)) << "Kest 4 starts on its own preset";
         ASSERT_TRUE(StepArrow(kBankUpX, kBandY, kBankValue)) << "bank B";

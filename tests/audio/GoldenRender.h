@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "FileBytes.h"
+
 namespace GoldenRender
 {
 constexpr double kTolerance = 1e-5;
@@ -89,8 +91,8 @@ inline uint32_t GetLittle(const unsigned char* bytes, int count)
 // missing or not of that form.
 inline std::vector<float> Read(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string read = FileBytes(path).value_or("");
+    const std::vector<unsigned char> file(read.begin(), read.end());
     constexpr size_t kHeader = 44;
     if (file.size() < kHeader || std::memcmp(file.data(), "RIFF", 4) != 0 ||
         std::memcmp(file.data() + 36, "data", 4) != 0 || GetLittle(&file[22], 2) != 2 || GetLittle(&file[34], 2) != 24)

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FileBytes.h"
 #include "BuildPaths.h"
 #include "base/DeletableRoots.h"
 #include "base/FileSystemDisk.h"
@@ -92,11 +93,7 @@ public:
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    std::string Read(const std::string& name) const
-    {
-        std::ifstream in(Doc(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string Read(const std::string& name) const { return FileBytes(Doc(name)).value_or(""); }
     bool Exists(const std::string& name) const { return std::filesystem::exists(Doc(name)); }
 
 private:

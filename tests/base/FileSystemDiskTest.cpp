@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -113,6 +114,40 @@ TEST_F(FileSystemDiskTest, AFailedWriteKeepsTheFileAndReportsFailure)
     EXPECT_EQ(mFolder.Read(Doc("Song.prj")), "good content 2");
     EXPECT_EQ(mFolder.Read(Doc("Song.prj.bak")), "good content");
     EXPECT_FALSE(mFolder.Exists(Doc("Song.prj.tmp")));
+}
+
+// A close that fails leaves the system's cause in errno, for the writer's
+// caller to word, and no temporary behind: a write past the disk's room, a
+// commit the folder refuses. A commit the program refuses on its own (a
+// folder at the file's name) leaves none of the system's.
+TEST_F(FileSystemDiskTest, AFailedCloseLeavesItsCauseAndNoTemporary)
+{
+    mFolder.Write("Documents/Folder/.keep", "");
+    auto causeOfClose = [&](const char* name, const std::string& content) {
+        File::cFile* stream = mDoc->Open(name, File::kModeWrite, File::kFlagSafeWrite);
+        if (!stream)
+            return -1;
+        stream->Write(content.data(), int(content.size()));
+        const bool closed = stream->Close(false);
+        const int cause = errno;
+        delete stream;
+        return closed ? -1 : cause;
+    };
+    {
+        cFileSizeLimit fullDisk(5000);
+        EXPECT_EQ(causeOfClose("Big.wav", std::string(200000, 'x')), EFBIG);
+    }
+    {
+        const cRenamesFailWith readOnly(EROFS);
+        EXPECT_EQ(causeOfClose("Song.prj", "content"), EROFS);
+    }
+    errno = EIO;
+    EXPECT_EQ(causeOfClose("Folder", "content"), 0);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder / "Documents"))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".keep", "Folder"}));
 }
 
 // A long save in small pieces, its start patched at the end as a WAV

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "FileBytes.h"
 #include "BuildPaths.h"
 
 // A fresh folder in the tests' scratch folder, removed with everything in it
@@ -28,11 +29,7 @@ public:
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << content;
     }
-    std::string Read(const std::string& name) const
-    {
-        std::ifstream in(*this / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string Read(const std::string& name) const { return FileBytes(*this / name).value_or(""); }
     bool Exists(const std::string& name) const { return std::filesystem::exists(*this / name); }
 
 private:

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -196,15 +197,20 @@ TEST_F(ZipTest, EntryNamesAreRelativeToWhatIsPacked)
 
 TEST_F(ZipTest, FailedOrCancelledCompressionLeavesNoArchive)
 {
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
+    // A file that cannot be opened: a link to nothing, where the folder
+    // makes links.
+    cCasesLeftOut leftOut;
+    const bool locked = !leftOut.LeaveOut(eScratchNeed::kSymbolicLink, "Locked");
     mFolder.Write("Documents/Empty/.placeholder", "");
     std::filesystem::remove(mFolder / "Documents/Empty/.placeholder");
     mFolder.Write("Documents/WithEmpty/a.txt", "a");
     mFolder.Write("Documents/WithEmpty/sub/.x", "");
     std::filesystem::remove(mFolder / "Documents/WithEmpty/sub/.x");
     mFolder.Write("Documents/Locked/a.txt", "a");
-    // A file that cannot be opened: a link to nothing.
-    ASSERT_EQ(symlink((mFolder / "gone.txt").c_str(), (mFolder / "Documents/Locked/b.txt").c_str()), 0);
+    if (locked)
+    {
+        ASSERT_EQ(symlink((mFolder / "gone.txt").c_str(), (mFolder / "Documents/Locked/b.txt").c_str()), 0);
+    }
     mFolder.Write("Documents/Big/data.bin", std::string(300000, 'd'));
     mFolder.Write("Documents/Earlier.zip", "an archive made before");
 
@@ -218,9 +224,12 @@ TEST_F(ZipTest, FailedOrCancelledCompressionLeavesNoArchive)
                  {"Locked", Zip::kResultFailed}};
     for (const auto& c : cases)
     {
+        if (!locked && std::string(c.source) == "Locked")
+            continue;
         Zip::cZipCompressor compressor;
         EXPECT_EQ(compressor.Compress(c.source, "Out.zip"), c.result) << c.source;
         EXPECT_EQ(mFolder.Exists("Documents/Out.zip"), c.result == Zip::kResultOk) << c.source;
+        EXPECT_EQ(compressor.GetWriteError(), 0) << c.source << ": no write failed";
         std::filesystem::remove(mFolder / "Documents/Out.zip");
     }
 
@@ -230,13 +239,16 @@ TEST_F(ZipTest, FailedOrCancelledCompressionLeavesNoArchive)
         Zip::cZipCompressor compressor;
         compressor.progress.Bind(&canceller, &sCanceller::OnProgress);
         EXPECT_EQ(compressor.Compress("Big", archive), Zip::kResultCancelled) << archive;
+        EXPECT_EQ(compressor.GetWriteError(), 0) << archive;
         EXPECT_EQ(canceller.calls, 1) << archive;
         EXPECT_FALSE(mFolder.Exists(std::string("Documents/") + archive + ".tmp")) << archive;
     }
     EXPECT_EQ(mFolder.Read("Documents/Earlier.zip"), "an archive made before");
     EXPECT_FALSE(mFolder.Exists("Documents/New.zip"));
 
-    // A full disk fails the archive the same way.
+    // A full disk fails the archive the same way, and so does a folder
+    // that refuses the archive's name; the system's cause is kept for the
+    // caller to word.
     std::mt19937 random(7);
     std::string noise(200000, '\0');
     for (char& c : noise)
@@ -246,9 +258,23 @@ TEST_F(ZipTest, FailedOrCancelledCompressionLeavesNoArchive)
         cFileSizeLimit fullDisk(50000);
         Zip::cZipCompressor compressor;
         EXPECT_EQ(compressor.Compress("Noise", "Earlier.zip"), Zip::kResultFailed);
+        EXPECT_EQ(compressor.GetWriteError(), EFBIG);
+    }
+    {
+        const cRenamesFailWith readOnly(EROFS);
+        Zip::cZipCompressor compressor;
+        EXPECT_EQ(compressor.Compress("Noise", "Earlier.zip"), Zip::kResultFailed);
+        EXPECT_EQ(compressor.GetWriteError(), EROFS);
     }
     EXPECT_EQ(mFolder.Read("Documents/Earlier.zip"), "an archive made before");
     EXPECT_FALSE(mFolder.Exists("Documents/Earlier.zip.tmp"));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder / "Documents"))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".keep", "Big", "Earlier.zip", "Empty", "Locked", "Noise", "WithEmpty"}))
+        << "no temporary is left";
+    SKIP_CASES_LEFT_OUT(leftOut);
 }
 
 TEST_F(ZipTest, EntriesThatWouldLeaveTheFolderAreRefused)

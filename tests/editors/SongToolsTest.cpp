@@ -3,7 +3,9 @@
 #include <fstream>
 #include <string>
 
+#include "ScratchFolderLacks.h"
 #include "SongRollFixture.h"
+#include "WithoutRootsRights.h"
 #include "audio/Transport.h"
 #include "base/DeletableRoots.h"
 #include "base/FileSystemDisk.h"
@@ -104,8 +106,9 @@ protected:
 
     cSongToolsUI* tools = nullptr;
 
-private:
     std::filesystem::path Doc() const { return std::filesystem::path(mFolder.Path()) / "Doc"; }
+
+private:
     std::filesystem::path Tmp() const { return std::filesystem::path(mFolder.Path()) / "Tmp"; }
 
     cFileTestFolder mFolder;
@@ -325,5 +328,35 @@ TEST_F(SongToolsTest, ExportProposesAFreeNameAndShowsTheFolder)
     }
     ASSERT_EQ(host.openedFolders.size(), 2u);
     EXPECT_TRUE(host.openedFolders.back().ends_with("/User/MIDI Files/")) << host.openedFolders.back();
+}
+
+// An export into a folder the user may not write says why and what helps,
+// as a save does, never only that it failed, and the error output says it
+// once; nothing is left in the folder.
+TEST_F(SongToolsTest, AnExportIntoAFolderTheUserMayNotWriteSaysWhyAndWhatHelpsOnce)
+{
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
+    AddPart();
+    const std::filesystem::path folder = Doc() / "User" / "MIDI Files";
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    Open();
+    ShowTab(cSongToolsUI::kTabMIDIFile);
+    Press(MIDIPanel()->GetButton(cSongToolsPanelMIDIFile::kExport));
+    testing::internal::CaptureStderr();
+    {
+        const cWithoutRootsRights user;
+        host.AnswerFile("User/MIDI Files/Rock On.mid");
+        Frame(3);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(host.IsAlertShown());
+    EXPECT_EQ(host.AlertTitle(), "Export Failed");
+    EXPECT_EQ(std::string(host.alert->firstLine.CStr()), "Couldn't write into '/MIDI Files': Permission denied.");
+    EXPECT_EQ(std::string(host.alert->secondLine.CStr()), "Choose another folder, or make this one writable.");
+    EXPECT_EQ(said, "Quilwright: couldn't write the MIDI file " + (folder / "Rock On.mid").string() +
+                        ": Permission denied\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    EXPECT_EQ(MIDIPanel()->GetMode(), cSongToolsPanelMIDIFile::kIdle);
 }
 } // namespace

@@ -447,35 +447,43 @@ TEST_F(EffectChain, ChainFilesSeedTheRackBodyFuzzTarget)
     }
 }
 
-// A load or save that fails says so and changes nothing.
+// A load or save that fails says so and changes nothing; a save the system
+// refused says why and what helps, once on the error output too.
 TEST_F(EffectChain, FailedLoadsAndSavesShowTheAlert)
 {
     Install(1, "EQ-3B");
     Write("User/FX Favourites/Bad.qfx", "this is not XML");
     Write("User/FX Favourites/Empty.qfx", "<Root FileVersion=\"1.0\"/>");
     Write("User/FX Favourites/Taken", "a file where a folder should be");
+    const std::string refused = "Quilwright: couldn't write the effects chain " +
+                                (folder / "User/FX Favourites/Taken/Chain.qfx") + ": Not a directory\n";
     const struct
     {
         int32_t button;
         const char* path;
         const char* title;
         const char* line;
+        const char* secondLine;
+        std::string said;
     } cases[] = {
         {cEffectSelectUI::kButtonLoad, "User/FX Favourites/Bad.qfx", "Load Effects Chain",
-         "Couldn't load effects chain 'Bad.qfx'"},
+         "Couldn't load effects chain 'Bad.qfx'", "", ""},
         {cEffectSelectUI::kButtonLoad, "User/FX Favourites/Empty.qfx", "Load Effects Chain",
-         "Couldn't load effects chain 'Empty.qfx'"},
+         "Couldn't load effects chain 'Empty.qfx'", "", ""},
         {cEffectSelectUI::kButtonLoad, "User/FX Favourites/Missing.qfx", "Load Effects Chain",
-         "Couldn't load effects chain 'Missing.qfx'"},
+         "Couldn't load effects chain 'Missing.qfx'", "", ""},
         {cEffectSelectUI::kButtonSave, "User/FX Favourites/Taken/Chain.qfx", "Save Effects Chain",
-         "Couldn't save effects chain 'Chain.qfx'"},
+         "Couldn't write into '/FX Favourites/Taken': Not a directory.", "Choose another folder.", refused},
     };
     for (const auto& c : cases)
     {
         host.messages.clear();
+        testing::internal::CaptureStderr();
         ChooseChainFile(c.button, c.path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.path;
         EXPECT_STREQ(host.alert->GetName(), c.title) << c.path;
         EXPECT_STREQ(host.alert->firstLine.CStr(), c.line) << c.path;
+        EXPECT_STREQ(host.alert->secondLine.CStr(), c.secondLine) << c.path;
         EXPECT_STREQ(host.alert->GetButton(kAlertOK)->GetName(), "OK") << c.path;
         EXPECT_TRUE(host.messages.empty()) << c.path;
         EXPECT_STREQ(UnitOf(Slot(1)), "EQ-3B") << c.path;

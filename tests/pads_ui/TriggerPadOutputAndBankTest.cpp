@@ -1,6 +1,11 @@
 #include "PadEditorFixture.h"
+#include "ScratchFolderLacks.h"
+#include "WithoutRootsRights.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "instruments/pads/ui/TriggerPadButtons.h"
 #include "instruments/pads/ui/TriggerPadPages.h"
@@ -297,4 +302,46 @@ TEST_F(PadBank, ExportOffersTheLastPath)
     const size_t requests = host.requests.size();
     Press(cTriggerPadPanelBank::kButtonImport);
     EXPECT_EQ(host.requests.size(), requests);
+}
+
+namespace
+{
+// Every name below a folder, sorted.
+std::vector<std::string> NamesBelow(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(entry.path().lexically_relative(folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+// An export into a folder the user may not write says why and what helps,
+// never only that it failed, and the error output says it once; the folder
+// is left as it was.
+TEST_F(PadBank, AnExportIntoAFolderTheUserMayNotWriteSaysWhyOnce)
+{
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
+    const std::filesystem::path banks = folder.Doc("User/VRX Banks");
+    std::filesystem::create_directories(banks);
+    const std::vector<std::string> before = NamesBelow(banks);
+    std::filesystem::permissions(banks, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    Press(cTriggerPadPanelBank::kButtonExport);
+    ASSERT_FALSE(host.requests.empty());
+    testing::internal::CaptureStderr();
+    {
+        const cWithoutRootsRights user;
+        host.AnswerBrowser(1, "User/VRX Banks/Mine.vrx");
+        FinishJob();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::filesystem::permissions(banks, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(root->HasLayer(host.alert));
+    EXPECT_STREQ(host.alert->GetName(), "Bank Export Failed");
+    EXPECT_STREQ(host.alert->firstLine.CStr(), "Couldn't write into '/VRX Banks': Permission denied.");
+    EXPECT_STREQ(host.alert->secondLine.CStr(), "Choose another folder, or make this one writable.");
+    EXPECT_EQ(said,
+              "Quilwright: couldn't write the bank " + folder.Doc("User/VRX Banks/Mine.vrx") + ": Permission denied\n");
+    EXPECT_EQ(NamesBelow(banks), before);
 }

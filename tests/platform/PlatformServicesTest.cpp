@@ -43,7 +43,6 @@ TEST(PlatformServices, AddressesThatCannotBeOpenedSafelyAreRefused)
 // may arrive meanwhile.
 TEST(PlatformServices, OpenersThatFailAreKeptWithTheAddressAndWhy)
 {
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kModeChange);
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(TestScratchFolder()) / ("opener-" + std::to_string(getpid()));
     const auto opener = [&](const char* name, const char* script, fs::perms permissions) {
@@ -58,18 +57,23 @@ TEST(PlatformServices, OpenersThatFailAreKeptWithTheAddressAndWhy)
         std::string path;
         bool started;
         const char* reason; // null: opened
+        // Only a folder that keeps a mode change makes an opener that cannot run.
+        bool needsModes;
     } cases[] = {
-        {opener("opens", "exit 0", runnable), true, nullptr},
-        {opener("fails", "exit 4", runnable), true, "xdg-open failed with status 4"},
-        {opener("killed", "kill -9 $$", runnable), true, "xdg-open was stopped by signal 9"},
+        {opener("opens", "exit 0", runnable), true, nullptr, false},
+        {opener("fails", "exit 4", runnable), true, "xdg-open failed with status 4", false},
+        {opener("killed", "kill -9 $$", runnable), true, "xdg-open was stopped by signal 9", false},
         {opener("unrunnable", "exit 0", fs::perms::owner_read), false,
-         "xdg-open could not be started (Permission denied)"},
-        {(folder / "none").string(), false, "xdg-open is not installed"},
+         "xdg-open could not be started (Permission denied)", true},
+        {(folder / "none").string(), false, "xdg-open is not installed", false},
     };
     for (sFailedOpen earlier; TakeFailedOpen(earlier);)
         ;
+    cCasesLeftOut leftOut;
     for (const auto& c : cases)
     {
+        if (c.needsModes && leftOut.LeaveOut(eScratchNeed::kModeChange, "an opener that cannot run"))
+            continue;
         SCOPED_TRACE(c.path);
         cScopedEnv path("PATH", c.path.c_str());
         const std::string address = "/home/user/Documents/" + c.path.substr(c.path.rfind('/') + 1);
@@ -89,6 +93,7 @@ TEST(PlatformServices, OpenersThatFailAreKeptWithTheAddressAndWhy)
         EXPECT_EQ(failed[0].reason, c.reason);
     }
     fs::remove_all(folder);
+    SKIP_CASES_LEFT_OUT(leftOut);
 }
 
 // An opener is listed as running from its start until it ends, however

@@ -7,6 +7,8 @@
 
 #include "ProjectFixture.h"
 #include "RecordingBrowserHost.h"
+#include "base/RecoveryFiles.h"
+#include "project/KeptVersions.h"
 #include "project/ui/WidgetFileBrowser.h"
 #include "ui/DialogueFixture.h"
 #include "ui/WidgetButton.h"
@@ -109,6 +111,33 @@ protected:
     static bool Exists(const std::string& docPath) { return std::filesystem::exists(Native(docPath)); }
     static void Touch(const std::string& docPath, const std::string& text = "x") { WriteText(Native(docPath), text); }
     static void Folder(const std::string& docPath) { std::filesystem::create_directories(Native(docPath)); }
+    // The project's documents as they are now (each file but the program's
+    // own and the save before's), kept aside as a version named as given.
+    static void KeepAs(const std::string& project, const std::string& name)
+    {
+        std::vector<cKeptVersions::sFile> documents;
+        for (const auto& entry : std::filesystem::directory_iterator(Native(project)))
+        {
+            const std::string file = entry.path().filename().string();
+            if (entry.is_regular_file() && file[0] != '.' && !IsRecoveryFileName(file.c_str()) &&
+                entry.path().extension() != ".bak")
+                documents.push_back({file, file});
+        }
+        std::string kept;
+        ASSERT_EQ(cKeptVersions::Keep(cGenString(project.c_str()), documents, kept), cKeptVersions::eKept::kKept);
+        std::filesystem::rename(Native(project + "/Kept/" + kept), Native(project + "/Kept/" + name));
+    }
+    // Every file below a folder, hidden ones too, by its path there, with
+    // its bytes.
+    static std::map<std::string, std::string> EveryFileIn(const std::string& docPath)
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(docPath)))
+            if (entry.is_regular_file())
+                files[std::filesystem::relative(entry.path(), Native(docPath)).string()] =
+                    ReadText(entry.path().string());
+        return files;
+    }
 
     cRecordingDropDownHost dropDowns;
     cRecordingBrowserHost host;

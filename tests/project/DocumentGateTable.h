@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FileBytes.h"
 #include "CommitStepKill.h"
 #include "HeldElsewhere.h"
 #include "ScratchFolderLacks.h"
@@ -48,10 +49,7 @@ inline std::map<std::string, std::string> DocumentsBelow(const std::string& docF
         {
             std::string bytes = "folder";
             if (entry.is_regular_file())
-            {
-                std::ifstream in(entry.path(), std::ios::binary);
-                bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            }
+                bytes = FileBytes(entry.path()).value_or("");
             entries[entry.path().string()] = bytes;
         }
     return entries;

@@ -10,12 +10,12 @@
 
 // A folder this version saved, then opened by an earlier version (a user
 // who went back after an update, or a second computer on a synced folder
-// not yet updated): one names the last save its auto-save was made over by
-// that save's identity too ("auto-save manifest 3"), and an older one's
-// saves write no record, so this version's record stays behind, naming a
-// save the folder no longer holds. This version reads both as they are
-// over the next two starts: the auto-save offered as made over the last
-// save, the newest save opened whole without a word.
+// not yet updated) that names the last save its auto-save was made over by
+// the documents' sizes and checksums alone ("auto-save manifest 2"), and
+// whose saves write no record, so this version's record stays behind,
+// naming a save the folder no longer holds. This version reads both as
+// they are over the next two starts: the auto-save offered as made over the
+// last save, the newest save opened whole without a word.
 namespace ProjectTest::EarlierVersionFolderTests
 {
 namespace
@@ -55,9 +55,9 @@ protected:
                                                                                                                 : 0.0f;
     }
 
-    // The version before's Save of the tempo over the folder: each document
+    // That version's Save of the tempo over the folder: each document
     // written anew, the one it replaces kept as the ".bak", and no record.
-    void SaveAsTheVersionBefore(float tempo)
+    void SaveAsAnEarlierVersion(float tempo)
     {
         project.reset();
         NewProject(kElsewhere);
@@ -76,9 +76,9 @@ protected:
         project = std::make_unique<cProject>();
     }
 
-    // The version before's close of a changed project: its auto-save, whose
-    // manifest names the identity of the last save too.
-    void AutoSaveAsTheVersionBefore(float tempo)
+    // That version's close of a changed project: its auto-save, whose
+    // manifest names no save's identity.
+    void AutoSaveAsAnEarlierVersion(float tempo)
     {
         NewProject(kElsewhere);
         ASSERT_EQ(project->Load(cGenString(kFolder)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
@@ -86,11 +86,10 @@ protected:
         ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kAutoSave)) << project->GetErrorText().CStr();
         project.reset();
         std::string manifest = ReadText(InFolder("AutoSave.manifest"));
-        ASSERT_EQ(manifest.rfind("auto-save manifest 2\n", 0), 0u);
-        manifest.replace(0, manifest.find('\n'), "auto-save manifest 3");
-        const size_t over = manifest.find("over\t");
-        ASSERT_NE(over, std::string::npos);
-        manifest.insert(over, "save\t" + LastSaveIdentity(kFolder) + "\n");
+        manifest.replace(0, manifest.find('\n'), "auto-save manifest 2");
+        const size_t save = manifest.find("save\t");
+        ASSERT_NE(save, std::string::npos);
+        manifest.erase(save, manifest.find('\n', save) + 1 - save);
         WriteText(InFolder("AutoSave.manifest"), manifest);
         project = std::make_unique<cProject>();
     }
@@ -111,12 +110,12 @@ protected:
     }
 };
 
-// The version before's auto-save over a last save this version saved and
+// An earlier version's auto-save over a last save this version saved and
 // recorded is offered over the next two starts as the more recent version,
 // with both answers, never refused: "Auto Save" opens it whole, and it stays
 // as it was; "My Last Save" opens the last save whole, and the start after
 // opens that save again, the auto-save declined as the user chose.
-TEST_F(EarlierVersionFolderTest, TheVersionBeforesAutoSaveIsOfferedAsMadeOverTheLastSaveOverTwoStarts)
+TEST_F(EarlierVersionFolderTest, AnEarlierVersionsAutoSaveIsOfferedAsMadeOverTheLastSaveOverTwoStarts)
 {
     for (const eGeneration answer : {eGeneration::kAutoSave, eGeneration::kLastSave})
     {
@@ -125,7 +124,7 @@ TEST_F(EarlierVersionFolderTest, TheVersionBeforesAutoSaveIsOfferedAsMadeOverThe
         NewProject(kFolder);
         ASSERT_TRUE(Save(101.0f));
         ASSERT_TRUE(Save(100.0f));
-        ASSERT_NO_FATAL_FAILURE(AutoSaveAsTheVersionBefore(130.0f));
+        ASSERT_NO_FATAL_FAILURE(AutoSaveAsAnEarlierVersion(130.0f));
         const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
         for (const char* start : {"the first start", "the second start"})
         {
@@ -159,13 +158,13 @@ TEST_F(EarlierVersionFolderTest, TheVersionBeforesAutoSaveIsOfferedAsMadeOverThe
 // version's next Save records itself and makes the save that opened the
 // save before; as nothing vouched for that one, the save before it is kept
 // aside rather than let go.
-TEST_F(EarlierVersionFolderTest, TheVersionBeforesSavesOverARecordedFolderOpenWholeWithoutAWordOverTwoStarts)
+TEST_F(EarlierVersionFolderTest, AnEarlierVersionsSavesOverARecordedFolderOpenWholeWithoutAWordOverTwoStarts)
 {
     NewProject(kFolder);
     ASSERT_TRUE(Save(101.0f));
     ASSERT_TRUE(Save(100.0f));
-    ASSERT_NO_FATAL_FAILURE(SaveAsTheVersionBefore(140.0f));
-    ASSERT_NO_FATAL_FAILURE(SaveAsTheVersionBefore(150.0f));
+    ASSERT_NO_FATAL_FAILURE(SaveAsAnEarlierVersion(140.0f));
+    ASSERT_NO_FATAL_FAILURE(SaveAsAnEarlierVersion(150.0f));
     for (const char* start : {"the first start", "the second start"})
     {
         SCOPED_TRACE(start);
@@ -196,12 +195,12 @@ TEST_F(EarlierVersionFolderTest, TheVersionBeforesSavesOverARecordedFolderOpenWh
     EXPECT_EQ(KeptVersionsOf(kFolder).size(), 1u) << "a save vouched for kept aside";
 }
 
-// The auto-save declined for the last save, then the version before's Save
+// The auto-save declined for the last save, then an earlier version's Save
 // over it: the save chosen is now the save before, and a newer save whole
 // stands in its place. The decline hides it no more: over the next two
 // starts the last save opens unasked and whole, without a word, the
 // auto-save still declined, never offered and never let go.
-TEST_F(EarlierVersionFolderTest, ADeclineForASaveTheVersionBeforeSavedOverHidesNoNewerSaveOverTwoStarts)
+TEST_F(EarlierVersionFolderTest, ADeclineForASaveAnEarlierVersionSavedOverHidesNoNewerSaveOverTwoStarts)
 {
     NewProject(kFolder);
     ASSERT_TRUE(Save(100.0f));
@@ -211,7 +210,7 @@ TEST_F(EarlierVersionFolderTest, ADeclineForASaveTheVersionBeforeSavedOverHidesN
     ASSERT_EQ(Start(found, eGeneration::kLastSave, told), 100.0f);
     ASSERT_EQ(found.found, cAutoSave::eFound::kOffered) << found.problem.CStr();
     ASSERT_TRUE(fs::exists(InFolder("AutoSave.declined")));
-    ASSERT_NO_FATAL_FAILURE(SaveAsTheVersionBefore(140.0f));
+    ASSERT_NO_FATAL_FAILURE(SaveAsAnEarlierVersion(140.0f));
     const std::string autoSave = ReadText(InFolder("Package.sng.as"));
     for (const char* start : {"the first start", "the second start"})
     {
@@ -224,5 +223,43 @@ TEST_F(EarlierVersionFolderTest, ADeclineForASaveTheVersionBeforeSavedOverHidesN
         EXPECT_EQ(ReadText(InFolder("Package.sng.as")), autoSave) << "the declined auto-save let go";
     }
 }
+
+// An earlier version saved over a save of this version (writing no
+// record), auto-saved at 130, then refused its own auto-save with one
+// button, a document of its last save having been put back, and marked it
+// as declined, naming no save chosen (or left an empty mark). No answer of
+// the user chose anything, so the mark declines nothing: the whole
+// auto-save is offered over the next two starts, both answers there, and
+// taken it opens whole.
+TEST_F(EarlierVersionFolderTest, ADeclineMarkThatNamesNoSaveDeclinesNothingOverTwoStarts)
+{
+    for (const bool empty : {false, true})
+    {
+        SCOPED_TRACE(empty ? "an empty mark" : "a mark naming the auto-save alone");
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        ASSERT_TRUE(Save(101.0f));
+        ASSERT_NO_FATAL_FAILURE(SaveAsAnEarlierVersion(100.0f));
+        NewProject(kElsewhere);
+        ASSERT_EQ(project->Load(cGenString(kFolder)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
+        ASSERT_TRUE(Save(130.0f, eGeneration::kAutoSave)) << project->GetErrorText().CStr();
+        project.reset();
+        fs::copy_file(InFolder("Package.prj.bak"), InFolder("Package.prj"), fs::copy_options::overwrite_existing);
+        const std::string identity = cAutoSave::IdentityOf(cGenString(kFolder)).CStr();
+        WriteText(InFolder("AutoSave.declined"), empty ? "" : identity + "\n");
+        for (const char* start : {"the first start", "the second start"})
+        {
+            SCOPED_TRACE(start);
+            cAutoSave::sFound found;
+            std::string told;
+            EXPECT_EQ(Start(found, eGeneration::kAutoSave, told), 130.0f);
+            EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
+            EXPECT_TRUE(found.hasOtherAnswer);
+            EXPECT_STREQ(found.identity.CStr(), identity.c_str());
+            project.reset();
+        }
+    }
+}
+
 } // namespace
 } // namespace ProjectTest::EarlierVersionFolderTests

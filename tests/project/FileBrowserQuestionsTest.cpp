@@ -212,7 +212,6 @@ TEST_F(FileBrowserQuestionsTest, EveryAnswerToEveryQuestionCompletesWithWhatItCh
 // lock, nothing tells of the other run: its row's delete asks as any does.
 TEST_F(FileBrowserQuestionsTest, ActsOnAProjectAnotherRunHasOpenOrOnAFolderHoldingItAreRefusedBeforeAnyQuestion)
 {
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     MakeFolders();
     Touch("User/Projects/Group/Sub/K.prj/Package.prj", "K's save");
     Touch("User/Projects/Group/Sub/K.prj/Kick.wav", "K's sample");
@@ -338,11 +337,19 @@ TEST_F(FileBrowserQuestionsTest, ActsOnAProjectAnotherRunHasOpenOrOnAFolderHoldi
 
     // A link to the held project's folder is deleted as a link; a lock file
     // whose run has ended stops nothing.
-    std::filesystem::create_directories(Native("User/Projects/Links"));
-    std::filesystem::create_directory_symlink(Native("User/Projects/Group"), Native("User/Projects/Links/To Group"));
+    cCasesLeftOut leftOut;
+    const bool links = !leftOut.LeaveOut(eScratchNeed::kSymbolicLink, "a link to the held project's folder");
+    if (links)
+    {
+        std::filesystem::create_directories(Native("User/Projects/Links"));
+        std::filesystem::create_directory_symlink(Native("User/Projects/Group"),
+                                                  Native("User/Projects/Links/To Group"));
+    }
     Touch(std::string("User/Projects/Other.prj/") + kProjectLockName, "");
     for (const char* row : {"Links", "Other.prj"})
     {
+        if (!links && std::string(row) == "Links")
+            continue;
         SCOPED_TRACE(row);
         LoadProject();
         SelectRow(row);
@@ -353,6 +360,7 @@ TEST_F(FileBrowserQuestionsTest, ActsOnAProjectAnotherRunHasOpenOrOnAFolderHoldi
         browser->Close();
     }
     EXPECT_TRUE(Exists("User/Projects/Group/Sub/K.prj/Package.prj"));
+    SKIP_CASES_LEFT_OUT(leftOut);
 }
 } // namespace BrowserQuestions
 } // namespace ProjectTest

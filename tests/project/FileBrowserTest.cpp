@@ -12,6 +12,7 @@
 #include "mixer/AuditionPlayer.h"
 #include "project/FileList.h"
 #include "ScratchFolderLacks.h"
+#include "support/ManualPage.h"
 
 namespace ProjectTest
 {
@@ -19,6 +20,10 @@ namespace
 {
 using Browser = cWidgetFileBrowser;
 using Names = std::vector<std::string>;
+
+constexpr char kMySong[] = "User/Projects/My Song.prj";
+constexpr char kOlderKept[] = "2026-12-16 10.22.31";
+constexpr char kNewerKept[] = "2027-01-02 08.00.00";
 
 class FileBrowserTest : public BrowserFixture
 {
@@ -32,6 +37,18 @@ protected:
         Touch("User/Projects/My Song.prj/Package.prj.as.bak");
         Touch("User/Projects/Old.qpk");
     }
+    // Beside them, two kept versions, whose project files hold "old" and
+    // "newer"; the last save's holds "x" again.
+    void MakeKeptVersions()
+    {
+        const std::string project = std::string(kMySong) + "/Package.prj";
+        Touch(project, "old");
+        KeepAs(kMySong, kOlderKept);
+        Touch(project, "newer");
+        KeepAs(kMySong, kNewerKept);
+        Touch(project, "x");
+    }
+    static std::string KeptRow(const char* version) { return std::string("My Song.prj (kept ") + version + ")"; }
 };
 
 TEST_F(FileBrowserTest, ProjectFoldersListTheirBackupAndAutosaveOnlyWhenLoading)
@@ -64,6 +81,88 @@ TEST_F(FileBrowserTest, ProjectFoldersListTheirBackupAndAutosaveOnlyWhenLoading)
 
     Request("Save Project", "User/Projects", "User/Projects/New.prj", {"???"}, {"prj"}, Browser::kFlagSave, "prj");
     EXPECT_EQ(Rows(), (Names{"My Song.prj", "Song.prj"}));
+}
+
+// Each kept version is a row under its project, the newest first, after the
+// auto-save's, as the help page shows one: it hands the page the project's
+// folder, the kept version and its name, and describes that version's
+// project file. Like the save before's and the auto-save's rows, it keeps
+// the project's name; saving lists none of them.
+TEST_F(FileBrowserTest, AProjectsKeptVersionsAreRowsUnderItTheNewestFirstEachChoosingItsOwn)
+{
+    MakeProjects();
+    MakeKeptVersions();
+    Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+    EXPECT_EQ(Rows(), (Names{"My Song.prj", "My Song.prj (bak)", "My Song.prj (autosave)", KeptRow(kNewerKept),
+                             KeptRow(kOlderKept), "Old.qpk", "Song.prj"}));
+    const cManualPage manual("QuilWeb00-Home.html");
+    ASSERT_TRUE(manual.IsRead()) << "the generator wrote no help page";
+    EXPECT_EQ(cManualPage::Quotes(manual.SentenceWith("lists each kept version under its project")),
+              Names{KeptRow(kOlderKept)});
+    const struct
+    {
+        std::string row;
+        int32_t kind;
+        eGeneration generation;
+        const char* named;
+        const char* size;
+        bool renamed;
+    } rows[] = {
+        {"My Song.prj", Browser::kKindPackage, eGeneration::kLastSave, "", ", 1B", true},
+        {KeptRow(kNewerKept), Browser::kKindPackageKept, eGeneration::kKept, kNewerKept, ", 5B", false},
+        {KeptRow(kOlderKept), Browser::kKindPackageKept, eGeneration::kKept, kOlderKept, ", 3B", false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.row);
+        Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+        SelectRow(row.row);
+        EXPECT_EQ(browser->GetEntries()[size_t(RowOf(row.row))].kind, row.kind);
+        const std::string info = browser->GetInfoText1();
+        EXPECT_EQ(info.substr(info.rfind(", ")), row.size) << "another save's project file described";
+        EXPECT_TRUE(Enabled(Browser::kButtonDelete));
+        EXPECT_EQ(Enabled(Browser::kButtonRename), row.renamed);
+        Press(Browser::kButtonAccept);
+        ASSERT_EQ(results.back(), 1);
+        EXPECT_EQ(chosen.back(), kMySong);
+        EXPECT_EQ(generations.back(), row.generation);
+        EXPECT_EQ(autoSaves.back(), row.named);
+    }
+    Request("Save Project", "User/Projects", "User/Projects/New.prj", {"???"}, {"prj"}, Browser::kFlagSave, "prj");
+    EXPECT_EQ(Rows(), (Names{"My Song.prj", "Song.prj"}));
+}
+
+// A project's folder of kept versions is the program's: no request lists
+// it, nor walks into it by a start path, wherever its root; a folder of
+// that name elsewhere is the user's own.
+TEST_F(FileBrowserTest, AProjectsFolderOfKeptVersionsIsNeitherListedNorWalkedInto)
+{
+    MakeProjects();
+    MakeKeptVersions();
+    Folder("User/Samples/Kept");
+    const std::string kept = std::string(kMySong) + "/Kept";
+    const struct
+    {
+        const char* root;
+        std::string start;
+        const char* current;
+        bool listed;
+    } requests[] = {
+        {"User", kMySong, kMySong, false},
+        {"", kept + "/" + kNewerKept + "/Package.prj", kMySong, false},
+        {kMySong, kept, kMySong, false},
+        {"User", "User/Samples", "User/Samples", true},
+    };
+    for (const auto& request : requests)
+    {
+        SCOPED_TRACE(request.start);
+        Request("File Browser", request.root, request.start.c_str(), {}, {},
+                Browser::kFlagOpen | Browser::kFlagShowBackups);
+        EXPECT_STREQ(browser->GetCurrentFolder(), request.current);
+        const Names rows = Rows();
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), "Kept"), request.listed ? 1 : 0);
+        EXPECT_EQ(browser->EnterFolder("Kept"), request.listed);
+    }
 }
 
 TEST_F(FileBrowserTest, FiltersFoldersAndOrder)
@@ -305,7 +404,6 @@ TEST_F(FileBrowserTest, TheProjectFolderCannotBeDeletedOrRenamed)
 // nothing of the last save.
 TEST_F(FileBrowserTest, DeletingRowsRemovesWhatTheyName)
 {
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
     MakeProjects();
     for (const char* file :
          {"Package.sng", "Package.sng.as", "Kest.bnk", "Kest.bnk.as", "AutoSave.manifest", "AutoSave.declined"})
@@ -337,6 +435,11 @@ TEST_F(FileBrowserTest, DeletingRowsRemovesWhatTheyName)
     EXPECT_EQ(Rows(), (Names{"Old.qpk", "Song.prj"}));
 
     // A link to a folder outside goes as a link; what it names stays.
+    cCasesLeftOut leftOut;
+    if (leftOut.LeaveOut(eScratchNeed::kSymbolicLink, "a link to a folder outside"))
+    {
+        SKIP_CASES_LEFT_OUT(leftOut);
+    }
     const std::string outside = DataHome() + "/outside";
     WriteText(outside + "/keep.wav", "x");
     std::filesystem::create_directory_symlink(outside, Native("User/Projects/Link.qpk"));
@@ -404,6 +507,8 @@ TEST_F(FileBrowserTest, TheAutosaveRowDeletesOnlyTheAutoSaveItListed)
 TEST_F(FileBrowserTest, NothingOfAProjectOpenInAnotherWindowIsDeleted)
 {
     MakeProjects();
+    MakeKeptVersions();
+    const std::map<std::string, std::string> files = EveryFileIn(kMySong);
     const bool locks = AnotherRunsLockIsSeen();
     const auto refusedOrAsked = [locks](const std::string& row, const std::string& refusal) {
         return locks ? refusal : "Are you sure you want to delete / '" + row + "'?";
@@ -413,7 +518,8 @@ TEST_F(FileBrowserTest, NothingOfAProjectOpenInAnotherWindowIsDeleted)
     cLockOfAnotherRun held(Native(lock));
     ASSERT_EQ(held.IsHeld(), locks);
     Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, 1);
-    for (const char* row : {"My Song.prj (autosave)", "My Song.prj (bak)", "My Song.prj"})
+    for (const std::string& row : {KeptRow(kOlderKept), std::string("My Song.prj (autosave)"),
+                                   std::string("My Song.prj (bak)"), std::string("My Song.prj")})
     {
         SCOPED_TRACE(row);
         SelectRow(row);
@@ -429,14 +535,53 @@ TEST_F(FileBrowserTest, NothingOfAProjectOpenInAnotherWindowIsDeleted)
     EXPECT_EQ(AlertLines(), refusedOrAsked("My Song.prj", "'My Song.prj' is open in Quilwright on 'far' (process "
                                                           "4711): / nothing was deleted."));
     AnswerAlert(locks ? kAlertOK : kAlertCancel);
-    for (const char* kept : {"Package.prj", "Package.prj.bak", "Package.prj.as", "Package.prj.as.bak"})
-        EXPECT_TRUE(Exists(std::string("User/Projects/My Song.prj/") + kept)) << kept;
+    std::map<std::string, std::string> now = EveryFileIn(kMySong);
+    now.erase(kProjectLockName);
+    EXPECT_EQ(now, files);
     held.Release();
 
     Request("Load Sample", "User", "User/Projects/My Song.prj", {}, {}, 0x19);
     const Names rows = Rows();
     EXPECT_FALSE(rows.empty()) << "the project's own files not listed";
     EXPECT_EQ(std::count(rows.begin(), rows.end(), kProjectLockName), 0);
+}
+
+// A kept row's delete asks first; Cancel keeps every file, OK deletes that
+// kept version alone, every other version of the project staying byte for
+// byte, and the list no longer shows it.
+TEST_F(FileBrowserTest, AKeptRowDeletesItsVersionAloneOnceTheUserSaysSo)
+{
+    MakeProjects();
+    for (const char* file : {"Package.sng", "Package.sng.bak", "Package.sng.as", "AutoSave.manifest"})
+        Touch(std::string(kMySong) + "/" + file, file);
+    MakeKeptVersions();
+    const std::map<std::string, std::string> before = EveryFileIn(kMySong);
+    const std::string gone = std::string("Kept/") + kOlderKept + "/";
+    std::map<std::string, std::string> after = before;
+    std::erase_if(after, [&](const auto& file) { return file.first.rfind(gone, 0) == 0; });
+    ASSERT_EQ(before.size() - after.size(), 3u) << "its project file, song and record";
+    const struct
+    {
+        int32_t answer;
+        std::map<std::string, std::string> files;
+        bool listed;
+    } answers[] = {{kAlertCancel, before, true}, {kAlertOK, after, false}};
+    for (const auto& answer : answers)
+    {
+        SCOPED_TRACE(answer.answer);
+        Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+        SelectRow(KeptRow(kOlderKept));
+        Press(Browser::kButtonDelete);
+        EXPECT_EQ(host.alert->GetName(), std::string("Delete File"));
+        EXPECT_EQ(AlertLines(), "Are you sure you want to delete / '" + KeptRow(kOlderKept) + "'?");
+        AnswerAlert(answer.answer);
+        EXPECT_FALSE(host.alert->IsShown());
+        EXPECT_EQ(EveryFileIn(kMySong), answer.files);
+        const Names rows = Rows();
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), KeptRow(kOlderKept)), answer.listed ? 1 : 0);
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), KeptRow(kNewerKept)), 1);
+        browser->Close();
+    }
 }
 
 TEST_F(FileBrowserTest, NewFolders)

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "VersionedProjectFixture.h"
+#include "audio/Transport.h"
 #include "base/StatusNotice.h"
 #include "project/KeptVersions.h"
 
@@ -143,8 +146,8 @@ TEST_F(KeptVersionsTest, EveryLoadNamesTheKeptVersionsOnTheBarOneThatFailsToo)
     }
 }
 
-// The version before kept a last save aside as ".kept" files in the
-// project's folder: a load takes them in as a kept version, and they go.
+// A version that kept a last save aside in the project's folder itself left
+// it as ".kept" files: a load takes them in as a kept version, and they go.
 TEST_F(KeptVersionsTest, AnEarlierVersionsKeptFilesBecomeAKeptVersionAtTheNextLoad)
 {
     SaveVersion(0);
@@ -161,4 +164,117 @@ TEST_F(KeptVersionsTest, AnEarlierVersionsKeptFilesBecomeAKeptVersionAtTheNextLo
     ASSERT_EQ(List().size(), 1u);
     EXPECT_EQ(LoadKept(List()[0]), 0);
 }
+// A folder this version saved at 100, 101 and 150, then changed under it
+// three ways: the record of the last save put back from a backup taken at
+// 101, the last save written again by a version that writes no record, or
+// both records removed. 150 opens whole; the user saves 160 over it; then
+// the last save's song is cut. Whatever opens next, every version that
+// reads stays on the disk and opens from the program: 150, which the run
+// opened and so made the save before, and 160, kept aside by the Save the
+// damaged start asks for, over the next two starts.
+TEST_F(KeptVersionsTest, AVersionThatReadsStaysWithinReachThroughEachSaveOverTheNextTwoStarts)
+{
+    const auto hold = [this](float tempo) {
+        project->SetTranspose(int32_t(tempo) % 11);
+        sequencer->SetTempo(tempo);
+        kest->bank = vrx->bank = "bank at " + std::to_string(int(tempo));
+    };
+    // The version a run opened whole, by its tempo; 0 for a mixture.
+    const auto tempoOf = [this](const cProject& run) {
+        const float tempo = gTransport.tempo.load();
+        const bool whole = kest->loadedBank == "bank at " + std::to_string(int(tempo)) &&
+                           run.GetTranspose() == int32_t(tempo) % 11;
+        return whole ? tempo : 0.0f;
+    };
+    const auto save = [&](float tempo) {
+        hold(tempo);
+        ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"the last save's record put back from a backup",
+         [&] {
+             fs::copy_file(InFolder("Save.manifest.bak"), InFolder("Save.manifest"),
+                           fs::copy_options::overwrite_existing);
+         }},
+        {"the last save written again with no record",
+         [&] {
+             for (const char* document : kDocuments)
+                 WriteText(InFolder(document), ReadText(InFolder(document)));
+             fs::remove(InFolder("Save.manifest"));
+         }},
+        {"both records removed",
+         [&] {
+             fs::remove(InFolder("Save.manifest"));
+             fs::remove(InFolder("Save.manifest.bak"));
+         }},
+    };
+    const auto notices = [] {
+        std::vector<std::string> taken;
+        for (cGenStringFixed<512> notice; TakeStatusNotice(notice);)
+            taken.push_back(notice.CStr());
+        return taken;
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        project.reset();
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        save(100.0f);
+        save(101.0f);
+        save(150.0f);
+        project.reset();
+        change.change();
+        project = std::make_unique<cProject>();
+        ASSERT_EQ(project->Load(cGenString(kFolder)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
+        EXPECT_EQ(tempoOf(*project), 150.0f);
+        save(160.0f);
+        project.reset();
+        fs::resize_file(InFolder("Package.sng"), fs::file_size(InFolder("Package.sng")) / 2);
+        project = std::make_unique<cProject>();
+        ASSERT_EQ(project->Load(cGenString(kFolder)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
+        EXPECT_EQ(tempoOf(*project), 150.0f) << "the newest version that reads whole";
+        EXPECT_STREQ(project->GetLoadWarningTitle().CStr(), "Last Save Damaged");
+        EXPECT_TRUE(project->IsModified()) << "Save, lit, keeps what opened";
+        // The run holds the banks it opened, as an instrument does.
+        kest->bank = kest->loadedBank;
+        vrx->bank = vrx->loadedBank;
+        notices();
+        ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+        EXPECT_EQ(notices(),
+                  std::vector<std::string>{"Saved: the last save of 'Kept' is kept aside, on the project page"});
+        project.reset();
+        for (const char* start : {"the first start", "the second start"})
+        {
+            SCOPED_TRACE(start);
+            std::vector<float> reach;
+            for (const eGeneration generation : {eGeneration::kLastSave, eGeneration::kSaveBefore})
+            {
+                cProject run;
+                if (run.Load(cGenString(kFolder), generation) == eLoadResult::kLoaded && run.GetLoadWarning().IsEmpty())
+                    reach.push_back(tempoOf(run));
+            }
+            for (const std::string& name : List())
+            {
+                cProject run;
+                if (run.Load(cGenString(kFolder), eGeneration::kKept, cGenString(name.c_str())) == eLoadResult::kLoaded)
+                    reach.push_back(tempoOf(run));
+            }
+            const std::vector<std::string> named = notices();
+            const std::string saying = List().size() == 1 ? "'Kept' holds a kept version: the project page lists it."
+                                                          : "'Kept' holds " + std::to_string(List().size()) +
+                                                                " kept versions: the project page lists them.";
+            EXPECT_FALSE(named.empty());
+            for (const std::string& notice : named)
+                EXPECT_EQ(notice, saying) << "each load that opens names the kept versions";
+            EXPECT_NE(std::find(reach.begin(), reach.end(), 150.0f), reach.end()) << "150 out of reach";
+        }
+        EXPECT_FALSE(List().empty()) << "the damaged last save let go";
+    }
+}
+
 } // namespace ProjectTest::KeptVersionsTests

@@ -23,6 +23,7 @@
 #include "base/StatusNotice.h"
 #include "base/FileSystemDisk.h"
 #include "base/FileSystemRegistry.h"
+#include "base/RecoveryFiles.h"
 #include "project/AutoSave.h"
 #include "sequencer/MIDIFileBytes.h"
 #include "ScratchFolderLacks.h"
@@ -563,6 +564,90 @@ TEST_F(cProjectDurabilityTest, ASaveOverALastSaveNotWholeKilledAtAnyMomentKeepsT
         EXPECT_EQ(killed, rounds);
         std::printf("[ KILLS    ] %d kills of a save over a last save %s\n", killed, notWhole.what);
     }
+}
+
+// The documents of the folder's auto-save, each under its document's name.
+std::map<std::string, std::string> AutoSaveDocuments()
+{
+    std::map<std::string, std::string> documents;
+    for (const char* name : {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"})
+    {
+        const std::string path = Native(std::string(kProject) + "/" + name + ".as");
+        if (fs::exists(path))
+            documents[name] = ReadText(path);
+    }
+    return documents;
+}
+
+// A close over an auto-save its run did not take (the user chose the last
+// save over it) keeps that one aside before it writes its own. Killed at
+// each step of the keep and of its commit, then at random moments, it
+// leaves the declined auto-save whole, where it was or kept aside, and the
+// next start finds whichever auto-save is there whole: never a mixture.
+TEST_F(cProjectDurabilityTest, ACloseThatKeepsADeclinedAutoSaveAsideKilledAnywhereLosesNeither)
+{
+    ASSERT_TRUE(Save(0, false));
+    ASSERT_TRUE(Save(1, true));
+    const std::map<std::string, std::string> declined = AutoSaveDocuments();
+    project = std::make_unique<cProject>();
+    ASSERT_EQ(project->Load(cGenString(kProject), eGeneration::kLastSave, cAutoSave::IdentityOf(cGenString(kProject))),
+              eLoadResult::kLoaded)
+        << project->GetErrorText().CStr();
+    ASSERT_EQ(cAutoSave::Find(cGenString(kProject)).found, cAutoSave::eFound::kDeclined);
+    const std::map<std::string, std::string> folder = FolderFiles();
+    const auto putBack = [&] {
+        fs::remove_all(Native(std::string(kProject) + "/Kept"));
+        for (const auto& [name, bytes] : FolderFiles())
+            if (!folder.count(name) && name != kProjectLockName)
+                fs::remove(Native(std::string(kProject) + "/" + name));
+        for (const auto& [name, bytes] : folder)
+            if (name != kProjectLockName)
+                WriteText(Native(std::string(kProject) + "/" + name), bytes);
+    };
+    const auto check = [&] {
+        KillHarness::NextStart({Documents(), GetTempFolderPath()});
+        WaitOutTheQuietTimeWhereNoLockTells();
+        EXPECT_TRUE(AutoSaveDocuments() == declined || IsKeptAside(kProject, declined))
+            << "the declined auto-save is neither where it was nor kept aside whole";
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kProject));
+        EXPECT_NE(found.found, cAutoSave::eFound::kNotWhole) << found.problem.CStr();
+        if (found.found != cAutoSave::eFound::kNone)
+        {
+            const int opened = Start(true);
+            EXPECT_TRUE(opened == 0 || opened == 1);
+        }
+        EXPECT_EQ(Start(false), 0) << "the close changed the last save";
+        putBack();
+    };
+    const auto close = [&](int version) {
+        SetVersion(version == 1 ? 0 : version);
+        project->SetModified(true);
+        return project->Save(cGenString(kProject), eGeneration::kAutoSave);
+    };
+    const int steps = KillHarness::KillAtEveryStep([&] { return close(0); },
+                                                   [&](int step) {
+                                                       SCOPED_TRACE(testing::Message() << "killed at step " << step);
+                                                       check();
+                                                   });
+    // The kept version's rename, the journal, then each auto-save file.
+    EXPECT_GE(steps, 6);
+    std::printf("[ STEPS    ] killed at each of %d renames and links\n", steps);
+    std::mt19937 random(67);
+    const auto longest = KillHarness::Duration([&] {
+                             close(0);
+                             putBack();
+                         }) *
+                         3;
+    const int rounds = KillHarness::Rounds(12);
+    int killed = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        killed += KillHarness::RunKilledAtRandom(random, longest, [&](int) { close(0); }) ? 1 : 0;
+        check();
+    }
+    EXPECT_EQ(killed, rounds);
+    std::printf("[ KILLS    ] %d kills of a close keeping a declined auto-save aside\n", killed);
 }
 
 // Where neither save reads whole, each document comes from the first save

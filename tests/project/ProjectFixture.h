@@ -11,6 +11,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "FileBytes.h"
 #include "BuildPaths.h"
 #include "StandInPackages.h"
 #include "TestDataHome.h"
@@ -80,11 +81,7 @@ inline std::vector<std::string> ProjectsFolderNames()
     return names;
 }
 
-inline std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string ReadText(const std::string& path) { return FileBytes(path).value_or(""); }
 
 inline void WriteText(const std::string& path, const std::string& text)
 {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -24,9 +26,37 @@ namespace
 {
 namespace fs = std::filesystem;
 
+constexpr char kSong[] = "User/Projects/Song.prj";
+
 class ProjectPageTest : public ProjectPageFixture
 {
 protected:
+    // Song's last save at the tempo given, kept aside as a version of that
+    // name.
+    void SaveAndKeep(float tempo, const char* name)
+    {
+        cSequencer::GetInstance()->SetTempo(tempo);
+        SaveSong();
+        KeepAs(kSong, name);
+    }
+    // The row loaded from the page, its unsaved changes let go.
+    void LoadRow(const std::string& row)
+    {
+        TapPage(Page::kButtonLoad);
+        if (host.alert->IsShown())
+            AnswerAlert(kAlertNo);
+        SelectRow(row);
+        browser->Accept();
+        RunJob();
+    }
+    // The project's files but its lock, by path, with their bytes.
+    static std::map<std::string, std::string> SavesOf(const std::string& project)
+    {
+        std::map<std::string, std::string> files = EveryFileIn(project);
+        files.erase(kProjectLockName);
+        return files;
+    }
+
     // "Song.prj" loaded from the page: it loads, stays the recent project,
     // and the alert says, under the title, what was left out.
     void ExpectLoadedWithAWarning(const char* title, const std::vector<std::string>& said)
@@ -415,31 +445,41 @@ TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneSt
 {
     SaveSong();
     WriteText(Native("User/Projects/Held.prj/Package.prj"), "another window's project");
+    KeepAs("User/Projects/Held.prj", "2026-12-16 10.22.31");
+    const std::map<std::string, std::string> files = SavesOf("User/Projects/Held.prj");
     cLockOfAnotherRun held(Native(std::string("User/Projects/Held.prj/") + kProjectLockName));
     ASSERT_EQ(held.IsHeld(), AnotherRunsLockIsSeen());
-    TapPage(Page::kButtonLoad);
-    SelectRow("Held.prj");
-    browser->Accept();
-    Frame();
-    if (!AnotherRunsLockIsSeen())
+    // The project's row and its kept version's alike.
+    for (const char* row : {"Held.prj", "Held.prj (kept 2026-12-16 10.22.31)"})
     {
-        RunJob();
+        SCOPED_TRACE(row);
+        TapPage(Page::kButtonLoad);
+        SelectRow(row);
+        browser->Accept();
+        Frame();
+        if (!AnotherRunsLockIsSeen())
+        {
+            RunJob();
+            ASSERT_TRUE(host.alert->IsShown());
+            EXPECT_EQ(Title(), "Failed to load project 'Held'") << "not read";
+            AnswerAlert(kAlertOK);
+            continue;
+        }
         ASSERT_TRUE(host.alert->IsShown());
-        EXPECT_EQ(Title(), "Failed to load project 'Held'") << "not read";
-        return;
+        EXPECT_EQ(Title(), "Project 'Held' Did Not Open");
+        EXPECT_EQ(AlertLines(), "'Held' is open in another Quilwright window. / Close it there first, or open "
+                                "another project.");
+        EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
+        EXPECT_TRUE(project->IsActive());
+        EXPECT_EQ(SavesOf("User/Projects/Held.prj"), files);
+        AnswerAlert(kAlertOK);
     }
-    ASSERT_TRUE(host.alert->IsShown());
-    EXPECT_EQ(Title(), "Project 'Held' Did Not Open");
-    EXPECT_EQ(AlertLines(), "'Held' is open in another Quilwright window. / Close it there first, or open another "
-                            "project.");
-    EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
-    EXPECT_TRUE(project->IsActive());
-    EXPECT_EQ(ReadText(Native("User/Projects/Held.prj/Package.prj")), "another window's project");
+    if (!AnotherRunsLockIsSeen())
+        return;
 
     // Where the other window wrote who it is, the alert names it.
     WriteText(Native(std::string("User/Projects/Held.prj/") + kProjectLockName),
               "process 4711\nhost far.example\nsince 1000000000\n");
-    AnswerAlert(kAlertOK);
     TapPage(Page::kButtonLoad);
     SelectRow("Held.prj");
     browser->Accept();
@@ -642,6 +682,163 @@ TEST_F(ProjectPageTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAndTheOther
                   answer == kAlertOK ? cAutoSave::eFound::kOffered : cAutoSave::eFound::kDeclined);
         if (host.alert->IsShown())
             AnswerAlert(kAlertOK);
+    }
+}
+
+// The offer never calls damaged a last save whose documents all read: put
+// back from its ".bak", replaced by another copy's, or the save chosen over
+// a declined auto-save changed since; it says the last save has changed, as
+// nothing is read before the offer. A last save cut short is said changed
+// too, for the same reason; only a load, which reads, says "damaged".
+TEST_F(ProjectPageTest, AnOfferNeverCallsALastSaveDamagedBeforeItIsRead)
+{
+    const std::string folder = Native("User/Projects/Song.prj");
+    const struct
+    {
+        const char* what;
+        bool decline;
+        std::function<void()> change;
+        const char* said;
+    } cases[] = {
+        {"the project file put back from the save before", false,
+         [&] {
+             fs::copy_file(folder + "/Package.prj.bak", folder + "/Package.prj", fs::copy_options::overwrite_existing);
+         },
+         "The last save has changed: the auto-saved version is whole and newer."},
+        {"the song from another copy", false, [&] { WriteText(folder + "/Package.sng", "a song from elsewhere"); },
+         "The last save has changed: the auto-saved version is whole and newer."},
+        {"the song cut short", false, [&] { fs::resize_file(folder + "/Package.sng", 10); },
+         "The last save has changed: the auto-saved version is whole and newer."},
+        {"declined before, the save kept put back", true,
+         [&] {
+             fs::copy_file(folder + "/Package.prj.bak", folder + "/Package.prj", fs::copy_options::overwrite_existing);
+         },
+         "You declined it before, but the save you kept has changed."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::error_code none;
+        for (const auto& entry : fs::directory_iterator(folder, none))
+            if (entry.path().filename() != kProjectLockName)
+                fs::remove_all(entry.path());
+        cSequencer::GetInstance()->SetTempo(100.0f);
+        project->SetTranspose(1);
+        SaveSong();
+        cSequencer::GetInstance()->SetTempo(150.0f);
+        project->SetTranspose(2);
+        SaveSong();
+        cSequencer::GetInstance()->SetTempo(120.0f);
+        ASSERT_TRUE(project->Save(cGenString("User/Projects/Song.prj"), eGeneration::kAutoSave));
+        project->SetModified(false);
+        if (c.decline)
+        {
+            cProject declining;
+            ASSERT_EQ(declining.Load(cGenString("User/Projects/Song.prj"), eGeneration::kLastSave,
+                                     cAutoSave::IdentityOf(cGenString("User/Projects/Song.prj"))),
+                      eLoadResult::kLoaded);
+        }
+        c.change();
+        TapPage(Page::kButtonLoad);
+        SelectRow("Song.prj");
+        browser->Accept();
+        ASSERT_TRUE(host.alert->IsShown());
+        EXPECT_EQ(std::string(host.alert->firstLine.CStr()), c.said);
+        EXPECT_EQ(AlertLines().find("damaged"), std::string::npos) << AlertLines();
+        AnswerAlert(kAlertOK);
+        RunJob();
+        if (host.alert->IsShown())
+            AnswerAlert(kAlertOK);
+    }
+}
+
+// Each kept row opens its own version whole, beside a last save, a save
+// before and an auto-save of other tempos, as the other rows open theirs:
+// the bar says so, nothing is asked, nothing of the folder changes, and
+// Save is lit, as the version that opened is not the last save.
+TEST_F(ProjectPageTest, AKeptRowOpensItsVersionAndSaveIsLit)
+{
+    SaveAndKeep(90.0f, "2026-12-16 10.22.31");
+    SaveAndKeep(100.0f, "2027-01-02 08.00.00");
+    cSequencer::GetInstance()->SetTempo(110.0f);
+    SaveSong();
+    cSequencer::GetInstance()->SetTempo(120.0f);
+    SaveSong();
+    cSequencer::GetInstance()->SetTempo(130.0f);
+    ASSERT_TRUE(project->Save(cGenString(kSong), eGeneration::kAutoSave));
+    project->SetModified(false);
+    const std::map<std::string, std::string> folder = SavesOf(kSong);
+    const struct
+    {
+        const char* row;
+        float tempo;
+    } rows[] = {
+        {"Song.prj (kept 2027-01-02 08.00.00)", 100.0f},
+        {"Song.prj (kept 2026-12-16 10.22.31)", 90.0f},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.row);
+        LoadRow(row.row);
+        EXPECT_FALSE(host.alert->IsShown()) << Title() << ": " << AlertLines();
+        EXPECT_EQ(LastMessage(), "Loaded Project 'Song'");
+        EXPECT_EQ(ProjectPath(), kSong);
+        EXPECT_TRUE(project->IsActive());
+        EXPECT_EQ(gTransport.tempo.load(), row.tempo);
+        Frame();
+        EXPECT_TRUE(page->GetButton(Page::kButtonSave)->IsEnabled());
+        EXPECT_EQ(SavesOf(kSong), folder);
+    }
+}
+
+// A kept version that is not as it was kept (a document changed since,
+// whether it still reads or not, gone, or one added beside them) does not
+// open: the page says which and why, nothing opens in its place (neither
+// the last save nor what reads of it), and the version stays as it is.
+TEST_F(ProjectPageTest, AKeptVersionThatChangedSinceDoesNotOpenAndSaysWhy)
+{
+    const auto grow = [](const std::string& file) { WriteText(file, ReadText(file) + "\n"); };
+    const auto halve = [](const std::string& file) { fs::resize_file(file, fs::file_size(file) / 2); };
+    const struct
+    {
+        const char* what;
+        const char* name;
+        std::function<void(const std::string&)> change;
+        const char* problem;
+    } versions[] = {
+        {"its project file grown, reading still", "2026-12-16 10.22.31",
+         [&](const std::string& version) { grow(version + "Package.prj"); }, "'Package.prj' is not as it was kept"},
+        {"its song cut short", "2026-12-16 10.22.32",
+         [&](const std::string& version) { halve(version + "Package.sng"); }, "'Package.sng' is not as it was kept"},
+        {"its song gone", "2026-12-16 10.22.33",
+         [](const std::string& version) { fs::remove(version + "Package.sng"); }, "'Package.sng' is missing"},
+        {"a song laid beside it", "2026-12-16 10.22.34",
+         [](const std::string& version) { WriteText(version + "Package.mid", "MThd"); },
+         "'Package.mid' is not one of its files"},
+    };
+    float tempo = 90.0f;
+    for (const auto& version : versions)
+        SaveAndKeep(tempo++, version.name);
+    cSequencer::GetInstance()->SetTempo(140.0f);
+    SaveSong();
+    for (const auto& version : versions)
+        version.change(Native(std::string(kSong) + "/Kept/" + version.name + "/"));
+    for (const auto& version : versions)
+    {
+        SCOPED_TRACE(version.what);
+        const std::map<std::string, std::string> folder = SavesOf(kSong);
+        LoadRow(std::string("Song.prj (kept ") + version.name + ")");
+        ASSERT_TRUE(host.alert->IsShown());
+        EXPECT_EQ(Title(), "Failed to load project 'Song'");
+        // Whole, on one line or two.
+        const std::string second = host.alert->secondLine.CStr();
+        EXPECT_EQ(host.alert->firstLine.CStr() + (second.empty() ? "" : " " + second),
+                  std::string("The kept version '") + version.name + "' is incomplete: " + version.problem + ".");
+        AnswerAlert(kAlertOK);
+        EXPECT_EQ(ProjectPath().rfind("User/Projects/Untitled", 0), 0u) << ProjectPath();
+        EXPECT_NE(gTransport.tempo.load(), 140.0f) << "the last save opened in its place";
+        EXPECT_FALSE(page->GetButton(Page::kButtonSave)->IsEnabled());
+        EXPECT_EQ(SavesOf(kSong), folder);
     }
 }
 

@@ -29,8 +29,8 @@
 // its files between the runs: a file cut short, zeroed, a byte changed, put
 // back from its ".bak", copied from another save, deleted; a save of
 // another copy of the project arriving file by file, with starts between
-// the arrivals, as a sync brings it; a save as the version before last
-// wrote it, without a record; a decline mark that names no save.
+// the arrivals, as a sync brings it; a save as an earlier version wrote
+// it, without a record; a decline mark that names no save.
 //
 // The oracle is the test's own model: every version the program wrote
 // whole (its documents' bytes, what they hold, when it was last written),
@@ -440,8 +440,8 @@ protected:
 
     // The newest version that reads whole was opened, offered by the
     // start's question, or named by the program's words; or a save newer
-    // still, not whole (part of a synced save, a save of the version before
-    // last with a fault no record tells), was opened as it is or offered.
+    // still, not whole (part of a synced save, an earlier version's save
+    // with a fault no record tells), was opened as it is or offered.
     void ExpectNewestMet(int newest, const std::map<int, std::vector<std::string>>& where,
                          const std::vector<std::string>& newer, eGeneration generation, const cAutoSave::sFound& found)
     {
@@ -815,7 +815,7 @@ protected:
         switch (Pick(10))
         {
         case 0:
-            SaveAsTheVersionBeforeLast();
+            SaveAsAnEarlierVersion();
             break;
         case 1:
             MarkNamingNoSave();
@@ -901,11 +901,11 @@ protected:
         return true;
     }
 
-    // The version before last saved the project: each document replaced,
+    // An earlier version saved the project: each document replaced,
     // the one it replaced becoming its ".bak", and no record written: the
     // records stay as they were, as does the auto-save. Its documents are
     // this program's, written elsewhere.
-    void SaveAsTheVersionBeforeLast()
+    void SaveAsAnEarlierVersion()
     {
         if (!fs::exists(InFolder("Package.prj")) || mNextContent >= kMostContents)
             return;

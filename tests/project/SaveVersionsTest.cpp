@@ -37,10 +37,10 @@ std::string Checked(const std::string& text)
 }
 
 // A save's record is read from the user's folder: it reads back exactly as
-// written, known by its documents, its identity line theirs, so the
-// version before reads it as its own; one an earlier version wrote with a
-// random identity reads, but does not check itself; one the version before
-// wrote with a check line reads and checks. Anything else is no record:
+// written, known by its documents, its identity line theirs, so a version
+// that writes "save manifest 2" reads it as its own; one an earlier version
+// wrote with a random identity reads, but does not check itself; a "save
+// manifest 2", with a check line, reads and checks. Anything else is no record:
 // one cut short, less a line, or changed in one digit fails its own check
 // (an identity that is not its documents') or its parse.
 TEST(SaveManifestTest, ARecordReadsBackAsWrittenAndAnythingElseIsNoRecord)
@@ -114,24 +114,22 @@ TEST(SaveManifestTest, ARecordReadsBackAsWrittenAndAnythingElseIsNoRecord)
     }
 }
 
-// An auto-save's manifest is written as every earlier version reads it
-// ("auto-save manifest 2": what it was made over named by the documents);
-// one the version before wrote, which also names that save's identity,
-// still reads.
-TEST(SaveManifestTest, AnAutoSavesManifestIsWrittenAsEveryEarlierVersionReadsIt)
+// An auto-save's manifest names the identity of the last save it was made
+// over; one an earlier version wrote, which names none, still reads.
+TEST(SaveManifestTest, AnAutoSavesManifestNamesTheSaveItWasMadeOver)
 {
     cAutoSaveManifest written;
     written.identity = "0123456789abcdef";
+    written.lastSaveIdentity = "fedcba9876543210";
     written.files = {{"Package.prj.as", 10, 0x2}};
     written.lastSave = {{"Package.prj", 9, 0x3}};
-    EXPECT_EQ(written.Format(), "auto-save manifest 2\nid\t0123456789abcdef\nover\tPackage.prj\t9\t00000003\n"
-                                "Package.prj.as\t10\t00000002\n");
     cAutoSaveManifest read;
     ASSERT_TRUE(read.Parse(written.Format()));
+    EXPECT_EQ(read.lastSaveIdentity, written.lastSaveIdentity);
     EXPECT_EQ(read.lastSave, written.lastSave);
-    EXPECT_TRUE(read.Parse("auto-save manifest 3\nid\t0123456789abcdef\nsave\tfedcba9876543210\n"
-                           "over\tPackage.prj\t9\t00000003\nPackage.prj.as\t10\t00000002\n"));
-    EXPECT_EQ(read.lastSaveIdentity, "fedcba9876543210");
+    EXPECT_TRUE(read.Parse("auto-save manifest 2\nid\t0123456789abcdef\nover\tPackage.prj\t9\t00000003\n"
+                           "Package.prj.as\t10\t00000002\n"));
+    EXPECT_EQ(read.lastSaveIdentity, "");
     EXPECT_FALSE(read.Parse("auto-save manifest 2\nid\t0123456789abcdef\nsave\tfedcba9876543210\n"
                             "Package.prj.as\t10\t00000002\n"))
         << "a line version 2 never wrote";
@@ -343,6 +341,7 @@ constexpr tHearing kAbsent = tHearing::kAbsent;
 
 // "abc": the project file of a, the song of b, the bank of c; '-' for a
 // document not there; a fourth letter for a document a save does not write.
+// A record led by '~' does not check itself.
 tManifestEntries Holding(const std::string& letters)
 {
     static const char* const names[] = {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"};
@@ -392,6 +391,9 @@ const cHearingRow kHearings[] = {
     {"the save before's project file replaced", "aaa", "bbb", "aaa", "cbb", kWhole, kNotWhole, "", ""},
     {"a record heard for the other save is not its own save's too", "bbb", "bbb", "bba", "bbb", kUnrecorded, kWhole, "",
      "Kest.bnk"},
+    {"a record that does not check itself, cut at a line", "~aa", "bbb", "aaa", "bbb", kUnrecorded, kWhole, "", ""},
+    {"a record that does not check itself names the save exactly", "~aaa", "bbb", "aaa", "bbb", kWhole, kWhole, "", ""},
+    {"a record that does not check itself tells nothing", "~aaa", "bbb", "cca", "bbb", kUnrecorded, kWhole, "", ""},
     // Rule 3: else none, the save judged by its reading.
     {"no record", "", "", "aaa", "bbb", kUnrecorded, kUnrecorded, "", ""},
     {"another project's record", "xyz", "", "aaa", "bbb", kUnrecorded, kUnrecorded, "", ""},
@@ -414,7 +416,12 @@ void ExpectHeard(const cHearingRow& row)
     SCOPED_TRACE(row.what);
     cSaveManifest records[2];
     for (int i = 0; i < 2; ++i)
-        records[i].documents = Holding(i == 0 ? row.lastRecord : row.beforeRecord);
+    {
+        const std::string named = i == 0 ? row.lastRecord : row.beforeRecord;
+        records[i].checked = named.empty() || named[0] != '~';
+        records[i].documents = Holding(records[i].checked ? named : named.substr(1));
+        records[i].identity = IdentityOfSave(records[i].documents);
+    }
     const cSaveVersions heard = cSaveVersions::Hear(*row.lastRecord ? &records[0] : nullptr,
                                                     *row.beforeRecord ? &records[1] : nullptr, Holding(row.last),
                                                     Holding(row.before));

@@ -320,17 +320,6 @@ bool EditManifestLine(const char* field, const std::function<std::string(const s
     return true;
 }
 
-// The auto-save's manifest as the version before wrote it: "auto-save
-// manifest 3", the last save it was made over named by that save's
-// identity too.
-bool AsTheVersionBefore()
-{
-    const std::string identity = LastSaveIdentity(kFolder);
-    return EditManifestLine("auto-save manifest 2",
-                            [](const std::string&) { return std::string("auto-save manifest 3\n"); }) &&
-           EditManifestLine("id\t", [&](const std::string& line) { return line + "save\t" + identity + "\n"; });
-}
-
 class StartDecisionTest : public cProjectFixture
 {
 protected:
@@ -550,20 +539,22 @@ protected:
                  return end == KillHarness::eEnd::kKilled && fs::exists(journal);
              },
              {.autoThere = true, .autoWhole = true, .autoOver = eOver::kLast}},
-            {"the version before's auto-save",
-             [autoSave] { return autoSave() && AsTheVersionBefore(); },
-             {.autoThere = true, .autoWhole = true, .autoOver = eOver::kLast}},
-            {"the version before's auto-save, its save line with a digit changed",
+            {"an auto-save whose save line has a digit changed",
              [autoSave] {
-                 return autoSave() && AsTheVersionBefore() && EditManifestLine("save\t", [](std::string line) {
+                 return autoSave() && EditManifestLine("save\t", [](std::string line) {
                             line[5] = line[5] == '0' ? '1' : '0';
                             return line;
                         });
              },
              {.autoThere = true, .autoWhole = true, .autoOver = eOver::kLast}},
-            {"the version before's auto-save, its save line gone",
+            {"an auto-save whose save line is gone",
+             [autoSave] { return autoSave() && EditManifestLine("save\t", [](const std::string&) { return ""; }); },
+             {.autoThere = true, .autoWhole = true, .autoOver = eOver::kLast}},
+            {"an auto-save as a version that writes \"auto-save manifest 2\" wrote it",
              [autoSave] {
-                 return autoSave() && AsTheVersionBefore() &&
+                 return autoSave() &&
+                        EditManifestLine("auto-save manifest 3",
+                                         [](const std::string&) { return std::string("auto-save manifest 2\n"); }) &&
                         EditManifestLine("save\t", [](const std::string&) { return ""; });
              },
              {.autoThere = true, .autoWhole = true, .autoOver = eOver::kLast}},

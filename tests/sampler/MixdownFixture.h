@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FileBytes.h"
 #include "BuildPaths.h"
 #include "TestDataHome.h"
 #include "audio/AudioManager.h"
@@ -72,11 +73,7 @@ inline const std::string& DataHome() { return gDataHome->GetFolder(); }
 inline std::string Documents() { return GetDocumentsFolderPath(); }
 inline std::string Native(const std::string& docPath) { return Documents() + "/" + docPath; }
 
-inline std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string ReadBytes(const std::string& path) { return FileBytes(path).value_or(""); }
 
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {

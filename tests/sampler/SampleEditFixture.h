@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FileBytes.h"
 #include "audio/Sample.h"
 #include "audio/SampleRegistry.h"
 #include "BuildPaths.h"
@@ -42,11 +43,7 @@ inline std::string Describe(const cSampleFormat& format)
     return std::to_string(format.bits) + "-bit " + std::to_string(format.channels) + "ch";
 }
 
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string ReadFile(const std::string& path) { return FileBytes(path).value_or(""); }
 
 inline void WriteFile(const std::string& path, const std::string& bytes)
 {

@@ -123,6 +123,7 @@ TEST_F(SamplerCapture, TheMonitorShowsTheClickOrTheSongRange)
 // is offered and a take runs with the transport playing its source.
 TEST_F(SamplerCapture, ModesFollowTheAudioOutputAndTheTake)
 {
+    gl->SetDrawing(true);
     Frames(2);
     EXPECT_EQ(panel->GetMode(), cWidgetSamplerPanelSample::kModeNotReady);
     EXPECT_FALSE(panel->GetRecButton()->IsEnabled());

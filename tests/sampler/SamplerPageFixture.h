@@ -49,6 +49,8 @@ protected:
         // program's are.
         cProjectLockGate::Install();
         StartScreen(1024, 768);
+        // Only the pictures' test reads pixels, and draws its frames.
+        gl->SetDrawing(false);
         cWidgetDialogueDropDown::SetHost(&dropDowns);
         host = std::make_unique<ProjectTest::cRecordingBrowserHost>();
         SetStatusBarHost(host.get());

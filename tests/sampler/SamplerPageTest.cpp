@@ -267,7 +267,8 @@ TEST_F(SamplerPageTest, ASampleMadeHereIsNamedAtOnce)
     }
 }
 
-// A write that fails keeps the page, the sample and its changes.
+// A write that fails keeps the page, the sample and its changes, and says
+// why and what helps, once on the error output too.
 TEST_F(SamplerPageTest, AFailedSaveKeepsThePage)
 {
     cSample* kick = LoadSample("User/Gone/Kick.wav", RampWav(kFrames));
@@ -275,11 +276,16 @@ TEST_F(SamplerPageTest, AFailedSaveKeepsThePage)
     DeleteMiddle();
     std::filesystem::remove_all(Native("User/Gone"));
     Back();
+    testing::internal::CaptureStderr();
     Answer(kAlertOK);
     FinishJob();
+    const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(host->alert->IsShown());
     EXPECT_STREQ(host->alert->GetName(), "Save Failed");
-    EXPECT_STREQ(host->alert->firstLine.CStr(), "Couldn't save sample file 'Kick'");
+    EXPECT_STREQ(host->alert->firstLine.CStr(), "Couldn't write into '/Gone': No such file or directory.");
+    EXPECT_STREQ(host->alert->secondLine.CStr(), "Choose another folder.");
+    EXPECT_EQ(said, "Quilwright: couldn't write the sample " + Native("User/Gone/Kick.wav") +
+                        ": No such file or directory\n");
     EXPECT_TRUE(page->IsShown());
     EXPECT_EQ(page->GetSample(), kick);
     EXPECT_TRUE(page->IsModified());
@@ -486,6 +492,7 @@ TEST_F(SamplerPageTest, StopRewindsTheSelectionOnlyOnAFreshDoubleTap)
 // the edit tab draws the sample's wave.
 TEST_F(SamplerPageTest, Pictures)
 {
+    gl->SetDrawing(true);
     cSample* kick = LoadSample(kKick, RampWav(44100));
     const auto look = [&](const char* picture, int32_t tab) {
         Frames(30);

@@ -91,6 +91,8 @@ protected:
         // As the application does: new names avoid loaded samples.
         SetSampleLoadedLookup(&cSampleRegistry::IsLoaded);
         StartScreen(1024, 768);
+        // Only the tests that keep pictures read pixels, and draw their frames.
+        gl->SetDrawing(false);
         // The shared dialogues are made again over the screen's fonts.
         page.host.alert->Release();
         page.host.alert = new cWidgetAlert();

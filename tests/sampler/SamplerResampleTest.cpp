@@ -332,6 +332,7 @@ TEST_F(SamplerResample, AProjectWithoutItsMixerGivesNoResult)
 
 TEST_F(SamplerResample, TheTabAsAUserSeesIt)
 {
+    gl->SetDrawing(true);
     AddPart(2, 0, 4 * kBar, 69, kBar);
     panel->ResetFromSong();
     Frames(5);

@@ -1,7 +1,9 @@
+#include "CommitStepKill.h"
 #include "MixdownFixture.h"
 #include "WithoutRootsRights.h"
 #include "ScratchFolderLacks.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -84,6 +86,8 @@ protected:
     {
         mWorld = std::make_unique<cMixdownWorld>();
         StartScreen(1024, 768);
+        // Only the tests that keep pictures read pixels, and draw their frames.
+        gl->SetDrawing(false);
         cWidgetDialogueDropDown::SetHost(&dropDowns);
         SetStatusBarHost(&statusBar);
         host.alert = new cWidgetAlert();
@@ -591,6 +595,120 @@ TEST_F(MixdownDialogue, AMixdownIntoAFolderTheUserMayNotWriteSaysWhyAndWhatHelps
     std::filesystem::permissions(Native("User/Mixdowns"), std::filesystem::perms::owner_all);
 }
 
+// A write that fails, as a row of a table: the run, the system's error,
+// and the alert's two lines.
+struct cFailedWrite
+{
+    cRunInto run;
+    int error;
+    const char* cause;
+    const char* secondLine;
+};
+
+// A render whose file cannot take its name as it closes (its folder gone
+// read-only meanwhile, a full disk, a quota) says why and what helps, as
+// one that cannot make it does, and the error output says it once; nothing
+// of the run is left.
+TEST_F(MixdownDialogue, ARenderThatCannotCloseItsFileSaysWhyAndWhatHelpsOnce)
+{
+    AddPart(2, 0, kBar, 69, kBar);
+    const cFailedWrite rows[] = {
+        {{cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatWav, "User/Mixdowns/Rock On.wav"},
+         EROFS,
+         "Couldn't write into '/Mixdowns': Read-only file system.",
+         "Choose another folder, or make this one writable."},
+        {{cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatOgg128, "User/Mixdowns/Rock On.ogg"},
+         ENOSPC,
+         "Couldn't write into '/Mixdowns': No space left on device.",
+         "Free some space, or choose a folder on another disk."},
+        {{cMixdown::kOutputMixerChannels, cWidgetMixdown::kFormatWav, "User/Mixdowns/Stems"},
+         EDQUOT,
+         "Couldn't write into '/Mixdowns': Disk quota exceeded.",
+         "Free some space, or choose a folder on another disk."},
+    };
+    std::filesystem::create_directories(Native("User/Mixdowns"));
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.run.path);
+        testing::internal::CaptureStderr();
+        {
+            const cRenamesFailWith closes(row.error);
+            RunInto(row.run);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(AlertShown());
+        EXPECT_EQ(Title(), "Mixdown Failed");
+        EXPECT_EQ(Line1(), row.cause);
+        EXPECT_EQ(Line2(), row.secondLine);
+        EXPECT_EQ(said, "Quilwright: couldn't write the mixdown " + Native(row.run.path) + ": " +
+                            std::strerror(row.error) + "\n");
+        EXPECT_EQ(dialogue->GetState(), cWidgetMixdown::kStateIdle);
+        EXPECT_EQ(FolderNames(Native("User/Mixdowns")), std::vector<std::string>{});
+        PressAlert(kAlertOK);
+    }
+}
+
+// A conversion that cannot write its file (the folder gone read-only, or
+// the disk full, while the clipping question waited) says why, and the
+// error output says it once, naming the file. Where the WAVs were kept, the
+// second line says where; else what helps.
+TEST_F(MixdownDialogue, AConversionThatCannotWriteItsFileSaysWhyOnce)
+{
+    Tone(2).settings.spikePeriod = 512;
+    Tone(2).settings.spikeValue = 100.0f;
+    AddPart(2, 0, kBar);
+    MuteAllBut(TrackIndexOfSlot(2));
+    const cFailedWrite rows[] = {
+        {{cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatOgg128, "User/Mixdowns/Loud.ogg"},
+         EROFS,
+         "Couldn't write into '/Mixdowns': Read-only file system.",
+         "Choose another folder, or make this one writable."},
+        {{cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatZippedWav, "User/Mixdowns/Loud.zip"},
+         ENOSPC,
+         "Couldn't write into '/Mixdowns': No space left on device.",
+         "Free some space, or choose a folder on another disk."},
+        {{cMixdown::kOutputMixerChannels, cWidgetMixdown::kFormatOgg64, "User/Mixdowns/Stems"},
+         EACCES,
+         "Couldn't write into '/Mixdowns/Stems': Permission denied.",
+         "The WAV mixdown was kept: 'User/Mixdowns/Stems'."},
+    };
+    std::filesystem::create_directories(Native("User/Mixdowns"));
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.run.path);
+        RunInto(row.run);
+        ASSERT_EQ(dialogue->GetState(), cWidgetMixdown::kStateClipping);
+        testing::internal::CaptureStderr();
+        {
+            const cRenamesFailWith conversion(row.error);
+            PressAlert(kAlertOK);
+            Settle();
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(AlertShown());
+        EXPECT_EQ(Title(), "Format Conversion Failed");
+        EXPECT_EQ(Line1(), row.cause);
+        EXPECT_EQ(Line2(), row.secondLine);
+        EXPECT_EQ(dialogue->GetState(), cWidgetMixdown::kStateIdle);
+        // A stem keeps its WAV; the one Ogg that failed is named.
+        std::string unwritten = row.run.path;
+        if (row.run.output != cMixdown::kOutputFinalMix)
+        {
+            const std::vector<std::string> stems = FolderNames(Native(row.run.path));
+            ASSERT_EQ(stems.size(), 1u);
+            ASSERT_TRUE(stems[0].ends_with(".wav")) << stems[0];
+            unwritten += "/" + stems[0].substr(0, stems[0].size() - 4) + ".ogg";
+            EXPECT_EQ(FolderNames(Native("User/Mixdowns")), std::vector<std::string>{"Stems"});
+        }
+        else
+            EXPECT_EQ(FolderNames(Native("User/Mixdowns")), std::vector<std::string>{});
+        EXPECT_EQ(said, "Quilwright: couldn't write the converted mixdown " + Native(unwritten) + ": " +
+                            std::strerror(row.error) + "\n");
+        PressAlert(kAlertOK);
+        std::filesystem::remove_all(Native("User/Mixdowns/Stems"));
+    }
+}
+
 // A mixdown of any output and format into a project another window has
 // open is refused before anything is written: nothing of it stands in the
 // holder's folder, and the alert names the project, as every refusal of it
@@ -672,6 +790,7 @@ TEST_F(MixdownDialogue, TheUsersNumberedFilesStayAsTheyWere)
 // the jobs on the job thread as in the program.
 TEST_F(MixdownDialogue, CancelOnTheOverlayLeavesNothing)
 {
+    gl->SetDrawing(true);
     queue = std::make_unique<JobQueue::cJobQueue>();
     // Long enough that neither job can end before the press.
     AddPart(2, 0, 100 * kBar, 69, 100 * kBar);
@@ -734,6 +853,7 @@ TEST_F(MixdownDialogue, CancelOnTheOverlayLeavesNothing)
 
 TEST_F(MixdownDialogue, PicturesOfTheDialogueAndTheReport)
 {
+    gl->SetDrawing(true);
     AddPart(2, 0, kBar, 69, kBar);
     Choose(cMixdown::kRegionSongLoop, cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatOgg128);
     dialogue->Close();

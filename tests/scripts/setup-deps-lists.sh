@@ -9,7 +9,7 @@ test=$("$deps" --print --test)
 fuzz=$("$deps" --print --fuzz)
 status=0
 for p in googletest libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev libfftw3-dev \
-         libsndfile1-dev clang libclang-rt-14-dev xvfb xauth xdotool imagemagick fluidsynth sox clang-format-14; do
+         libsndfile1-dev clang libclang-rt-14-dev xvfb xauth xdotool fluidsynth sox clang-format-14; do
   if grep -qx "$p" <<<"$run"; then
     echo "scripts/run would install $p, which only tests, benchmarks or fuzzing use"
     status=1

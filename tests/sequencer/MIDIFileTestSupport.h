@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileBytes.h"
 #include "base/DeletableRoots.h"
 #include "base/File.h"
 #include "base/FileSystemDisk.h"
@@ -37,8 +38,8 @@ inline std::vector<uint8_t> WriteMIDISong(cMIDIFileSong& song)
 
 inline std::vector<uint8_t> ReadBinaryFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string bytes = FileBytes(path).value_or("");
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 // The shared song that reading, writing and the benchmark are measured on.

@@ -1,5 +1,7 @@
 #include "support/ManualPage.h"
 
+#include <cctype>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -55,15 +57,28 @@ void AddBlocks(const std::string& html, const std::string& tag, std::vector<std:
     }
 }
 
+// A quote that is a sentence of its own ends the one it stands in where a
+// capital follows it: '"... the save before." When the sound bank ...'.
+bool EndsWithAQuotedSentence(const std::string& text, size_t closing)
+{
+    return closing > 0 && std::strchr(".?!", text[closing - 1]) && closing + 2 < text.size() &&
+           text[closing + 1] == ' ' && std::isupper(static_cast<unsigned char>(text[closing + 2]));
+}
+
 // Where the sentence that holds the position ends: after a full stop,
-// outside quotes, that is followed by a space or ends the text.
+// outside quotes, that is followed by a space or ends the text, or after a
+// quoted sentence followed by a capital.
 size_t SentenceEnd(const std::string& text, size_t from)
 {
     bool quoted = false;
     for (size_t i = 0; i < text.size(); ++i)
     {
         if (text[i] == '"')
+        {
             quoted = !quoted;
+            if (!quoted && i >= from && EndsWithAQuotedSentence(text, i))
+                return i + 1;
+        }
         else if (!quoted && text[i] == '.' && i >= from && (i + 1 == text.size() || text[i + 1] == ' '))
             return i + 1;
     }
@@ -91,6 +106,20 @@ cManualPage::cManualPage(const std::string& fileName)
     const std::string html((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     AddBlocks(html, "p", mBlocks);
     AddBlocks(html, "li", mBlocks);
+    const std::string open = "<h2>", close = "</h2>";
+    for (size_t at = html.find(open); at != std::string::npos;)
+    {
+        const size_t named = html.find(close, at);
+        if (named == std::string::npos)
+            break;
+        const size_t next = html.find(open, named);
+        const std::string body = html.substr(named, next == std::string::npos ? std::string::npos : next - named);
+        cSection& section = mSections.emplace_back();
+        section.heading = PlainText(html.substr(at + open.size(), named - at - open.size()));
+        AddBlocks(body, "p", section.blocks);
+        AddBlocks(body, "li", section.blocks);
+        at = next;
+    }
 }
 
 std::string cManualPage::SentenceWith(const std::string& phrase) const
@@ -113,3 +142,23 @@ std::string cManualPage::SentenceWith(const std::string& phrase) const
 std::vector<std::string> cManualPage::Quotes(const std::string& text) { return Between(text, '"'); }
 
 std::vector<std::string> cManualPage::Emphasised(const std::string& text) { return Between(text, '*'); }
+
+std::vector<std::string> cManualPage::SentencesUnder(const std::string& heading) const
+{
+    std::vector<std::string> sentences;
+    for (const cSection& section : mSections)
+    {
+        if (section.heading != heading)
+            continue;
+        for (const std::string& block : section.blocks)
+            for (size_t start = 0; start < block.size();)
+            {
+                const size_t end = SentenceEnd(block, start);
+                const size_t first = block.find_first_not_of(' ', start);
+                if (first != std::string::npos && first < end)
+                    sentences.push_back(block.substr(first, end - first));
+                start = end;
+            }
+    }
+    return sentences;
+}

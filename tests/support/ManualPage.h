@@ -21,6 +21,11 @@ public:
     // ends no sentence.
     std::string SentenceWith(const std::string& phrase) const;
 
+    // Each sentence of the paragraphs and list items under a heading of the
+    // page's ("When Quilwright starts again"), up to the next, read as
+    // SentenceWith reads one; none where the page has no such heading.
+    std::vector<std::string> SentencesUnder(const std::string& heading) const;
+
     // The texts between double quotes, in the order they stand.
     static std::vector<std::string> Quotes(const std::string& text);
     // The emphasised names, "*OK*" read as "OK", in the order they stand.
@@ -29,4 +34,11 @@ public:
 private:
     // Each paragraph's and list item's text, white space as single spaces.
     std::vector<std::string> mBlocks;
+    // The same, heading by heading.
+    struct cSection
+    {
+        std::string heading;
+        std::vector<std::string> blocks;
+    };
+    std::vector<cSection> mSections;
 };

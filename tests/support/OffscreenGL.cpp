@@ -7,11 +7,13 @@
 #include "PngWriter.h"
 #include "PvrWriter.h"
 #include "support/RecordingRenderer.h"
+#include "support/TestRenderer.h"
 
 #include <SDL.h>
 #include <GL/gl.h>
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <sys/stat.h>
 
 std::string TestOutputFolder()
@@ -66,7 +68,7 @@ cSharedContext& SharedContext()
 cOffscreenGL::cOffscreenGL(int width, int height) : mWidth(width), mHeight(height)
 {
     mError = MakeContextCurrent();
-    mRenderer = IsReady() ? CreateRendererGL11() : new cRecordingRenderer();
+    mRenderer = IsReady() ? static_cast<cRenderer*>(new cTestRenderer(true)) : new cRecordingRenderer();
     gRenderer = mRenderer;
     mRenderer->SetScreenSize(float(width), float(height));
     if (!IsReady())
@@ -97,6 +99,12 @@ cOffscreenGL::~cOffscreenGL()
     delete mRenderer;
 }
 
+void cOffscreenGL::SetDrawing(bool drawing)
+{
+    if (auto* renderer = dynamic_cast<cTestRenderer*>(mRenderer))
+        renderer->SetDrawing(drawing);
+}
+
 std::vector<uint8_t> cOffscreenGL::ReadPixels() const
 {
     return IsReady() ? ReadFramePixels(mWidth, mHeight) : std::vector<uint8_t>(size_t(mWidth) * mHeight * 4);
@@ -117,6 +125,8 @@ std::string cOffscreenGL::SavePixels(const std::string& name, const std::vector<
 
 std::vector<uint8_t> ReadFramePixels(int width, int height)
 {
+    if (cTestRenderer::LeavesDrawsOut())
+        throw std::logic_error("a frame whose draws were left out was read: the test must draw the frames it reads");
     std::vector<uint8_t> bottomUp(size_t(width) * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);

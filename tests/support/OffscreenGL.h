@@ -24,6 +24,10 @@ public:
     bool IsReady() const { return mError.empty(); }
     const std::string& Error() const { return mError; }
     cRenderer& Renderer() { return *mRenderer; }
+    // Whether the frames' draws reach OpenGL, as they do at first: a test
+    // that reads no pixel leaves them out (TestRenderer.h says why), and a
+    // test that reads some draws the frames it reads.
+    void SetDrawing(bool drawing);
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
 
@@ -51,6 +55,8 @@ private:
 
 // The bottom-left width x height pixels of the current context's back buffer
 // as RGBA bytes, top row first: a frame just drawn, before it is presented.
+// Throws where the current renderer leaves its draws out: there is no frame
+// to read.
 std::vector<uint8_t> ReadFramePixels(int width, int height);
 // Saves such a frame as a PNG under <build>/test-output/ and returns its path.
 std::string SaveFramePixels(const std::string& name, int width, int height, const std::vector<uint8_t>& frame);

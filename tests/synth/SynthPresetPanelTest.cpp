@@ -356,11 +356,16 @@ TEST_F(SynthPresets, ABankFileThatCannotBeWrittenIsReportedAndLeftForTheProjectS
     Edit();
     OpenWrite();
     ClickCentre(Dialogue()->GetButton(cAnalogueSynthPresetWrite::kWrite));
+    testing::internal::CaptureStderr();
     Synth().Take();
     Frame();
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(widgets->GetRoot()->HasLayer(keyboard.alert));
     EXPECT_STREQ(keyboard.alert->GetName(), "Preset Not Saved");
-    EXPECT_STREQ(keyboard.alert->firstLine.CStr(), "Couldn't write 'Instruments/Kest/GlobalA.bnk'.");
+    EXPECT_STREQ(keyboard.alert->firstLine.CStr(), "Couldn't write into 'Instruments/Kest': Not a directory.");
+    EXPECT_STREQ(keyboard.alert->secondLine.CStr(), "It is written again with the next project save.");
+    EXPECT_EQ(said, "Quilwright: couldn't write the preset bank " + folder->Doc("Instruments/Kest/GlobalA.bnk") +
+                        ": Not a directory\n");
     EXPECT_TRUE(Store().IsBankModified(0)) << "the next project save tries again";
     keyboard.alert->Hide();
     Frame();

@@ -114,7 +114,10 @@ public:
     // name beside it when a bank of the user's holds that one). A failure
     // leaves the earlier package as it was; inside a project another run
     // holds nothing is made, and heldElsewhere (when given) names it.
-    bool SaveBank(const cGenString& packagePath, std::string* heldElsewhere = nullptr);
+    // writeError (when given) holds the system's error where the package
+    // could not be written, else 0 (a sample not copied among them: it may
+    // be one not read).
+    bool SaveBank(const cGenString& packagePath, std::string* heldElsewhere = nullptr, int* writeError = nullptr);
     // A bank folder that a cut-short save left missing, put back (with a
     // status-bar notice) from the whole version beside it.
     void RecoverBank(const cGenString& packageFolder);

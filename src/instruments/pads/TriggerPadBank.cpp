@@ -209,8 +209,12 @@ bool cTriggerPad::CopyPackageSamples(const cGenString& destinationFolder)
 // and only then changes places with the earlier package in one step; any
 // failure removes the temporary folder and leaves the earlier package as it
 // was. A folder or link already named like a temporary is never touched.
-bool cTriggerPad::SaveBank(const cGenString& packagePath, std::string* heldElsewhere)
+bool cTriggerPad::SaveBank(const cGenString& packagePath, std::string* heldElsewhere, int* writeError)
 {
+    int cause = 0;
+    if (!writeError)
+        writeError = &cause;
+    *writeError = 0;
     File::cFileSystem* documents = Documents();
     tPath native, backup;
     // The folder aside is made beside the package: asked first, as a writer
@@ -223,12 +227,16 @@ bool cTriggerPad::SaveBank(const cGenString& packagePath, std::string* heldElsew
         return false;
     std::string tempFolder;
     const int held = CreateTemporaryFolder(native.CStr(), tempFolder);
+    if (held < 0)
+    {
+        *writeError = errno;
+        return false;
+    }
     tPath temp(packagePath);
     PathStripToDirectory(temp);
-    if (held < 0 || !PathAppend(temp, tempFolder.c_str() + tempFolder.find_last_of('/') + 1))
+    if (!PathAppend(temp, tempFolder.c_str() + tempFolder.find_last_of('/') + 1))
     {
-        if (held >= 0)
-            CloseHeld(held);
+        CloseHeld(held);
         return false;
     }
     cSampleRelocatorAll relocator(temp);
@@ -241,8 +249,13 @@ bool cTriggerPad::SaveBank(const cGenString& packagePath, std::string* heldElsew
     if (ok)
     {
         SetStatusText("Copying samples");
-        ok = relocator.CopyFiles() && WritePackageFile(*documents, temp, image) &&
+        ok = relocator.CopyFiles();
+        // Each write's cause is read at once, before anything else can set it.
+        errno = 0;
+        ok = ok && WritePackageFile(*documents, temp, image) &&
              CommitSafeFolderFrom(tempFolder.c_str(), native.CStr(), false);
+        if (!ok)
+            *writeError = errno;
     }
     // Let go of first, so a network mount keeps nothing of the marker that
     // would hold the folder back.

@@ -1,5 +1,6 @@
 #include "instruments/synth/AnalogueSynthBank.h"
 
+#include <cerrno>
 #include <memory>
 
 #include "audio/AudioLock.h"
@@ -220,22 +221,37 @@ bool LoadBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& 
     return loaded;
 }
 
-bool SaveBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& path, cSampleRelocator* relocator)
+bool SaveBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& path, cSampleRelocator* relocator,
+              int* writeError)
 {
+    int cause = 0;
+    if (!writeError)
+        writeError = &cause;
+    *writeError = 0;
     File::cFileSystem* fileSystem = DocFileSystem();
     if (!fileSystem)
         return false;
     tFileName fileName;
     MakeFileName(fileName, path, "");
     MakeParentFolder(*fileSystem, fileName);
+    // Each failure's cause is read at once, before anything else can set it.
+    errno = 0;
     std::unique_ptr<File::cFile> file(fileSystem->Open(fileName, File::kModeWrite, File::kFlagSafeWrite));
     if (!file)
+    {
+        *writeError = errno;
         return false;
+    }
     std::unique_ptr<cAnalogueSynthBank> contents(new cAnalogueSynthBank);
     GatherBank(store, bank, relocator, *contents);
     const bool written = WriteBankFile(*file, *contents);
     // A body that could not be written whole never replaces the file.
-    if (!file->Close(!written) || !written)
+    if (!file->Close(!written))
+    {
+        *writeError = errno;
+        return false;
+    }
+    if (!written)
         return false;
     store.SetBankModified(bank, false);
     return true;

@@ -51,8 +51,11 @@ bool LoadBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& 
 // src/base/CommitGroup.h).
 // Project-bank slots that the export map fills are written with the global
 // presets they receive; each path is relocated and stored relative to the
-// relocator's folder. Clears the bank's modified flag on success.
-bool SaveBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& path, cSampleRelocator* relocator);
+// relocator's folder. Clears the bank's modified flag on success. Where
+// the file could not be written, writeError (when given) holds the
+// system's error, else 0.
+bool SaveBank(cAnalogueSynthPresetStore& store, int32_t bank, const cGenString& path, cSampleRelocator* relocator,
+              int* writeError = nullptr);
 
 // Reads one bank file into the scratch bank; errorText says why it failed.
 bool ReadBankFile(File::cFileSystem& fileSystem, const cGenString& fileName, cSampleRelocator* relocator,

@@ -248,11 +248,11 @@ bool cAnalogueSynthPackage::SaveProjectData(const cGenString& folder, cSampleRel
     return ok;
 }
 
-bool cAnalogueSynthPackage::SaveGlobalBank(int32_t bank)
+bool cAnalogueSynthPackage::SaveGlobalBank(int32_t bank, int* writeError)
 {
     cGenStringFixed<64> path;
     GetGlobalBankPath(bank, path);
-    return SaveBank(*mStore, bank, path, nullptr);
+    return SaveBank(*mStore, bank, path, nullptr, writeError);
 }
 
 void cAnalogueSynthPackage::GetGlobalBankPath(int32_t bank, cGenString& path)

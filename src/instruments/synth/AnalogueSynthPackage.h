@@ -52,9 +52,10 @@ public:
 
     // Writes global bank 0..6 to its file at once (a preset the user wrote
     // is theirs even if the program dies before the next project save).
-    // False when it could not be written; the bank then stays modified, so
+    // False when it could not be written (writeError, when given, then
+    // holding the system's error, else 0); the bank then stays modified, so
     // the next project save tries again.
-    bool SaveGlobalBank(int32_t bank);
+    bool SaveGlobalBank(int32_t bank, int* writeError = nullptr);
     // "Instruments/Kest/GlobalA" to "GlobalG", without the extension.
     static void GetGlobalBankPath(int32_t bank, cGenString& path);
 

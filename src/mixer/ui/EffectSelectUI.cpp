@@ -306,11 +306,15 @@ intptr_t cEffectSelectUI::OnChainFileChosen(int32_t result, const char* path)
     }
     mLastChainPath = path;
     const bool load = mMode == kModeLoad;
-    const bool done = load ? LoadChain(path) : SaveChain(path);
+    int writeError = 0;
+    const bool done = load ? LoadChain(path) : SaveChain(path, writeError);
     // The chooser leaves first, so that the alert is the top layer.
     Finish();
     if (!done && load)
         ShowFailure("Load Effects Chain", "Couldn't load effects chain '%s'", path);
+    else if (!done && writeError != 0)
+        ShowWriteFailure(GetMixingDeskUIHost().GetAlert(), 0, "Save Effects Chain", "the effects chain",
+                         cGenString::ConstructView(path), writeError);
     else if (!done)
         ShowFailure("Save Effects Chain", "Couldn't save effects chain '%s'", path);
     return 0;
@@ -330,10 +334,10 @@ bool cEffectSelectUI::LoadChain(const char* path)
     return true;
 }
 
-bool cEffectSelectUI::SaveChain(const char* path)
+bool cEffectSelectUI::SaveChain(const char* path, int& writeError)
 {
     cEffectRack* rack = mChainEditor ? mChainEditor->GetRack() : nullptr;
-    if (!rack || !EffectChainFile::Save(Documents(), path, *rack))
+    if (!rack || !EffectChainFile::Save(Documents(), path, *rack, &writeError))
         return false;
     cGenStringFixed<kPathCapacity + 16> text;
     text.Printf("Saved '%s'", FileName(path));

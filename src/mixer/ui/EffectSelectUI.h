@@ -131,7 +131,7 @@ private:
     void AskToClear();
     // False, with the rack or the previous file as they were, on failure.
     bool LoadChain(const char* path);
-    bool SaveChain(const char* path);
+    bool SaveChain(const char* path, int& writeError);
     void ShowFailure(const char* title, const char* format, const char* path);
     // Calls the delegate with (null, null) and leaves the screen.
     void Finish();

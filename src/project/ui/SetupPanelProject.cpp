@@ -268,12 +268,19 @@ void cSetupPanelProject::ShowAlert(int32_t style, const char* title, const char*
 // is told after.
 void cSetupPanelProject::ShowLoadWarning(const cGenString& title, const cGenString& warning)
 {
+    ShowText(title.CStr(), warning.CStr(), cDelegate(this, &cSetupPanelProject::TellReadOnlyProject));
+}
+
+// A text too long for a line goes on two, after its first ": ", as the
+// start tells it: a reason is never cut.
+void cSetupPanelProject::ShowText(const char* title, const char* text, const cDelegate& done)
+{
     cWidgetAlert* alert = mHost->GetAlert();
     alert->Reset(kAlertStyle);
-    alert->SetName(title.CStr());
-    alert->SetText(warning.CStr());
+    alert->SetName(title);
+    alert->SetText(text);
     alert->SetButton(kAlertOK, "OK");
-    alert->Show(cDelegate(this, &cSetupPanelProject::TellReadOnlyProject));
+    alert->Show(done);
 }
 
 void cSetupPanelProject::TellReadOnlyProject()
@@ -467,7 +474,8 @@ void cSetupPanelProject::StartSaveJob(cProject* project, const cGenString& path)
 // project. The last save of a folder holding an auto-save this run has not
 // met (neither taken nor declined) opens only once the user has chosen,
 // offered in the start's words: a close then replaces only an auto-save
-// its run met. An archive unpacks into a new folder, which no one holds.
+// its run met. The auto-save and the kept version a row chose open as that
+// row named them. An archive unpacks into a new folder, which no one holds.
 void cSetupPanelProject::OpenChosen(cProject* project, const cGenString& path, eGeneration generation,
                                     const cGenString& autoSave)
 {
@@ -480,7 +488,8 @@ void cSetupPanelProject::OpenChosen(cProject* project, const cGenString& path, e
         return;
     if (generation == eGeneration::kLastSave && OfferAutoSaveFirst(path, generation))
         return;
-    StartLoadJob(project, path, generation, generation == eGeneration::kAutoSave ? autoSave : cGenString());
+    const bool named = generation == eGeneration::kAutoSave || generation == eGeneration::kKept;
+    StartLoadJob(project, path, generation, named ? autoSave : cGenString());
 }
 
 bool cSetupPanelProject::RefuseIfElsewhere(const cGenString& path)
@@ -625,7 +634,7 @@ void cSetupPanelProject::OnLoadDone(cProject* project, cJobLoadProject* job)
         ResetToUntitled(project);
         cGenStringFixed<300> title;
         title.Printf("Failed to load project '%s'", name.CStr());
-        ShowAlert(kAlertStyle, title.CStr(), job->errorText.CStr(), "", true);
+        ShowText(title.CStr(), job->errorText.CStr(), cDelegate(this, &cSetupPanelProject::OnAlertDone));
     }
     mChosenLock.Release();
     MarkChanged();

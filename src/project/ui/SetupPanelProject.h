@@ -95,10 +95,11 @@ public:
         cProject* project;
         cGenStringFixed<260> path; // the unpacked folder after an archive loaded
         eGeneration generation;
-        // The auto-save the row listed, for that generation; for a save,
-        // the auto-save the user chose it over, declined once it opens whole.
-        cGenStringFixed<40> autoSave;
-        cGenStringFixed<128> errorText;
+        // The auto-save the row listed, or the kept version's name, for
+        // that generation; for a save, the auto-save the user chose it
+        // over, declined once it opens whole.
+        cGenStringFixed<260> autoSave;
+        cGenStringFixed<256> errorText;
         uint8_t nameChanged = 0;
         uint8_t result = 0;
         // The unpacked folder's, from before it takes its name to the load.
@@ -150,8 +151,9 @@ public:
     private:
         void AddMIDIFile();
         // False, held naming the project another run holds where that
-        // refused the archive.
-        bool Compress(std::string& held);
+        // refused the archive, error the system's cause where the archive
+        // could not be written.
+        bool Compress(std::string& held, int& error);
     };
 
     explicit cSetupPanelProject(cFileBrowserHost* host);
@@ -207,6 +209,7 @@ private:
     void ShowAlert(int32_t style, const char* title, const char* firstLine, const char* secondLine, bool answered);
     void OfferSaveAs(const char* title, const char* why);
     void ShowLoadWarning(const cGenString& title, const cGenString& warning);
+    void ShowText(const char* title, const char* text, const cDelegate& done);
     void TellReadOnlyProject();
     void ShowExportFolder();
     void OnExportDone(cJobExportProject* job);

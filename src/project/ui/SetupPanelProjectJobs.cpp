@@ -11,11 +11,11 @@
 #include "base/FolderAside.h"
 #include "base/PathUtils.h"
 #include "base/UniqueFileName.h"
+#include "base/WriteFailure.h"
 #include "base/Zip.h"
 #include "project/Project.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectHost.h"
-#include "project/WriteFailure.h"
 #include "sequencer/MIDIFileOperations.h"
 
 namespace
@@ -204,8 +204,7 @@ void cSetupPanelProject::cJobExportProject::Run(JobQueue::cJobQueue*)
         {
             // The archive's own folder refused the work folder beside it.
             const int error = aside.GetError() != 0 ? aside.GetError() : ENAMETOOLONG;
-            TellWriteFailure("the export", archivePath, error);
-            DescribeWriteFailure(error, archivePath, errorText, adviceText);
+            ReportWriteFailure("the export", archivePath, error, errorText, adviceText);
         }
         result = 0;
         return;
@@ -217,10 +216,13 @@ void cSetupPanelProject::cJobExportProject::Run(JobQueue::cJobQueue*)
     {
         AddMIDIFile();
         std::string held;
-        if (!Compress(held))
+        int error = 0;
+        if (!Compress(held, error))
         {
             if (!held.empty())
                 DescribeOpenElsewhere(errorText, cGenString::ConstructView(held.c_str()));
+            else if (error != 0)
+                ReportWriteFailure("the export", archivePath, error, errorText, adviceText);
             else
                 errorText.AssignCStr(kCompressFailed);
             result = 0;
@@ -237,11 +239,13 @@ void cSetupPanelProject::cJobExportProject::AddMIDIFile()
     ExportSongToMIDIFile(midiPath.CStr(), name.CStr(), error);
 }
 
-bool cSetupPanelProject::cJobExportProject::Compress(std::string& held)
+bool cSetupPanelProject::cJobExportProject::Compress(std::string& held, int& error)
 {
     Zip::cZipCompressor compressor = {};
     compressor.progress = cDelegate(this, &cJobExportProject::OnCompressProgress);
-    return compressor.Compress(workFolder.CStr(), archivePath.CStr(), &held) == Zip::kResultOk;
+    const bool packed = compressor.Compress(workFolder.CStr(), archivePath.CStr(), &held) == Zip::kResultOk;
+    error = compressor.GetWriteError();
+    return packed;
 }
 
 void cSetupPanelProject::cJobExportProject::OnCompressProgress(Zip::sProgress* progress)

@@ -15,6 +15,7 @@
 #include "base/UTF8.h"
 #include "mixer/AuditionPlayer.h"
 #include "project/AutoSave.h"
+#include "project/KeptVersions.h"
 #include "project/ProjectSlots.h"
 #include "project/ui/BrowserSprites.h"
 #include "project/ui/FileBrowserHost.h"
@@ -69,6 +70,8 @@ eGeneration GenerationOfRow(int32_t kind)
         return eGeneration::kSaveBefore;
     case cWidgetFileBrowser::kKindPackageAutosave:
         return eGeneration::kAutoSave;
+    case cWidgetFileBrowser::kKindPackageKept:
+        return eGeneration::kKept;
     default:
         return eGeneration::kLastSave;
     }
@@ -81,6 +84,13 @@ bool IsOwnTemporary(const char* name)
 {
     return IsTemporaryName(name) || std::strcmp(name, kTemporaryFolderMarker) == 0 ||
            std::strcmp(name, kProjectLockName) == 0 || std::strcmp(name, kCommitLockName) == 0;
+}
+
+// A project's folder of kept versions is the program's: its versions are
+// the project's rows, opened whole, never a folder to walk or files to pick.
+bool IsKeptFolderOfProject(const cGenString& folder, const char* name)
+{
+    return std::strcmp(name, cKeptVersions::kFolderName) == 0 && SameNoCase(ExtensionOf(folder.CStr()), "prj");
 }
 
 // The text after the last '/' or '\\'; the whole text without one.
@@ -310,12 +320,14 @@ bool cWidgetFileBrowser::JoinCurrent(const char* name, cGenString& out) const
     return PathAppend(native, out);
 }
 
-// A folder whose path does not fit is not entered: the list stays where it is.
+// A folder whose path does not fit is not entered, nor a project's kept
+// versions: the list stays where it is.
 bool cWidgetFileBrowser::EnterFolder(const char* name)
 {
     tPath folder, display;
     display = mDisplayFolder;
-    if (!JoinCurrent(name, folder) || !PathAppend(display, cGenString(name)))
+    if (IsKeptFolderOfProject(mCurrentFolder, name) || !JoinCurrent(name, folder) ||
+        !PathAppend(display, cGenString(name)))
         return false;
     PathRemoveExtension(display);
     mCurrentFolder = folder;
@@ -415,7 +427,8 @@ void cWidgetFileBrowser::ListFolder(File::cFileSystem* files)
     for (bool found = iterator->First(); found; found = iterator->Next())
     {
         const char* name = iterator->GetName();
-        if (!iterator->IsFolder() || FindPackageType(name) >= 0 || IsOwnTemporary(name))
+        if (!iterator->IsFolder() || FindPackageType(name) >= 0 || IsOwnTemporary(name) ||
+            IsKeptFolderOfProject(mCurrentFolder, name))
             continue;
         cEntry entry;
         entry.name = name;
@@ -475,6 +488,8 @@ void cWidgetFileBrowser::AddPackageRows(File::cFileSystem* files, const char* na
     if (cAutoSave::IsThere(folder))
         mEntries.push_back({name, std::string(name) + " (autosave)", kKindPackageAutosave, 0, package.icon,
                             cAutoSave::IdentityOf(folder).CStr()});
+    for (const std::string& kept : cKeptVersions::List(folder))
+        mEntries.push_back({name, std::string(name) + " (kept " + kept + ")", kKindPackageKept, 0, package.icon, kept});
 }
 
 const cWidgetFileBrowser::cEntry* cWidgetFileBrowser::GetSelectedEntry() const
@@ -535,6 +550,8 @@ void cWidgetFileBrowser::DescribeSelection()
     if (type < 0)
         return;
     tPath main = entryPath;
+    if (entry.kind == kKindPackageKept && !cKeptVersions::PathOf(entryPath, entry.autoSave, main))
+        return;
     if (!PathAppend(main, cGenString("Package.")))
         return;
     main.Append(mPackageTypes[type].extension);
@@ -602,7 +619,8 @@ void cWidgetFileBrowser::UpdateButtons()
     else if (entry)
     {
         canDelete = (mItemProtection & 4) == 0;
-        canRename = canDelete && entry->kind != kKindPackageBackup && entry->kind != kKindPackageAutosave;
+        // A row of one save of a package is no name of its own to change.
+        canRename = canDelete && GenerationOfRow(entry->kind) == eGeneration::kLastSave;
     }
     const bool holdsProject = SelectedRowHoldsProject();
     mButtons[kButtonDelete]->SetEnabled(canDelete && !holdsProject);

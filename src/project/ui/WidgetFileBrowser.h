@@ -60,6 +60,7 @@ public:
         kKindPackage = 2,
         kKindPackageBackup = 3,
         kKindPackageAutosave = 4,
+        kKindPackageKept = 5,
     };
 
     // Button ids; no button carries the pasteboard's 8 and 9.
@@ -100,8 +101,8 @@ public:
         int32_t kind = kKindFile;
         int32_t flags = 0;
         const cAtlasSprite* icon = nullptr;
-        // An autosave row's auto-save, as listed: its delete acts on that
-        // one alone.
+        // An autosave row's auto-save, as listed, and a kept row's kept
+        // version's name: its load and its delete act on that one alone.
         std::string autoSave;
     };
 
@@ -136,10 +137,11 @@ public:
     cGenStringFixed<kPathCapacity> rootFolder;
     cGenStringFixed<kPathCapacity> path;
     // With an accepted package, which of its saves the row chose (the
-    // "(bak)" row the save before, the "(autosave)" row the auto-save) and,
-    // for the auto-save, which one it listed; Reset makes it the last save.
+    // "(bak)" row the save before, the "(autosave)" row the auto-save, a
+    // "(kept ...)" row a kept version) and, for the auto-save, which one it
+    // listed, for a kept version its name; Reset makes it the last save.
     eGeneration generation = eGeneration::kLastSave;
-    cGenStringFixed<40> autoSave;
+    cGenStringFixed<kPathCapacity> autoSave;
     cGenStringFixed<kExtensionCapacity> extension;
     cGenStringFixed<16> actionLabel;
 

@@ -8,6 +8,7 @@
 #include "mixer/AuditionPlayer.h"
 #include "platform/PlatformServices.h"
 #include "project/AutoSave.h"
+#include "project/KeptVersions.h"
 #include "project/ProjectLock.h"
 #include "project/ui/FileBrowserHost.h"
 #include "project/ui/WidgetFileBrowser.h"
@@ -371,9 +372,9 @@ void cWidgetFileBrowser::AskRename()
 
 // A package's backup row names its main file's backup; its autosave row
 // the auto-save it listed, every file of it at once, and no other another
-// run wrote since; every other row is deleted whole (a link as the link,
-// never what it points to). Nothing of a project another run has open is
-// deleted, nor a folder that holds one.
+// run wrote since; a kept row its kept version alone; every other row is
+// deleted whole (a link as the link, never what it points to). Nothing of a
+// project another run has open is deleted, nor a folder that holds one.
 void cWidgetFileBrowser::DeleteSelected()
 {
     const cEntry* entry = GetSelectedEntry();
@@ -401,6 +402,8 @@ void cWidgetFileBrowser::DeleteSelected()
             cAutoSave::eActed::kAnother)
             TellAutoSaveReplaced(name.c_str());
     }
+    else if (entry->kind == kKindPackageKept)
+        cKeptVersions::Delete(target, entry->autoSave);
     else
         mFiles->Delete(target);
     Refresh();

@@ -50,7 +50,10 @@ cTriggerPadPanelBank::cJobExportBank::cJobExportBank(cTriggerPad* padModule, con
 {
 }
 
-void cTriggerPadPanelBank::cJobExportBank::Run(JobQueue::cJobQueue*) { result = module->SaveBank(packagePath); }
+void cTriggerPadPanelBank::cJobExportBank::Run(JobQueue::cJobQueue*)
+{
+    result = module->SaveBank(packagePath, nullptr, &writeError);
+}
 
 cTriggerPadPanelBank::cJobImportBank::cJobImportBank(cTriggerPad* padModule, const char* destination, const char* path,
                                                      bool copy)
@@ -307,6 +310,11 @@ void cTriggerPadPanelBank::OnJobDone(cWidgetProgress::cJob* job, cWidgetProgress
         {
             message.Printf("Exported Bank To '%s'", name.CStr());
             host.ShowStatusMessage(message.CStr(), kMessageSeconds);
+        }
+        else if (exportJob->writeError != 0)
+        {
+            ShowWriteFailure(host.GetAlert(), kNoticeStyle, "Bank Export Failed", "the bank", exportJob->packagePath,
+                             exportJob->writeError);
         }
         else
         {

@@ -45,6 +45,8 @@ public:
         cTriggerPad* module;
         cGenStringFixed<260> packagePath;
         bool result = false;
+        // Why the package could not be written: the system's error, or 0.
+        int writeError = 0;
     };
 
     class cJobImportBank : public cWidgetProgress::cJob

@@ -2,6 +2,7 @@
 
 #include "audio/AudioEvent.h"
 #include "base/UTF8.h"
+#include "base/WriteFailure.h"
 #include "instruments/synth/AnalogueSynth.h"
 #include "instruments/synth/AnalogueSynthInstrument.h"
 #include "instruments/synth/AnalogueSynthPackage.h"
@@ -209,20 +210,29 @@ void cAnalogueSynthPresetWrite::SaveWrittenBank()
     const int32_t bank = mUnsavedBank;
     mUnsavedBank = -1;
     cAnalogueSynthPackage* package = GetPackage();
-    if (package && !package->SaveGlobalBank(bank))
-        ReportBankNotSaved(bank);
+    int writeError = 0;
+    if (package && !package->SaveGlobalBank(bank, &writeError))
+        ReportBankNotSaved(bank, writeError);
 }
 
-void cAnalogueSynthPresetWrite::ReportBankNotSaved(int32_t bank)
+// The bank's own folder is the program's: the cause says what to mend, and
+// the preset is not lost.
+void cAnalogueSynthPresetWrite::ReportBankNotSaved(int32_t bank, int writeError)
 {
+    cGenStringFixed<64> path;
+    cAnalogueSynthPackage::GetGlobalBankPath(bank, path);
+    path.AppendCString(".bnk");
+    cGenStringFixed<cWidgetAlert::kLineCapacity> first, advice;
+    if (writeError != 0)
+        ReportWriteFailure("the preset bank", path, writeError, first, advice);
+    else
+        first.Printf("Couldn't write '%s'.", path.CStr());
     cWidgetAlert* alert = GetAnalogueSynthUIHost().GetAlert();
     if (!alert)
         return;
-    cGenStringFixed<64> path;
-    cAnalogueSynthPackage::GetGlobalBankPath(bank, path);
     alert->Reset(kNoticeStyle);
     alert->SetName("Preset Not Saved");
-    alert->firstLine.Printf("Couldn't write '%s.bnk'.", path.CStr());
+    alert->firstLine.Assign(first);
     alert->secondLine.AssignCStr("It is written again with the next project save.");
     alert->SetButton(kAlertOK, "OK");
     alert->Show(cDelegate());

@@ -59,7 +59,7 @@ private:
     // Posts the write; a full ring gets one wait and one more try.
     bool PostWrite(cAnalogueSynth& module, int32_t id);
     void UpdateTitle();
-    void ReportBankNotSaved(int32_t bank);
+    void ReportBankNotSaved(int32_t bank, int writeError);
     cAnalogueSynth* GetModule() const;
     cAnalogueSynthPackage* GetPackage() const;
 

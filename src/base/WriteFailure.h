@@ -2,9 +2,12 @@
 
 #include "base/GenString.h"
 
-// Why a file or folder of the user's could not be written (a mixdown, its
-// stems, an exported project), said as a save says it: the system's error
-// named, then what helps against it. Any thread.
+// Why a file or folder of the user's could not be written (a mixdown, an
+// export, a sample, a preset), said as a save says it: the system's error
+// named, then what helps against it. Every writer below the screens hands
+// the error (errno, read where the write failed) up to where the alert is
+// worded; 0 means the program refused on its own, which keeps its own
+// words. Any thread.
 
 // A full disk or a quota: space, or another disk, helps.
 bool IsNoSpaceError(int error);
@@ -23,3 +26,5 @@ void DescribeWriteFailure(int error, const cGenString& path, cGenString& cause, 
 // The same on the error output, what ("the mixdown") and the path on the
 // disk named.
 void TellWriteFailure(const char* what, const cGenString& path, int error);
+// Both: told once on the error output, and the alert's lines filled.
+void ReportWriteFailure(const char* what, const cGenString& path, int error, cGenString& cause, cGenString& advice);

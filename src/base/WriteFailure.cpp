@@ -1,19 +1,32 @@
-#include "project/WriteFailure.h"
+#include "base/WriteFailure.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <strings.h>
 
+#include "base/FileSystem.h"
+#include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
-#include "project/ProjectFolders.h"
 
 namespace
 {
 // The user's folders lie in "User", which the mixdown's report leaves out.
 constexpr const char* kUserFolder = "User";
 constexpr size_t kUserFolderLength = 4;
+
+// The path on the disk of a "Doc" path; the path itself without the mount.
+void NativeDocumentPath(const cGenString& path, cGenString& native)
+{
+    File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
+    if (documents)
+    {
+        native.Assign(*documents->GetRootPath());
+        if (PathAppend(native, path))
+            return;
+    }
+    native.Assign(path);
+}
 } // namespace
 
 bool IsNoSpaceError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
@@ -49,8 +62,13 @@ void DescribeWriteFailure(int error, const cGenString& path, cGenString& cause, 
 
 void TellWriteFailure(const char* what, const cGenString& path, int error)
 {
-    std::string native;
-    if (!NativeProjectPath(path, native))
-        native = path.CStr();
-    std::fprintf(stderr, "Quilwright: couldn't write %s %s: %s\n", what, native.c_str(), std::strerror(error));
+    cGenStringFixed<1024> native;
+    NativeDocumentPath(path, native);
+    std::fprintf(stderr, "Quilwright: couldn't write %s %s: %s\n", what, native.CStr(), std::strerror(error));
+}
+
+void ReportWriteFailure(const char* what, const cGenString& path, int error, cGenString& cause, cGenString& advice)
+{
+    TellWriteFailure(what, path, error);
+    DescribeWriteFailure(error, path, cause, advice);
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/GenString.h"
-#include "project/WriteFailure.h"
+#include "base/WriteFailure.h"
 
 // What a file or folder that could not be written is said with: the folder
 // it goes into, as the mixdown's report names paths, the system's words,

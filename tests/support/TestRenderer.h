@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+#include "render/Renderer.h"
+#include "render/opengl11/RendererGL11.h"
+
+// The program's OpenGL 1.1 renderer with its draws let through or left out;
+// every other call (state, matrices, clears, textures) reaches OpenGL as
+// ever, and so the frames are made, batched and, in the program's frame
+// loop, recorded and compared just the same. A test that reads no pixel
+// leaves the draws out: on the software renderer the tests run on,
+// rasterizing frames that nobody looked at was most of the processor time
+// of the tests that run the program or draw its pages (nine tenths of a
+// start). Reading a frame whose draws were left out fails
+// (ReadFramePixels), so a test that reads one without drawing it finds out.
+class cTestRenderer final : public cRendererGL11
+{
+public:
+    explicit cTestRenderer(bool drawing) : mDrawing(drawing) {}
+
+    void DrawArrays(ePrimitive primitive, const cVertexFormat& format, const void* vertices,
+                    uint32_t vertexCount) override
+    {
+        if (mDrawing)
+            cRendererGL11::DrawArrays(primitive, format, vertices, vertexCount);
+    }
+    void DrawIndexed(ePrimitive primitive, const cVertexFormat& format, const void* vertices, uint32_t vertexCount,
+                     const uint16_t* indices, uint32_t indexCount) override
+    {
+        if (mDrawing)
+            cRendererGL11::DrawIndexed(primitive, format, vertices, vertexCount, indices, indexCount);
+    }
+
+    // From the next draw on.
+    void SetDrawing(bool drawing) { mDrawing = drawing; }
+    // The same for the current renderer, where it is one of these.
+    static void SetCurrentDrawing(bool drawing)
+    {
+        if (auto* renderer = dynamic_cast<cTestRenderer*>(gRenderer))
+            renderer->mDrawing = drawing;
+    }
+    // Whether the current renderer is one of these leaving its draws out.
+    static bool LeavesDrawsOut()
+    {
+        const auto* renderer = dynamic_cast<const cTestRenderer*>(gRenderer);
+        return renderer && !renderer->mDrawing;
+    }
+
+private:
+    bool mDrawing;
+};
