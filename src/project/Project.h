@@ -262,7 +262,7 @@ private:
     bool LoadProjectData(cSaveReading& reading, cSampleRelocator& relocator);
     bool ReadFolder(const cGenString& folder, eGeneration generation, const cGenString& autoSave);
     bool OpenNeverSaved(const cGenString& folder);
-    bool ReadAutoSave(cSampleRelocator& relocator);
+    bool ReadAutoSave(const cAutoSave::sState& taking, cSampleRelocator& relocator);
     bool ReadKept(const cGenString& name, cSampleRelocator& relocator);
     void NameKeptVersions();
     bool ReadOneSave(eGeneration wanted, cSampleRelocator& relocator);
@@ -277,8 +277,8 @@ private:
     // A read that opened a project: its name, and a track for each instrument.
     bool EndRead();
     void TellOtherSave(const char* title, const cGenString& text);
-    bool CheckAutoSaveToTake(const cGenString& autoSave);
-    bool TookAutoSave();
+    bool CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState& taking);
+    bool TookAutoSave(const cAutoSave::sState& taken);
     bool KnowDeclinedAutoSave(eGeneration wanted, const cGenString& declining);
     bool FinishInterruptedSave(const cGenString& folder);
     // The refusal of a load or a save, its text's "%s" the project's name,

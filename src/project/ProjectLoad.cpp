@@ -71,8 +71,9 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
     cKeptVersions::TakeInEarlierKept(mPath);
     MeetFolder(mPath);
     bool read = false;
+    cAutoSave::sState taking;
     if (generation == eGeneration::kAutoSave)
-        read = CheckAutoSaveToTake(autoSave) && ReadAutoSave(relocator);
+        read = CheckAutoSaveToTake(autoSave, taking) && ReadAutoSave(taking, relocator);
     else if (generation == eGeneration::kKept)
         read = ReadKept(autoSave, relocator);
     else
@@ -126,7 +127,7 @@ bool cProject::OpenNeverSaved(const cGenString& folder)
 
 // An auto-save is taken whole or not at all: a document of it that does not
 // read, a bank included, fails it.
-bool cProject::ReadAutoSave(cSampleRelocator& relocator)
+bool cProject::ReadAutoSave(const cAutoSave::sState& taking, cSampleRelocator& relocator)
 {
     cSaveReading reading(eGeneration::kAutoSave);
     if (!ReadDocuments(reading, relocator))
@@ -138,7 +139,7 @@ bool cProject::ReadAutoSave(cSampleRelocator& relocator)
     }
     if (!reading.IsWhole())
         return false;
-    return EndRead() && TookAutoSave();
+    return EndRead() && TookAutoSave(taking);
 }
 
 // The save asked for, whole: every document reads, and is as that save's
@@ -312,32 +313,32 @@ bool cProject::EndRead()
 
 // The auto-save the start offered, or whichever the file browser listed
 // (none named), whole: a take reads that one or nothing.
-bool cProject::CheckAutoSaveToTake(const cGenString& autoSave)
+bool cProject::CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState& taking)
 {
-    const cAutoSave::sState found = cAutoSave::StateOf(mPath);
-    mAutoSave = found.identity;
+    taking = cAutoSave::StateOf(mPath);
+    mAutoSave = taking.identity;
     if (!autoSave.IsEmpty() && std::strcmp(autoSave.CStr(), mAutoSave.CStr()) != 0)
     {
         Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
         return false;
     }
-    if (!found.whole)
-        mErrorText.Assign(found.problem);
-    return found.whole;
+    if (!taking.whole)
+        mErrorText.Assign(taking.problem);
+    return taking.whole;
 }
 
 // Read from its auto-save, the project is not what its last save holds: it
 // counts as changed, so that a close keeps it, yet one that changes nothing
 // writes nothing over that auto-save. One that changed while it was read
-// (another run's save of the folder) is not taken.
-bool cProject::TookAutoSave()
+// (another run's save of the folder) is not taken; one still there is the
+// one checked before the take, whose state holds.
+bool cProject::TookAutoSave(const cAutoSave::sState& taken)
 {
     if (!cAutoSave::IsStillThere(mPath, mAutoSave))
     {
         Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
         return false;
     }
-    const cAutoSave::sState taken = cAutoSave::StateOf(mPath);
     mAheadOfLastSave = true;
     mInsteadOfDamagedSave = taken.insteadOfDamagedSave;
     // Made over the last save as it is, the auto-save is that save's newer
