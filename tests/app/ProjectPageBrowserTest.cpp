@@ -140,6 +140,22 @@ tFiles FilesOf(const char* folder)
     return files;
 }
 
+// K saved at a returning user's start as kAutoAgain, that save kept aside,
+// then saved as kSaved: the name of the version kept.
+std::string SaveKWithAKeptVersion()
+{
+    std::string kept;
+    SaveAtAReturningUsersStart(kProject, [&] {
+        std::vector<cKeptVersions::sFile> documents;
+        for (const char* name : kLastSaveFiles)
+            documents.push_back({name, name});
+        return SaveAs(kProject, kAutoAgain) &&
+               cKeptVersions::Keep(cGenString(kProject), documents, kept) == cKeptVersions::eKept::kKept &&
+               SaveAs(kProject, kSaved);
+    });
+    return kept;
+}
+
 // The documents each kept version of the project holds.
 std::vector<tFiles> KeptVersionsOf(const char* folder)
 {
@@ -206,15 +222,7 @@ TEST(ProjectPageBrowserTest, SaveAsOntoAProjectChosenByItsRowSavesThatProjectOve
 // place of kept aside in its turn, and the next two starts open it.
 TEST(ProjectPageBrowserTest, AKeptVersionOpenedFromItsRowAndSavedIsWhatTheNextTwoStartsOpen)
 {
-    std::string kept;
-    SaveAtAReturningUsersStart(kProject, [&] {
-        std::vector<cKeptVersions::sFile> documents;
-        for (const char* name : kLastSaveFiles)
-            documents.push_back({name, name});
-        return SaveAs(kProject, kAutoAgain) &&
-               cKeptVersions::Keep(cGenString(kProject), documents, kept) == cKeptVersions::eKept::kKept &&
-               SaveAs(kProject, kSaved);
-    });
+    const std::string kept = SaveKWithAKeptVersion();
     const tFiles saved = FilesOf(kProject);
     const std::vector<tFiles> keptBefore = KeptVersionsOf(kProject);
     ASSERT_EQ(keptBefore.size(), 1u);
@@ -250,15 +258,7 @@ TEST(ProjectPageBrowserTest, AKeptVersionOpenedFromItsRowAndSavedIsWhatTheNextTw
 // its last save.
 TEST(ProjectPageBrowserTest, AKeptVersionOfTheOpenProjectIsDeletedAloneAndTheProjectStaysOpenOverTheNextTwoStarts)
 {
-    std::string kept;
-    SaveAtAReturningUsersStart(kProject, [&] {
-        std::vector<cKeptVersions::sFile> documents;
-        for (const char* name : kLastSaveFiles)
-            documents.push_back({name, name});
-        return SaveAs(kProject, kAutoAgain) &&
-               cKeptVersions::Keep(cGenString(kProject), documents, kept) == cKeptVersions::eKept::kKept &&
-               SaveAs(kProject, kSaved);
-    });
+    const std::string kept = SaveKWithAKeptVersion();
     const tFiles saved = FilesOf(kProject);
     ASSERT_EQ(KeptVersionsOf(kProject).size(), 1u);
     std::string row;
