@@ -80,7 +80,7 @@ private:
     uint32_t mFill;
 };
 
-struct cTapCounter
+struct cTapsBehindTheAlert
 {
     intptr_t OnTap(intptr_t, cWidgetButton*) { return ++count; }
     int count = 0;
@@ -232,9 +232,9 @@ TEST_F(WidgetScreenTest, AnAlertShadesEverythingBeneathItAtEveryDepthAndTakesIts
     dropDown->ModifyFlags(kWidgetAbsoluteDepth, 0, false);
     dropDown->SetDepth(0.2f);
     cTile::Make(dropDown, "", -1, kWhite)->SetAnchors(kAnchorsAbsoluteRect, 20, 60, 300, 100);
-    cTapCounter taps;
+    cTapsBehindTheAlert taps;
     cWidgetButton* behind = CreateButton("Delete", kButtonPush, 0x11);
-    behind->clickDelegate = cDelegate(&taps, &cTapCounter::OnTap);
+    behind->clickDelegate = cDelegate(&taps, &cTapsBehindTheAlert::OnTap);
     behind->SetAnchors(kAnchorsAbsoluteRect, 20, 400, 120, 40);
     dropDown->AddChild(behind);
     behind->Release();
