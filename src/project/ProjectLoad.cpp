@@ -88,7 +88,7 @@ void cProject::NameKeptVersions()
 {
     cGenStringFixed<256> text;
     if (cKeptVersions::Describe(mPath, text))
-        PostStatusNotice("%s", text.CStr());
+        PostLastingStatusNotice("%s", text.CStr());
 }
 
 // A kept version is taken whole or not at all, as an auto-save is: each

@@ -341,9 +341,11 @@ void cProject::SavedOver(const cGenString& folder, const cSaveManifest& record, 
     cGenStringFixed<260> name(folder);
     GetProjectDisplayName(name);
     if (!mKeptAside.empty())
-        PostStatusNotice("Saved: %s of '%s' is kept aside, on the project page", mKeptAside.c_str(), name.CStr());
+        PostLastingStatusNotice("Saved: %s of '%s' is kept aside, on the project page", mKeptAside.c_str(),
+                                name.CStr());
     else if (keptAnother)
-        PostStatusNotice("Saved: the auto-saved version of '%s' that this window did not open was kept", name.CStr());
+        PostLastingStatusNotice("Saved: the auto-saved version of '%s' that this window did not open was kept",
+                                name.CStr());
     mKeptAside.clear();
 }
 

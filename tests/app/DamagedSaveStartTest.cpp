@@ -166,7 +166,9 @@ void RecordOpened(cStart& start)
 // What the bar says now and what it is still to say.
 void RecordBar(cStart& start)
 {
-    start.bar.push_back(cMainUI::GetInstance()->GetStatusBar()->GetMessageText());
+    const cWidgetStatusBar& bar = *cMainUI::GetInstance()->GetStatusBar();
+    start.bar.push_back(bar.GetMessageText());
+    start.bar.push_back(bar.GetKeptNotice());
     cGenStringFixed<512> notice;
     while (TakeStatusNotice(notice))
         start.bar.push_back(notice.CStr());

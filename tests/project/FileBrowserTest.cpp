@@ -24,6 +24,9 @@ using Names = std::vector<std::string>;
 constexpr char kMySong[] = "User/Projects/My Song.prj";
 constexpr char kOlderKept[] = "2026-12-16 10.22.31";
 constexpr char kNewerKept[] = "2027-01-02 08.00.00";
+// Their rows' times, as a person reads them.
+constexpr char kOlderKeptShown[] = "16/12/2026 10:22";
+constexpr char kNewerKeptShown[] = "02/01/2027 08:00";
 
 class FileBrowserTest : public BrowserFixture
 {
@@ -48,7 +51,7 @@ protected:
         KeepAs(kMySong, kNewerKept);
         Touch(project, "x");
     }
-    static std::string KeptRow(const char* version) { return std::string("My Song.prj (kept ") + version + ")"; }
+    static std::string KeptRow(const char* shown) { return std::string("My Song.prj (kept ") + shown + ")"; }
 };
 
 TEST_F(FileBrowserTest, ProjectFoldersListTheirBackupAndAutosaveOnlyWhenLoading)
@@ -93,12 +96,12 @@ TEST_F(FileBrowserTest, AProjectsKeptVersionsAreRowsUnderItTheNewestFirstEachCho
     MakeProjects();
     MakeKeptVersions();
     Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
-    EXPECT_EQ(Rows(), (Names{"My Song.prj", "My Song.prj (bak)", "My Song.prj (autosave)", KeptRow(kNewerKept),
-                             KeptRow(kOlderKept), "Old.qpk", "Song.prj"}));
+    EXPECT_EQ(Rows(), (Names{"My Song.prj", "My Song.prj (bak)", "My Song.prj (autosave)", KeptRow(kNewerKeptShown),
+                             KeptRow(kOlderKeptShown), "Old.qpk", "Song.prj"}));
     const cManualPage manual("QuilWeb00-Home.html");
     ASSERT_TRUE(manual.IsRead()) << "the generator wrote no help page";
     EXPECT_EQ(cManualPage::Quotes(manual.SentenceWith("lists each kept version under its project")),
-              Names{KeptRow(kOlderKept)});
+              Names{KeptRow(kOlderKeptShown)});
     const struct
     {
         std::string row;
@@ -109,8 +112,8 @@ TEST_F(FileBrowserTest, AProjectsKeptVersionsAreRowsUnderItTheNewestFirstEachCho
         bool renamed;
     } rows[] = {
         {"My Song.prj", Browser::kKindPackage, eGeneration::kLastSave, "", ", 1B", true},
-        {KeptRow(kNewerKept), Browser::kKindPackageKept, eGeneration::kKept, kNewerKept, ", 5B", false},
-        {KeptRow(kOlderKept), Browser::kKindPackageKept, eGeneration::kKept, kOlderKept, ", 3B", false},
+        {KeptRow(kNewerKeptShown), Browser::kKindPackageKept, eGeneration::kKept, kNewerKept, "5B", false},
+        {KeptRow(kOlderKeptShown), Browser::kKindPackageKept, eGeneration::kKept, kOlderKept, "3B", false},
     };
     for (const auto& row : rows)
     {
@@ -118,8 +121,11 @@ TEST_F(FileBrowserTest, AProjectsKeptVersionsAreRowsUnderItTheNewestFirstEachCho
         Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
         SelectRow(row.row);
         EXPECT_EQ(browser->GetEntries()[size_t(RowOf(row.row))].kind, row.kind);
+        // A kept row says its time once, in its name: its details its size.
         const std::string info = browser->GetInfoText1();
-        EXPECT_EQ(info.substr(info.rfind(", ")), row.size) << "another save's project file described";
+        const size_t size = row.kind == Browser::kKindPackageKept ? 0 : info.rfind(", ");
+        EXPECT_EQ(size == std::string::npos ? info : info.substr(size), row.size)
+            << "another save's project file described";
         EXPECT_TRUE(Enabled(Browser::kButtonDelete));
         EXPECT_EQ(Enabled(Browser::kButtonRename), row.renamed);
         Press(Browser::kButtonAccept);
@@ -518,7 +524,7 @@ TEST_F(FileBrowserTest, NothingOfAProjectOpenInAnotherWindowIsDeleted)
     cLockOfAnotherRun held(Native(lock));
     ASSERT_EQ(held.IsHeld(), locks);
     Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, 1);
-    for (const std::string& row : {KeptRow(kOlderKept), std::string("My Song.prj (autosave)"),
+    for (const std::string& row : {KeptRow(kOlderKeptShown), std::string("My Song.prj (autosave)"),
                                    std::string("My Song.prj (bak)"), std::string("My Song.prj")})
     {
         SCOPED_TRACE(row);
@@ -548,8 +554,10 @@ TEST_F(FileBrowserTest, NothingOfAProjectOpenInAnotherWindowIsDeleted)
 
 // A kept row's delete asks first; Cancel keeps every file, OK deletes that
 // kept version alone, every other version of the project staying byte for
-// byte, and the list no longer shows it.
-TEST_F(FileBrowserTest, AKeptRowDeletesItsVersionAloneOnceTheUserSaysSo)
+// byte, and the list no longer shows it. So too where the project is the
+// one open: a kept version is no part of what it saves into, while its own
+// rows keep their names and files.
+TEST_F(FileBrowserTest, AKeptRowDeletesItsVersionAloneOnceTheUserSaysSoOfTheOpenProjectToo)
 {
     MakeProjects();
     for (const char* file : {"Package.sng", "Package.sng.bak", "Package.sng.as", "AutoSave.manifest"})
@@ -562,24 +570,79 @@ TEST_F(FileBrowserTest, AKeptRowDeletesItsVersionAloneOnceTheUserSaysSo)
     ASSERT_EQ(before.size() - after.size(), 3u) << "its project file, song and record";
     const struct
     {
+        const char* openProject;
         int32_t answer;
         std::map<std::string, std::string> files;
         bool listed;
-    } answers[] = {{kAlertCancel, before, true}, {kAlertOK, after, false}};
+    } answers[] = {
+        {"", kAlertCancel, before, true}, {kMySong, kAlertCancel, before, true}, {kMySong, kAlertOK, after, false}};
     for (const auto& answer : answers)
     {
-        SCOPED_TRACE(answer.answer);
+        SCOPED_TRACE(std::string(answer.openProject) + " open, answered " + std::to_string(answer.answer));
+        host.projectFolder = answer.openProject;
         Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
-        SelectRow(KeptRow(kOlderKept));
+        for (const char* own : {"My Song.prj", "My Song.prj (bak)", "My Song.prj (autosave)"})
+        {
+            SelectRow(own);
+            EXPECT_EQ(Enabled(Browser::kButtonDelete), *answer.openProject == '\0') << own;
+        }
+        SelectRow(KeptRow(kOlderKeptShown));
+        ASSERT_TRUE(Enabled(Browser::kButtonDelete));
         Press(Browser::kButtonDelete);
         EXPECT_EQ(host.alert->GetName(), std::string("Delete File"));
-        EXPECT_EQ(AlertLines(), "Are you sure you want to delete / '" + KeptRow(kOlderKept) + "'?");
+        EXPECT_EQ(AlertLines(), "Are you sure you want to delete / '" + KeptRow(kOlderKeptShown) + "'?");
         AnswerAlert(answer.answer);
         EXPECT_FALSE(host.alert->IsShown());
         EXPECT_EQ(EveryFileIn(kMySong), answer.files);
         const Names rows = Rows();
-        EXPECT_EQ(std::count(rows.begin(), rows.end(), KeptRow(kOlderKept)), answer.listed ? 1 : 0);
-        EXPECT_EQ(std::count(rows.begin(), rows.end(), KeptRow(kNewerKept)), 1);
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), KeptRow(kOlderKeptShown)), answer.listed ? 1 : 0);
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), KeptRow(kNewerKeptShown)), 1);
+        browser->Close();
+    }
+}
+
+// A kept row says when it was kept once, as a person reads a time: to the
+// minute, to the second where another kept version of the project shares
+// its minute, with its count where two share a second; a kept folder named
+// otherwise is shown by its name.
+TEST_F(FileBrowserTest, AKeptRowSaysItsTimeOnceAsAPersonReadsIt)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> kept;
+        Names rows;
+    } cases[] = {
+        {"one", {"2026-12-16 16.01.51"}, {"My Song.prj (kept 16/12/2026 16:01)"}},
+        {"in other minutes",
+         {"2026-12-16 16.02.00", "2026-12-16 16.01.51"},
+         {"My Song.prj (kept 16/12/2026 16:02)", "My Song.prj (kept 16/12/2026 16:01)"}},
+        {"in one minute",
+         {"2026-12-16 16.01.51", "2026-12-16 16.01.07", "2026-12-16 09.30.00"},
+         {"My Song.prj (kept 16/12/2026 16:01:51)", "My Song.prj (kept 16/12/2026 16:01:07)",
+          "My Song.prj (kept 16/12/2026 09:30)"}},
+        {"in one second",
+         {"2026-12-16 16.01.51 2", "2026-12-16 16.01.51"},
+         {"My Song.prj (kept 16/12/2026 16:01:51 (2))", "My Song.prj (kept 16/12/2026 16:01:51)"}},
+        {"named otherwise",
+         {"From the laptop", "2026-12-16 16.01.51 x"},
+         {"My Song.prj (kept From the laptop)", "My Song.prj (kept 2026-12-16 16.01.51 x)"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(Native(kMySong));
+        // Each kept version holds a project file of its own: one alike is
+        // not kept twice.
+        for (const std::string& kept : c.kept)
+        {
+            Touch(std::string(kMySong) + "/Package.prj", kept);
+            KeepAs(kMySong, kept);
+        }
+        Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+        Names rows = Rows();
+        std::erase_if(rows, [](const std::string& row) { return row.find(" (kept ") == std::string::npos; });
+        EXPECT_EQ(rows, c.rows);
         browser->Close();
     }
 }

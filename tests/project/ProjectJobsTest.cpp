@@ -242,7 +242,7 @@ TEST_F(cProjectJobsTest, AnExportOrAnImportIntoAReadOnlyFolderSaysWhy)
     const auto exported = Export("User/Shared/Again.qpk");
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(exported->result);
-    EXPECT_STREQ(exported->errorText.CStr(), "Couldn't write into '/Shared': Permission denied.");
+    EXPECT_STREQ(exported->errorText.CStr(), "Couldn't write into 'Shared': Permission denied.");
     EXPECT_STREQ(exported->adviceText.CStr(), "Choose another folder, or make this one writable.");
     const std::string line = "Quilwright: couldn't write the export " + Native("User/Shared/Again.qpk") +
                              ": Permission denied\n";

@@ -450,7 +450,7 @@ TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneSt
     cLockOfAnotherRun held(Native(std::string("User/Projects/Held.prj/") + kProjectLockName));
     ASSERT_EQ(held.IsHeld(), AnotherRunsLockIsSeen());
     // The project's row and its kept version's alike.
-    for (const char* row : {"Held.prj", "Held.prj (kept 2026-12-16 10.22.31)"})
+    for (const char* row : {"Held.prj", "Held.prj (kept 16/12/2026 10:22)"})
     {
         SCOPED_TRACE(row);
         TapPage(Page::kButtonLoad);
@@ -773,8 +773,8 @@ TEST_F(ProjectPageTest, AKeptRowOpensItsVersionAndSaveIsLit)
         const char* row;
         float tempo;
     } rows[] = {
-        {"Song.prj (kept 2027-01-02 08.00.00)", 100.0f},
-        {"Song.prj (kept 2026-12-16 10.22.31)", 90.0f},
+        {"Song.prj (kept 02/01/2027 08:00)", 100.0f},
+        {"Song.prj (kept 16/12/2026 10:22)", 90.0f},
     };
     for (const auto& row : rows)
     {
@@ -803,16 +803,18 @@ TEST_F(ProjectPageTest, AKeptVersionThatChangedSinceDoesNotOpenAndSaysWhy)
     {
         const char* what;
         const char* name;
+        // Its row: kept in one minute, the rows say their seconds.
+        const char* row;
         std::function<void(const std::string&)> change;
         const char* problem;
     } versions[] = {
-        {"its project file grown, reading still", "2026-12-16 10.22.31",
+        {"its project file grown, reading still", "2026-12-16 10.22.31", "Song.prj (kept 16/12/2026 10:22:31)",
          [&](const std::string& version) { grow(version + "Package.prj"); }, "'Package.prj' is not as it was kept"},
-        {"its song cut short", "2026-12-16 10.22.32",
+        {"its song cut short", "2026-12-16 10.22.32", "Song.prj (kept 16/12/2026 10:22:32)",
          [&](const std::string& version) { halve(version + "Package.sng"); }, "'Package.sng' is not as it was kept"},
-        {"its song gone", "2026-12-16 10.22.33",
+        {"its song gone", "2026-12-16 10.22.33", "Song.prj (kept 16/12/2026 10:22:33)",
          [](const std::string& version) { fs::remove(version + "Package.sng"); }, "'Package.sng' is missing"},
-        {"a song laid beside it", "2026-12-16 10.22.34",
+        {"a song laid beside it", "2026-12-16 10.22.34", "Song.prj (kept 16/12/2026 10:22:34)",
          [](const std::string& version) { WriteText(version + "Package.mid", "MThd"); },
          "'Package.mid' is not one of its files"},
     };
@@ -827,7 +829,7 @@ TEST_F(ProjectPageTest, AKeptVersionThatChangedSinceDoesNotOpenAndSaysWhy)
     {
         SCOPED_TRACE(version.what);
         const std::map<std::string, std::string> folder = SavesOf(kSong);
-        LoadRow(std::string("Song.prj (kept ") + version.name + ")");
+        LoadRow(version.row);
         ASSERT_TRUE(host.alert->IsShown());
         EXPECT_EQ(Title(), "Failed to load project 'Song'");
         // Whole, on one line or two.

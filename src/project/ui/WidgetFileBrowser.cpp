@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
 #include "audio/WavFile.h"
 #include "base/FileSystem.h"
+#include "base/DiskFiles.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
 #include "base/RecoveryFiles.h"
@@ -91,6 +93,60 @@ bool IsOwnTemporary(const char* name)
 bool IsKeptFolderOfProject(const cGenString& folder, const char* name)
 {
     return std::strcmp(name, cKeptVersions::kFolderName) == 0 && SameNoCase(ExtensionOf(folder.CStr()), "prj");
+}
+
+// When a kept version was kept, read from its name ("2026-12-16 16.01.51",
+// a second keep within that second "2026-12-16 16.01.51 2").
+struct sKeptTime
+{
+    int year, month, day, hour, minute, second, again;
+};
+
+bool ReadKeptTime(const std::string& name, sKeptTime& time)
+{
+    int used = 0;
+    time.again = 1;
+    if (std::sscanf(name.c_str(), "%4d-%2d-%2d %2d.%2d.%2d%n", &time.year, &time.month, &time.day, &time.hour,
+                    &time.minute, &time.second, &used) != 6)
+        return false;
+    int more = 0;
+    return name[size_t(used)] == '\0' ||
+           (std::sscanf(name.c_str() + used, " %d%n", &time.again, &more) == 1 && name[size_t(used + more)] == '\0');
+}
+
+// A kept version's time as a person reads it, to the minute and to the
+// second, as the rows' details give times ("16/12/2026 16:01"); a name of
+// another form as it is.
+void KeptTimeTexts(const std::string& name, std::string& minute, std::string& second)
+{
+    sKeptTime time;
+    minute = second = name;
+    if (!ReadKeptTime(name, time))
+        return;
+    char text[48];
+    std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d", time.day, time.month, time.year, time.hour,
+                  time.minute);
+    minute = text;
+    std::snprintf(text, sizeof(text), ":%02d", time.second);
+    second = minute + text;
+    if (time.again > 1)
+        second += " (" + std::to_string(time.again) + ")";
+}
+
+// Each kept version's row, saying its time once: to the minute, or to the
+// second (and its count within it) where another of the project's stands
+// in the same minute.
+std::vector<std::string> KeptRowNames(const char* project, const std::vector<std::string>& kept)
+{
+    std::vector<std::string> minutes(kept.size()), seconds(kept.size()), rows;
+    for (size_t i = 0; i < kept.size(); ++i)
+        KeptTimeTexts(kept[i], minutes[i], seconds[i]);
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        const bool shared = std::count(minutes.begin(), minutes.end(), minutes[i]) > 1;
+        rows.push_back(std::string(project) + " (kept " + (shared ? seconds[i] : minutes[i]) + ")");
+    }
+    return rows;
 }
 
 // The text after the last '/' or '\\'; the whole text without one.
@@ -488,8 +544,10 @@ void cWidgetFileBrowser::AddPackageRows(File::cFileSystem* files, const char* na
     if (cAutoSave::IsThere(folder))
         mEntries.push_back({name, std::string(name) + " (autosave)", kKindPackageAutosave, 0, package.icon,
                             cAutoSave::IdentityOf(folder).CStr()});
-    for (const std::string& kept : cKeptVersions::List(folder))
-        mEntries.push_back({name, std::string(name) + " (kept " + kept + ")", kKindPackageKept, 0, package.icon, kept});
+    const std::vector<std::string> kept = cKeptVersions::List(folder);
+    const std::vector<std::string> rows = KeptRowNames(name, kept);
+    for (size_t i = 0; i < kept.size(); ++i)
+        mEntries.push_back({name, rows[i], kKindPackageKept, 0, package.icon, kept[i]});
 }
 
 const cWidgetFileBrowser::cEntry* cWidgetFileBrowser::GetSelectedEntry() const
@@ -557,6 +615,14 @@ void cWidgetFileBrowser::DescribeSelection()
     main.Append(mPackageTypes[type].extension);
     main.AppendCString(SuffixOf(GenerationOfRow(entry.kind)));
     cGenString description;
+    if (entry.kind == kKindPackageKept)
+    {
+        // The row says when it was kept: the details say its size alone.
+        File::sFileStatus status;
+        if (mFiles->Stat(main, &status))
+            mInfoText1 = FileSizeText(uint32_t(status.size)).c_str();
+        return;
+    }
     if (mFiles->Describe(description, main))
         mInfoText1 = description;
 }
@@ -589,13 +655,15 @@ bool cWidgetFileBrowser::SelectByName(const char* name)
 }
 
 // The open project's folder, or one holding it, keeps its name while the
-// project is open: the project saves into it.
+// project is open: the project saves into it. A kept version is no part of
+// what it saves into: its row deletes that version alone.
 bool cWidgetFileBrowser::SelectedRowHoldsProject() const
 {
     const cEntry* entry = GetSelectedEntry();
     const char* project = mHost->GetProjectFolder();
     tPath entryPath;
-    if (!entry || entry->kind == kKindFile || !project || !*project || !JoinCurrent(entry->name.c_str(), entryPath))
+    if (!entry || entry->kind == kKindFile || entry->kind == kKindPackageKept || !project || !*project ||
+        !JoinCurrent(entry->name.c_str(), entryPath))
         return false;
     const size_t length = size_t(entryPath.Length());
     return std::strncmp(project, entryPath.CStr(), length) == 0 &&
