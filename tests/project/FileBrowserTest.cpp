@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -587,6 +589,55 @@ TEST_F(FileBrowserTest, AKeptRowDeletesItsVersionAloneOnceTheUserSaysSo)
         EXPECT_EQ(std::count(rows.begin(), rows.end(), KeptRow(kNewerKept)), 1);
         browser->Close();
     }
+}
+
+// A project's kept versions are counted on a row of their own, which tells
+// what they take on the disk (each file once, however many versions name
+// it) and lets them all go in one act after one question: Cancel keeps every
+// file, OK deletes every kept version and nothing else of the project. The
+// row opens nothing and renames nothing.
+TEST_F(FileBrowserTest, AProjectsKeptVersionsAreCountedSizedAndLetGoInOneActAfterOneQuestion)
+{
+    MakeProjects();
+    MakeKeptVersions();
+    const std::map<std::string, std::string> before = EveryFileIn(kMySong);
+    std::map<std::string, std::string> after = before;
+    std::erase_if(after, [](const auto& file) { return file.first.rfind("Kept/", 0) == 0; });
+    ASSERT_EQ(before.size() - after.size(), 2u) << "two versions of the project file";
+    std::set<std::pair<dev_t, ino_t>> counted;
+    uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(std::string(kMySong) + "/Kept")))
+    {
+        struct stat status;
+        if (entry.is_regular_file() && lstat(entry.path().c_str(), &status) == 0 &&
+            counted.insert({status.st_dev, status.st_ino}).second)
+            bytes += uintmax_t(status.st_blocks) * 512;
+    }
+    const std::string size = bytes > 1024 * 1024 ? std::to_string(bytes / (1024 * 1024)) + "MB"
+                                                 : std::to_string(bytes / 1024) + "KB";
+    const struct
+    {
+        int32_t answer;
+        std::map<std::string, std::string> files;
+    } answers[] = {{kAlertCancel, before}, {kAlertOK, after}};
+    for (const auto& answer : answers)
+    {
+        SCOPED_TRACE(answer.answer);
+        Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+        SelectRow(kAllKeptRow);
+        EXPECT_EQ(std::string(browser->GetInfoText1()), "2 kept versions, " + size + " on the disk");
+        EXPECT_FALSE(Enabled(Browser::kButtonAccept));
+        EXPECT_FALSE(Enabled(Browser::kButtonRename));
+        Press(Browser::kButtonDelete);
+        EXPECT_EQ(host.alert->GetName(), std::string("Delete Kept Versions"));
+        EXPECT_EQ(AlertLines(), "Delete the 2 kept versions of 'My Song'? / They take " + size +
+                                    " on the disk; the project's saves stay.");
+        AnswerAlert(answer.answer);
+        EXPECT_EQ(EveryFileIn(kMySong), answer.files);
+        browser->Close();
+    }
+    Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+    EXPECT_EQ(Rows(), (Names{"My Song.prj", "My Song.prj (bak)", "My Song.prj (autosave)", "Old.qpk", "Song.prj"}));
 }
 
 TEST_F(FileBrowserTest, NewFolders)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 #include "ProjectPageFixture.h"
 #include "ScratchFolderLacks.h"
 #include "WithoutRootsRights.h"
+#include "ZipArchive.h"
 #include "audio/Sample.h"
 #include "audio/Transport.h"
 #include "base/RecoveryFiles.h"
@@ -300,6 +302,41 @@ TEST_F(ProjectPageTest, ShareAndEmailAreHiddenAndEmailIsUnavailable)
     EXPECT_EQ(AlertLines(), "Email services are unavailable. / ");
     AnswerAlert(kAlertOK);
     EXPECT_EQ(page->GetPendingAction(), Page::kPendingNone);
+}
+
+// The exported archive holds the project as it is now, not its kept
+// versions: its alert calls it a backup and says how many it leaves out.
+// They stay in the project's folder, and the archive brings none in.
+TEST_F(ProjectPageTest, AnExportedArchiveSaysItLeavesOutTheKeptVersionsAndHowMany)
+{
+    const struct
+    {
+        int kept;
+        const char* said;
+    } cases[] = {
+        {0, "You can keep this file as a backup of your project / or transfer it to your device using Dockline."},
+        {1, "You can keep this file as a backup of your project / as it is now: it leaves out its kept version."},
+        {2, "You can keep this file as a backup of your project / as it is now: it leaves out its 2 kept versions."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kept);
+        for (int i = 0; i < c.kept; ++i)
+            SaveAndKeep(90.0f + float(i), ("2026-12-16 10.22.3" + std::to_string(i)).c_str());
+        SaveSong();
+        const std::string archive = "Export" + std::to_string(c.kept);
+        TapPage(Page::kButtonExport);
+        host.Enter(archive.c_str());
+        RunJob();
+        ASSERT_TRUE(host.alert->IsShown());
+        EXPECT_EQ(Title(), "Exported Project '" + archive + ".qpk'");
+        EXPECT_EQ(AlertLines(), c.said);
+        AnswerAlert(kAlertOK);
+        const std::vector<std::string> entries = ZipEntryNames(Native("User/Projects/" + archive + ".qpk"));
+        EXPECT_TRUE(std::none_of(entries.begin(), entries.end(),
+                                 [](const std::string& entry) { return entry.rfind("Kept", 0) == 0; }));
+        fs::remove_all(Native(std::string(kSong) + "/Kept"));
+    }
 }
 
 // From a new project to its archive and back: each step's words and files.

@@ -611,7 +611,12 @@ void cSetupPanelProject::OnExportDone(cJobExportProject* job)
     {
         title.Printf("Exported Project '%s.qpk'", job->name.CStr());
         alert->firstLine.AssignCStr("You can keep this file as a backup of your project");
-        alert->secondLine.AssignCStr("or transfer it to your device using Dockline.");
+        if (job->keptLeftOut == 0)
+            alert->secondLine.AssignCStr("or transfer it to your device using Dockline.");
+        else if (job->keptLeftOut == 1)
+            alert->secondLine.AssignCStr("as it is now: it leaves out its kept version.");
+        else
+            alert->secondLine.Printf("as it is now: it leaves out its %zu kept versions.", job->keptLeftOut);
         alert->SetButton(kAlertOther, "Show File");
     }
     else

@@ -146,6 +146,8 @@ public:
         cGenStringFixed<300> errorText;
         // What helps where the archive's folder could not be written.
         cGenStringFixed<128> adviceText;
+        // The project's kept versions, which the archive leaves out.
+        size_t keptLeftOut = 0;
         uint8_t result = 0;
 
     private:
