@@ -391,14 +391,13 @@ cKeptVersions::eKept cKeptVersions::Keep(sVersion& version, std::string& kept)
     return Build(version, built) && MoveIn(aside, kept) ? eKept::kKept : eKept::kFailed;
 }
 
-// Missing, it is made with the first version; anything but a folder of the
-// project's own (a link to elsewhere, a file) is refused.
+// Missing, it is made with the first version (and a folder that cannot be
+// looked at says why as that fails); anything but a folder of the project's
+// own (a link to elsewhere, a file) is refused.
 bool cKeptVersions::IsKeptFolderUsable() const
 {
     struct stat status;
-    if (::lstat(mKeptNative.c_str(), &status) != 0)
-        return errno == ENOENT;
-    return S_ISDIR(status.st_mode);
+    return ::lstat(mKeptNative.c_str(), &status) != 0 || S_ISDIR(status.st_mode);
 }
 
 // Every document of the version, and no other, each the file read or one
