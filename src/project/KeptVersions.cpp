@@ -326,35 +326,44 @@ tManifestEntries cKeptVersions::Read(sVersion& version) const
     const std::vector<std::string> kept = List();
     for (const sFile& document : version.documents)
     {
-        const cOpenFile source(mNative + "/" + document.name);
-        struct stat status;
-        if (mNative.empty() || source.Get() < 0 || ::fstat(source.Get(), &status) != 0)
-            continue;
         sRead read;
-        read.entry.name = document.document;
-        read.file = {uint64_t(status.st_dev), uint64_t(status.st_ino)};
-        std::vector<sCandidate> candidates;
-        std::set<std::pair<uint64_t, uint64_t>> compared;
-        for (const std::string& name : kept)
-        {
-            const std::string path = mKeptNative + "/" + name + "/" + document.document;
-            struct stat theirs;
-            if (::lstat(path.c_str(), &theirs) != 0 || !S_ISREG(theirs.st_mode) || theirs.st_size != status.st_size)
-                continue;
-            if (SameFile(theirs, read.file))
-                read.alike.push_back(path);
-            else if (compared.insert({uint64_t(theirs.st_dev), uint64_t(theirs.st_ino)}).second)
-                candidates.push_back({path, std::make_unique<cOpenFile>(path)});
-        }
-        std::erase_if(candidates, [](const sCandidate& candidate) { return candidate.file->Get() < 0; });
-        if (!ReadComparing(source.Get(), candidates, read.entry))
-            continue;
-        for (const sCandidate& candidate : candidates)
-            if (candidate.alike)
-                read.alike.push_back(candidate.path);
-        version.read.push_back(std::move(read));
+        if (ReadDocument(document, kept, read))
+            version.read.push_back(std::move(read));
     }
     return version.Found();
+}
+
+// One document, where it is there, read once: the kept files of its name
+// and size that are other files are compared with it in the same pass,
+// each file once however many versions name it.
+bool cKeptVersions::ReadDocument(const sFile& document, const std::vector<std::string>& kept, sRead& read) const
+{
+    const cOpenFile source(mNative + "/" + document.name);
+    struct stat status;
+    if (mNative.empty() || source.Get() < 0 || ::fstat(source.Get(), &status) != 0)
+        return false;
+    read.entry.name = document.document;
+    read.file = {uint64_t(status.st_dev), uint64_t(status.st_ino)};
+    std::vector<sCandidate> candidates;
+    std::set<std::pair<uint64_t, uint64_t>> compared;
+    for (const std::string& name : kept)
+    {
+        const std::string path = mKeptNative + "/" + name + "/" + document.document;
+        struct stat theirs;
+        if (::lstat(path.c_str(), &theirs) != 0 || !S_ISREG(theirs.st_mode) || theirs.st_size != status.st_size)
+            continue;
+        if (SameFile(theirs, read.file))
+            read.alike.push_back(path);
+        else if (compared.insert({uint64_t(theirs.st_dev), uint64_t(theirs.st_ino)}).second)
+            candidates.push_back({path, std::make_unique<cOpenFile>(path)});
+    }
+    std::erase_if(candidates, [](const sCandidate& candidate) { return candidate.file->Get() < 0; });
+    if (!ReadComparing(source.Get(), candidates, read.entry))
+        return false;
+    for (const sCandidate& candidate : candidates)
+        if (candidate.alike)
+            read.alike.push_back(candidate.path);
+    return true;
 }
 
 cKeptVersions::eKept cKeptVersions::Keep(sVersion& version, std::string& kept)

@@ -158,6 +158,7 @@ public:
     const char* Why() const { return mWhy.CStr(); }
 
 private:
+    bool ReadDocument(const sFile& document, const std::vector<std::string>& kept, sRead& read) const;
     bool IsKeptFolderUsable() const;
     bool HoldsWhole(const std::string& name, const sVersion& version) const;
     bool Build(const sVersion& version, const cGenString& built);

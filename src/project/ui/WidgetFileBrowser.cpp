@@ -706,7 +706,8 @@ void cWidgetFileBrowser::OnRowTapped(int32_t row)
 void cWidgetFileBrowser::Accept()
 {
     const cEntry* entry = GetSelectedEntry();
-    if (!entry)
+    // The row of every kept version at once is no version to open.
+    if (!entry || entry->kind == kKindPackageKeptAll)
         return;
     if (entry->kind == kKindFolder)
     {
