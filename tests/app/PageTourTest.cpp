@@ -406,7 +406,9 @@ void KeepVersionsOfAProject()
     {
         std::ofstream(folder + "/Package.prj") << name;
         std::string kept;
-        ASSERT_EQ(cKeptVersions::Keep(cGenString(kKeptProject), {{"Package.prj", "Package.prj"}}, kept),
+        cKeptVersions::sVersion version;
+        version.documents.push_back({"Package.prj", "Package.prj"});
+        ASSERT_EQ(cKeptVersions(cGenString(kKeptProject)).Keep(version, kept),
                   cKeptVersions::eKept::kKept);
         std::filesystem::rename(folder + "/Kept/" + kept, folder + "/Kept/" + name);
     }

@@ -146,11 +146,11 @@ std::string SaveKWithAKeptVersion()
 {
     std::string kept;
     SaveAtAReturningUsersStart(kProject, [&] {
-        std::vector<cKeptVersions::sFile> documents;
+        cKeptVersions::sVersion version;
         for (const char* name : kLastSaveFiles)
-            documents.push_back({name, name});
+            version.documents.push_back({name, name});
         return SaveAs(kProject, kAutoAgain) &&
-               cKeptVersions::Keep(cGenString(kProject), documents, kept) == cKeptVersions::eKept::kKept &&
+               cKeptVersions(cGenString(kProject)).Keep(version, kept) == cKeptVersions::eKept::kKept &&
                SaveAs(kProject, kSaved);
     });
     return kept;

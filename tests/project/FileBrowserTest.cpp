@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -52,6 +54,7 @@ protected:
         Touch(project, "x");
     }
     static std::string KeptRow(const char* shown) { return std::string("My Song.prj (kept ") + shown + ")"; }
+    static constexpr char kAllKeptRow[] = "My Song.prj (2 kept versions)";
 };
 
 TEST_F(FileBrowserTest, ProjectFoldersListTheirBackupAndAutosaveOnlyWhenLoading)
@@ -87,17 +90,18 @@ TEST_F(FileBrowserTest, ProjectFoldersListTheirBackupAndAutosaveOnlyWhenLoading)
 }
 
 // Each kept version is a row under its project, the newest first, after the
-// auto-save's, as the help page shows one: it hands the page the project's
-// folder, the kept version and its name, and describes that version's
-// project file. Like the save before's and the auto-save's rows, it keeps
+// auto-save's and the row of them all, as the help page shows one: it hands
+// the page the project's folder, the kept version and its name, and says
+// that version does not read where it does not (these project files are
+// no projects). Like the save before's and the auto-save's rows, it keeps
 // the project's name; saving lists none of them.
 TEST_F(FileBrowserTest, AProjectsKeptVersionsAreRowsUnderItTheNewestFirstEachChoosingItsOwn)
 {
     MakeProjects();
     MakeKeptVersions();
     Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
-    EXPECT_EQ(Rows(), (Names{"My Song.prj", "My Song.prj (bak)", "My Song.prj (autosave)", KeptRow(kNewerKeptShown),
-                             KeptRow(kOlderKeptShown), "Old.qpk", "Song.prj"}));
+    EXPECT_EQ(Rows(), (Names{"My Song.prj", "My Song.prj (bak)", "My Song.prj (autosave)", kAllKeptRow,
+                             KeptRow(kNewerKeptShown), KeptRow(kOlderKeptShown), "Old.qpk", "Song.prj"}));
     const cManualPage manual("QuilWeb00-Home.html");
     ASSERT_TRUE(manual.IsRead()) << "the generator wrote no help page";
     EXPECT_EQ(cManualPage::Quotes(manual.SentenceWith("lists each kept version under its project")),
@@ -108,12 +112,14 @@ TEST_F(FileBrowserTest, AProjectsKeptVersionsAreRowsUnderItTheNewestFirstEachCho
         int32_t kind;
         eGeneration generation;
         const char* named;
-        const char* size;
+        const char* said;
         bool renamed;
     } rows[] = {
         {"My Song.prj", Browser::kKindPackage, eGeneration::kLastSave, "", ", 1B", true},
-        {KeptRow(kNewerKeptShown), Browser::kKindPackageKept, eGeneration::kKept, kNewerKept, "5B", false},
-        {KeptRow(kOlderKeptShown), Browser::kKindPackageKept, eGeneration::kKept, kOlderKept, "3B", false},
+        {KeptRow(kNewerKeptShown), Browser::kKindPackageKept, eGeneration::kKept, kNewerKept,
+         "Does not read: its project file is damaged", false},
+        {KeptRow(kOlderKeptShown), Browser::kKindPackageKept, eGeneration::kKept, kOlderKept,
+         "Does not read: its project file is damaged", false},
     };
     for (const auto& row : rows)
     {
@@ -121,10 +127,10 @@ TEST_F(FileBrowserTest, AProjectsKeptVersionsAreRowsUnderItTheNewestFirstEachCho
         Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
         SelectRow(row.row);
         EXPECT_EQ(browser->GetEntries()[size_t(RowOf(row.row))].kind, row.kind);
-        // A kept row says its time once, in its name: its details its size.
+        // A kept row says its time once, in its name: its details its size,
+        // or that it does not read and why.
         const std::string info = browser->GetInfoText1();
-        const size_t size = row.kind == Browser::kKindPackageKept ? 0 : info.rfind(", ");
-        EXPECT_EQ(size == std::string::npos ? info : info.substr(size), row.size)
+        EXPECT_EQ(info.substr(std::min(info.rfind(", "), info.rfind("Does not read"))), row.said)
             << "another save's project file described";
         EXPECT_TRUE(Enabled(Browser::kButtonDelete));
         EXPECT_EQ(Enabled(Browser::kButtonRename), row.renamed);
@@ -567,7 +573,7 @@ TEST_F(FileBrowserTest, AKeptRowDeletesItsVersionAloneOnceTheUserSaysSoOfTheOpen
     const std::string gone = std::string("Kept/") + kOlderKept + "/";
     std::map<std::string, std::string> after = before;
     std::erase_if(after, [&](const auto& file) { return file.first.rfind(gone, 0) == 0; });
-    ASSERT_EQ(before.size() - after.size(), 3u) << "its project file, song and record";
+    ASSERT_EQ(before.size() - after.size(), 2u) << "its project file and song";
     const struct
     {
         const char* openProject;
@@ -645,6 +651,55 @@ TEST_F(FileBrowserTest, AKeptRowSaysItsTimeOnceAsAPersonReadsIt)
         EXPECT_EQ(rows, c.rows);
         browser->Close();
     }
+}
+
+// A project's kept versions are counted on a row of their own, which tells
+// what they take on the disk (each file once, however many versions name
+// it) and lets them all go in one act after one question: Cancel keeps every
+// file, OK deletes every kept version and nothing else of the project. The
+// row opens nothing and renames nothing.
+TEST_F(FileBrowserTest, AProjectsKeptVersionsAreCountedSizedAndLetGoInOneActAfterOneQuestion)
+{
+    MakeProjects();
+    MakeKeptVersions();
+    const std::map<std::string, std::string> before = EveryFileIn(kMySong);
+    std::map<std::string, std::string> after = before;
+    std::erase_if(after, [](const auto& file) { return file.first.rfind("Kept/", 0) == 0; });
+    ASSERT_EQ(before.size() - after.size(), 2u) << "two versions of the project file";
+    std::set<std::pair<dev_t, ino_t>> counted;
+    uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(std::string(kMySong) + "/Kept")))
+    {
+        struct stat status;
+        if (entry.is_regular_file() && lstat(entry.path().c_str(), &status) == 0 &&
+            counted.insert({status.st_dev, status.st_ino}).second)
+            bytes += uintmax_t(status.st_blocks) * 512;
+    }
+    const std::string size = bytes > 1024 * 1024 ? std::to_string(bytes / (1024 * 1024)) + "MB"
+                                                 : std::to_string(bytes / 1024) + "KB";
+    const struct
+    {
+        int32_t answer;
+        std::map<std::string, std::string> files;
+    } answers[] = {{kAlertCancel, before}, {kAlertOK, after}};
+    for (const auto& answer : answers)
+    {
+        SCOPED_TRACE(answer.answer);
+        Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+        SelectRow(kAllKeptRow);
+        EXPECT_EQ(std::string(browser->GetInfoText1()), "2 kept versions, " + size + " on the disk");
+        EXPECT_FALSE(Enabled(Browser::kButtonAccept));
+        EXPECT_FALSE(Enabled(Browser::kButtonRename));
+        Press(Browser::kButtonDelete);
+        EXPECT_EQ(host.alert->GetName(), std::string("Delete Kept Versions"));
+        EXPECT_EQ(AlertLines(), "Delete the 2 kept versions of 'My Song'? / They take " + size +
+                                    " on the disk; the project's saves stay.");
+        AnswerAlert(answer.answer);
+        EXPECT_EQ(EveryFileIn(kMySong), answer.files);
+        browser->Close();
+    }
+    Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+    EXPECT_EQ(Rows(), (Names{"My Song.prj", "My Song.prj (bak)", "My Song.prj (autosave)", "Old.qpk", "Song.prj"}));
 }
 
 TEST_F(FileBrowserTest, NewFolders)

@@ -646,7 +646,7 @@ protected:
     // is open: whole or not at all, and the run meets no save.
     void OpenKept()
     {
-        const std::vector<std::string> kept = cKeptVersions::List(cGenString(mFolder.c_str()));
+        const std::vector<std::string> kept = cKeptVersions(cGenString(mFolder.c_str())).List();
         if (!mRun || kept.empty())
             return;
         Close();

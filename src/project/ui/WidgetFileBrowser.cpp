@@ -544,7 +544,15 @@ void cWidgetFileBrowser::AddPackageRows(File::cFileSystem* files, const char* na
     if (cAutoSave::IsThere(folder))
         mEntries.push_back({name, std::string(name) + " (autosave)", kKindPackageAutosave, 0, package.icon,
                             cAutoSave::IdentityOf(folder).CStr()});
-    const std::vector<std::string> kept = cKeptVersions::List(folder);
+    // Their names alone: what they hold is read only for the row chosen.
+    const std::vector<std::string> kept = cKeptVersions(folder).List();
+    if (kept.size() > 1)
+        mEntries.push_back({name,
+                            std::string(name) + " (" + std::to_string(kept.size()) + " kept versions)",
+                            kKindPackageKeptAll,
+                            0,
+                            package.icon,
+                            {}});
     const std::vector<std::string> rows = KeptRowNames(name, kept);
     for (size_t i = 0; i < kept.size(); ++i)
         mEntries.push_back({name, rows[i], kKindPackageKept, 0, package.icon, kept[i]});
@@ -607,8 +615,13 @@ void cWidgetFileBrowser::DescribeSelection()
     const int32_t type = FindPackageType(entry.name.c_str());
     if (type < 0)
         return;
+    if (entry.kind == kKindPackageKeptAll)
+    {
+        DescribeKeptVersions(entryPath);
+        return;
+    }
     tPath main = entryPath;
-    if (entry.kind == kKindPackageKept && !cKeptVersions::PathOf(entryPath, entry.autoSave, main))
+    if (entry.kind == kKindPackageKept && !DescribeKeptVersion(entryPath, entry.autoSave, main))
         return;
     if (!PathAppend(main, cGenString("Package.")))
         return;
@@ -625,6 +638,35 @@ void cWidgetFileBrowser::DescribeSelection()
     }
     if (mFiles->Describe(description, main))
         mInfoText1 = description;
+}
+
+std::string cWidgetFileBrowser::BytesText(uint64_t bytes)
+{
+    constexpr uint64_t kKilobyte = 1024, kMegabyte = 1024 * 1024;
+    if (bytes > kMegabyte)
+        return std::to_string(bytes / kMegabyte) + "MB";
+    return bytes > kKilobyte ? std::to_string(bytes / kKilobyte) + "KB" : std::to_string(bytes) + "B";
+}
+
+// How many, and what they take on the disk.
+void cWidgetFileBrowser::DescribeKeptVersions(const cGenString& package)
+{
+    const cKeptVersions kept(package);
+    mInfoText1.Printf("%zu kept versions, %s on the disk", kept.List().size(), BytesText(kept.Size()).c_str());
+}
+
+// A kept version that does not read says so, and why; one that reads is
+// described by its project file, at main. False where nothing more is told.
+bool cWidgetFileBrowser::DescribeKeptVersion(const cGenString& package, const std::string& name, cGenString& main)
+{
+    const cKeptVersions kept(package);
+    const cKeptVersions::sCheck check = kept.Check(name);
+    if (!check.Reads())
+    {
+        mInfoText1 = check.brief;
+        return false;
+    }
+    return kept.PathOf(name, main);
 }
 
 void cWidgetFileBrowser::ScrollToSelection()
@@ -656,13 +698,15 @@ bool cWidgetFileBrowser::SelectByName(const char* name)
 
 // The open project's folder, or one holding it, keeps its name while the
 // project is open: the project saves into it. A kept version is no part of
-// what it saves into: its row deletes that version alone.
+// what it saves into: its row deletes that version alone, the row of them
+// all every one of them.
 bool cWidgetFileBrowser::SelectedRowHoldsProject() const
 {
     const cEntry* entry = GetSelectedEntry();
     const char* project = mHost->GetProjectFolder();
     tPath entryPath;
-    if (!entry || entry->kind == kKindFile || entry->kind == kKindPackageKept || !project || !*project ||
+    if (!entry || entry->kind == kKindFile || entry->kind == kKindPackageKept ||
+        entry->kind == kKindPackageKeptAll || !project || !*project ||
         !JoinCurrent(entry->name.c_str(), entryPath))
         return false;
     const size_t length = size_t(entryPath.Length());
@@ -680,7 +724,9 @@ void cWidgetFileBrowser::UpdateButtons()
     mButtons[kButtonNewFolder]->SetEnabled((mFolderProtection & 1) != 0);
     mButtons[kButtonLoadCopy]->SetVisible((mFlags & kFlagLoadCopy) != 0);
     mButtons[kButtonLoadCopy]->SetEnabled(entry && entry->kind != kKindFolder && !mInProject);
-    mButtons[kButtonAccept]->SetEnabled(entry && (!(mFlags & kFlagSave) || !readOnlyFolder));
+    // The row of every kept version at once opens none of them.
+    mButtons[kButtonAccept]->SetEnabled(entry && entry->kind != kKindPackageKeptAll &&
+                                        (!(mFlags & kFlagSave) || !readOnlyFolder));
     bool canDelete = false, canRename = false;
     if (entry && entry->kind == kKindFolder)
         canDelete = canRename = !readOnlyFolder && (mItemProtection & 2) != 0;
@@ -688,7 +734,8 @@ void cWidgetFileBrowser::UpdateButtons()
     {
         canDelete = (mItemProtection & 4) == 0;
         // A row of one save of a package is no name of its own to change.
-        canRename = canDelete && GenerationOfRow(entry->kind) == eGeneration::kLastSave;
+        canRename = canDelete && entry->kind != kKindPackageKeptAll &&
+                    GenerationOfRow(entry->kind) == eGeneration::kLastSave;
     }
     const bool holdsProject = SelectedRowHoldsProject();
     mButtons[kButtonDelete]->SetEnabled(canDelete && !holdsProject);
@@ -727,7 +774,8 @@ void cWidgetFileBrowser::OnRowTapped(int32_t row)
 void cWidgetFileBrowser::Accept()
 {
     const cEntry* entry = GetSelectedEntry();
-    if (!entry)
+    // The row of every kept version at once is no version to open.
+    if (!entry || entry->kind == kKindPackageKeptAll)
         return;
     if (entry->kind == kKindFolder)
     {
