@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -1133,9 +1134,17 @@ protected:
     // record, or its record cut short.
     void FaultAKeptVersion()
     {
-        const std::vector<cSlot> kept = KeptSlots();
+        std::vector<cSlot> kept = KeptSlots();
         if (kept.empty())
             return;
+        // Most often one whose version a save or the auto-save holds too,
+        // which the next keep of that version must not take for whole.
+        const std::set<int> live = {VersionIn(""), VersionIn(".bak"), VersionIn(".as")};
+        std::vector<cSlot> alsoLive;
+        std::copy_if(kept.begin(), kept.end(), std::back_inserter(alsoLive),
+                     [&](const cSlot& slot) { return VersionOf(slot.files) >= 0 && live.count(VersionOf(slot.files)); });
+        if (!alsoLive.empty() && !Chance(3))
+            kept = alsoLive;
         const cSlot& slot = kept[Pick(kept.size())];
         const std::string folder = InFolder(slot.name);
         mStory += " " + slot.name.substr(slot.name.size() - 2) + ":";
@@ -1296,10 +1305,23 @@ protected:
             if (i + 1 < names.size() && Chance(3))
                 On(to, [&] {
                     mStory += Printout();
-                    Start();
-                    Close();
+                    WorkWhileSyncing();
                 });
         }
+    }
+
+    // A start while files still arrive; now and then the user works on
+    // what opened, and saves or closes.
+    void WorkWhileSyncing()
+    {
+        Start();
+        if (Chance(3))
+        {
+            Edit();
+            if (Chance(2))
+                Save();
+        }
+        Close();
     }
 
     // The user there opens the project as the start offers it, works on
