@@ -652,11 +652,25 @@ protected:
             slots += " '" + slot + "'";
         }
         for (const std::string& slot : newer)
-            if ((slot == SuffixOf(generation) && Run()) || IsOffered(slot, found))
+            if ((slot == SuffixOf(generation) && OpenedAsItIs(slot)) || IsOffered(slot, found))
                 return;
         ADD_FAILURE() << "the newest version that reads whole, " << newest << " in" << slots
                       << ", neither opened, offered nor named; said: \"" << mWords << "\"; " << mStory << "\n"
                       << Listing();
+    }
+
+    // What opened is what the slot holds: the version it is, or, where it
+    // is none, no version on the disk.
+    bool OpenedAsItIs(const std::string& slot) const
+    {
+        if (!Run())
+            return false;
+        if (const int version = VersionIn(slot); version >= 0)
+            return Opened() == mVersions[size_t(version)].state;
+        for (const auto& [version, slots] : OnTheDisk())
+            if (Opened() == mVersions[size_t(version)].state)
+                return false;
+        return true;
     }
 
     // A kept version opened from the project page opens as the version its
