@@ -1120,7 +1120,7 @@ protected:
             fs::remove(path);
             return;
         }
-        WriteText(path, bytes);
+        cStorySync::Replace(path, bytes);
     }
 
     // The same document, or record, of another version of the project.
@@ -1173,7 +1173,7 @@ protected:
         {
             mStory += "cut(Save.manifest)";
             const std::string record = ReadText(folder + "/Save.manifest");
-            WriteText(folder + "/Save.manifest", record.substr(0, Pick(record.size() + 1)));
+            cStorySync::Replace(folder + "/Save.manifest", record.substr(0, Pick(record.size() + 1)));
             return;
         }
         const auto document = std::next(slot.files.begin(), long(Pick(slot.files.size())));
@@ -1184,7 +1184,7 @@ protected:
             return;
         }
         mStory += "cut(" + document->first + ")";
-        WriteText(folder + "/" + document->first, document->second.substr(0, Pick(document->second.size())));
+        cStorySync::Replace(folder + "/" + document->first, document->second.substr(0, Pick(document->second.size())));
     }
 
     // An earlier version saved the project: each document replaced,

@@ -24,6 +24,16 @@ class cStorySync
 public:
     using tFiles = std::map<std::string, std::string>;
 
+    // A file made anew under its name, as a sync, a restore or any other
+    // program's save makes it: written aside, then renamed into place, so
+    // that another name of the file it replaces keeps what it held.
+    static void Replace(const std::string& path, const std::string& bytes)
+    {
+        const std::string aside = path + ".story-aside";
+        WriteText(aside, bytes);
+        std::filesystem::rename(aside, path);
+    }
+
     // Every file a sync brings of the folder (a "Doc" path), by its name
     // within it.
     static tFiles FilesOf(const std::string& folder)
@@ -82,7 +92,7 @@ public:
         if (std::filesystem::is_regular_file(source))
         {
             mMet[name] = ReadText(source);
-            WriteText(target, mMet[name]);
+            Replace(target, mMet[name]);
             return;
         }
         mMet.erase(name);
