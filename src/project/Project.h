@@ -290,7 +290,7 @@ private:
     // (a "Doc" path); false.
     bool RefuseInsideHeld(const std::string& held);
     bool KeepOtherAutoSave(const cGenString& folder);
-    bool KeepAside(const cGenString& folder, const std::vector<cKeptVersions::sFile>& files, const char* what);
+    bool KeepAside(cKeptVersions& kept, cKeptVersions::sVersion& version, const char* what);
     bool IsLastSaveMet(const cGenString& folder);
     bool RemoveMetAutoSave(const cGenString& folder);
     // Save's parts: the folder it may write, then its writing, recording
@@ -310,7 +310,6 @@ private:
     };
     bool RecordSave(const cGenString& folder, cCommitGroup& group, cSaveManifest& record, eRotation& rotation);
     bool Rotate(const cGenString& folder, cCommitGroup& group, eRotation& rotation);
-    static std::vector<cKeptVersions::sFile> FilesOf(const std::vector<std::string>& documents, const char* suffix);
     void SavedOver(const cGenString& folder, const cSaveManifest& record, eRotation rotation, bool keptAnother);
     void MeetFolder(const cGenString& folder);
     // Takes the folder for this run (ProjectLock.h) into lock unless the

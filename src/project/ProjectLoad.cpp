@@ -68,7 +68,7 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
     cSampleRelocator relocator(mPath, false);
     if (!FinishInterruptedSave(mPath))
         return false;
-    cKeptVersions::TakeInEarlierKept(mPath);
+    cKeptVersions(mPath).TakeInEarlierKept();
     MeetFolder(mPath);
     bool read = false;
     cAutoSave::sState taking;
@@ -87,26 +87,38 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
 void cProject::NameKeptVersions()
 {
     cGenStringFixed<256> text;
-    if (cKeptVersions::Describe(mPath, text))
+    if (cKeptVersions(mPath).Describe(text))
         PostStatusNotice("%s", text.CStr());
 }
 
-// A kept version is taken whole or not at all, as an auto-save is: each
-// document as its record names it; read, the project is not what its last
-// save holds, so Save keeps it, the last save going aside.
+// A kept version opens as the records it was kept with tell it, as the
+// folder's last save does: whole, or told (a mixture kept aside opens told
+// as a mixture). One that does not read (a document its record names
+// missing, the project file or the song unreadable) opens nothing. Read,
+// the project is not what its last save holds, so Save keeps it, the last
+// save going aside.
 bool cProject::ReadKept(const cGenString& name, cSampleRelocator& relocator)
 {
-    if (!cKeptVersions::CheckWhole(mPath, name.CStr(), mErrorText) ||
-        !cKeptVersions::PathOf(mPath, name.CStr(), mReadFrom))
+    const cKeptVersions kept(mPath);
+    const cKeptVersions::sCheck check = kept.Check(name.CStr());
+    if (!check.Reads() || !kept.PathOf(name.CStr(), mReadFrom))
+    {
+        mErrorText.Assign(check.problem);
         return false;
+    }
     cSaveReading reading(eGeneration::kKept);
-    if (!ReadDocuments(reading, relocator))
-        return StopLoad();
-    if (!mLoadWarning.IsEmpty())
-        mErrorText.Assign(mLoadWarning);
-    if (!mLoadWarning.IsEmpty() || !reading.IsWhole())
-        return false;
+    reading.KnowVersions(check.versions);
+    const bool read = ReadDocuments(reading, relocator);
     mReadFrom.Assign(mPath);
+    if (!read)
+        return StopLoad();
+    if (!reading.IsRead(kProjectFile) || !reading.IsRead(kSongFile))
+        return false;
+    cGenStringFixed<256> text;
+    if (reading.DescribeMixture(text))
+        TellOtherSave(reading.Title(), text);
+    else if (cSaveReading::DescribeTold(eGeneration::kKept, check.versions.last.told, false, text))
+        TellOtherSave(cSaveReading::ChangedTitle(eGeneration::kKept), text);
     mAheadOfLastSave = true;
     return EndRead();
 }

@@ -150,7 +150,12 @@ bool cProject::WriteSave(File::cFileSystem& documents, const cGenString& folder,
     cSaveManifest record;
     eRotation rotation = eRotation::kNone;
     if (ok && !autoSave && !RecordSave(folder, group, record, rotation))
-        Fail("Couldn't finish the save.", ok);
+    {
+        // A keep that failed has said why already.
+        if (mErrorText.IsEmpty())
+            mErrorText.AssignCStr("Couldn't finish the save.");
+        ok = false;
+    }
     const bool keptAnother = ok && !autoSave && !RemoveMetAutoSave(folder);
     if (ok && !group.Commit())
         Fail("Couldn't replace the project's files", ok);
@@ -216,18 +221,17 @@ bool cProject::KeepOtherAutoSave(const cGenString& folder)
     const cAutoSave::tIdentity found = cAutoSave::IdentityOf(folder);
     if (found.IsEmpty() || std::strcmp(found.CStr(), mAutoSave.CStr()) == 0)
         return true;
-    std::vector<cKeptVersions::sFile> files;
-    for (const std::string& document : SaveDocumentNames())
-        files.push_back({document + kAutoSaveSuffix, document});
-    return KeepAside(folder, files, "the auto-saved version");
+    cKeptVersions kept(folder);
+    cKeptVersions::sVersion autoSave = cKeptVersions::AutoSave(SaveDocumentNames());
+    return KeepAside(kept, autoSave, "the auto-saved version");
 }
 
 // A version about to be let go goes aside first, whole; false, with why,
 // where it cannot, and the save changes nothing.
-bool cProject::KeepAside(const cGenString& folder, const std::vector<cKeptVersions::sFile>& files, const char* what)
+bool cProject::KeepAside(cKeptVersions& kept, cKeptVersions::sVersion& version, const char* what)
 {
-    std::string kept;
-    switch (cKeptVersions::Keep(folder, files, kept))
+    std::string name;
+    switch (kept.Keep(version, name))
     {
     case cKeptVersions::eKept::kKept:
         mKeptAside = what;
@@ -235,7 +239,7 @@ bool cProject::KeepAside(const cGenString& folder, const std::vector<cKeptVersio
     case cKeptVersions::eKept::kAlready:
         return true;
     default:
-        mErrorText.Printf("Couldn't keep %s of the project aside: %s.", what, std::strerror(errno));
+        mErrorText.Printf("Couldn't keep %s of the project aside: %s.", what, kept.Why());
         return false;
     }
 }
@@ -288,35 +292,30 @@ bool cProject::RecordSave(const cGenString& folder, cCommitGroup& group, cSaveMa
 // Any other last save (changed since, damaged, another copy's, one the run
 // opened something else in place of) goes aside, the save before staying.
 // Nothing is heard a second time: the last save's documents are held to
-// those the run met.
+// those the run met, read once for this and for the keep.
 bool cProject::Rotate(const cGenString& folder, cCommitGroup& group, eRotation& rotation)
 {
     const std::vector<std::string> documents = SaveDocumentNames();
     std::vector<std::string> written = documents;
     written.push_back(kSaveManifestName);
-    const tManifestEntries last = cAutoSave::DescribeLastSave(folder, documents);
+    cKeptVersions kept(folder);
+    cKeptVersions::sVersion lastSave = cKeptVersions::LastSave(documents);
+    const tManifestEntries last = kept.Read(lastSave);
     const bool met = mLastSaveMetWhole && std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
                      IdentityOfSave(last) == IdentityOfSave(mLastSaveMet);
     rotation = last.empty() ? eRotation::kNone : met ? eRotation::kRotated : eRotation::kKeptLastSave;
     if (rotation == eRotation::kKeptLastSave)
     {
         group.SetBackups(written, eCommitBackup::kLeave);
-        return KeepAside(folder, FilesOf(documents, ""), "the last save");
+        return KeepAside(kept, lastSave, "the last save");
     }
     if (rotation == eRotation::kNone || mLastSaveVouched)
         return true;
     // Unvouched, the last save takes the place of the save before, and no
     // record names it.
     group.SetBackups({std::string(kSaveManifestName)}, eCommitBackup::kDrop);
-    return KeepAside(folder, FilesOf(documents, SuffixOf(eGeneration::kSaveBefore)), "the save before");
-}
-
-std::vector<cKeptVersions::sFile> cProject::FilesOf(const std::vector<std::string>& documents, const char* suffix)
-{
-    std::vector<cKeptVersions::sFile> files;
-    for (const std::string& document : documents)
-        files.push_back({document + suffix, document});
-    return files;
+    cKeptVersions::sVersion saveBefore = cKeptVersions::SaveBefore(documents);
+    return KeepAside(kept, saveBefore, "the save before");
 }
 
 // The folder's last save is the one just written, as its record says, and

@@ -102,6 +102,8 @@ bool cSaveReading::IsRead(const char* document) const
 
 const char* cSaveReading::DamagedTitle(eGeneration wanted)
 {
+    if (wanted == eGeneration::kKept)
+        return "Kept Version Damaged";
     return wanted == eGeneration::kSaveBefore ? "Save Before Damaged" : "Last Save Damaged";
 }
 
@@ -114,6 +116,8 @@ const char* cSaveReading::Title() const
 
 const char* cSaveReading::ChangedTitle(eGeneration opened)
 {
+    if (opened == eGeneration::kKept)
+        return "Kept Version Changed";
     return opened == eGeneration::kSaveBefore ? "Save Before Changed" : "Last Save Changed";
 }
 

@@ -204,11 +204,11 @@ TEST(ProjectPageBrowserTest, AKeptVersionOpenedFromItsRowAndSavedIsWhatTheNextTw
 {
     std::string kept;
     SaveAtAReturningUsersStart(kProject, [&] {
-        std::vector<cKeptVersions::sFile> documents;
+        cKeptVersions::sVersion version;
         for (const char* name : kLastSaveFiles)
-            documents.push_back({name, name});
+            version.documents.push_back({name, name});
         return SaveAs(kProject, kAutoAgain) &&
-               cKeptVersions::Keep(cGenString(kProject), documents, kept) == cKeptVersions::eKept::kKept &&
+               cKeptVersions(cGenString(kProject)).Keep(version, kept) == cKeptVersions::eKept::kKept &&
                SaveAs(kProject, kSaved);
     });
     const tFiles saved = FilesOf(kProject);

@@ -65,7 +65,7 @@ protected:
     static std::vector<int32_t> KeptTransposes()
     {
         std::vector<int32_t> transposes;
-        for (const std::string& name : cKeptVersions::List(cGenString(kFolder)))
+        for (const std::string& name : cKeptVersions(cGenString(kFolder)).List())
         {
             cProject kept;
             EXPECT_EQ(kept.Load(cGenString(kFolder), eGeneration::kKept, cGenString(name.c_str())),

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -49,6 +51,7 @@ protected:
         Touch(project, "x");
     }
     static std::string KeptRow(const char* version) { return std::string("My Song.prj (kept ") + version + ")"; }
+    static constexpr char kAllKeptRow[] = "My Song.prj (2 kept versions)";
 };
 
 TEST_F(FileBrowserTest, ProjectFoldersListTheirBackupAndAutosaveOnlyWhenLoading)
@@ -84,17 +87,18 @@ TEST_F(FileBrowserTest, ProjectFoldersListTheirBackupAndAutosaveOnlyWhenLoading)
 }
 
 // Each kept version is a row under its project, the newest first, after the
-// auto-save's, as the help page shows one: it hands the page the project's
-// folder, the kept version and its name, and describes that version's
-// project file. Like the save before's and the auto-save's rows, it keeps
+// auto-save's and the row of them all, as the help page shows one: it hands
+// the page the project's folder, the kept version and its name, and says
+// that version does not read where it does not (these project files are
+// no projects). Like the save before's and the auto-save's rows, it keeps
 // the project's name; saving lists none of them.
 TEST_F(FileBrowserTest, AProjectsKeptVersionsAreRowsUnderItTheNewestFirstEachChoosingItsOwn)
 {
     MakeProjects();
     MakeKeptVersions();
     Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
-    EXPECT_EQ(Rows(), (Names{"My Song.prj", "My Song.prj (bak)", "My Song.prj (autosave)", KeptRow(kNewerKept),
-                             KeptRow(kOlderKept), "Old.qpk", "Song.prj"}));
+    EXPECT_EQ(Rows(), (Names{"My Song.prj", "My Song.prj (bak)", "My Song.prj (autosave)", kAllKeptRow,
+                             KeptRow(kNewerKept), KeptRow(kOlderKept), "Old.qpk", "Song.prj"}));
     const cManualPage manual("QuilWeb00-Home.html");
     ASSERT_TRUE(manual.IsRead()) << "the generator wrote no help page";
     EXPECT_EQ(cManualPage::Quotes(manual.SentenceWith("lists each kept version under its project")),
@@ -105,12 +109,14 @@ TEST_F(FileBrowserTest, AProjectsKeptVersionsAreRowsUnderItTheNewestFirstEachCho
         int32_t kind;
         eGeneration generation;
         const char* named;
-        const char* size;
+        const char* said;
         bool renamed;
     } rows[] = {
         {"My Song.prj", Browser::kKindPackage, eGeneration::kLastSave, "", ", 1B", true},
-        {KeptRow(kNewerKept), Browser::kKindPackageKept, eGeneration::kKept, kNewerKept, ", 5B", false},
-        {KeptRow(kOlderKept), Browser::kKindPackageKept, eGeneration::kKept, kOlderKept, ", 3B", false},
+        {KeptRow(kNewerKept), Browser::kKindPackageKept, eGeneration::kKept, kNewerKept,
+         "Does not read: its project file is damaged", false},
+        {KeptRow(kOlderKept), Browser::kKindPackageKept, eGeneration::kKept, kOlderKept,
+         "Does not read: its project file is damaged", false},
     };
     for (const auto& row : rows)
     {
@@ -119,7 +125,8 @@ TEST_F(FileBrowserTest, AProjectsKeptVersionsAreRowsUnderItTheNewestFirstEachCho
         SelectRow(row.row);
         EXPECT_EQ(browser->GetEntries()[size_t(RowOf(row.row))].kind, row.kind);
         const std::string info = browser->GetInfoText1();
-        EXPECT_EQ(info.substr(info.rfind(", ")), row.size) << "another save's project file described";
+        EXPECT_EQ(info.substr(std::min(info.rfind(", "), info.rfind("Does not read"))), row.said)
+            << "another save's project file described";
         EXPECT_TRUE(Enabled(Browser::kButtonDelete));
         EXPECT_EQ(Enabled(Browser::kButtonRename), row.renamed);
         Press(Browser::kButtonAccept);
@@ -559,7 +566,7 @@ TEST_F(FileBrowserTest, AKeptRowDeletesItsVersionAloneOnceTheUserSaysSo)
     const std::string gone = std::string("Kept/") + kOlderKept + "/";
     std::map<std::string, std::string> after = before;
     std::erase_if(after, [&](const auto& file) { return file.first.rfind(gone, 0) == 0; });
-    ASSERT_EQ(before.size() - after.size(), 3u) << "its project file, song and record";
+    ASSERT_EQ(before.size() - after.size(), 2u) << "its project file and song";
     const struct
     {
         int32_t answer;
@@ -582,6 +589,55 @@ TEST_F(FileBrowserTest, AKeptRowDeletesItsVersionAloneOnceTheUserSaysSo)
         EXPECT_EQ(std::count(rows.begin(), rows.end(), KeptRow(kNewerKept)), 1);
         browser->Close();
     }
+}
+
+// A project's kept versions are counted on a row of their own, which tells
+// what they take on the disk (each file once, however many versions name
+// it) and lets them all go in one act after one question: Cancel keeps every
+// file, OK deletes every kept version and nothing else of the project. The
+// row opens nothing and renames nothing.
+TEST_F(FileBrowserTest, AProjectsKeptVersionsAreCountedSizedAndLetGoInOneActAfterOneQuestion)
+{
+    MakeProjects();
+    MakeKeptVersions();
+    const std::map<std::string, std::string> before = EveryFileIn(kMySong);
+    std::map<std::string, std::string> after = before;
+    std::erase_if(after, [](const auto& file) { return file.first.rfind("Kept/", 0) == 0; });
+    ASSERT_EQ(before.size() - after.size(), 2u) << "two versions of the project file";
+    std::set<std::pair<dev_t, ino_t>> counted;
+    uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(std::string(kMySong) + "/Kept")))
+    {
+        struct stat status;
+        if (entry.is_regular_file() && lstat(entry.path().c_str(), &status) == 0 &&
+            counted.insert({status.st_dev, status.st_ino}).second)
+            bytes += uintmax_t(status.st_blocks) * 512;
+    }
+    const std::string size = bytes > 1024 * 1024 ? std::to_string(bytes / (1024 * 1024)) + "MB"
+                                                 : std::to_string(bytes / 1024) + "KB";
+    const struct
+    {
+        int32_t answer;
+        std::map<std::string, std::string> files;
+    } answers[] = {{kAlertCancel, before}, {kAlertOK, after}};
+    for (const auto& answer : answers)
+    {
+        SCOPED_TRACE(answer.answer);
+        Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+        SelectRow(kAllKeptRow);
+        EXPECT_EQ(std::string(browser->GetInfoText1()), "2 kept versions, " + size + " on the disk");
+        EXPECT_FALSE(Enabled(Browser::kButtonAccept));
+        EXPECT_FALSE(Enabled(Browser::kButtonRename));
+        Press(Browser::kButtonDelete);
+        EXPECT_EQ(host.alert->GetName(), std::string("Delete Kept Versions"));
+        EXPECT_EQ(AlertLines(), "Delete the 2 kept versions of 'My Song'? / They take " + size +
+                                    " on the disk; the project's saves stay.");
+        AnswerAlert(answer.answer);
+        EXPECT_EQ(EveryFileIn(kMySong), answer.files);
+        browser->Close();
+    }
+    Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+    EXPECT_EQ(Rows(), (Names{"My Song.prj", "My Song.prj (bak)", "My Song.prj (autosave)", "Old.qpk", "Song.prj"}));
 }
 
 TEST_F(FileBrowserTest, NewFolders)

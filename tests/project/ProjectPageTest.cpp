@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 #include "ProjectPageFixture.h"
 #include "ScratchFolderLacks.h"
 #include "WithoutRootsRights.h"
+#include "ZipArchive.h"
 #include "audio/Sample.h"
 #include "audio/Transport.h"
 #include "base/RecoveryFiles.h"
@@ -300,6 +302,41 @@ TEST_F(ProjectPageTest, ShareAndEmailAreHiddenAndEmailIsUnavailable)
     EXPECT_EQ(AlertLines(), "Email services are unavailable. / ");
     AnswerAlert(kAlertOK);
     EXPECT_EQ(page->GetPendingAction(), Page::kPendingNone);
+}
+
+// The exported archive holds the project as it is now, not its kept
+// versions: its alert calls it a backup and says how many it leaves out.
+// They stay in the project's folder, and the archive brings none in.
+TEST_F(ProjectPageTest, AnExportedArchiveSaysItLeavesOutTheKeptVersionsAndHowMany)
+{
+    const struct
+    {
+        int kept;
+        const char* said;
+    } cases[] = {
+        {0, "You can keep this file as a backup of your project / or transfer it to your device using Dockline."},
+        {1, "You can keep this file as a backup of your project / as it is now: it leaves out its kept version."},
+        {2, "You can keep this file as a backup of your project / as it is now: it leaves out its 2 kept versions."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kept);
+        for (int i = 0; i < c.kept; ++i)
+            SaveAndKeep(90.0f + float(i), ("2026-12-16 10.22.3" + std::to_string(i)).c_str());
+        SaveSong();
+        const std::string archive = "Export" + std::to_string(c.kept);
+        TapPage(Page::kButtonExport);
+        host.Enter(archive.c_str());
+        RunJob();
+        ASSERT_TRUE(host.alert->IsShown());
+        EXPECT_EQ(Title(), "Exported Project '" + archive + ".qpk'");
+        EXPECT_EQ(AlertLines(), c.said);
+        AnswerAlert(kAlertOK);
+        const std::vector<std::string> entries = ZipEntryNames(Native("User/Projects/" + archive + ".qpk"));
+        EXPECT_TRUE(std::none_of(entries.begin(), entries.end(),
+                                 [](const std::string& entry) { return entry.rfind("Kept", 0) == 0; }));
+        fs::remove_all(Native(std::string(kSong) + "/Kept"));
+    }
 }
 
 // From a new project to its archive and back: each step's words and files.
@@ -791,11 +828,14 @@ TEST_F(ProjectPageTest, AKeptRowOpensItsVersionAndSaveIsLit)
     }
 }
 
-// A kept version that is not as it was kept (a document changed since,
-// whether it still reads or not, gone, or one added beside them) does not
-// open: the page says which and why, nothing opens in its place (neither
-// the last save nor what reads of it), and the version stays as it is.
-TEST_F(ProjectPageTest, AKeptVersionThatChangedSinceDoesNotOpenAndSaysWhy)
+// A kept version opens as the records it was kept with tell it: one whose
+// project file changed since but reads opens told so, one beside which a
+// file that is none of its documents lies opens as it is. One that does not
+// read (its song cut short, or gone) is told as such on its row, and its
+// Load says why and leaves the open project as it was, active, its changes
+// and its place as the next start's project kept: no untitled project
+// opens in its place. The version stays as it is.
+TEST_F(ProjectPageTest, AKeptVersionOpensToldWhereItChangedAndOneThatDoesNotReadLeavesTheOpenProjectAsItWas)
 {
     const auto grow = [](const std::string& file) { WriteText(file, ReadText(file) + "\n"); };
     const auto halve = [](const std::string& file) { fs::resize_file(file, fs::file_size(file) / 2); };
@@ -804,17 +844,26 @@ TEST_F(ProjectPageTest, AKeptVersionThatChangedSinceDoesNotOpenAndSaysWhy)
         const char* what;
         const char* name;
         std::function<void(const std::string&)> change;
-        const char* problem;
+        float tempo;
+        const char* row;
+        const char* told;
     } versions[] = {
         {"its project file grown, reading still", "2026-12-16 10.22.31",
-         [&](const std::string& version) { grow(version + "Package.prj"); }, "'Package.prj' is not as it was kept"},
-        {"its song cut short", "2026-12-16 10.22.32",
-         [&](const std::string& version) { halve(version + "Package.sng"); }, "'Package.sng' is not as it was kept"},
-        {"its song gone", "2026-12-16 10.22.33",
-         [](const std::string& version) { fs::remove(version + "Package.sng"); }, "'Package.sng' is missing"},
+         [&](const std::string& version) { grow(version + "Package.prj"); }, 90.0f, ", ",
+         "Kept Version Changed / Its project settings have changed since they were saved: / they opened as they "
+         "are now."},
         {"a song laid beside it", "2026-12-16 10.22.34",
-         [](const std::string& version) { WriteText(version + "Package.mid", "MThd"); },
-         "'Package.mid' is not one of its files"},
+         [](const std::string& version) { WriteText(version + "Package.mid", "MThd"); }, 91.0f, ", ", ""},
+        {"its song cut short", "2026-12-16 10.22.32",
+         [&](const std::string& version) { halve(version + "Package.sng"); }, 0.0f,
+         "Does not read: its song is damaged",
+         "Kept Version Did Not Open / The kept version '2026-12-16 10.22.32' does not read: / Song file is not "
+         "the expected size."},
+        {"its song gone", "2026-12-16 10.22.33",
+         [](const std::string& version) { fs::remove(version + "Package.sng"); }, 0.0f,
+         "Does not read: 'Package.sng' is missing",
+         "Kept Version Did Not Open / The kept version '2026-12-16 10.22.33' is incomplete: 'Package.sng' is "
+         "missing. / "},
     };
     float tempo = 90.0f;
     for (const auto& version : versions)
@@ -826,18 +875,28 @@ TEST_F(ProjectPageTest, AKeptVersionThatChangedSinceDoesNotOpenAndSaysWhy)
     for (const auto& version : versions)
     {
         SCOPED_TRACE(version.what);
+        cSequencer::GetInstance()->SetTempo(140.0f);
+        project->SetModified(true);
+        const size_t recent = host.recentProjects.size();
         const std::map<std::string, std::string> folder = SavesOf(kSong);
-        LoadRow(std::string("Song.prj (kept ") + version.name + ")");
-        ASSERT_TRUE(host.alert->IsShown());
-        EXPECT_EQ(Title(), "Failed to load project 'Song'");
-        // Whole, on one line or two.
-        const std::string second = host.alert->secondLine.CStr();
-        EXPECT_EQ(host.alert->firstLine.CStr() + (second.empty() ? "" : " " + second),
-                  std::string("The kept version '") + version.name + "' is incomplete: " + version.problem + ".");
-        AnswerAlert(kAlertOK);
-        EXPECT_EQ(ProjectPath().rfind("User/Projects/Untitled", 0), 0u) << ProjectPath();
-        EXPECT_NE(gTransport.tempo.load(), 140.0f) << "the last save opened in its place";
-        EXPECT_FALSE(page->GetButton(Page::kButtonSave)->IsEnabled());
+        const std::string row = std::string("Song.prj (kept ") + version.name + ")";
+        TapPage(Page::kButtonLoad);
+        if (host.alert->IsShown())
+            AnswerAlert(kAlertNo);
+        SelectRow(row);
+        const std::string info = browser->GetInfoText1();
+        EXPECT_NE(info.find(version.row), std::string::npos) << info;
+        browser->Accept();
+        RunJob();
+        const bool opens = version.tempo != 0.0f;
+        EXPECT_EQ(host.alert->IsShown() ? Title() + " / " + AlertLines() : std::string(), version.told);
+        if (host.alert->IsShown())
+            AnswerAlert(kAlertOK);
+        EXPECT_EQ(ProjectPath(), kSong);
+        EXPECT_TRUE(project->IsActive());
+        EXPECT_EQ(gTransport.tempo.load(), opens ? version.tempo : 140.0f);
+        EXPECT_TRUE(project->IsModified()) << (opens ? "the kept version is not the last save" : "changes let go");
+        EXPECT_EQ(host.recentProjects.size() > recent ? host.recentProjects.back() : std::string(kSong), kSong);
         EXPECT_EQ(SavesOf(kSong), folder);
     }
 }

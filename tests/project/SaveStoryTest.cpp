@@ -612,7 +612,7 @@ protected:
     // project page.
     void ExpectKeptListed()
     {
-        const std::vector<std::string> listed = cKeptVersions::List(cGenString(Here().c_str()));
+        const std::vector<std::string> listed = cKeptVersions(cGenString(Here().c_str())).List();
         for (const cSlot& slot : KeptSlots())
         {
             const std::string name = slot.name.substr(std::strlen("Kept/"));
@@ -861,7 +861,7 @@ protected:
     // whole or told, and the run meets no save.
     void OpenKept()
     {
-        const std::vector<std::string> kept = cKeptVersions::List(cGenString(Here().c_str()));
+        const std::vector<std::string> kept = cKeptVersions(cGenString(Here().c_str())).List();
         if (!Run() || kept.empty())
             return;
         Close();

@@ -15,6 +15,7 @@
 #include "project/ProjectHost.h"
 #include "project/ProjectList.h"
 #include "project/AutoSave.h"
+#include "project/KeptVersions.h"
 #include "project/ui/AutoSaveOfferAlert.h"
 #include "project/ui/ReadOnlyProjectAlert.h"
 #include "project/ui/BrowserSprites.h"
@@ -486,6 +487,8 @@ void cSetupPanelProject::OpenChosen(cProject* project, const cGenString& path, e
     }
     if (RefuseIfElsewhere(path))
         return;
+    if (generation == eGeneration::kKept && RefuseUnreadableKept(path, autoSave))
+        return;
     if (generation == eGeneration::kLastSave && OfferAutoSaveFirst(path, generation))
         return;
     const bool named = generation == eGeneration::kAutoSave || generation == eGeneration::kKept;
@@ -508,6 +511,19 @@ bool cSetupPanelProject::RefuseIfElsewhere(const cGenString& path)
         line.Printf("Another save of '%s' is at work at this moment.", name.CStr());
     ShowAlert(kAlertStyle, title.CStr(), line.CStr(),
               elsewhere ? "Close it there first, or open another project." : "Try again once it has ended.", false);
+    return true;
+}
+
+// A kept version that does not read opens nothing: it is found so before
+// the open project is let go, which stays open as it was, and says why.
+bool cSetupPanelProject::RefuseUnreadableKept(const cGenString& path, const cGenString& name)
+{
+    const cKeptVersions::sCheck check = cKeptVersions(path).Check(name.CStr());
+    if (check.Reads())
+        return false;
+    mChosenLock.Release();
+    mPendingAction = kPendingNone;
+    ShowText("Kept Version Did Not Open", check.problem.CStr(), cDelegate());
     return true;
 }
 
@@ -595,7 +611,12 @@ void cSetupPanelProject::OnExportDone(cJobExportProject* job)
     {
         title.Printf("Exported Project '%s.qpk'", job->name.CStr());
         alert->firstLine.AssignCStr("You can keep this file as a backup of your project");
-        alert->secondLine.AssignCStr("or transfer it to your device using Dockline.");
+        if (job->keptLeftOut == 0)
+            alert->secondLine.AssignCStr("or transfer it to your device using Dockline.");
+        else if (job->keptLeftOut == 1)
+            alert->secondLine.AssignCStr("as it is now: it leaves out its kept version.");
+        else
+            alert->secondLine.Printf("as it is now: it leaves out its %zu kept versions.", job->keptLeftOut);
         alert->SetButton(kAlertOther, "Show File");
     }
     else

@@ -146,6 +146,8 @@ public:
         cGenStringFixed<300> errorText;
         // What helps where the archive's folder could not be written.
         cGenStringFixed<128> adviceText;
+        // The project's kept versions, which the archive leaves out.
+        size_t keptLeftOut = 0;
         uint8_t result = 0;
 
     private:
@@ -196,6 +198,7 @@ private:
     void CreateNewProject(cProject* project, const cGenString& path);
     void ResetToUntitled(cProject* project);
     void OpenChosen(cProject* project, const cGenString& path, eGeneration generation, const cGenString& autoSave);
+    bool RefuseUnreadableKept(const cGenString& path, const cGenString& name);
     bool RefuseIfElsewhere(const cGenString& path);
     bool OfferAutoSaveFirst(const cGenString& path, eGeneration& opens);
     bool AskAboutAutoSave(const cGenString& path, const cAutoSave::sFound& found);

@@ -488,8 +488,18 @@ void cWidgetFileBrowser::AddPackageRows(File::cFileSystem* files, const char* na
     if (cAutoSave::IsThere(folder))
         mEntries.push_back({name, std::string(name) + " (autosave)", kKindPackageAutosave, 0, package.icon,
                             cAutoSave::IdentityOf(folder).CStr()});
-    for (const std::string& kept : cKeptVersions::List(folder))
-        mEntries.push_back({name, std::string(name) + " (kept " + kept + ")", kKindPackageKept, 0, package.icon, kept});
+    // Their names alone: what they hold is read only for the row chosen.
+    const std::vector<std::string> kept = cKeptVersions(folder).List();
+    if (kept.size() > 1)
+        mEntries.push_back({name,
+                            std::string(name) + " (" + std::to_string(kept.size()) + " kept versions)",
+                            kKindPackageKeptAll,
+                            0,
+                            package.icon,
+                            {}});
+    for (const std::string& version : kept)
+        mEntries.push_back(
+            {name, std::string(name) + " (kept " + version + ")", kKindPackageKept, 0, package.icon, version});
 }
 
 const cWidgetFileBrowser::cEntry* cWidgetFileBrowser::GetSelectedEntry() const
@@ -549,8 +559,13 @@ void cWidgetFileBrowser::DescribeSelection()
     const int32_t type = FindPackageType(entry.name.c_str());
     if (type < 0)
         return;
+    if (entry.kind == kKindPackageKeptAll)
+    {
+        DescribeKeptVersions(entryPath);
+        return;
+    }
     tPath main = entryPath;
-    if (entry.kind == kKindPackageKept && !cKeptVersions::PathOf(entryPath, entry.autoSave, main))
+    if (entry.kind == kKindPackageKept && !DescribeKeptVersion(entryPath, entry.autoSave, main))
         return;
     if (!PathAppend(main, cGenString("Package.")))
         return;
@@ -559,6 +574,35 @@ void cWidgetFileBrowser::DescribeSelection()
     cGenString description;
     if (mFiles->Describe(description, main))
         mInfoText1 = description;
+}
+
+std::string cWidgetFileBrowser::BytesText(uint64_t bytes)
+{
+    constexpr uint64_t kKilobyte = 1024, kMegabyte = 1024 * 1024;
+    if (bytes > kMegabyte)
+        return std::to_string(bytes / kMegabyte) + "MB";
+    return bytes > kKilobyte ? std::to_string(bytes / kKilobyte) + "KB" : std::to_string(bytes) + "B";
+}
+
+// How many, and what they take on the disk.
+void cWidgetFileBrowser::DescribeKeptVersions(const cGenString& package)
+{
+    const cKeptVersions kept(package);
+    mInfoText1.Printf("%zu kept versions, %s on the disk", kept.List().size(), BytesText(kept.Size()).c_str());
+}
+
+// A kept version that does not read says so, and why; one that reads is
+// described by its project file, at main. False where nothing more is told.
+bool cWidgetFileBrowser::DescribeKeptVersion(const cGenString& package, const std::string& name, cGenString& main)
+{
+    const cKeptVersions kept(package);
+    const cKeptVersions::sCheck check = kept.Check(name);
+    if (!check.Reads())
+    {
+        mInfoText1 = check.brief;
+        return false;
+    }
+    return kept.PathOf(name, main);
 }
 
 void cWidgetFileBrowser::ScrollToSelection()
@@ -612,7 +656,9 @@ void cWidgetFileBrowser::UpdateButtons()
     mButtons[kButtonNewFolder]->SetEnabled((mFolderProtection & 1) != 0);
     mButtons[kButtonLoadCopy]->SetVisible((mFlags & kFlagLoadCopy) != 0);
     mButtons[kButtonLoadCopy]->SetEnabled(entry && entry->kind != kKindFolder && !mInProject);
-    mButtons[kButtonAccept]->SetEnabled(entry && (!(mFlags & kFlagSave) || !readOnlyFolder));
+    // The row of every kept version at once opens none of them.
+    mButtons[kButtonAccept]->SetEnabled(entry && entry->kind != kKindPackageKeptAll &&
+                                        (!(mFlags & kFlagSave) || !readOnlyFolder));
     bool canDelete = false, canRename = false;
     if (entry && entry->kind == kKindFolder)
         canDelete = canRename = !readOnlyFolder && (mItemProtection & 2) != 0;
@@ -620,7 +666,8 @@ void cWidgetFileBrowser::UpdateButtons()
     {
         canDelete = (mItemProtection & 4) == 0;
         // A row of one save of a package is no name of its own to change.
-        canRename = canDelete && GenerationOfRow(entry->kind) == eGeneration::kLastSave;
+        canRename = canDelete && entry->kind != kKindPackageKeptAll &&
+                    GenerationOfRow(entry->kind) == eGeneration::kLastSave;
     }
     const bool holdsProject = SelectedRowHoldsProject();
     mButtons[kButtonDelete]->SetEnabled(canDelete && !holdsProject);
