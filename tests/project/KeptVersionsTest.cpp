@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <map>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -147,20 +148,27 @@ TEST_F(KeptVersionsTest, EveryLoadNamesTheKeptVersionsOnTheBarOneThatFailsToo)
 }
 
 // A version that kept a last save aside in the project's folder itself left
-// it as ".kept" files: a load takes them in as a kept version, and they go.
-TEST_F(KeptVersionsTest, AnEarlierVersionsKeptFilesBecomeAKeptVersionAtTheNextLoad)
+// it as ".kept" files: a load, as a start's, changes nothing of them; the
+// next Save takes them in as a kept version, and they go.
+TEST_F(KeptVersionsTest, AnEarlierVersionsKeptFilesBecomeAKeptVersionAtTheNextSaveNeverAtALoad)
 {
     SaveVersion(0);
+    std::map<std::string, std::string> kept;
     for (const char* document : kDocuments)
-        fs::copy_file(InFolder(document), InFolder(std::string(document) + ".kept"));
-    fs::copy_file(InFolder("Save.manifest"), InFolder("Save.manifest.kept"));
+        kept[std::string(document) + ".kept"] = ReadText(InFolder(document));
+    kept["Save.manifest.kept"] = ReadText(InFolder("Save.manifest"));
     SaveVersion(1);
-    cProject loaded;
-    ASSERT_EQ(loaded.Load(cGenString(kFolder)), eLoadResult::kLoaded) << loaded.GetErrorText().CStr();
-    EXPECT_EQ(VersionOf(loaded), 1);
-    for (const char* document : kDocuments)
-        EXPECT_FALSE(fs::exists(InFolder(std::string(document) + ".kept"))) << document;
-    EXPECT_FALSE(fs::exists(InFolder("Save.manifest.kept")));
+    for (const auto& [name, bytes] : kept)
+        WriteText(InFolder(name), bytes);
+    project = std::make_unique<cProject>();
+    ASSERT_EQ(project->Load(cGenString(kFolder)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
+    EXPECT_EQ(VersionOf(*project), 1);
+    for (const auto& [name, bytes] : kept)
+        EXPECT_EQ(ReadText(InFolder(name)), bytes) << name << " changed by a load";
+    EXPECT_TRUE(List().empty());
+    ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+    for (const auto& [name, bytes] : kept)
+        EXPECT_FALSE(fs::exists(InFolder(name))) << name;
     ASSERT_EQ(List().size(), 1u);
     EXPECT_EQ(LoadKept(List()[0]), 0);
 }
