@@ -355,12 +355,13 @@ void cWidgetStartup::ShowAudioFailure()
     alert->Show(cDelegate(this, &cWidgetStartup::OnAlert));
 }
 
-// The offer and "My Last Save" alone are answered alike: "Auto Save" takes
-// the auto-save, the other answer opens the save it names, declining the
-// auto-save once that save opens whole.
+// "Auto Save" takes the auto-save, the other answer opens the save it
+// names, declining the auto-save once that save opens whole. "My Last Save"
+// alone, beside one that cannot be taken, is a notice, no choice: it names
+// no auto-save, and the start writes nothing.
 bool cWidgetStartup::AskAboutAutoSave(const cGenString& recent, const cAutoSave::sFound& found)
 {
-    mAutoSave.Assign(found.identity);
+    mAutoSave.Assign(found.found == cAutoSave::eFound::kOffered ? found.identity : cAutoSave::tIdentity());
     mOtherAnswer = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
     if (!ShowAutoSaveAlert(*Alert(), recent, found, cDelegate(this, &cWidgetStartup::OnAlert)))
         return false;
@@ -368,14 +369,14 @@ bool cWidgetStartup::AskAboutAutoSave(const cGenString& recent, const cAutoSave:
     return true;
 }
 
-// An auto-save that did not load is never taken in part: the one choice is
-// the last save, and that auto-save is declined as "My Last Save" declines
-// it, once the last save opens whole, so that the next start does not tell
-// again.
+// An auto-save that did not load is never taken in part: the last save
+// opens, and the auto-save stays as it is, looked at again at the next
+// start.
 void cWidgetStartup::OfferLastSaveInstead(const cGenString& recent, const char* why)
 {
     mAutoSaveAlert = eAutoSaveAlert::kLastSaveOnly;
     mOtherAnswer = eGeneration::kLastSave;
+    mAutoSave.AssignCStr("");
     ShowLastSaveInstead(*Alert(), recent, why, cDelegate(this, &cWidgetStartup::OnAlert));
 }
 

@@ -137,9 +137,9 @@ private:
     {
         kNone,
         // Take it, or decline it for the save the other answer opens; or,
-        // where it cannot be taken, decline it for the last save.
+        // where it cannot be taken, open the last save, declining nothing.
         kOffer,
-        // It did not load: decline it for the last save.
+        // It did not load: the last save opens, declining nothing.
         kLastSaveOnly,
         // Another run is at its save, or wrote another: decide afresh, or
         // open the last save declining nothing.

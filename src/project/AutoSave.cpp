@@ -142,13 +142,33 @@ cAutoSave::tIdentity IdentityOf(const cRead& read)
     return EarlierIdentity("files\n" + description);
 }
 
+// Without a manifest that reads, nothing names its files; but every
+// version wrote an ".as" of each document the save beside it holds, so one
+// missing there is still to come (a sync brings a folder file by file) or
+// lost, and taken, the last save's document would stand in for it: a
+// mixture.
+bool HasEachDocument(const cRead& read, cGenString& problem)
+{
+    for (const std::string& document : SaveDocumentNames())
+    {
+        if (IsThereNative(read.native, document.c_str()) &&
+            !IsThereNative(read.native, (document + kAutoSaveSuffix).c_str()))
+        {
+            problem.Printf("The auto-saved version is incomplete: '%s%s' is missing.", document.c_str(),
+                           kAutoSaveSuffix);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Every file of it there as its manifest names it, and none beside them; a
 // manifest that does not read is no witness: its files are checked as they
-// are read, as an earlier version's are.
+// are read, as an earlier version's are, once each document has one.
 bool CheckWhole(const cRead& read, cGenString& problem)
 {
     if (!read.manifestRead)
-        return true;
+        return HasEachDocument(read, problem);
     for (const cManifestEntry& written : read.manifest.files)
     {
         cManifestEntry found;

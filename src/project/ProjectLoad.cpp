@@ -68,7 +68,6 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
     cSampleRelocator relocator(mPath, false);
     if (!FinishInterruptedSave(mPath))
         return false;
-    cKeptVersions(mPath).TakeInEarlierKept();
     MeetFolder(mPath);
     bool read = false;
     cAutoSave::sState taking;

@@ -142,6 +142,9 @@ bool cProject::WriteSave(File::cFileSystem& documents, const cGenString& folder,
     cCommitGroup group(native.CStr(), generation);
     if (!MayWriteInto(folder, group, autoSave))
         return false;
+    // An earlier version's ".kept" files become a kept version at the
+    // user's act, never at a start: their deletes go in this commit.
+    cKeptVersions(folder).TakeInEarlierKept();
     bool ok = true;
     songSaved = WriteDocuments(documents, folder, ok);
     cGenStringFixed<256> problem;

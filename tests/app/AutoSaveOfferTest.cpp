@@ -328,32 +328,33 @@ struct cChangedFolder
     const char* instead;
 };
 
-// The start that meets the changed folder opens the last save as the folder
-// now holds it, byte for byte, and says why (after trying the auto-save when
-// it offered it); the next two starts open it too, offering nothing, while
-// the auto-save stays for the file browser to list.
+// Each start that meets the changed folder opens the last save as the
+// folder now holds it, byte for byte, and says why (after trying the
+// auto-save when it offered it), the same at the next two starts: its
+// notice is no answer, and nothing of the folder changes, the auto-save
+// looked at again each time.
 void ExpectTheLastSaveOpensAndSaysWhy(const cChangedFolder& row)
 {
     SCOPED_TRACE(row.what);
     const cHistory history = SaveAndAutoSaveK();
     row.change();
     const tFiles lastSave = Files(kLastSaveFiles);
-    const cOpened third = Start(eAnswer::kAutoSave);
-    EXPECT_EQ(third.offered, row.offered);
-    EXPECT_EQ(third.instead, row.instead);
-    ExpectOpened(third, kSaved);
-    EXPECT_TRUE(third.bank == history.lastSave.at("Kest.bnk")) << "not the last save's bank";
-    EXPECT_FALSE(third.modified);
-    for (const char* label : {"the next start", "the start after"})
+    const std::initializer_list<const char*> autoSaveFiles = {"Package.prj.as", "Package.sng.as", "Kest.bnk.as",
+                                                              "AutoSave.manifest"};
+    const tFiles autoSave = Files(autoSaveFiles);
+    for (const char* label : {"the start", "the next start", "the start after"})
     {
         SCOPED_TRACE(label);
-        const cOpened next = Start(eAnswer::kAutoSave);
-        EXPECT_FALSE(next.offered);
-        EXPECT_EQ(next.instead, "");
-        ExpectOpened(next, kSaved);
+        const cOpened opened = Start(eAnswer::kAutoSave);
+        EXPECT_EQ(opened.offered, row.offered);
+        EXPECT_EQ(opened.instead, row.instead);
+        ExpectOpened(opened, kSaved);
+        EXPECT_TRUE(opened.bank == history.lastSave.at("Kest.bnk")) << "not the last save's bank";
+        EXPECT_FALSE(opened.modified);
+        EXPECT_FALSE(std::filesystem::exists(InProject("AutoSave.declined"))) << "a notice taken for an answer";
     }
     EXPECT_TRUE(Files(kLastSaveFiles) == lastSave) << "a start changed the last save";
-    EXPECT_TRUE(std::filesystem::exists(InProject("Package.prj.as"))) << "declined, not deleted";
+    EXPECT_TRUE(Files(autoSaveFiles) == autoSave) << "a start changed the auto-save";
 }
 } // namespace
 
@@ -361,8 +362,9 @@ void ExpectTheLastSaveOpensAndSaysWhy(const cChangedFolder& row)
 // whose file changed after it was written is not offered, and the start
 // says why, with the last save as the one choice; an earlier version's,
 // which has no manifest and is offered, fails whole when a file of it does
-// not read, and the start says so and opens the last save.
-TEST(AutoSaveOfferTest, AnAutoSaveThatIsNotWholeOpensTheLastSaveAndSaysWhyOverTheNextTwoStarts)
+// not read, and the start says so and opens the last save. Neither notice
+// is an answer: each start says the same, and none writes.
+TEST(AutoSaveOfferTest, AnAutoSaveThatIsNotWholeIsToldAtEachStartAndNoStartWritesOverTheNextTwoStarts)
 {
     const cChangedFolder rows[] = {
         {"a file of it changed",

@@ -279,9 +279,9 @@ TEST_F(cAutoSaveTest, AnAutoSaveWhoseManifestDoesNotReadIsJudgedByItsReading)
 
 // An auto-save an earlier version wrote has no manifest: it is offered, as
 // that version offered it, and taken from its own files alone; one of them
-// that does not read fails it, and the document it has no file of (that
-// version wrote its auto-saved banks under their own names) reads as last
-// saved.
+// that does not read fails it. Every version wrote an ".as" of each
+// document: one missing beside the last save's (a sync still bringing it)
+// leaves it incomplete, never taken with the last save's in its place.
 TEST_F(cAutoSaveTest, AnEarlierVersionsAutoSaveIsTakenFromItsOwnFiles)
 {
     SaveBoth();
@@ -301,15 +301,18 @@ TEST_F(cAutoSaveTest, AnEarlierVersionsAutoSaveIsTakenFromItsOwnFiles)
         EXPECT_NE(gTransport.tempo.load(), kProjectVersions[kLastSave].tempo) << "the last save's song in its place";
         WriteText(InFolder("Package.sng.as"), song);
     }
+    for (const char* missing : {"Kest.bnk.as", "Package.sng.as"})
     {
-        SCOPED_TRACE("banks written under their own names");
-        fs::remove(InFolder("Kest.bnk.as"));
-        fs::remove(InFolder("VRX.bnk.as"));
+        SCOPED_TRACE(std::string(missing) + " still to come");
+        const std::string bytes = ReadText(InFolder(missing));
+        fs::remove(InFolder(missing));
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_EQ(found.found, cAutoSave::eFound::kNotWhole);
+        EXPECT_EQ(std::string(found.problem.CStr()),
+                  std::string("The auto-saved version is incomplete: '") + missing + "' is missing.");
         cProject taken;
-        ASSERT_TRUE(Load(true, taken)) << taken.GetErrorText().CStr();
-        EXPECT_EQ(taken.GetTranspose(), kProjectVersions[kAutoSave].transpose);
-        EXPECT_EQ(gTransport.tempo.load(), kProjectVersions[kAutoSave].tempo);
-        EXPECT_EQ(kest->loadedBank, kProjectVersions[kLastSave].bank);
+        EXPECT_FALSE(Load(true, taken)) << "taken with the last save's in its place";
+        WriteText(InFolder(missing), bytes);
     }
     ExpectLastSaveLoadsWhole();
 }

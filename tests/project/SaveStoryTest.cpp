@@ -792,15 +792,17 @@ protected:
             generation = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
             mStory += generation == eGeneration::kSaveBefore ? "(save before)" : "(my last save)";
         }
+        // An answer names the auto-save only where it was offered; a notice
+        // names none.
         const bool declining = choice && generation != eGeneration::kAutoSave;
-        const cAutoSave::tIdentity named = found.IsAsked() ? found.identity : cAutoSave::tIdentity();
-        Load(generation, named);
+        const bool named = found.found == cAutoSave::eFound::kOffered;
+        Load(generation, named ? found.identity : cAutoSave::tIdentity());
         if (!Run() && generation == eGeneration::kAutoSave)
         {
-            // An auto-save that does not read: the last save instead.
+            // An auto-save that does not read: the last save instead, told.
             mStory += "(failed, my last save)";
             generation = eGeneration::kLastSave;
-            Load(generation, named);
+            Load(generation, cAutoSave::tIdentity());
         }
         for (cGenStringFixed<512> notice; TakeStatusNotice(notice);)
             mWords += std::string(" ") + notice.CStr();

@@ -541,7 +541,9 @@ bool cSetupPanelProject::AskAboutAutoSave(const cGenString& path, const cAutoSav
     cWidgetAlert* alert = mHost->GetAlert();
     const cDelegate answer(this, &cSetupPanelProject::OnAlertDone);
     mChosenPath.Assign(path);
-    mOfferedAutoSave.Assign(found.identity);
+    // Only a choice lets its answer act on the auto-save: a notice of one
+    // that cannot be taken names none.
+    mOfferedAutoSave.Assign(found.found == cAutoSave::eFound::kOffered ? found.identity : cAutoSave::tIdentity());
     mOtherAnswer = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
     if (!ShowAutoSaveAlert(*alert, path, found, answer))
         return false;
