@@ -160,6 +160,28 @@ struct cComputer
     std::map<std::string, cKeptAs> keptAs;
 };
 
+// The folder as a start meets it, before anything is decided: what
+// the start is held to.
+struct cBeforeStart
+{
+    std::set<int> versions;
+    std::map<int, std::vector<std::string>> where;
+    int newest = -1;
+    std::vector<std::string> newer;
+    tFiles files;
+    std::vector<cSource> sources;
+    tFiles autoSave;
+};
+
+// The user's answer to the start's question, and what it opened.
+struct cAnswer
+{
+    eGeneration opened = eGeneration::kLastSave;
+    // A choice was given; the auto-save offered in it was not taken.
+    bool choice = false;
+    bool declined = false;
+};
+
 // A content of the project, told by each of its documents.
 int32_t TransposeOf(int content) { return content % 23 - 11; }
 float TempoOf(int content) { return 60.0f + float(content); }
@@ -639,19 +661,19 @@ protected:
     // The newest version the disk tells whole was opened, offered by the
     // start's question, or named by the program's words; or a save newer
     // still, which the disk cannot tell whole, was opened or offered.
-    void ExpectNewestMet(int newest, const std::map<int, std::vector<std::string>>& where,
-                         const std::vector<std::string>& newer, eGeneration generation, const cAutoSave::sFound& found)
+    void ExpectNewestMet(const cBeforeStart& before, eGeneration generation, const cAutoSave::sFound& found)
     {
+        const int newest = before.newest;
         if (newest < 0 || (Run() && Opened() == mVersions[size_t(newest)].state))
             return;
         std::string slots;
-        for (const std::string& slot : where.at(newest))
+        for (const std::string& slot : before.where.at(newest))
         {
             if (IsOffered(slot, found) || NamesSlot(mWords, slot))
                 return;
             slots += " '" + slot + "'";
         }
-        for (const std::string& slot : newer)
+        for (const std::string& slot : before.newer)
             if ((slot == SuffixOf(generation) && OpenedAsItIs(slot)) || IsOffered(slot, found))
                 return;
         ADD_FAILURE() << "the newest version that reads whole, " << newest << " in" << slots
@@ -761,6 +783,16 @@ protected:
 
     // ---------------------------------------------------------------- acts
 
+    cBeforeStart BeforeStart() const
+    {
+        cBeforeStart before{VersionsOnTheDisk(), OnTheDisk(), Newest()};
+        before.newer = NewerThan(before.newest);
+        before.files = cStorySync::FilesOf(Here());
+        before.sources = Sources();
+        before.autoSave = FilesOf(".as");
+        return before;
+    }
+
     // A start: the decision, the user's answer, what opened, and what the
     // program said of it. The run stays open where a load opened
     // something.
@@ -770,52 +802,51 @@ protected:
         WaitOutTheQuietTime();
         for (cGenStringFixed<512> notice; TakeStatusNotice(notice);)
             ;
-        const std::set<int> before = VersionsOnTheDisk();
-        const std::map<int, std::vector<std::string>> where = OnTheDisk();
-        const int newest = Newest();
-        const std::vector<std::string> newer = NewerThan(newest);
-        const tFiles folder = cStorySync::FilesOf(Here());
-        const std::vector<cSource> sources = Sources();
-        const tFiles offered = FilesOf(".as");
+        const cBeforeStart before = BeforeStart();
         const cAutoSave::sFound found = cAutoSave::Find(cGenString(Here().c_str()));
         mWords = found.problem.CStr();
         ExpectAutoSaveOffered(found);
-        const bool choice = found.found == cAutoSave::eFound::kOffered && found.hasOtherAnswer;
-        eGeneration generation = found.opens;
-        if (found.found == cAutoSave::eFound::kOffered && (!choice || Chance(2)))
-        {
-            generation = eGeneration::kAutoSave;
-            mStory += "(auto save)";
-        }
-        else if (found.IsAsked())
-        {
-            generation = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
-            mStory += generation == eGeneration::kSaveBefore ? "(save before)" : "(my last save)";
-        }
-        // An answer names the auto-save only where it was offered; a notice
-        // names none.
-        const bool declining = choice && generation != eGeneration::kAutoSave;
-        const bool named = found.found == cAutoSave::eFound::kOffered;
-        Load(generation, named ? found.identity : cAutoSave::tIdentity());
-        if (!Run() && generation == eGeneration::kAutoSave)
-        {
-            // An auto-save that does not read: the last save instead, told.
-            mStory += "(failed, my last save)";
-            generation = eGeneration::kLastSave;
-            Load(generation, cAutoSave::tIdentity());
-        }
+        const cAnswer answer = OpenAsAnswered(found);
         for (cGenStringFixed<512> notice; TakeStatusNotice(notice);)
             mWords += std::string(" ") + notice.CStr();
         mWords = Lower(mWords);
         if (Run())
-            ExpectWholeOrTold(generation, FilesOf(SuffixOf(generation)));
-        ExpectNotCalledDamaged(generation);
-        ExpectNewestMet(newest, where, newer, generation, found);
-        ExpectKept(before, {}, "a start");
-        ExpectWroteNothing(folder, choice, declining ? offered : tFiles());
+            ExpectWholeOrTold(answer.opened, FilesOf(SuffixOf(answer.opened)));
+        ExpectNotCalledDamaged(answer.opened);
+        ExpectNewestMet(before, answer.opened, found);
+        ExpectKept(before.versions, {}, "a start");
+        ExpectWroteNothing(before.files, answer.choice, answer.declined ? before.autoSave : tFiles());
         ExpectKeptListed();
-        NoteKept(sources);
-        MeetRun(generation);
+        NoteKept(before.sources);
+        MeetRun(answer.opened);
+    }
+
+    // The user answers an offer either way, a notice with its one button;
+    // an answer names the auto-save only where it was offered. An auto-save
+    // that does not read opens the last save instead, told.
+    cAnswer OpenAsAnswered(const cAutoSave::sFound& found)
+    {
+        cAnswer answer{found.opens, found.found == cAutoSave::eFound::kOffered && found.hasOtherAnswer};
+        const bool offered = found.found == cAutoSave::eFound::kOffered;
+        if (offered && (!answer.choice || Chance(2)))
+        {
+            answer.opened = eGeneration::kAutoSave;
+            mStory += "(auto save)";
+        }
+        else if (found.IsAsked())
+        {
+            answer.opened = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
+            answer.declined = answer.choice;
+            mStory += answer.opened == eGeneration::kSaveBefore ? "(save before)" : "(my last save)";
+        }
+        Load(answer.opened, offered ? found.identity : cAutoSave::tIdentity());
+        if (!Run() && answer.opened == eGeneration::kAutoSave)
+        {
+            mStory += "(failed, my last save)";
+            answer.opened = eGeneration::kLastSave;
+            Load(answer.opened, cAutoSave::tIdentity());
+        }
+        return answer;
     }
 
     // What the run met as it opened: the auto-save it took; the last save
