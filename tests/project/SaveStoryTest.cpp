@@ -697,17 +697,20 @@ protected:
 
     // A kept version opened from the project page opens as the version its
     // documents are, or says it is not whole, or does not open; one that
-    // reads whole, as it was kept, opens. Only one kept from a mixture no
-    // witness could tell opens without words as what it holds.
+    // reads whole, as it was kept, opens. One that is no one version opens
+    // without words only where nothing could tell: kept from a mixture no
+    // witness told, or its record no longer as kept.
     void ExpectKeptOpenedWholeOrTold(const std::string& name)
     {
         const tFiles now = FilesIn(Here() + "/Kept/" + name, "");
         const int version = VersionOf(now);
         const auto as = mHere->keptAs.find(name);
-        const bool asKept = as != mHere->keptAs.end() && as->second.files == now;
+        const bool recordAsKept =
+            as != mHere->keptAs.end() && Bytes("Kept/" + name + "/Save.manifest") == as->second.record;
+        const bool asKept = recordAsKept && as->second.files == now;
         if (!Run())
         {
-            EXPECT_FALSE(version >= 0 && asKept && Bytes("Kept/" + name + "/Save.manifest") == as->second.record)
+            EXPECT_FALSE(version >= 0 && asKept)
                 << "the kept version '" << name << "', version " << version << " whole, did not open; said: \""
                 << mWords << "\"; " << mStory << "\n"
                 << Listing();
@@ -721,7 +724,7 @@ protected:
                 << "\n"
                 << Listing();
         else
-            EXPECT_TRUE(asKept && !as->second.tellable)
+            EXPECT_FALSE(recordAsKept && (!asKept || as->second.tellable))
                 << "the kept version '" << name << "', no one version, opened as whole with nothing said; " << mStory
                 << "\n"
                 << Listing();
