@@ -429,12 +429,15 @@ protected:
     }
 
     // The newest version on the disk that reads whole and that the disk
-    // tells whole; -1 for none.
+    // tells whole; -1 for none. Nothing on the disk tells a save before
+    // newer than a whole last save (a sync that brought an older save over
+    // a newer one, a restore): the last save counts as the newer.
     int Newest() const
     {
         int newest = -1;
+        const bool lastWhole = VersionIn("") >= 0;
         for (const auto& [version, slots] : OnTheDisk())
-            if (IsTellable(slots) &&
+            if (IsTellable(slots) && !(lastWhole && slots == std::vector<std::string>{".bak"}) &&
                 (newest < 0 || mVersions[size_t(version)].written > mVersions[size_t(newest)].written))
                 newest = version;
         return newest;
@@ -477,9 +480,22 @@ protected:
     bool RecordTells(const char* record, const tFiles& files) const
     {
         const auto found = mRecords.find(Bytes(record));
-        if (!fs::is_regular_file(InFolder(record)) || found == mRecords.end())
-            return false;
-        const tFiles& named = mVersions[size_t(found->second)].files;
+        return fs::is_regular_file(InFolder(record)) && found != mRecords.end() &&
+               NamesSomeOtherwise(mVersions[size_t(found->second)].files, files);
+    }
+
+    // The auto-save's manifest, as the program wrote it, does so: kept with
+    // the auto-save, it is the record that tells the kept version.
+    bool ManifestTells(const tFiles& files) const
+    {
+        const auto found = mManifests.find(Bytes(kAutoSaveManifest));
+        return found != mManifests.end() && NamesSomeOtherwise(mVersions[size_t(found->second)].files, files);
+    }
+
+    // Some documents are as named, and others are not, or missing: a
+    // record naming none as they are names another save.
+    static bool NamesSomeOtherwise(const tFiles& named, const tFiles& files)
+    {
         int alike = 0, otherwise = 0;
         for (const auto& [document, bytes] : files)
         {
@@ -502,9 +518,10 @@ protected:
             if (source.files.empty())
                 continue;
             source.version = VersionOf(source.files);
-            source.tellable = source.version < 0 && (suffix == std::string(kEarlierKept)
-                                                         ? RecordTells(kEarlierKeptRecord, source.files)
-                                                         : CouldBeTold(GenerationOf(suffix), source.files));
+            const std::string slot = suffix;
+            source.tellable = source.version < 0 && (slot == kEarlierKept ? RecordTells(kEarlierKeptRecord, source.files)
+                                                     : slot == ".as"      ? ManifestTells(source.files)
+                                                                          : CouldBeTold(GenerationOf(slot), source.files));
             sources.push_back(source);
         }
         return sources;
