@@ -357,16 +357,31 @@ protected:
         mManifests[Bytes(kAutoSaveManifest)] = version;
     }
 
-    // A record the program wrote for the version stands in the folder.
+    // A record the program wrote for the version stands in the folder, its
+    // identity line alone perhaps changed since: it names every document
+    // as written, as an earlier version's record of a random identity does,
+    // and the program may take it at its word.
     bool IsVouched(int version) const
     {
         for (const char* record : kRecords)
         {
-            const auto found = mRecords.find(Bytes(record));
-            if (fs::is_regular_file(InFolder(record)) && found != mRecords.end() && found->second == version)
-                return true;
+            if (!fs::is_regular_file(InFolder(record)))
+                continue;
+            const std::string named = WithoutIdentity(Bytes(record));
+            for (const auto& [bytes, written] : mRecords)
+                if (written == version && WithoutIdentity(bytes) == named)
+                    return true;
         }
         return false;
+    }
+
+    static std::string WithoutIdentity(const std::string& record)
+    {
+        const size_t line = record.find("\nid\t");
+        if (line == std::string::npos)
+            return record;
+        const size_t end = record.find('\n', line + 1);
+        return record.substr(0, line) + (end == std::string::npos ? std::string() : record.substr(end));
     }
 
     static eGeneration GenerationOf(const std::string& suffix)
