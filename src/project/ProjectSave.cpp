@@ -154,11 +154,12 @@ bool cProject::WriteSave(File::cFileSystem& documents, const cGenString& folder,
     eRotation rotation = eRotation::kNone;
     if (ok && !autoSave && !RecordSave(folder, group, record, rotation))
         Fail("Couldn't finish the save.", ok);
-    const bool keptAnother = ok && !autoSave && !RemoveMetAutoSave(folder);
+    if (ok && !autoSave && !SetAsideOtherAutoSave(folder))
+        ok = false;
     if (ok && !group.Commit())
         Fail("Couldn't replace the project's files", ok);
     if (ok && !autoSave)
-        SavedOver(folder, record, rotation, keptAnother);
+        SavedOver(folder, record, rotation);
     if (!ok)
         TellWriteError(group.GetWriteError());
     return ok;
@@ -210,19 +211,16 @@ void cProject::EnterSavedFolder(const cGenString& folder, bool named, cProjectLo
         cProjectLock::DeleteWhenUnused(left);
 }
 
-// An auto-save replaces only the one this run read or wrote: another (one
-// the user chose not to open, one there when this run opened the folder,
-// one another run wrote since) is kept aside first, so no close needs to ask
-// before it keeps the changes.
+// An auto-save replaces only the one this run took or wrote: another (one
+// there when this run opened the folder that the user was only told of,
+// one another run wrote since) is kept aside first, so no close needs to
+// ask before it keeps the changes.
 bool cProject::KeepOtherAutoSave(const cGenString& folder)
 {
     const cAutoSave::tIdentity found = cAutoSave::IdentityOf(folder);
     if (found.IsEmpty() || std::strcmp(found.CStr(), mAutoSave.CStr()) == 0)
         return true;
-    std::vector<cKeptVersions::sFile> files;
-    for (const std::string& document : SaveDocumentNames())
-        files.push_back({document + kAutoSaveSuffix, document});
-    return KeepAside(folder, files, "the auto-saved version");
+    return KeepAside(folder, cAutoSave::FilesToKeep(), "the auto-saved version");
 }
 
 // A version about to be let go goes aside first, whole; false, with why,
@@ -233,7 +231,7 @@ bool cProject::KeepAside(const cGenString& folder, const std::vector<cKeptVersio
     switch (cKeptVersions::Keep(folder, files, kept))
     {
     case cKeptVersions::eKept::kKept:
-        mKeptAside = what;
+        mKeptAside.push_back(what);
         return true;
     case cKeptVersions::eKept::kAlready:
         return true;
@@ -254,16 +252,15 @@ bool cProject::IsLastSaveMet(const cGenString& folder)
     return false;
 }
 
-// In a save's commit group: a save stands in for the auto-save its run met
-// in the folder (read, wrote or declined), which goes in the same commit;
-// another stays. False when one stayed.
-bool cProject::RemoveMetAutoSave(const cGenString& folder)
+// In a save's commit group: a save stands in for the auto-save its run
+// took or wrote, which goes in the same commit; any other (one the user was
+// only told of, one another run wrote since) is kept aside first, then goes
+// with it. False, with why, where it could not be kept: nothing is saved.
+bool cProject::SetAsideOtherAutoSave(const cGenString& folder)
 {
     const cAutoSave::tIdentity found = cAutoSave::IdentityOf(folder);
-    const bool met =
-        std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
-        (std::strcmp(found.CStr(), mAutoSave.CStr()) == 0 || std::strcmp(found.CStr(), mAutoSaveDeclined.CStr()) == 0);
-    if (!found.IsEmpty() && !met)
+    const bool own = std::strcmp(mPath.CStr(), folder.CStr()) == 0 && std::strcmp(found.CStr(), mAutoSave.CStr()) == 0;
+    if (!found.IsEmpty() && !own && !KeepAside(folder, cAutoSave::FilesToKeep(), "the auto-saved version"))
         return false;
     cAutoSave::Remove(folder);
     return true;
@@ -325,7 +322,7 @@ std::vector<cKeptVersions::sFile> cProject::FilesOf(const std::vector<std::strin
 // The folder's last save is the one just written, as its record says, and
 // the save before the one the commit kept: nothing is read again. What a
 // save kept aside, and an auto-save it left beside it, are said.
-void cProject::SavedOver(const cGenString& folder, const cSaveManifest& record, eRotation rotation, bool keptAnother)
+void cProject::SavedOver(const cGenString& folder, const cSaveManifest& record, eRotation rotation)
 {
     if (rotation == eRotation::kRotated)
     {
@@ -343,10 +340,11 @@ void cProject::SavedOver(const cGenString& folder, const cSaveManifest& record, 
     mInsteadOfDamagedSave = false;
     cGenStringFixed<260> name(folder);
     GetProjectDisplayName(name);
-    if (!mKeptAside.empty())
-        PostStatusNotice("Saved: %s of '%s' is kept aside, on the project page", mKeptAside.c_str(), name.CStr());
-    else if (keptAnother)
-        PostStatusNotice("Saved: the auto-saved version of '%s' that this window did not open was kept", name.CStr());
+    if (mKeptAside.size() == 1)
+        PostStatusNotice("Saved: %s of '%s' is kept aside, on the project page", mKeptAside[0], name.CStr());
+    else if (mKeptAside.size() > 1)
+        PostStatusNotice("Saved: %s and %s of '%s' are kept aside, on the project page", mKeptAside[0], mKeptAside[1],
+                         name.CStr());
     mKeptAside.clear();
 }
 

@@ -547,7 +547,7 @@ protected:
         const bool declineStood = IsDeclineStanding();
         const cAutoSave::sFound found = cAutoSave::Find(cGenString(mFolder.c_str()));
         mWords = found.problem.CStr();
-        eGeneration generation = found.opens;
+        eGeneration generation = eGeneration::kLastSave;
         bool other = false;
         if (found.found == cAutoSave::eFound::kOffered && (!found.hasOtherAnswer || Chance(2)))
         {
@@ -560,7 +560,7 @@ protected:
             other = true;
             mStory += generation == eGeneration::kSaveBefore ? "(save before)" : "(my last save)";
         }
-        const cAutoSave::tIdentity named = found.IsAsked() ? found.identity : cAutoSave::tIdentity();
+        const cAutoSave::tIdentity named = found.IsChoice() ? found.identity : cAutoSave::tIdentity();
         Load(generation, named);
         if (!mRun && generation == eGeneration::kAutoSave)
         {
@@ -568,7 +568,7 @@ protected:
             mStory += "(failed, my last save)";
             generation = eGeneration::kLastSave;
             other = true;
-            Load(generation, named);
+            Load(generation, cAutoSave::tIdentity());
         }
         for (cGenStringFixed<512> notice; TakeStatusNotice(notice);)
             mWords += std::string(" ") + notice.CStr();
