@@ -251,17 +251,16 @@ void cWidgetStartup::OpenRecent(const cGenString& recent, bool visible)
 
 // The recent project's versions decide, on its folder as any save of it cut
 // short leaves it once finished (AutoSave.h): its auto-save offered where
-// it is the newest version that is whole, the last save said to open
-// instead where it cannot be taken, else the last save opening, or the
-// save the auto-save was declined for. A save that began meanwhile is
-// waited for.
+// it is whole, the last save said to open instead where it cannot be
+// taken, else the last save opening. A save that began meanwhile is waited
+// for.
 void cWidgetStartup::DecideOnRecent(const cGenString& recent, bool visible)
 {
     const cAutoSave::sFound found = cAutoSave::Find(recent);
     if (found.found == cAutoSave::eFound::kSaveUnfinished && IsProjectSaveAtWork(recent))
         WaitForProject(recent);
     else if (!AskAboutAutoSave(recent, found))
-        StartLoad(CurrentProject(), recent, visible, found.opens);
+        StartLoad(CurrentProject(), recent, visible);
 }
 
 void cWidgetStartup::WaitForProject(const cGenString& path)
@@ -356,9 +355,9 @@ void cWidgetStartup::ShowAudioFailure()
 }
 
 // "Auto Save" takes the auto-save, the other answer opens the save it
-// names, declining the auto-save once that save opens whole. "My Last Save"
-// alone, beside one that cannot be taken, is a notice, no choice: it names
-// no auto-save, and the start writes nothing.
+// names and keeps the auto-save aside. "My Last Save" alone, beside one
+// that cannot be taken, is a notice, no choice: it names no auto-save, and
+// the start writes nothing.
 bool cWidgetStartup::AskAboutAutoSave(const cGenString& recent, const cAutoSave::sFound& found)
 {
     mAutoSave.Assign(found.found == cAutoSave::eFound::kOffered ? found.identity : cAutoSave::tIdentity());
@@ -382,7 +381,8 @@ void cWidgetStartup::OfferLastSaveInstead(const cGenString& recent, const char* 
 
 // Another run held the folder, or wrote another auto-save, as the one offered
 // was taken: trying again decides afresh on the folder as it is then; the
-// last save opens declining nothing, as what the other run keeps is unseen.
+// last save opens keeping nothing aside, as what the other run keeps is
+// unseen.
 void cWidgetStartup::OfferTryAgain(const cGenString& recent, const char* why)
 {
     mAutoSaveAlert = eAutoSaveAlert::kTryAgain;
@@ -459,8 +459,8 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
     return 0;
 }
 
-// The answer names the auto-save the alert was about: the one taken or
-// declined, never another written meanwhile.
+// The answer names the auto-save the alert was about: the one taken or kept
+// aside, never another written meanwhile.
 void cWidgetStartup::AnswerAutoSaveAlert(cProject* project, intptr_t index)
 {
     const cGenStringFixed<264> recent(gSettings.recentProject);

@@ -861,7 +861,7 @@ protected:
     // that does not read opens the last save instead, told.
     cAnswer OpenAsAnswered(const cAutoSave::sFound& found)
     {
-        cAnswer answer{found.opens, found.found == cAutoSave::eFound::kOffered && found.hasOtherAnswer};
+        cAnswer answer{eGeneration::kLastSave, found.IsChoice()};
         const bool offered = found.found == cAutoSave::eFound::kOffered;
         if (offered && (!answer.choice || Chance(2)))
         {
