@@ -142,6 +142,9 @@ bool cProject::WriteSave(File::cFileSystem& documents, const cGenString& folder,
     cCommitGroup group(native.CStr(), generation);
     if (!MayWriteInto(folder, group, autoSave))
         return false;
+    // An earlier version's ".kept" files become a kept version at the
+    // user's act, never at a start: their deletes go in this commit.
+    cKeptVersions(folder).TakeInEarlierKept();
     bool ok = true;
     songSaved = WriteDocuments(documents, folder, ok);
     cGenStringFixed<256> problem;
@@ -156,11 +159,12 @@ bool cProject::WriteSave(File::cFileSystem& documents, const cGenString& folder,
             mErrorText.AssignCStr("Couldn't finish the save.");
         ok = false;
     }
-    const bool keptAnother = ok && !autoSave && !RemoveMetAutoSave(folder);
+    if (ok && !autoSave && !SetAsideOtherAutoSave(folder))
+        ok = false;
     if (ok && !group.Commit())
         Fail("Couldn't replace the project's files", ok);
     if (ok && !autoSave)
-        SavedOver(folder, record, rotation, keptAnother);
+        SavedOver(folder, record, rotation);
     if (!ok)
         TellWriteError(group.GetWriteError());
     return ok;
@@ -212,10 +216,10 @@ void cProject::EnterSavedFolder(const cGenString& folder, bool named, cProjectLo
         cProjectLock::DeleteWhenUnused(left);
 }
 
-// An auto-save replaces only the one this run read or wrote: another (one
-// the user chose not to open, one there when this run opened the folder,
-// one another run wrote since) is kept aside first, so no close needs to ask
-// before it keeps the changes.
+// An auto-save replaces only the one this run took or wrote: another (one
+// there when this run opened the folder that the user was only told of,
+// one another run wrote since) is kept aside first, so no close needs to
+// ask before it keeps the changes.
 bool cProject::KeepOtherAutoSave(const cGenString& folder)
 {
     const cAutoSave::tIdentity found = cAutoSave::IdentityOf(folder);
@@ -234,7 +238,7 @@ bool cProject::KeepAside(cKeptVersions& kept, cKeptVersions::sVersion& version, 
     switch (kept.Keep(version, name))
     {
     case cKeptVersions::eKept::kKept:
-        mKeptAside = what;
+        mKeptAside.push_back(what);
         return true;
     case cKeptVersions::eKept::kAlready:
         return true;
@@ -255,17 +259,21 @@ bool cProject::IsLastSaveMet(const cGenString& folder)
     return false;
 }
 
-// In a save's commit group: a save stands in for the auto-save its run met
-// in the folder (read, wrote or declined), which goes in the same commit;
-// another stays. False when one stayed.
-bool cProject::RemoveMetAutoSave(const cGenString& folder)
+// In a save's commit group: a save stands in for the auto-save its run
+// took or wrote, which goes in the same commit; any other (one the user was
+// only told of, one another run wrote since) is kept aside first, then goes
+// with it. False, with why, where it could not be kept: nothing is saved.
+bool cProject::SetAsideOtherAutoSave(const cGenString& folder)
 {
     const cAutoSave::tIdentity found = cAutoSave::IdentityOf(folder);
-    const bool met =
-        std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
-        (std::strcmp(found.CStr(), mAutoSave.CStr()) == 0 || std::strcmp(found.CStr(), mAutoSaveDeclined.CStr()) == 0);
-    if (!found.IsEmpty() && !met)
-        return false;
+    const bool own = std::strcmp(mPath.CStr(), folder.CStr()) == 0 && std::strcmp(found.CStr(), mAutoSave.CStr()) == 0;
+    if (!found.IsEmpty() && !own)
+    {
+        cKeptVersions kept(folder);
+        cKeptVersions::sVersion autoSave = cKeptVersions::AutoSave(SaveDocumentNames());
+        if (!KeepAside(kept, autoSave, "the auto-saved version"))
+            return false;
+    }
     cAutoSave::Remove(folder);
     return true;
 }
@@ -321,7 +329,7 @@ bool cProject::Rotate(const cGenString& folder, cCommitGroup& group, eRotation& 
 // The folder's last save is the one just written, as its record says, and
 // the save before the one the commit kept: nothing is read again. What a
 // save kept aside, and an auto-save it left beside it, are said.
-void cProject::SavedOver(const cGenString& folder, const cSaveManifest& record, eRotation rotation, bool keptAnother)
+void cProject::SavedOver(const cGenString& folder, const cSaveManifest& record, eRotation rotation)
 {
     if (rotation == eRotation::kRotated)
     {
@@ -339,12 +347,11 @@ void cProject::SavedOver(const cGenString& folder, const cSaveManifest& record, 
     mInsteadOfDamagedSave = false;
     cGenStringFixed<260> name(folder);
     GetProjectDisplayName(name);
-    if (!mKeptAside.empty())
-        PostLastingStatusNotice("Saved: %s of '%s' is kept aside, on the project page", mKeptAside.c_str(),
-                                name.CStr());
-    else if (keptAnother)
-        PostLastingStatusNotice("Saved: the auto-saved version of '%s' that this window did not open was kept",
-                                name.CStr());
+    if (mKeptAside.size() == 1)
+        PostLastingStatusNotice("Saved: %s of '%s' is kept aside, on the project page", mKeptAside[0], name.CStr());
+    else if (mKeptAside.size() > 1)
+        PostLastingStatusNotice("Saved: %s and %s of '%s' are kept aside, on the project page", mKeptAside[0],
+                                mKeptAside[1], name.CStr());
     mKeptAside.clear();
 }
 

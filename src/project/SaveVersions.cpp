@@ -153,17 +153,3 @@ cSaveVersions cSaveVersions::Hear(const cSaveManifest* lastRecord, const cSaveMa
                 save->told = Told(*own[record], save->found);
     return versions;
 }
-
-bool cSaveVersions::FindSave(const std::string& identity, eGeneration& save) const
-{
-    for (const eGeneration candidate : {eGeneration::kLastSave, eGeneration::kSaveBefore})
-    {
-        if (!identity.empty() && Get(candidate).state != sSaveVersion::eState::kAbsent &&
-            Get(candidate).identity == identity)
-        {
-            save = candidate;
-            return true;
-        }
-    }
-    return false;
-}

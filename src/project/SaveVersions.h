@@ -83,6 +83,4 @@ struct cSaveVersions
                               tManifestEntries before);
     // The last save or the save before.
     const sSaveVersion& Get(eGeneration save) const { return save == eGeneration::kSaveBefore ? before : last; }
-    // The save known by the identity, into save; false for neither.
-    bool FindSave(const std::string& identity, eGeneration& save) const;
 };

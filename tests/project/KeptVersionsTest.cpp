@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <functional>
+#include <map>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <map>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -181,8 +181,8 @@ TEST_F(KeptVersionsTest, EveryLoadNamesTheKeptVersionsOnTheBarOneThatFailsToo)
 }
 
 // A version that kept a last save aside in the project's folder itself left
-// it as ".kept" files beside their record: a load takes them in as a kept
-// version with that record, read, not deleted unread, and they go. Opened
+// it as ".kept" files beside their record: the next Save takes them in as a
+// kept version with that record, read, not deleted unread, and they go. Opened
 // from the project page, the version is told as its record tells it: whole,
 // or, where its song is another save's, as changed.
 TEST_F(KeptVersionsTest, AnEarlierVersionsKeptFilesBecomeAKeptVersionWithTheirOwnRecord)
@@ -203,16 +203,20 @@ TEST_F(KeptVersionsTest, AnEarlierVersionsKeptFilesBecomeAKeptVersionWithTheirOw
         RemoveAfterLettingGo(kFolder);
         NewProject(kFolder);
         SaveVersion(0);
+        std::map<std::string, std::string> earlier;
         for (const char* document : kDocuments)
-            fs::copy_file(InFolder(document), InFolder(std::string(document) + ".kept"));
-        fs::copy_file(InFolder("Save.manifest"), InFolder("Save.manifest.kept"));
-        const std::string record = ReadText(InFolder("Save.manifest.kept"));
+            earlier[std::string(document) + ".kept"] = ReadText(InFolder(document));
+        const std::string record = ReadText(InFolder("Save.manifest"));
+        earlier["Save.manifest.kept"] = record;
         SaveVersion(1);
         if (c.songOfVersion1)
-            fs::copy_file(InFolder("Package.sng"), InFolder("Package.sng.kept"), fs::copy_options::overwrite_existing);
+            earlier["Package.sng.kept"] = ReadText(InFolder("Package.sng"));
+        for (const auto& [name, bytes] : earlier)
+            WriteText(InFolder(name), bytes);
         cProject loaded;
         ASSERT_EQ(loaded.Load(cGenString(kFolder)), eLoadResult::kLoaded) << loaded.GetErrorText().CStr();
         EXPECT_EQ(VersionOf(loaded), 1);
+        ASSERT_TRUE(loaded.Save(cGenString(kFolder), eGeneration::kLastSave)) << loaded.GetErrorText().CStr();
         for (const char* document : kDocuments)
             EXPECT_FALSE(fs::exists(InFolder(std::string(document) + ".kept"))) << document;
         EXPECT_FALSE(fs::exists(InFolder("Save.manifest.kept")));
@@ -226,6 +230,32 @@ TEST_F(KeptVersionsTest, AnEarlierVersionsKeptFilesBecomeAKeptVersionWithTheirOw
         EXPECT_STREQ(kept.GetLoadWarning().CStr(), c.told);
         EXPECT_STREQ(kept.GetLoadWarningTitle().CStr(), *c.told ? "Kept Version Changed" : "");
     }
+}
+
+// A version that kept a last save aside in the project's folder itself left
+// it as ".kept" files: a load, as a start's, changes nothing of them; the
+// next Save takes them in as a kept version, and they go.
+TEST_F(KeptVersionsTest, AnEarlierVersionsKeptFilesBecomeAKeptVersionAtTheNextSaveNeverAtALoad)
+{
+    SaveVersion(0);
+    std::map<std::string, std::string> kept;
+    for (const char* document : kDocuments)
+        kept[std::string(document) + ".kept"] = ReadText(InFolder(document));
+    kept["Save.manifest.kept"] = ReadText(InFolder("Save.manifest"));
+    SaveVersion(1);
+    for (const auto& [name, bytes] : kept)
+        WriteText(InFolder(name), bytes);
+    project = std::make_unique<cProject>();
+    ASSERT_EQ(project->Load(cGenString(kFolder)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
+    EXPECT_EQ(VersionOf(*project), 1);
+    for (const auto& [name, bytes] : kept)
+        EXPECT_EQ(ReadText(InFolder(name)), bytes) << name << " changed by a load";
+    EXPECT_TRUE(List().empty());
+    ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+    for (const auto& [name, bytes] : kept)
+        EXPECT_FALSE(fs::exists(InFolder(name))) << name;
+    ASSERT_EQ(List().size(), 1u);
+    EXPECT_EQ(LoadKept(List()[0]), 0);
 }
 
 // A folder this version saved at 100, 101 and 150, then changed under it

@@ -682,7 +682,7 @@ TEST_F(ProjectPageTest, AProjectWhoseLastSaveIsDamagedOpensTheSaveBeforeAndSaysW
 // newest version that is whole, nothing opened meanwhile, and its other
 // answer names the save before, whole. "Auto Save" opens the auto-save;
 // "Save Before" opens the save before whole, and only then is the
-// auto-save declined.
+// auto-save kept aside.
 TEST_F(ProjectPageTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAndTheOtherAnswerOpensTheSaveBefore)
 {
     for (const int32_t answer : {kAlertOK, kAlertNo})
@@ -708,7 +708,8 @@ TEST_F(ProjectPageTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAndTheOther
         EXPECT_STREQ(host.alert->GetButton(kAlertNo)->GetName(), "Save Before");
         EXPECT_EQ(page->GetPendingAction(), Page::kPendingLoadOffered);
         EXPECT_EQ(cAutoSave::Find(cGenString("User/Projects/Song.prj")).found, cAutoSave::eFound::kOffered)
-            << "declined before the save chosen opened";
+            << "kept aside before the save chosen opened";
+        const size_t kept = KeptVersionsOf("User/Projects/Song.prj").size();
         AnswerAlert(answer);
         RunJob();
         EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
@@ -716,41 +717,37 @@ TEST_F(ProjectPageTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAndTheOther
         EXPECT_EQ(gTransport.tempo.load(), answer == kAlertOK ? 120.0f : 100.0f);
         EXPECT_FALSE(host.alert->IsShown()) << "the version chosen opened whole";
         EXPECT_EQ(cAutoSave::Find(cGenString("User/Projects/Song.prj")).found,
-                  answer == kAlertOK ? cAutoSave::eFound::kOffered : cAutoSave::eFound::kDeclined);
+                  answer == kAlertOK ? cAutoSave::eFound::kOffered : cAutoSave::eFound::kNone);
+        EXPECT_EQ(KeptVersionsOf("User/Projects/Song.prj").size(), kept + (answer == kAlertOK ? 0u : 1u))
+            << "the other answer keeps the auto-save aside";
         if (host.alert->IsShown())
             AnswerAlert(kAlertOK);
     }
 }
 
 // The offer never calls damaged a last save whose documents all read: put
-// back from its ".bak", replaced by another copy's, or the save chosen over
-// a declined auto-save changed since; it says the last save has changed, as
-// nothing is read before the offer. A last save cut short is said changed
-// too, for the same reason; only a load, which reads, says "damaged".
+// back from its ".bak", or replaced by another copy's; it says the last
+// save has changed, as nothing is read before the offer. A last save cut
+// short is said changed too, for the same reason; only a load, which reads,
+// says "damaged".
 TEST_F(ProjectPageTest, AnOfferNeverCallsALastSaveDamagedBeforeItIsRead)
 {
     const std::string folder = Native("User/Projects/Song.prj");
     const struct
     {
         const char* what;
-        bool decline;
         std::function<void()> change;
         const char* said;
     } cases[] = {
-        {"the project file put back from the save before", false,
+        {"the project file put back from the save before",
          [&] {
              fs::copy_file(folder + "/Package.prj.bak", folder + "/Package.prj", fs::copy_options::overwrite_existing);
          },
          "The last save has changed: the auto-saved version is whole and newer."},
-        {"the song from another copy", false, [&] { WriteText(folder + "/Package.sng", "a song from elsewhere"); },
+        {"the song from another copy", [&] { WriteText(folder + "/Package.sng", "a song from elsewhere"); },
          "The last save has changed: the auto-saved version is whole and newer."},
-        {"the song cut short", false, [&] { fs::resize_file(folder + "/Package.sng", 10); },
+        {"the song cut short", [&] { fs::resize_file(folder + "/Package.sng", 10); },
          "The last save has changed: the auto-saved version is whole and newer."},
-        {"declined before, the save kept put back", true,
-         [&] {
-             fs::copy_file(folder + "/Package.prj.bak", folder + "/Package.prj", fs::copy_options::overwrite_existing);
-         },
-         "You declined it before, but the save you kept has changed."},
     };
     for (const auto& c : cases)
     {
@@ -768,13 +765,6 @@ TEST_F(ProjectPageTest, AnOfferNeverCallsALastSaveDamagedBeforeItIsRead)
         cSequencer::GetInstance()->SetTempo(120.0f);
         ASSERT_TRUE(project->Save(cGenString("User/Projects/Song.prj"), eGeneration::kAutoSave));
         project->SetModified(false);
-        if (c.decline)
-        {
-            cProject declining;
-            ASSERT_EQ(declining.Load(cGenString("User/Projects/Song.prj"), eGeneration::kLastSave,
-                                     cAutoSave::IdentityOf(cGenString("User/Projects/Song.prj"))),
-                      eLoadResult::kLoaded);
-        }
         c.change();
         TapPage(Page::kButtonLoad);
         SelectRow("Song.prj");

@@ -248,10 +248,10 @@ TEST_F(cSaveVersionsTest, ARecordTellsTheSaveItNamesWhereverItStands)
 // The last save and its record are the save before's too, as a backup put
 // back leaves them, and the last save's bank is put back from an auto-save
 // of another version: the last save opens as it is, and its record, though
-// heard for the save before, tells what changed. Told so, it is no save
-// opened whole: chosen over the auto-save it declines nothing, and the next
-// start asks again.
-TEST_F(cSaveVersionsTest, ALastSaveARecordNamesInPartIsToldAndChosenOverTheAutoSaveDeclinesNothing)
+// heard for the save before, whose own record it is too, tells what
+// changed, at each start the same. The answer that chose it over the
+// auto-save keeps that aside, and the next start asks nothing.
+TEST_F(cSaveVersionsTest, ALastSaveARecordNamesInPartIsToldAndChosenOverTheAutoSaveKeepsItAside)
 {
     ASSERT_TRUE(Save(0));
     for (const std::string name : {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk", "Save.manifest"})
@@ -259,11 +259,14 @@ TEST_F(cSaveVersionsTest, ALastSaveARecordNamesInPartIsToldAndChosenOverTheAutoS
     SetVersion(1);
     ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kAutoSave)) << project->GetErrorText().CStr();
     fs::copy_file(InFolder("Kest.bnk.as"), InFolder("Kest.bnk"), fs::copy_options::overwrite_existing);
+    std::map<std::string, std::string> autoSave;
+    for (const std::string name : {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"})
+        autoSave[name] = ReadText(InFolder(name + ".as"));
     for (const char* start : {"the first start", "the second start"})
     {
         SCOPED_TRACE(start);
         const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-        EXPECT_TRUE(found.IsAsked()) << "declined by a save told as changed";
+        EXPECT_EQ(found.IsChoice(), std::string(start) == "the first start");
         cProject loaded;
         ASSERT_EQ(loaded.Load(cGenString(kFolder), eGeneration::kLastSave, found.identity), eLoadResult::kLoaded)
             << loaded.GetErrorText().CStr();
@@ -271,6 +274,7 @@ TEST_F(cSaveVersionsTest, ALastSaveARecordNamesInPartIsToldAndChosenOverTheAutoS
         EXPECT_STREQ(loaded.GetLoadWarningTitle().CStr(), "Last Save Changed");
         EXPECT_STREQ(loaded.GetLoadWarning().CStr(), "Its sounds have changed since they were saved: they opened as "
                                                      "they are now. Save keeps this version and the save before.");
+        EXPECT_TRUE(IsKeptAside(kFolder, autoSave)) << "the auto-save the answer let go";
     }
     EXPECT_FALSE(fs::exists(InFolder("AutoSave.declined")));
 }

@@ -10,8 +10,6 @@ namespace
 const char* DescribeOffered(const cAutoSave::sFound& found)
 {
     using eLastSave = cAutoSave::eLastSave;
-    if (found.declinedBefore)
-        return "You declined it before, but the save you kept has changed.";
     // Made of what opened in place of a last save that did not read whole,
     // it is older than that save, not more recent: it holds the edits made
     // to what opened. Which of its documents did not read, nothing tells
@@ -27,7 +25,9 @@ const char* DescribeOffered(const cAutoSave::sFound& found)
     case eLastSave::kGone:
         return found.overLastSave ? "The last save is missing: the auto-saved version is whole and newer."
                                   : "The last save is missing: the auto-saved version is whole.";
-    case eLastSave::kChanged:
+    case eLastSave::kCameSince:
+        return "It was auto-saved over an earlier save: the last save came since.";
+    case eLastSave::kUntold:
         return "The last save has changed since this version was auto-saved.";
     default:
         return "Quilwright automatically saved a more recent version.";

@@ -472,10 +472,9 @@ void cSetupPanelProject::StartSaveJob(cProject* project, const cGenString& path)
 
 // A project another run has open is that run's, and a folder whose save is
 // at work is not read into a mixture: the page says so and keeps the current
-// project. The last save of a folder holding an auto-save this run has not
-// met (neither taken nor declined) opens only once the user has chosen,
-// offered in the start's words: a close then replaces only an auto-save
-// its run met. The auto-save and the kept version a row chose open as that
+// project. The last save of a folder holding an auto-save opens only once
+// the user has chosen, offered in the start's words: the other answer
+// keeps it aside, and a close replaces only an auto-save its run took. The auto-save and the kept version a row chose open as that
 // row named them. An archive unpacks into a new folder, which no one holds.
 void cSetupPanelProject::OpenChosen(cProject* project, const cGenString& path, eGeneration generation,
                                     const cGenString& autoSave)
@@ -489,7 +488,7 @@ void cSetupPanelProject::OpenChosen(cProject* project, const cGenString& path, e
         return;
     if (generation == eGeneration::kKept && RefuseUnreadableKept(path, autoSave))
         return;
-    if (generation == eGeneration::kLastSave && OfferAutoSaveFirst(path, generation))
+    if (generation == eGeneration::kLastSave && AskAboutAutoSave(path, cAutoSave::Find(path)))
         return;
     const bool named = generation == eGeneration::kAutoSave || generation == eGeneration::kKept;
     StartLoadJob(project, path, generation, named ? autoSave : cGenString());
@@ -527,21 +526,14 @@ bool cSetupPanelProject::RefuseUnreadableKept(const cGenString& path, const cGen
     return true;
 }
 
-// Not asked, the save the start would open opens: the one an auto-save was
-// declined for.
-bool cSetupPanelProject::OfferAutoSaveFirst(const cGenString& path, eGeneration& opens)
-{
-    const cAutoSave::sFound found = cAutoSave::Find(path);
-    opens = found.opens;
-    return AskAboutAutoSave(path, found);
-}
-
 bool cSetupPanelProject::AskAboutAutoSave(const cGenString& path, const cAutoSave::sFound& found)
 {
     cWidgetAlert* alert = mHost->GetAlert();
     const cDelegate answer(this, &cSetupPanelProject::OnAlertDone);
     mChosenPath.Assign(path);
-    mOfferedAutoSave.Assign(found.identity);
+    // Only a choice lets its answer act on the auto-save: a notice of one
+    // that cannot be taken names none.
+    mOfferedAutoSave.Assign(found.found == cAutoSave::eFound::kOffered ? found.identity : cAutoSave::tIdentity());
     mOtherAnswer = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
     if (!ShowAutoSaveAlert(*alert, path, found, answer))
         return false;

@@ -83,7 +83,7 @@ void cSetupPanelProject::cJobLoadProject::Run(JobQueue::cJobQueue*)
     }
     // A close that stopped the unpack stopped the load: the project is left
     // empty, as by a stopped load of a folder (the changes it held were saved
-    // or declined before).
+    // or kept aside before).
     eLoadResult loaded = eLoadResult::kStopped;
     if (unpacked == Zip::kResultOk)
         loaded = project->Load(path, archive ? eGeneration::kLastSave : generation, autoSave);
