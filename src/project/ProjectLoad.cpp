@@ -205,8 +205,9 @@ bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
 
 // The save that opened is whole as far as its reading tells. The last save
 // opened is the one a Save makes the save before. Where its own record
-// names part of it otherwise, that is told. The save before, which is not
-// what the last save holds, is kept by Save.
+// names part of it otherwise, that is told, and where only another record
+// does, that nothing tells it is whole. The save before, which is not what
+// the last save holds, is kept by Save.
 bool cProject::EndWholeRead(eGeneration opened)
 {
     mLastSaveMetWhole = opened == eGeneration::kLastSave;
@@ -216,9 +217,8 @@ bool cProject::EndWholeRead(eGeneration opened)
     mInsteadOfDamagedSave = opened == eGeneration::kSaveBefore && !mSaveVersions.last.MayBeWhole();
     cGenStringFixed<256> text;
     const bool before = mSaveVersions.before.state != sSaveVersion::eState::kAbsent;
-    const bool told = cSaveReading::DescribeTold(opened, mSaveVersions.Get(opened).told, before, text);
-    if (told)
-        TellOtherSave(cSaveReading::ChangedTitle(opened), text);
+    if (const char* title = cSaveReading::DescribeTold(opened, mSaveVersions.Get(opened), before, text))
+        TellOtherSave(title, text);
     return EndRead();
 }
 

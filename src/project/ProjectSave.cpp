@@ -37,7 +37,9 @@ using namespace ProjectStorage;
 namespace
 {
 constexpr const char* kNoFolderText = "The project has no folder to save into: choose a name with Save As.";
-constexpr const char* kUnmetLastSaveText = "Another Quilwright window saved '%s' since this one opened it.";
+// Another window may have saved it, or a sync brought another computer's
+// save: nothing tells which.
+constexpr const char* kUnmetLastSaveText = "'%s' was saved elsewhere since this window opened it.";
 
 bool IsInside(const cGenString& path, const cGenString& folder)
 {

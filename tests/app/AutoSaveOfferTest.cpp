@@ -436,7 +436,7 @@ TEST(AutoSaveOfferTest, AnAutoSaveOverALastSaveWithOneDocumentPutBackOrChangedIs
                                                      },
                                                      nullptr});
             EXPECT_TRUE(next.offered);
-            EXPECT_EQ(said, "The last save has changed: the auto-saved version is whole and newer. Do you wish to "
+            EXPECT_EQ(said, "The last save is not whole: the auto-saved version is whole and newer. Do you wish to "
                             "load it, or the older save before the last?");
             EXPECT_EQ(other, "Save Before");
             ExpectOpened(next, kAuto);
@@ -828,7 +828,7 @@ void AutoSaveBesideADamagedLastSave()
 // for what they are".
 TEST(AutoSaveOfferTest, AChangedCloseKeepsTheNewestWholeAutoSaveAsideDeclinedOrNotOverTheNextTwoStarts)
 {
-    constexpr char kNewest[] = "The last save has changed: the auto-saved version is whole and newer.";
+    constexpr char kNewest[] = "The last save is not whole: the auto-saved version is whole and newer.";
     constexpr char kInstead[] = "It holds your changes to what opened in place of the last save.";
     constexpr cVersion kBeforeChanged = {95.0f, "Before changed"};
     const struct

@@ -508,7 +508,7 @@ TEST(DamagedSaveStartTest, WhatOpenedInPlaceOfTheLastSaveIsKeptOnlyOnceChangedAn
 TEST(DamagedSaveStartTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAsTheNewestVersionOverTheNextTwoStarts)
 {
     constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
-    constexpr char kNewer[] = "The last save has changed: the auto-saved version is whole and newer. Do you wish to "
+    constexpr char kNewer[] = "The last save is not whole: the auto-saved version is whole and newer. Do you wish to "
                               "load it, or the older save before the last?";
     const cDamage rows[] = {
         {"the project settings cut short", [] { CutShort("Package.prj"); }, kNewer},
@@ -662,7 +662,7 @@ TEST(DamagedSaveStartTest, HalfASyncedSaveOpensAsItIsSaidSoAndSaveKeepsTheSaveBe
 TEST(DamagedSaveStartTest, AnAutoSaveNothingTellsTheSaveOfIsOfferedWithBothAnswersOverTheNextTwoStarts)
 {
     constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
-    constexpr char kOffer[] = "Autosaved Project 'D' | The last save has changed since this version was auto-saved. "
+    constexpr char kOffer[] = "Autosaved Project 'D' | Nothing tells which save this version was auto-saved over. "
                               "Do you wish to load the auto saved version? | Auto Save | My Last Save";
     ASSERT_NO_FATAL_FAILURE(SaveTwice());
     Start(false, &kAutoSaved);
@@ -739,7 +739,7 @@ TEST(DamagedSaveStartTest, ALastSaveOfANewerVersionIsNeverTakenForDamageOverTheN
 TEST(DamagedSaveStartTest, TheAnswerThatOpensASaveKeepsTheAutoSaveAsideAndANoticeWritesNothingOverTheNextTwoStarts)
 {
     constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
-    constexpr char kOffer[] = "Autosaved Project 'D' | The last save has changed: the auto-saved version is whole "
+    constexpr char kOffer[] = "Autosaved Project 'D' | The last save is not whole: the auto-saved version is whole "
                               "and newer. ";
     constexpr char kNotWhole[] = "Autosaved Project 'D' | The auto-saved version is incomplete: 'Package.sng.as' is "
                                  "not as it was saved. |  | My Last Save";

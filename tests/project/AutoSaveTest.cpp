@@ -435,7 +435,7 @@ TEST_F(cAutoSaveTest, WhereNoLockGuardsTheFolderAnAutoSaveOverASaveThisRunNeverM
     project->SetModified(true);
     EXPECT_FALSE(Save(kAutoSave, true));
     EXPECT_EQ(project->GetFailure(), cProject::eFailure::kUnmetLastSave);
-    EXPECT_STREQ(project->GetErrorText().CStr(), "Another Quilwright window saved 'Song' since this one opened it.");
+    EXPECT_STREQ(project->GetErrorText().CStr(), "'Song' was saved elsewhere since this window opened it.");
     EXPECT_EQ(Listing(), othersListing) << "an auto-save beside the other run's save";
     EXPECT_TRUE(Files() == othersSave) << "written into the folder over the other run's save";
 

@@ -703,7 +703,7 @@ TEST_F(ProjectPageTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAndTheOther
         browser->Accept();
         ASSERT_TRUE(host.alert->IsShown());
         EXPECT_EQ(Title(), "Autosaved Project 'Song'");
-        EXPECT_EQ(AlertLines(), "The last save has changed: the auto-saved version is whole and newer. / Do you "
+        EXPECT_EQ(AlertLines(), "The last save is not whole: the auto-saved version is whole and newer. / Do you "
                                 "wish to load it, or the older save before the last?");
         EXPECT_STREQ(host.alert->GetButton(kAlertNo)->GetName(), "Save Before");
         EXPECT_EQ(page->GetPendingAction(), Page::kPendingLoadOffered);
@@ -725,12 +725,11 @@ TEST_F(ProjectPageTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAndTheOther
     }
 }
 
-// The offer never calls damaged a last save whose documents all read: put
-// back from its ".bak", or replaced by another copy's; it says the last
-// save has changed, as nothing is read before the offer. A last save cut
-// short is said changed too, for the same reason; only a load, which reads,
-// says "damaged".
-TEST_F(ProjectPageTest, AnOfferNeverCallsALastSaveDamagedBeforeItIsRead)
+// The offer never calls damaged a last save whose documents all read (put
+// back from its ".bak", or replaced by another copy's), nor changed one cut
+// short: nothing is read before the offer, so it says the last save is not
+// whole, which is true of both; only a load, which reads, says which.
+TEST_F(ProjectPageTest, AnOfferCallsALastSaveNeitherChangedNorDamagedBeforeItIsRead)
 {
     const std::string folder = Native("User/Projects/Song.prj");
     const struct
@@ -743,11 +742,11 @@ TEST_F(ProjectPageTest, AnOfferNeverCallsALastSaveDamagedBeforeItIsRead)
          [&] {
              fs::copy_file(folder + "/Package.prj.bak", folder + "/Package.prj", fs::copy_options::overwrite_existing);
          },
-         "The last save has changed: the auto-saved version is whole and newer."},
+         "The last save is not whole: the auto-saved version is whole and newer."},
         {"the song from another copy", [&] { WriteText(folder + "/Package.sng", "a song from elsewhere"); },
-         "The last save has changed: the auto-saved version is whole and newer."},
+         "The last save is not whole: the auto-saved version is whole and newer."},
         {"the song cut short", [&] { fs::resize_file(folder + "/Package.sng", 10); },
-         "The last save has changed: the auto-saved version is whole and newer."},
+         "The last save is not whole: the auto-saved version is whole and newer."},
     };
     for (const auto& c : cases)
     {
@@ -772,6 +771,7 @@ TEST_F(ProjectPageTest, AnOfferNeverCallsALastSaveDamagedBeforeItIsRead)
         ASSERT_TRUE(host.alert->IsShown());
         EXPECT_EQ(std::string(host.alert->firstLine.CStr()), c.said);
         EXPECT_EQ(AlertLines().find("damaged"), std::string::npos) << AlertLines();
+        EXPECT_EQ(AlertLines().find("changed"), std::string::npos) << AlertLines();
         AnswerAlert(kAlertOK);
         RunJob();
         if (host.alert->IsShown())
