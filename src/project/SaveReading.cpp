@@ -126,6 +126,8 @@ const char* cSaveReading::DescribeTold(eGeneration opened, const sSaveVersion& s
     if (save.untold)
     {
         DescribeUntold(opened, saveBefore, text);
+        if (opened == eGeneration::kKept)
+            return "Kept Version Without Its List";
         return opened == eGeneration::kSaveBefore ? "Save Before Without Its List" : "Last Save Without Its List";
     }
     if (save.told.empty())

@@ -408,8 +408,7 @@ void KeepVersionsOfAProject()
         std::string kept;
         cKeptVersions::sVersion version;
         version.documents.push_back({"Package.prj", "Package.prj"});
-        ASSERT_EQ(cKeptVersions(cGenString(kKeptProject)).Keep(version, kept),
-                  cKeptVersions::eKept::kKept);
+        ASSERT_EQ(cKeptVersions(cGenString(kKeptProject)).Keep(version, kept), cKeptVersions::eKept::kKept);
         std::filesystem::rename(folder + "/Kept/" + kept, folder + "/Kept/" + name);
     }
     std::ofstream(folder + "/Package.prj") << "the last save";

@@ -705,9 +705,8 @@ bool cWidgetFileBrowser::SelectedRowHoldsProject() const
     const cEntry* entry = GetSelectedEntry();
     const char* project = mHost->GetProjectFolder();
     tPath entryPath;
-    if (!entry || entry->kind == kKindFile || entry->kind == kKindPackageKept ||
-        entry->kind == kKindPackageKeptAll || !project || !*project ||
-        !JoinCurrent(entry->name.c_str(), entryPath))
+    if (!entry || entry->kind == kKindFile || entry->kind == kKindPackageKept || entry->kind == kKindPackageKeptAll ||
+        !project || !*project || !JoinCurrent(entry->name.c_str(), entryPath))
         return false;
     const size_t length = size_t(entryPath.Length());
     return std::strncmp(project, entryPath.CStr(), length) == 0 &&
