@@ -74,14 +74,25 @@ void RecordRename(int fromFolder, const char* from, int toFolder, const char* to
 std::mutex sHoldsLock;
 std::vector<std::string> sHolds;
 
+// Whether a hold names the target: its name ("Save.manifest"), or the
+// folder it goes into, with a slash ("Kept/").
+bool Names(const std::string& hold, const std::string& target)
+{
+    const size_t slash = target.rfind('/');
+    if (hold.empty() || hold.back() != '/')
+        return hold == target.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (slash == std::string::npos)
+        return false;
+    const size_t parent = target.rfind('/', slash - 1);
+    return target.substr(parent == std::string::npos ? 0 : parent + 1, slash - (parent + 1)) + "/" == hold;
+}
+
 // Stops the process at the next hold named, once its target is reached.
 void HoldAt(const char* target)
 {
-    const char* slash = std::strrchr(target, '/');
-    const std::string name = slash ? slash + 1 : target;
     {
         std::lock_guard<std::mutex> lock(sHoldsLock);
-        if (sHolds.empty() || sHolds.front() != name)
+        if (sHolds.empty() || !Names(sHolds.front(), target))
             return;
         sHolds.erase(sHolds.begin());
     }

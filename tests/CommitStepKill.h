@@ -14,7 +14,8 @@
 void KillAtCommitStep(int step);
 
 // The process stops itself (SIGSTOP) on entering a rename or link whose
-// target's name is the first of the names given (separated by spaces), then
+// target's name is the first of the names given (separated by spaces; a
+// name ending in a slash, "Kept/", names the folder it goes into), then
 // on one to the next name, and so on, as a save on a slow disk stands still
 // between two steps of its commit: the parent sees it stopped (waitpid with
 // WUNTRACED) and lets it go on with SIGCONT. An empty text holds nowhere.

@@ -59,8 +59,8 @@ cLogOut LogOut(cOtherRun& run)
 // reads whole: the last save whole, or damaged since (its song cut short).
 // Another run's start chooses a save over them, the last save (My Last
 // Save) or the save before that opens in the damaged one's place (Save
-// Before): its answer keeps them aside, and stands still there, writing
-// the kept version's record, as on a slow disk, when the session's SIGTERM
+// Before): its answer keeps them aside, and stands still there, moving the
+// kept version into place, as on a slow disk, when the session's SIGTERM
 // comes. The close stops the answer's load, which finishes the keep, and
 // ends the program with status 0. The next two starts open the save chosen
 // unasked, and the changes are a kept version that opens whole: nothing is
@@ -88,7 +88,7 @@ TEST(LogOutCloseTest, ALogOutWhileTheAnswerKeepsTheDeclinedVersionAsideLosesNoth
         RunStart({[](cWidgetAlert&) { return kAlertNo; }, [] { Change(kAutoAgain); }});
         row.damage();
         cOtherRun run =
-            LaunchOtherRunWithLocks(eFileLocks::kReal, false, "Save.manifest",
+            LaunchOtherRunWithLocks(eFileLocks::kReal, false, "Kept/",
                                     {"QUIL_INSTANCE_LEAVES_QUESTIONS=1", "QUIL_INSTANCE_HOLDS_FROM_START=1"});
         const cLogOut logOut = LogOut(run);
         EXPECT_EQ(logOut.atTerm, eCloseState::kHeld) << "the answer did not keep the declined version aside";

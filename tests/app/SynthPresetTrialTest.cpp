@@ -219,8 +219,10 @@ TEST_F(SynthPresetTrialTest, AnEditedPresetWrittenToBankBPlaysTheSameAfterAResta
         ASSERT_TRUE(StepArrow(kBankUpX, kBandY, kBankValue)) << "bank B";
         ASSERT_TRUE(StepArrow(kPresetUpX, kBandY, kPresetValue)) << "its second slot";
         ASSERT_TRUE(StepArrow(kPresetUpX, kBandY, kPresetValue)) << "its third slot";
-        const cScreenshot chosen = StillShot("11-test-lead-chosen");
-        EXPECT_TRUE(SameTitle(chosen, written)) << "the title names \"Test Lead\" in bank B as when it was written";
+        // The bar tells the preset chosen once the notices before it (that
+        // the answer kept the auto-save aside) have stood their time.
+        EXPECT_TRUE(WaitUntil([&] { return SameTitle(StillShot("11-test-lead-chosen"), written); }))
+            << "the title names \"Test Lead\" in bank B as when it was written";
         notesFrom = Frames();
         ASSERT_NO_FATAL_FAILURE(HoldNote());
         Close(*program);

@@ -487,7 +487,15 @@ TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneSt
     cLockOfAnotherRun held(Native(std::string("User/Projects/Held.prj/") + kProjectLockName));
     ASSERT_EQ(held.IsHeld(), AnotherRunsLockIsSeen());
     // The project's row and its kept version's alike.
-    for (const char* row : {"Held.prj", "Held.prj (kept 16/12/2026 10:22)"})
+    // Where no lock is seen, each is read and fails as a version that does
+    // not read.
+    const struct
+    {
+        const char* row;
+        const char* failed;
+    } rows[] = {{"Held.prj", "Failed to load project 'Held'"},
+                {"Held.prj (kept 16/12/2026 10:22)", "Kept Version Did Not Open"}};
+    for (const auto& [row, failed] : rows)
     {
         SCOPED_TRACE(row);
         TapPage(Page::kButtonLoad);
@@ -498,7 +506,7 @@ TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneSt
         {
             RunJob();
             ASSERT_TRUE(host.alert->IsShown());
-            EXPECT_EQ(Title(), "Failed to load project 'Held'") << "not read";
+            EXPECT_EQ(Title(), failed) << "not read";
             AnswerAlert(kAlertOK);
             continue;
         }
