@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "BuildPaths.h"
+#include "ChildTestProgram.h"
+#include "VirtualDisplay.h"
+#include "WindowCloseMessage.h"
+#include "platform/ApplicationBase.h"
+#include "platform/PlatformShell.h"
+#include "platform/os/Window.h"
+
+// Last: the X headers define many short names as macros.
+#include <SDL_syswm.h>
+
+namespace
+{
+constexpr char kTest[] =
+    "CloseStressTrialTest.AWindowCloseAtARandomMomentEndsTheProgramThoughTheApplicationHoldsSomeCloses";
+// Frames a close may take to reach the application: one that has not
+// reached it after these many was dropped.
+constexpr int kCloseFrames = 20;
+constexpr char kChildVariable[] = "QUIL_CLOSE_STRESS_CHILD";
+
+void Report(int fd, const std::string& line)
+{
+    const std::string text = line + "\n";
+    if (write(fd, text.data(), text.size()) < 0)
+        _exit(3);
+}
+
+bool CreateNoRenderer() { return true; }
+void DestroyNoRenderer() {}
+
+class cStressApplication : public cApplicationBase
+{
+public:
+    cStressApplication(int reportFd, unsigned seed) : cApplicationBase(""), mReportFd(reportFd), mDraw(seed)
+    {
+        mTitle = "Close Stress";
+        mWindowWidth = 320;
+        mWindowHeight = 240;
+        mHolds = int(mDraw() % 3);
+    }
+    void HandleWindowCreated(cOsWindow* window) override { mWindow = window; }
+    bool Update() override
+    {
+        if (++mFrames == 2)
+        {
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            SDL_GetWindowWMInfo(mWindow->GetSdlWindow(), &info);
+            Report(mReportFd, std::to_string(info.info.x11.window));
+        }
+        else if (mFrames > 2)
+            Report(mReportFd, "frame");
+        // Frames as long as a busy machine's, so a close meets every part of one.
+        if (mDraw() % 4 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(mDraw() % 120));
+        return true;
+    }
+    bool HandleTerminate() override
+    {
+        Report(mReportFd, "terminate");
+        std::this_thread::sleep_for(std::chrono::milliseconds(mDraw() % 50));
+        if (mHolds-- > 0)
+            return false;
+        return true;
+    }
+
+private:
+    int mReportFd;
+    std::mt19937 mDraw;
+    int mFrames = 0;
+    int mHolds = 0;
+    cOsWindow* mWindow = nullptr;
+};
+
+pid_t StartProgram(const cVirtualDisplay& display, int reportFd, unsigned seed)
+{
+    std::vector<std::string> environment = display.ClientEnvironment();
+    environment.push_back("SDL_VIDEODRIVER=x11");
+    environment.push_back(LeakOptionsForX11(TestScratchFolder() + "/close-stress-leaks.supp"));
+    environment.push_back(std::string(kChildVariable) + "=" + std::to_string(reportFd) + ":" + std::to_string(seed));
+    return StartChildTest(kTest, environment);
+}
+
+// A line the program reported: its window, "terminate", a frame, or empty
+// where it has ended.
+std::string ReadLine(int fd)
+{
+    std::string line;
+    char c;
+    while (read(fd, &c, 1) == 1 && c != '\n')
+        line += c;
+    return line;
+}
+
+// What the program reported before the close is read, so the frames
+// counted after it are its own.
+void DrainReports(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    char buffer[4096];
+    while (read(fd, buffer, sizeof buffer) > 0)
+    {
+    }
+    fcntl(fd, F_SETFL, flags);
+}
+
+[[noreturn]] void RunProgram(const char* request)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const int fd = std::atoi(request);
+    const unsigned seed = unsigned(std::strtoul(std::strchr(request, ':') + 1, nullptr, 10));
+    int status = 0;
+    {
+        cPlatformShell shell(new cStressApplication(fd, seed),
+                             {&CreateNoRenderer, &DestroyNoRenderer, nullptr, nullptr});
+        status = shell.Run();
+    }
+    _exit(status);
+}
+} // namespace
+
+// A desktop's window close at a random moment of a program whose frames
+// last up to 120 ms and whose application holds its first closes (as where
+// its auto-save fails and it asks): each close reaches the application
+// within a few frames, and the program ends with status 0 once one is not
+// held. The seeds are printed; QUIL_STRESS_ROUNDS sets the rounds.
+TEST(CloseStressTrialTest, AWindowCloseAtARandomMomentEndsTheProgramThoughTheApplicationHoldsSomeCloses)
+{
+    if (const char* request = std::getenv(kChildVariable))
+        RunProgram(request);
+    const cVirtualDisplay display;
+    ASSERT_TRUE(display.WaitUntilReady());
+    const unsigned first = std::random_device{}();
+    std::printf("close stress seed %u\n", first);
+    std::mt19937 draw(first);
+    const int rounds = std::getenv("QUIL_STRESS_ROUNDS") ? std::atoi(std::getenv("QUIL_STRESS_ROUNDS")) : 50;
+    for (int round = 0; round < rounds; ++round)
+    {
+        const unsigned seed = draw();
+        int report[2];
+        ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+        const int childEnd = fcntl(report[1], F_DUPFD, 3);
+        close(report[1]);
+        const pid_t program = StartProgram(display, childEnd, seed);
+        close(childEnd);
+        const std::string window = ReadLine(report[0]);
+        std::mt19937 moments(seed);
+        int closes = 0;
+        bool ended = false;
+        for (;;)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(moments() % 300));
+            DrainReports(report[0]);
+            // The window is gone once the last close was not held.
+            SendWindowCloseMessage(display.Name(), display.Authority(), window);
+            ++closes;
+            int frames = 0;
+            std::string line = ReadLine(report[0]);
+            // A line the drain cut short is a frame's too.
+            while (!line.empty() && line != "terminate" && frames <= kCloseFrames)
+            {
+                ++frames;
+                line = ReadLine(report[0]);
+            }
+            if (frames > kCloseFrames)
+            {
+                ADD_FAILURE() << "close " << closes << " of the program of seed " << seed << " was dropped: it drew "
+                              << kCloseFrames << " frames after it";
+                kill(program, SIGKILL);
+                break;
+            }
+            if (line.empty())
+            {
+                ended = true;
+                break;
+            }
+        }
+        close(report[0]);
+        int status = -1;
+        waitpid(program, &status, 0);
+        if (!ended)
+            return;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "seed " << seed;
+    }
+}
