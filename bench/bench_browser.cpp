@@ -6,7 +6,9 @@
 // 10-row folder). Every file's name has the same length, so the frames differ
 // only in the list's length; a folder of two screens, which scrolls with as
 // many rows on screen as the big one, shows what the 10-row folder's two
-// fewer rows cost.
+// fewer rows cost. The project page's list of 200 projects, none holding a
+// kept version, then 50 holding two each and one a hundred: the kept
+// versions cost their rows' names, nothing more.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <vector>
+#include <zlib.h>
 
 #include "BenchBrowserHost.h"
 #include "BenchDoc.h"
@@ -27,6 +30,7 @@
 #include "audio/InstrumentPackageRegistry.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "project/SaveManifest.h"
 #include "project/StandInPackages.h"
 #include "project/ui/WidgetFileBrowser.h"
 
@@ -45,6 +49,40 @@ std::string TakeName(int i)
 }
 
 std::string FolderOf(int files) { return "User/Samples/Take" + std::to_string(files); }
+
+constexpr int kProjects = 200;
+constexpr int kProjectsKeepingTwo = 50;
+constexpr int kKeptInOne = 100;
+
+constexpr const char* kKeptDocument = "kept";
+
+// The record of a kept version whose two documents hold kKeptDocument.
+std::string KeptRecord()
+{
+    cSaveManifest record;
+    const uLong checksum = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(kKeptDocument), 4);
+    for (const char* file : {"Package.prj", "Package.sng"})
+        record.documents.push_back({file, 4, checksum});
+    return record.Format();
+}
+
+// A project's folder with its last save, the save before and, as asked,
+// kept versions of it.
+void MakeProject(const std::string& folder, int kept)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder);
+    for (const char* file : {"Package.prj", "Package.sng", "Package.prj.bak", "Package.sng.bak", "Save.manifest"})
+        std::ofstream(folder + "/" + file) << "saved";
+    for (int i = 0; i < kept; ++i)
+    {
+        const std::string version = folder + "/Kept/2000-01-01 00.00.00 " + std::to_string(i + 2);
+        fs::create_directories(version);
+        std::ofstream(version + "/Save.manifest") << KeptRecord();
+        for (const char* file : {"Package.prj", "Package.sng"})
+            std::ofstream(version + "/" + file) << kKeptDocument;
+    }
+}
 
 // A project's package holding 64 samples, asked for each WAV file listed.
 class cSamplesPackage : public ProjectTest::cStandInPackage
@@ -74,6 +112,14 @@ public:
         root = gFileSystemRegistry->FindFileSystem("Doc")->GetRootPath()->CStr();
         for (int files : {kFiles, kSmallFolder, kTwoScreens})
             MakeFiles(FolderOf(files), files);
+        for (int i = 0; i < kProjects; ++i)
+        {
+            MakeProject(Native(ProjectsOf(false).c_str()) + "/Song" + std::to_string(i) + ".prj", 0);
+            MakeProject(Native(ProjectsOf(true).c_str()) + "/Song" + std::to_string(i) + ".prj",
+                        i == 0                     ? kKeptInOne
+                        : i <= kProjectsKeepingTwo ? 2
+                                                   : 0);
+        }
         cWidgetDialogueDropDown::SetHost(&dropDowns);
         browser = new cWidgetFileBrowser(&host);
         browser->SetAnchors(kAnchorsFillParent, 0, 0, 0, 0);
@@ -98,6 +144,22 @@ public:
             toolkit.manager->Draw();
     }
 
+    // The project page's "Load Project" over a folder of projects.
+    void OpenProjects(bool kept)
+    {
+        browser->Close();
+        browser->Reset();
+        browser->SetName("Load Project");
+        browser->rootFolder = ProjectsOf(kept).c_str();
+        browser->path = ProjectsOf(kept).c_str();
+        browser->AddFileType("qpk", nullptr);
+        browser->AddPackageType("prj", nullptr);
+        browser->Show(cWidgetFileBrowser::kFlagOpen, cDelegate());
+        for (int i = 0; i < 30; ++i)
+            toolkit.manager->Draw();
+    }
+
+    static std::string ProjectsOf(bool kept) { return kept ? "User/Projects/Kept" : "User/Projects/None"; }
     std::string Native(const char* folder) const { return root + "/" + folder; }
 
     cBenchToolkit toolkit;
@@ -136,6 +198,19 @@ void BM_BrowserListing(benchmark::State& state)
     state.counters["rows"] = double(world.browser->GetEntries().size());
 }
 BENCHMARK(BM_BrowserListing)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectPageListing(benchmark::State& state)
+{
+    cWorld& world = World();
+    world.OpenProjects(state.range(0) != 0);
+    for (auto _ : state)
+    {
+        world.browser->Refresh();
+        benchmark::DoNotOptimize(world.browser->GetEntries().data());
+    }
+    state.counters["rows"] = double(world.browser->GetEntries().size());
+}
+BENCHMARK(BM_ProjectPageListing)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The least any listing does: every name read, stat'ed and sorted.
 void BM_BareListing(benchmark::State& state)

@@ -6,12 +6,17 @@
 // manager's lock and for the sequencer's (goal: under 0.5 ms each); a frame
 // of the pasteboard page with its 14 clips and one of the share page, on the
 // null renderer (goal: under 1 % of the 16.7 ms frame each); a project's lock
-// taken and let go.
+// taken and let go. The load, and a Save that keeps the last save aside, are
+// measured beside no kept version and beside a hundred: a load costs no more
+// with them than without, and a Save that keeps aside no more than listing
+// their names and finding none holds its version.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -30,6 +35,7 @@
 #include "midi/MIDIPortSettings.h"
 #include "mixer/EffectUnits.h"
 #include "base/File.h"
+#include "base/FileSystemRegistry.h"
 #include "base/RecoveryFiles.h"
 #include "mixer/MixingDeskPackage.h"
 #include "platform/DeviceServices.h"
@@ -201,6 +207,39 @@ struct cReferenceRig : cMIDIFileProjectHost
     bool ready = false;
 };
 
+std::string NativeOf(const std::string& docPath)
+{
+    return std::string(gFileSystemRegistry->FindFileSystem("Doc")->GetRootPath()->CStr()) + "/" + docPath;
+}
+
+// Kept versions of the reference project's last save, as conflicting saves
+// of two computers leave them: each a folder of its own holding the
+// documents and the record, by name older than any a Save keeps.
+void KeepCopies(int count)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = NativeOf(kFolder);
+    for (int i = 0; i < count; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "2000-01-01 00.00.%02d %d", i % 60, i + 2);
+        const fs::path kept = folder / "Kept" / name;
+        fs::create_directories(kept);
+        for (const char* file : {"Package.prj", "Package.sng", "Save.manifest"})
+            fs::copy_file(folder / file, kept / file);
+    }
+}
+
+// Every kept version but the hundred copies made beforehand.
+void RemoveNewKeptVersions()
+{
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(NativeOf(kFolder) + "/Kept", ignored))
+        if (entry.path().filename().string().rfind("2000-", 0) != 0)
+            fs::remove_all(entry.path(), ignored);
+}
+
 void BM_SaveReferenceProject(benchmark::State& state)
 {
     cReferenceRig rig;
@@ -222,6 +261,42 @@ void BM_LoadReferenceProject(benchmark::State& state)
             state.SkipWithError("the load failed");
 }
 BENCHMARK(BM_LoadReferenceProject)->Unit(benchmark::kMillisecond);
+
+void BM_LoadBesideKeptVersions(benchmark::State& state)
+{
+    cReferenceRig rig;
+    if (!rig.ready)
+        state.SkipWithError("the reference project could not be made");
+    KeepCopies(int(state.range(0)));
+    for (auto _ : state)
+        if (rig.sink.project.Load(cGenString(kFolder)) != eLoadResult::kLoaded)
+            state.SkipWithError("the load failed");
+}
+BENCHMARK(BM_LoadBesideKeptVersions)->ArgName("kept")->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A Save over a last save another copy wrote (its project file changed, so
+// the run never met it), which keeps that last save aside first; the
+// version kept goes again between the Saves, so that each finds the same
+// kept versions.
+void BM_SaveKeepingAside(benchmark::State& state)
+{
+    cReferenceRig rig;
+    if (!rig.ready)
+        state.SkipWithError("the reference project could not be made");
+    KeepCopies(int(state.range(0)));
+    const std::string projectFile = NativeOf(std::string(kFolder) + "/Package.prj");
+    int round = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        RemoveNewKeptVersions();
+        std::ofstream(projectFile, std::ios::app) << std::string(size_t(++round % 50 + 1), '\n');
+        state.ResumeTiming();
+        if (!rig.sink.project.Save(cGenString(kFolder), eGeneration::kLastSave))
+            state.SkipWithError("the save failed");
+    }
+}
+BENCHMARK(BM_SaveKeepingAside)->ArgName("kept")->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // A project's lock taken and let go, as every load, New, start and sweep
 // does: the holder's line written into a new lock file, or over the one a

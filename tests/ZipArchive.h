@@ -1,5 +1,6 @@
 #pragma once
 
+#include <minizip/unzip.h>
 #include <minizip/zip.h>
 
 #include <string>
@@ -19,4 +20,22 @@ inline void WriteZipArchive(const std::string& path, const std::vector<std::pair
         zipCloseFileInZip(zip);
     }
     zipClose(zip, nullptr);
+}
+
+// The names of an archive's entries, in the order it holds them; none for
+// a file that is no archive.
+inline std::vector<std::string> ZipEntryNames(const std::string& path)
+{
+    std::vector<std::string> names;
+    unzFile zip = unzOpen(path.c_str());
+    for (int step = zip ? unzGoToFirstFile(zip) : UNZ_END_OF_LIST_OF_FILE; step == UNZ_OK; step = unzGoToNextFile(zip))
+    {
+        char name[1024];
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) == UNZ_OK)
+            names.push_back(name);
+    }
+    if (zip)
+        unzClose(zip);
+    return names;
 }

@@ -62,6 +62,9 @@ public:
     // Seconds a notice of the engines stays: a sentence about the user's
     // work, read as long as the start's "Loaded Project" line.
     static constexpr float kNoticeSeconds = 2.5f;
+    // Seconds a notice that a version was kept stays where it can be read:
+    // a longer sentence, and a place to remember it by.
+    static constexpr float kLastingNoticeSeconds = 4.0f;
 
     cMainUI();
     ~cMainUI() override;

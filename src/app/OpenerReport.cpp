@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <strings.h>
 
 #include "app/MainUI.h"
 #include "app/WidgetStatusBar.h"
@@ -66,9 +65,9 @@ const sOpenWords& WordsOf(eOpenKind kind)
     return kind == eOpenKind::kManual ? kManual : kind == eOpenKind::kFolder ? kFolder : kPage;
 }
 
-// A folder as the project page names it: inside the documents folder, its
-// path there without "User/" ("Mixdowns", "Mixdowns/Song Stems"); elsewhere
-// its own name.
+// A folder as the pages name it: inside the documents folder as
+// ShownDocumentPath names it ("Mixdowns", "Mixdowns/Song Stems");
+// elsewhere its own name.
 std::string FolderName(const std::string& address)
 {
     const size_t end = address.find_last_not_of('/');
@@ -79,12 +78,7 @@ std::string FolderName(const std::string& address)
     while (documents.size() > 1 && documents.back() == '/')
         documents.pop_back();
     if (folder.size() > documents.size() + 1 && folder.starts_with(documents) && folder[documents.size()] == '/')
-    {
-        std::string inside = folder.substr(documents.size() + 1);
-        if (inside.size() > 5 && strncasecmp(inside.c_str(), "User/", 5) == 0)
-            inside.erase(0, 5);
-        return inside;
-    }
+        return ShownDocumentPath(folder.substr(documents.size() + 1));
     return folder.substr(folder.find_last_of('/') + 1);
 }
 

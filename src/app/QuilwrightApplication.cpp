@@ -1052,12 +1052,27 @@ bool cQuilwrightApplication::Update()
 // Notices of the engines' own (a bank put back, a save completed) reach the
 // bar one at a time, each once the one before has had its time, and none
 // under the start-up cover, where no one would read it, nor over a handed
-// file's prompt, whose title says where the file goes.
+// file's prompt, whose title says where the file goes, nor while a job is
+// at work, whose own words follow it ("Saved Project 'K'"). One that a
+// version was kept stays on the bar until it has stood its time where it
+// can be read (or was tapped), whatever messages come meanwhile, and those
+// after it wait for it.
 void cQuilwrightApplication::ShowStatusNotices(cMainUI* ui)
 {
     cGenStringFixed<512> notice;
-    if (ui && ui->GetStartup()->GetState() == cWidgetStartup::kFinished && !ui->GetOpenURL()->IsImportRunning() &&
-        ui->GetStatusBar()->GetMessageTimer() <= 0.0f && TakeStatusNotice(notice))
+    bool lasting = false;
+    if (!ui || ui->GetStartup()->GetState() != cWidgetStartup::kFinished || ui->GetOpenURL()->IsImportRunning() ||
+        ui->GetProgress()->IsShown())
+        return;
+    // A lasting one goes to the bar while a message is up, to show the
+    // frame the message goes.
+    cWidgetStatusBar* bar = ui->GetStatusBar();
+    if (*bar->GetKeptNotice() != '\0' || (bar->GetMessageTimer() > 0.0f && !IsNextStatusNoticeLasting()) ||
+        !TakeStatusNotice(notice, &lasting))
+        return;
+    if (lasting)
+        bar->KeepNotice(notice.CStr(), "", cMainUI::kLastingNoticeSeconds, cDelegate());
+    else
         ui->ShowTimedMessage(notice.CStr(), cMainUI::kNoticeSeconds, false);
 }
 

@@ -251,17 +251,16 @@ void cWidgetStartup::OpenRecent(const cGenString& recent, bool visible)
 
 // The recent project's versions decide, on its folder as any save of it cut
 // short leaves it once finished (AutoSave.h): its auto-save offered where
-// it is the newest version that is whole, the last save said to open
-// instead where it cannot be taken, else the last save opening, or the
-// save the auto-save was declined for. A save that began meanwhile is
-// waited for.
+// it is whole, the last save said to open instead where it cannot be
+// taken, else the last save opening. A save that began meanwhile is waited
+// for.
 void cWidgetStartup::DecideOnRecent(const cGenString& recent, bool visible)
 {
     const cAutoSave::sFound found = cAutoSave::Find(recent);
     if (found.found == cAutoSave::eFound::kSaveUnfinished && IsProjectSaveAtWork(recent))
         WaitForProject(recent);
     else if (!AskAboutAutoSave(recent, found))
-        StartLoad(CurrentProject(), recent, visible, found.opens);
+        StartLoad(CurrentProject(), recent, visible);
 }
 
 void cWidgetStartup::WaitForProject(const cGenString& path)
@@ -355,12 +354,13 @@ void cWidgetStartup::ShowAudioFailure()
     alert->Show(cDelegate(this, &cWidgetStartup::OnAlert));
 }
 
-// The offer and "My Last Save" alone are answered alike: "Auto Save" takes
-// the auto-save, the other answer opens the save it names, declining the
-// auto-save once that save opens whole.
+// "Auto Save" takes the auto-save, the other answer opens the save it
+// names and keeps the auto-save aside. "My Last Save" alone, beside one
+// that cannot be taken, is a notice, no choice: it names no auto-save, and
+// the start writes nothing.
 bool cWidgetStartup::AskAboutAutoSave(const cGenString& recent, const cAutoSave::sFound& found)
 {
-    mAutoSave.Assign(found.identity);
+    mAutoSave.Assign(found.found == cAutoSave::eFound::kOffered ? found.identity : cAutoSave::tIdentity());
     mOtherAnswer = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
     if (!ShowAutoSaveAlert(*Alert(), recent, found, cDelegate(this, &cWidgetStartup::OnAlert)))
         return false;
@@ -368,20 +368,21 @@ bool cWidgetStartup::AskAboutAutoSave(const cGenString& recent, const cAutoSave:
     return true;
 }
 
-// An auto-save that did not load is never taken in part: the one choice is
-// the last save, and that auto-save is declined as "My Last Save" declines
-// it, once the last save opens whole, so that the next start does not tell
-// again.
+// An auto-save that did not load is never taken in part: the last save
+// opens, and the auto-save stays as it is, looked at again at the next
+// start.
 void cWidgetStartup::OfferLastSaveInstead(const cGenString& recent, const char* why)
 {
     mAutoSaveAlert = eAutoSaveAlert::kLastSaveOnly;
     mOtherAnswer = eGeneration::kLastSave;
+    mAutoSave.AssignCStr("");
     ShowLastSaveInstead(*Alert(), recent, why, cDelegate(this, &cWidgetStartup::OnAlert));
 }
 
 // Another run held the folder, or wrote another auto-save, as the one offered
 // was taken: trying again decides afresh on the folder as it is then; the
-// last save opens declining nothing, as what the other run keeps is unseen.
+// last save opens keeping nothing aside, as what the other run keeps is
+// unseen.
 void cWidgetStartup::OfferTryAgain(const cGenString& recent, const char* why)
 {
     mAutoSaveAlert = eAutoSaveAlert::kTryAgain;
@@ -458,8 +459,8 @@ intptr_t cWidgetStartup::OnAlert(intptr_t index)
     return 0;
 }
 
-// The answer names the auto-save the alert was about: the one taken or
-// declined, never another written meanwhile.
+// The answer names the auto-save the alert was about: the one taken or kept
+// aside, never another written meanwhile.
 void cWidgetStartup::AnswerAutoSaveAlert(cProject* project, intptr_t index)
 {
     const cGenStringFixed<264> recent(gSettings.recentProject);

@@ -45,8 +45,8 @@ public:
     static constexpr float kFadePerSecond = 600.0f;
     static constexpr uint32_t kCoverRGB = 0x202020;
 
-    // Loads the chosen project on the job thread: a save of it, declining
-    // the auto-save named once that opens whole, or the auto-save named
+    // Loads the chosen project on the job thread: a save of it, keeping the
+    // auto-save named aside once that has opened, or the auto-save named
     // (cProject::Load).
     class cJobLoadProject : public cWidgetProgress::cJob
     {
@@ -136,13 +136,14 @@ private:
     enum class eAutoSaveAlert
     {
         kNone,
-        // Take it, or decline it for the save the other answer opens; or,
-        // where it cannot be taken, decline it for the last save.
+        // Take it, or keep it aside and open the save the other answer
+        // names; or, where it cannot be taken, open the last save, keeping
+        // nothing aside.
         kOffer,
-        // It did not load: decline it for the last save.
+        // It did not load: the last save opens, keeping nothing aside.
         kLastSaveOnly,
         // Another run is at its save, or wrote another: decide afresh, or
-        // open the last save declining nothing.
+        // open the last save keeping nothing aside.
         kTryAgain,
         // The last save could not be read while another save was at work:
         // decide afresh, or go to the project page.
@@ -152,7 +153,8 @@ private:
     int32_t mAlpha = 255;
     int32_t mState = kUndecided;
     eAutoSaveAlert mAutoSaveAlert = eAutoSaveAlert::kNone;
-    // The auto-save the alert is about: the one a take reads, a decline marks.
+    // The auto-save the alert is about: the one a take reads, the other
+    // answer keeps aside; empty where no answer acts on it.
     cAutoSave::tIdentity mAutoSave;
     // The save the alert's answer that does not take it opens.
     eGeneration mOtherAnswer = eGeneration::kLastSave;

@@ -49,6 +49,9 @@ constexpr uint32_t kHalfAlpha = 0x80808080;
 constexpr uint32_t kDividerColour = 0x80ffffff;
 constexpr float kDividerInset = 4.0f;
 constexpr int32_t kDisabledVeilAlpha = 180;
+// A part of a kept notice shown in parts stands at least as long as an
+// engine's notice stands whole: a line to read.
+constexpr float kLeastPartSeconds = 2.5f;
 constexpr int32_t kTapsToStart = 2;
 constexpr int32_t kTapsToStartAfterStop = 3;
 constexpr int32_t kFirstLeftButton = 1;
@@ -333,6 +336,32 @@ void cWidgetStatusBar::KeepNotice(const char* text, const char* detail, float se
     mKept.push_back({text, detail, seconds, tapped});
 }
 
+// The part of the kept notice the screen shows now.
+std::string cWidgetStatusBar::KeptNoticeLine() const
+{
+    const cKeptNotice& notice = mKept.front();
+    const std::vector<std::string> parts = mScreen->SplitToFit(notice.text.c_str());
+    return parts[std::min(notice.part, parts.size() - 1)];
+}
+
+// A kept notice's seconds are those it shows where it can be read: each
+// part of it its share, at least a message's time, then the next.
+void cWidgetStatusBar::AdvanceKeptNotice()
+{
+    if (mKept.empty() || mMessageTimer > 0.0f || !CanBeRead())
+        return;
+    cKeptNotice& notice = mKept.front();
+    const std::vector<std::string> parts = mScreen->SplitToFit(notice.text.c_str());
+    notice.part = std::min(notice.part, parts.size() - 1);
+    const float share = notice.seconds * float(parts[notice.part].size()) / float(notice.text.size());
+    notice.partShown += gFrameElapsed;
+    if (notice.partShown < (parts.size() > 1 ? std::max(share, kLeastPartSeconds) : notice.seconds))
+        return;
+    notice.partShown = 0.0f;
+    if (++notice.part >= parts.size())
+        mKept.erase(mKept.begin());
+}
+
 bool cWidgetStatusBar::CanBeRead() const
 {
     const cWidgetManager* manager = cWidgetManager::GetInstance();
@@ -340,12 +369,20 @@ bool cWidgetStatusBar::CanBeRead() const
     return !covered && !mMessageTimeHeld && mScreen->IsVisible() && mScreen->IsWide();
 }
 
-// The kept notice on the screen has been read: its detail is told.
+// The part of the kept notice on the screen has been read: the next part
+// shows, or after the last its detail is told.
 intptr_t cWidgetStatusBar::OnScreenTap(cWidgetStatusBarScreen*)
 {
     if (mMessageTimer > 0.0f || mKept.empty())
         return 0;
-    const cKeptNotice notice = mKept.front();
+    cKeptNotice& shown = mKept.front();
+    if (shown.part + 1 < mScreen->SplitToFit(shown.text.c_str()).size())
+    {
+        ++shown.part;
+        shown.partShown = 0.0f;
+        return 0;
+    }
+    const cKeptNotice notice = shown;
     mKept.erase(mKept.begin());
     notice.tapped.Invoke(notice.detail.c_str());
     return 0;
@@ -439,13 +476,7 @@ void cWidgetStatusBar::AdvanceTimers()
             mMessageBlink = false;
         }
     }
-    // A kept notice's seconds are those it shows where it can be read.
-    if (!mKept.empty() && mMessageTimer <= 0.0f && CanBeRead())
-    {
-        mKept.front().seconds -= gFrameElapsed;
-        if (mKept.front().seconds <= 0.0f)
-            mKept.erase(mKept.begin());
-    }
+    AdvanceKeptNotice();
     if (mStopTapThreshold != kTapsToStart)
     {
         mStopTapTimer -= gFrameElapsed;
@@ -506,8 +537,10 @@ bool cWidgetStatusBar::Draw(cDrawList& list)
     uint32_t colour = cWidgetStatusBarScreen::kPositionColour;
     if (message && mMessageBlink)
         colour = (colour & 0x00ffffffu) | (uint32_t(cWidgetManager::GetInstance()->GetBlinkAlpha()) << 24);
-    const char* line = message ? mMessageText.CStr() : mKept.empty() ? mTitleText.CStr() : GetKeptNotice();
-    mScreen->SetText(line, colour);
+    if (message || mKept.empty())
+        mScreen->SetText(message ? mMessageText.CStr() : mTitleText.CStr(), colour);
+    else
+        mScreen->SetText(KeptNoticeLine().c_str(), colour);
     FollowMenu();
     RefreshLights();
 

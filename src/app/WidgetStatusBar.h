@@ -75,6 +75,10 @@ public:
         std::string detail;
         float seconds;
         cDelegate tapped;
+        // Where the line does not hold it whole, the part of it on the
+        // screen (SplitToFit) and how long that part has shown.
+        size_t part = 0;
+        float partShown = 0.0f;
     };
 
     cWidgetStatusBar();
@@ -116,11 +120,14 @@ public:
     // What the screen shows while no message is up; pages write it each frame.
     cGenString& GetTitleText() { return mTitleText; }
     // A notice the user must be able to read and act on (a folder that
-    // could not be shown). It takes the title's place whenever no message
-    // is up, so a message meanwhile only puts it off, and a cleared message
-    // leaves it; its seconds count only while the bar can be read (below),
-    // and a later one waits its turn. A tap on the screen's text while it
-    // shows ends it and runs tapped with detail, what its line leaves out.
+    // could not be shown, a version kept aside). It takes the title's place
+    // whenever no message is up, so a message meanwhile only puts it off,
+    // and a cleared message leaves it; its seconds count only while the bar
+    // can be read (below), and a later one waits its turn. Where the line
+    // cannot hold it whole it is shown whole in parts, in turn, each for its
+    // share of the seconds and at least a message's time. A tap on the
+    // screen's text while it shows shows its next part, or ends it and runs
+    // tapped with detail, what its line leaves out.
     void KeepNotice(const char* text, const char* detail, float seconds, const cDelegate& tapped);
     // The kept notice on the screen or next to be; "" when none.
     const char* GetKeptNotice() const { return mKept.empty() ? "" : mKept.front().text.c_str(); }
@@ -168,6 +175,8 @@ private:
     void ShowUndoAlert();
     bool HandleTransportKey(int32_t keyCode);
     void AdvanceTimers();
+    void AdvanceKeptNotice();
+    std::string KeptNoticeLine() const;
     void FollowMenu();
     void RefreshLights();
     void RefreshQuantizeLabel();

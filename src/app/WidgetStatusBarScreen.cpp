@@ -35,6 +35,8 @@ constexpr float kTextRoom = 4.0f;
 constexpr float kWideMargin = 50.0f;
 // The widest position text.
 constexpr const char* kWidestPosition = "000:00";
+// Where a text read in lines goes on in the next.
+constexpr const char* kGoesOn = "...";
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
 
@@ -152,11 +154,63 @@ bool cWidgetStatusBarScreen::Draw(cDrawList& list)
     return false;
 }
 
+// The width the text line may take, as last laid out: up to the position's
+// icons, or the screen's edge without them.
+float cWidgetStatusBarScreen::TextRoom() const
+{
+    const float right = mShowPosition ? mSecondIconRect.xMin - kTextRoom : mBackground.layoutRect.xMax - kTextIndent;
+    return right - mTitlePosition.X;
+}
+
+std::vector<std::string> cWidgetStatusBarScreen::SplitToFit(const char* text) const
+{
+    const float room = TextRoom();
+    const auto width = [this](const std::string& line) { return mTextFont.GetTextWidth(line.c_str()); };
+    if (!mTextFont.IsValid() || room <= 0.0f || width(text) <= room)
+        return {text};
+    std::vector<std::string> lines;
+    std::string rest = text;
+    while (!rest.empty())
+    {
+        const std::string lead = lines.empty() ? "" : kGoesOn;
+        if (width(lead + rest) <= room)
+        {
+            lines.push_back(lead + rest);
+            break;
+        }
+        size_t taken = 0;
+        for (size_t end = rest.find(' ');
+             end != std::string::npos && width(lead + rest.substr(0, end) + kGoesOn) <= room;
+             end = rest.find(' ', end + 1))
+            taken = end;
+        if (taken == 0)
+            taken = FittingBytes(rest, room - width(lead + kGoesOn));
+        lines.push_back(lead + rest.substr(0, taken) + kGoesOn);
+        const size_t next = rest.find_first_not_of(' ', taken);
+        rest.erase(0, next == std::string::npos ? rest.size() : next);
+    }
+    return lines;
+}
+
+// The bytes of the leading characters of a word that fit the width, at
+// least one character's.
+size_t cWidgetStatusBarScreen::FittingBytes(const std::string& word, float width) const
+{
+    const char* end = nullptr;
+    mTextFont.CountCharsInWidth(width, word.c_str(), true, &end);
+    size_t bytes = end ? size_t(end - word.c_str()) : 0;
+    if (bytes > 0)
+        return bytes;
+    bytes = 1;
+    while (bytes < word.size() && IsContinuationByte(word[bytes]))
+        ++bytes;
+    return bytes;
+}
+
 void cWidgetStatusBarScreen::DrawTextLine(cDrawList& list)
 {
-    const float right = mShowPosition ? mSecondIconRect.xMin - kTextRoom : GetRect().xMax - kTextIndent;
     mShortened = mText;
-    mTextFont.TruncateMiddle(mShortened, right - mTitlePosition.X);
+    mTextFont.TruncateMiddle(mShortened, TextRoom());
     list.GetTextBatch().DrawTextAligned(mTitlePosition.X, mTitlePosition.Y, list.depth, mTextFont, mTextColour,
                                         kTextAlignLeft | kTextAlignCentreY, mShortened.CStr());
 }

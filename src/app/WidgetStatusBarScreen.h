@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/Delegate.h"
 #include "base/GenString.h"
@@ -37,6 +39,12 @@ public:
     const char* GetText() const { return mText.CStr(); }
     // The text as last drawn: cut in its middle where it did not fit.
     const char* GetDrawnText() const { return mShortened.CStr(); }
+    // A text to be read whole, in lines that each fit the text line as it
+    // now stands, in order: words kept together where they fit, a line that
+    // goes on ending in "..." and the next beginning with it (a word longer
+    // than a line is broken). One line where it fits, or where there is no
+    // room to measure yet.
+    std::vector<std::string> SplitToFit(const char* text) const;
     uint32_t GetTextColour() const { return mTextColour; }
     // Whether the position part is drawn.
     void SetSongPositionOption(bool show) { mShowPosition = show; }
@@ -69,6 +77,8 @@ private:
     void DrawPosition(cDrawList& list);
     void DrawLoopBar(cDrawList& list, uint32_t fillColour, uint32_t groundColour);
     cRect InnerRect() const;
+    float TextRoom() const;
+    size_t FittingBytes(const std::string& word, float width) const;
 
     cImage mBackground;
     const cAtlasSprite* mLoopIcon;

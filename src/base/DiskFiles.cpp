@@ -396,6 +396,18 @@ bool CopyDiskFile(const char* source, const char* target, bool overwrite)
     return ok;
 }
 
+std::string FileSizeText(uint32_t size)
+{
+    char text[32] = "";
+    if (size > kMegabyte)
+        std::snprintf(text, sizeof(text), "%uMB", size / kMegabyte);
+    else if (size > kKilobyte)
+        std::snprintf(text, sizeof(text), "%uKB", size / kKilobyte);
+    else if (size != 0)
+        std::snprintf(text, sizeof(text), "%uB", size);
+    return text;
+}
+
 bool DescribeFile(const char* path, cGenString& out)
 {
     out.AssignCStr("");
@@ -408,15 +420,13 @@ bool DescribeFile(const char* path, cGenString& out)
     if (localtime_r(&written, &local))
         std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d", local.tm_mday, local.tm_mon + 1,
                       local.tm_year + 1900, local.tm_hour, local.tm_min);
-    const uint32_t size = uint32_t(status.st_size);
-    const size_t used = std::strlen(text);
-    if (size > kMegabyte)
-        std::snprintf(text + used, sizeof(text) - used, ", %uMB", size / kMegabyte);
-    else if (size > kKilobyte)
-        std::snprintf(text + used, sizeof(text) - used, ", %uKB", size / kKilobyte);
-    else if (size != 0)
-        std::snprintf(text + used, sizeof(text) - used, ", %uB", size);
     out.AssignCStr(text);
+    const std::string size = FileSizeText(uint32_t(status.st_size));
+    if (!size.empty())
+    {
+        out.AppendCString(", ");
+        out.AppendCString(size.c_str());
+    }
     return true;
 }
 

@@ -90,9 +90,12 @@ bool ChecksumDescriptor(int fd, uint64_t& size, uint32_t& checksum);
 // exists without overwrite (or is outside the deletable roots with it).
 bool CopyDiskFile(const char* source, const char* target, bool overwrite);
 
-// "dd/mm/yyyy hh:mm" of the last write in local time, then ", <n>MB",
-// ", <n>KB" or ", <n>B" when the file is not empty.
+// "dd/mm/yyyy hh:mm" of the last write in local time, then ", " and the
+// size's text when the file is not empty.
 bool DescribeFile(const char* path, cGenString& out);
+// A file's size as DescribeFile gives it: "<n>MB", "<n>KB" or "<n>B"; ""
+// for none.
+std::string FileSizeText(uint32_t size);
 
 // Adds the size and count of every file below the folder, at any depth.
 void AccumulateFolderSize(cGenString& folder, uint32_t* bytes, uint32_t* files);

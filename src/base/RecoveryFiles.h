@@ -4,10 +4,10 @@
 // work, never documents themselves: a save's record of what it wrote and
 // the record of the save before, an auto-save's files (each document's
 // name plus ".as", and the ".as.bak" an earlier version kept of them), the
-// auto-save's manifest, the mark of an auto-save the user declined, the
-// lock of a project open in a run, a commit's journal and lock, and the
-// temporaries of its writers with the marker of a temporary folder
-// (StaleTemporaries.h). What they mean is the project's auto-save
+// auto-save's manifest, an earlier version's mark of an auto-save the user
+// declined, the lock of a project open in a run, a commit's journal and
+// lock, and the temporaries of its writers with the marker of a temporary
+// folder (StaleTemporaries.h). What they mean is the project's auto-save
 // (src/project/AutoSave.h), its lock (src/project/ProjectLock.h) and the
 // commit group's (CommitGroup.h); the names are here, below every writer
 // that spells them.
@@ -20,7 +20,8 @@ constexpr const char* kSaveManifestName = "Save.manifest";
 constexpr const char* kAutoSaveSuffix = ".as";
 // Written last in an auto-save's commit: the files it wrote, as written.
 constexpr const char* kAutoSaveManifestName = "AutoSave.manifest";
-// Beside an auto-save the user chose not to take at a start.
+// An earlier version's mark beside an auto-save the user chose not to take:
+// it declines nothing, and goes with the auto-save (src/project/AutoSave.h).
 constexpr const char* kAutoSaveDeclinedName = "AutoSave.declined";
 // In a project folder while a run has the project open.
 constexpr const char* kProjectLockName = ".quil-open.lock";

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -312,6 +313,19 @@ const char* GetProgramFolderPath()
 {
     static const tRoot folder = ReadProgramFolder();
     return folder.CStr();
+}
+
+std::string ShownDocumentPath(const std::string& path)
+{
+    const size_t first = path.find_first_not_of('/');
+    const size_t last = path.find_last_not_of('/');
+    if (first == std::string::npos)
+        return GetDocumentsFolderPath();
+    std::string shown = path.substr(first, last + 1 - first);
+    constexpr size_t kUserPrefix = 5;
+    if (shown.size() > kUserPrefix && strncasecmp(shown.c_str(), "User/", kUserPrefix) == 0)
+        shown.erase(0, shown.find_first_not_of('/', kUserPrefix));
+    return shown;
 }
 
 const char* GetResourceFolderPath()

@@ -25,6 +25,14 @@ const char* GetCodeFolderPath();
 // The folder that holds the running program.
 const char* GetProgramFolderPath();
 
+// A file or folder of the documents ("Doc" path, '/' separators) as the
+// user knows it, as the pages name it: inside "User" by its path there
+// ("Mixdowns", "Mixdowns/Song.wav"), "User" itself by its name, elsewhere by
+// its path in the documents ("Instruments/Kest"), and the documents folder
+// itself by its path on the disk. Never with a leading separator, which
+// reads as the root of the disk.
+std::string ShownDocumentPath(const std::string& path);
+
 // A data root that no folder at all could hold, for the user: the folder it
 // belongs in (why it cannot be used, when no data home is known) and the
 // root's name ("Documents" first, then "Temp"); false while every root is

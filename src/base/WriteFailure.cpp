@@ -3,18 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
+#include "base/RootPaths.h"
 
 namespace
 {
-// The user's folders lie in "User", which the mixdown's report leaves out.
-constexpr const char* kUserFolder = "User";
-constexpr size_t kUserFolderLength = 4;
-
 // The path on the disk of a "Doc" path; the path itself without the mount.
 void NativeDocumentPath(const cGenString& path, cGenString& native)
 {
@@ -46,12 +42,8 @@ void DescribeWriteFailure(int error, const cGenString& path, cGenString& cause, 
     cGenStringFixed<260> folder(path);
     folder.RemoveTrailingSeparator();
     PathStripToDirectory(folder);
-    folder.RemoveTrailingSeparator();
-    const char* shown = folder.CStr();
-    if (strncasecmp(shown, kUserFolder, kUserFolderLength) == 0 &&
-        (shown[kUserFolderLength] == '\0' || IsPathSeparator(shown[kUserFolderLength])))
-        shown += kUserFolderLength;
-    cause.Printf("Couldn't write into '%s': %s.", *shown ? shown : "/", std::strerror(error));
+    PathToForwardSlashes(folder);
+    cause.Printf("Couldn't write into '%s': %s.", ShownDocumentPath(folder.CStr()).c_str(), std::strerror(error));
     if (IsNoSpaceError(error))
         advice.AssignCStr("Free some space, or choose a folder on another disk.");
     else if (IsNotWritableError(error))

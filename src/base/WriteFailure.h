@@ -18,10 +18,10 @@ bool IsNotWritableError(int error);
 bool IsHeldByAnotherProgram(int error);
 
 // The two lines of an alert for what was to be written at path (a "Doc"
-// path): "Couldn't write into '/Mixdowns': <the system's words>.", the
-// folder named as the mixdown's report names paths, without the leading
-// "User", then what to do; for a file another program holds, that it
-// could not be opened and may be open elsewhere.
+// path): "Couldn't write into 'Mixdowns': <the system's words>.", the
+// folder named as the user knows it (ShownDocumentPath), then what to
+// do; for a file another program holds, that it could not be opened and
+// may be open elsewhere.
 void DescribeWriteFailure(int error, const cGenString& path, cGenString& cause, cGenString& advice);
 // The same on the error output, what ("the mixdown") and the path on the
 // disk named.

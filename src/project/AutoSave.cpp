@@ -32,13 +32,6 @@ constexpr const char* kProjectFile = "Package.prj";
 // What an auto-save without an identity of its own is known by: its
 // manifest's bytes, or its files, as an earlier version left them.
 constexpr const char* kEarlierIdentity = "earlier-";
-// A decline mark names two identities.
-constexpr long kMaxMarkBytes = 256;
-// The decline mark's line of the save chosen.
-constexpr const char* kChosenField = "for\t";
-// Why an auto-save whole beside a whole last save is not offered.
-constexpr const char* kOverAnotherSaveText =
-    "The auto-saved version was made from another save: the last save was replaced since.";
 
 using tPath = cGenStringFixed<260>;
 
@@ -142,13 +135,33 @@ cAutoSave::tIdentity IdentityOf(const cRead& read)
     return EarlierIdentity("files\n" + description);
 }
 
+// Without a manifest that reads, nothing names its files; but every
+// version wrote an ".as" of each document the save beside it holds, so one
+// missing there is still to come (a sync brings a folder file by file) or
+// lost, and taken, the last save's document would stand in for it: a
+// mixture.
+bool HasEachDocument(const cRead& read, cGenString& problem)
+{
+    for (const std::string& document : SaveDocumentNames())
+    {
+        if (IsThereNative(read.native, document.c_str()) &&
+            !IsThereNative(read.native, (document + kAutoSaveSuffix).c_str()))
+        {
+            problem.Printf("The auto-saved version is incomplete: '%s%s' is missing.", document.c_str(),
+                           kAutoSaveSuffix);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Every file of it there as its manifest names it, and none beside them; a
 // manifest that does not read is no witness: its files are checked as they
-// are read, as an earlier version's are.
+// are read, as an earlier version's are, once each document has one.
 bool CheckWhole(const cRead& read, cGenString& problem)
 {
     if (!read.manifestRead)
-        return true;
+        return HasEachDocument(read, problem);
     for (const cManifestEntry& written : read.manifest.files)
     {
         cManifestEntry found;
@@ -172,28 +185,6 @@ bool CheckWhole(const cRead& read, cGenString& problem)
         }
     }
     return true;
-}
-
-// The mark names the auto-save declined and, on its second line, the save
-// chosen over it. A mark that names no save (an earlier version's, which
-// also marked its own refusals so) declines nothing.
-bool IsDeclined(const std::string& native, const cGenString& identity, std::string& chosen)
-{
-    std::string mark;
-    std::vector<std::string> lines;
-    chosen.clear();
-    if (!ReadSmallFile(native + "/" + kAutoSaveDeclinedName, kMaxMarkBytes, mark) || !SplitManifestLines(mark, lines) ||
-        lines.size() != 2 || lines[0] != identity.CStr() ||
-        lines[1].compare(0, std::strlen(kChosenField), kChosenField) != 0)
-        return false;
-    chosen = lines[1].substr(std::strlen(kChosenField));
-    return !chosen.empty();
-}
-
-// "<auto-save>\nfor\t<save>\n".
-std::string DeclineMark(const cGenString& identity, const char* chosen)
-{
-    return std::string(identity.CStr()) + "\n" + kChosenField + chosen + "\n";
 }
 
 // The auto-save was made over these documents of a save: each document of
@@ -246,7 +237,6 @@ cAutoSave::sState StateOf(const cRead& read)
     if (!state.there)
         return state;
     state.identity = IdentityOf(read);
-    state.declined = IsDeclined(read.native, state.identity, state.declinedFor);
     state.whole = CheckWhole(read, state.problem);
     ReadWhatItWasMadeOver(read, state);
     return state;
@@ -319,31 +309,14 @@ cAutoSave::sFound cAutoSave::Decide(const cSaveVersions& saves, const sState& au
     result.identity = autoSave.identity;
     if (!autoSave.there)
         return result;
-    const sSaveVersion& last = saves.last;
-    const sSaveVersion& before = saves.before;
-    // A decline names the save chosen; one that names no save there now (a
-    // Save since, or an earlier version's mark of another save) declines
-    // nothing, and the auto-save is decided on afresh. The save chosen opens
-    // unasked; where it is the save before beside a last save that may be
-    // whole (an earlier version's Save, or a sync, put a newer one in its
-    // place), the last save opens, which the save before stands in for
-    // where it does not read whole.
-    eGeneration chosen = eGeneration::kLastSave;
-    if (autoSave.declined && saves.FindSave(autoSave.declinedFor, chosen))
-    {
-        result.found = eFound::kDeclined;
-        result.opens = last.MayBeWhole() ? eGeneration::kLastSave : chosen;
-        if (saves.Get(chosen).MayBeWhole() || !autoSave.whole)
-            return result;
-        result.opens = eGeneration::kLastSave;
-        result.declinedBefore = true;
-    }
     if (!autoSave.whole)
     {
         result.found = eFound::kNotWhole;
         result.problem.Assign(autoSave.problem);
         return result;
     }
+    const sSaveVersion& last = saves.last;
+    const sSaveVersion& before = saves.before;
     result.found = eFound::kOffered;
     result.overLastSave = IsMoreRecentThan(autoSave, last);
     result.insteadOfDamagedSave = autoSave.insteadOfDamagedSave;
@@ -360,13 +333,8 @@ cAutoSave::sFound cAutoSave::Decide(const cSaveVersions& saves, const sState& au
     }
     else if (result.overLastSave)
         result.lastSave = eLastSave::kWhole;
-    else if (IsMadeOver(autoSave, before))
-    {
-        result.found = eFound::kOverAnotherSave;
-        result.problem.AssignCStr(kOverAnotherSaveText);
-    }
     else
-        result.lastSave = eLastSave::kChanged;
+        result.lastSave = IsMadeOver(autoSave, before) ? eLastSave::kCameSince : eLastSave::kUntold;
     return result;
 }
 
@@ -441,8 +409,8 @@ bool cAutoSave::Seal(const cGenString& folder, const tManifestEntries& lastSave,
                                          [&](const cManifestEntry& file) { return file.name == name; });
         documents->Delete(InFolder(folder, name.c_str(), written ? ".bak" : ""));
     }
-    // A mark declines only the auto-save it names, which this one replaces:
-    // it goes with it rather than stay naming none.
+    // An earlier version's mark goes with the auto-save it named, which
+    // this one replaces.
     documents->Delete(InFolder(folder, kAutoSaveDeclinedName));
     manifest.identity = NewManifestIdentity();
     manifest.lastSaveIdentity = IdentityOfSave(lastSave);
@@ -489,24 +457,23 @@ cAutoSave::eActed cAutoSave::Delete(const cGenString& folder, const cGenString& 
     return deleted ? eActed::kDone : another ? eActed::kAnother : eActed::kHeld;
 }
 
-bool cAutoSave::DeclineAsAsked(const cGenString& folder, const cGenString& identity, const char* chosen)
+cAutoSave::eActed cAutoSave::KeepAside(const cGenString& folder, const cGenString& identity)
 {
-    const eActed acted = Decline(folder, identity, chosen);
-    if (acted == eActed::kHeld)
-    {
-        cGenStringFixed<260> name(folder);
-        GetProjectDisplayName(name);
-        PostStatusNotice("The auto-saved version of '%s' stays offered: another save was at work", name.CStr());
-    }
-    return acted == eActed::kDone;
-}
-
-cAutoSave::eActed cAutoSave::Decline(const cGenString& folder, const cGenString& identity, const char* chosen)
-{
-    bool another = false;
-    const bool marked = CommitAlone(folder, [&] {
-        another = !IsSameIdentity(IdentityOf(folder), identity);
-        return !another && WriteInFolder(folder, kAutoSaveDeclinedName, DeclineMark(identity, chosen));
+    eActed acted = eActed::kHeld;
+    const bool done = CommitAlone(folder, [&] {
+        std::string kept;
+        cKeptVersions::sVersion version = cKeptVersions::AutoSave(SaveDocumentNames());
+        if (!IsSameIdentity(IdentityOf(folder), identity))
+            acted = eActed::kAnother;
+        else if (cKeptVersions(folder).Keep(version, kept) == cKeptVersions::eKept::kFailed)
+            acted = eActed::kFailed;
+        else
+        {
+            Remove(folder);
+            acted = eActed::kDone;
+        }
+        return acted == eActed::kDone;
     });
-    return marked ? eActed::kDone : another ? eActed::kAnother : eActed::kHeld;
+    // Kept, its files could not all go: they stay, kept already.
+    return done || acted != eActed::kDone ? acted : eActed::kFailed;
 }

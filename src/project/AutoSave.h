@@ -5,6 +5,7 @@
 
 #include "base/GenString.h"
 #include "project/AutoSaveManifest.h"
+#include "project/KeptVersions.h"
 #include "project/SaveVersions.h"
 
 // A project's versions and the one a start opens. A folder holds up to three
@@ -20,43 +21,42 @@
 // last save it was made over by that save's documents.
 //
 // Versions, not verdicts: every version whose documents read stays within
-// the user's reach until the user's own act lets it go. The start opens, or
-// offers, the newest version that is whole, and says what it sees. An
-// auto-save made over the last save is newer than it; a save is newer than
-// the save before. So an auto-save is offered wherever it is whole and
-// either made over the last save, or the last save is not whole (changed,
-// gone), or nothing tells what it was made over: the offer says which, and
-// names what each answer opens (its other answer opens the last save, where
-// that may be whole, else the save before, where that may be, else there
-// is none). Made over the save before, beside a last save that may be
-// whole, it is not offered: the start says so and the last save opens.
-// Without an auto-save, or one not offered, the last save opens; where it
-// is not whole, the save before, whole, opens in its place, else the best
-// of both, and the load's words say which part came from where
-// (src/project/SaveReading.h). "Damaged" is said only of a document that
-// did not read. The same version opens the same way, in the same words, at
-// every start: nothing a load opens counts as changed, and only the user's
-// edits give a close anything to write. Each start names the versions kept
-// aside.
+// the user's reach until the user's own answer lets it go, and a start
+// writes nothing: what it finds it says. The start opens, or offers, the
+// newest version that is whole. An auto-save made over the last save is
+// newer than it; a save is newer than the save before. So an auto-save is
+// offered wherever it is whole: the offer says how it stands beside the
+// last save (made over it; that save not whole, or gone; made over the save
+// before, a save having come since; or nothing tells), and names what each
+// answer opens (its other answer opens the last save, where that may be
+// whole, else the save before, where that may be, else there is none).
+// One that is not whole (a file still to come, or changed) is said, the
+// last save opens, and the next start looks at it again. Without an
+// auto-save the last save opens; where it is not whole, the save before,
+// whole, opens in its place, else the best of both, and the load's words
+// say which part came from where (src/project/SaveReading.h). "Damaged" is
+// said only of a document that did not read. The same version opens the
+// same way, in the same words, at every start: nothing a load opens counts
+// as changed, and only the user's edits give a close anything to write.
+// Each start names the versions kept aside.
 //
-// An answer counts only for what it chose: choosing a save over the
-// auto-save declines it only where that save then opens whole; the mark
-// names the auto-save and the save chosen (a mark naming no save declines
-// nothing), that save opens unasked at later starts (the last save where
-// that may be whole and the save chosen is the save before: a newer save
-// came in its place, which no decline hides), and the auto-save is offered
-// again, saying it was declined, once that save is no longer whole. A close
-// replaces only the auto-save its run read or wrote, and keeps any other
-// aside first. A Save stands in for the auto-save its run read or declined
-// (it goes in the same commit), and makes the last save the save before
-// only where it is the one the run opened whole or wrote, unchanged since (a
-// compare-and-swap): any other is kept aside, the save before as it was.
+// Only a choice lets an auto-save go: the answer that opens a save instead
+// keeps the auto-save aside, a version of its own (KeptVersions.h), and
+// then its files go (KeepAside). A notice of one that cannot be taken is
+// no answer. A close replaces only the auto-save its run took or wrote,
+// and keeps any other aside first; so does a Save, which stands in for the
+// auto-save its run took or wrote (it goes in the same commit), and makes
+// the last save the save before only where it is the one the run opened
+// whole or wrote, unchanged since (a compare-and-swap): any other is kept
+// aside, the save before as it was. An earlier version marked an auto-save
+// the user declined ("AutoSave.declined"): the mark declines nothing, and
+// goes with the auto-save, at an answer or a Save, never at a start.
 //
 // A run acts only on an auto-save it met. A project is open in one run at a
 // time (src/project/ProjectLock.h); where the file system gives no lock, two
 // runs may still meet in the folder, and every act names the auto-save it
 // means by its identity and does nothing to another, a compare-and-swap (a
-// take reads only that one, a decline marks only that one, a delete of the
+// take reads only that one, a keep aside keeps only that one, a delete of the
 // file browser's "(autosave)" row deletes only that one). What a save cut
 // short leaves is finished before anything is judged. No archive brings a
 // recovery file in or carries one out (IsRecoveryFileName).
@@ -75,13 +75,9 @@ public:
     {
         kNone,
         kOffered,
-        // Declined for a save that is still whole: that save opens.
-        kDeclined,
-        // There, but a file is missing or not as written: not offered.
+        // There, but a file is missing or not as written: said, not
+        // offered, and looked at again at the next start.
         kNotWhole,
-        // Whole, but made over the save before, and the last save, newer,
-        // may be whole (another window saved since): not offered.
-        kOverAnotherSave,
         // A save of the folder cut short could not be finished (another is
         // at work, or the folder is read-only): the load says why.
         kSaveUnfinished,
@@ -94,10 +90,13 @@ public:
         kNotWhole,
         // Not one of its documents is there.
         kGone,
-        // It may be whole, but nothing tells that the auto-save was made
-        // over it (another save came since, or what named it is lost):
-        // offered with both answers, for the user to tell.
-        kChanged,
+        // It may be whole, and the auto-save was made over the save before:
+        // a save came in its place since (from another computer, another
+        // window, or a close that kept its changes beside another save).
+        kCameSince,
+        // It may be whole, but nothing tells what the auto-save was made
+        // over (its manifest lost, or an earlier version's).
+        kUntold,
     };
     struct sFound
     {
@@ -109,27 +108,20 @@ public:
         // Offered: the last save beside it; whether it was made over that
         // last save, and so is newer; whether it holds changes made to what
         // opened in place of a last save that was not whole, older than
-        // that save; whether the user declined it before, for a save that
-        // is no longer whole.
+        // that save.
         eLastSave lastSave = eLastSave::kWhole;
         bool overLastSave = true;
         bool insteadOfDamagedSave = false;
-        bool declinedBefore = false;
         // The answer that does not take it opens the last save where that
         // may be whole, else the save before where that may be; there is
         // none where neither may.
         bool hasOtherAnswer = true;
         eGeneration otherAnswer = eGeneration::kLastSave;
-        // Not asked: the save that opens, the one the auto-save was
-        // declined for (or the last save beside it, above), the same at
-        // every start.
-        eGeneration opens = eGeneration::kLastSave;
 
-        // The user is asked about it before the folder opens.
-        bool IsAsked() const
-        {
-            return found == eFound::kOffered || found == eFound::kNotWhole || found == eFound::kOverAnotherSave;
-        }
+        // The user is told of it before the folder opens.
+        bool IsAsked() const { return found == eFound::kOffered || found == eFound::kNotWhole; }
+        // The user chooses: its answers act on it.
+        bool IsChoice() const { return found == eFound::kOffered && hasOtherAnswer; }
     };
     // The folder's auto-save as found, beside its saves: what the decision
     // is made on.
@@ -150,9 +142,6 @@ public:
         // An earlier version's, which names no last save: offered as that
         // version offered it.
         bool earlier = false;
-        // The user declined it, for the save named.
-        bool declined = false;
-        std::string declinedFor;
         bool insteadOfDamagedSave = false;
     };
 
@@ -165,6 +154,8 @@ public:
         kHeld,
         // The folder's auto-save is no longer the one named: nothing changed.
         kAnother,
+        // It could not be kept aside (errno says why): it stays where it is.
+        kFailed,
     };
 
     // Whether a close keeps the project's changes as an auto-save: only
@@ -175,8 +166,8 @@ public:
     static sFound Find(const cGenString& folder);
     // The rule above, as one function of the folder's versions.
     static sFound Decide(const cSaveVersions& saves, const sState& autoSave);
-    // Whether the folder holds one at all, whole or not, declined or not:
-    // the file browser lists it.
+    // Whether the folder holds one at all, whole or not: the file browser
+    // lists it.
     static bool IsThere(const cGenString& folder);
     // The folder's auto-save as it is now; empty when there is none.
     static tIdentity IdentityOf(const cGenString& folder);
@@ -197,8 +188,8 @@ public:
     // ".as" files the group holds, made over the last save its run met, so
     // that the group puts it in place after them, marked when that last
     // save did not read whole and the project holds what opened in its
-    // place; their earlier generation, any other ".as" and the decline mark
-    // go in the same commit. The new auto-save's identity goes to identity.
+    // place; their earlier generation, any other ".as" and an earlier
+    // version's decline mark go in the same commit. The new auto-save's identity goes to identity.
     // False when the manifest could not be written, with why in problem.
     static bool Seal(const cGenString& folder, const tManifestEntries& lastSave, bool insteadOfDamagedSave,
                      tIdentity& identity, cGenString& problem);
@@ -210,13 +201,10 @@ public:
     // by another run, is never deleted; where none is left, what remains of
     // one goes.
     static eActed Delete(const cGenString& folder, const cGenString& identity);
-    // The user chose the save named (its identity) over the auto-save named,
-    // and that save opened whole: the auto-save stays, still listed, but is
-    // offered no more while that save stays whole. Another auto-save,
-    // written since by another run, is never marked.
-    static eActed Decline(const cGenString& folder, const cGenString& identity, const char* chosen);
-    // The answer that did not take it, once its save opened whole: Decline,
-    // and a decline another save kept from being marked said on the status
-    // bar, the next start offering that auto-save again. True when marked.
-    static bool DeclineAsAsked(const cGenString& folder, const cGenString& identity, const char* chosen);
+    // The user chose a save over the auto-save named: it goes aside whole,
+    // a kept version, then its files go in one commit, the folder held as a
+    // save holds it. A kill between leaves both, and the next keep finds
+    // the kept copy by its documents. Another auto-save, written since by
+    // another run, is never touched.
+    static eActed KeepAside(const cGenString& folder, const cGenString& identity);
 };

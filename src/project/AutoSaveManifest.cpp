@@ -30,9 +30,6 @@ constexpr const char* kLastSaveIdentityField = "save\t";
 constexpr const char* kLastSaveField = "over\t";
 constexpr const char* kDamagedLastSaveLine = "instead of a damaged last save";
 constexpr size_t kIdentityDigits = 16;
-// A size no file reaches has more digits than this; a CRC-32 has eight.
-constexpr size_t kMaxSizeDigits = 19;
-constexpr size_t kChecksumDigits = 8;
 
 bool StartsWith(const std::string& line, const char* field) { return line.compare(0, std::strlen(field), field) == 0; }
 
@@ -141,40 +138,10 @@ bool SplitManifestLines(const std::string& text, std::vector<std::string>& lines
     return !lines.empty() && start == text.size();
 }
 
-// "<name>\t<size>\t<checksum>", the name plain, the size in decimal digits
-// and the checksum in exactly eight hex digits: nothing a scanner would skip
-// or take in part.
-bool ParseManifestEntry(const std::string& line, cManifestEntry& entry)
-{
-    const size_t first = line.find('\t');
-    const size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
-    if (second == std::string::npos)
-        return false;
-    entry.name = line.substr(0, first);
-    const std::string size = line.substr(first + 1, second - first - 1);
-    const std::string checksum = line.substr(second + 1);
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
-    if (entry.name.find('/') != std::string::npos || size.empty() || size.size() > kMaxSizeDigits ||
-        !std::all_of(size.begin(), size.end(), isDigit) || checksum.size() != kChecksumDigits ||
-        !std::all_of(checksum.begin(), checksum.end(), isHex))
-        return false;
-    entry.size = std::strtoull(size.c_str(), nullptr, 10);
-    entry.checksum = std::strtoul(checksum.c_str(), nullptr, 16);
-    return true;
-}
-
 bool IsManifestIdentity(const std::string& text)
 {
     return text.size() == kIdentityDigits &&
            std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-}
-
-std::string FormatManifestEntry(const cManifestEntry& entry)
-{
-    char fields[64];
-    std::snprintf(fields, sizeof(fields), "\t%llu\t%08lx\n", entry.size, entry.checksum);
-    return entry.name + fields;
 }
 
 bool IsAutoSaveFileOfThisGeneration(const std::string& name)
@@ -187,15 +154,6 @@ bool IsAutoSaveFileOfThisGeneration(const std::string& name)
 std::string DocumentOfAutoSaveFile(const std::string& name)
 {
     return name.substr(0, name.size() - std::strlen(kAutoSaveSuffix));
-}
-
-// Never a path, a control character or one of the program's recovery files.
-bool IsPlainDocumentName(const std::string& name)
-{
-    if (name.empty() || name == "." || name == ".." || IsRecoveryFileName(name.c_str()))
-        return false;
-    return std::none_of(name.begin(), name.end(),
-                        [](char c) { return c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 std::string NewManifestIdentity()
@@ -219,17 +177,6 @@ std::string FingerprintIdentity(const char* prefix, const std::string& text)
     char digits[kIdentityDigits + 1];
     std::snprintf(digits, sizeof(digits), "%016" PRIx64, hash);
     return prefix + std::string(digits);
-}
-
-bool DescribeFile(const std::string& path, cManifestEntry& entry)
-{
-    uint64_t size = 0;
-    uint32_t checksum = 0;
-    if (!ChecksumFile(path.c_str(), size, checksum))
-        return false;
-    entry.size = size;
-    entry.checksum = checksum;
-    return true;
 }
 
 bool ReadSmallFile(const std::string& path, long limit, std::string& text)

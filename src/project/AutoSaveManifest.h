@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "project/ManifestEntry.h"
+
 class cCommitGroup;
 class cGenString;
 
@@ -37,18 +39,6 @@ class cGenString;
 // A manifest names a handful of files; a bigger file is not ours.
 constexpr long kMaxAutoSaveManifestBytes = 16384;
 
-// One file of a manifest (this one's or a save's), as a save wrote it or as
-// it was found.
-struct cManifestEntry
-{
-    std::string name;
-    unsigned long long size = 0;
-    unsigned long checksum = 0;
-
-    bool operator==(const cManifestEntry&) const = default;
-};
-using tManifestEntries = std::vector<cManifestEntry>;
-
 struct cAutoSaveManifest
 {
     // Empty in the first version's manifest.
@@ -72,11 +62,6 @@ struct cAutoSaveManifest
     bool Read(const std::string& folder);
 };
 
-// "<name>\t<size>\t<crc-32 hex>\n", as a manifest's line ends.
-std::string FormatManifestEntry(const cManifestEntry& entry);
-// The same, read back: false for anything but a plain name, a size and a
-// checksum.
-bool ParseManifestEntry(const std::string& line, cManifestEntry& entry);
 // Sixteen hex digits, as NewManifestIdentity makes them.
 bool IsManifestIdentity(const std::string& text);
 // A manifest's lines, its header first: false for a text that is not lines,
@@ -87,15 +72,11 @@ bool SplitManifestLines(const std::string& text, std::vector<std::string>& lines
 bool IsAutoSaveFileOfThisGeneration(const std::string& name);
 // "Package.sng" for "Package.sng.as".
 std::string DocumentOfAutoSaveFile(const std::string& name);
-// A document of the folder itself, named plainly.
-bool IsPlainDocumentName(const std::string& name);
 // A new identity: 64 random bits in hex.
 std::string NewManifestIdentity();
 // "<prefix><16 hex digits>": the same identity for the same text on every
 // machine, for what names none of its own (an earlier version's file).
 std::string FingerprintIdentity(const char* prefix, const std::string& text);
-// The file's size and checksum; false when it cannot be read.
-bool DescribeFile(const std::string& path, cManifestEntry& entry);
 // A small file of the folder, whole; false for anything but a regular file
 // within the limit.
 bool ReadSmallFile(const std::string& path, long limit, std::string& text);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/GenString.h"
+#include "project/ManifestEntry.h"
+#include "project/SaveVersions.h"
 
 // The versions of a project the program kept aside rather than let go: a
 // last save a Save did not meet as it is (changed since, damaged, another
@@ -11,19 +14,33 @@
 // auto-save a close replaced that its run neither took nor wrote. Each is a
 // folder of its own, "Kept/<date> <time>" in the project's folder (a name
 // taken when it is kept: "Kept/2026-12-16 10.22.31"), holding its documents
-// under their own names and its record ("Save.manifest", SaveManifest.h).
-// It is built aside and takes its name whole (FolderAside.h), and goes
-// only when the user deletes it: no later keep replaces it, and a version
-// one of them holds alike is not kept twice. The project page lists each
-// one beside its project, where it can be opened or deleted; a load opens
-// it as it opens an auto-save, whole or not at all.
+// under their own names and the records that told of it as they were then:
+// the save's own record as "Save.manifest", the other save's as
+// "Save.manifest.bak", an auto-save's manifest as the record of its
+// documents. A kept version is judged as a folder's last save is, by those
+// records (SaveVersions.h), so it opens in the words it was kept with: a
+// mixture is told as a mixture. It is built aside and takes its name whole
+// (FolderAside.h), and goes only when the user deletes it: no later keep
+// replaces it. A version is kept by its documents: it is already kept only
+// where a kept folder holds every one of them, each byte for byte as it is,
+// whatever that folder's record says; a folder cut short or damaged holds
+// nothing, and the keep makes another. A document alike to one kept already,
+// or the file kept itself, is a second name of that file where the disk
+// makes links (nothing writes a document or a kept file in place: every
+// writer replaces one by a rename), a copy where it makes none.
+//
+// Kept versions are written and deleted only inside the project's own
+// folder: a "Kept" that is a link, or a version's folder that is one, is no
+// kept version's, refused with words by a keep and never listed nor
+// deleted.
 //
 // An earlier version kept a last save aside in the project's folder itself,
-// each file under its name plus ".kept": a load takes those in as a kept
-// version of their own (TakeInEarlierKept).
+// each file under its name plus ".kept", its record "Save.manifest.kept":
+// TakeInEarlierKept makes those a kept version of their own.
 //
-// Folders are paths in the "Doc" mount; the project's run holds them
-// (ProjectLock.h).
+// One object is one act (a Save, a load, a listing of the project page) on
+// one project's folder, a path in the "Doc" mount, whose place on the disk
+// it finds once. The project's run holds the folder (ProjectLock.h).
 class cKeptVersions
 {
 public:
@@ -31,42 +48,127 @@ public:
     static constexpr const char* kFolderName = "Kept";
 
     // One file of a version to keep: where it is in the project's folder,
-    // and the document it holds.
+    // and its name in the kept version.
     struct sFile
     {
         std::string name;
         std::string document;
     };
+    // What Read found of a document: what it holds, the file that held it,
+    // and the kept files holding the same bytes.
+    struct sFileIdentity
+    {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+    };
+    struct sRead
+    {
+        cManifestEntry entry;
+        sFileIdentity file;
+        std::vector<std::string> alike;
+    };
+    // A version to keep: its documents, and the records that tell of it.
+    struct sVersion
+    {
+        std::vector<sFile> documents;
+        std::vector<sFile> records;
+        // Its files go, or are replaced by a rename, once it is kept (a
+        // save's commit, an auto-save's, their deletion): its kept
+        // documents may be second names of them, as nothing writes a file
+        // of the folder in place. Otherwise each is a copy, or a second
+        // name of a kept file alike.
+        bool replacedOnceKept = false;
+        // Set by Read: each document there, as read.
+        std::vector<sRead> read;
+        bool isRead = false;
+
+        // The documents found, as a record names them.
+        tManifestEntries Found() const;
+    };
+    // The folder's versions, each as a keep takes it, of the documents a
+    // save writes: the last save, the save before, the auto-save, the
+    // ".kept" files of an earlier version; each replaced once kept.
+    static sVersion LastSave(const std::vector<std::string>& documents);
+    static sVersion SaveBefore(const std::vector<std::string>& documents);
+    static sVersion AutoSave(const std::vector<std::string>& documents);
+    static sVersion EarlierKept(const std::vector<std::string>& documents);
+
     enum class eKept
     {
         kKept,
-        // One kept already holds it alike, or it holds nothing.
+        // A kept folder holds it whole already, or it holds nothing.
         kAlready,
         kFailed,
     };
 
-    // Each kept version's name, the newest first.
-    static std::vector<std::string> List(const cGenString& folder);
-    // Keeps the files of the project's folder named as a version of their
-    // own, named into kept; kFailed, errno saying why, where it could not be
-    // made whole.
-    static eKept Keep(const cGenString& folder, const std::vector<sFile>& files, std::string& kept);
+    // What a kept version is, for the page and the load: gone, readable
+    // (whole as its records tell, or told), or not.
+    struct sCheck
+    {
+        enum class eState
+        {
+            kGone,
+            kReads,
+            kDoesNotRead,
+        };
+        eState state = eState::kGone;
+        // Its documents judged by the records it was kept with.
+        cSaveVersions versions;
+        // Why it does not read, or is gone; and the same in a row's few
+        // words.
+        cGenStringFixed<256> problem;
+        cGenStringFixed<64> brief;
+
+        bool Reads() const { return state == eState::kReads; }
+    };
+
+    explicit cKeptVersions(const cGenString& folder);
+
+    // Each kept version's name, the newest first: the names alone.
+    std::vector<std::string> List() const;
+    // The documents of the version, each read once, beside the kept files
+    // of its name and size, which are compared with it in the same pass.
+    // What was read; also in the version.
+    tManifestEntries Read(sVersion& version) const;
+    // Keeps the version, named into kept; kFailed, Why() saying why, where
+    // it could not be made whole, nothing of it left.
+    eKept Keep(sVersion& version, std::string& kept);
     // The folder of the kept version named, in the "Doc" mount; false for a
     // name that is no kept version's.
-    static bool PathOf(const cGenString& folder, const std::string& name, cGenString& path);
-    // The kept version named holds each document as its record names it,
-    // and nothing more: false, problem saying which is not, where one is
-    // missing, changed since or no part of it.
-    static bool CheckWhole(const cGenString& folder, const std::string& name, cGenString& problem);
+    bool PathOf(const std::string& name, cGenString& path) const;
+    // The kept version named, judged; cheap enough for one selected row.
+    sCheck Check(const std::string& name) const;
     // Deletes the kept version named: it leaves its name whole, then goes
     // (a kill meanwhile leaves a temporary the sweep removes). False where
     // it could not.
-    static bool Delete(const cGenString& folder, const std::string& name);
-    // An earlier version's ".kept" files become a kept version, then go;
-    // false where some stay (the kept version could not be made).
-    static bool TakeInEarlierKept(const cGenString& folder);
+    bool Delete(const std::string& name);
+    // Every kept version, in one act; how many could not be deleted.
+    size_t DeleteAll();
+    // What the kept versions take on the disk, each file once however many
+    // versions name it.
+    uint64_t Size() const;
+    // An earlier version's ".kept" files become a kept version, their
+    // record with them, then go; false where some stay.
+    bool TakeInEarlierKept();
     // The words of the bar for the folder's kept versions: "'K' holds 2
     // kept versions: the project page lists them."; false where it holds
     // none.
-    static bool Describe(const cGenString& folder, cGenString& text);
+    bool Describe(cGenString& text) const;
+    // Why the last keep failed, in the user's words.
+    const char* Why() const { return mWhy.CStr(); }
+
+private:
+    bool ReadDocument(const sFile& document, const std::vector<std::string>& kept, sRead& read) const;
+    bool IsKeptFolderUsable() const;
+    bool HoldsWhole(const std::string& name, const sVersion& version) const;
+    bool Build(const sVersion& version, const cGenString& built);
+    bool KeepDocument(const sRead& read, const std::string& from, const std::string& to, bool linkFrom);
+    bool KeepRecord(const sFile& record, const std::string& to);
+    bool MoveIn(const class cFolderAside& aside, std::string& kept);
+    bool Fail(int error);
+
+    cGenStringFixed<260> mFolder;
+    std::string mNative;
+    std::string mKeptNative;
+    cGenStringFixed<256> mWhy;
 };

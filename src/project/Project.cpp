@@ -267,7 +267,6 @@ void cProject::Unload()
     mInsteadOfDamagedSave = false;
     mUntitledUnmade = false;
     mAutoSave.AssignCStr("");
-    mAutoSaveDeclined.AssignCStr("");
 }
 
 bool cProject::FolderHasSamples() const

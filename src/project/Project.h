@@ -112,15 +112,15 @@ public:
     // opens. The auto-save generation takes the folder's auto-save whole or
     // not at all (AutoSave.h), the one named by autoSave or, named by none,
     // the one there, and the project then counts as modified. Loading a
-    // save, autoSave names the auto-save the user chose it over: declined
-    // only where the save chosen opens whole. The folder is taken for this
-    // run before anything is read (ProjectLock.h): one another run has open
-    // fails the load (eFailure::kOpenElsewhere), the record as it was. A
-    // folder that holds no save yet (a New never saved, or whose first save a kill cut
-    // short before its commit: nothing but the program's locks and
-    // temporaries, which the sweep takes by its rules) opens as the new
-    // project New made there, which its first save goes
-    // into. A save of the folder that was cut short is finished first. On
+    // save, autoSave names the auto-save the user chose it over: once the
+    // save has opened, it is kept aside and its files go (AutoSave.h). The
+    // folder is taken for this run before anything is read (ProjectLock.h):
+    // one another run has open fails the load (eFailure::kOpenElsewhere),
+    // the record as it was. A folder that holds no save yet (a New never
+    // saved, or whose first save a kill cut short before its commit: nothing
+    // but the program's locks and temporaries, which the sweep takes by its
+    // rules) opens as the new project New made there, which its first save
+    // goes into. A save of the folder that was cut short is finished first. On
     // failure the error text says why. A bank that does not load fails
     // nothing: the project loads without it and the load warning says why.
     // Run by a job that is asked to stop (a close), it stops between its
@@ -137,10 +137,8 @@ public:
     // same documents in an auto-save's commit group, which puts each under
     // its name plus ".as" (CommitGroup.h), and its manifest (AutoSave.h),
     // made over the last save this run met, leaving the last save as it was.
-    // A normal save replaces the auto-save this run read, wrote or chose a
-    // save over, keeps another and says so; an auto-save replaces the one
-    // this run read or wrote, and keeps any other aside first
-    // (KeptVersions.h). A folder another run has open is not written
+    // A save replaces the auto-save this run took or wrote, and keeps any
+    // other aside first (KeptVersions.h), saying so. A folder another run has open is not written
     // (kOpenElsewhere); one saved into becomes this run's. The folder's files
     // are replaced together or not at all; a save's record of them goes in
     // the same commit (SaveManifest.h), and the last save becomes the save
@@ -279,7 +277,7 @@ private:
     void TellOtherSave(const char* title, const cGenString& text);
     bool CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState& taking);
     bool TookAutoSave(const cAutoSave::sState& taken);
-    bool KnowDeclinedAutoSave(eGeneration wanted, const cGenString& declining);
+    void KeepDeclinedAutoSave(const cGenString& declined);
     bool FinishInterruptedSave(const cGenString& folder);
     // The refusal of a load or a save, its text's "%s" the project's name,
     // and a second "%s", where it has one, the detail.
@@ -290,9 +288,9 @@ private:
     // (a "Doc" path); false.
     bool RefuseInsideHeld(const std::string& held);
     bool KeepOtherAutoSave(const cGenString& folder);
-    bool KeepAside(const cGenString& folder, const std::vector<cKeptVersions::sFile>& files, const char* what);
+    bool KeepAside(cKeptVersions& kept, cKeptVersions::sVersion& version, const char* what);
     bool IsLastSaveMet(const cGenString& folder);
-    bool RemoveMetAutoSave(const cGenString& folder);
+    bool SetAsideOtherAutoSave(const cGenString& folder);
     // Save's parts: the folder it may write, then its writing, recording
     // and committing, then the folder taken as the project's.
     File::cFileSystem* TakeFolderToSave(const cGenString& folder, cProjectLock& lock, cGenStringFixed<260>& native);
@@ -310,8 +308,7 @@ private:
     };
     bool RecordSave(const cGenString& folder, cCommitGroup& group, cSaveManifest& record, eRotation& rotation);
     bool Rotate(const cGenString& folder, cCommitGroup& group, eRotation& rotation);
-    static std::vector<cKeptVersions::sFile> FilesOf(const std::vector<std::string>& documents, const char* suffix);
-    void SavedOver(const cGenString& folder, const cSaveManifest& record, eRotation rotation, bool keptAnother);
+    void SavedOver(const cGenString& folder, const cSaveManifest& record, eRotation rotation);
     void MeetFolder(const cGenString& folder);
     // Takes the folder for this run (ProjectLock.h) into lock unless the
     // project holds it already; false, with the refusal's text, when another
@@ -358,9 +355,6 @@ private:
     // The folder's auto-save this run may replace: the one it read or
     // wrote; empty for none.
     cAutoSave::tIdentity mAutoSave;
-    // The one the user declined for the save that opened: a Save, which
-    // stands in for it, removes it; a close keeps it aside first.
-    cAutoSave::tIdentity mAutoSaveDeclined;
     // The folder's last save as this run read or last wrote it: what its
     // auto-saves are made over.
     tManifestEntries mLastSaveMet;
@@ -370,13 +364,10 @@ private:
     // A record vouched for it, or this run wrote it: the save before may go.
     bool mLastSaveVouched = false;
     // What the save at work kept aside, in the bar's words; empty for none.
-    std::string mKeptAside;
+    std::vector<const char*> mKeptAside;
     bool mBesideAnotherWindowsSave = false;
     // The folder's saves as this run met them, each judged by its record.
     cSaveVersions mSaveVersions;
-    // The last load opened a save whole, and which.
-    bool mOpenedWhole = false;
-    eGeneration mOpenedSave = eGeneration::kLastSave;
     // Made by NewUntitledUnmade, its folder not made yet.
     bool mUntitledUnmade = false;
     // That last save did not read whole, and the project holds what opened

@@ -1,5 +1,6 @@
 #include "project/Project.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -68,7 +69,6 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
     cSampleRelocator relocator(mPath, false);
     if (!FinishInterruptedSave(mPath))
         return false;
-    cKeptVersions::TakeInEarlierKept(mPath);
     MeetFolder(mPath);
     bool read = false;
     cAutoSave::sState taking;
@@ -76,8 +76,8 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
         read = CheckAutoSaveToTake(autoSave, taking) && ReadAutoSave(taking, relocator);
     else if (generation == eGeneration::kKept)
         read = ReadKept(autoSave, relocator);
-    else
-        read = ReadOneSave(generation, relocator) && KnowDeclinedAutoSave(generation, autoSave);
+    else if ((read = ReadOneSave(generation, relocator)) && !autoSave.IsEmpty())
+        KeepDeclinedAutoSave(autoSave);
     NameKeptVersions();
     return read;
 }
@@ -87,26 +87,38 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
 void cProject::NameKeptVersions()
 {
     cGenStringFixed<256> text;
-    if (cKeptVersions::Describe(mPath, text))
-        PostStatusNotice("%s", text.CStr());
+    if (cKeptVersions(mPath).Describe(text))
+        PostLastingStatusNotice("%s", text.CStr());
 }
 
-// A kept version is taken whole or not at all, as an auto-save is: each
-// document as its record names it; read, the project is not what its last
-// save holds, so Save keeps it, the last save going aside.
+// A kept version opens as the records it was kept with tell it, as the
+// folder's last save does: whole, or told (a mixture kept aside opens told
+// as a mixture). One that does not read (a document its record names
+// missing, the project file or the song unreadable) opens nothing. Read,
+// the project is not what its last save holds, so Save keeps it, the last
+// save going aside.
 bool cProject::ReadKept(const cGenString& name, cSampleRelocator& relocator)
 {
-    if (!cKeptVersions::CheckWhole(mPath, name.CStr(), mErrorText) ||
-        !cKeptVersions::PathOf(mPath, name.CStr(), mReadFrom))
+    const cKeptVersions kept(mPath);
+    const cKeptVersions::sCheck check = kept.Check(name.CStr());
+    if (!check.Reads() || !kept.PathOf(name.CStr(), mReadFrom))
+    {
+        mErrorText.Assign(check.problem);
         return false;
+    }
     cSaveReading reading(eGeneration::kKept);
-    if (!ReadDocuments(reading, relocator))
-        return StopLoad();
-    if (!mLoadWarning.IsEmpty())
-        mErrorText.Assign(mLoadWarning);
-    if (!mLoadWarning.IsEmpty() || !reading.IsWhole())
-        return false;
+    reading.KnowVersions(check.versions);
+    const bool read = ReadDocuments(reading, relocator);
     mReadFrom.Assign(mPath);
+    if (!read)
+        return StopLoad();
+    if (!reading.IsRead(kProjectFile) || !reading.IsRead(kSongFile))
+        return false;
+    cGenStringFixed<256> text;
+    if (reading.DescribeMixture(text))
+        TellOtherSave(reading.Title(), text);
+    else if (cSaveReading::DescribeTold(eGeneration::kKept, check.versions.last.told, false, text))
+        TellOtherSave(cSaveReading::ChangedTitle(eGeneration::kKept), text);
     mAheadOfLastSave = true;
     return EndRead();
 }
@@ -151,7 +163,6 @@ bool cProject::ReadAutoSave(const cAutoSave::sState& taking, cSampleRelocator& r
 // next save decides what stays.
 bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
 {
-    mOpenedWhole = false;
     cSaveReading asked(wanted);
     asked.KnowVersions(mSaveVersions);
     if (!ReadDocuments(asked, relocator))
@@ -172,8 +183,6 @@ bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
         {
             cGenStringFixed<256> text;
             asked.DescribeOtherSaveOpened(text);
-            mOpenedWhole = true;
-            mOpenedSave = other;
             return EndDamagedRead(wanted, text, asked.Title());
         }
     }
@@ -194,15 +203,13 @@ bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
     return EndRead();
 }
 
-// The save that opened is whole as far as its reading tells: the one an
-// auto-save declined for it was declined for. The last save opened is the
-// one a Save makes the save before. Where a record not heard for it names
-// part of it otherwise, that is told, and it is no longer taken for whole:
-// an answer that chose it declines nothing. The save before, which is not
-// what the last save holds, is kept by Save.
+// The save that opened is whole as far as its reading tells. The last save
+// opened is the one a Save makes the save before. Where its own record
+// names part of it otherwise, that is told, and where only another record
+// does, that nothing tells it is whole. The save before, which is not what
+// the last save holds, is kept by Save.
 bool cProject::EndWholeRead(eGeneration opened)
 {
-    mOpenedSave = opened;
     mLastSaveMetWhole = opened == eGeneration::kLastSave;
     mAheadOfLastSave = opened == eGeneration::kSaveBefore;
     // The save before, chosen over a last save that is not whole, is what
@@ -210,10 +217,8 @@ bool cProject::EndWholeRead(eGeneration opened)
     mInsteadOfDamagedSave = opened == eGeneration::kSaveBefore && !mSaveVersions.last.MayBeWhole();
     cGenStringFixed<256> text;
     const bool before = mSaveVersions.before.state != sSaveVersion::eState::kAbsent;
-    const bool told = cSaveReading::DescribeTold(opened, mSaveVersions.Get(opened).told, before, text);
-    if (told)
-        TellOtherSave(cSaveReading::ChangedTitle(opened), text);
-    mOpenedWhole = !told;
+    if (const char* title = cSaveReading::DescribeTold(opened, mSaveVersions.Get(opened), before, text))
+        TellOtherSave(title, text);
     return EndRead();
 }
 
@@ -348,29 +353,23 @@ bool cProject::TookAutoSave(const cAutoSave::sState& taken)
     return true;
 }
 
-// Opened whole, the project stands for the auto-save the user chose this
-// save over: the one declined now, where declining names one, or one
-// declined earlier for this very save. Its Save removes that one; its close
-// keeps it aside before it writes its own. A decline counts only for what it
-// chose: where the save chosen did not open whole, nothing is declined, and
-// the next start offers that auto-save again.
-bool cProject::KnowDeclinedAutoSave(eGeneration wanted, const cGenString& declining)
+// The user chose the save that opened over the auto-save named: the answer
+// lets it go from the folder, kept aside first, a version of its own. One
+// that stays (another save at work, no room to keep it) is said, and
+// offered again at the next start; one another run wrote since is not the
+// one the user answered for, and stays.
+void cProject::KeepDeclinedAutoSave(const cGenString& declined)
 {
-    mAutoSave.AssignCStr("");
-    mAutoSaveDeclined.AssignCStr("");
-    if (!mOpenedWhole)
-        return true;
-    const std::string& opened = mSaveVersions.Get(mOpenedSave).identity;
-    if (!declining.IsEmpty())
-    {
-        if (mOpenedSave == wanted && cAutoSave::DeclineAsAsked(mPath, declining, opened.c_str()))
-            mAutoSaveDeclined.Assign(declining);
-        return true;
-    }
-    const cAutoSave::sState found = cAutoSave::StateOf(mPath);
-    if (found.declined && found.declinedFor == opened)
-        mAutoSaveDeclined = found.identity;
-    return true;
+    const cAutoSave::eActed acted = cAutoSave::KeepAside(mPath, declined);
+    if (acted != cAutoSave::eActed::kHeld && acted != cAutoSave::eActed::kFailed)
+        return;
+    cGenStringFixed<260> name(mPath);
+    GetProjectDisplayName(name);
+    if (acted == cAutoSave::eActed::kHeld)
+        PostStatusNotice("The auto-saved version of '%s' stays offered: another save was at work", name.CStr());
+    else
+        PostStatusNotice("The auto-saved version of '%s' stays offered: it couldn't be kept aside: %s", name.CStr(),
+                         std::strerror(errno));
 }
 
 // What a load opened in place of the save asked for stands before anything

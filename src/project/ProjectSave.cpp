@@ -37,7 +37,9 @@ using namespace ProjectStorage;
 namespace
 {
 constexpr const char* kNoFolderText = "The project has no folder to save into: choose a name with Save As.";
-constexpr const char* kUnmetLastSaveText = "Another Quilwright window saved '%s' since this one opened it.";
+// Another window may have saved it, or a sync brought another computer's
+// save: nothing tells which.
+constexpr const char* kUnmetLastSaveText = "'%s' was saved elsewhere since this window opened it.";
 
 bool IsInside(const cGenString& path, const cGenString& folder)
 {
@@ -142,6 +144,9 @@ bool cProject::WriteSave(File::cFileSystem& documents, const cGenString& folder,
     cCommitGroup group(native.CStr(), generation);
     if (!MayWriteInto(folder, group, autoSave))
         return false;
+    // An earlier version's ".kept" files become a kept version at the
+    // user's act, never at a start: their deletes go in this commit.
+    cKeptVersions(folder).TakeInEarlierKept();
     bool ok = true;
     songSaved = WriteDocuments(documents, folder, ok);
     cGenStringFixed<256> problem;
@@ -150,12 +155,18 @@ bool cProject::WriteSave(File::cFileSystem& documents, const cGenString& folder,
     cSaveManifest record;
     eRotation rotation = eRotation::kNone;
     if (ok && !autoSave && !RecordSave(folder, group, record, rotation))
-        Fail("Couldn't finish the save.", ok);
-    const bool keptAnother = ok && !autoSave && !RemoveMetAutoSave(folder);
+    {
+        // A keep that failed has said why already.
+        if (mErrorText.IsEmpty())
+            mErrorText.AssignCStr("Couldn't finish the save.");
+        ok = false;
+    }
+    if (ok && !autoSave && !SetAsideOtherAutoSave(folder))
+        ok = false;
     if (ok && !group.Commit())
         Fail("Couldn't replace the project's files", ok);
     if (ok && !autoSave)
-        SavedOver(folder, record, rotation, keptAnother);
+        SavedOver(folder, record, rotation);
     if (!ok)
         TellWriteError(group.GetWriteError());
     return ok;
@@ -207,35 +218,34 @@ void cProject::EnterSavedFolder(const cGenString& folder, bool named, cProjectLo
         cProjectLock::DeleteWhenUnused(left);
 }
 
-// An auto-save replaces only the one this run read or wrote: another (one
-// the user chose not to open, one there when this run opened the folder,
-// one another run wrote since) is kept aside first, so no close needs to ask
-// before it keeps the changes.
+// An auto-save replaces only the one this run took or wrote: another (one
+// there when this run opened the folder that the user was only told of,
+// one another run wrote since) is kept aside first, so no close needs to
+// ask before it keeps the changes.
 bool cProject::KeepOtherAutoSave(const cGenString& folder)
 {
     const cAutoSave::tIdentity found = cAutoSave::IdentityOf(folder);
     if (found.IsEmpty() || std::strcmp(found.CStr(), mAutoSave.CStr()) == 0)
         return true;
-    std::vector<cKeptVersions::sFile> files;
-    for (const std::string& document : SaveDocumentNames())
-        files.push_back({document + kAutoSaveSuffix, document});
-    return KeepAside(folder, files, "the auto-saved version");
+    cKeptVersions kept(folder);
+    cKeptVersions::sVersion autoSave = cKeptVersions::AutoSave(SaveDocumentNames());
+    return KeepAside(kept, autoSave, "the auto-saved version");
 }
 
 // A version about to be let go goes aside first, whole; false, with why,
 // where it cannot, and the save changes nothing.
-bool cProject::KeepAside(const cGenString& folder, const std::vector<cKeptVersions::sFile>& files, const char* what)
+bool cProject::KeepAside(cKeptVersions& kept, cKeptVersions::sVersion& version, const char* what)
 {
-    std::string kept;
-    switch (cKeptVersions::Keep(folder, files, kept))
+    std::string name;
+    switch (kept.Keep(version, name))
     {
     case cKeptVersions::eKept::kKept:
-        mKeptAside = what;
+        mKeptAside.push_back(what);
         return true;
     case cKeptVersions::eKept::kAlready:
         return true;
     default:
-        mErrorText.Printf("Couldn't keep %s of the project aside: %s.", what, std::strerror(errno));
+        mErrorText.Printf("Couldn't keep %s of the project aside: %s.", what, kept.Why());
         return false;
     }
 }
@@ -251,17 +261,21 @@ bool cProject::IsLastSaveMet(const cGenString& folder)
     return false;
 }
 
-// In a save's commit group: a save stands in for the auto-save its run met
-// in the folder (read, wrote or declined), which goes in the same commit;
-// another stays. False when one stayed.
-bool cProject::RemoveMetAutoSave(const cGenString& folder)
+// In a save's commit group: a save stands in for the auto-save its run
+// took or wrote, which goes in the same commit; any other (one the user was
+// only told of, one another run wrote since) is kept aside first, then goes
+// with it. False, with why, where it could not be kept: nothing is saved.
+bool cProject::SetAsideOtherAutoSave(const cGenString& folder)
 {
     const cAutoSave::tIdentity found = cAutoSave::IdentityOf(folder);
-    const bool met =
-        std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
-        (std::strcmp(found.CStr(), mAutoSave.CStr()) == 0 || std::strcmp(found.CStr(), mAutoSaveDeclined.CStr()) == 0);
-    if (!found.IsEmpty() && !met)
-        return false;
+    const bool own = std::strcmp(mPath.CStr(), folder.CStr()) == 0 && std::strcmp(found.CStr(), mAutoSave.CStr()) == 0;
+    if (!found.IsEmpty() && !own)
+    {
+        cKeptVersions kept(folder);
+        cKeptVersions::sVersion autoSave = cKeptVersions::AutoSave(SaveDocumentNames());
+        if (!KeepAside(kept, autoSave, "the auto-saved version"))
+            return false;
+    }
     cAutoSave::Remove(folder);
     return true;
 }
@@ -288,41 +302,36 @@ bool cProject::RecordSave(const cGenString& folder, cCommitGroup& group, cSaveMa
 // Any other last save (changed since, damaged, another copy's, one the run
 // opened something else in place of) goes aside, the save before staying.
 // Nothing is heard a second time: the last save's documents are held to
-// those the run met.
+// those the run met, read once for this and for the keep.
 bool cProject::Rotate(const cGenString& folder, cCommitGroup& group, eRotation& rotation)
 {
     const std::vector<std::string> documents = SaveDocumentNames();
     std::vector<std::string> written = documents;
     written.push_back(kSaveManifestName);
-    const tManifestEntries last = cAutoSave::DescribeLastSave(folder, documents);
+    cKeptVersions kept(folder);
+    cKeptVersions::sVersion lastSave = cKeptVersions::LastSave(documents);
+    const tManifestEntries last = kept.Read(lastSave);
     const bool met = mLastSaveMetWhole && std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
                      IdentityOfSave(last) == IdentityOfSave(mLastSaveMet);
     rotation = last.empty() ? eRotation::kNone : met ? eRotation::kRotated : eRotation::kKeptLastSave;
     if (rotation == eRotation::kKeptLastSave)
     {
         group.SetBackups(written, eCommitBackup::kLeave);
-        return KeepAside(folder, FilesOf(documents, ""), "the last save");
+        return KeepAside(kept, lastSave, "the last save");
     }
     if (rotation == eRotation::kNone || mLastSaveVouched)
         return true;
     // Unvouched, the last save takes the place of the save before, and no
     // record names it.
     group.SetBackups({std::string(kSaveManifestName)}, eCommitBackup::kDrop);
-    return KeepAside(folder, FilesOf(documents, SuffixOf(eGeneration::kSaveBefore)), "the save before");
-}
-
-std::vector<cKeptVersions::sFile> cProject::FilesOf(const std::vector<std::string>& documents, const char* suffix)
-{
-    std::vector<cKeptVersions::sFile> files;
-    for (const std::string& document : documents)
-        files.push_back({document + suffix, document});
-    return files;
+    cKeptVersions::sVersion saveBefore = cKeptVersions::SaveBefore(documents);
+    return KeepAside(kept, saveBefore, "the save before");
 }
 
 // The folder's last save is the one just written, as its record says, and
 // the save before the one the commit kept: nothing is read again. What a
 // save kept aside, and an auto-save it left beside it, are said.
-void cProject::SavedOver(const cGenString& folder, const cSaveManifest& record, eRotation rotation, bool keptAnother)
+void cProject::SavedOver(const cGenString& folder, const cSaveManifest& record, eRotation rotation)
 {
     if (rotation == eRotation::kRotated)
     {
@@ -340,10 +349,11 @@ void cProject::SavedOver(const cGenString& folder, const cSaveManifest& record, 
     mInsteadOfDamagedSave = false;
     cGenStringFixed<260> name(folder);
     GetProjectDisplayName(name);
-    if (!mKeptAside.empty())
-        PostStatusNotice("Saved: %s of '%s' is kept aside, on the project page", mKeptAside.c_str(), name.CStr());
-    else if (keptAnother)
-        PostStatusNotice("Saved: the auto-saved version of '%s' that this window did not open was kept", name.CStr());
+    if (mKeptAside.size() == 1)
+        PostLastingStatusNotice("Saved: %s of '%s' is kept aside, on the project page", mKeptAside[0], name.CStr());
+    else if (mKeptAside.size() > 1)
+        PostLastingStatusNotice("Saved: %s and %s of '%s' are kept aside, on the project page", mKeptAside[0],
+                                mKeptAside[1], name.CStr());
     mKeptAside.clear();
 }
 

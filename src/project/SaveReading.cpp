@@ -102,6 +102,8 @@ bool cSaveReading::IsRead(const char* document) const
 
 const char* cSaveReading::DamagedTitle(eGeneration wanted)
 {
+    if (wanted == eGeneration::kKept)
+        return "Kept Version Damaged";
     return wanted == eGeneration::kSaveBefore ? "Save Before Damaged" : "Last Save Damaged";
 }
 
@@ -114,19 +116,25 @@ const char* cSaveReading::Title() const
 
 const char* cSaveReading::ChangedTitle(eGeneration opened)
 {
+    if (opened == eGeneration::kKept)
+        return "Kept Version Changed";
     return opened == eGeneration::kSaveBefore ? "Save Before Changed" : "Last Save Changed";
 }
 
-bool cSaveReading::DescribeTold(eGeneration opened, const std::vector<std::string>& told, bool saveBefore,
-                                cGenString& text)
+const char* cSaveReading::DescribeTold(eGeneration opened, const sSaveVersion& save, bool saveBefore, cGenString& text)
 {
-    if (told.empty())
-        return false;
+    if (save.untold)
+    {
+        DescribeUntold(opened, saveBefore, text);
+        return opened == eGeneration::kSaveBefore ? "Save Before Without Its List" : "Last Save Without Its List";
+    }
+    if (save.told.empty())
+        return nullptr;
     cSaveReading reading(opened);
-    for (const std::string& document : told)
+    for (const std::string& document : save.told)
         reading.Note(document.c_str(), opened, true);
     reading.DescribeChanged(saveBefore, text);
-    return true;
+    return ChangedTitle(opened);
 }
 
 // What did not read is damaged, and its changes are lost; what read but is
@@ -233,6 +241,17 @@ void cSaveReading::DescribeChanged(bool saveBefore, cGenString& text) const
                            Verb(plural, "it was", "they were") + " saved: " + Verb(plural, "it", "they") +
                            " opened as " + Verb(plural, "it is", "they are") + " now.";
     if (mSaves[0] == eGeneration::kLastSave)
+        sentence.append(saveBefore ? " Save keeps this version and the save before." : " Save keeps this version.");
+    text.AssignCStr(sentence.c_str());
+}
+
+// Its list of files is missing, damaged or another save's, and another
+// list names part of it as it is: it may be whole, or part of a save still
+// arriving, and nothing can tell which, so nothing is said of its parts.
+void cSaveReading::DescribeUntold(eGeneration opened, bool saveBefore, cGenString& text)
+{
+    std::string sentence = "Its list of files no longer tells of it, so nothing tells it is whole: it opened as it is.";
+    if (opened == eGeneration::kLastSave)
         sentence.append(saveBefore ? " Save keeps this version and the save before." : " Save keeps this version.");
     text.AssignCStr(sentence.c_str());
 }

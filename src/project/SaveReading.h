@@ -9,6 +9,7 @@
 #include "base/SaveGeneration.h"
 
 struct cSaveVersions;
+struct sSaveVersion;
 
 // A project folder holds two saves of its documents: a save commits every
 // document together, and each one's previous file becomes its ".bak" in the
@@ -81,12 +82,12 @@ public:
     // whole, and of a save that opened as it is, changed.
     static const char* DamagedTitle(eGeneration wanted);
     static const char* ChangedTitle(eGeneration opened);
-    // Told where a save opened as it is though a record not heard for it
-    // names the documents told otherwise: that they changed since it was
-    // saved, and, for the last save, what Save keeps (the save before too,
-    // where there is one); false, and nothing to tell, where none is told.
-    static bool DescribeTold(eGeneration opened, const std::vector<std::string>& told, bool saveBefore,
-                             cGenString& text);
+    // Told where a save opened as it is though a record names some of its
+    // documents otherwise (SaveVersions.h): its own, that those changed
+    // since it was saved; only another, that nothing tells it is whole; and,
+    // for the last save, what Save keeps (the save before too, where there
+    // is one). The title, or null, and nothing to tell, where neither.
+    static const char* DescribeTold(eGeneration opened, const sSaveVersion& save, bool saveBefore, cGenString& text);
     // The title of what this reading tells: "damaged" only where a document
     // did not read from the save wanted, "changed" where every one read.
     const char* Title() const;
@@ -144,6 +145,7 @@ private:
     // opened in their place, and what of the last save that cost.
     void Describe(const char* opened, const char* lost, cGenString& text) const;
     void DescribeChanged(bool saveBefore, cGenString& text) const;
+    static void DescribeUntold(eGeneration opened, bool saveBefore, cGenString& text);
 
     eGeneration mSaves[2];
     int32_t mSaveCount;

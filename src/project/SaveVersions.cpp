@@ -70,6 +70,14 @@ std::vector<std::string> Told(const cSaveManifest& record, const tManifestEntrie
     return alike ? otherwise : std::vector<std::string>();
 }
 
+// The record of that slot is the save's own: heard for no save, or for the
+// other save whose own record it is too (both put back as one).
+bool IsItsOwn(const cSaveManifest* const own[2], const bool heard[2], int save, int record)
+{
+    const cSaveManifest* other = own[1 - save];
+    return record == save && (!heard[save] || (other && other->identity == own[save]->identity));
+}
+
 sSaveVersion Found(tManifestEntries found)
 {
     sSaveVersion version;
@@ -145,25 +153,25 @@ cSaveVersions cSaveVersions::Hear(const cSaveManifest* lastRecord, const cSaveMa
         else
             version.state = version.gone ? sSaveVersion::eState::kAbsent : sSaveVersion::eState::kUnrecorded;
     }
-    // Heard for the other save or for none, a record that checks itself
-    // still tells what it sees of a save no record was heard for.
-    for (sSaveVersion* save : saves)
-        for (int record = 0; record < 2 && save->state == sSaveVersion::eState::kUnrecorded; ++record)
-            if (own[record] && own[record]->checked && save->told.empty())
-                save->told = Told(*own[record], save->found);
-    return versions;
-}
-
-bool cSaveVersions::FindSave(const std::string& identity, eGeneration& save) const
-{
-    for (const eGeneration candidate : {eGeneration::kLastSave, eGeneration::kSaveBefore})
+    // What a record that checks itself, and is heard for no save as this
+    // one, sees of a save no record was heard for: told by its own, else
+    // only that no record tells of it.
+    for (int save = 0; save < 2; ++save)
     {
-        if (!identity.empty() && Get(candidate).state != sSaveVersion::eState::kAbsent &&
-            Get(candidate).identity == identity)
+        sSaveVersion& version = *saves[save];
+        for (const int record : {save, 1 - save})
         {
-            save = candidate;
-            return true;
+            if (version.state != sSaveVersion::eState::kUnrecorded || !own[record] || !own[record]->checked)
+                continue;
+            std::vector<std::string> told = Told(*own[record], version.found);
+            if (told.empty())
+                continue;
+            if (IsItsOwn(own, heard, save, record))
+                version.told = std::move(told);
+            else
+                version.untold = true;
+            break;
         }
     }
-    return false;
+    return versions;
 }

@@ -22,10 +22,15 @@ struct cSaveManifest;
 //    exactly one of the documents it names or the save holds differs: that
 //    one is not as the save wrote it, and the save is not whole.
 // 3. Else no record is heard for the save: its reading alone judges it.
-//    A record that checks itself, heard for the other save or for none,
-//    still tells what it sees: where it names some of the save's documents
-//    as they are and others otherwise, those others are told as changed,
-//    whatever opens, and the save opens as it is only told so.
+//    Its own record, where it checks itself and is heard for no save (or
+//    for the other save, whose own record it is too), still tells what it
+//    sees: where it names some of the save's documents as they are and
+//    others otherwise, those others are told as changed, whatever opens,
+//    and the save opens as it is only told so. Another record that names
+//    it so (another save's, or its own heard for the other save alone)
+//    tells nothing of its documents: the save may be whole (a version that
+//    writes no record saved it) or part of a save still arriving, and only
+//    that its record does not tell is said.
 //
 // (Part of a synced save, a document put back, and an earlier version's
 // Save, which writes no record, can look alike here: each opens as it is,
@@ -52,8 +57,11 @@ struct sSaveVersion
     tManifestEntries recorded;
     // Not whole: its documents that are not there as written.
     std::vector<std::string> notAsWritten;
-    // Unrecorded: its documents a record not heard for it names otherwise.
+    // Unrecorded: its documents its own record names otherwise; or, where
+    // only another record names some of them as they are and others not,
+    // that no record tells of it.
     std::vector<std::string> told;
+    bool untold = false;
     // Not one of its documents is there.
     bool gone = false;
 
@@ -83,6 +91,4 @@ struct cSaveVersions
                               tManifestEntries before);
     // The last save or the save before.
     const sSaveVersion& Get(eGeneration save) const { return save == eGeneration::kSaveBefore ? before : last; }
-    // The save known by the identity, into save; false for neither.
-    bool FindSave(const std::string& identity, eGeneration& save) const;
 };

@@ -57,8 +57,6 @@ constexpr int32_t kConversionOverlay = 0x10006;
 // The alerts' styles: icons on OK (and on "Show File" for the report).
 constexpr int32_t kFailureAlertStyle = 0x604;
 constexpr int32_t kReportAlertStyle = 0x404;
-// The shown path drops the leading "User".
-constexpr int32_t kShownPathSkip = 4;
 // Native paths: the documents root with a folder and file name below it.
 constexpr int32_t kNativePathCapacity = 1024;
 
@@ -603,8 +601,8 @@ void cWidgetMixdown::ReportResult()
     alert->Reset(kReportAlertStyle);
     alert->SetButton(kAlertOK, "OK");
     alert->SetName("Mixdown Completed");
-    const cGenString& output = GetOutputPath();
-    const char* shown = output.Length() > kShownPathSkip ? output.CStr() + kShownPathSkip : "";
+    const std::string named = ShownDocumentPath(GetOutputPath().CStr());
+    const char* shown = named.c_str();
     if (PathGetExtension(mChosenPath).IsEmpty())
     {
         if (mFileCount == 0)

@@ -174,6 +174,14 @@ void cWidgetManager::AdvanceBlink()
 
 int32_t cWidgetManager::GetBlinkAlpha() const { return gBlinkAlpha; }
 
-void cWidgetManager::DimScreen(cDrawList& list, int32_t alpha) { DimRect(list, mScreenRect, alpha); }
+// Whatever depth what was drawn stands at (the bar, a drop-down and its
+// rows stand above the pages), the shade lies over it all, and leaves the
+// depths as they were for what is drawn over it.
+void cWidgetManager::DimScreen(cDrawList& list, int32_t alpha)
+{
+    cScopedDepthFunc depth(list);
+    depth.Set(kDepthOff);
+    DimRect(list, mScreenRect, alpha);
+}
 
 float cWidgetManager::GetSensitivityScale() const { return kSensitivityScales[std::clamp(sensitivity, 0, 2)]; }

@@ -328,32 +328,33 @@ struct cChangedFolder
     const char* instead;
 };
 
-// The start that meets the changed folder opens the last save as the folder
-// now holds it, byte for byte, and says why (after trying the auto-save when
-// it offered it); the next two starts open it too, offering nothing, while
-// the auto-save stays for the file browser to list.
+// Each start that meets the changed folder opens the last save as the
+// folder now holds it, byte for byte, and says why (after trying the
+// auto-save when it offered it), the same at the next two starts: its
+// notice is no answer, and nothing of the folder changes, the auto-save
+// looked at again each time.
 void ExpectTheLastSaveOpensAndSaysWhy(const cChangedFolder& row)
 {
     SCOPED_TRACE(row.what);
     const cHistory history = SaveAndAutoSaveK();
     row.change();
     const tFiles lastSave = Files(kLastSaveFiles);
-    const cOpened third = Start(eAnswer::kAutoSave);
-    EXPECT_EQ(third.offered, row.offered);
-    EXPECT_EQ(third.instead, row.instead);
-    ExpectOpened(third, kSaved);
-    EXPECT_TRUE(third.bank == history.lastSave.at("Kest.bnk")) << "not the last save's bank";
-    EXPECT_FALSE(third.modified);
-    for (const char* label : {"the next start", "the start after"})
+    const std::initializer_list<const char*> autoSaveFiles = {"Package.prj.as", "Package.sng.as", "Kest.bnk.as",
+                                                              "AutoSave.manifest"};
+    const tFiles autoSave = Files(autoSaveFiles);
+    for (const char* label : {"the start", "the next start", "the start after"})
     {
         SCOPED_TRACE(label);
-        const cOpened next = Start(eAnswer::kAutoSave);
-        EXPECT_FALSE(next.offered);
-        EXPECT_EQ(next.instead, "");
-        ExpectOpened(next, kSaved);
+        const cOpened opened = Start(eAnswer::kAutoSave);
+        EXPECT_EQ(opened.offered, row.offered);
+        EXPECT_EQ(opened.instead, row.instead);
+        ExpectOpened(opened, kSaved);
+        EXPECT_TRUE(opened.bank == history.lastSave.at("Kest.bnk")) << "not the last save's bank";
+        EXPECT_FALSE(opened.modified);
+        EXPECT_FALSE(std::filesystem::exists(InProject("AutoSave.declined"))) << "a notice taken for an answer";
     }
     EXPECT_TRUE(Files(kLastSaveFiles) == lastSave) << "a start changed the last save";
-    EXPECT_TRUE(std::filesystem::exists(InProject("Package.prj.as"))) << "declined, not deleted";
+    EXPECT_TRUE(Files(autoSaveFiles) == autoSave) << "a start changed the auto-save";
 }
 } // namespace
 
@@ -361,8 +362,9 @@ void ExpectTheLastSaveOpensAndSaysWhy(const cChangedFolder& row)
 // whose file changed after it was written is not offered, and the start
 // says why, with the last save as the one choice; an earlier version's,
 // which has no manifest and is offered, fails whole when a file of it does
-// not read, and the start says so and opens the last save.
-TEST(AutoSaveOfferTest, AnAutoSaveThatIsNotWholeOpensTheLastSaveAndSaysWhyOverTheNextTwoStarts)
+// not read, and the start says so and opens the last save. Neither notice
+// is an answer: each start says the same, and none writes.
+TEST(AutoSaveOfferTest, AnAutoSaveThatIsNotWholeIsToldAtEachStartAndNoStartWritesOverTheNextTwoStarts)
 {
     const cChangedFolder rows[] = {
         {"a file of it changed",
@@ -434,7 +436,7 @@ TEST(AutoSaveOfferTest, AnAutoSaveOverALastSaveWithOneDocumentPutBackOrChangedIs
                                                      },
                                                      nullptr});
             EXPECT_TRUE(next.offered);
-            EXPECT_EQ(said, "The last save has changed: the auto-saved version is whole and newer. Do you wish to "
+            EXPECT_EQ(said, "The last save is not whole: the auto-saved version is whole and newer. Do you wish to "
                             "load it, or the older save before the last?");
             EXPECT_EQ(other, "Save Before");
             ExpectOpened(next, kAuto);
@@ -570,6 +572,13 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
             PushQuit();
     });
     application->holds = holds ? holds : "";
+    // Asked, the holds stand from the start on, as for what an answer
+    // writes there, and not again at the close.
+    if (std::getenv("QUIL_INSTANCE_HOLDS_FROM_START"))
+    {
+        HoldAtRenamesTo(application->holds.c_str());
+        application->holds.clear();
+    }
     int status = 0;
     {
         cPlatformShell shell(application, UndrawnRendererHooks());
@@ -728,10 +737,9 @@ TEST(AutoSaveOfferInstancesTest, ACloseKeepsAnotherRunsAutoSaveAsideBeforeItKeep
 
 // Where no lock keeps a second window from K, the two windows' Save and
 // close meet in either order. A Save that meets the auto-save the other
-// window's close kept keeps it and says so, rather than take it away
-// unseen: the next start does not offer that auto-save as a more recent
-// version, it says it was made from another save and opens the last save;
-// the start after opens it without a word. A close after the other
+// window's close kept keeps it aside and says so, rather than take it away
+// unseen: the next two starts open the last save without a word, and the
+// other window's work is a kept version that opens whole. A close after the other
 // window's Save writes no auto-save over a save it never saw, which no
 // start would offer: it asks, and with Don't Save writes nothing, so the
 // next two starts open the last save without a word.
@@ -765,9 +773,9 @@ TEST(AutoSaveOfferInstancesTest, WhereNoLockGuardsAProjectASaveAndAnotherWindows
                       }
                   }});
         WaitUntilEnded(other);
-        EXPECT_EQ(told, saveFirst ? "" : "Saved: the auto-saved version of 'K' that this window did not open was kept");
-        EXPECT_EQ(std::filesystem::exists(InProject("Package.prj.as")), !saveFirst)
-            << (saveFirst ? "an auto-save over a save its window never saw" : "the other window's work taken away");
+        EXPECT_EQ(told, saveFirst ? "" : "Saved: the auto-saved version of 'K' is kept aside, on the project page");
+        EXPECT_FALSE(std::filesystem::exists(InProject("Package.prj.as")))
+            << (saveFirst ? "an auto-save over a save its window never saw" : "kept aside, yet still in its place");
         for (const bool first : {true, false})
         {
             SCOPED_TRACE(first ? "the next start" : "the start after");
@@ -778,10 +786,10 @@ TEST(AutoSaveOfferInstancesTest, WhereNoLockGuardsAProjectASaveAndAnotherWindows
                                            },
                                            nullptr});
             EXPECT_FALSE(next.offered) << "offered over a save it was not made from";
-            EXPECT_EQ(instead.rfind("The auto-saved version was made from another save:", 0) == 0, first && !saveFirst)
-                << instead;
+            EXPECT_EQ(instead, "");
             ExpectOpened(next, kAutoAgain);
         }
+        ExpectKept(saveFirst ? std::vector<cVersion>{} : std::vector<cVersion>{kAuto});
     }
 }
 
@@ -807,19 +815,20 @@ void AutoSaveBesideADamagedLastSave()
 
 // Beside a damaged last save, the auto-save is the newest version that reads
 // whole, and the start offers it, its other answer the save before, which
-// opens whole, Save lit for it in the last save's place. Closed untouched,
-// nothing is written: the next two starts offer the auto-save as the newest
-// version again, or, declined for the save before, open that save again
-// unasked. Changed, the close asks nothing, declined or not: it keeps the
-// auto-save aside as a kept version, which opens whole, and keeps the
-// change beside the last save, which the next two starts offer for what it
-// holds. Holds the help's "Closing without a change writes nothing, and the
+// opens whole, Save lit for it in the last save's place, and keeps the
+// auto-save aside as a kept version, which opens whole. Closed untouched,
+// nothing more is written: the next two starts open the save before again
+// unasked, or, where another save kept the answer from keeping it aside,
+// offer the auto-save as the newest version again. Changed, the close asks
+// nothing: it keeps the auto-save aside where the answer could not, and
+// keeps the change beside the last save, which the next two starts offer
+// for what it holds. Holds the help's "Closing without a change writes nothing, and the
 // next start opens the same version in the same words." and "Closing with
 // changes keeps them beside the last save, and the next start offers them
 // for what they are".
 TEST(AutoSaveOfferTest, AChangedCloseKeepsTheNewestWholeAutoSaveAsideDeclinedOrNotOverTheNextTwoStarts)
 {
-    constexpr char kNewest[] = "The last save has changed: the auto-saved version is whole and newer.";
+    constexpr char kNewest[] = "The last save is not whole: the auto-saved version is whole and newer.";
     constexpr char kInstead[] = "It holds your changes to what opened in place of the last save.";
     constexpr cVersion kBeforeChanged = {95.0f, "Before changed"};
     const struct
@@ -831,10 +840,10 @@ TEST(AutoSaveOfferTest, AChangedCloseKeepsTheNewestWholeAutoSaveAsideDeclinedOrN
         const char* says;
         std::vector<cVersion> kept;
     } rows[] = {
-        {"declined, closed untouched", false, false, kBefore, "", {}},
-        {"declined, changed", false, true, kBeforeChanged, kInstead, {kAuto}},
-        {"no decline marked, closed untouched", true, false, kAuto, kNewest, {}},
-        {"no decline marked, changed", true, true, kBeforeChanged, kInstead, {kAuto}},
+        {"kept aside by the answer, closed untouched", false, false, kBefore, "", {kAuto}},
+        {"kept aside by the answer, changed", false, true, kBeforeChanged, kInstead, {kAuto}},
+        {"the answer's keep held by another save, closed untouched", true, false, kAuto, kNewest, {}},
+        {"the answer's keep held by another save, changed", true, true, kBeforeChanged, kInstead, {kAuto}},
     };
     for (const auto& row : rows)
     {
@@ -873,7 +882,15 @@ TEST(AutoSaveOfferTest, AChangedCloseKeepsTheNewestWholeAutoSaveAsideDeclinedOrN
         ExpectOpened(opened, kBefore);
         EXPECT_TRUE(opened.modified) << "Save is not lit for the save before, opened in the last save's place";
         EXPECT_EQ(asked, std::vector<std::string>{}) << "the close asked";
-        EXPECT_EQ(Files(kAutoSaveFiles) == autoSave, !row.changed) << "written by a close without a change";
+        if (row.held)
+        {
+            EXPECT_EQ(Files(kAutoSaveFiles) == autoSave, !row.changed) << "written by a close without a change";
+        }
+        else
+        {
+            EXPECT_FALSE(std::filesystem::exists(InProject("Package.prj.as")) && !row.changed)
+                << "kept aside by the answer, yet still in its place";
+        }
         for (const char* label : {"the next start", "the start after"})
         {
             SCOPED_TRACE(label);

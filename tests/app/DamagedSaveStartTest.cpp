@@ -166,7 +166,9 @@ void RecordOpened(cStart& start)
 // What the bar says now and what it is still to say.
 void RecordBar(cStart& start)
 {
-    start.bar.push_back(cMainUI::GetInstance()->GetStatusBar()->GetMessageText());
+    const cWidgetStatusBar& bar = *cMainUI::GetInstance()->GetStatusBar();
+    start.bar.push_back(bar.GetMessageText());
+    start.bar.push_back(bar.GetKeptNotice());
     cGenStringFixed<512> notice;
     while (TakeStatusNotice(notice))
         start.bar.push_back(notice.CStr());
@@ -276,10 +278,11 @@ void ExpectTheManualNamesAKeptVersionAsTheDiskDoes()
     EXPECT_TRUE(std::regex_match("Kept/" + kept[0].name, when)) << kept[0].name;
 }
 
-// After a Save that kept one version aside (the folder as it left it): the
+// After a Save that kept versions aside (the folder as it left it): the
 // next two starts open what was saved without a word, Save dim, the bar
-// naming the version kept, and their untouched closes write nothing.
-void ExpectTheNextTwoStartsOpenWhatWasSaved(const cVersion& version, const tFiles& folder)
+// naming the versions kept, and their untouched closes write nothing.
+void ExpectTheNextTwoStartsOpenWhatWasSaved(const cVersion& version, const tFiles& folder,
+                                            const char* named = "'D' holds a kept version: the project page lists it.")
 {
     for (const char* label : {"the next start", "the start after"})
     {
@@ -288,7 +291,10 @@ void ExpectTheNextTwoStartsOpenWhatWasSaved(const cVersion& version, const tFile
         EXPECT_TRUE(start.alerts.empty()) << start.alerts[0];
         ExpectOpened(start, version, folder.at("Kest.bnk"));
         EXPECT_FALSE(start.modified);
-        ExpectToldOnTheBarAndQuoted(start, "'D' holds a kept version: the project page lists it.");
+        if (std::string(named).find("holds a kept version") != std::string::npos)
+            ExpectToldOnTheBarAndQuoted(start, named);
+        else
+            EXPECT_NE(std::find(start.bar.begin(), start.bar.end(), named), start.bar.end()) << named;
         EXPECT_TRUE(FolderFiles() == folder) << "a start or its untouched close changed the folder";
     }
 }
@@ -502,7 +508,7 @@ TEST(DamagedSaveStartTest, WhatOpenedInPlaceOfTheLastSaveIsKeptOnlyOnceChangedAn
 TEST(DamagedSaveStartTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAsTheNewestVersionOverTheNextTwoStarts)
 {
     constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
-    constexpr char kNewer[] = "The last save has changed: the auto-saved version is whole and newer. Do you wish to "
+    constexpr char kNewer[] = "The last save is not whole: the auto-saved version is whole and newer. Do you wish to "
                               "load it, or the older save before the last?";
     const cDamage rows[] = {
         {"the project settings cut short", [] { CutShort("Package.prj"); }, kNewer},
@@ -656,7 +662,7 @@ TEST(DamagedSaveStartTest, HalfASyncedSaveOpensAsItIsSaidSoAndSaveKeepsTheSaveBe
 TEST(DamagedSaveStartTest, AnAutoSaveNothingTellsTheSaveOfIsOfferedWithBothAnswersOverTheNextTwoStarts)
 {
     constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
-    constexpr char kOffer[] = "Autosaved Project 'D' | The last save has changed since this version was auto-saved. "
+    constexpr char kOffer[] = "Autosaved Project 'D' | Nothing tells which save this version was auto-saved over. "
                               "Do you wish to load the auto saved version? | Auto Save | My Last Save";
     ASSERT_NO_FATAL_FAILURE(SaveTwice());
     Start(false, &kAutoSaved);
@@ -721,19 +727,19 @@ TEST(DamagedSaveStartTest, ALastSaveOfANewerVersionIsNeverTakenForDamageOverTheN
     }
 }
 
-// An answer counts only for what it chose. Where no save of the project is
-// whole, the offer has no answer that would open nothing: "Auto Save" is its
-// one answer, nothing is declined, and the next start offers it again. Where
-// the save before is whole, the other answer opens it, whole and unchanged,
-// so its close writes nothing and the auto-save stays as it was; declined
-// for a save that stays whole, it is offered no more, and that save opens
-// unasked. An auto-save that cannot be taken is declined by "My Last Save"
-// only where the last save then opens whole: where the save before opens in
-// its place, the next start tells of it again.
-TEST(DamagedSaveStartTest, AnAnswerCountsOnlyForTheSaveItOpensWholeOverTheNextTwoStarts)
+// K saved once or twice, its close's auto-save kept beside the last save,
+// then the last save's song cut short. Where no save but the auto-save is
+// whole, the offer has no answer that would open nothing: "Auto Save" is
+// its one answer, and the next start offers it again. Where the save
+// before is whole, the other answer opens it and keeps the auto-save aside
+// as a kept version; the next start opens the save before in the last
+// save's place, saying so, and offers nothing. An auto-save that cannot be
+// taken is only told: "My Last Save" alone is no answer, writes nothing,
+// and the next start tells of it again.
+TEST(DamagedSaveStartTest, TheAnswerThatOpensASaveKeepsTheAutoSaveAsideAndANoticeWritesNothingOverTheNextTwoStarts)
 {
     constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
-    constexpr char kOffer[] = "Autosaved Project 'D' | The last save has changed: the auto-saved version is whole "
+    constexpr char kOffer[] = "Autosaved Project 'D' | The last save is not whole: the auto-saved version is whole "
                               "and newer. ";
     constexpr char kNotWhole[] = "Autosaved Project 'D' | The auto-saved version is incomplete: 'Package.sng.as' is "
                                  "not as it was saved. |  | My Last Save";
@@ -747,6 +753,7 @@ TEST(DamagedSaveStartTest, AnAnswerCountsOnlyForTheSaveItOpensWholeOverTheNextTw
         // Each start's alerts, and what it opens.
         std::vector<std::string> first, next;
         cVersion opensFirst, opensNext;
+        bool keptAside;
     } rows[] = {
         {"saved once",
          SaveOnce,
@@ -754,21 +761,24 @@ TEST(DamagedSaveStartTest, AnAnswerCountsOnlyForTheSaveItOpensWholeOverTheNextTw
          {std::string(kOffer) + "No save of the project is whole: load the auto saved version. | Auto Save | "},
          {std::string(kOffer) + "No save of the project is whole: load the auto saved version. | Auto Save | "},
          kAutoSaved,
-         kAutoSaved},
+         kAutoSaved,
+         false},
         {"saved twice, the save before chosen",
          SaveTwice,
          true,
          {std::string(kOffer) + "Do you wish to load it, or the older save before the last? | Auto Save | Save Before"},
-         {},
+         {kInstead},
          kBefore,
-         kBefore},
+         kBefore,
+         true},
         {"an auto-save not whole, the last save chosen",
          SaveTwice,
          false,
          {kNotWhole, kInstead},
          {kNotWhole, kInstead},
          kBefore,
-         kBefore},
+         kBefore,
+         false},
     };
     for (const auto& row : rows)
     {
@@ -782,12 +792,7 @@ TEST(DamagedSaveStartTest, AnAnswerCountsOnlyForTheSaveItOpensWholeOverTheNextTw
             std::ofstream(InProject("Package.sng.as"), std::ios::binary | std::ios::trunc) << bytes;
         }
         CutShort("Package.sng");
-        const auto withoutTheMark = [] {
-            tFiles files = FolderFiles();
-            files.erase("AutoSave.declined");
-            return files;
-        };
-        const tFiles autoSave = withoutTheMark();
+        const tFiles folder = FolderFiles();
         // The answer that does not take the auto-save, wherever there is one.
         const auto declining = [](cWidgetAlert& alert) {
             return alert.GetButton(kAlertNo)->GetName()[0] != 0 ? kAlertNo : kAlertOK;
@@ -795,61 +800,61 @@ TEST(DamagedSaveStartTest, AnAnswerCountsOnlyForTheSaveItOpensWholeOverTheNextTw
         const cStart first = StartAnswering(declining, false);
         EXPECT_EQ(first.alerts, row.first);
         ExpectOpened(first, row.opensFirst, first.bank);
-        EXPECT_TRUE(withoutTheMark() == autoSave) << "the answer or the close changed a file of the folder";
-        EXPECT_EQ(std::filesystem::exists(InProject("AutoSave.declined")), row.first != row.next)
-            << "declined for a save that did not open whole";
+        if (row.keptAside)
+        {
+            EXPECT_FALSE(std::filesystem::exists(InProject("Package.prj.as"))) << "kept aside, yet in its place";
+            ExpectKeptVersionsOpen({kAutoSaved});
+        }
+        else
+        {
+            EXPECT_TRUE(FolderFiles() == folder) << "the answer or the close changed a file of the folder";
+        }
+        const tFiles answered = FolderFiles();
         SCOPED_TRACE("the next start");
         const cStart next = StartAnswering(declining, false);
         EXPECT_EQ(next.alerts, row.next);
         ExpectOpened(next, row.opensNext, next.bank);
+        EXPECT_TRUE(FolderFiles() == answered) << "the next start or its close changed a file of the folder";
     }
 }
 
-// A decline holds only while the save chosen over the auto-save is whole:
-// K saved twice, its close's auto-save declined for the last save, which
-// then opens without a word; then that last save damaged (its song cut
-// short, or both saves' project files). The next two starts offer the
-// declined auto-save again, saying it was declined before, with the save
-// before as the other answer where that is whole, and none where no save
-// is; taken, it opens whole.
-TEST(DamagedSaveStartTest, ADeclinedAutoSaveIsOfferedAgainOnceTheSaveChosenOverItIsDamagedOverTheNextTwoStarts)
+// K saved twice, its close's auto-save kept aside by the answer that opened
+// the last save over it; then that last save damaged (its song cut short,
+// or both saves' project files). Nothing is offered again, yet nothing of
+// the auto-save is lost: each of the next two starts opens what reads,
+// saying so, or says the project does not open, and names the kept
+// version on the bar, which opens whole.
+TEST(DamagedSaveStartTest, AnAutoSaveKeptAsideByTheAnswerIsNamedOnceTheSaveChosenIsDamagedOverTheNextTwoStarts)
 {
     constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
-    constexpr char kDeclined[] = "Autosaved Project 'D' | You declined it before, but the save you kept has "
-                                 "changed. ";
-    const cDamage rows[] = {
-        {"the last save's song cut short", [] { CutShort("Package.sng"); },
-         std::string(kDeclined) +
-             "Do you wish to load it, or the older save before the last? | Auto Save | Save Before"},
+    const std::pair<const char*, std::function<void()>> rows[] = {
+        {"the last save's song cut short", [] { CutShort("Package.sng"); }},
         {"both saves' project files cut short",
          [] {
              CutShort("Package.prj");
              CutShort("Package.prj.bak");
-         },
-         std::string(kDeclined) + "No save of the project is whole: load the auto saved version. | Auto Save | "},
+         }},
     };
-    for (const auto& row : rows)
+    for (const auto& [what, damage] : rows)
     {
-        SCOPED_TRACE(row.what);
+        SCOPED_TRACE(what);
         ASSERT_NO_FATAL_FAILURE(SaveTwice());
         Start(false, &kAutoSaved);
-        const cStart declined = StartAnswering([](cWidgetAlert&) { return kAlertNo; }, false);
-        ExpectOpened(declined, kLast, declined.bank);
-        const cStart quiet = Start(false);
-        EXPECT_TRUE(quiet.alerts.empty()) << "a declined auto-save offered beside a whole last save";
-        ExpectOpened(quiet, kLast, quiet.bank);
-        row.damage();
+        const cStart answered = StartAnswering([](cWidgetAlert&) { return kAlertNo; }, false);
+        ExpectOpened(answered, kLast, answered.bank);
+        damage();
         for (const char* label : {"the next start", "the start after"})
         {
             SCOPED_TRACE(label);
             const cStart start = Start(false);
-            EXPECT_EQ(start.alerts, std::vector<std::string>{row.offer});
-            EXPECT_TRUE(start.fits) << "a line of the offer is cut short";
-            ExpectOpened(start, kAutoSaved, start.bank);
-            EXPECT_TRUE(start.modified) << "taken from the auto-save, the project differs from its last save";
-            if (row.offer.find("Save Before") != std::string::npos)
-                ExpectTheManualQuotesTheOffer(start);
+            ASSERT_EQ(start.alerts.size(), 1u);
+            EXPECT_EQ(start.alerts[0].rfind("Autosaved Project", 0), std::string::npos) << start.alerts[0];
+            EXPECT_NE(
+                std::find(start.bar.begin(), start.bar.end(), "'D' holds a kept version: the project page lists it."),
+                start.bar.end())
+                << "the kept auto-save not named";
         }
+        ExpectKeptVersionsOpen({kAutoSaved});
     }
 }
 
@@ -857,12 +862,11 @@ TEST(DamagedSaveStartTest, ADeclinedAutoSaveIsOfferedAgainOnceTheSaveChosenOverI
 // last save no longer whole (its song cut short, or its project file put
 // back from the save before). The first start offers the auto-save, "Save
 // Before" its other answer, which opens the save before whole without a
-// word. The next two starts open that same save the same way, unasked, Save
-// lit for it in the last save's place, and their untouched closes write
-// nothing: the auto-save, newer, stays byte for byte. A close after an edit
-// asks nothing: it keeps that auto-save aside as a version of its own, which
-// opens whole, and keeps the edit beside the last save, which the next two
-// starts offer for what it holds.
+// word and keeps the auto-save aside as a version of its own, which opens
+// whole. The next two starts open that same save, unasked, in the last
+// save's place, saying so, Save lit for it, and their untouched closes
+// write nothing. A close after an edit asks nothing: it keeps the edit
+// beside the last save, which the next two starts offer for what it holds.
 TEST(DamagedSaveStartTest, TheSaveChosenOverANewerAutoSaveOpensTheSameWayAndAChangedCloseKeepsTheAutoSaveAside)
 {
     constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
@@ -884,29 +888,28 @@ TEST(DamagedSaveStartTest, TheSaveChosenOverANewerAutoSaveOpensTheSameWayAndACha
         ASSERT_NO_FATAL_FAILURE(SaveTwice());
         Start(false, &kAutoSaved);
         damage();
-        const auto withoutTheMark = [] {
-            tFiles files = FolderFiles();
-            files.erase("AutoSave.declined");
-            return files;
-        };
-        const tFiles kept = withoutTheMark();
+        const tFiles folder = FolderFiles();
         const cStart first = StartAnswering([](cWidgetAlert&) { return kAlertNo; }, false);
         ASSERT_EQ(first.alerts.size(), 1u);
         EXPECT_NE(first.alerts[0].find("| Auto Save | Save Before"), std::string::npos) << first.alerts[0];
-        ExpectOpened(first, kBefore, kept.at("Kest.bnk.bak"));
+        ExpectOpened(first, kBefore, folder.at("Kest.bnk.bak"));
         EXPECT_TRUE(first.modified) << "Save is not lit for the save before, opened in the last save's place";
+        ExpectKeptVersionsOpen({kAutoSaved});
+        const tFiles kept = FolderFiles();
         for (const char* label : {"the second start", "the third start"})
         {
             SCOPED_TRACE(label);
             const cStart start = Start(false);
-            EXPECT_TRUE(start.alerts.empty()) << start.alerts[0];
-            ExpectOpened(start, kBefore, kept.at("Kest.bnk.bak"));
+            ASSERT_EQ(start.alerts.size(), 1u);
+            EXPECT_EQ(start.alerts[0].rfind("Last Save ", 0), 0u) << start.alerts[0];
+            ExpectOpened(start, kBefore, folder.at("Kest.bnk.bak"));
             EXPECT_TRUE(start.modified) << "Save is not lit for the save before, opened in the last save's place";
-            EXPECT_TRUE(withoutTheMark() == kept) << "a start or its untouched close changed a file of the folder";
+            EXPECT_TRUE(FolderFiles() == kept) << "a start or its untouched close changed a file of the folder";
         }
         SCOPED_TRACE("a start whose close has an edit to keep");
-        const cStart edited = StartAnswering([](cWidgetAlert&) { return kAlertNo; }, false, &kEdited);
-        EXPECT_TRUE(edited.alerts.empty()) << "the close asked: " << edited.alerts[0];
+        const cStart edited = Start(false, &kEdited);
+        ASSERT_EQ(edited.alerts.size(), 1u) << "the close asked";
+        EXPECT_EQ(edited.alerts[0].rfind("Last Save ", 0), 0u) << edited.alerts[0];
         for (const char* label : {"the next start", "the start after"})
         {
             SCOPED_TRACE(label);
@@ -987,9 +990,9 @@ cPageSave SaveOnTheProjectPage(const std::function<int32_t(cWidgetAlert&)>& answ
 }
 } // namespace
 
-// The save before opened in the last save's place: by the answer "Save
-// Before" over a newer auto-save, or unasked in place of a last save cut
-// short or changed since it was written. Save is lit on the project page,
+// The save before opened in the last save's place, unasked, in place of a
+// last save cut short or changed since it was written (after "Save Before"
+// too: below). Save is lit on the project page,
 // and a tap on it writes the version that opened as the last save, keeps
 // the last save aside as a version of its own, which the bar says, and
 // leaves the save before as it was. The next two starts open what was saved
@@ -1004,13 +1007,6 @@ TEST(DamagedSaveStartTest, AfterTheSaveBeforeOpensSaveIsLitAndWritesItTheLastSav
         std::function<void()> before;
         int32_t answer;
     } rows[] = {
-        {"Save Before over a newer auto-save",
-         [] {
-             constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
-             Start(false, &kAutoSaved);
-             CutShort("Package.sng");
-         },
-         kAlertNo},
         {"the save before in place of a last save cut short", [] { CutShort("Package.sng"); }, kAlertOK},
         {"the save before in place of a last save changed",
          [] {
@@ -1039,6 +1035,47 @@ TEST(DamagedSaveStartTest, AfterTheSaveBeforeOpensSaveIsLitAndWritesItTheLastSav
             EXPECT_TRUE(written.at(document) == folder.at(document)) << document << " is no longer the save before";
         ExpectTheNextTwoStartsOpenWhatWasSaved(kBefore, written);
     }
+}
+
+// K saved twice, its close's auto-save newer than the last save, whose song
+// is then cut to 40 bytes, as a failing disk leaves it. The start offers
+// the auto-save; "Save Before" opens the save before whole and keeps the
+// auto-save aside; Save on the project page writes what opened, keeps the
+// damaged last save aside too, and says so. Nothing that reads is lost: the
+// auto-save opens whole from the kept versions, the last save is kept as
+// the folder held it, its song the 40 bytes, and the next two starts open
+// what was saved without a word, naming both kept versions. Holds the
+// help's "*Save Before* opens the save before as it is; there too *Save*
+// keeps what opened, the last save kept aside."
+TEST(DamagedSaveStartTest, ASaveAfterSaveBeforeKeepsTheNewerAutoSaveAsideBesideTheDamagedLastSaveOverTheNextTwoStarts)
+{
+    constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
+    ASSERT_NO_FATAL_FAILURE(SaveTwice());
+    Start(false, &kAutoSaved);
+    std::filesystem::resize_file(InProject("Package.sng"), 40);
+    const tFiles folder = FolderFiles();
+    const cPageSave saved = SaveOnTheProjectPage([](cWidgetAlert&) { return kAlertNo; });
+    ASSERT_EQ(saved.start.alerts.size(), 1u) << "one alert, answered";
+    EXPECT_NE(saved.start.alerts[0].find("| Auto Save | Save Before"), std::string::npos) << saved.start.alerts[0];
+    ExpectOpened(saved.start, kBefore, folder.at("Kest.bnk.bak"));
+    EXPECT_TRUE(saved.lit) << "Save is dim for the save before, opened in the last save's place";
+    ExpectToldOnTheBarAndQuoted(saved.start, "Saved: the last save of 'D' is kept aside, on the project page");
+    const std::vector<cKeptVersion> kept = KeptVersionsOf(kProject);
+    ASSERT_EQ(kept.size(), 2u) << "versions kept aside";
+    const std::vector<std::string> documents = {"Package.prj", "Package.sng", "Kest.bnk"};
+    const auto isKept = [&](const char* suffix) {
+        return std::any_of(kept.begin(), kept.end(), [&](const cKeptVersion& version) {
+            return std::all_of(documents.begin(), documents.end(), [&](const std::string& document) {
+                return version.files.count(document) && version.files.at(document) == folder.at(document + suffix);
+            });
+        });
+    };
+    EXPECT_TRUE(isKept(".as")) << "the newer auto-save let go";
+    EXPECT_TRUE(isKept("")) << "the damaged last save not kept as the folder held it";
+    const tFiles written = FolderFiles();
+    for (const char* document : {"Package.prj.bak", "Package.sng.bak", "Kest.bnk.bak"})
+        EXPECT_TRUE(written.at(document) == folder.at(document)) << document << " is no longer the save before";
+    ExpectTheNextTwoStartsOpenWhatWasSaved(kBefore, written, "'D' holds 2 kept versions: the project page lists them.");
 }
 
 // A Save over a damaged last save (its project file cut to 40 bytes, as a

@@ -476,9 +476,9 @@ TEST(ExitSaveFailureTest, TheErrorOutputCallsTheClosesQuestionAQuestionOnce)
                         }});
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(asked, "Other Save of Project 'K'");
-    const std::string question = "Quilwright: asks before closing project 'K': Another Quilwright window saved 'K' "
-                                 "since this one opened it. The close waits for the answer to \"Other Save of "
-                                 "Project 'K'\".\n";
+    const std::string question = "Quilwright: asks before closing project 'K': 'K' was saved elsewhere since this "
+                                 "window opened it. The close waits for the answer to \"Other Save of Project "
+                                 "'K'\".\n";
     const size_t at = said.find(question);
     EXPECT_NE(at, std::string::npos) << said;
     EXPECT_EQ(said.find(question, at + 1), std::string::npos) << "said twice: " << said;

@@ -57,27 +57,29 @@ cLogOut LogOut(cOtherRun& run)
 
 // K's changes kept by a close beside its last save, the newest version that
 // reads whole: the last save whole, or damaged since (its song cut short).
-// Another run declines them, for the last save (My Last Save) or for the save
-// before that opens in the damaged one's place (Save Before), then is
-// changed and closed. Its close keeps the declined version aside before it
-// writes the run's changes, asking nothing, and stands still there, as on a
-// slow disk, when the session's SIGTERM comes. The close goes on and ends
-// the program with status 0. The next two starts offer the run's changes,
-// and the declined version is a kept version that opens whole: nothing is
+// Another run's start chooses a save over them, the last save (My Last
+// Save) or the save before that opens in the damaged one's place (Save
+// Before): its answer keeps them aside, and stands still there, writing
+// the kept version's record, as on a slow disk, when the session's SIGTERM
+// comes. The close stops the answer's load, which finishes the keep, and
+// ends the program with status 0. The next two starts open the save chosen
+// unasked, and the changes are a kept version that opens whole: nothing is
 // lost.
-TEST(LogOutCloseTest, ALogOutWhileTheCloseKeepsTheDeclinedVersionAsideLosesNothingOverTheNextTwoStarts)
+TEST(LogOutCloseTest, ALogOutWhileTheAnswerKeepsTheDeclinedVersionAsideLosesNothingOverTheNextTwoStarts)
 {
     const struct
     {
         const char* what;
         std::function<void()> damage;
+        cVersion opens;
     } rows[] = {
-        {"My Last Save", [] {}},
+        {"My Last Save", [] {}, kSaved},
         {"Save Before, the last save damaged",
          [] {
              std::filesystem::resize_file(InProject("Package.sng"),
                                           std::filesystem::file_size(InProject("Package.sng")) / 2);
-         }},
+         },
+         kBefore},
     };
     for (const auto& row : rows)
     {
@@ -86,15 +88,22 @@ TEST(LogOutCloseTest, ALogOutWhileTheCloseKeepsTheDeclinedVersionAsideLosesNothi
         RunStart({[](cWidgetAlert&) { return kAlertNo; }, [] { Change(kAutoAgain); }});
         row.damage();
         cOtherRun run =
-            LaunchOtherRunWithLocks(eFileLocks::kReal, false, "Package.prj", {"QUIL_INSTANCE_LEAVES_QUESTIONS=1"});
-        WaitUntilSettled(run);
-        // Declined, the run's change is kAuto.
-        TellToClose(run, true);
+            LaunchOtherRunWithLocks(eFileLocks::kReal, false, "Save.manifest",
+                                    {"QUIL_INSTANCE_LEAVES_QUESTIONS=1", "QUIL_INSTANCE_HOLDS_FROM_START=1"});
         const cLogOut logOut = LogOut(run);
-        EXPECT_EQ(logOut.atTerm, eCloseState::kHeld) << "the close did not keep the declined version aside";
+        EXPECT_EQ(logOut.atTerm, eCloseState::kHeld) << "the answer did not keep the declined version aside";
         EXPECT_FALSE(logOut.killed) << "a question still held the close after SIGTERM, and SIGKILL ended it";
         EXPECT_TRUE(WIFEXITED(logOut.status) && WEXITSTATUS(logOut.status) == kExitNormal) << logOut.status;
-        ExpectTheNextTwoStartsOffer(kAuto);
+        for (const char* label : {"the next start", "the start after"})
+        {
+            SCOPED_TRACE(label);
+            // The load's warning of the damaged last save has its OK alone.
+            const cOpened next = RunStart(
+                {[](cWidgetAlert& alert) { return alert.GetButton(kAlertNo)->GetName()[0] ? kAlertNo : kAlertOK; },
+                 nullptr});
+            EXPECT_FALSE(next.offered) << "the changes kept aside offered again";
+            ExpectOpened(next, row.opens);
+        }
         ExpectKept({kAutoAgain});
     }
 }

@@ -507,11 +507,11 @@ TEST(OneRunPerProjectTest, WhereNoLockGuardsAProjectACloseOverASaveItNeverSawAsk
     });
     EXPECT_EQ(RunInProcess(application), kExitNormal);
     WaitUntilEnded(first);
-    EXPECT_EQ(asked, "Other Save of Project 'Untitled-01': Another Quilwright window saved 'Untitled-01' since this "
-                     "one opened it. Keep these changes under another name with Save As, or close with Don't Save.");
+    EXPECT_EQ(asked, "Other Save of Project 'Untitled-01': 'Untitled-01' was saved elsewhere since this window "
+                     "opened it. Keep these changes under another name with Save As, or close with Don't Save.");
     EXPECT_EQ(saveAs, "Save As...");
     const std::string asTheManualSaysIt = std::regex_replace(firstLine, std::regex("'Untitled-01'"), "'My Song'");
-    ExpectTheManualQuotes("since this one opened it", {asTheManualSaysIt}, {saveAs, "Don't Save"});
+    ExpectTheManualQuotes("since this window opened it", {asTheManualSaysIt}, {saveAs, "Don't Save"});
     EXPECT_EQ(step, eStep::kSaving) << "the changes were never saved under another name";
     EXPECT_FALSE(letGo) << "the close did not go on after the Save As";
     EXPECT_EQ(SaveIn("User/Projects/Untitled-01.prj"), "Package.prj") << "an auto-save no start would offer";

@@ -34,6 +34,8 @@
 #include "mixer/MixerChannel.h"
 #include "mixer/ui/MixingDeskPanelMixer.h"
 #include "mixer/ui/MixingDeskUI.h"
+#include "project/KeptVersions.h"
+#include "project/ui/WidgetFileBrowser.h"
 #include "pads/PadTestSupport.h"
 #include "platform/DisplayMetrics.h"
 #include "render/DrawList.h"
@@ -74,6 +76,10 @@ const char* const kKitNames[] = {"Kick", "Snare", "Closed Hat", "Open Hat"};
 const std::vector<int32_t> kBeat = {48, 49, 50};
 constexpr int32_t kBeatNoteLength = 64;
 constexpr int32_t kPartLength = 4 * 1024;
+// A project with versions kept aside, as the project page lists them: two
+// kept in one minute, whose rows say their seconds, and one later.
+constexpr char kKeptProject[] = "User/Projects/K.prj";
+const char* const kKeptVersions[] = {"2026-12-16 16.01.07", "2026-12-16 16.01.51", "2027-01-02 08.00.00"};
 
 struct cScreenSize
 {
@@ -206,8 +212,27 @@ private:
         TapNamed("Load");
         Look("save-changes", FindShown<cWidgetAlert>(Root()));
         TapNamed("No");
-        Look("file-browser");
+        Look("file-browser", ui.GetFileBrowser());
+        LookAtKeptRows(*ui.GetFileBrowser());
         TapButton(*ui.GetStatusBar(), cWidgetStatusBar::kBack);
+        Settle();
+    }
+
+    // The kept versions of a project under it, one of them selected, and
+    // the question its Delete asks over the shaded browser. The browser,
+    // like a panel, is read alone: the page under it is hidden.
+    void LookAtKeptRows(cWidgetFileBrowser& browser)
+    {
+        const std::vector<cWidgetFileBrowser::cEntry>& rows = browser.GetEntries();
+        const auto kept = std::find_if(rows.begin(), rows.end(), [](const cWidgetFileBrowser::cEntry& row) {
+            return row.kind == cWidgetFileBrowser::kKindPackageKept;
+        });
+        ASSERT_NE(kept, rows.end()) << "no kept row in the project page's browser";
+        browser.Select(int32_t(kept - rows.begin()));
+        Look("file-browser-kept", &browser);
+        TapNamed("Delete");
+        Look("file-browser-kept-delete", FindShown<cWidgetAlert>(Root()));
+        TapNamed("Cancel");
         Settle();
     }
 
@@ -371,6 +396,25 @@ private:
     cScreenSize mSize = {1024, 768};
 };
 
+// K, its last save a project file alone, with versions of it kept aside
+// under the names of the times they were kept.
+void KeepVersionsOfAProject()
+{
+    const std::string folder = InProcessDocuments() + "/" + kKeptProject;
+    std::filesystem::create_directories(folder);
+    for (const char* name : kKeptVersions)
+    {
+        std::ofstream(folder + "/Package.prj") << name;
+        std::string kept;
+        cKeptVersions::sVersion version;
+        version.documents.push_back({"Package.prj", "Package.prj"});
+        ASSERT_EQ(cKeptVersions(cGenString(kKeptProject)).Keep(version, kept),
+                  cKeptVersions::eKept::kKept);
+        std::filesystem::rename(folder + "/Kept/" + kept, folder + "/Kept/" + name);
+    }
+    std::ofstream(folder + "/Package.prj") << "the last save";
+}
+
 // A device class and the window sizes it is walked at: its own size, and for
 // the desktop and the phone another a user may drag the window to. Every
 // class is held to the same smallest capital: a phone held close shows
@@ -415,6 +459,7 @@ const cTourFindings& WalkOnce(const cTourCase& tour)
             for (int32_t pad = 0; pad < int32_t(std::size(kKitNames)); ++pad)
                 pads->GetPads()->LoadPadSample(pad, ("User/Samples/" + std::string(kKitNames[pad]) + ".wav").c_str(),
                                                false);
+            KeepVersionsOfAProject();
             cPageTour walk(app, tour.device + 1);
             walk.Run(tour.sizes);
             findings.faults = walk.faults;

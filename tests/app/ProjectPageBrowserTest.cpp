@@ -52,14 +52,18 @@ void PressInBrowser(int32_t id) { Browser().OnButton(id, Browser().GetButton(id)
 
 void SelectInBrowser(const char* row) { ASSERT_TRUE(Browser().SelectByName(row)) << row; }
 
-// The row shown under that name, one of a package's saves among them.
-void SelectShownInBrowser(const std::string& shown)
+// The row of the project's kept version of that name; its text, the row's.
+std::string SelectKeptInBrowser(const std::string& kept)
 {
     const std::vector<cWidgetFileBrowser::cEntry>& entries = Browser().GetEntries();
-    const auto row = std::find_if(entries.begin(), entries.end(),
-                                  [&](const cWidgetFileBrowser::cEntry& entry) { return entry.displayName == shown; });
-    ASSERT_NE(row, entries.end()) << "no row " << shown;
+    const auto row = std::find_if(entries.begin(), entries.end(), [&](const cWidgetFileBrowser::cEntry& entry) {
+        return entry.kind == cWidgetFileBrowser::kKindPackageKept && entry.autoSave == kept;
+    });
+    EXPECT_NE(row, entries.end()) << "no row of the kept version " << kept;
+    if (row == entries.end())
+        return "";
     Browser().Select(int32_t(row - entries.begin()));
+    return row->displayName;
 }
 
 // The name-at-once keyboard left with its "Browse" key, for the list.
@@ -136,6 +140,22 @@ tFiles FilesOf(const char* folder)
     return files;
 }
 
+// K saved at a returning user's start as kAutoAgain, that save kept aside,
+// then saved as kSaved: the name of the version kept.
+std::string SaveKWithAKeptVersion()
+{
+    std::string kept;
+    SaveAtAReturningUsersStart(kProject, [&] {
+        cKeptVersions::sVersion version;
+        for (const char* name : kLastSaveFiles)
+            version.documents.push_back({name, name});
+        return SaveAs(kProject, kAutoAgain) &&
+               cKeptVersions(cGenString(kProject)).Keep(version, kept) == cKeptVersions::eKept::kKept &&
+               SaveAs(kProject, kSaved);
+    });
+    return kept;
+}
+
 // The documents each kept version of the project holds.
 std::vector<tFiles> KeptVersionsOf(const char* folder)
 {
@@ -202,15 +222,7 @@ TEST(ProjectPageBrowserTest, SaveAsOntoAProjectChosenByItsRowSavesThatProjectOve
 // place of kept aside in its turn, and the next two starts open it.
 TEST(ProjectPageBrowserTest, AKeptVersionOpenedFromItsRowAndSavedIsWhatTheNextTwoStartsOpen)
 {
-    std::string kept;
-    SaveAtAReturningUsersStart(kProject, [&] {
-        std::vector<cKeptVersions::sFile> documents;
-        for (const char* name : kLastSaveFiles)
-            documents.push_back({name, name});
-        return SaveAs(kProject, kAutoAgain) &&
-               cKeptVersions::Keep(cGenString(kProject), documents, kept) == cKeptVersions::eKept::kKept &&
-               SaveAs(kProject, kSaved);
-    });
+    const std::string kept = SaveKWithAKeptVersion();
     const tFiles saved = FilesOf(kProject);
     const std::vector<tFiles> keptBefore = KeptVersionsOf(kProject);
     ASSERT_EQ(keptBefore.size(), 1u);
@@ -218,7 +230,7 @@ TEST(ProjectPageBrowserTest, AKeptVersionOpenedFromItsRowAndSavedIsWhatTheNextTw
     const cSeen seen = RunSteps({
         [] { PressOnProjectPage(cSetupPanelProject::kButtonLoad); },
         [&] {
-            SelectShownInBrowser("K.prj (kept " + kept + ")");
+            SelectKeptInBrowser(kept);
             PressInBrowser(cWidgetFileBrowser::kButtonAccept);
         },
         [&] {
@@ -238,6 +250,39 @@ TEST(ProjectPageBrowserTest, AKeptVersionOpenedFromItsRowAndSavedIsWhatTheNextTw
     EXPECT_NE(std::find(keptAfter.begin(), keptAfter.end(), keptBefore[0]), keptAfter.end()) << "the kept version went";
     EXPECT_NE(std::find(keptAfter.begin(), keptAfter.end(), saved), keptAfter.end()) << "the last save went";
     ExpectTheNextTwoStartsOpen(kProject, kAutoAgain, false);
+}
+
+// MANAGE, Project, Load, the row of a kept version of K, the project open:
+// Delete is lit, asks, and OK deletes that version alone. K stays open as
+// it was, unchanged and its saves untouched, and the next two starts open
+// its last save.
+TEST(ProjectPageBrowserTest, AKeptVersionOfTheOpenProjectIsDeletedAloneAndTheProjectStaysOpenOverTheNextTwoStarts)
+{
+    const std::string kept = SaveKWithAKeptVersion();
+    const tFiles saved = FilesOf(kProject);
+    ASSERT_EQ(KeptVersionsOf(kProject).size(), 1u);
+    std::string row;
+    bool lit = false, stayedOpen = false;
+    const cSeen seen = RunSteps({
+        [] { PressOnProjectPage(cSetupPanelProject::kButtonLoad); },
+        [&] {
+            row = SelectKeptInBrowser(kept);
+            lit = Browser().GetButton(cWidgetFileBrowser::kButtonDelete)->IsEnabled();
+            PressInBrowser(cWidgetFileBrowser::kButtonDelete);
+        },
+        [&] {
+            stayedOpen = CurrentProject() && CurrentProject()->IsActive() && !CurrentProject()->IsModified();
+            Browser().Cancel();
+        },
+    });
+    EXPECT_TRUE(lit) << "Delete dim on the kept row of the open project";
+    EXPECT_EQ(seen.alerts, std::vector<std::string>{"Delete File: Are you sure you want to delete / '" + row + "'?"});
+    EXPECT_TRUE(KeptVersionsOf(kProject).empty()) << "the kept version stayed";
+    EXPECT_TRUE(stayedOpen) << "K did not stay open as it was";
+    EXPECT_EQ(seen.opened.path, kProject);
+    EXPECT_FALSE(seen.opened.modified);
+    EXPECT_TRUE(FilesOf(kProject) == saved) << "K's last save was written";
+    ExpectTheNextTwoStartsOpen(kProject, kSaved, false);
 }
 
 // Another window has K open in the folder Band. In this window's project

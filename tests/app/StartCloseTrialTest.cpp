@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -64,6 +66,9 @@ enum class eStart
     kAutoSaveChangedMeanwhile,
     // An auto-save a file of which is not as written: only the last save.
     kAutoSaveNotWhole,
+    // An auto-save made over the save before, another save having come in
+    // the last save's place since: "Auto Save" or "My Last Save".
+    kAutoSaveOverAnEarlierSave,
     // The mark of a load the last start never finished: "Open" or "New Project".
     kInterruptedLoad,
     // A last save whose project file does not read: "Failed to load project".
@@ -141,6 +146,10 @@ protected:
             ASSERT_NO_FATAL_FAILURE(WriteAutoSave(project));
             std::ofstream(project + "/Package.sng.as", std::ios::app) << "\n";
             break;
+        case eStart::kAutoSaveOverAnEarlierSave:
+            ASSERT_NO_FATAL_FAILURE(WriteAutoSave(project));
+            ASSERT_NO_FATAL_FAILURE(SaveAnotherOver(project));
+            break;
         case eStart::kInterruptedLoad:
             fs::create_directories(mPrepared + "/Quilwright/Temp");
             std::ofstream(mPrepared + "/Quilwright/Temp/Opening Project.txt") << kProject;
@@ -173,6 +182,27 @@ protected:
             manifest.files.push_back(file);
         }
         std::ofstream(project + "/" + kAutoSaveManifestName) << manifest.Format();
+    }
+
+    // Another save in the last save's place, as a sync brings one: the last
+    // save the save before, and a project file that still reads but holds
+    // another save's count; no record of either, so each is judged by its
+    // reading.
+    static void SaveAnotherOver(const std::string& project)
+    {
+        namespace fs = std::filesystem;
+        for (const std::string& document : kDocuments)
+            fs::copy_file(project + "/" + document, project + "/" + document + ".bak",
+                          fs::copy_options::overwrite_existing);
+        for (const char* record : {kSaveManifestName, "Save.manifest.bak"})
+            fs::remove(project + "/" + record);
+        std::ifstream in(project + "/Package.prj", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const size_t count = text.find("SaveVersion=\"");
+        ASSERT_NE(count, std::string::npos);
+        text.insert(count + std::strlen("SaveVersion=\""), "9");
+        std::ofstream(project + "/Package.prj", std::ios::binary | std::ios::trunc) << text;
     }
 
     // Another run's auto-save in place of the one offered: a new identity.
@@ -301,15 +331,36 @@ protected:
     }
 
     // Nothing a close keeps of these starts writes over a save: every file
-    // of the project as it was before the close.
+    // of the project as it was before the close, but an auto-save the
+    // answer that opened a save kept aside whole, its manifest gone with it.
     void ExpectSavesKept() const
     {
         const std::map<std::string, std::string> now = ReadSaves(Project());
+        const bool keptAside = IsAutoSaveKeptAside();
         for (const auto& [name, bytes] : mKept)
         {
             const auto found = now.find(name);
-            EXPECT_TRUE(found != now.end() && found->second == bytes) << name << " was changed or removed";
+            const bool gone = found == now.end();
+            const bool keptWithTheAutoSave = keptAside && (name.ends_with(".as") || name == kAutoSaveManifestName);
+            EXPECT_TRUE((!gone && found->second == bytes) || (gone && keptWithTheAutoSave))
+                << name << " was changed or removed";
         }
+    }
+
+    // A kept version holds each document as the auto-save prepared held it.
+    bool IsAutoSaveKeptAside() const
+    {
+        std::error_code none;
+        for (const auto& entry : std::filesystem::directory_iterator(Project() + "/Kept", none))
+        {
+            const std::map<std::string, std::string> kept = ReadSaves(entry.path().string());
+            if (std::all_of(kDocuments.begin(), kDocuments.end(), [&](const std::string& document) {
+                    return mKept.count(document + ".as") && kept.count(document) &&
+                           kept.at(document) == mKept.at(document + ".as");
+                }))
+                return true;
+        }
+        return false;
     }
 
     // Every frame from the answer's until the start has settled, a start each.
@@ -348,6 +399,14 @@ TEST_F(StartCloseTrialTest, EveryCloseAfterMyLastSaveIsActedOnWhetherTheAutoSave
     ExpectEveryCloseActedOnAfter({"the offer, My Last Save", eStart::kAutoSave, true, kLeftButtonX});
     ExpectEveryCloseActedOnAfter(
         {"the last save instead, My Last Save", eStart::kAutoSaveNotWhole, false, kRightButtonX});
+}
+
+TEST_F(StartCloseTrialTest, EveryCloseAfterEachAnswerToAnAutoSaveOverAnEarlierSaveIsActedOn)
+{
+    ExpectEveryCloseActedOnAfter(
+        {"the offer over an earlier save, Auto Save", eStart::kAutoSaveOverAnEarlierSave, true, kRightButtonX, true});
+    ExpectEveryCloseActedOnAfter(
+        {"the offer over an earlier save, My Last Save", eStart::kAutoSaveOverAnEarlierSave, true, kLeftButtonX});
 }
 
 TEST_F(StartCloseTrialTest, EveryCloseAfterEachAnswerToTryAgainIsActedOn)

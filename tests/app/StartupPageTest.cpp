@@ -603,13 +603,15 @@ TEST(StartupPageTest, ARecentProjectNotFoundIsSaidOnceAndNotAgainOverTheNextTwoS
     }
 }
 
-// The folder holding an auto-save decides, whatever the settings say.
+// The folder holding an auto-save decides, whatever the settings say: one
+// an earlier version wrote, without a manifest, an ".as" of each document.
 TEST(StartupPageTest, AnAutoSavedVersionIsOfferedAndEitherChoiceLoads)
 {
     SaveSong();
     const std::string folder = InProcessDocuments() + "/User/Projects/Song.prj/";
-    for (const char* file : {"Package.prj", "Package.sng"})
-        std::filesystem::copy_file(folder + file, folder + file + ".as");
+    for (const char* file : {"Package.prj", "Package.sng", "Kest.bnk"})
+        if (std::filesystem::exists(folder + file))
+            std::filesystem::copy_file(folder + file, folder + file + ".as");
     for (int32_t answer : {int32_t(kAlertOK), int32_t(kAlertNo)})
     {
         SCOPED_TRACE(answer);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BarReader.h"
 #include "MainScreenFixture.h"
 #include "app/MainScreenSprites.h"
 #include "editors/QuantizeDialogue.h"
@@ -712,6 +713,55 @@ TEST_F(StatusBarTest, AKeptNoticeIsNeverGoneBeforeItCouldBeReadAndATapOnItTellsI
     EXPECT_STREQ(bar->GetKeptNotice(), "");
     TapAt(words);
     EXPECT_EQ(sTold.size(), 1u) << "told once";
+}
+
+// A kept notice the phone's line cannot hold whole (that a version was kept
+// aside) is never cut: it shows in parts, each whole on the line, in turn,
+// each for at least two and a half seconds and together for at least the
+// notice's time. A tap on a part shows the next; one on the last ends it.
+TEST_F(StatusBarTest, AKeptNoticeTheLineCannotHoldShowsWholeInPartsEachForItsTimeAndATapShowsTheNext)
+{
+    constexpr char kKept[] = "Saved: the last save of 'K' is kept aside, on the project page";
+    Build(kDeviceClassPhone, 480, 320);
+    bar->GetTitleText() = "Project 'K'";
+    sTold.clear();
+    const auto line = [&] { return std::string(bar->GetScreen()->GetText()); };
+    bar->KeepNotice(kKept, "", 4.0f, cDelegate(&RecordTold));
+    Frame();
+    std::vector<std::string> parts;
+    std::vector<int> frames;
+    for (int frame = 0; frame < 2000 && line() != "Project 'K'"; ++frame)
+    {
+        if (parts.empty() || parts.back() != line())
+        {
+            parts.push_back(line());
+            frames.push_back(0);
+        }
+        ++frames.back();
+        EXPECT_EQ(std::string(bar->GetScreen()->GetDrawnText()), line()) << "a part cut to fit";
+        Frame();
+    }
+    ASSERT_GE(parts.size(), 2u) << "the phone's line held the notice whole: " << ::testing::PrintToString(parts);
+    EXPECT_EQ(cBarReader::Joined(parts), kKept) << ::testing::PrintToString(parts);
+    for (size_t part = 0; part < parts.size(); ++part)
+        EXPECT_GE(frames[part], 149) << parts[part];
+    int all = 0;
+    for (const int shown : frames)
+        all += shown;
+    EXPECT_GE(all, 239) << "the notice's four seconds";
+    EXPECT_STREQ(bar->GetKeptNotice(), "");
+
+    bar->KeepNotice(kKept, "", 4.0f, cDelegate(&RecordTold));
+    Frame();
+    const cRect& screen = bar->GetScreen()->GetRect();
+    const cVector2 words = {screen.xMin + 20.0f, (screen.yMin + screen.yMax) * 0.5f};
+    for (size_t part = 0; part < parts.size(); ++part)
+    {
+        EXPECT_EQ(line(), parts[part]) << "before tap " << part;
+        TapAt(words);
+    }
+    EXPECT_EQ(line(), "Project 'K'");
+    EXPECT_EQ(sTold, std::vector<std::string>{""}) << "the last part's tap ends it, once";
 }
 
 std::vector<std::string> sOpened;

@@ -352,7 +352,7 @@ TEST_F(SongToolsTest, AnExportIntoAFolderTheUserMayNotWriteSaysWhyAndWhatHelpsOn
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     ASSERT_TRUE(host.IsAlertShown());
     EXPECT_EQ(host.AlertTitle(), "Export Failed");
-    EXPECT_EQ(std::string(host.alert->firstLine.CStr()), "Couldn't write into '/MIDI Files': Permission denied.");
+    EXPECT_EQ(std::string(host.alert->firstLine.CStr()), "Couldn't write into 'MIDI Files': Permission denied.");
     EXPECT_EQ(std::string(host.alert->secondLine.CStr()), "Choose another folder, or make this one writable.");
     EXPECT_EQ(said, "Quilwright: couldn't write the MIDI file " + (folder / "Rock On.mid").string() +
                         ": Permission denied\n");

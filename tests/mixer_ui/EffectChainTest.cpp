@@ -447,9 +447,10 @@ TEST_F(EffectChain, ChainFilesSeedTheRackBodyFuzzTarget)
     }
 }
 
-// A load or save that fails says so and changes nothing; a save the system
-// refused says why and what helps, once on the error output too.
-TEST_F(EffectChain, FailedLoadsAndSavesShowTheAlert)
+// A load or save that fails says so under a title that says what failed,
+// and changes nothing; a save the system refused says why and what helps,
+// its folder named as the user knows it, once on the error output too.
+TEST_F(EffectChain, FailedLoadsAndSavesShowTheAlertTitledByWhatFailed)
 {
     Install(1, "EQ-3B");
     Write("User/FX Favourites/Bad.qfx", "this is not XML");
@@ -466,14 +467,14 @@ TEST_F(EffectChain, FailedLoadsAndSavesShowTheAlert)
         const char* secondLine;
         std::string said;
     } cases[] = {
-        {cEffectSelectUI::kButtonLoad, "User/FX Favourites/Bad.qfx", "Load Effects Chain",
+        {cEffectSelectUI::kButtonLoad, "User/FX Favourites/Bad.qfx", "Effects Chain Load Failed",
          "Couldn't load effects chain 'Bad.qfx'", "", ""},
-        {cEffectSelectUI::kButtonLoad, "User/FX Favourites/Empty.qfx", "Load Effects Chain",
+        {cEffectSelectUI::kButtonLoad, "User/FX Favourites/Empty.qfx", "Effects Chain Load Failed",
          "Couldn't load effects chain 'Empty.qfx'", "", ""},
-        {cEffectSelectUI::kButtonLoad, "User/FX Favourites/Missing.qfx", "Load Effects Chain",
+        {cEffectSelectUI::kButtonLoad, "User/FX Favourites/Missing.qfx", "Effects Chain Load Failed",
          "Couldn't load effects chain 'Missing.qfx'", "", ""},
-        {cEffectSelectUI::kButtonSave, "User/FX Favourites/Taken/Chain.qfx", "Save Effects Chain",
-         "Couldn't write into '/FX Favourites/Taken': Not a directory.", "Choose another folder.", refused},
+        {cEffectSelectUI::kButtonSave, "User/FX Favourites/Taken/Chain.qfx", "Effects Chain Save Failed",
+         "Couldn't write into 'FX Favourites/Taken': Not a directory.", "Choose another folder.", refused},
     };
     for (const auto& c : cases)
     {

@@ -339,7 +339,7 @@ TEST_F(PadBank, AnExportIntoAFolderTheUserMayNotWriteSaysWhyOnce)
     std::filesystem::permissions(banks, std::filesystem::perms::owner_all);
     ASSERT_TRUE(root->HasLayer(host.alert));
     EXPECT_STREQ(host.alert->GetName(), "Bank Export Failed");
-    EXPECT_STREQ(host.alert->firstLine.CStr(), "Couldn't write into '/VRX Banks': Permission denied.");
+    EXPECT_STREQ(host.alert->firstLine.CStr(), "Couldn't write into 'VRX Banks': Permission denied.");
     EXPECT_STREQ(host.alert->secondLine.CStr(), "Choose another folder, or make this one writable.");
     EXPECT_EQ(said,
               "Quilwright: couldn't write the bank " + folder.Doc("User/VRX Banks/Mine.vrx") + ": Permission denied\n");

@@ -65,7 +65,7 @@ protected:
     static std::vector<int32_t> KeptTransposes()
     {
         std::vector<int32_t> transposes;
-        for (const std::string& name : cKeptVersions::List(cGenString(kFolder)))
+        for (const std::string& name : cKeptVersions(cGenString(kFolder)).List())
         {
             cProject kept;
             EXPECT_EQ(kept.Load(cGenString(kFolder), eGeneration::kKept, cGenString(name.c_str())),
@@ -76,10 +76,10 @@ protected:
         return transposes;
     }
     static std::string Identity() { return cAutoSave::IdentityOf(cGenString(kFolder)).CStr(); }
-    // Declined for the last save, as the answer that opens it declines it.
-    static cAutoSave::eActed Decline(const std::string& identity)
+    // Kept aside, as the answer that opens a save in its place keeps it.
+    static cAutoSave::eActed KeepAside(const std::string& identity)
     {
-        return cAutoSave::Decline(cGenString(kFolder), cGenString(identity.c_str()), LastSaveIdentity(kFolder).c_str());
+        return cAutoSave::KeepAside(cGenString(kFolder), cGenString(identity.c_str()));
     }
 
     // Loads the folder, or its auto-save (the one named, else whichever is
@@ -157,12 +157,12 @@ std::set<std::string> Listing()
     return names;
 }
 
-// The start offers a folder's auto-save until the user declines it or a
-// normal save stands for it. Declined, it stays on disk, and the next
-// auto-save is offered again; no decline is marked while another save holds
-// the folder. Taken, it counts as a change to keep. The save that stands
-// for it takes every file of it along.
-TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedUntilDeclinedOrSavedOver)
+// The start offers a folder's auto-save until the user's answer keeps it
+// aside or a normal save stands for it. Kept aside, it is a kept version
+// that opens as it was, and its files are gone; nothing is kept while
+// another save holds the folder. Taken, it counts as a change to keep. The
+// save that stands for it takes every file of it along.
+TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedUntilKeptAsideOrSavedOver)
 {
     ASSERT_TRUE(Save(kLastSave, false));
     EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
@@ -172,13 +172,15 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedUntilDeclinedOrSavedOver)
     EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
     {
         cCommitGroup otherSave(Native(kFolder).c_str());
-        EXPECT_EQ(Decline(Identity()), cAutoSave::eActed::kHeld);
+        EXPECT_EQ(KeepAside(Identity()), cAutoSave::eActed::kHeld);
         EXPECT_EQ(cAutoSave::Delete(cGenString(kFolder), cGenString(Identity().c_str())), cAutoSave::eActed::kHeld);
     }
     EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
-    ASSERT_EQ(Decline(Identity()), cAutoSave::eActed::kDone);
-    EXPECT_EQ(Found(), cAutoSave::eFound::kDeclined);
-    EXPECT_TRUE(cAutoSave::IsThere(cGenString(kFolder))) << "declined, not deleted";
+    EXPECT_TRUE(KeptTransposes().empty());
+    ASSERT_EQ(KeepAside(Identity()), cAutoSave::eActed::kDone);
+    EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
+    EXPECT_FALSE(cAutoSave::IsThere(cGenString(kFolder)));
+    EXPECT_EQ(KeptTransposes(), std::vector<int32_t>{kProjectVersions[kAutoSave].transpose});
     ASSERT_TRUE(Save(kAutoSave, true));
     EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "a newer auto-save";
 
@@ -187,13 +189,12 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedUntilDeclinedOrSavedOver)
     EXPECT_EQ(VersionOf(taken), kAutoSave);
     EXPECT_TRUE(taken.IsModified()) << "read from its auto-save";
     EXPECT_FALSE(taken.HasUnwrittenChanges()) << "as its auto-save holds it";
-    ASSERT_EQ(Decline(Identity()), cAutoSave::eActed::kDone);
     ASSERT_TRUE(taken.Save(cGenString(kFolder), eGeneration::kLastSave));
     EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
     EXPECT_FALSE(cAutoSave::IsThere(cGenString(kFolder)));
-    EXPECT_EQ(Listing(),
-              (std::set<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak", "Kest.bnk",
-                                     "Kest.bnk.bak", "VRX.bnk", "VRX.bnk.bak", "Save.manifest", "Save.manifest.bak"}));
+    EXPECT_EQ(Listing(), (std::set<std::string>{"Kept", "Package.prj", "Package.prj.bak", "Package.sng",
+                                                "Package.sng.bak", "Kest.bnk", "Kest.bnk.bak", "VRX.bnk", "VRX.bnk.bak",
+                                                "Save.manifest", "Save.manifest.bak"}));
 }
 
 // An auto-save whose files are not as its manifest names them is not
@@ -264,7 +265,7 @@ TEST_F(cAutoSaveTest, AnAutoSaveWhoseManifestDoesNotReadIsJudgedByItsReading)
         WriteText(InFolder("AutoSave.manifest"), manifest(ReadText(InFolder("AutoSave.manifest"))));
         const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
         EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
-        EXPECT_EQ(found.lastSave, cAutoSave::eLastSave::kChanged);
+        EXPECT_EQ(found.lastSave, cAutoSave::eLastSave::kUntold);
         EXPECT_TRUE(found.hasOtherAnswer);
         cProject taken;
         ASSERT_TRUE(Load(true, taken, found.identity.CStr())) << taken.GetErrorText().CStr();
@@ -279,9 +280,9 @@ TEST_F(cAutoSaveTest, AnAutoSaveWhoseManifestDoesNotReadIsJudgedByItsReading)
 
 // An auto-save an earlier version wrote has no manifest: it is offered, as
 // that version offered it, and taken from its own files alone; one of them
-// that does not read fails it, and the document it has no file of (that
-// version wrote its auto-saved banks under their own names) reads as last
-// saved.
+// that does not read fails it. Every version wrote an ".as" of each
+// document: one missing beside the last save's (a sync still bringing it)
+// leaves it incomplete, never taken with the last save's in its place.
 TEST_F(cAutoSaveTest, AnEarlierVersionsAutoSaveIsTakenFromItsOwnFiles)
 {
     SaveBoth();
@@ -301,15 +302,18 @@ TEST_F(cAutoSaveTest, AnEarlierVersionsAutoSaveIsTakenFromItsOwnFiles)
         EXPECT_NE(gTransport.tempo.load(), kProjectVersions[kLastSave].tempo) << "the last save's song in its place";
         WriteText(InFolder("Package.sng.as"), song);
     }
+    for (const char* missing : {"Kest.bnk.as", "Package.sng.as"})
     {
-        SCOPED_TRACE("banks written under their own names");
-        fs::remove(InFolder("Kest.bnk.as"));
-        fs::remove(InFolder("VRX.bnk.as"));
+        SCOPED_TRACE(std::string(missing) + " still to come");
+        const std::string bytes = ReadText(InFolder(missing));
+        fs::remove(InFolder(missing));
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_EQ(found.found, cAutoSave::eFound::kNotWhole);
+        EXPECT_EQ(std::string(found.problem.CStr()),
+                  std::string("The auto-saved version is incomplete: '") + missing + "' is missing.");
         cProject taken;
-        ASSERT_TRUE(Load(true, taken)) << taken.GetErrorText().CStr();
-        EXPECT_EQ(taken.GetTranspose(), kProjectVersions[kAutoSave].transpose);
-        EXPECT_EQ(gTransport.tempo.load(), kProjectVersions[kAutoSave].tempo);
-        EXPECT_EQ(kest->loadedBank, kProjectVersions[kLastSave].bank);
+        EXPECT_FALSE(Load(true, taken)) << "taken with the last save's in its place";
+        WriteText(InFolder(missing), bytes);
     }
     ExpectLastSaveLoadsWhole();
 }
@@ -328,11 +332,10 @@ TEST_F(cAutoSaveTest, ABankOfTheAutoSaveThatDoesNotLoadFailsTheLoad)
 }
 
 // Two runs share the folder: one offered, or having read, an auto-save that
-// the other replaced since. A decline or a delete names the auto-save it
+// the other replaced since. A keep aside or a delete names the auto-save it
 // acts on and touches no other; a take reads the one named or none; an
-// auto-save replaces only the one its run read or wrote, and keeps any other
-// aside first, one it declined too. An earlier version's decline, which
-// names no save, declines nothing.
+// auto-save replaces only the one its run took or wrote, and keeps any
+// other aside first.
 TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
 {
     ASSERT_TRUE(Save(kLastSave, false));
@@ -343,8 +346,9 @@ TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
     const std::string newer = Identity();
     ASSERT_NE(newer, offered);
 
-    EXPECT_EQ(Decline(offered), cAutoSave::eActed::kAnother);
-    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "the newer one hidden by the decline of another";
+    EXPECT_EQ(KeepAside(offered), cAutoSave::eActed::kAnother);
+    EXPECT_EQ(Identity(), newer) << "the newer one kept aside for another";
+    EXPECT_TRUE(KeptTransposes().empty());
     EXPECT_EQ(cAutoSave::Delete(cGenString(kFolder), cGenString(offered.c_str())), cAutoSave::eActed::kAnother);
     EXPECT_EQ(Identity(), newer) << "the newer one deleted for another";
     cProject taken;
@@ -366,25 +370,52 @@ TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
     EXPECT_TRUE(Save(kAutoSave, true)) << project->GetErrorText().CStr();
     EXPECT_EQ(KeptTransposes().size(), 2u) << "the second run's auto-save, which the first did not open, kept aside";
 
-    {
-        SCOPED_TRACE("a run that declined it, a more recent version of the last save that opened");
-        ASSERT_EQ(Decline(Identity()), cAutoSave::eActed::kDone);
-        cProject declined;
-        ASSERT_TRUE(Load(false, declined)) << declined.GetErrorText().CStr();
-        declined.SetModified(true);
-        EXPECT_TRUE(declined.Save(cGenString(kFolder), eGeneration::kAutoSave)) << declined.GetErrorText().CStr();
-        EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
-    }
+    SCOPED_TRACE("a run whose answer opened the last save over it");
+    cProject answered;
+    ASSERT_TRUE(Load(false, answered, Identity().c_str())) << answered.GetErrorText().CStr();
+    EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
+    EXPECT_EQ(KeptTransposes().size(), 3u) << "the auto-save the answer let go, kept aside";
+    answered.SetModified(true);
+    EXPECT_TRUE(answered.Save(cGenString(kFolder), eGeneration::kAutoSave)) << answered.GetErrorText().CStr();
+    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
+}
 
-    SCOPED_TRACE("an earlier version's decline, which names no save");
-    for (const std::string& mark : {std::string(), Identity() + "\n"})
+// An earlier version marked an auto-save the user declined, naming it and,
+// in the version before this one, the save chosen: no mark declines
+// anything, the auto-save is offered with both answers, and a start leaves
+// the mark as it is; it goes with the auto-save, at the answer that keeps
+// that aside or at a Save.
+TEST_F(cAutoSaveTest, AnEarlierVersionsDeclineMarkDeclinesNothingAndGoesOnlyWithAnAnswerOrASave)
+{
+    SaveBoth();
+    const std::string identity = Identity();
+    const std::string marks[] = {"", identity + "\n", identity + "\nfor\t" + LastSaveIdentity(kFolder) + "\n"};
+    for (const std::string& mark : marks)
     {
+        SCOPED_TRACE("the mark \"" + mark + "\"");
         WriteText(InFolder("AutoSave.declined"), mark);
-        EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
+        EXPECT_TRUE(found.IsChoice());
+        {
+            cProject started;
+            ASSERT_TRUE(Load(false, started)) << started.GetErrorText().CStr();
+        }
+        EXPECT_EQ(ReadText(InFolder("AutoSave.declined")), mark) << "a start changed the mark";
     }
+    {
+        cProject answered;
+        ASSERT_TRUE(Load(false, answered, identity.c_str())) << answered.GetErrorText().CStr();
+    }
+    EXPECT_FALSE(fs::exists(InFolder("AutoSave.declined"))) << "left by the answer that kept its auto-save aside";
+    ASSERT_TRUE(Save(kAutoSave, true));
+    WriteText(InFolder("AutoSave.declined"), marks[2]);
     fs::remove(InFolder("AutoSave.manifest"));
-    WriteText(InFolder("AutoSave.declined"), "");
     EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "beside an earlier version's auto-save too";
+    project = std::make_unique<cProject>();
+    ASSERT_TRUE(Load(false, *project)) << project->GetErrorText().CStr();
+    ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+    EXPECT_FALSE(fs::exists(InFolder("AutoSave.declined"))) << "left by the Save";
 }
 
 // Where no lock guards the folder (a mount on which runs on two machines do
@@ -404,7 +435,7 @@ TEST_F(cAutoSaveTest, WhereNoLockGuardsTheFolderAnAutoSaveOverASaveThisRunNeverM
     project->SetModified(true);
     EXPECT_FALSE(Save(kAutoSave, true));
     EXPECT_EQ(project->GetFailure(), cProject::eFailure::kUnmetLastSave);
-    EXPECT_STREQ(project->GetErrorText().CStr(), "Another Quilwright window saved 'Song' since this one opened it.");
+    EXPECT_STREQ(project->GetErrorText().CStr(), "'Song' was saved elsewhere since this window opened it.");
     EXPECT_EQ(Listing(), othersListing) << "an auto-save beside the other run's save";
     EXPECT_TRUE(Files() == othersSave) << "written into the folder over the other run's save";
 

@@ -112,19 +112,21 @@ protected:
     static void Touch(const std::string& docPath, const std::string& text = "x") { WriteText(Native(docPath), text); }
     static void Folder(const std::string& docPath) { std::filesystem::create_directories(Native(docPath)); }
     // The project's documents as they are now (each file but the program's
-    // own and the save before's), kept aside as a version named as given.
+    // own and the save before's), kept aside with the last save's record as
+    // a version named as given.
     static void KeepAs(const std::string& project, const std::string& name)
     {
-        std::vector<cKeptVersions::sFile> documents;
+        cKeptVersions::sVersion version;
+        version.records.push_back({kSaveManifestName, kSaveManifestName});
         for (const auto& entry : std::filesystem::directory_iterator(Native(project)))
         {
             const std::string file = entry.path().filename().string();
             if (entry.is_regular_file() && file[0] != '.' && !IsRecoveryFileName(file.c_str()) &&
                 entry.path().extension() != ".bak")
-                documents.push_back({file, file});
+                version.documents.push_back({file, file});
         }
         std::string kept;
-        ASSERT_EQ(cKeptVersions::Keep(cGenString(project.c_str()), documents, kept), cKeptVersions::eKept::kKept);
+        ASSERT_EQ(cKeptVersions(cGenString(project.c_str())).Keep(version, kept), cKeptVersions::eKept::kKept);
         std::filesystem::rename(Native(project + "/Kept/" + kept), Native(project + "/Kept/" + name));
     }
     // Every file below a folder, hidden ones too, by its path there, with

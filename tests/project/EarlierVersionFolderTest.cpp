@@ -99,7 +99,7 @@ protected:
     {
         found = cAutoSave::Find(cGenString(kFolder));
         project = std::make_unique<cProject>();
-        const cAutoSave::tIdentity offered = found.IsAsked() ? found.identity : cAutoSave::tIdentity();
+        const cAutoSave::tIdentity offered = found.IsChoice() ? found.identity : cAutoSave::tIdentity();
         if (project->Load(cGenString(kFolder), generation, offered) != eLoadResult::kLoaded)
         {
             ADD_FAILURE() << project->GetErrorText().CStr();
@@ -113,8 +113,9 @@ protected:
 // An earlier version's auto-save over a last save this version saved and
 // recorded is offered over the next two starts as the more recent version,
 // with both answers, never refused: "Auto Save" opens it whole, and it stays
-// as it was; "My Last Save" opens the last save whole, and the start after
-// opens that save again, the auto-save declined as the user chose.
+// as it was; "My Last Save" opens the last save whole and keeps the
+// auto-save aside, and the start after opens that save again, offering
+// nothing.
 TEST_F(EarlierVersionFolderTest, AnEarlierVersionsAutoSaveIsOfferedAsMadeOverTheLastSaveOverTwoStarts)
 {
     for (const eGeneration answer : {eGeneration::kAutoSave, eGeneration::kLastSave})
@@ -126,16 +127,19 @@ TEST_F(EarlierVersionFolderTest, AnEarlierVersionsAutoSaveIsOfferedAsMadeOverThe
         ASSERT_TRUE(Save(100.0f));
         ASSERT_NO_FATAL_FAILURE(AutoSaveAsAnEarlierVersion(130.0f));
         const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
+        std::map<std::string, std::string> autoSave;
+        for (const char* document : kDocuments)
+            autoSave[document] = ReadText(InFolder(std::string(document) + ".as"));
         for (const char* start : {"the first start", "the second start"})
         {
             SCOPED_TRACE(start);
             cAutoSave::sFound found;
             std::string told;
-            const bool declined = answer == eGeneration::kLastSave && std::string(start) == "the second start";
-            const float opened = Start(found, declined ? eGeneration::kLastSave : answer, told);
-            if (declined)
+            const bool keptAside = answer == eGeneration::kLastSave && std::string(start) == "the second start";
+            const float opened = Start(found, answer, told);
+            if (keptAside)
             {
-                EXPECT_EQ(found.found, cAutoSave::eFound::kDeclined) << found.problem.CStr();
+                EXPECT_EQ(found.found, cAutoSave::eFound::kNone) << found.problem.CStr();
             }
             else
             {
@@ -146,7 +150,14 @@ TEST_F(EarlierVersionFolderTest, AnEarlierVersionsAutoSaveIsOfferedAsMadeOverThe
             }
             EXPECT_EQ(opened, answer == eGeneration::kAutoSave ? 130.0f : 100.0f);
             EXPECT_EQ(told, "");
-            EXPECT_EQ(ReadText(InFolder("AutoSave.manifest")), manifest);
+            if (answer == eGeneration::kAutoSave)
+            {
+                EXPECT_EQ(ReadText(InFolder("AutoSave.manifest")), manifest);
+            }
+            else
+            {
+                EXPECT_TRUE(IsKeptAside(kFolder, autoSave)) << "the auto-save the answer let go";
+            }
         }
     }
 }
@@ -195,47 +206,20 @@ TEST_F(EarlierVersionFolderTest, AnEarlierVersionsSavesOverARecordedFolderOpenWh
     EXPECT_EQ(KeptVersionsOf(kFolder).size(), 1u) << "a save vouched for kept aside";
 }
 
-// The auto-save declined for the last save, then an earlier version's Save
-// over it: the save chosen is now the save before, and a newer save whole
-// stands in its place. The decline hides it no more: over the next two
-// starts the last save opens unasked and whole, without a word, the
-// auto-save still declined, never offered and never let go.
-TEST_F(EarlierVersionFolderTest, ADeclineForASaveAnEarlierVersionSavedOverHidesNoNewerSaveOverTwoStarts)
-{
-    NewProject(kFolder);
-    ASSERT_TRUE(Save(100.0f));
-    ASSERT_TRUE(Save(130.0f, eGeneration::kAutoSave)) << project->GetErrorText().CStr();
-    cAutoSave::sFound found;
-    std::string told;
-    ASSERT_EQ(Start(found, eGeneration::kLastSave, told), 100.0f);
-    ASSERT_EQ(found.found, cAutoSave::eFound::kOffered) << found.problem.CStr();
-    ASSERT_TRUE(fs::exists(InFolder("AutoSave.declined")));
-    ASSERT_NO_FATAL_FAILURE(SaveAsAnEarlierVersion(140.0f));
-    const std::string autoSave = ReadText(InFolder("Package.sng.as"));
-    for (const char* start : {"the first start", "the second start"})
-    {
-        SCOPED_TRACE(start);
-        found = cAutoSave::Find(cGenString(kFolder));
-        EXPECT_EQ(found.found, cAutoSave::eFound::kDeclined) << found.problem.CStr();
-        EXPECT_EQ(found.opens, eGeneration::kLastSave) << "the save chosen opened in place of a newer one";
-        EXPECT_EQ(Start(found, found.opens, told), 140.0f);
-        EXPECT_EQ(told, "");
-        EXPECT_EQ(ReadText(InFolder("Package.sng.as")), autoSave) << "the declined auto-save let go";
-    }
-}
-
 // An earlier version saved over a save of this version (writing no
-// record), auto-saved at 130, then refused its own auto-save with one
-// button, a document of its last save having been put back, and marked it
-// as declined, naming no save chosen (or left an empty mark). No answer of
-// the user chose anything, so the mark declines nothing: the whole
-// auto-save is offered over the next two starts, both answers there, and
-// taken it opens whole.
-TEST_F(EarlierVersionFolderTest, ADeclineMarkThatNamesNoSaveDeclinesNothingOverTwoStarts)
+// record), auto-saved at 130, then marked that auto-save declined: one
+// refused it with one button, a document of its last save having been put
+// back, naming no save chosen (or leaving an empty mark); another declined
+// it for the save chosen, named by its identity. No mark declines anything:
+// the whole auto-save is offered over the next two starts, both answers
+// there, and taken it opens whole.
+TEST_F(EarlierVersionFolderTest, AnEarlierVersionsDeclineMarkDeclinesNothingOverTwoStarts)
 {
-    for (const bool empty : {false, true})
+    for (const int mark : {0, 1, 2})
     {
-        SCOPED_TRACE(empty ? "an empty mark" : "a mark naming the auto-save alone");
+        SCOPED_TRACE(mark == 0   ? "an empty mark"
+                     : mark == 1 ? "a mark naming the auto-save alone"
+                                 : "a mark naming the save chosen");
         RemoveAfterLettingGo(kFolder);
         NewProject(kFolder);
         ASSERT_TRUE(Save(101.0f));
@@ -246,7 +230,8 @@ TEST_F(EarlierVersionFolderTest, ADeclineMarkThatNamesNoSaveDeclinesNothingOverT
         project.reset();
         fs::copy_file(InFolder("Package.prj.bak"), InFolder("Package.prj"), fs::copy_options::overwrite_existing);
         const std::string identity = cAutoSave::IdentityOf(cGenString(kFolder)).CStr();
-        WriteText(InFolder("AutoSave.declined"), empty ? "" : identity + "\n");
+        const std::string marks[] = {"", identity + "\n", identity + "\nfor\t" + LastSaveIdentity(kFolder) + "\n"};
+        WriteText(InFolder("AutoSave.declined"), marks[mark]);
         for (const char* start : {"the first start", "the second start"})
         {
             SCOPED_TRACE(start);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -24,6 +26,9 @@ using Names = std::vector<std::string>;
 constexpr char kMySong[] = "User/Projects/My Song.prj";
 constexpr char kOlderKept[] = "2026-12-16 10.22.31";
 constexpr char kNewerKept[] = "2027-01-02 08.00.00";
+// Their rows' times, as a person reads them.
+constexpr char kOlderKeptShown[] = "16/12/2026 10:22";
+constexpr char kNewerKeptShown[] = "02/01/2027 08:00";
 
 class FileBrowserTest : public BrowserFixture
 {
@@ -48,7 +53,8 @@ protected:
         KeepAs(kMySong, kNewerKept);
         Touch(project, "x");
     }
-    static std::string KeptRow(const char* version) { return std::string("My Song.prj (kept ") + version + ")"; }
+    static std::string KeptRow(const char* shown) { return std::string("My Song.prj (kept ") + shown + ")"; }
+    static constexpr char kAllKeptRow[] = "My Song.prj (2 kept versions)";
 };
 
 TEST_F(FileBrowserTest, ProjectFoldersListTheirBackupAndAutosaveOnlyWhenLoading)
@@ -84,33 +90,36 @@ TEST_F(FileBrowserTest, ProjectFoldersListTheirBackupAndAutosaveOnlyWhenLoading)
 }
 
 // Each kept version is a row under its project, the newest first, after the
-// auto-save's, as the help page shows one: it hands the page the project's
-// folder, the kept version and its name, and describes that version's
-// project file. Like the save before's and the auto-save's rows, it keeps
+// auto-save's and the row of them all, as the help page shows one: it hands
+// the page the project's folder, the kept version and its name, and says
+// that version does not read where it does not (these project files are
+// no projects). Like the save before's and the auto-save's rows, it keeps
 // the project's name; saving lists none of them.
 TEST_F(FileBrowserTest, AProjectsKeptVersionsAreRowsUnderItTheNewestFirstEachChoosingItsOwn)
 {
     MakeProjects();
     MakeKeptVersions();
     Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
-    EXPECT_EQ(Rows(), (Names{"My Song.prj", "My Song.prj (bak)", "My Song.prj (autosave)", KeptRow(kNewerKept),
-                             KeptRow(kOlderKept), "Old.qpk", "Song.prj"}));
+    EXPECT_EQ(Rows(), (Names{"My Song.prj", "My Song.prj (bak)", "My Song.prj (autosave)", kAllKeptRow,
+                             KeptRow(kNewerKeptShown), KeptRow(kOlderKeptShown), "Old.qpk", "Song.prj"}));
     const cManualPage manual("QuilWeb00-Home.html");
     ASSERT_TRUE(manual.IsRead()) << "the generator wrote no help page";
     EXPECT_EQ(cManualPage::Quotes(manual.SentenceWith("lists each kept version under its project")),
-              Names{KeptRow(kOlderKept)});
+              Names{KeptRow(kOlderKeptShown)});
     const struct
     {
         std::string row;
         int32_t kind;
         eGeneration generation;
         const char* named;
-        const char* size;
+        const char* said;
         bool renamed;
     } rows[] = {
         {"My Song.prj", Browser::kKindPackage, eGeneration::kLastSave, "", ", 1B", true},
-        {KeptRow(kNewerKept), Browser::kKindPackageKept, eGeneration::kKept, kNewerKept, ", 5B", false},
-        {KeptRow(kOlderKept), Browser::kKindPackageKept, eGeneration::kKept, kOlderKept, ", 3B", false},
+        {KeptRow(kNewerKeptShown), Browser::kKindPackageKept, eGeneration::kKept, kNewerKept,
+         "Does not read: its project file is damaged", false},
+        {KeptRow(kOlderKeptShown), Browser::kKindPackageKept, eGeneration::kKept, kOlderKept,
+         "Does not read: its project file is damaged", false},
     };
     for (const auto& row : rows)
     {
@@ -118,8 +127,11 @@ TEST_F(FileBrowserTest, AProjectsKeptVersionsAreRowsUnderItTheNewestFirstEachCho
         Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
         SelectRow(row.row);
         EXPECT_EQ(browser->GetEntries()[size_t(RowOf(row.row))].kind, row.kind);
+        // A kept row says its time once, in its name: its details its size,
+        // or that it does not read and why.
         const std::string info = browser->GetInfoText1();
-        EXPECT_EQ(info.substr(info.rfind(", ")), row.size) << "another save's project file described";
+        EXPECT_EQ(info.substr(std::min(info.rfind(", "), info.rfind("Does not read"))), row.said)
+            << "another save's project file described";
         EXPECT_TRUE(Enabled(Browser::kButtonDelete));
         EXPECT_EQ(Enabled(Browser::kButtonRename), row.renamed);
         Press(Browser::kButtonAccept);
@@ -518,7 +530,7 @@ TEST_F(FileBrowserTest, NothingOfAProjectOpenInAnotherWindowIsDeleted)
     cLockOfAnotherRun held(Native(lock));
     ASSERT_EQ(held.IsHeld(), locks);
     Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, 1);
-    for (const std::string& row : {KeptRow(kOlderKept), std::string("My Song.prj (autosave)"),
+    for (const std::string& row : {KeptRow(kOlderKeptShown), std::string("My Song.prj (autosave)"),
                                    std::string("My Song.prj (bak)"), std::string("My Song.prj")})
     {
         SCOPED_TRACE(row);
@@ -548,8 +560,10 @@ TEST_F(FileBrowserTest, NothingOfAProjectOpenInAnotherWindowIsDeleted)
 
 // A kept row's delete asks first; Cancel keeps every file, OK deletes that
 // kept version alone, every other version of the project staying byte for
-// byte, and the list no longer shows it.
-TEST_F(FileBrowserTest, AKeptRowDeletesItsVersionAloneOnceTheUserSaysSo)
+// byte, and the list no longer shows it. So too where the project is the
+// one open: a kept version is no part of what it saves into, while its own
+// rows keep their names and files.
+TEST_F(FileBrowserTest, AKeptRowDeletesItsVersionAloneOnceTheUserSaysSoOfTheOpenProjectToo)
 {
     MakeProjects();
     for (const char* file : {"Package.sng", "Package.sng.bak", "Package.sng.as", "AutoSave.manifest"})
@@ -559,29 +573,133 @@ TEST_F(FileBrowserTest, AKeptRowDeletesItsVersionAloneOnceTheUserSaysSo)
     const std::string gone = std::string("Kept/") + kOlderKept + "/";
     std::map<std::string, std::string> after = before;
     std::erase_if(after, [&](const auto& file) { return file.first.rfind(gone, 0) == 0; });
-    ASSERT_EQ(before.size() - after.size(), 3u) << "its project file, song and record";
+    ASSERT_EQ(before.size() - after.size(), 2u) << "its project file and song";
     const struct
     {
+        const char* openProject;
         int32_t answer;
         std::map<std::string, std::string> files;
         bool listed;
-    } answers[] = {{kAlertCancel, before, true}, {kAlertOK, after, false}};
+    } answers[] = {
+        {"", kAlertCancel, before, true}, {kMySong, kAlertCancel, before, true}, {kMySong, kAlertOK, after, false}};
     for (const auto& answer : answers)
     {
-        SCOPED_TRACE(answer.answer);
+        SCOPED_TRACE(std::string(answer.openProject) + " open, answered " + std::to_string(answer.answer));
+        host.projectFolder = answer.openProject;
         Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
-        SelectRow(KeptRow(kOlderKept));
+        for (const char* own : {"My Song.prj", "My Song.prj (bak)", "My Song.prj (autosave)"})
+        {
+            SelectRow(own);
+            EXPECT_EQ(Enabled(Browser::kButtonDelete), *answer.openProject == '\0') << own;
+        }
+        SelectRow(KeptRow(kOlderKeptShown));
+        ASSERT_TRUE(Enabled(Browser::kButtonDelete));
         Press(Browser::kButtonDelete);
         EXPECT_EQ(host.alert->GetName(), std::string("Delete File"));
-        EXPECT_EQ(AlertLines(), "Are you sure you want to delete / '" + KeptRow(kOlderKept) + "'?");
+        EXPECT_EQ(AlertLines(), "Are you sure you want to delete / '" + KeptRow(kOlderKeptShown) + "'?");
         AnswerAlert(answer.answer);
         EXPECT_FALSE(host.alert->IsShown());
         EXPECT_EQ(EveryFileIn(kMySong), answer.files);
         const Names rows = Rows();
-        EXPECT_EQ(std::count(rows.begin(), rows.end(), KeptRow(kOlderKept)), answer.listed ? 1 : 0);
-        EXPECT_EQ(std::count(rows.begin(), rows.end(), KeptRow(kNewerKept)), 1);
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), KeptRow(kOlderKeptShown)), answer.listed ? 1 : 0);
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), KeptRow(kNewerKeptShown)), 1);
         browser->Close();
     }
+}
+
+// A kept row says when it was kept once, as a person reads a time: to the
+// minute, to the second where another kept version of the project shares
+// its minute, with its count where two share a second; a kept folder named
+// otherwise is shown by its name.
+TEST_F(FileBrowserTest, AKeptRowSaysItsTimeOnceAsAPersonReadsIt)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> kept;
+        Names rows;
+    } cases[] = {
+        {"one", {"2026-12-16 16.01.51"}, {"My Song.prj (kept 16/12/2026 16:01)"}},
+        {"in other minutes",
+         {"2026-12-16 16.02.00", "2026-12-16 16.01.51"},
+         {"My Song.prj (kept 16/12/2026 16:02)", "My Song.prj (kept 16/12/2026 16:01)"}},
+        {"in one minute",
+         {"2026-12-16 16.01.51", "2026-12-16 16.01.07", "2026-12-16 09.30.00"},
+         {"My Song.prj (kept 16/12/2026 16:01:51)", "My Song.prj (kept 16/12/2026 16:01:07)",
+          "My Song.prj (kept 16/12/2026 09:30)"}},
+        {"in one second",
+         {"2026-12-16 16.01.51 2", "2026-12-16 16.01.51"},
+         {"My Song.prj (kept 16/12/2026 16:01:51 (2))", "My Song.prj (kept 16/12/2026 16:01:51)"}},
+        {"named otherwise",
+         {"From the laptop", "2026-12-16 16.01.51 x"},
+         {"My Song.prj (kept From the laptop)", "My Song.prj (kept 2026-12-16 16.01.51 x)"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(Native(kMySong));
+        // Each kept version holds a project file of its own: one alike is
+        // not kept twice.
+        for (const std::string& kept : c.kept)
+        {
+            Touch(std::string(kMySong) + "/Package.prj", kept);
+            KeepAs(kMySong, kept);
+        }
+        Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+        Names rows = Rows();
+        std::erase_if(rows, [](const std::string& row) { return row.find(" (kept ") == std::string::npos; });
+        EXPECT_EQ(rows, c.rows);
+        browser->Close();
+    }
+}
+
+// A project's kept versions are counted on a row of their own, which tells
+// what they take on the disk (each file once, however many versions name
+// it) and lets them all go in one act after one question: Cancel keeps every
+// file, OK deletes every kept version and nothing else of the project. The
+// row opens nothing and renames nothing.
+TEST_F(FileBrowserTest, AProjectsKeptVersionsAreCountedSizedAndLetGoInOneActAfterOneQuestion)
+{
+    MakeProjects();
+    MakeKeptVersions();
+    const std::map<std::string, std::string> before = EveryFileIn(kMySong);
+    std::map<std::string, std::string> after = before;
+    std::erase_if(after, [](const auto& file) { return file.first.rfind("Kept/", 0) == 0; });
+    ASSERT_EQ(before.size() - after.size(), 2u) << "two versions of the project file";
+    std::set<std::pair<dev_t, ino_t>> counted;
+    uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(std::string(kMySong) + "/Kept")))
+    {
+        struct stat status;
+        if (entry.is_regular_file() && lstat(entry.path().c_str(), &status) == 0 &&
+            counted.insert({status.st_dev, status.st_ino}).second)
+            bytes += uintmax_t(status.st_blocks) * 512;
+    }
+    const std::string size = bytes > 1024 * 1024 ? std::to_string(bytes / (1024 * 1024)) + "MB"
+                                                 : std::to_string(bytes / 1024) + "KB";
+    const struct
+    {
+        int32_t answer;
+        std::map<std::string, std::string> files;
+    } answers[] = {{kAlertCancel, before}, {kAlertOK, after}};
+    for (const auto& answer : answers)
+    {
+        SCOPED_TRACE(answer.answer);
+        Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+        SelectRow(kAllKeptRow);
+        EXPECT_EQ(std::string(browser->GetInfoText1()), "2 kept versions, " + size + " on the disk");
+        EXPECT_FALSE(Enabled(Browser::kButtonAccept));
+        EXPECT_FALSE(Enabled(Browser::kButtonRename));
+        Press(Browser::kButtonDelete);
+        EXPECT_EQ(host.alert->GetName(), std::string("Delete Kept Versions"));
+        EXPECT_EQ(AlertLines(), "Delete the 2 kept versions of 'My Song'? / They take " + size +
+                                    " on the disk; the project's saves stay.");
+        AnswerAlert(answer.answer);
+        EXPECT_EQ(EveryFileIn(kMySong), answer.files);
+        browser->Close();
+    }
+    Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+    EXPECT_EQ(Rows(), (Names{"My Song.prj", "My Song.prj (bak)", "My Song.prj (autosave)", "Old.qpk", "Song.prj"}));
 }
 
 TEST_F(FileBrowserTest, NewFolders)

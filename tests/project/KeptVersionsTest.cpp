@@ -2,13 +2,21 @@
 
 #include <cerrno>
 #include <functional>
+#include <map>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
 #include <vector>
 
+#include "CommitStepKill.h"
+#include "ScratchFolderLacks.h"
 #include "VersionedProjectFixture.h"
+#include "base/FileTestFolder.h"
+#include "base/RecoveryFiles.h"
 #include "audio/Transport.h"
 #include "base/StatusNotice.h"
 #include "project/KeptVersions.h"
@@ -27,12 +35,45 @@ const char* const kDocuments[] = {"Package.prj", "Package.sng", "Kest.bnk", "VRX
 
 std::string InFolder(const std::string& name) { return Native(std::string(kFolder) + "/" + name); }
 
-std::vector<cKeptVersions::sFile> FilesOf(const char* suffix)
+std::vector<std::string> Documents() { return {std::begin(kDocuments), std::end(kDocuments)}; }
+
+// The folder's last save with its records, as a Save keeps it aside; copied,
+// as no Save replaces the last save here.
+cKeptVersions::eKept KeepLastSave(std::string& name)
 {
-    std::vector<cKeptVersions::sFile> files;
-    for (const char* document : kDocuments)
-        files.push_back({std::string(document) + suffix, document});
+    cKeptVersions::sVersion version = cKeptVersions::LastSave(Documents());
+    version.replacedOnceKept = false;
+    return cKeptVersions(cGenString(kFolder)).Keep(version, name);
+}
+
+using tFiles = std::map<std::string, std::string>;
+
+// Every file of a folder (a native path) but the project's lock, by its
+// path there, with its bytes.
+tFiles FilesBelow(const std::string& folder)
+{
+    tFiles files;
+    std::error_code none;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, none))
+        if (entry.is_regular_file() && entry.path().filename() != kProjectLockName)
+            files[fs::relative(entry.path(), folder).string()] = ReadText(entry.path().string());
     return files;
+}
+
+// The last save's documents, by name, with their bytes.
+tFiles LastSaveDocuments()
+{
+    tFiles documents;
+    for (const char* document : kDocuments)
+        documents[document] = ReadText(InFolder(document));
+    return documents;
+}
+
+void PlaceFiles(const std::string& folder, const tFiles& files)
+{
+    fs::create_directories(folder);
+    for (const auto& [name, bytes] : files)
+        WriteText(folder + "/" + name, bytes);
 }
 
 class KeptVersionsTest : public cVersionedProjectFixture
@@ -50,7 +91,7 @@ protected:
         ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
     }
 
-    static std::vector<std::string> List() { return cKeptVersions::List(cGenString(kFolder)); }
+    static std::vector<std::string> List() { return cKeptVersions(cGenString(kFolder)).List(); }
 
     // The version a kept one holds, as it loads.
     int LoadKept(const std::string& name)
@@ -70,50 +111,43 @@ TEST_F(KeptVersionsTest, AVersionKeptAsideOpensAsItWasAndIsNotKeptTwice)
 {
     SaveVersion(0);
     std::string first, again, second;
-    ASSERT_EQ(cKeptVersions::Keep(cGenString(kFolder), FilesOf(""), first), cKeptVersions::eKept::kKept)
-        << std::strerror(errno);
+    ASSERT_EQ(KeepLastSave(first), cKeptVersions::eKept::kKept) << std::strerror(errno);
     EXPECT_EQ(List(), std::vector<std::string>{first});
     for (const char* document : kDocuments)
         EXPECT_EQ(ReadText(InFolder(std::string("Kept/") + first + "/" + document)), ReadText(InFolder(document)));
     EXPECT_TRUE(fs::exists(InFolder("Kept/" + first + "/Save.manifest")));
-    EXPECT_EQ(cKeptVersions::Keep(cGenString(kFolder), FilesOf(""), again), cKeptVersions::eKept::kAlready);
+    EXPECT_EQ(KeepLastSave(again), cKeptVersions::eKept::kAlready);
     EXPECT_EQ(again, first) << "the same version kept twice";
 
     SaveVersion(1);
-    ASSERT_EQ(cKeptVersions::Keep(cGenString(kFolder), FilesOf(""), second), cKeptVersions::eKept::kKept);
+    ASSERT_EQ(KeepLastSave(second), cKeptVersions::eKept::kKept);
     EXPECT_NE(second, first);
     EXPECT_EQ(List(), (std::vector<std::string>{second, first})) << "the newest first";
     EXPECT_EQ(LoadKept(first), 0);
     EXPECT_EQ(LoadKept(second), 1);
 }
 
-// A kept version one of whose documents changed since, or whose record is
-// gone, does not open as whole: the load fails and says why, and a folder
-// without its record is no kept version at all. Deleted, a kept version
-// leaves no trace; a name that is no kept version's deletes nothing.
-TEST_F(KeptVersionsTest, AKeptVersionOpensWholeOrNotAtAllAndGoesOnlyWhenDeleted)
+// Deleted, a kept version leaves no trace; a name that is no kept version's
+// deletes nothing. A kept folder is one by its documents: without its
+// record (lost, or not brought yet by a sync) it is listed all the same.
+TEST_F(KeptVersionsTest, AKeptVersionGoesOnlyWhenDeletedAndOneWithoutItsRecordIsStillListed)
 {
     SaveVersion(0);
     std::string name;
-    ASSERT_EQ(cKeptVersions::Keep(cGenString(kFolder), FilesOf(""), name), cKeptVersions::eKept::kKept);
-    const std::string song = InFolder("Kept/" + name + "/Package.sng");
-    fs::resize_file(song, 10);
-    cProject cut;
-    EXPECT_NE(cut.Load(cGenString(kFolder), eGeneration::kKept, cGenString(name.c_str())), eLoadResult::kLoaded);
-    EXPECT_FALSE(cut.GetErrorText().IsEmpty());
-
+    ASSERT_EQ(KeepLastSave(name), cKeptVersions::eKept::kKept);
     for (const char* refused : {"", "..", "../Kept.prj", "Kept", "nothing here"})
     {
         SCOPED_TRACE(refused);
-        EXPECT_FALSE(cKeptVersions::Delete(cGenString(kFolder), refused));
+        EXPECT_FALSE(cKeptVersions(cGenString(kFolder)).Delete(refused));
     }
-    EXPECT_TRUE(cKeptVersions::Delete(cGenString(kFolder), name));
+    EXPECT_TRUE(cKeptVersions(cGenString(kFolder)).Delete(name));
     EXPECT_TRUE(List().empty());
     EXPECT_TRUE(fs::is_empty(InFolder("Kept"))) << "a temporary left behind";
 
-    ASSERT_EQ(cKeptVersions::Keep(cGenString(kFolder), FilesOf(""), name), cKeptVersions::eKept::kKept);
+    ASSERT_EQ(KeepLastSave(name), cKeptVersions::eKept::kKept);
     fs::remove(InFolder("Kept/" + name + "/Save.manifest"));
-    EXPECT_TRUE(List().empty()) << "a folder without its record listed as a kept version";
+    EXPECT_EQ(List(), std::vector<std::string>{name});
+    EXPECT_EQ(LoadKept(name), 0);
 }
 
 // Every load of a project that holds kept versions names them on the bar,
@@ -123,9 +157,9 @@ TEST_F(KeptVersionsTest, EveryLoadNamesTheKeptVersionsOnTheBarOneThatFailsToo)
 {
     SaveVersion(0);
     std::string kept;
-    ASSERT_EQ(cKeptVersions::Keep(cGenString(kFolder), FilesOf(""), kept), cKeptVersions::eKept::kKept);
+    ASSERT_EQ(KeepLastSave(kept), cKeptVersions::eKept::kKept);
     SaveVersion(1);
-    ASSERT_EQ(cKeptVersions::Keep(cGenString(kFolder), FilesOf(""), kept), cKeptVersions::eKept::kKept);
+    ASSERT_EQ(KeepLastSave(kept), cKeptVersions::eKept::kKept);
     for (const bool fails : {false, true})
     {
         SCOPED_TRACE(fails ? "a load that fails" : "a load that opens");
@@ -147,23 +181,83 @@ TEST_F(KeptVersionsTest, EveryLoadNamesTheKeptVersionsOnTheBarOneThatFailsToo)
 }
 
 // A version that kept a last save aside in the project's folder itself left
-// it as ".kept" files: a load takes them in as a kept version, and they go.
-TEST_F(KeptVersionsTest, AnEarlierVersionsKeptFilesBecomeAKeptVersionAtTheNextLoad)
+// it as ".kept" files beside their record: the next Save takes them in as a
+// kept version with that record, read, not deleted unread, and they go. Opened
+// from the project page, the version is told as its record tells it: whole,
+// or, where its song is another save's, as changed.
+TEST_F(KeptVersionsTest, AnEarlierVersionsKeptFilesBecomeAKeptVersionWithTheirOwnRecord)
+{
+    const struct
+    {
+        const char* what;
+        bool songOfVersion1;
+        const char* told;
+    } cases[] = {
+        {"as they were kept", false, ""},
+        {"the song another save's since", true, "Its song has changed since it was saved: it opened as it is now."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        project.reset();
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        SaveVersion(0);
+        std::map<std::string, std::string> earlier;
+        for (const char* document : kDocuments)
+            earlier[std::string(document) + ".kept"] = ReadText(InFolder(document));
+        const std::string record = ReadText(InFolder("Save.manifest"));
+        earlier["Save.manifest.kept"] = record;
+        SaveVersion(1);
+        if (c.songOfVersion1)
+            earlier["Package.sng.kept"] = ReadText(InFolder("Package.sng"));
+        for (const auto& [name, bytes] : earlier)
+            WriteText(InFolder(name), bytes);
+        cProject loaded;
+        ASSERT_EQ(loaded.Load(cGenString(kFolder)), eLoadResult::kLoaded) << loaded.GetErrorText().CStr();
+        EXPECT_EQ(VersionOf(loaded), 1);
+        ASSERT_TRUE(loaded.Save(cGenString(kFolder), eGeneration::kLastSave)) << loaded.GetErrorText().CStr();
+        for (const char* document : kDocuments)
+            EXPECT_FALSE(fs::exists(InFolder(std::string(document) + ".kept"))) << document;
+        EXPECT_FALSE(fs::exists(InFolder("Save.manifest.kept")));
+        ASSERT_EQ(List().size(), 1u);
+        EXPECT_EQ(ReadText(InFolder("Kept/" + List()[0] + "/Save.manifest")), record) << "a fresh record";
+        cProject kept;
+        ASSERT_EQ(kept.Load(cGenString(kFolder), eGeneration::kKept, cGenString(List()[0].c_str())),
+                  eLoadResult::kLoaded)
+            << kept.GetErrorText().CStr();
+        EXPECT_EQ(SourcesOf(kept), (cSources{0, c.songOfVersion1 ? 1 : 0, 0, 0}));
+        EXPECT_STREQ(kept.GetLoadWarning().CStr(), c.told);
+        EXPECT_STREQ(kept.GetLoadWarningTitle().CStr(), *c.told ? "Kept Version Changed" : "");
+    }
+}
+
+// A version that kept a last save aside in the project's folder itself left
+// it as ".kept" files: a load, as a start's, changes nothing of them; the
+// next Save takes them in as a kept version, and they go.
+TEST_F(KeptVersionsTest, AnEarlierVersionsKeptFilesBecomeAKeptVersionAtTheNextSaveNeverAtALoad)
 {
     SaveVersion(0);
+    std::map<std::string, std::string> kept;
     for (const char* document : kDocuments)
-        fs::copy_file(InFolder(document), InFolder(std::string(document) + ".kept"));
-    fs::copy_file(InFolder("Save.manifest"), InFolder("Save.manifest.kept"));
+        kept[std::string(document) + ".kept"] = ReadText(InFolder(document));
+    kept["Save.manifest.kept"] = ReadText(InFolder("Save.manifest"));
     SaveVersion(1);
-    cProject loaded;
-    ASSERT_EQ(loaded.Load(cGenString(kFolder)), eLoadResult::kLoaded) << loaded.GetErrorText().CStr();
-    EXPECT_EQ(VersionOf(loaded), 1);
-    for (const char* document : kDocuments)
-        EXPECT_FALSE(fs::exists(InFolder(std::string(document) + ".kept"))) << document;
-    EXPECT_FALSE(fs::exists(InFolder("Save.manifest.kept")));
+    for (const auto& [name, bytes] : kept)
+        WriteText(InFolder(name), bytes);
+    project = std::make_unique<cProject>();
+    ASSERT_EQ(project->Load(cGenString(kFolder)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
+    EXPECT_EQ(VersionOf(*project), 1);
+    for (const auto& [name, bytes] : kept)
+        EXPECT_EQ(ReadText(InFolder(name)), bytes) << name << " changed by a load";
+    EXPECT_TRUE(List().empty());
+    ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+    for (const auto& [name, bytes] : kept)
+        EXPECT_FALSE(fs::exists(InFolder(name))) << name;
     ASSERT_EQ(List().size(), 1u);
     EXPECT_EQ(LoadKept(List()[0]), 0);
 }
+
 // A folder this version saved at 100, 101 and 150, then changed under it
 // three ways: the record of the last save put back from a backup taken at
 // 101, the last save written again by a version that writes no record, or
@@ -275,6 +369,230 @@ TEST_F(KeptVersionsTest, AVersionThatReadsStaysWithinReachThroughEachSaveOverThe
         }
         EXPECT_FALSE(List().empty()) << "the damaged last save let go";
     }
+}
+
+// A kept folder holds a version only where it holds every document of it,
+// each byte for byte, and no other: its record says nothing of that. So a
+// folder whose documents a sync has not brought yet (the small record
+// first), cut or changed, or beside another document, holds nothing, and
+// the keep makes another, whole; one whole without its record, or with
+// another save's, holds the version already. No kept folder is changed.
+TEST_F(KeptVersionsTest, AKeptFolderHoldsAVersionOnlyWhereEveryDocumentIsThereByteForByte)
+{
+    SaveVersion(0);
+    SaveVersion(1);
+    const tFiles version = LastSaveDocuments();
+    const std::string record = ReadText(InFolder("Save.manifest"));
+    const std::string otherRecord = ReadText(InFolder("Save.manifest.bak"));
+    const struct
+    {
+        const char* what;
+        std::function<void(tFiles&)> change;
+        bool holds;
+    } cases[] = {
+        {"every document and its record", [](tFiles&) {}, true},
+        {"every document, its record not come yet", [](tFiles& files) { files.erase("Save.manifest"); }, true},
+        {"every document beside the save before's record", [&](tFiles& files) { files["Save.manifest"] = otherRecord; },
+         true},
+        {"the record alone, come first",
+         [](tFiles& files) { std::erase_if(files, [](const auto& file) { return file.first != "Save.manifest"; }); },
+         false},
+        {"the song missing", [](tFiles& files) { files.erase("Package.sng"); }, false},
+        {"the song cut short", [](tFiles& files) { files["Package.sng"].resize(files["Package.sng"].size() / 2); },
+         false},
+        {"a bank of the same size and other bytes", [](tFiles& files) { files["Kest.bnk"].back() ^= 1; }, false},
+        {"a document more", [](tFiles& files) { files["Package.mid"] = "MThd"; }, false},
+    };
+    const std::string placed = "2000-01-01 00.00.00";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(InFolder("Kept"));
+        tFiles files = version;
+        files["Save.manifest"] = record;
+        c.change(files);
+        PlaceFiles(InFolder("Kept/" + placed), files);
+        std::string name;
+        EXPECT_EQ(KeepLastSave(name), c.holds ? cKeptVersions::eKept::kAlready : cKeptVersions::eKept::kKept);
+        EXPECT_EQ(FilesBelow(InFolder("Kept/" + placed)), files) << "a kept folder changed";
+        EXPECT_EQ(List().size(), c.holds ? 1u : 2u);
+        EXPECT_TRUE(IsKeptAside(kFolder, version)) << "the version is not kept whole";
+    }
+}
+
+// A last save that is a mixture (its song put back from the save before,
+// its record naming the song it replaced) is kept aside by the next Save
+// with the records it had, no fresh record of its bytes: opened from the
+// project page it is told as changed, as the start told it, and opens as
+// it is.
+TEST_F(KeptVersionsTest, AMixtureKeptAsideKeepsItsSavesRecordsAndOpensToldAsOne)
+{
+    SaveVersion(0);
+    SaveVersion(1);
+    fs::copy_file(InFolder("Package.sng.bak"), InFolder("Package.sng"), fs::copy_options::overwrite_existing);
+    const std::string record = ReadText(InFolder("Save.manifest"));
+    const std::string otherRecord = ReadText(InFolder("Save.manifest.bak"));
+    project = std::make_unique<cProject>();
+    ASSERT_EQ(project->Load(cGenString(kFolder)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
+    EXPECT_FALSE(project->GetLoadWarning().IsEmpty()) << "the start said nothing of the mixture";
+    kest->bank = kest->loadedBank;
+    vrx->bank = vrx->loadedBank;
+    ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+    ASSERT_EQ(List().size(), 1u);
+    const std::string name = List()[0];
+    EXPECT_EQ(ReadText(InFolder("Kept/" + name + "/Save.manifest")), record);
+    EXPECT_EQ(ReadText(InFolder("Kept/" + name + "/Save.manifest.bak")), otherRecord);
+    cProject kept;
+    ASSERT_EQ(kept.Load(cGenString(kFolder), eGeneration::kKept, cGenString(name.c_str())), eLoadResult::kLoaded)
+        << kept.GetErrorText().CStr();
+    EXPECT_EQ(SourcesOf(kept), (cSources{1, 0, 1, 1}));
+    EXPECT_STREQ(kept.GetLoadWarningTitle().CStr(), "Kept Version Changed");
+    EXPECT_STREQ(kept.GetLoadWarning().CStr(), "Its song has changed since it was saved: it opened as it is now.");
+}
+
+// Kept versions are written and deleted only inside the project's own
+// folder: a "Kept" that is a link to a folder elsewhere is refused, and the
+// Save that would keep the last save aside through it says why and changes
+// nothing; a kept version's folder that is a link is no kept version,
+// neither listed, deleted, nor taken for holding a version. Nothing
+// elsewhere changes.
+TEST_F(KeptVersionsTest, KeptVersionsAreWrittenAndDeletedOnlyInsideTheProjectsOwnFolder)
+{
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
+    SaveVersion(0);
+    const std::string elsewhere = Native("User/Elsewhere");
+    const std::string linked = "2000-01-01 00.00.00";
+    PlaceFiles(elsewhere + "/" + linked, LastSaveDocuments());
+    const tFiles outside = FilesBelow(elsewhere);
+
+    fs::create_directory_symlink(elsewhere, InFolder("Kept"));
+    EXPECT_TRUE(List().empty());
+    WriteText(InFolder("Package.sng"), ReadText(InFolder("Package.sng")) + "another copy's");
+    const tFiles folder = FilesBelow(InFolder(""));
+    SetVersion(1);
+    EXPECT_FALSE(project->Save(cGenString(kFolder), eGeneration::kLastSave));
+    EXPECT_STREQ(project->GetErrorText().CStr(),
+                 "Couldn't keep the last save of the project aside: 'Kept' in the project's folder is not a folder "
+                 "of its own, and kept versions go nowhere else.");
+    EXPECT_EQ(FilesBelow(InFolder("")), folder);
+    EXPECT_EQ(FilesBelow(elsewhere), outside);
+
+    fs::remove(InFolder("Kept"));
+    fs::create_directory(InFolder("Kept"));
+    fs::create_directory_symlink(elsewhere + "/" + linked, InFolder("Kept/" + linked));
+    cKeptVersions kept{cGenString(kFolder)};
+    EXPECT_TRUE(List().empty());
+    EXPECT_FALSE(kept.Delete(linked));
+    EXPECT_EQ(kept.DeleteAll(), 0u);
+    std::string name;
+    EXPECT_EQ(KeepLastSave(name), cKeptVersions::eKept::kKept);
+    EXPECT_NE(name, linked);
+    EXPECT_TRUE(fs::is_symlink(InFolder("Kept/" + linked)));
+    EXPECT_EQ(FilesBelow(elsewhere), outside);
+}
+
+// A Save over a last save another copy wrote keeps that last save aside
+// first; where the keep fails at any of its steps (no room for a copy, its
+// folder's name taken by a file, a rename refused), the Save writes
+// nothing, keeps the last save where it was, says so and why, and leaves
+// no part of a kept version. A keep that reported success for a copy it did
+// not finish would let the Save go on.
+TEST_F(KeptVersionsTest, ASaveWhoseKeepFailsAtAnyStepKeepsTheLastSaveWhereItWasAndSaysSo)
+{
+    constexpr size_t kBigBank = 300000;
+    const struct
+    {
+        const char* step;
+        std::function<void()> before;
+        const char* why;
+    } cases[] = {
+        {"no room for a copy", [] {}, "File too large"},
+        {"the kept folder's name taken by a file", [] { WriteText(InFolder("Kept"), "a file of the user's"); },
+         "'Kept' in the project's folder is not a folder of its own, and kept versions go nowhere else"},
+        {"a rename refused", [] {}, "Read-only file system"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        project.reset();
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        SaveVersion(0);
+        WriteText(InFolder("Kest.bnk"), std::string(kBigBank, 'k'));
+        c.before();
+        const tFiles folder = FilesBelow(InFolder(""));
+        SetVersion(1);
+        project->SetModified(true);
+        {
+            std::optional<cStandInWhile> noLinks;
+            std::optional<cFileSizeLimit> full;
+            std::optional<cRenamesFailWith> readOnly;
+            if (std::string(c.why) == "File too large")
+            {
+                noLinks.emplace(RefuseRenameFlagsAndLinks);
+                full.emplace(kBigBank / 2);
+            }
+            if (std::string(c.why) == "Read-only file system")
+                readOnly.emplace(EROFS);
+            EXPECT_FALSE(project->Save(cGenString(kFolder), eGeneration::kLastSave));
+        }
+        EXPECT_EQ(std::string(project->GetErrorText().CStr()),
+                  std::string("Couldn't keep the last save of the project aside: ") + c.why + ".");
+        EXPECT_TRUE(project->IsModified());
+        EXPECT_EQ(FilesBelow(InFolder("")), folder) << "the last save or a kept version changed";
+        EXPECT_TRUE(List().empty());
+    }
+}
+
+// A kept document alike to one kept already, or the file kept itself, is a
+// second name of it where the disk makes links, so a bank unchanged between
+// conflicting Saves takes no room per keep; where it makes none, each is a
+// copy. Either way each kept version holds its documents byte for byte, and
+// once the Saves are done no kept file is a file of the project's folder,
+// which a later write there could change.
+TEST_F(KeptVersionsTest, AKeptDocumentAlikeToOneKeptOrSavedTakesNoSecondCopysRoom)
+{
+    cCasesLeftOut leftOut;
+    for (const bool links : {true, false})
+    {
+        SCOPED_TRACE(links ? "links" : "no links");
+        if (links && (leftOut.LeaveOut(eScratchNeed::kHardLink, "links") ||
+                      leftOut.LeaveOut(eScratchNeed::kHardLinkIdentity, "links")))
+            continue;
+        std::optional<cStandInWhile> noLinks;
+        if (!links)
+            noLinks.emplace(RefuseRenameFlagsAndLinks);
+        project.reset();
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        SaveVersion(0);
+        std::vector<tFiles> keptAside;
+        for (const char* song : {"another copy's song", "a third copy's song"})
+        {
+            WriteText(InFolder("Package.sng"), song);
+            keptAside.push_back(LastSaveDocuments());
+            ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+        }
+        const std::vector<std::string> names = List();
+        ASSERT_EQ(names.size(), 2u);
+        for (const tFiles& version : keptAside)
+            EXPECT_TRUE(IsKeptAside(kFolder, version));
+        const auto identity = [](const std::string& path) {
+            struct stat status;
+            return ::lstat(path.c_str(), &status) == 0 ? std::make_pair(status.st_dev, status.st_ino)
+                                                       : std::make_pair(dev_t(0), ino_t(0));
+        };
+        EXPECT_EQ(identity(InFolder("Kept/" + names[0] + "/Kest.bnk")) ==
+                      identity(InFolder("Kept/" + names[1] + "/Kest.bnk")),
+                  links);
+        std::set<std::pair<dev_t, ino_t>> live;
+        for (const auto& entry : fs::directory_iterator(InFolder("")))
+            if (entry.is_regular_file())
+                live.insert(identity(entry.path().string()));
+        for (const auto& [file, bytes] : FilesBelow(InFolder("Kept")))
+            EXPECT_EQ(live.count(identity(InFolder("Kept/" + file))), 0u) << file << " is a file of the folder too";
+    }
+    SKIP_CASES_LEFT_OUT(leftOut);
 }
 
 } // namespace ProjectTest::KeptVersionsTests

@@ -326,10 +326,24 @@ TEST_F(cProjectDurabilityTest, AnAutoSaveKilledInItsCommitIsOfferedWholeByTheNex
     EXPECT_GE(std::count(left.begin(), left.end(), 'j'), 3) << "the kills, step by step: " << left;
 }
 
+// The documents of the folder's auto-save, each under its document's name.
+std::map<std::string, std::string> AutoSaveDocuments()
+{
+    std::map<std::string, std::string> documents;
+    for (const char* name : {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"})
+    {
+        const std::string path = Native(std::string(kProject) + "/" + name + ".as");
+        if (fs::exists(path))
+            documents[name] = ReadText(path);
+    }
+    return documents;
+}
+
 // Each way the user ends an auto-save, killed at each step of its commit:
-// "My Last Save" (declining it), the file browser's delete, and a normal
+// "My Last Save" (keeping it aside), the file browser's delete, and a normal
 // save of a newer version. The next two starts offer and open one save
-// whole: the auto-save, or the last save, whichever the kill left.
+// whole: the auto-save, or the last save, whichever the kill left; one the
+// answer kept aside is where it was or kept aside whole.
 TEST_F(cProjectDurabilityTest, EndingAnAutoSaveKilledAtEachStepLeavesOneSaveWhole)
 {
     const struct
@@ -337,34 +351,42 @@ TEST_F(cProjectDurabilityTest, EndingAnAutoSaveKilledAtEachStepLeavesOneSaveWhol
         const char* what;
         std::function<bool()> end;
         int lastSavedAfter;
+        bool keptAside;
     } ends[] = {
-        {"declined",
+        {"kept aside",
          [] {
              const cGenString folder(kProject);
-             return cAutoSave::Decline(folder, cAutoSave::IdentityOf(folder), LastSaveIdentity(kProject).c_str()) ==
-                    cAutoSave::eActed::kDone;
+             return cAutoSave::KeepAside(folder, cAutoSave::IdentityOf(folder)) == cAutoSave::eActed::kDone;
          },
-         0},
+         0, true},
         {"deleted",
          [] {
              const cGenString folder(kProject);
              return cAutoSave::Delete(folder, cAutoSave::IdentityOf(folder)) == cAutoSave::eActed::kDone;
          },
-         0},
-        {"saved over", [this] { return Save(1, false); }, 1},
+         0, false},
+        {"saved over", [this] { return Save(1, false); }, 1, false},
     };
     for (const auto& end : ends)
     {
         SCOPED_TRACE(end.what);
         ASSERT_TRUE(Save(0, false));
         ASSERT_TRUE(Save(1, true));
+        std::map<std::string, std::string> autoSave = AutoSaveDocuments();
         const int steps = KillHarness::KillAtEveryStep(end.end, [&](int step) {
             SCOPED_TRACE(testing::Message() << "killed at step " << step);
             bool offered = false;
             const int found = TheNextTwoStarts(offered);
             EXPECT_TRUE(offered ? found == 1 : found == 0 || found == end.lastSavedAfter) << found;
+            if (end.keptAside)
+            {
+                EXPECT_TRUE(AutoSaveDocuments() == autoSave || IsKeptAside(kProject, autoSave))
+                    << "the auto-save is neither where it was nor kept aside whole";
+            }
+            fs::remove_all(Native(std::string(kProject) + "/Kept"));
             ASSERT_TRUE(Save(0, false));
             ASSERT_TRUE(Save(1, true));
+            autoSave = AutoSaveDocuments();
         });
         EXPECT_GE(steps, 1);
     }
@@ -584,88 +606,129 @@ TEST_F(cProjectDurabilityTest, ASaveOverALastSaveNotWholeKilledAtAnyMomentKeepsT
     }
 }
 
-// The documents of the folder's auto-save, each under its document's name.
-std::map<std::string, std::string> AutoSaveDocuments()
+// What keeps an auto-save aside before it lets it go, killed at each step
+// of the keep and of its commit, then at random moments: the answer that
+// opens the last save over it, a Save and a close of a run that did not
+// take it. Each leaves the auto-save whole, where it was or kept aside
+// (never both lost, never a part of it kept as the whole), and the next
+// start finds whichever auto-save is there whole, never a mixture, and the
+// last save as it was.
+class cKeptAsideKillTest : public cProjectDurabilityTest
 {
-    std::map<std::string, std::string> documents;
-    for (const char* name : {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"})
+protected:
+    void SetUp() override
     {
-        const std::string path = Native(std::string(kProject) + "/" + name + ".as");
-        if (fs::exists(path))
-            documents[name] = ReadText(path);
+        cProjectDurabilityTest::SetUp();
+        ASSERT_TRUE(Save(0, false));
+        ASSERT_TRUE(Save(1, true));
+        mAutoSave = AutoSaveDocuments();
     }
-    return documents;
+
+    // A run that opened the last save, the auto-save beside it untaken.
+    void OpenTheLastSave()
+    {
+        project = std::make_unique<cProject>();
+        ASSERT_EQ(project->Load(cGenString(kProject)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
+        ASSERT_EQ(cAutoSave::Find(cGenString(kProject)).found, cAutoSave::eFound::kOffered);
+    }
+
+    // The act killed at each step, then at random moments; lastSaved is the
+    // version the last save holds once the act ends.
+    void ExpectNoKillLosesTheAutoSave(const std::function<bool()>& act, int lastSaved, int leastSteps, const char* what)
+    {
+        const std::map<std::string, std::string> folder = FolderFiles();
+        const auto putBack = [&] {
+            fs::remove_all(Native(std::string(kProject) + "/Kept"));
+            for (const auto& [name, bytes] : FolderFiles())
+                if (!folder.count(name) && name != kProjectLockName)
+                    fs::remove(Native(std::string(kProject) + "/" + name));
+            for (const auto& [name, bytes] : folder)
+                if (name != kProjectLockName)
+                    WriteText(Native(std::string(kProject) + "/" + name), bytes);
+        };
+        const auto check = [&] {
+            KillHarness::NextStart({Documents(), GetTempFolderPath()});
+            WaitOutTheQuietTimeWhereNoLockTells();
+            EXPECT_TRUE(AutoSaveDocuments() == mAutoSave || IsKeptAside(kProject, mAutoSave))
+                << "the auto-save is neither where it was nor kept aside whole";
+            const cAutoSave::sFound found = cAutoSave::Find(cGenString(kProject));
+            EXPECT_NE(found.found, cAutoSave::eFound::kNotWhole) << found.problem.CStr();
+            if (found.found != cAutoSave::eFound::kNone)
+            {
+                const int opened = Start(true);
+                EXPECT_TRUE(opened == 0 || opened == 1);
+            }
+            const int last = Start(false);
+            EXPECT_TRUE(last == 0 || last == lastSaved) << "the last save changed";
+            putBack();
+        };
+        const int steps = KillHarness::KillAtEveryStep(act, [&](int step) {
+            SCOPED_TRACE(testing::Message() << "killed at step " << step);
+            check();
+        });
+        EXPECT_GE(steps, leastSteps);
+        std::printf("[ STEPS    ] killed at each of %d renames and links\n", steps);
+        std::mt19937 random(67);
+        const auto longest = KillHarness::Duration([&] {
+                                 act();
+                                 putBack();
+                             }) *
+                             3;
+        const int rounds = KillHarness::Rounds(12);
+        int killed = 0;
+        for (int round = 0; round < rounds; ++round)
+        {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            killed += KillHarness::RunKilledAtRandom(random, longest, [&](int) { act(); }) ? 1 : 0;
+            check();
+        }
+        EXPECT_EQ(killed, rounds);
+        std::printf("[ KILLS    ] %d kills of %s\n", killed, what);
+    }
+
+    std::map<std::string, std::string> mAutoSave;
+};
+
+// The answer is the load of the last save naming the auto-save offered: the
+// kept version's rename, the journal, then each of its files' delete.
+TEST_F(cKeptAsideKillTest, TheAnswerThatKeepsTheAutoSaveAsideKilledAnywhereLosesNeither)
+{
+    project.reset();
+    const cAutoSave::tIdentity offered = cAutoSave::IdentityOf(cGenString(kProject));
+    ExpectNoKillLosesTheAutoSave(
+        [&] {
+            cProject answered;
+            return answered.Load(cGenString(kProject), eGeneration::kLastSave, offered) == eLoadResult::kLoaded;
+        },
+        0, 3, "an answer keeping the auto-save aside");
 }
 
-// A close over an auto-save its run did not take (the user chose the last
-// save over it) keeps that one aside before it writes its own. Killed at
-// each step of the keep and of its commit, then at random moments, it
-// leaves the declined auto-save whole, where it was or kept aside, and the
-// next start finds whichever auto-save is there whole: never a mixture.
-TEST_F(cProjectDurabilityTest, ACloseThatKeepsADeclinedAutoSaveAsideKilledAnywhereLosesNeither)
+// A Save of a run that opened the last save, the auto-save untaken.
+TEST_F(cKeptAsideKillTest, ASaveThatKeepsAnAutoSaveItsRunDidNotTakeAsideKilledAnywhereLosesNeither)
 {
-    ASSERT_TRUE(Save(0, false));
-    ASSERT_TRUE(Save(1, true));
-    const std::map<std::string, std::string> declined = AutoSaveDocuments();
-    project = std::make_unique<cProject>();
-    ASSERT_EQ(project->Load(cGenString(kProject), eGeneration::kLastSave, cAutoSave::IdentityOf(cGenString(kProject))),
-              eLoadResult::kLoaded)
-        << project->GetErrorText().CStr();
-    ASSERT_EQ(cAutoSave::Find(cGenString(kProject)).found, cAutoSave::eFound::kDeclined);
-    const std::map<std::string, std::string> folder = FolderFiles();
-    const auto putBack = [&] {
-        fs::remove_all(Native(std::string(kProject) + "/Kept"));
-        for (const auto& [name, bytes] : FolderFiles())
-            if (!folder.count(name) && name != kProjectLockName)
-                fs::remove(Native(std::string(kProject) + "/" + name));
-        for (const auto& [name, bytes] : folder)
-            if (name != kProjectLockName)
-                WriteText(Native(std::string(kProject) + "/" + name), bytes);
-    };
-    const auto check = [&] {
-        KillHarness::NextStart({Documents(), GetTempFolderPath()});
-        WaitOutTheQuietTimeWhereNoLockTells();
-        EXPECT_TRUE(AutoSaveDocuments() == declined || IsKeptAside(kProject, declined))
-            << "the declined auto-save is neither where it was nor kept aside whole";
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kProject));
-        EXPECT_NE(found.found, cAutoSave::eFound::kNotWhole) << found.problem.CStr();
-        if (found.found != cAutoSave::eFound::kNone)
-        {
-            const int opened = Start(true);
-            EXPECT_TRUE(opened == 0 || opened == 1);
-        }
-        EXPECT_EQ(Start(false), 0) << "the close changed the last save";
-        putBack();
-    };
-    const auto close = [&](int version) {
-        SetVersion(version == 1 ? 0 : version);
-        project->SetModified(true);
-        return project->Save(cGenString(kProject), eGeneration::kAutoSave);
-    };
-    const int steps = KillHarness::KillAtEveryStep([&] { return close(0); },
-                                                   [&](int step) {
-                                                       SCOPED_TRACE(testing::Message() << "killed at step " << step);
-                                                       check();
-                                                   });
-    // The kept version's rename, the journal, then each auto-save file.
-    EXPECT_GE(steps, 6);
-    std::printf("[ STEPS    ] killed at each of %d renames and links\n", steps);
-    std::mt19937 random(67);
-    const auto longest = KillHarness::Duration([&] {
-                             close(0);
-                             putBack();
-                         }) *
-                         3;
-    const int rounds = KillHarness::Rounds(12);
-    int killed = 0;
-    for (int round = 0; round < rounds; ++round)
-    {
-        SCOPED_TRACE(testing::Message() << "round " << round);
-        killed += KillHarness::RunKilledAtRandom(random, longest, [&](int) { close(0); }) ? 1 : 0;
-        check();
-    }
-    EXPECT_EQ(killed, rounds);
-    std::printf("[ KILLS    ] %d kills of a close keeping a declined auto-save aside\n", killed);
+    ASSERT_NO_FATAL_FAILURE(OpenTheLastSave());
+    ExpectNoKillLosesTheAutoSave(
+        [&] {
+            SetVersion(0);
+            project->SetModified(true);
+            return project->Save(cGenString(kProject), eGeneration::kLastSave);
+        },
+        0, 6, "a Save keeping an auto-save aside");
+}
+
+// A changed close of a run that opened the last save, the auto-save
+// untaken: the kept version's rename, the journal, then each auto-save
+// file.
+TEST_F(cKeptAsideKillTest, ACloseThatKeepsAnAutoSaveItsRunDidNotTakeAsideKilledAnywhereLosesNeither)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheLastSave());
+    ExpectNoKillLosesTheAutoSave(
+        [&] {
+            SetVersion(0);
+            project->SetModified(true);
+            return project->Save(cGenString(kProject), eGeneration::kAutoSave);
+        },
+        0, 6, "a close keeping an auto-save aside");
 }
 
 // Where neither save reads whole, each document comes from the first save

@@ -97,15 +97,15 @@ inline std::vector<std::map<std::string, std::string>> KeptVersionsOf(const std:
     std::error_code error;
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(Native(docPath + "/Kept"), error))
-        if (entry.is_directory() && entry.path().filename().string()[0] != '.' &&
-            std::filesystem::exists(entry.path() / "Save.manifest"))
+        if (entry.is_directory() && !entry.is_symlink() && entry.path().filename().string()[0] != '.')
             names.push_back(entry.path().filename().string());
     std::sort(names.rbegin(), names.rend());
     for (const std::string& name : names)
     {
+        // The documents, not the records they were kept with.
         std::map<std::string, std::string> documents;
         for (const auto& file : std::filesystem::directory_iterator(Native(docPath + "/Kept/" + name)))
-            if (file.path().filename() != "Save.manifest")
+            if (file.path().filename().string().rfind("Save.manifest", 0) != 0)
                 documents[file.path().filename().string()] = ReadText(file.path().string());
         kept.push_back(documents);
     }

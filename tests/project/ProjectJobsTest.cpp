@@ -242,7 +242,7 @@ TEST_F(cProjectJobsTest, AnExportOrAnImportIntoAReadOnlyFolderSaysWhy)
     const auto exported = Export("User/Shared/Again.qpk");
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(exported->result);
-    EXPECT_STREQ(exported->errorText.CStr(), "Couldn't write into '/Shared': Permission denied.");
+    EXPECT_STREQ(exported->errorText.CStr(), "Couldn't write into 'Shared': Permission denied.");
     EXPECT_STREQ(exported->adviceText.CStr(), "Choose another folder, or make this one writable.");
     const std::string line = "Quilwright: couldn't write the export " + Native("User/Shared/Again.qpk") +
                              ": Permission denied\n";
@@ -411,10 +411,8 @@ TEST_F(cProjectJobsTest, AnArchiveCarryingAnAutoSaveOpensAsItsLastSave)
     cProject& p = SavedSong();
     sequencer->SetTempo(140.0f);
     ASSERT_TRUE(p.Save(cGenString("User/Projects/Song.prj"), eGeneration::kAutoSave)) << p.GetErrorText().CStr();
-    const cGenString folder("User/Projects/Song.prj");
-    ASSERT_EQ(
-        cAutoSave::Decline(folder, cAutoSave::IdentityOf(folder), LastSaveIdentity("User/Projects/Song.prj").c_str()),
-        cAutoSave::eActed::kDone);
+    // And an earlier version's mark of it.
+    WriteText(Native("User/Projects/Song.prj/AutoSave.declined"), "0123456789abcdef\n");
     ASSERT_TRUE(Exists("User/Projects/Song.prj/AutoSave.manifest"));
     const std::string command = "cd '" + Native("User/Projects/Song.prj") + "' && zip -q -r '" +
                                 Native("User/Projects/Carried.qpk") + "' . >/dev/null";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 #include "ProjectPageFixture.h"
 #include "ScratchFolderLacks.h"
 #include "WithoutRootsRights.h"
+#include "ZipArchive.h"
 #include "audio/Sample.h"
 #include "audio/Transport.h"
 #include "base/RecoveryFiles.h"
@@ -302,6 +304,41 @@ TEST_F(ProjectPageTest, ShareAndEmailAreHiddenAndEmailIsUnavailable)
     EXPECT_EQ(page->GetPendingAction(), Page::kPendingNone);
 }
 
+// The exported archive holds the project as it is now, not its kept
+// versions: its alert calls it a backup and says how many it leaves out.
+// They stay in the project's folder, and the archive brings none in.
+TEST_F(ProjectPageTest, AnExportedArchiveSaysItLeavesOutTheKeptVersionsAndHowMany)
+{
+    const struct
+    {
+        int kept;
+        const char* said;
+    } cases[] = {
+        {0, "You can keep this file as a backup of your project / or transfer it to your device using Dockline."},
+        {1, "You can keep this file as a backup of your project / as it is now: it leaves out its kept version."},
+        {2, "You can keep this file as a backup of your project / as it is now: it leaves out its 2 kept versions."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kept);
+        for (int i = 0; i < c.kept; ++i)
+            SaveAndKeep(90.0f + float(i), ("2026-12-16 10.22.3" + std::to_string(i)).c_str());
+        SaveSong();
+        const std::string archive = "Export" + std::to_string(c.kept);
+        TapPage(Page::kButtonExport);
+        host.Enter(archive.c_str());
+        RunJob();
+        ASSERT_TRUE(host.alert->IsShown());
+        EXPECT_EQ(Title(), "Exported Project '" + archive + ".qpk'");
+        EXPECT_EQ(AlertLines(), c.said);
+        AnswerAlert(kAlertOK);
+        const std::vector<std::string> entries = ZipEntryNames(Native("User/Projects/" + archive + ".qpk"));
+        EXPECT_TRUE(std::none_of(entries.begin(), entries.end(),
+                                 [](const std::string& entry) { return entry.rfind("Kept", 0) == 0; }));
+        fs::remove_all(Native(std::string(kSong) + "/Kept"));
+    }
+}
+
 // From a new project to its archive and back: each step's words and files.
 TEST_F(ProjectPageTest, NewSaveAsExportAndImportEachSayWhatTheyDid)
 {
@@ -450,7 +487,7 @@ TEST_F(ProjectPageTest, AProjectOpenInAnotherWindowIsNotOpenedAndTheCurrentOneSt
     cLockOfAnotherRun held(Native(std::string("User/Projects/Held.prj/") + kProjectLockName));
     ASSERT_EQ(held.IsHeld(), AnotherRunsLockIsSeen());
     // The project's row and its kept version's alike.
-    for (const char* row : {"Held.prj", "Held.prj (kept 2026-12-16 10.22.31)"})
+    for (const char* row : {"Held.prj", "Held.prj (kept 16/12/2026 10:22)"})
     {
         SCOPED_TRACE(row);
         TapPage(Page::kButtonLoad);
@@ -645,7 +682,7 @@ TEST_F(ProjectPageTest, AProjectWhoseLastSaveIsDamagedOpensTheSaveBeforeAndSaysW
 // newest version that is whole, nothing opened meanwhile, and its other
 // answer names the save before, whole. "Auto Save" opens the auto-save;
 // "Save Before" opens the save before whole, and only then is the
-// auto-save declined.
+// auto-save kept aside.
 TEST_F(ProjectPageTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAndTheOtherAnswerOpensTheSaveBefore)
 {
     for (const int32_t answer : {kAlertOK, kAlertNo})
@@ -666,12 +703,13 @@ TEST_F(ProjectPageTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAndTheOther
         browser->Accept();
         ASSERT_TRUE(host.alert->IsShown());
         EXPECT_EQ(Title(), "Autosaved Project 'Song'");
-        EXPECT_EQ(AlertLines(), "The last save has changed: the auto-saved version is whole and newer. / Do you "
+        EXPECT_EQ(AlertLines(), "The last save is not whole: the auto-saved version is whole and newer. / Do you "
                                 "wish to load it, or the older save before the last?");
         EXPECT_STREQ(host.alert->GetButton(kAlertNo)->GetName(), "Save Before");
         EXPECT_EQ(page->GetPendingAction(), Page::kPendingLoadOffered);
         EXPECT_EQ(cAutoSave::Find(cGenString("User/Projects/Song.prj")).found, cAutoSave::eFound::kOffered)
-            << "declined before the save chosen opened";
+            << "kept aside before the save chosen opened";
+        const size_t kept = KeptVersionsOf("User/Projects/Song.prj").size();
         AnswerAlert(answer);
         RunJob();
         EXPECT_EQ(ProjectPath(), "User/Projects/Song.prj");
@@ -679,41 +717,36 @@ TEST_F(ProjectPageTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAndTheOther
         EXPECT_EQ(gTransport.tempo.load(), answer == kAlertOK ? 120.0f : 100.0f);
         EXPECT_FALSE(host.alert->IsShown()) << "the version chosen opened whole";
         EXPECT_EQ(cAutoSave::Find(cGenString("User/Projects/Song.prj")).found,
-                  answer == kAlertOK ? cAutoSave::eFound::kOffered : cAutoSave::eFound::kDeclined);
+                  answer == kAlertOK ? cAutoSave::eFound::kOffered : cAutoSave::eFound::kNone);
+        EXPECT_EQ(KeptVersionsOf("User/Projects/Song.prj").size(), kept + (answer == kAlertOK ? 0u : 1u))
+            << "the other answer keeps the auto-save aside";
         if (host.alert->IsShown())
             AnswerAlert(kAlertOK);
     }
 }
 
-// The offer never calls damaged a last save whose documents all read: put
-// back from its ".bak", replaced by another copy's, or the save chosen over
-// a declined auto-save changed since; it says the last save has changed, as
-// nothing is read before the offer. A last save cut short is said changed
-// too, for the same reason; only a load, which reads, says "damaged".
-TEST_F(ProjectPageTest, AnOfferNeverCallsALastSaveDamagedBeforeItIsRead)
+// The offer never calls damaged a last save whose documents all read (put
+// back from its ".bak", or replaced by another copy's), nor changed one cut
+// short: nothing is read before the offer, so it says the last save is not
+// whole, which is true of both; only a load, which reads, says which.
+TEST_F(ProjectPageTest, AnOfferCallsALastSaveNeitherChangedNorDamagedBeforeItIsRead)
 {
     const std::string folder = Native("User/Projects/Song.prj");
     const struct
     {
         const char* what;
-        bool decline;
         std::function<void()> change;
         const char* said;
     } cases[] = {
-        {"the project file put back from the save before", false,
+        {"the project file put back from the save before",
          [&] {
              fs::copy_file(folder + "/Package.prj.bak", folder + "/Package.prj", fs::copy_options::overwrite_existing);
          },
-         "The last save has changed: the auto-saved version is whole and newer."},
-        {"the song from another copy", false, [&] { WriteText(folder + "/Package.sng", "a song from elsewhere"); },
-         "The last save has changed: the auto-saved version is whole and newer."},
-        {"the song cut short", false, [&] { fs::resize_file(folder + "/Package.sng", 10); },
-         "The last save has changed: the auto-saved version is whole and newer."},
-        {"declined before, the save kept put back", true,
-         [&] {
-             fs::copy_file(folder + "/Package.prj.bak", folder + "/Package.prj", fs::copy_options::overwrite_existing);
-         },
-         "You declined it before, but the save you kept has changed."},
+         "The last save is not whole: the auto-saved version is whole and newer."},
+        {"the song from another copy", [&] { WriteText(folder + "/Package.sng", "a song from elsewhere"); },
+         "The last save is not whole: the auto-saved version is whole and newer."},
+        {"the song cut short", [&] { fs::resize_file(folder + "/Package.sng", 10); },
+         "The last save is not whole: the auto-saved version is whole and newer."},
     };
     for (const auto& c : cases)
     {
@@ -731,13 +764,6 @@ TEST_F(ProjectPageTest, AnOfferNeverCallsALastSaveDamagedBeforeItIsRead)
         cSequencer::GetInstance()->SetTempo(120.0f);
         ASSERT_TRUE(project->Save(cGenString("User/Projects/Song.prj"), eGeneration::kAutoSave));
         project->SetModified(false);
-        if (c.decline)
-        {
-            cProject declining;
-            ASSERT_EQ(declining.Load(cGenString("User/Projects/Song.prj"), eGeneration::kLastSave,
-                                     cAutoSave::IdentityOf(cGenString("User/Projects/Song.prj"))),
-                      eLoadResult::kLoaded);
-        }
         c.change();
         TapPage(Page::kButtonLoad);
         SelectRow("Song.prj");
@@ -745,6 +771,7 @@ TEST_F(ProjectPageTest, AnOfferNeverCallsALastSaveDamagedBeforeItIsRead)
         ASSERT_TRUE(host.alert->IsShown());
         EXPECT_EQ(std::string(host.alert->firstLine.CStr()), c.said);
         EXPECT_EQ(AlertLines().find("damaged"), std::string::npos) << AlertLines();
+        EXPECT_EQ(AlertLines().find("changed"), std::string::npos) << AlertLines();
         AnswerAlert(kAlertOK);
         RunJob();
         if (host.alert->IsShown())
@@ -773,8 +800,8 @@ TEST_F(ProjectPageTest, AKeptRowOpensItsVersionAndSaveIsLit)
         const char* row;
         float tempo;
     } rows[] = {
-        {"Song.prj (kept 2027-01-02 08.00.00)", 100.0f},
-        {"Song.prj (kept 2026-12-16 10.22.31)", 90.0f},
+        {"Song.prj (kept 02/01/2027 08:00)", 100.0f},
+        {"Song.prj (kept 16/12/2026 10:22)", 90.0f},
     };
     for (const auto& row : rows)
     {
@@ -791,11 +818,14 @@ TEST_F(ProjectPageTest, AKeptRowOpensItsVersionAndSaveIsLit)
     }
 }
 
-// A kept version that is not as it was kept (a document changed since,
-// whether it still reads or not, gone, or one added beside them) does not
-// open: the page says which and why, nothing opens in its place (neither
-// the last save nor what reads of it), and the version stays as it is.
-TEST_F(ProjectPageTest, AKeptVersionThatChangedSinceDoesNotOpenAndSaysWhy)
+// A kept version opens as the records it was kept with tell it: one whose
+// project file changed since but reads opens told so, one beside which a
+// file that is none of its documents lies opens as it is. One that does not
+// read (its song cut short, or gone) is told as such on its row, and its
+// Load says why and leaves the open project as it was, active, its changes
+// and its place as the next start's project kept: no untitled project
+// opens in its place. The version stays as it is.
+TEST_F(ProjectPageTest, AKeptVersionOpensToldWhereItChangedAndOneThatDoesNotReadLeavesTheOpenProjectAsItWas)
 {
     const auto grow = [](const std::string& file) { WriteText(file, ReadText(file) + "\n"); };
     const auto halve = [](const std::string& file) { fs::resize_file(file, fs::file_size(file) / 2); };
@@ -803,18 +833,30 @@ TEST_F(ProjectPageTest, AKeptVersionThatChangedSinceDoesNotOpenAndSaysWhy)
     {
         const char* what;
         const char* name;
+        // Its row: kept in one minute, the rows say their seconds.
+        const char* row;
         std::function<void(const std::string&)> change;
-        const char* problem;
+        float tempo;
+        // What its row's details say: its size where it reads.
+        const char* said;
+        const char* told;
     } versions[] = {
-        {"its project file grown, reading still", "2026-12-16 10.22.31",
-         [&](const std::string& version) { grow(version + "Package.prj"); }, "'Package.prj' is not as it was kept"},
-        {"its song cut short", "2026-12-16 10.22.32",
-         [&](const std::string& version) { halve(version + "Package.sng"); }, "'Package.sng' is not as it was kept"},
-        {"its song gone", "2026-12-16 10.22.33",
-         [](const std::string& version) { fs::remove(version + "Package.sng"); }, "'Package.sng' is missing"},
-        {"a song laid beside it", "2026-12-16 10.22.34",
-         [](const std::string& version) { WriteText(version + "Package.mid", "MThd"); },
-         "'Package.mid' is not one of its files"},
+        {"its project file grown, reading still", "2026-12-16 10.22.31", "Song.prj (kept 16/12/2026 10:22:31)",
+         [&](const std::string& version) { grow(version + "Package.prj"); }, 90.0f, "B",
+         "Kept Version Changed / Its project settings have changed since they were saved: / they opened as they "
+         "are now."},
+        {"a song laid beside it", "2026-12-16 10.22.34", "Song.prj (kept 16/12/2026 10:22:34)",
+         [](const std::string& version) { WriteText(version + "Package.mid", "MThd"); }, 91.0f, "B", ""},
+        {"its song cut short", "2026-12-16 10.22.32", "Song.prj (kept 16/12/2026 10:22:32)",
+         [&](const std::string& version) { halve(version + "Package.sng"); }, 0.0f,
+         "Does not read: its song is damaged",
+         "Kept Version Did Not Open / The kept version '2026-12-16 10.22.32' does not read: / Song file is not "
+         "the expected size."},
+        {"its song gone", "2026-12-16 10.22.33", "Song.prj (kept 16/12/2026 10:22:33)",
+         [](const std::string& version) { fs::remove(version + "Package.sng"); }, 0.0f,
+         "Does not read: 'Package.sng' is missing",
+         "Kept Version Did Not Open / The kept version '2026-12-16 10.22.33' is incomplete: 'Package.sng' is "
+         "missing. / "},
     };
     float tempo = 90.0f;
     for (const auto& version : versions)
@@ -826,18 +868,27 @@ TEST_F(ProjectPageTest, AKeptVersionThatChangedSinceDoesNotOpenAndSaysWhy)
     for (const auto& version : versions)
     {
         SCOPED_TRACE(version.what);
+        cSequencer::GetInstance()->SetTempo(140.0f);
+        project->SetModified(true);
+        const size_t recent = host.recentProjects.size();
         const std::map<std::string, std::string> folder = SavesOf(kSong);
-        LoadRow(std::string("Song.prj (kept ") + version.name + ")");
-        ASSERT_TRUE(host.alert->IsShown());
-        EXPECT_EQ(Title(), "Failed to load project 'Song'");
-        // Whole, on one line or two.
-        const std::string second = host.alert->secondLine.CStr();
-        EXPECT_EQ(host.alert->firstLine.CStr() + (second.empty() ? "" : " " + second),
-                  std::string("The kept version '") + version.name + "' is incomplete: " + version.problem + ".");
-        AnswerAlert(kAlertOK);
-        EXPECT_EQ(ProjectPath().rfind("User/Projects/Untitled", 0), 0u) << ProjectPath();
-        EXPECT_NE(gTransport.tempo.load(), 140.0f) << "the last save opened in its place";
-        EXPECT_FALSE(page->GetButton(Page::kButtonSave)->IsEnabled());
+        TapPage(Page::kButtonLoad);
+        if (host.alert->IsShown())
+            AnswerAlert(kAlertNo);
+        SelectRow(version.row);
+        const std::string info = browser->GetInfoText1();
+        EXPECT_NE(info.find(version.said), std::string::npos) << info;
+        browser->Accept();
+        RunJob();
+        const bool opens = version.tempo != 0.0f;
+        EXPECT_EQ(host.alert->IsShown() ? Title() + " / " + AlertLines() : std::string(), version.told);
+        if (host.alert->IsShown())
+            AnswerAlert(kAlertOK);
+        EXPECT_EQ(ProjectPath(), kSong);
+        EXPECT_TRUE(project->IsActive());
+        EXPECT_EQ(gTransport.tempo.load(), opens ? version.tempo : 140.0f);
+        EXPECT_TRUE(project->IsModified()) << (opens ? "the kept version is not the last save" : "changes let go");
+        EXPECT_EQ(host.recentProjects.size() > recent ? host.recentProjects.back() : std::string(kSong), kSong);
         EXPECT_EQ(SavesOf(kSong), folder);
     }
 }

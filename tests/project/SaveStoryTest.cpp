@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -16,6 +22,7 @@
 #include "KillHarness.h"
 #include "LockOfAnotherRun.h"
 #include "ProjectFixture.h"
+#include "StorySync.h"
 #include "audio/Transport.h"
 #include "base/CommitGroup.h"
 #include "base/StaleTemporaries.h"
@@ -23,26 +30,36 @@
 #include "project/AutoSave.h"
 #include "project/KeptVersions.h"
 
-// Random stories of one project folder: a user's acts (an edit, Save, Save
-// As, a close, each answer at the start, a kept version opened from the
-// project page, a kill at a random step of a save or a close) and faults to
-// its files between the runs: a file cut short, zeroed, a byte changed, put
-// back from its ".bak", copied from another save, deleted; a save of
-// another copy of the project arriving file by file, with starts between
-// the arrivals, as a sync brings it; a save as an earlier version wrote
-// it, without a record; a decline mark that names no save.
+// Random stories of one project kept on two computers: a user's acts (an
+// edit, Save, Save As, a close, each answer at the start, a kept version
+// opened from the project page, a kill at a random step of a save or a
+// close) and faults to its files between the runs: a file cut short,
+// zeroed, a byte changed, put back from its ".bak", copied from another
+// save, deleted; a kept version's document cut or deleted, or all but its
+// record gone; a save as an earlier version wrote it, without a record; a
+// decline mark and ".kept" files as earlier versions wrote them; and a sync
+// with the other computer, where the user opens the project, edits, saves
+// and closes, whose files (saves, an auto-save, kept versions) arrive here
+// one at a time in any order, with starts between the arrivals, and whose
+// folder then gets this one's writes the same way.
 //
 // The oracle is the test's own model: every version the program wrote
 // whole (its documents' bytes, what they hold, when it was last written),
-// the records and auto-save manifests it wrote with them, and the user's
-// answers that declined an auto-save. Each slot of the folder (the last
-// save, the save before, the auto-save, each kept version) is read from the
-// disk and held to the model's versions. Against it, every act of the
-// program is checked: nothing that reads leaves the disk unless the act
-// may let it go; and every start opens one version whole or says it is
-// not, calls no whole save damaged, and opens, offers or names the newest
-// version that reads whole. QUIL_STORY_SEED picks the stories
-// (scripts/fuzz gives a random one), QUIL_STORY_COUNT how many.
+// the records and auto-save manifests it wrote with them, what each kept
+// version was kept from, and the user's answers. Each slot of a folder (the
+// last save, the save before, the auto-save, each kept version, an earlier
+// version's ".kept" files) is read from the disk and held to the model's
+// versions. Against it, every act of the program is checked: a version that
+// reads leaves the disk only by a Save or a close of the run that opened
+// it, or as the user's answer named it; every start writes nothing but what
+// the user's answer to a choice asked for (an auto-save not taken, kept
+// aside); and every start opens one version whole or says it is not, calls
+// no whole save damaged, offers every whole auto-save, lists every kept
+// version that reads whole, and opens, offers or names the newest version
+// that reads whole. A kept version opened from the project page opens as
+// the version it holds, or says it is not whole. QUIL_STORY_SEED picks the
+// stories (a number of up to 64 bits; scripts/fuzz gives a random one),
+// QUIL_STORY_COUNT how many.
 namespace ProjectTest::SaveStoryTests
 {
 namespace
@@ -53,7 +70,11 @@ const char* const kDocuments[] = {"Package.prj", "Package.sng", "Kest.bnk", "VRX
 // The suffixes of the versions beside the documents: the last save, the
 // save before, the auto-save.
 const char* const kSuffixes[] = {"", ".bak", ".as"};
+// An earlier version kept a last save aside beside it, each file under its
+// name plus this, its record too.
+constexpr const char* kEarlierKept = ".kept";
 const char* const kRecords[] = {"Save.manifest", "Save.manifest.bak"};
+constexpr const char* kEarlierKeptRecord = "Save.manifest.kept";
 constexpr const char* kAutoSaveManifest = "AutoSave.manifest";
 constexpr const char* kDeclineMark = "AutoSave.declined";
 const char* const kWitnesses[] = {"Save.manifest", "Save.manifest.bak", "AutoSave.manifest"};
@@ -82,21 +103,83 @@ struct cVersion
     int madeOver = -1;
 };
 
-// A place in the folder that holds a version: the last save (""), the save
-// before (".bak"), the auto-save (".as") or a kept version ("Kept/<name>").
+// A place in a folder that holds a version: the last save (""), the save
+// before (".bak"), the auto-save (".as"), an earlier version's ".kept"
+// files or a kept version ("Kept/<name>").
 struct cSlot
 {
     std::string name;
     tFiles files;
 };
 
-// The user chose a save over an auto-save, and that save opened whole: the
-// files of both, and the mark the program wrote.
-struct cDecline
+// What a slot held before an act, for the kept versions the act makes of
+// it: the version, or whether a witness could tell it is none.
+struct cSource
 {
+    tFiles files;
+    int version = -1;
+    bool tellable = false;
+};
+
+// What a kept version was as the program kept it: its documents and their
+// version (-1 for none), whether what it was kept from could be told to be
+// no one version, and its record.
+struct cKeptAs
+{
+    tFiles files;
+    int version = -1;
+    bool tellable = false;
+    std::string record;
+};
+
+// A save or a close killed at a step of its commit, which the next start
+// finishes: what it may let go, and what it was made of.
+struct cKill
+{
+    bool killed = false;
+    bool autoSave = false;
+    int over = -1;
+    tFiles files;
+    std::set<int> allows, before;
+    cState state;
+    std::vector<cSource> sources;
+};
+
+// One computer's copy of the project: its folder, the run open there, what
+// that run met as it opened, and the versions kept aside there.
+struct cComputer
+{
+    std::string folder;
+    std::unique_ptr<cProject> run;
+    // The auto-save the run opened, as it was; the last save it opened
+    // whole, or -1, and whether a record vouched for it.
+    tFiles tookAutoSave;
+    int lastSave = -1;
+    bool vouched = false;
+    cKill kill;
+    std::map<std::string, cKeptAs> keptAs;
+};
+
+// The folder as a start meets it, before anything is decided: what
+// the start is held to.
+struct cBeforeStart
+{
+    std::set<int> versions;
+    std::map<int, std::vector<std::string>> where;
+    int newest = -1;
+    std::vector<std::string> newer;
+    tFiles files;
+    std::vector<cSource> sources;
     tFiles autoSave;
-    tFiles chosen;
-    std::string mark;
+};
+
+// The user's answer to the start's question, and what it opened.
+struct cAnswer
+{
+    eGeneration opened = eGeneration::kLastSave;
+    // A choice was given; the auto-save offered in it was not taken.
+    bool choice = false;
+    bool declined = false;
 };
 
 // A content of the project, told by each of its documents.
@@ -104,10 +187,17 @@ int32_t TransposeOf(int content) { return content % 23 - 11; }
 float TempoOf(int content) { return 60.0f + float(content); }
 std::string BankOf(int content) { return "bank " + std::to_string(content); }
 
-int EnvOr(const char* name, int fallback)
+// A whole decimal number of up to 64 bits, nothing before or after it.
+std::optional<uint64_t> ParseSeed(const char* text)
 {
-    const char* value = std::getenv(name);
-    return value && std::atoi(value) > 0 ? std::atoi(value) : fallback;
+    if (!text || !std::isdigit(static_cast<unsigned char>(text[0])))
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long seed = std::strtoull(text, &end, 10);
+    if (errno == ERANGE || *end != '\0')
+        return std::nullopt;
+    return uint64_t(seed);
 }
 
 std::string Lower(std::string text)
@@ -118,10 +208,25 @@ std::string Lower(std::string text)
 
 bool IsKept(const std::string& slot) { return slot.rfind("Kept/", 0) == 0; }
 
+// The kept version a file of the folder belongs to, "" for none.
+std::string KeptFolderOf(const std::string& file)
+{
+    if (!IsKept(file) || file.find('/', 5) == std::string::npos)
+        return "";
+    return file.substr(5, file.find('/', 5) - 5);
+}
+
+// The auto-save's own files, and the mark of an earlier version's decline.
+bool IsAutoSaveFile(const std::string& name)
+{
+    return name == kAutoSaveManifest || name == kDeclineMark ||
+           (name.size() > 3 && name.compare(name.size() - 3, 3, ".as") == 0);
+}
+
 // The words that name a slot where the program speaks of it.
 bool NamesSlot(const std::string& words, const std::string& slot)
 {
-    if (IsKept(slot))
+    if (IsKept(slot) || slot == kEarlierKept)
         return words.find("kept version") != std::string::npos;
     if (slot == ".as")
         return words.find("auto-save") != std::string::npos || words.find("auto save") != std::string::npos;
@@ -145,8 +250,11 @@ protected:
         return files;
     }
 
-    std::string InFolder(const std::string& name) const { return Native(mFolder + "/" + name); }
-    tFiles FilesOf(const std::string& suffix) const { return FilesIn(mFolder, suffix); }
+    const std::string& Here() const { return mHere->folder; }
+    std::unique_ptr<cProject>& Run() { return mHere->run; }
+    const cProject* Run() const { return mHere->run.get(); }
+    std::string InFolder(const std::string& name) const { return Native(Here() + "/" + name); }
+    tFiles FilesOf(const std::string& suffix) const { return FilesIn(Here(), suffix); }
 
     // Each version kept aside, a folder of its own in "Kept" holding its
     // documents under their own names; one still being built is hidden.
@@ -159,7 +267,7 @@ protected:
             const std::string name = entry.path().filename().string();
             if (entry.is_directory() && name[0] != '.')
                 slots.push_back({std::string(cKeptVersions::kFolderName) + "/" + name,
-                                 FilesIn(mFolder + "/" + cKeptVersions::kFolderName + "/" + name, "")});
+                                 FilesIn(Here() + "/" + cKeptVersions::kFolderName + "/" + name, "")});
         }
         std::sort(slots.begin(), slots.end(), [](const cSlot& a, const cSlot& b) { return a.name < b.name; });
         return slots;
@@ -170,6 +278,8 @@ protected:
         std::vector<cSlot> slots;
         for (const char* suffix : kSuffixes)
             slots.push_back({suffix, FilesOf(suffix)});
+        if (const tFiles earlier = FilesOf(kEarlierKept); !earlier.empty())
+            slots.push_back({kEarlierKept, earlier});
         for (cSlot& kept : KeptSlots())
             slots.push_back(std::move(kept));
         return slots;
@@ -244,28 +354,34 @@ protected:
         if (version < 0)
             return;
         mVersions[size_t(version)].madeOver = over;
-        mManifests.insert(Bytes(kAutoSaveManifest));
+        mManifests[Bytes(kAutoSaveManifest)] = version;
     }
 
-    // A record the program wrote for the version stands in the folder.
+    // A record the program wrote for the version stands in the folder, its
+    // identity line alone perhaps changed since: it names every document
+    // as written, as an earlier version's record of a random identity does,
+    // and the program may take it at its word.
     bool IsVouched(int version) const
     {
         for (const char* record : kRecords)
         {
-            const auto found = mRecords.find(Bytes(record));
-            if (fs::is_regular_file(InFolder(record)) && found != mRecords.end() && found->second == version)
-                return true;
+            if (!fs::is_regular_file(InFolder(record)))
+                continue;
+            const std::string named = WithoutIdentity(Bytes(record));
+            for (const auto& [bytes, written] : mRecords)
+                if (written == version && WithoutIdentity(bytes) == named)
+                    return true;
         }
         return false;
     }
 
-    // The user's decline still stands as it was answered: its mark as the
-    // program wrote it, its auto-save there, and the save chosen there.
-    bool IsDeclineStanding() const
+    static std::string WithoutIdentity(const std::string& record)
     {
-        return !mDecline.autoSave.empty() && fs::is_regular_file(InFolder(kDeclineMark)) &&
-               Bytes(kDeclineMark) == mDecline.mark && FilesOf(".as") == mDecline.autoSave &&
-               (FilesOf("") == mDecline.chosen || FilesOf(".bak") == mDecline.chosen);
+        const size_t line = record.find("\nid\t");
+        if (line == std::string::npos)
+            return record;
+        const size_t end = record.find('\n', line + 1);
+        return record.substr(0, line) + (end == std::string::npos ? std::string() : record.substr(end));
     }
 
     static eGeneration GenerationOf(const std::string& suffix)
@@ -300,7 +416,7 @@ protected:
     // from it in one document alone, and none written for it is there: the
     // disk cannot tell a whole save beside a record left from the save
     // before it from that other save with one document changed, and the
-    // program takes it for the latter.
+    // program may take it for the latter.
     bool IsNamedOtherwiseByItsRecord(const std::string& suffix) const
     {
         const int version = VersionIn(suffix);
@@ -318,33 +434,46 @@ protected:
         return differ == 1;
     }
 
-    // The newest version on the disk that reads whole, but one the user
-    // declined and a save the disk cannot tell whole; -1 for none.
+    // Where the version is, the disk tells it whole: an auto-save or a kept
+    // version, or a save its record does not name as another.
+    bool IsTellable(const std::vector<std::string>& slots) const
+    {
+        return std::any_of(slots.begin(), slots.end(), [&](const std::string& slot) {
+            return slot == ".as" || IsKept(slot) || (slot != kEarlierKept && !IsNamedOtherwiseByItsRecord(slot));
+        });
+    }
+
+    // The newest version on the disk that reads whole and that the disk
+    // tells whole; -1 for none. Nothing on the disk tells a save before
+    // newer than a whole last save (a sync that brought an older save over
+    // a newer one, a restore): the last save counts as the newer.
     int Newest() const
     {
         int newest = -1;
-        const bool declined = IsDeclineStanding();
+        const bool lastWhole = VersionIn("") >= 0;
         for (const auto& [version, slots] : OnTheDisk())
-        {
-            const bool tellable = std::any_of(slots.begin(), slots.end(), [&](const std::string& slot) {
-                return slot == ".as" || IsKept(slot) || !IsNamedOtherwiseByItsRecord(slot);
-            });
-            if (tellable && !(declined && mVersions[size_t(version)].files == mDecline.autoSave) &&
+            if (IsTellable(slots) && !(lastWhole && slots == std::vector<std::string>{".bak"}) &&
                 (newest < 0 || mVersions[size_t(version)].written > mVersions[size_t(newest)].written))
                 newest = version;
-        }
         return newest;
     }
 
-    // The save opened as the user chose it: the version it holds, or, where
-    // it passes for whole, as it is and said nothing of.
-    bool OpenedWhole(eGeneration generation) const
+    // The saves and auto-save newer than the newest version the disk tells
+    // whole, each document there: a version the disk cannot tell whole, or
+    // part of one (a synced save half come, an earlier version's save with
+    // a fault no record tells).
+    std::vector<std::string> NewerThan(int newest) const
     {
-        const std::string suffix = SuffixOf(generation);
-        const int version = VersionIn(suffix);
-        return mRun && generation != eGeneration::kKept &&
-               (version >= 0 ? Opened() == mVersions[size_t(version)].state
-                             : PassesForWhole(suffix) && mRun->GetLoadWarning().IsEmpty());
+        std::vector<std::string> newer;
+        for (const char* suffix : kSuffixes)
+        {
+            const int version = VersionIn(suffix);
+            if (newest >= 0 && FilesOf(suffix).size() == std::size(kDocuments) &&
+                (version < 0 ? WrittenAsPartOf(suffix) : mVersions[size_t(version)].written) >
+                    mVersions[size_t(newest)].written)
+                newer.push_back(suffix);
+        }
+        return newer;
     }
 
     // A witness on the disk could tell that the files opened from a save
@@ -357,32 +486,85 @@ protected:
             return mManifests.count(Bytes(kAutoSaveManifest)) > 0;
         if (generation == eGeneration::kKept)
             return true;
-        for (const char* record : kRecords)
+        return std::any_of(std::begin(kRecords), std::end(kRecords),
+                           [&](const char* record) { return RecordTells(record, files); });
+    }
+
+    // The record, as the program wrote it, names some of the files as they
+    // are and others otherwise.
+    bool RecordTells(const char* record, const tFiles& files) const
+    {
+        const auto found = mRecords.find(Bytes(record));
+        return fs::is_regular_file(InFolder(record)) && found != mRecords.end() &&
+               NamesSomeOtherwise(mVersions[size_t(found->second)].files, files);
+    }
+
+    // The auto-save's manifest, as the program wrote it, does so: kept with
+    // the auto-save, it is the record that tells the kept version.
+    bool ManifestTells(const tFiles& files) const
+    {
+        const auto found = mManifests.find(Bytes(kAutoSaveManifest));
+        return found != mManifests.end() && NamesSomeOtherwise(mVersions[size_t(found->second)].files, files);
+    }
+
+    // Some documents are as named, and others are not, or missing: a
+    // record naming none as they are names another save.
+    static bool NamesSomeOtherwise(const tFiles& named, const tFiles& files)
+    {
+        int alike = 0, otherwise = 0;
+        for (const auto& [document, bytes] : files)
         {
-            const auto found = mRecords.find(Bytes(record));
-            if (!fs::is_regular_file(InFolder(record)) || found == mRecords.end())
-                continue;
-            const tFiles& named = mVersions[size_t(found->second)].files;
-            int alike = 0, otherwise = 0;
-            for (const auto& [document, bytes] : files)
-            {
-                const auto written = named.find(document);
-                (written != named.end() && written->second == bytes ? alike : otherwise) += 1;
-            }
-            for (const auto& [document, bytes] : named)
-                otherwise += files.count(document) ? 0 : 1;
-            if (alike > 0 && otherwise > 0)
-                return true;
+            const auto written = named.find(document);
+            (written != named.end() && written->second == bytes ? alike : otherwise) += 1;
         }
-        return false;
+        for (const auto& [document, bytes] : named)
+            otherwise += files.count(document) ? 0 : 1;
+        return alike > 0 && otherwise > 0;
+    }
+
+    // What each slot a keep may copy holds before an act: the saves, the
+    // auto-save and an earlier version's ".kept" files.
+    std::vector<cSource> Sources() const
+    {
+        std::vector<cSource> sources;
+        for (const char* suffix : {"", ".bak", ".as", kEarlierKept})
+        {
+            cSource source{FilesOf(suffix)};
+            if (source.files.empty())
+                continue;
+            source.version = VersionOf(source.files);
+            const std::string slot = suffix;
+            source.tellable = source.version < 0 && (slot == kEarlierKept ? RecordTells(kEarlierKeptRecord, source.files)
+                                                     : slot == ".as"      ? ManifestTells(source.files)
+                                                                          : CouldBeTold(GenerationOf(slot), source.files));
+            sources.push_back(source);
+        }
+        return sources;
+    }
+
+    // The kept versions an act made: each as what it was kept from held it.
+    void NoteKept(const std::vector<cSource>& sources)
+    {
+        for (const cSlot& slot : KeptSlots())
+        {
+            const std::string name = slot.name.substr(std::strlen("Kept/"));
+            if (mHere->keptAs.count(name))
+                continue;
+            cKeptAs kept{slot.files, VersionOf(slot.files), VersionOf(slot.files) < 0,
+                         Bytes(slot.name + "/Save.manifest")};
+            for (const cSource& source : sources)
+                if (source.files == slot.files)
+                    kept.tellable = source.tellable;
+            mHere->keptAs[name] = kept;
+        }
     }
 
     cState Held(const cProject& project) const
     {
         return {project.GetTranspose(), gTransport.tempo.load(), kest->bank, vrx->bank};
     }
-    cState Held() const { return Held(*mRun); }
-    cState Opened() const { return {mRun->GetTranspose(), gTransport.tempo.load(), kest->loadedBank, vrx->loadedBank}; }
+    cState Held() const { return Held(*Run()); }
+    cState Opened() const { return {Run()->GetTranspose(), gTransport.tempo.load(), kest->loadedBank, vrx->loadedBank}; }
 
     // --------------------------------------------------- what is checked
 
@@ -395,15 +577,56 @@ protected:
         {
             EXPECT_TRUE(after.count(version) || mayGo.count(version))
                 << "version " << version << " left the disk at " << act << "; " << mStory << "\n"
-                << Folder();
+                << Listing();
         }
+    }
+
+    // A start writes nothing, but what the user's answer to a choice asked:
+    // the auto-save not taken kept aside, whole, and then gone from beside
+    // the saves, with an earlier version's decline mark. declined holds its
+    // documents as offered.
+    void ExpectWroteNothing(const tFiles& before, bool answered, const tFiles& declined)
+    {
+        const tFiles after = cStorySync::FilesOf(Here());
+        std::set<std::string> names, keptNow;
+        for (const tFiles* files : {&before, &after})
+            for (const auto& [name, bytes] : *files)
+                names.insert(name);
+        bool keptWhole = false;
+        for (const cSlot& slot : KeptSlots())
+            keptWhole = keptWhole || (!declined.empty() && slot.files == declined);
+        std::string wrote;
+        for (const std::string& name : names)
+        {
+            const bool was = before.count(name) > 0, is = after.count(name) > 0;
+            if (was == is && (!was || before.at(name) == after.at(name)))
+                continue;
+            const std::string kept = KeptFolderOf(name);
+            const bool newKept = !kept.empty() && !was && std::none_of(before.begin(), before.end(), [&](const auto& file) {
+                return KeptFolderOf(file.first) == kept;
+            });
+            if (!declined.empty() && newKept)
+                keptNow.insert(kept);
+            else if (!(answered && was && !is && IsAutoSaveFile(name) &&
+                       (name == kDeclineMark || (!declined.empty() && keptWhole))))
+                wrote += std::string(wrote.empty() ? "" : ", ") + (was ? (is ? "over " : "deleting ") : "") + "'" +
+                         name + "'";
+        }
+        EXPECT_TRUE(wrote.empty()) << "a start wrote " << wrote << ", unasked; said: \"" << mWords << "\"; "
+                                   << mStory << "\n"
+                                   << Listing();
+        for (const std::string& kept : keptNow)
+            EXPECT_EQ(FilesIn(Here() + "/Kept/" + kept, ""), declined)
+                << "the auto-save not taken was kept as another version in 'Kept/" << kept << "'; " << mStory
+                << "\n"
+                << Listing();
     }
 
     // What opened is one version whole, or the load says it is not, or no
     // witness on the disk could have told.
     void ExpectWholeOrTold(eGeneration generation, const tFiles& read)
     {
-        if (!mRun->GetLoadWarning().IsEmpty())
+        if (!Run()->GetLoadWarning().IsEmpty())
             return;
         const cState opened = Opened();
         for (const auto& [version, slots] : OnTheDisk())
@@ -413,7 +636,7 @@ protected:
             << "a mixture opened as whole, with nothing said; " << mStory << "\nopened: transpose " << opened.transpose
             << ", tempo " << opened.tempo << ", " << opened.kest << ", " << opened.vrx << " from generation "
             << int(generation) << "\n"
-            << Folder();
+            << Listing();
     }
 
     // A save that reads whole is never called damaged.
@@ -422,7 +645,36 @@ protected:
         EXPECT_FALSE(mTitle.find("Damaged") != std::string::npos && generation != eGeneration::kAutoSave &&
                      VersionIn(SuffixOf(generation)) >= 0)
             << "a whole version called damaged; " << mStory << "\n"
-            << Folder();
+            << Listing();
+    }
+
+    // An auto-save whole, beside the manifest the program wrote for it, is
+    // offered: whatever it was made over, whatever mark an earlier version
+    // left, it leaves the user's sight only by an answer.
+    void ExpectAutoSaveOffered(const cAutoSave::sFound& found)
+    {
+        const int autoSave = VersionIn(".as");
+        const auto manifest = mManifests.find(Bytes(kAutoSaveManifest));
+        EXPECT_FALSE(autoSave >= 0 && manifest != mManifests.end() && manifest->second == autoSave &&
+                     found.found != cAutoSave::eFound::kOffered)
+            << "the auto-save, version " << autoSave << ", whole, was not offered (found " << int(found.found)
+            << "); said: \"" << found.problem.CStr() << "\"; " << mStory << "\n"
+            << Listing();
+    }
+
+    // Every kept version whose documents read whole is listed on the
+    // project page.
+    void ExpectKeptListed()
+    {
+        const std::vector<std::string> listed = cKeptVersions(cGenString(Here().c_str())).List();
+        for (const cSlot& slot : KeptSlots())
+        {
+            const std::string name = slot.name.substr(std::strlen("Kept/"));
+            EXPECT_FALSE(VersionOf(slot.files) >= 0 && std::find(listed.begin(), listed.end(), name) == listed.end())
+                << "the kept version '" << name << "', version " << VersionOf(slot.files)
+                << " whole, is not listed; " << mStory << "\n"
+                << Listing();
+        }
     }
 
     // The slot the start's question offered: the auto-save, or the save
@@ -438,51 +690,90 @@ protected:
                (slot == SuffixOf(other) || (slot == ".bak" && other == eGeneration::kLastSave && lacking));
     }
 
-    // The newest version that reads whole was opened, offered by the
+    // The newest version the disk tells whole was opened, offered by the
     // start's question, or named by the program's words; or a save newer
-    // still, not whole (part of a synced save, an earlier version's save
-    // with a fault no record tells), was opened as it is or offered.
-    void ExpectNewestMet(int newest, const std::map<int, std::vector<std::string>>& where,
-                         const std::vector<std::string>& newer, eGeneration generation, const cAutoSave::sFound& found)
+    // still, which the disk cannot tell whole, was opened or offered.
+    void ExpectNewestMet(const cBeforeStart& before, eGeneration generation, const cAutoSave::sFound& found)
     {
-        if (newest < 0 || (mRun && Opened() == mVersions[size_t(newest)].state))
+        const int newest = before.newest;
+        if (newest < 0 || (Run() && Opened() == mVersions[size_t(newest)].state))
             return;
         std::string slots;
-        for (const std::string& slot : where.at(newest))
+        for (const std::string& slot : before.where.at(newest))
         {
             if (IsOffered(slot, found) || NamesSlot(mWords, slot))
                 return;
             slots += " '" + slot + "'";
         }
-        for (const std::string& slot : newer)
-            if ((slot == SuffixOf(generation) && OpenedAsItIs()) || IsOffered(slot, found))
+        for (const std::string& slot : before.newer)
+            if ((slot == SuffixOf(generation) && OpenedAsItIs(slot)) || IsOffered(slot, found))
                 return;
         ADD_FAILURE() << "the newest version that reads whole, " << newest << " in" << slots
                       << ", neither opened, offered nor named; said: \"" << mWords << "\"; " << mStory << "\n"
-                      << Folder();
+                      << Listing();
     }
 
-    // What opened is no version on the disk: the save asked for, as it is.
-    bool OpenedAsItIs() const
+    // What opened is what the slot holds: the version it is, or, where it
+    // is none, no version on the disk.
+    bool OpenedAsItIs(const std::string& slot) const
     {
-        if (!mRun)
+        if (!Run())
             return false;
+        if (const int version = VersionIn(slot); version >= 0)
+            return Opened() == mVersions[size_t(version)].state;
         for (const auto& [version, slots] : OnTheDisk())
             if (Opened() == mVersions[size_t(version)].state)
                 return false;
         return true;
     }
 
+    // A kept version opened from the project page opens as the version its
+    // documents are, or says it is not whole, or does not open; one that
+    // reads whole, as it was kept, opens. One that is no one version opens
+    // without words only where nothing could tell: kept from a mixture no
+    // witness told, or its record no longer as kept.
+    void ExpectKeptOpenedWholeOrTold(const std::string& name)
+    {
+        const tFiles now = FilesIn(Here() + "/Kept/" + name, "");
+        const int version = VersionOf(now);
+        const auto as = mHere->keptAs.find(name);
+        const bool recordAsKept =
+            as != mHere->keptAs.end() && Bytes("Kept/" + name + "/Save.manifest") == as->second.record;
+        const bool asKept = recordAsKept && as->second.files == now;
+        if (!Run())
+        {
+            EXPECT_FALSE(version >= 0 && asKept)
+                << "the kept version '" << name << "', version " << version << " whole, did not open; said: \""
+                << mWords << "\"; " << mStory << "\n"
+                << Listing();
+            return;
+        }
+        if (!Run()->GetLoadWarning().IsEmpty())
+            return;
+        if (version >= 0)
+            EXPECT_TRUE(Opened() == mVersions[size_t(version)].state)
+                << "the kept version '" << name << "', version " << version << ", opened as another; " << mStory
+                << "\n"
+                << Listing();
+        else
+            EXPECT_FALSE(recordAsKept && (!asKept || as->second.tellable))
+                << "the kept version '" << name << "', no one version, opened as whole with nothing said; " << mStory
+                << "\n"
+                << Listing();
+    }
+
     // Which version each slot holds whole, "-" for none, "~" for files of
     // none: "[5 4 - k2]" for the last save, the save before, the auto-save
-    // and each kept version; a story tells it after each act.
+    // and each kept version ("e3" for an earlier version's ".kept" files);
+    // a story tells it after each act.
     std::string Printout() const
     {
         std::string text = " [";
         for (const cSlot& slot : Slots())
         {
             const int version = VersionOf(slot.files);
-            text += std::string(slot.name.empty() ? "" : " ") + (IsKept(slot.name) ? "k" : "") +
+            text += std::string(slot.name.empty() ? "" : " ") +
+                    (IsKept(slot.name) ? "k" : slot.name == kEarlierKept ? "e" : "") +
                     (version >= 0         ? std::to_string(version)
                      : slot.files.empty() ? "-"
                                           : "~");
@@ -492,15 +783,15 @@ protected:
 
     // Each file of the folder and the versions whose document it holds,
     // for a failure's words.
-    std::string Folder() const
+    std::string Listing() const
     {
-        std::string text;
+        std::string text = "in " + Here() + ":\n";
         std::error_code error;
-        for (const auto& entry : fs::recursive_directory_iterator(Native(mFolder), error))
+        for (const auto& entry : fs::recursive_directory_iterator(Native(Here()), error))
         {
             if (!entry.is_regular_file())
                 continue;
-            const std::string name = fs::relative(entry.path(), Native(mFolder)).string();
+            const std::string name = fs::relative(entry.path(), Native(Here())).string();
             const std::string bytes = ReadText(entry.path().string());
             text += name + ": " + std::to_string(bytes.size()) + " bytes";
             for (size_t v = 0; v < mVersions.size(); ++v)
@@ -527,6 +818,16 @@ protected:
 
     // ---------------------------------------------------------------- acts
 
+    cBeforeStart BeforeStart() const
+    {
+        cBeforeStart before{VersionsOnTheDisk(), OnTheDisk(), Newest()};
+        before.newer = NewerThan(before.newest);
+        before.files = cStorySync::FilesOf(Here());
+        before.sources = Sources();
+        before.autoSave = FilesOf(".as");
+        return before;
+    }
+
     // A start: the decision, the user's answer, what opened, and what the
     // program said of it. The run stays open where a load opened
     // something.
@@ -536,105 +837,87 @@ protected:
         WaitOutTheQuietTime();
         for (cGenStringFixed<512> notice; TakeStatusNotice(notice);)
             ;
-        const std::set<int> before = VersionsOnTheDisk();
-        const std::map<int, std::vector<std::string>> where = OnTheDisk();
-        const int newest = Newest();
-        std::vector<std::string> newer;
-        for (const char* suffix : kSuffixes)
-            if (newest >= 0 && FilesOf(suffix).size() == std::size(kDocuments) && VersionIn(suffix) < 0 &&
-                WrittenAsPartOf(suffix) > mVersions[size_t(newest)].written)
-                newer.push_back(suffix);
-        const bool declineStood = IsDeclineStanding();
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(mFolder.c_str()));
+        const cBeforeStart before = BeforeStart();
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(Here().c_str()));
         mWords = found.problem.CStr();
-        eGeneration generation = found.opens;
-        bool other = false;
-        if (found.found == cAutoSave::eFound::kOffered && (!found.hasOtherAnswer || Chance(2)))
+        ExpectAutoSaveOffered(found);
+        const cAnswer answer = OpenAsAnswered(found);
+        for (cGenStringFixed<512> notice; TakeStatusNotice(notice);)
+            mWords += std::string(" ") + notice.CStr();
+        mWords = Lower(mWords);
+        if (Run())
+            ExpectWholeOrTold(answer.opened, FilesOf(SuffixOf(answer.opened)));
+        ExpectNotCalledDamaged(answer.opened);
+        ExpectNewestMet(before, answer.opened, found);
+        ExpectKept(before.versions, {}, "a start");
+        ExpectWroteNothing(before.files, answer.choice, answer.declined ? before.autoSave : tFiles());
+        ExpectKeptListed();
+        NoteKept(before.sources);
+        MeetRun(answer.opened);
+    }
+
+    // The user answers an offer either way, a notice with its one button;
+    // an answer names the auto-save only where it was offered. An auto-save
+    // that does not read opens the last save instead, told.
+    cAnswer OpenAsAnswered(const cAutoSave::sFound& found)
+    {
+        cAnswer answer{eGeneration::kLastSave, found.IsChoice()};
+        const bool offered = found.found == cAutoSave::eFound::kOffered;
+        if (offered && (!answer.choice || Chance(2)))
         {
-            generation = eGeneration::kAutoSave;
+            answer.opened = eGeneration::kAutoSave;
             mStory += "(auto save)";
         }
         else if (found.IsAsked())
         {
-            generation = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
-            other = true;
-            mStory += generation == eGeneration::kSaveBefore ? "(save before)" : "(my last save)";
+            answer.opened = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
+            answer.declined = answer.choice;
+            mStory += answer.opened == eGeneration::kSaveBefore ? "(save before)" : "(my last save)";
         }
-        const cAutoSave::tIdentity named = found.IsAsked() ? found.identity : cAutoSave::tIdentity();
-        Load(generation, named);
-        if (!mRun && generation == eGeneration::kAutoSave)
+        Load(answer.opened, offered ? found.identity : cAutoSave::tIdentity());
+        if (!Run() && answer.opened == eGeneration::kAutoSave)
         {
-            // An auto-save that does not read: the last save instead.
             mStory += "(failed, my last save)";
-            generation = eGeneration::kLastSave;
-            other = true;
-            Load(generation, named);
+            answer.opened = eGeneration::kLastSave;
+            Load(answer.opened, cAutoSave::tIdentity());
         }
-        for (cGenStringFixed<512> notice; TakeStatusNotice(notice);)
-            mWords += std::string(" ") + notice.CStr();
-        mWords = Lower(mWords);
-        if (mRun)
-            ExpectWholeOrTold(generation, FilesOf(SuffixOf(generation)));
-        ExpectNotCalledDamaged(generation);
-        ExpectNewestMet(newest, where, newer, generation, found);
-        ExpectKept(before, {}, "a start");
-        MeetRun(generation, other && !named.IsEmpty(), !found.IsAsked() && declineStood);
+        return answer;
     }
 
-    // What the run met as it opened: the auto-save it took or declined, by
-    // an answer that counted (the save chosen opened whole) or as a decline
-    // that stood; the last save it opened whole, itself or as the one the
-    // auto-save it took was made over; and whether a record vouched for it.
-    void MeetRun(eGeneration generation, bool declining, bool declineStood)
+    // What the run met as it opened: the auto-save it took; the last save
+    // it opened whole, itself or as the one the auto-save it took was made
+    // over; and whether a record vouched for it.
+    void MeetRun(eGeneration generation)
     {
-        const bool chosenOpened = OpenedWhole(generation);
         const int autoSave = VersionIn(".as");
-        mRunTookAutoSave = mRun && generation == eGeneration::kAutoSave;
-        mRunDeclinedAutoSave = false;
-        mRunLastSave = -1;
-        mRunVouched = false;
-        if (declining && chosenOpened)
-        {
-            mDecline = {FilesOf(".as"), FilesOf(SuffixOf(generation)), Bytes(kDeclineMark)};
-            mRunDeclinedAutoSave = true;
-        }
-        if (declineStood && OpenedTheChosen(generation))
-            mRunDeclinedAutoSave = true;
+        const bool took = Run() && generation == eGeneration::kAutoSave;
+        mHere->tookAutoSave = took ? FilesOf(".as") : tFiles();
+        mHere->lastSave = -1;
         const int last = VersionIn("");
-        if (mRun && last >= 0 && generation == eGeneration::kLastSave && Opened() == mVersions[size_t(last)].state)
-            mRunLastSave = last;
+        if (Run() && last >= 0 && generation == eGeneration::kLastSave && Opened() == mVersions[size_t(last)].state)
+            mHere->lastSave = last;
         // Without its manifest, an auto-save is an earlier version's, made
         // over the last save as that version made it: nothing tells
         // otherwise.
-        if (last >= 0 && mRunTookAutoSave &&
+        if (last >= 0 && took &&
             (!fs::exists(InFolder(kAutoSaveManifest)) ||
              (autoSave >= 0 && mVersions[size_t(autoSave)].madeOver == last)))
-            mRunLastSave = last;
-        mRunVouched = mRunLastSave >= 0 && IsVouched(mRunLastSave);
-    }
-
-    // What opened unasked is the save a standing decline chose, from
-    // whichever slot holds it.
-    bool OpenedTheChosen(eGeneration generation) const
-    {
-        const int chosen = VersionOf(mDecline.chosen);
-        if (chosen >= 0)
-            return mRun && Opened() == mVersions[size_t(chosen)].state;
-        return FilesOf(SuffixOf(generation)) == mDecline.chosen && OpenedWhole(generation);
+            mHere->lastSave = last;
+        mHere->vouched = mHere->lastSave >= 0 && IsVouched(mHere->lastSave);
     }
 
     void Load(eGeneration generation, const cGenString& named)
     {
-        mRun = std::make_unique<cProject>();
+        Run() = std::make_unique<cProject>();
         kest->loadedBank.clear();
         vrx->loadedBank.clear();
-        const bool loaded = mRun->Load(cGenString(mFolder.c_str()), generation, named) == eLoadResult::kLoaded;
-        mTitle = mRun->GetLoadWarningTitle().CStr();
-        mWords += std::string(" ") + mTitle + " " + mRun->GetLoadWarning().CStr();
+        const bool loaded = Run()->Load(cGenString(Here().c_str()), generation, named) == eLoadResult::kLoaded;
+        mTitle = Run()->GetLoadWarningTitle().CStr();
+        mWords += std::string(" ") + mTitle + " " + Run()->GetLoadWarning().CStr();
         if (!loaded)
         {
-            mWords += std::string(" ") + mRun->GetErrorText().CStr();
-            mRun.reset();
+            mWords += std::string(" ") + Run()->GetErrorText().CStr();
+            Run().reset();
             return;
         }
         // A bank that did not load opens empty, and is saved so.
@@ -642,91 +925,97 @@ protected:
         vrx->bank = vrx->loadedBank.empty() ? "empty" : vrx->loadedBank;
     }
 
-    // The project page's Load of the newest kept version, in place of what
-    // is open: whole or not at all, and the run meets no save.
+    // The project page's Load of a kept version, in place of what is open:
+    // whole or told, and the run meets no save.
     void OpenKept()
     {
-        const std::vector<std::string> kept = cKeptVersions::List(cGenString(mFolder.c_str()));
-        if (!mRun || kept.empty())
+        const std::vector<std::string> kept = cKeptVersions(cGenString(Here().c_str())).List();
+        if (!Run() || kept.empty())
             return;
         Close();
-        mStory += " open-kept";
+        const std::string name = kept[Pick(kept.size())];
+        mStory += " open-kept(" + name.substr(name.size() - 2) + ")";
         const std::set<int> before = VersionsOnTheDisk();
-        const int version = VersionOf(FilesIn(mFolder + "/" + cKeptVersions::kFolderName + "/" + kept.front(), ""));
-        Load(eGeneration::kKept, cGenString(kept.front().c_str()));
-        EXPECT_TRUE(version < 0 || (mRun && Opened() == mVersions[size_t(version)].state))
-            << "a kept version that reads whole did not open as it is; " << mStory << "\n"
-            << Folder();
+        mWords.clear();
+        Load(eGeneration::kKept, cGenString(name.c_str()));
+        mWords = Lower(mWords);
+        ExpectKeptOpenedWholeOrTold(name);
         ExpectKept(before, {}, "a kept version's load");
-        MeetRun(eGeneration::kKept, false, false);
+        MeetRun(eGeneration::kKept);
     }
 
     void Edit()
     {
-        if (!mRun || mNextContent >= kMostContents)
+        if (!Run() || mNextContent >= kMostContents)
             return;
         mStory += " edit";
-        Hold(*mRun, mNextContent++);
-        mRun->SetModified(true);
+        Hold(*Run(), mNextContent++);
+        Run()->SetModified(true);
     }
 
     void Save()
     {
-        if (!mRun)
+        if (!Run())
             return;
         mStory += " save";
         const std::set<int> before = VersionsOnTheDisk();
         const std::set<int> mayGo = MaySaveLetGo();
-        if (mRun->Save(mRun->GetPath(), eGeneration::kLastSave))
+        const std::vector<cSource> sources = Sources();
+        if (Run()->Save(Run()->GetPath(), eGeneration::kLastSave))
             WroteLastSave();
         ExpectKept(before, mayGo, "a Save");
+        NoteKept(sources);
     }
 
     void WroteLastSave()
     {
-        mRunLastSave = SavedLast(Held());
-        mRunVouched = true;
+        mHere->lastSave = SavedLast(Held());
+        mHere->vouched = true;
+        mHere->tookAutoSave.clear();
     }
 
     // A Save may let go of the save before only where the last save it
     // replaces is one the run opened whole or wrote, vouched for by a
-    // record; and of the auto-save its run took or declined, which it
-    // stands in for.
+    // record; and of the auto-save its run opened, which it stands in for,
+    // where that is still the one beside the saves.
     std::set<int> MaySaveLetGo() const
     {
-        std::set<int> mayGo;
+        std::set<int> mayGo = MayCloseLetGo();
         const int last = VersionIn("");
-        if (last >= 0 && last == mRunLastSave && mRunVouched)
+        if (last >= 0 && last == mHere->lastSave && mHere->vouched)
             mayGo.insert(VersionIn(".bak"));
-        if (mRunTookAutoSave || mRunDeclinedAutoSave)
-            mayGo.insert(VersionIn(".as"));
         return mayGo;
     }
 
-    // A close replaces only the auto-save its run took.
-    std::set<int> MayCloseLetGo() const { return mRunTookAutoSave ? std::set<int>{VersionIn(".as")} : std::set<int>{}; }
+    // A close replaces only the auto-save its run opened.
+    std::set<int> MayCloseLetGo() const
+    {
+        if (mHere->tookAutoSave.empty() || FilesOf(".as") != mHere->tookAutoSave)
+            return {};
+        return {VersionIn(".as")};
+    }
 
     void SaveAs()
     {
-        if (!mRun || mSavedAs)
+        if (!Run() || mSavedAs || mHere != &mComputers[0])
             return;
         mStory += " save-as";
         const std::vector<cSlot> left = Slots();
-        const std::string folder = mFolder + "-2.prj";
-        if (!mRun->Save(cGenString(folder.c_str()), eGeneration::kLastSave))
+        const std::string folder = Here() + "-2.prj";
+        if (!Run()->Save(cGenString(folder.c_str()), eGeneration::kLastSave))
             return;
         const std::vector<cSlot> after = Slots();
         EXPECT_TRUE(std::equal(left.begin(), left.end(), after.begin(), after.end(),
                                [](const cSlot& a, const cSlot& b) { return a.name == b.name && a.files == b.files; }))
             << "Save As changed the folder it left; " << mStory;
         mSavedAs = true;
-        mFolder = folder;
+        mHere->folder = folder;
+        mHere->keptAs.clear();
         mVersions.clear();
         mRecords.clear();
         mManifests.clear();
-        mDecline = cDecline();
-        RemoveAfterLettingGo(mOther);
-        mRunTookAutoSave = mRunDeclinedAutoSave = false;
+        RemoveAfterLettingGo(mComputers[1].folder);
+        mSync.Forget();
         WroteLastSave();
     }
 
@@ -734,67 +1023,81 @@ protected:
     // normal save for a project never saved).
     void Close()
     {
-        if (!mRun)
+        if (!Run())
             return;
         mStory += " close";
-        if (mRun->HasUnwrittenChanges() && !fs::exists(InFolder("Package.prj")))
+        if (Run()->HasUnwrittenChanges() && !fs::exists(InFolder("Package.prj")))
         {
             Save();
-            mRun.reset();
+            Run().reset();
             return;
         }
         const std::set<int> before = VersionsOnTheDisk();
         const std::set<int> mayGo = MayCloseLetGo();
-        if (mRun->HasUnwrittenChanges())
+        const std::vector<cSource> sources = Sources();
+        if (Run()->HasUnwrittenChanges())
         {
             const int over = VersionIn("");
-            if (mRun->Save(mRun->GetPath(), eGeneration::kAutoSave))
+            if (Run()->Save(Run()->GetPath(), eGeneration::kAutoSave))
                 AutoSaved(Held(), over);
         }
-        mRun.reset();
+        Run().reset();
         ExpectKept(before, mayGo, "a close");
+        NoteKept(sources);
     }
 
     // A Save or a close's auto-save killed at a random step of its commit:
     // what it may let go is a Save's or a close's.
     void Kill()
     {
-        if (!mRun)
+        if (!Run())
             return;
-        const bool autoSave = mRun->HasUnwrittenChanges() && Chance(2);
-        mStory += autoSave ? " kill-close" : " kill-save";
-        mKillBefore = VersionsOnTheDisk();
-        mKillAllows = autoSave ? MayCloseLetGo() : MaySaveLetGo();
-        mKilledOver = VersionIn("");
-        mKilledFiles = SyncedFiles(mFolder);
+        cKill& kill = mHere->kill;
+        kill.autoSave = Run()->HasUnwrittenChanges() && Chance(2);
+        mStory += kill.autoSave ? " kill-close" : " kill-save";
+        kill.before = VersionsOnTheDisk();
+        kill.allows = kill.autoSave ? MayCloseLetGo() : MaySaveLetGo();
+        kill.over = VersionIn("");
+        kill.files = WrittenBy(kill.autoSave);
+        kill.sources = Sources();
         const int step = std::uniform_int_distribution<int>(1, 8)(mRandom);
         KillHarness::RunKilledAtStep(step, [&] {
-            return mRun->Save(mRun->GetPath(), autoSave ? eGeneration::kAutoSave : eGeneration::kLastSave);
+            return Run()->Save(Run()->GetPath(), kill.autoSave ? eGeneration::kAutoSave : eGeneration::kLastSave);
         });
-        mKilledState = Held();
-        mRun.reset();
-        mKilled = true;
-        mKilledAutoSave = autoSave;
+        kill.state = Held();
+        Run().reset();
+        kill.killed = true;
     }
 
     // A save killed after its journal is finished by the next start: its
     // allowances hold for both.
     void FinishKill()
     {
-        if (!mKilled)
+        cKill& kill = mHere->kill;
+        if (!kill.killed)
             return;
-        mKilled = false;
+        kill.killed = false;
         WaitOutTheQuietTime();
-        FinishInterruptedCommit(Native(mFolder).c_str());
-        // Only a save that landed changed the folder's files.
-        if (SyncedFiles(mFolder) != mKilledFiles)
+        FinishInterruptedCommit(Native(Here()).c_str());
+        // Only a save that landed changed the files it writes.
+        if (WrittenBy(kill.autoSave) != kill.files)
         {
-            if (mKilledAutoSave)
-                AutoSaved(mKilledState, mKilledOver);
+            if (kill.autoSave)
+                AutoSaved(kill.state, kill.over);
             else
-                SavedLast(mKilledState);
+                SavedLast(kill.state);
         }
-        ExpectKept(mKillBefore, mKillAllows, "a killed save and the start that finished it");
+        ExpectKept(kill.before, kill.allows, "a killed save and the start that finished it");
+        NoteKept(kill.sources);
+    }
+
+    // The files a Save, or a close's auto-save, writes where it lands: its
+    // documents and its record or manifest.
+    tFiles WrittenBy(bool autoSave) const
+    {
+        tFiles files = FilesOf(autoSave ? ".as" : "");
+        files["record"] = Bytes(autoSave ? kAutoSaveManifest : kRecords[0]);
+        return files;
     }
 
     // Where no lock tells whether a journal's writer is gone, the next start
@@ -812,16 +1115,23 @@ protected:
     // One fault between runs.
     void Fault()
     {
-        switch (Pick(10))
+        switch (Pick(12))
         {
         case 0:
             SaveAsAnEarlierVersion();
             break;
         case 1:
-            MarkNamingNoSave();
+            MarkAsAnEarlierVersion();
             break;
         case 2:
+            KeptAsAnEarlierVersion();
+            break;
+        case 3:
+        case 4:
             Sync();
+            break;
+        case 5:
+            FaultAKeptVersion();
             break;
         default:
             FaultAFile();
@@ -878,7 +1188,7 @@ protected:
             fs::remove(path);
             return;
         }
-        WriteText(path, bytes);
+        cStorySync::Replace(path, bytes);
     }
 
     // The same document, or record, of another version of the project.
@@ -899,6 +1209,50 @@ protected:
         }
         mStory += " copy(" + name + ")";
         return true;
+    }
+
+    // A kept version damaged as a sync or a restore of part of it leaves
+    // it: a document cut short or missing, every document gone but its
+    // record, or its record cut short.
+    void FaultAKeptVersion()
+    {
+        std::vector<cSlot> kept = KeptSlots();
+        if (kept.empty())
+            return;
+        // Most often one whose version a save or the auto-save holds too,
+        // which the next keep of that version must not take for whole.
+        const std::set<int> live = {VersionIn(""), VersionIn(".bak"), VersionIn(".as")};
+        std::vector<cSlot> alsoLive;
+        std::copy_if(kept.begin(), kept.end(), std::back_inserter(alsoLive),
+                     [&](const cSlot& slot) { return VersionOf(slot.files) >= 0 && live.count(VersionOf(slot.files)); });
+        if (!alsoLive.empty() && !Chance(3))
+            kept = alsoLive;
+        const cSlot& slot = kept[Pick(kept.size())];
+        const std::string folder = InFolder(slot.name);
+        mStory += " " + slot.name.substr(slot.name.size() - 2) + ":";
+        if (Chance(4))
+        {
+            mStory += "record-alone";
+            for (const auto& [document, bytes] : slot.files)
+                fs::remove(folder + "/" + document);
+            return;
+        }
+        if (slot.files.empty() || Chance(5))
+        {
+            mStory += "cut(Save.manifest)";
+            const std::string record = ReadText(folder + "/Save.manifest");
+            cStorySync::Replace(folder + "/Save.manifest", record.substr(0, Pick(record.size() + 1)));
+            return;
+        }
+        const auto document = std::next(slot.files.begin(), long(Pick(slot.files.size())));
+        if (Chance(2))
+        {
+            mStory += "delete(" + document->first + ")";
+            fs::remove(folder + "/" + document->first);
+            return;
+        }
+        mStory += "cut(" + document->first + ")";
+        cStorySync::Replace(folder + "/" + document->first, document->second.substr(0, Pick(document->second.size())));
     }
 
     // An earlier version saved the project: each document replaced,
@@ -928,103 +1282,166 @@ protected:
         Wrote(files, state);
     }
 
-    // A decline mark as an earlier version wrote it, naming no save: the
-    // auto-save's identity alone, or nothing.
-    void MarkNamingNoSave()
+    // A decline mark as earlier versions wrote it: naming the auto-save
+    // and the save chosen over it, the auto-save alone, or nothing. It
+    // declines nothing now.
+    void MarkAsAnEarlierVersion()
     {
         if (!fs::exists(InFolder("Package.prj.as")))
             return;
-        std::string identity;
-        const std::string manifest = Bytes(kAutoSaveManifest);
-        if (const size_t line = manifest.find("\nid\t"); line != std::string::npos)
-            identity = manifest.substr(line + 4, manifest.find('\n', line + 4) - line - 4);
-        const bool alone = Chance(2);
-        mStory += alone ? " mark(identity)" : " mark(empty)";
-        WriteText(InFolder(kDeclineMark), alone ? identity + "\n" : std::string());
+        const std::string identity = IdentityIn(kAutoSaveManifest);
+        switch (Pick(4))
+        {
+        case 0:
+            mStory += " mark(empty)";
+            WriteText(InFolder(kDeclineMark), "");
+            break;
+        case 1:
+            mStory += " mark(identity)";
+            WriteText(InFolder(kDeclineMark), identity + "\n");
+            break;
+        default:
+        {
+            const bool before = Chance(2);
+            mStory += before ? " mark(for save before)" : " mark(for last save)";
+            WriteText(InFolder(kDeclineMark), identity + "\nfor\t" + IdentityIn(kRecords[before ? 1 : 0]) + "\n");
+            break;
+        }
+        }
     }
 
-    // The files a sync brings of a project folder, by name: every version's
-    // documents, the records, the auto-save's manifest and mark. Locks,
-    // journals and temporaries are each machine's own; the kept versions
-    // stay where they were kept.
-    static tFiles SyncedFiles(const std::string& folder)
+    // The "id" line of a record or manifest, empty where it has none.
+    std::string IdentityIn(const std::string& name) const
     {
-        tFiles files;
-        std::vector<std::string> names = {"Save.manifest", "Save.manifest.bak", kAutoSaveManifest, kDeclineMark};
-        for (const char* document : kDocuments)
-            for (const char* suffix : kSuffixes)
-                names.push_back(std::string(document) + suffix);
-        for (const std::string& name : names)
-            if (fs::is_regular_file(Native(folder + "/" + name)))
-                files[name] = ReadText(Native(folder + "/" + name));
-        return files;
+        const std::string bytes = Bytes(name);
+        const size_t line = bytes.find("\nid\t");
+        return line == std::string::npos ? std::string()
+                                         : bytes.substr(line + 4, bytes.find('\n', line + 4) - line - 4);
     }
 
-    // Another computer's copy of the folder, as the sync last brought it
-    // there.
-    void CopyToOther()
+    // An earlier version kept the last save aside beside it, as it was,
+    // with its record: each file under its name plus ".kept".
+    void KeptAsAnEarlierVersion()
     {
-        mStory += " copy-to-other";
-        RemoveAfterLettingGo(mOther);
-        fs::create_directories(Native(mOther));
-        for (const auto& [name, bytes] : SyncedFiles(mFolder))
-            WriteText(Native(mOther + "/" + name), bytes);
+        if (fs::exists(InFolder(std::string("Package.prj") + kEarlierKept)) || FilesOf("").empty())
+            return;
+        mStory += " earlier-kept";
+        for (const auto& [document, bytes] : FilesOf(""))
+            WriteText(InFolder(document + kEarlierKept), bytes);
+        if (fs::is_regular_file(InFolder(kRecords[0])))
+            WriteText(InFolder(kEarlierKeptRecord), Bytes(kRecords[0]));
     }
 
-    // The other copy is opened, edited and saved there, and the files its
-    // save changed arrive here one at a time, in any order, with starts
-    // between the arrivals.
+    // The project is opened, edited, saved and closed on the other
+    // computer too, the two folders kept alike by a sync: what changed here
+    // goes there, the run there, what it wrote comes here, and what this
+    // computer's starts wrote meanwhile goes back; every file arrives alone,
+    // with starts between the arrivals.
     void Sync()
     {
         if (mNextContent >= kMostContents)
             return;
-        if (!fs::exists(Native(mOther)))
-            CopyToOther();
         mStory += " sync(";
-        const tFiles before = SyncedFiles(mOther);
-        auto other = std::make_unique<cProject>();
-        if (other->Load(cGenString(mOther.c_str())) != eLoadResult::kLoaded)
-        {
-            mStory += "no load)";
-            return;
-        }
-        Hold(*other, mNextContent++);
-        other->SetModified(true);
-        const bool saved = other->Save(other->GetPath(), eGeneration::kLastSave);
-        const cState state = Held(*other);
-        other.reset();
-        if (!saved)
-        {
-            mStory += "no save)";
-            return;
-        }
-        const tFiles after = SyncedFiles(mOther);
-        const int version = Wrote(FilesIn(mOther, ""), state);
-        mRecords[after.at("Save.manifest")] = version;
-        std::vector<std::string> arrivals;
-        for (const tFiles* files : {&before, &after})
-            for (const auto& [name, bytes] : *files)
-                if ((!before.count(name) || !after.count(name) || before.at(name) != after.at(name)) &&
-                    std::find(arrivals.begin(), arrivals.end(), name) == arrivals.end())
-                    arrivals.push_back(name);
-        std::shuffle(arrivals.begin(), arrivals.end(), mRandom);
-        mStory += std::to_string(version);
-        for (size_t i = 0; i < arrivals.size() && !HasFailure(); ++i)
-        {
-            const std::string& name = arrivals[i];
-            mStory += " " + name;
-            if (after.count(name))
-                WriteText(InFolder(name), after.at(name));
-            else
-                fs::remove(InFolder(name));
-            if (i + 1 < arrivals.size() && Chance(3))
-            {
-                mStory += Printout();
+        if (!fs::exists(Native(mComputers[1].folder)))
+            CopyToOther();
+        Bring(mComputers[0], mComputers[1], "there");
+        On(mComputers[1], [&] { RunThere(); });
+        Bring(mComputers[1], mComputers[0], "here");
+        Bring(mComputers[0], mComputers[1], "there");
+        if (Chance(2))
+            On(mComputers[1], [&] {
+                mStory += " there:";
                 Start();
                 Close();
+            });
+        mStory += ")";
+    }
+
+    // Another computer's copy of the folder, as a sync first makes it.
+    void CopyToOther()
+    {
+        mStory += " copy-to-other";
+        RemoveAfterLettingGo(mComputers[1].folder);
+        mSync.Begin(Here(), mComputers[1].folder);
+        mComputers[1].keptAs = mHere->keptAs;
+    }
+
+    // What one computer changed since the two last met arrives at the
+    // other a file at a time, with starts there between.
+    void Bring(cComputer& from, cComputer& to, const char* where)
+    {
+        const std::vector<std::string> names = mSync.Changes(from.folder, mRandom);
+        if (names.empty())
+            return;
+        mStory += std::string(" to-") + where + ":";
+        for (size_t i = 0; i < names.size() && !HasFailure(); ++i)
+        {
+            const std::string& name = names[i];
+            mStory += " " + name;
+            mSync.Bring(name, from.folder, to.folder);
+            const std::string kept = KeptFolderOf(name);
+            if (!kept.empty() && from.keptAs.count(kept) && !to.keptAs.count(kept))
+                to.keptAs[kept] = from.keptAs.at(kept);
+            if (!kept.empty() && !fs::exists(Native(to.folder + "/Kept/" + kept)))
+                to.keptAs.erase(kept);
+            if (i + 1 < names.size() && Chance(3))
+                On(to, [&] {
+                    mStory += Printout();
+                    WorkWhileSyncing();
+                });
+        }
+    }
+
+    // A start while files still arrive; now and then the user works on
+    // what opened, and saves or closes.
+    void WorkWhileSyncing()
+    {
+        Start();
+        if (Chance(3))
+        {
+            Edit();
+            if (Chance(2))
+                Save();
+        }
+        Close();
+    }
+
+    // The user there opens the project as the start offers it, works on
+    // it, and closes it.
+    void RunThere()
+    {
+        mStory += " there{";
+        Start();
+        for (int act = 0, acts = 1 + int(Pick(3)); act < acts && Run() && !HasFailure(); ++act)
+        {
+            switch (Pick(6))
+            {
+            case 0:
+                Save();
+                break;
+            case 1:
+                Kill();
+                break;
+            case 2:
+                OpenKept();
+                break;
+            default:
+                Edit();
+                break;
             }
         }
-        mStory += ")";
+        Close();
+        FinishKill();
+        mStory += Printout() + "}";
+    }
+
+    template <class tAct>
+    void On(cComputer& computer, tAct&& act)
+    {
+        cComputer* const was = mHere;
+        mHere = &computer;
+        act();
+        mHere = was;
     }
 
     size_t Pick(size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(mRandom); }
@@ -1032,37 +1449,38 @@ protected:
 
     // One story: a new project's first save, then runs of acts, a fault or
     // two between them.
-    void Tell(unsigned seed)
+    void Tell(uint64_t seed)
     {
         mRandom.seed(seed);
         mStory = "story " + std::to_string(seed) + ":";
-        mFolder = "User/Projects/Story.prj";
-        mOther = "User/Projects/Elsewhere.prj";
+        mComputers[0] = cComputer();
+        mComputers[0].folder = "User/Projects/Story.prj";
+        mComputers[1] = cComputer();
+        mComputers[1].folder = "User/Projects/Elsewhere.prj";
+        mHere = &mComputers[0];
+        mSync.Forget();
         mVersions.clear();
         mRecords.clear();
         mManifests.clear();
-        mDecline = cDecline();
         mClock = 0;
         mNextContent = 0;
         mSavedAs = false;
-        mKilled = false;
-        RemoveAfterLettingGo(mFolder);
-        RemoveAfterLettingGo(mFolder + "-2.prj");
-        RemoveAfterLettingGo(mOther);
-        mRun = std::make_unique<cProject>();
-        mRun->NewDefault(cGenString(mFolder.c_str()), 0);
-        Hold(*mRun, mNextContent++);
-        ASSERT_TRUE(mRun->Save(cGenString(mFolder.c_str()), eGeneration::kLastSave)) << mRun->GetErrorText().CStr();
+        RemoveAfterLettingGo(Here());
+        RemoveAfterLettingGo(Here() + "-2.prj");
+        RemoveAfterLettingGo(mComputers[1].folder);
+        Run() = std::make_unique<cProject>();
+        Run()->NewDefault(cGenString(Here().c_str()), 0);
+        Hold(*Run(), mNextContent++);
+        ASSERT_TRUE(Run()->Save(cGenString(Here().c_str()), eGeneration::kLastSave)) << Run()->GetErrorText().CStr();
         WroteLastSave();
-        mRunTookAutoSave = mRunDeclinedAutoSave = false;
         for (int run = 0; run < 6 && !HasFailure(); ++run)
         {
-            for (int act = 0, acts = 1 + int(Pick(5)); act < acts && mRun; ++act)
+            for (int act = 0, acts = 1 + int(Pick(5)); act < acts && Run(); ++act)
                 Act();
             Close();
             FinishKill();
             mStory += Printout();
-            if (!fs::exists(Native(mOther)) && Chance(6))
+            if (!fs::exists(Native(mComputers[1].folder)) && Chance(6))
                 CopyToOther();
             for (int fault = 0, faults = int(Pick(3)); fault < faults && !HasFailure(); ++fault)
                 Fault();
@@ -1070,7 +1488,7 @@ protected:
             Start();
             mStory += Printout();
         }
-        mRun.reset();
+        mComputers[0].run.reset();
     }
 
     void Act()
@@ -1102,48 +1520,65 @@ protected:
         }
     }
 
-    std::mt19937 mRandom;
+    std::mt19937_64 mRandom;
     std::string mStory;
-    std::string mFolder;
-    // Another computer's copy of the project.
-    std::string mOther;
+    // This computer's copy, the other's, and the one acted on.
+    cComputer mComputers[2];
+    cComputer* mHere = &mComputers[0];
+    cStorySync mSync;
     std::vector<cVersion> mVersions;
     int mClock = 0;
     // The records and auto-save manifests the program wrote, by their
-    // bytes: a record's version.
+    // bytes: the version each was written with.
     std::map<std::string, int> mRecords;
-    std::set<std::string> mManifests;
-    cDecline mDecline;
-    std::unique_ptr<cProject> mRun;
-    // What the run met (MeetRun).
-    bool mRunTookAutoSave = false;
-    bool mRunDeclinedAutoSave = false;
-    int mRunLastSave = -1;
-    bool mRunVouched = false;
+    std::map<std::string, int> mManifests;
     // What the start said: its question, the load's warning, the bar.
     std::string mWords;
     std::string mTitle;
     int mNextContent = 0;
     bool mSavedAs = false;
-    bool mKilled = false;
-    bool mKilledAutoSave = false;
-    int mKilledOver = -1;
-    tFiles mKilledFiles;
-    std::set<int> mKillAllows, mKillBefore;
-    cState mKilledState;
 };
 } // namespace
 
-// Stories from a seed: every act of the program keeps what reads, and every
-// start opens a version whole or says it is not, and opens, offers or names
-// the newest version that reads whole.
+// The seed of the stories is read whole, all 64 bits of it, or refused: a
+// seed past 2^31 - 1 once ran the stories of seed 1.
+TEST(SaveStorySeedTest, ASeedIsReadWholeOrRefused)
+{
+    const struct
+    {
+        const char* text;
+        std::optional<uint64_t> seed;
+    } cases[] = {
+        {"1", 1},
+        {"798957265", 798957265},
+        {"2147483648", 2147483648ull},
+        {"18446744073709551615", 18446744073709551615ull},
+        {"18446744073709551616", std::nullopt},
+        {"-1", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"12x", std::nullopt},
+        {"", std::nullopt},
+        {"0x10", std::nullopt},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(ParseSeed(each.text), each.seed) << "'" << each.text << "'";
+}
+
+// Stories from a seed: every act of the program keeps what reads, every
+// start writes nothing unasked, opens a version whole or says it is not,
+// and opens, offers or names the newest version that reads whole.
 TEST_F(SaveStoryTest, NoActLetsAVersionThatReadsGoAndEveryStartOpensOffersOrNamesTheNewest)
 {
-    const unsigned seed = unsigned(EnvOr("QUIL_STORY_SEED", 1));
-    const int count = EnvOr("QUIL_STORY_COUNT", 60);
-    int told = 0;
-    for (int story = 0; story < count && !HasFailure(); ++story, ++told)
-        Tell(seed + unsigned(story));
-    std::printf("[ STORIES  ] %d stories from seed %u\n", told, seed);
+    const char* seedText = std::getenv("QUIL_STORY_SEED");
+    const char* countText = std::getenv("QUIL_STORY_COUNT");
+    const std::optional<uint64_t> seed = seedText ? ParseSeed(seedText) : 1;
+    const std::optional<uint64_t> count = countText ? ParseSeed(countText) : 60;
+    ASSERT_TRUE(seed) << "QUIL_STORY_SEED='" << seedText << "' is no seed: a whole number from 0 to 2^64 - 1";
+    ASSERT_TRUE(count && *count > 0) << "QUIL_STORY_COUNT='" << countText << "' is no count of stories";
+    uint64_t told = 0;
+    for (uint64_t story = 0; story < *count && !HasFailure(); ++story, ++told)
+        Tell(*seed + story);
+    std::printf("[ STORIES  ] %" PRIu64 " stories from seed %" PRIu64 "\n", told, *seed);
 }
 } // namespace ProjectTest::SaveStoryTests

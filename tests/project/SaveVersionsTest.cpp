@@ -248,10 +248,10 @@ TEST_F(cSaveVersionsTest, ARecordTellsTheSaveItNamesWhereverItStands)
 // The last save and its record are the save before's too, as a backup put
 // back leaves them, and the last save's bank is put back from an auto-save
 // of another version: the last save opens as it is, and its record, though
-// heard for the save before, tells what changed. Told so, it is no save
-// opened whole: chosen over the auto-save it declines nothing, and the next
-// start asks again.
-TEST_F(cSaveVersionsTest, ALastSaveARecordNamesInPartIsToldAndChosenOverTheAutoSaveDeclinesNothing)
+// heard for the save before, whose own record it is too, tells what
+// changed, at each start the same. The answer that chose it over the
+// auto-save keeps that aside, and the next start asks nothing.
+TEST_F(cSaveVersionsTest, ALastSaveARecordNamesInPartIsToldAndChosenOverTheAutoSaveKeepsItAside)
 {
     ASSERT_TRUE(Save(0));
     for (const std::string name : {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk", "Save.manifest"})
@@ -259,11 +259,14 @@ TEST_F(cSaveVersionsTest, ALastSaveARecordNamesInPartIsToldAndChosenOverTheAutoS
     SetVersion(1);
     ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kAutoSave)) << project->GetErrorText().CStr();
     fs::copy_file(InFolder("Kest.bnk.as"), InFolder("Kest.bnk"), fs::copy_options::overwrite_existing);
+    std::map<std::string, std::string> autoSave;
+    for (const std::string name : {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"})
+        autoSave[name] = ReadText(InFolder(name + ".as"));
     for (const char* start : {"the first start", "the second start"})
     {
         SCOPED_TRACE(start);
         const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-        EXPECT_TRUE(found.IsAsked()) << "declined by a save told as changed";
+        EXPECT_EQ(found.IsChoice(), std::string(start) == "the first start");
         cProject loaded;
         ASSERT_EQ(loaded.Load(cGenString(kFolder), eGeneration::kLastSave, found.identity), eLoadResult::kLoaded)
             << loaded.GetErrorText().CStr();
@@ -271,15 +274,16 @@ TEST_F(cSaveVersionsTest, ALastSaveARecordNamesInPartIsToldAndChosenOverTheAutoS
         EXPECT_STREQ(loaded.GetLoadWarningTitle().CStr(), "Last Save Changed");
         EXPECT_STREQ(loaded.GetLoadWarning().CStr(), "Its sounds have changed since they were saved: they opened as "
                                                      "they are now. Save keeps this version and the save before.");
+        EXPECT_TRUE(IsKeptAside(kFolder, autoSave)) << "the auto-save the answer let go";
     }
     EXPECT_FALSE(fs::exists(InFolder("AutoSave.declined")));
 }
 
-// Where a save opens with documents a record names otherwise, the words say
-// so, and name the save before that Save keeps: the save before itself
-// opened as it is, the last save's record naming part of it; and the last
-// save's project file opened as found, each save's record naming its own
-// otherwise.
+// Where a save opens with documents its own record names otherwise, the
+// words say so, and name the save before that Save keeps: the save before
+// itself opened as it is, its record naming its banks otherwise; and the
+// last save's project file opened as found, each save's record naming its
+// own otherwise.
 TEST_F(cSaveVersionsTest, ASaveOpenedWithDocumentsARecordNamesOtherwiseIsToldAndNamesTheSaveBeforeKept)
 {
     const auto swap = [](const char* document) {
@@ -303,7 +307,7 @@ TEST_F(cSaveVersionsTest, ASaveOpenedWithDocumentsARecordNamesOtherwiseIsToldAnd
                  WriteText(InFolder(std::string(bank) + ".bak"), ReadText(InFolder(bank)));
          },
          eGeneration::kSaveBefore, cSources{1, 1, 0, 0}, "Save Before Changed",
-         "Its song and project settings have changed since they were saved: they opened as they are now."},
+         "Its sounds have changed since they were saved: they opened as they are now."},
         {"the project files of the two saves swapped", [&] { swap("Package.prj"); }, eGeneration::kLastSave,
          cSources{1, 0, 0, 0}, "Last Save Changed",
          "Its project settings have changed since they were saved: they opened as they are now. Save keeps this "
@@ -375,6 +379,9 @@ struct cHearingRow
     const char* notAsWritten;
     const char* told;
     const char* beforeTold = "";
+    // Only another record names part of the last save otherwise: nothing
+    // tells it is whole.
+    bool untold = false;
 };
 
 const cHearingRow kHearings[] = {
@@ -398,17 +405,22 @@ const cHearingRow kHearings[] = {
     {"no record", "", "", "aaa", "bbb", kUnrecorded, kUnrecorded, "", ""},
     {"another project's record", "xyz", "", "aaa", "bbb", kUnrecorded, kUnrecorded, "", ""},
     {"nothing of the last save left", "aaa", "bbb", "---", "bbb", kAbsent, kWhole, "", ""},
-    // Heard for no save, a record tells what changed of the last save.
+    // Heard for no save, its own record tells what changed of the last save.
     {"half a synced save come: its song and project file", "aaa", "bbb", "cca", "bbb", kUnrecorded, kWhole, "",
      "Package.prj Package.sng"},
-    {"half a synced save come, its save before too", "aaa", "dda", "cca", "aaa", kUnrecorded, kWhole, "",
-     "Package.prj Package.sng"},
-    {"a stale record of the save before's own", "aaa", "bbb", "ccb", "ccc", kUnrecorded, kUnrecorded, "",
-     "Package.prj Package.sng"},
-    // Heard for the other save or none, a record tells what changed of a
-    // save no record was heard for, the save before too.
+    // Heard for no save, its own record tells what changed of the save
+    // before too.
     {"half a synced save come, over the save before too", "aaa", "bbb", "aca", "aab", kNotWhole, kUnrecorded,
-     "Package.sng", "", "Kest.bnk"},
+     "Package.sng", "", "Package.prj Package.sng"},
+    // Only another record names part of it otherwise: a whole save of a
+    // version that writes no record, or part of a synced save, alike, and
+    // nothing tells which: nothing is told of its documents.
+    {"half a synced save come, its save before too", "aaa", "dda", "cca", "aaa", kUnrecorded, kWhole, "", "", "", true},
+    {"a save of a version that writes no record, its record left naming the save before", "aaa", "zzz", "cca", "aaa",
+     kUnrecorded, kWhole, "", "", "", true},
+    {"the last save's record lost", "", "bbb", "ccb", "bbb", kUnrecorded, kWhole, "", "", "", true},
+    {"the last save's record cut at a line", "~aa", "bbb", "ccb", "bbb", kUnrecorded, kWhole, "", "", "", true},
+    {"a stale record of the save before's own", "aaa", "bbb", "ccb", "ccc", kUnrecorded, kUnrecorded, "", "", "", true},
 };
 
 void ExpectHeard(const cHearingRow& row)
@@ -435,6 +447,7 @@ void ExpectHeard(const cHearingRow& row)
         EXPECT_EQ(Joined(told), expected)
             << (save == &heard.last ? "told of the last save" : "told of the save before");
     }
+    EXPECT_EQ(heard.last.untold, row.untold) << "that nothing tells the last save is whole";
 }
 } // namespace
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,7 +80,7 @@ enum class eOver
 
 // The folder as the test made it: which version each save holds (kNone
 // where it is not whole), whether every document of the last save still
-// reads, what the auto-save holds, was made over and was declined for.
+// reads, and what the auto-save holds and was made over.
 struct cModel
 {
     eVersion last = kLast;
@@ -91,59 +93,43 @@ struct cModel
     bool autoWhole = false;
     eVersion autoHolds = kAuto;
     eOver autoOver = eOver::kLast;
-    // The version the auto-save was declined for, by that version's
-    // identity.
-    eVersion declinedFor = kNone;
+    // Not one document of the last save is left.
+    bool lastGone = false;
 };
 
-// The slot that is known by the version's identity, and whether it is whole.
-bool IsKnown(const cModel& model, eVersion version, bool& whole)
-{
-    if (version == kLast && model.lastKnown)
-        whole = model.last == kLast;
-    else if (version == kBefore)
-        whole = model.before == kBefore;
-    else if (version != kNone && model.last == version)
-        whole = true;
-    else
-        return false;
-    return true;
-}
-
-// What a start should do, by the rule: offer the auto-save where it is whole
-// and the newest version that is, or where nothing tells what it was made
-// over, saying why not where it cannot, with the answer that does not take
-// it opening the last save where that is whole, else the save before where
-// that is. Declined for a save still whole, that save opens unasked.
+// What a start should do, by the rule: offer the auto-save wherever it is
+// whole, saying how it stands beside the last save, with the answer that
+// does not take it opening the last save where that is whole, else the
+// save before where that is; tell one that is not whole, the last save
+// opening.
 struct cDecision
 {
     bool asked = false;
     bool offered = false;
     eVersion other = kNone;
     eVersion opens = kLast;
+    cAutoSave::eLastSave beside = cAutoSave::eLastSave::kWhole;
 };
+
+cAutoSave::eLastSave Beside(const cModel& model)
+{
+    if (model.last == kNone)
+        return model.lastGone ? cAutoSave::eLastSave::kGone : cAutoSave::eLastSave::kNotWhole;
+    if (model.autoOver == eOver::kBefore)
+        return cAutoSave::eLastSave::kCameSince;
+    return model.autoOver == eOver::kLast && model.lastKnown && model.last == kLast ? cAutoSave::eLastSave::kWhole
+                                                                                    : cAutoSave::eLastSave::kUntold;
+}
 
 cDecision Decide(const cModel& model)
 {
     cDecision decision;
     if (!model.autoThere)
         return decision;
-    bool chosenWhole = false;
-    if (model.declinedFor != kNone && IsKnown(model, model.declinedFor, chosenWhole))
-    {
-        if (chosenWhole)
-        {
-            decision.opens = model.declinedFor == kBefore ? kBefore : kLast;
-            return decision;
-        }
-        if (!model.autoWhole)
-            return decision;
-    }
-    const bool lastWhole = model.last != kNone;
     decision.asked = true;
-    decision.offered = model.autoWhole && (!lastWhole || model.autoOver == eOver::kNothingTells ||
-                                           (model.autoOver == eOver::kLast && model.lastKnown && model.last == kLast));
-    decision.other = !decision.offered || lastWhole ? kLast : model.before != kNone ? kBefore : kNone;
+    decision.offered = model.autoWhole;
+    decision.other = !decision.offered || model.last != kNone ? kLast : model.before != kNone ? kBefore : kNone;
+    decision.beside = Beside(model);
     return decision;
 }
 
@@ -393,16 +379,12 @@ protected:
             EXPECT_EQ(found.hasOtherAnswer ? (found.otherAnswer == eGeneration::kSaveBefore ? kBefore : kLast) : kNone,
                       expected.other)
                 << "the other answer names another save";
-        }
-        if (!expected.asked)
-        {
-            EXPECT_EQ(found.opens == eGeneration::kSaveBefore ? kBefore : kLast, expected.opens)
-                << "not the save the auto-save was declined for";
+            EXPECT_EQ(found.lastSave, expected.beside) << "the offer tells otherwise of the last save beside it";
         }
         mRun = std::make_unique<cProject>();
         project.reset();
         eVersion wanted = expected.opens;
-        eGeneration generation = found.opens;
+        eGeneration generation = eGeneration::kLastSave;
         if (expected.offered && (answer == eAnswer::kTake || expected.other == kNone))
         {
             generation = eGeneration::kAutoSave;
@@ -417,7 +399,7 @@ protected:
         kest->loadedBank.clear();
         vrx->loadedBank.clear();
         const bool loaded =
-            mRun->Load(cGenString(kFolder), generation, expected.asked ? found.identity : cAutoSave::tIdentity()) ==
+            mRun->Load(cGenString(kFolder), generation, found.IsChoice() ? found.identity : cAutoSave::tIdentity()) ==
             eLoadResult::kLoaded;
         const bool mixture = opens == kNone && model.lastReads;
         EXPECT_EQ(loaded, opens != kNone || mixture) << mRun->GetErrorText().CStr();
@@ -436,12 +418,11 @@ protected:
             EXPECT_FALSE(wanted == kBefore ? false : model.lastReads)
                 << "a save whose every document reads called damaged: " << mRun->GetLoadWarning().CStr();
         }
-        // A save chosen over the auto-save and opened whole declines it; a
-        // Save then stands in for it, as for one taken.
-        if (expected.asked && generation != eGeneration::kAutoSave && whole)
-            model.declinedFor = wanted == kBefore ? kBefore : model.last;
-        mMetAutoSave = generation == eGeneration::kAutoSave ||
-                       (model.declinedFor != kNone && model.declinedFor == mOpened && whole);
+        // A save chosen over the auto-save, opened, keeps it aside; a Save
+        // then stands in for one taken.
+        if (found.IsChoice() && generation != eGeneration::kAutoSave)
+            model.autoThere = false;
+        mMetAutoSave = generation == eGeneration::kAutoSave;
         Close(*mRun);
     }
 
@@ -456,8 +437,8 @@ protected:
     // A Save after the starts, in the run of the second: whatever reads whole
     // stays on the disk. The version that opened, where a save held it, the
     // last save that was there, where every document of it read, and the
-    // auto-save, where the run neither read nor declined it; the save before
-    // goes only where the last save, whole, takes its place.
+    // auto-save, where the run did not take it, in its place or kept aside;
+    // the save before goes only where the last save, whole, takes its place.
     void SaveAfterTheStarts(const cModel& model)
     {
         SCOPED_TRACE("the Save after the starts");
@@ -468,7 +449,8 @@ protected:
             stay.push_back(FilesOf(""));
         if (mOpened == model.before)
             stay.push_back(FilesOf(".bak"));
-        const tFiles autoSave = FilesOf(".as");
+        if (!mMetAutoSave && !FilesOf(".as").empty())
+            stay.push_back(FilesOf(".as"));
         mRun->SetTranspose(kContents[kSaved].transpose);
         sequencer->SetTempo(kContents[kSaved].tempo);
         kest->bank = vrx->bank = kContents[kSaved].bank;
@@ -476,10 +458,6 @@ protected:
         EXPECT_TRUE(saved) << mRun->GetErrorText().CStr();
         for (const tFiles& version : stay)
             EXPECT_TRUE(IsOnTheDisk(version)) << "a version that reads left the disk at the Save";
-        if (!mMetAutoSave)
-        {
-            EXPECT_EQ(FilesOf(".as"), autoSave) << "an auto-save the run neither read nor declined went at the Save";
-        }
         mRun.reset();
     }
 
@@ -500,13 +478,16 @@ protected:
                  return true;
              },
              {.autoThere = true, .autoWhole = false, .autoOver = eOver::kLast}},
-            {"an auto-save declined earlier for the last save",
+            {"an auto-save an earlier version marked declined for the last save",
              [autoSave] {
-                 return autoSave() &&
-                        cAutoSave::Decline(cGenString(kFolder), cAutoSave::IdentityOf(cGenString(kFolder)),
-                                           LastSaveIdentity(kFolder).c_str()) == cAutoSave::eActed::kDone;
+                 if (!autoSave())
+                     return false;
+                 WriteText(InFolder("AutoSave.declined"),
+                           std::string(cAutoSave::IdentityOf(cGenString(kFolder)).CStr()) + "\nfor\t" +
+                               LastSaveIdentity(kFolder) + "\n");
+                 return true;
              },
-             {.autoThere = true, .autoWhole = true, .autoOver = eOver::kLast, .declinedFor = kLast}},
+             {.autoThere = true, .autoWhole = true, .autoOver = eOver::kLast}},
             {"an auto-save made over the save before",
              [this] {
                  // Made while the save before was the last save; another
@@ -570,8 +551,8 @@ protected:
 } // namespace
 
 // In every cell, each start opens or offers the newest version that is
-// whole, a declined auto-save staying declined only while the save chosen
-// in its place is whole, and that save opening at every start; no version
+// whole, an auto-save kept aside by the answer that chose a save over it;
+// no version
 // that is not whole opens without its words, and no save whose documents
 // all read is called damaged; an untouched close writes nothing; and a Save
 // after the starts keeps on the disk, or aside, every version that reads.
@@ -595,6 +576,8 @@ TEST_F(StartDecisionTest, EachStartOpensOrOffersTheNewestVersionThatIsWholeInEve
                 model.before = row.before;
                 model.lastReads = row.lastReads;
                 model.lastKnown = row.lastKnown;
+                model.lastGone = std::none_of(std::begin(kDocuments), std::end(kDocuments),
+                                              [](const char* document) { return fs::exists(InFolder(document)); });
                 if (!row.lastKnown && model.autoOver == eOver::kLast)
                     model.autoOver = eOver::kNothingTells;
                 Start(model, answer, "the first start");

@@ -10,6 +10,7 @@
 
 #include "ProjectFixture.h"
 #include "audio/Transport.h"
+#include "base/RecoveryFiles.h"
 #include "project/AutoSave.h"
 
 // A save of another computer's copy of a project brought into this one's
@@ -188,6 +189,168 @@ TEST_F(SyncArrivalTest, AStartWhileASyncIsHalfDoneWritesNothingAndTheFinishedSyn
         EXPECT_EQ(Start(told), k150);
         EXPECT_EQ(told, " | ");
     }
+}
+
+namespace
+{
+// The other computer's close: K, saved at 100 and 150 on both computers,
+// changed there to 160 and closed. Its auto-save, made over 150, changes
+// the project file, the song and the synthesizer's bank.
+const cHeld k160 = {9, 160.0f, "bank A, its first two sounds renamed", "pads"};
+const char* const kAutoSaveFiles[] = {"AutoSave.manifest", "Kest.bnk.as", "Package.prj.as", "Package.sng.as",
+                                      "VRX.bnk.as"};
+
+// A folder's files by name, but the lock of the run that has it open.
+tFiles AllFilesOf(const char* folder)
+{
+    tFiles files;
+    for (const auto& entry : fs::directory_iterator(Native(folder)))
+        if (entry.is_regular_file() && entry.path().filename() != kProjectLockName)
+            files[entry.path().filename().string()] = ReadText(entry.path().string());
+    return files;
+}
+
+// The folder that held was holds the files of will: only those that
+// differ are written or removed.
+void PutFiles(const char* folder, const tFiles& was, const tFiles& will)
+{
+    for (const auto& [name, bytes] : was)
+        if (!will.count(name))
+            fs::remove(Native(std::string(folder) + "/" + name));
+    for (const auto& [name, bytes] : will)
+        if (!was.count(name) || was.at(name) != bytes)
+            WriteText(Native(std::string(folder) + "/" + name), bytes);
+}
+
+// What a start does, as the program's does it: the folder decides; an
+// offer is taken ("Auto Save"), a notice answered with its one answer,
+// which names no auto-save; the close, nothing edited, writes nothing.
+// What opened, what was said, and whether it was offered.
+struct cStarted
+{
+    cHeld opened;
+    std::string told;
+    bool asked = false;
+    bool offered = false;
+    bool loaded = false;
+};
+
+class SyncWalkTest : public SyncArrivalTest
+{
+protected:
+    cStarted StartOn(const char* folder)
+    {
+        cStarted start;
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(folder));
+        start.asked = found.IsAsked();
+        start.offered = found.found == cAutoSave::eFound::kOffered;
+        cProject run;
+        kest->loadedBank.clear();
+        vrx->loadedBank.clear();
+        const eGeneration generation = start.offered ? eGeneration::kAutoSave : eGeneration::kLastSave;
+        start.loaded = run.Load(cGenString(folder), generation,
+                                start.offered ? found.identity : cAutoSave::tIdentity()) == eLoadResult::kLoaded;
+        start.told = std::string(run.GetLoadWarningTitle().CStr()) + " | " + run.GetLoadWarning().CStr();
+        start.opened = {run.GetTranspose(), gTransport.tempo.load(), kest->loadedBank, vrx->loadedBank};
+        EXPECT_FALSE(run.HasUnwrittenChanges()) << "an untouched close would write";
+        return start;
+    }
+
+    // K at 100 and 150 here and on the other computer, where it was then
+    // changed to 160 and closed: the other computer's folder.
+    void SaveHereAndCloseThere()
+    {
+        NewProject(kFolder);
+        ASSERT_NO_FATAL_FAILURE(Save(kFolder, k100));
+        ASSERT_NO_FATAL_FAILURE(Save(kFolder, k150));
+        fs::create_directories(Native(kOther));
+        PutFiles(kOther, {}, AllFilesOf(kFolder));
+        project = std::make_unique<cProject>();
+        ASSERT_EQ(project->Load(cGenString(kOther)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
+        project->SetTranspose(k160.transpose);
+        sequencer->SetTempo(k160.tempo);
+        kest->bank = k160.kest;
+        vrx->bank = k160.vrx;
+        project->SetModified(true);
+        ASSERT_TRUE(project->Save(cGenString(kOther), eGeneration::kAutoSave)) << project->GetErrorText().CStr();
+        project.reset();
+    }
+};
+} // namespace
+
+// The other computer's auto-save brought here by a sync in every order of
+// its files, a start after each arrival, memoised by the folder's bytes,
+// and this computer's folder synced back to the other's after each: no
+// start writes anything, no mixture opens without words, and each start
+// opens or offers the newest version that is whole by the test's own model
+// of what has come: 160 once each of its documents' files has come (with
+// its manifest or, not yet, without), else 150; and the other computer
+// still offers its own work.
+TEST_F(SyncWalkTest, EveryArrivalOrderOfAnAutoSavesFilesStartsWritingNothingAndOffersItOnceWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveHereAndCloseThere());
+    const tFiles here = AllFilesOf(kFolder);
+    const tFiles there = AllFilesOf(kOther);
+    for (const char* name : kAutoSaveFiles)
+        ASSERT_TRUE(there.count(name) && !here.count(name)) << name;
+    std::map<tFiles, tFiles> after;
+    std::vector<size_t> order = {0, 1, 2, 3, 4};
+    int orders = 0;
+    tFiles now = here;
+    do
+    {
+        ++orders;
+        PutFiles(kFolder, now, here);
+        now = here;
+        for (const size_t arriving : order)
+        {
+            tFiles folder = now;
+            folder[kAutoSaveFiles[arriving]] = there.at(kAutoSaveFiles[arriving]);
+            PutFiles(kFolder, now, folder);
+            now = folder;
+            if (const auto seen = after.find(folder); seen != after.end())
+            {
+                PutFiles(kFolder, now, seen->second);
+                now = seen->second;
+                continue;
+            }
+            bool documents = true;
+            std::string arrived;
+            for (const auto& [name, bytes] : folder)
+                if (!here.count(name))
+                    arrived += (arrived.empty() ? "" : ", ") + name;
+            for (const char* name : {"Kest.bnk.as", "Package.prj.as", "Package.sng.as", "VRX.bnk.as"})
+                documents = documents && folder.count(name);
+            SCOPED_TRACE("arrived: " + arrived);
+            const cStarted start = StartOn(kFolder);
+            const tFiles written = AllFilesOf(kFolder);
+            now = written;
+            EXPECT_TRUE(written == folder) << "a start wrote into the folder";
+            EXPECT_TRUE(start.loaded);
+            const bool whole = start.opened == k150 || start.opened == k160;
+            EXPECT_TRUE(whole || start.told != " | ") << "a mixture opened without words";
+            EXPECT_EQ(start.offered, documents) << "the newest whole version neither offered nor, not whole, refused";
+            EXPECT_EQ(start.asked, folder.count("Package.prj.as") == 1) << "an auto-save there not told of";
+            EXPECT_EQ(start.opened, documents ? k160 : k150);
+            EXPECT_EQ(start.told, " | ");
+            tFiles synced = there;
+            for (const auto& [name, bytes] : written)
+                if (!folder.count(name) || folder.at(name) != bytes)
+                    synced[name] = bytes;
+            if (synced != there)
+            {
+                PutFiles(kOther, there, synced);
+                const cStarted other = StartOn(kOther);
+                EXPECT_TRUE(other.offered && other.opened == k160) << "the other computer's own work lost there";
+                PutFiles(kOther, AllFilesOf(kOther), there);
+            }
+            after[folder] = written;
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+    const cStarted other = StartOn(kOther);
+    EXPECT_TRUE(other.offered && other.opened == k160) << "the other computer's own work lost there";
+    std::printf("[ ORDERS   ] %d orders of %zu files, %zu folders started\n", orders, std::size(kAutoSaveFiles),
+                after.size());
 }
 
 } // namespace ProjectTest::SyncArrivalTests

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -103,4 +105,60 @@ TEST(OffscreenFrame, DrawnThroughOpenGLShowsTheExpectedColours)
     renderer.PopProjectionMatrix();
     ReleaseTextureReference(quadrants);
     ReleaseTextureReference(mask);
+}
+
+// Reading a frame asks whether that frame was drawn, not whether draws are
+// let through now: a frame drawn whole reads whatever the draws are set to
+// after it; one with a draw left out fails however they are set by the
+// read, until a clear begins a frame drawn whole.
+TEST(OffscreenFrame, AFrameReadsOnlyWhereItWasDrawnWhole)
+{
+    struct cCase
+    {
+        const char* name;
+        bool drawnWhole;
+        bool drawingAtTheRead;
+        bool clearedAndDrawnAgain;
+        bool reads;
+    };
+    const cCase cases[] = {
+        {"drawn whole", true, true, false, true},
+        {"drawn whole, the draws left out after it", true, false, false, true},
+        {"a draw left out", false, false, false, false},
+        {"a draw left out, the draws let through after it", false, true, false, false},
+        {"a draw left out, then a frame drawn whole", false, true, true, true},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cOffscreenGL gl(64, 48);
+        ASSERT_TRUE(gl.IsReady()) << gl.Error();
+        cRenderer& renderer = gl.Renderer();
+        renderer.Push2DProjection(-1, -1);
+        renderer.BindTexture(0, nullptr, kSamplingLinear);
+        const auto frame = [&] {
+            renderer.Clear(kClearColour | kClearDepth);
+            DrawQuad(renderer, 4, 4, 20, 20, 0xff0000ff);
+            DrawQuad(renderer, 30, 4, 50, 20, 0xff00ff00);
+        };
+        gl.SetDrawing(c.drawnWhole);
+        frame();
+        gl.SetDrawing(c.drawingAtTheRead);
+        if (c.clearedAndDrawnAgain)
+            frame();
+        bool read = true;
+        try
+        {
+            const std::vector<uint8_t> pixels = gl.ReadPixels();
+            ExpectColour(gl.PixelAt(pixels, 10, 10), 0xff0000ff, "the first quad");
+        }
+        catch (const std::logic_error&)
+        {
+            read = false;
+        }
+        EXPECT_EQ(read, c.reads);
+        renderer.PopViewMatrix();
+        renderer.PopModelMatrix();
+        renderer.PopProjectionMatrix();
+    }
 }

@@ -282,7 +282,7 @@ TEST_F(SamplerPageTest, AFailedSaveKeepsThePage)
     const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(host->alert->IsShown());
     EXPECT_STREQ(host->alert->GetName(), "Save Failed");
-    EXPECT_STREQ(host->alert->firstLine.CStr(), "Couldn't write into '/Gone': No such file or directory.");
+    EXPECT_STREQ(host->alert->firstLine.CStr(), "Couldn't write into 'Gone': No such file or directory.");
     EXPECT_STREQ(host->alert->secondLine.CStr(), "Choose another folder.");
     EXPECT_EQ(said, "Quilwright: couldn't write the sample " + Native("User/Gone/Kick.wav") +
                         ": No such file or directory\n");

@@ -351,7 +351,7 @@ TEST_F(MixdownDialogue, EachFormatRendersConvertsAndReports)
          cWidgetMixdown::kFormatOgg128,
          "User/Mixdowns/Song.ogg",
          "Song.wav",
-         "File saved as '/Mixdowns/Song.ogg'.",
+         "File saved as 'Mixdowns/Song.ogg'.",
          "Show File",
          {"Song.ogg"},
          "User/Mixdowns/"},
@@ -359,7 +359,7 @@ TEST_F(MixdownDialogue, EachFormatRendersConvertsAndReports)
          cWidgetMixdown::kFormatZippedWav,
          "User/Mixdowns/Mix.zip",
          "Mix.wav",
-         "File saved as '/Mixdowns/Mix.zip'.",
+         "File saved as 'Mixdowns/Mix.zip'.",
          "Show File",
          {"Mix.zip"},
          "User/Mixdowns/"},
@@ -367,7 +367,7 @@ TEST_F(MixdownDialogue, EachFormatRendersConvertsAndReports)
          cWidgetMixdown::kFormatWav,
          "User/Mixdowns/Plain.wav",
          "User/Mixdowns/Plain.wav",
-         "File saved as '/Mixdowns/Plain.wav'.",
+         "File saved as 'Mixdowns/Plain.wav'.",
          "Show File",
          {"Plain.wav"},
          "User/Mixdowns/"},
@@ -375,7 +375,7 @@ TEST_F(MixdownDialogue, EachFormatRendersConvertsAndReports)
          cWidgetMixdown::kFormatOgg64,
          "User/Mixdowns/Stems",
          "User/Mixdowns/Stems-02",
-         "2 files saved to folder '/Mixdowns/Stems-02'.",
+         "2 files saved to folder 'Mixdowns/Stems-02'.",
          "Show Files",
          {"Stems-02"},
          "User/Mixdowns/Stems-02"},
@@ -383,7 +383,7 @@ TEST_F(MixdownDialogue, EachFormatRendersConvertsAndReports)
          cWidgetMixdown::kFormatZippedWav,
          "User/Mixdowns/Parts.zip",
          "User/Mixdowns/Parts",
-         "File saved as '/Mixdowns/Parts.zip'.",
+         "File saved as 'Mixdowns/Parts.zip'.",
          "Show File",
          {"Parts.zip"},
          "User/Mixdowns/"},
@@ -429,7 +429,7 @@ TEST_F(MixdownDialogue, FolderReportsCountTheFiles)
         const char* button;
     } const cases[] = {
         {-1, "No files were saved.", ""},
-        {2, "One file was saved to folder '/Mixdowns/One'.", "Show File"},
+        {2, "One file was saved to folder 'Mixdowns/One'.", "Show File"},
     };
     for (const auto& c : cases)
     {
@@ -487,7 +487,7 @@ TEST_F(MixdownDialogue, ClippingWarnsAndAsks)
         else
         {
             EXPECT_EQ(dialogue->GetState(), cWidgetMixdown::kStateReport);
-            EXPECT_EQ(Line1(), "File saved as '/Mixdowns/Loud.ogg'.");
+            EXPECT_EQ(Line1(), "File saved as 'Mixdowns/Loud.ogg'.");
             EXPECT_EQ(FolderNames(Native("User/Mixdowns")), (std::vector<std::string>{"Loud.ogg", "Loud.wav"}));
         }
     }
@@ -500,7 +500,7 @@ TEST_F(MixdownDialogue, FailuresSayWhatWasNotSaved)
     Choose(cMixdown::kRegionEntireSong, cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatWav);
     Run("User/Mixdowns/Missing/Song.wav");
     EXPECT_EQ(Title(), "Mixdown Failed");
-    EXPECT_EQ(Line1(), "Couldn't write into '/Mixdowns/Missing': No such file or directory.");
+    EXPECT_EQ(Line1(), "Couldn't write into 'Mixdowns/Missing': No such file or directory.");
     EXPECT_EQ(Line2(), "Choose another folder.");
     EXPECT_EQ(dialogue->GetState(), cWidgetMixdown::kStateIdle);
     PressAlert(kAlertOK);
@@ -584,7 +584,7 @@ TEST_F(MixdownDialogue, AMixdownIntoAFolderTheUserMayNotWriteSaysWhyAndWhatHelps
         const std::string said = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(AlertShown());
         EXPECT_EQ(Title(), "Mixdown Failed");
-        EXPECT_EQ(Line1(), "Couldn't write into '/Mixdowns': Permission denied.");
+        EXPECT_EQ(Line1(), "Couldn't write into 'Mixdowns': Permission denied.");
         EXPECT_EQ(Line2(), "Choose another folder, or make this one writable.");
         const std::string line = "Quilwright: couldn't write the mixdown " + Native(row.path) + ": Permission denied\n";
         EXPECT_EQ(said, line);
@@ -615,15 +615,15 @@ TEST_F(MixdownDialogue, ARenderThatCannotCloseItsFileSaysWhyAndWhatHelpsOnce)
     const cFailedWrite rows[] = {
         {{cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatWav, "User/Mixdowns/Rock On.wav"},
          EROFS,
-         "Couldn't write into '/Mixdowns': Read-only file system.",
+         "Couldn't write into 'Mixdowns': Read-only file system.",
          "Choose another folder, or make this one writable."},
         {{cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatOgg128, "User/Mixdowns/Rock On.ogg"},
          ENOSPC,
-         "Couldn't write into '/Mixdowns': No space left on device.",
+         "Couldn't write into 'Mixdowns': No space left on device.",
          "Free some space, or choose a folder on another disk."},
         {{cMixdown::kOutputMixerChannels, cWidgetMixdown::kFormatWav, "User/Mixdowns/Stems"},
          EDQUOT,
-         "Couldn't write into '/Mixdowns': Disk quota exceeded.",
+         "Couldn't write into 'Mixdowns': Disk quota exceeded.",
          "Free some space, or choose a folder on another disk."},
     };
     std::filesystem::create_directories(Native("User/Mixdowns"));
@@ -661,15 +661,15 @@ TEST_F(MixdownDialogue, AConversionThatCannotWriteItsFileSaysWhyOnce)
     const cFailedWrite rows[] = {
         {{cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatOgg128, "User/Mixdowns/Loud.ogg"},
          EROFS,
-         "Couldn't write into '/Mixdowns': Read-only file system.",
+         "Couldn't write into 'Mixdowns': Read-only file system.",
          "Choose another folder, or make this one writable."},
         {{cMixdown::kOutputFinalMix, cWidgetMixdown::kFormatZippedWav, "User/Mixdowns/Loud.zip"},
          ENOSPC,
-         "Couldn't write into '/Mixdowns': No space left on device.",
+         "Couldn't write into 'Mixdowns': No space left on device.",
          "Free some space, or choose a folder on another disk."},
         {{cMixdown::kOutputMixerChannels, cWidgetMixdown::kFormatOgg64, "User/Mixdowns/Stems"},
          EACCES,
-         "Couldn't write into '/Mixdowns/Stems': Permission denied.",
+         "Couldn't write into 'Mixdowns/Stems': Permission denied.",
          "The WAV mixdown was kept: 'User/Mixdowns/Stems'."},
     };
     std::filesystem::create_directories(Native("User/Mixdowns"));
@@ -760,7 +760,7 @@ TEST_F(MixdownDialogue, AnOfferToThePasteboardGoesOnToTheConversionOnce)
     host.Answer(1, "User/Mixdowns/Offered.ogg");
     Settle();
     EXPECT_EQ(Title(), "Mixdown Completed");
-    EXPECT_EQ(Line1(), "File saved as '/Mixdowns/Offered.ogg'.");
+    EXPECT_EQ(Line1(), "File saved as 'Mixdowns/Offered.ogg'.");
     EXPECT_EQ(dialogue->GetState(), cWidgetMixdown::kStateReport);
     EXPECT_EQ(FolderNames(Native("User/Mixdowns")), std::vector<std::string>{"Offered.ogg"});
 }
@@ -874,6 +874,6 @@ TEST_F(MixdownDialogue, PicturesOfTheDialogueAndTheReport)
     }
     Run("User/Mixdowns/Untitled-01.ogg");
     Frames(30);
-    EXPECT_EQ(Line1(), "File saved as '/Mixdowns/Untitled-01.ogg'.");
+    EXPECT_EQ(Line1(), "File saved as 'Mixdowns/Untitled-01.ogg'.");
     Save("mixdown-report");
 }

@@ -125,8 +125,8 @@ std::string cOffscreenGL::SavePixels(const std::string& name, const std::vector<
 
 std::vector<uint8_t> ReadFramePixels(int width, int height)
 {
-    if (cTestRenderer::LeavesDrawsOut())
-        throw std::logic_error("a frame whose draws were left out was read: the test must draw the frames it reads");
+    if (cTestRenderer::FrameLacksDraws())
+        throw std::logic_error("a frame with draws left out was read: the test must draw the frames it reads");
     std::vector<uint8_t> bottomUp(size_t(width) * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);

@@ -55,8 +55,8 @@ private:
 
 // The bottom-left width x height pixels of the current context's back buffer
 // as RGBA bytes, top row first: a frame just drawn, before it is presented.
-// Throws where the current renderer leaves its draws out: there is no frame
-// to read.
+// Throws where the current renderer left out a draw of that frame (since
+// the clear of its colours that began it): the frame read was not drawn.
 std::vector<uint8_t> ReadFramePixels(int width, int height);
 // Saves such a frame as a PNG under <build>/test-output/ and returns its path.
 std::string SaveFramePixels(const std::string& name, int width, int height, const std::vector<uint8_t>& frame);

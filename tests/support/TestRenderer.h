@@ -12,23 +12,32 @@
 // leaves the draws out: on the software renderer the tests run on,
 // rasterizing frames that nobody looked at was most of the processor time
 // of the tests that run the program or draw its pages (nine tenths of a
-// start). Reading a frame whose draws were left out fails
-// (ReadFramePixels), so a test that reads one without drawing it finds out.
+// start). A frame is what the renderer draws from a clear of its colours
+// on: reading one of which a draw was left out fails (ReadFramePixels),
+// whether the draws are let through by then or not, so a test that reads
+// a frame it did not draw finds out, and one that draws the frame it reads
+// may leave the draws out again before it reads.
 class cTestRenderer final : public cRendererGL11
 {
 public:
     explicit cTestRenderer(bool drawing) : mDrawing(drawing) {}
 
+    void Clear(uint32_t flags) override
+    {
+        if (flags & kClearColour)
+            mFrameLacksDraws = false;
+        cRendererGL11::Clear(flags);
+    }
     void DrawArrays(ePrimitive primitive, const cVertexFormat& format, const void* vertices,
                     uint32_t vertexCount) override
     {
-        if (mDrawing)
+        if (LetThrough())
             cRendererGL11::DrawArrays(primitive, format, vertices, vertexCount);
     }
     void DrawIndexed(ePrimitive primitive, const cVertexFormat& format, const void* vertices, uint32_t vertexCount,
                      const uint16_t* indices, uint32_t indexCount) override
     {
-        if (mDrawing)
+        if (LetThrough())
             cRendererGL11::DrawIndexed(primitive, format, vertices, vertexCount, indices, indexCount);
     }
 
@@ -40,13 +49,21 @@ public:
         if (auto* renderer = dynamic_cast<cTestRenderer*>(gRenderer))
             renderer->mDrawing = drawing;
     }
-    // Whether the current renderer is one of these leaving its draws out.
-    static bool LeavesDrawsOut()
+    // Whether the current renderer is one of these that left out a draw of
+    // the frame it holds.
+    static bool FrameLacksDraws()
     {
         const auto* renderer = dynamic_cast<const cTestRenderer*>(gRenderer);
-        return renderer && !renderer->mDrawing;
+        return renderer && renderer->mFrameLacksDraws;
     }
 
 private:
+    bool LetThrough()
+    {
+        mFrameLacksDraws = mFrameLacksDraws || !mDrawing;
+        return mDrawing;
+    }
+
     bool mDrawing;
+    bool mFrameLacksDraws = false;
 };

@@ -11,6 +11,9 @@
 #include "support/PixelColour.h"
 #include "ui/LayoutLinear.h"
 #include "ui/OffscreenScreenFixture.h"
+#include "ui/WidgetAlert.h"
+#include "ui/WidgetButton.h"
+#include "ui/WidgetFactories.h"
 #include "ui/WidgetPanelScroller.h"
 
 namespace
@@ -75,6 +78,12 @@ private:
     int mSprite;
     int mInner;
     uint32_t mFill;
+};
+
+struct cTapsBehindTheAlert
+{
+    intptr_t OnTap(intptr_t, cWidgetButton*) { return ++count; }
+    int count = 0;
 };
 
 cLayoutItemWidget* Item(cWidget* widget, int32_t policyX, int32_t policyY)
@@ -200,5 +209,65 @@ TEST_F(WidgetScreenTest, NestedLayoutsAScrollerHalfWayAndAZoomOverTheDimmedScree
     const uint32_t outside = pixel(320 - halfWidth - 8, 240);
     EXPECT_NEAR(Channel(outside, 0), 95, 3) << "beyond the zoomed frame: the dimmed page " << std::hex << outside;
     EXPECT_GT(Channel(inside, 0), 200) << "the dialogue is not dimmed " << std::hex << inside;
+}
+// An alert shades everything drawn before it, whatever depth it stands at:
+// the pages, the bar above them and a drop-down above that (the file
+// browser under its "Delete File" question), and no tap behind it reaches
+// what it shades.
+TEST_F(WidgetScreenTest, AnAlertShadesEverythingBeneathItAtEveryDepthAndTakesItsTaps)
+{
+    cWidgetModalContainer* root = manager->GetRoot();
+    cTile* page = cTile::Make(root, "", -1, kWhite);
+    page->SetAnchors(kAnchorsFillParent, 0, 0, 0, 0);
+    cTile* bar = cTile::Make(root, "", -1, kWhite);
+    bar->SetAnchors(kAnchorsAbsoluteRect, 0, 0, 640, 40);
+    bar->ModifyFlags(kWidgetAbsoluteDepth, 0, false);
+    bar->SetDepth(0.1f);
+    auto* window = new cWidgetModalContainer();
+    root->AddChildAtStart(window);
+    window->Release();
+    window->SetAnchors(kAnchorsFillParent, 0, 40, 0, 0);
+    auto* dropDown = new cWidget();
+    dropDown->SetAnchors(kAnchorsFillParent, 0, 0, 0, 0);
+    dropDown->ModifyFlags(kWidgetAbsoluteDepth, 0, false);
+    dropDown->SetDepth(0.2f);
+    cTile::Make(dropDown, "", -1, kWhite)->SetAnchors(kAnchorsAbsoluteRect, 20, 60, 300, 100);
+    cTapsBehindTheAlert taps;
+    cWidgetButton* behind = CreateButton("Delete", kButtonPush, 0x11);
+    behind->clickDelegate = cDelegate(&taps, &cTapsBehindTheAlert::OnTap);
+    behind->SetAnchors(kAnchorsAbsoluteRect, 20, 400, 120, 40);
+    dropDown->AddChild(behind);
+    behind->Release();
+    ASSERT_TRUE(window->Push(dropDown, 0, kTransitionNone));
+    dropDown->Release();
+    Frames(2);
+    ClickCentre(behind->GetRect());
+    ASSERT_EQ(taps.count, 1) << "the drop-down's button, before the alert";
+
+    auto* alert = new cWidgetAlert();
+    alert->Reset(0x700);
+    alert->SetName("Delete File");
+    alert->firstLine = "Are you sure you want to delete";
+    alert->secondLine = "'K.prj (kept)'?";
+    alert->SetButton(kAlertCancel, "Cancel");
+    alert->SetButton(kAlertOK, "OK");
+    alert->Show(cDelegate());
+    Frames(40);
+    ClickCentre(behind->GetRect());
+    EXPECT_EQ(taps.count, 1) << "a tap behind the alert reached the drop-down's button";
+    DrawFrame();
+    const std::vector<uint8_t> pixels = gl->ReadPixels();
+    std::printf("alert over every depth saved as %s\n", gl->SavePixels("alert-over-every-depth", pixels).c_str());
+    // Dim 160 of 255 leaves 95 of white.
+    const struct
+    {
+        const char* what;
+        int x, y;
+    } shaded[] = {{"the page", 630, 470}, {"the bar", 630, 20}, {"the drop-down", 30, 110}};
+    for (const auto& spot : shaded)
+        EXPECT_NEAR(Red(gl->PixelAt(pixels, spot.x, spot.y)), 95, 3) << spot.what << " is not shaded";
+    alert->Hide();
+    Frames(40);
+    alert->Release();
 }
 } // namespace

@@ -45,6 +45,9 @@ constexpr float kDescriptionGap = 4.0f;
 constexpr uint32_t kNameColour = 0xffffffffu;
 constexpr uint32_t kDescriptionColour = 0xffc8c8c8u;
 constexpr int32_t kAlertStyle = 0x700;
+// A failure's title says what failed, as the pad banks' do.
+constexpr const char* kLoadFailedTitle = "Effects Chain Load Failed";
+constexpr const char* kSaveFailedTitle = "Effects Chain Save Failed";
 
 const cAtlasSprite* Sprite(int index) { return &gTex8888AtlasTable[index]; }
 
@@ -311,12 +314,12 @@ intptr_t cEffectSelectUI::OnChainFileChosen(int32_t result, const char* path)
     // The chooser leaves first, so that the alert is the top layer.
     Finish();
     if (!done && load)
-        ShowFailure("Load Effects Chain", "Couldn't load effects chain '%s'", path);
+        ShowFailure(kLoadFailedTitle, "Couldn't load effects chain '%s'", path);
     else if (!done && writeError != 0)
-        ShowWriteFailure(GetMixingDeskUIHost().GetAlert(), 0, "Save Effects Chain", "the effects chain",
+        ShowWriteFailure(GetMixingDeskUIHost().GetAlert(), 0, kSaveFailedTitle, "the effects chain",
                          cGenString::ConstructView(path), writeError);
     else if (!done)
-        ShowFailure("Save Effects Chain", "Couldn't save effects chain '%s'", path);
+        ShowFailure(kSaveFailedTitle, "Couldn't save effects chain '%s'", path);
     return 0;
 }
 

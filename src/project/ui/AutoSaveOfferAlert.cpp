@@ -6,34 +6,6 @@
 
 namespace
 {
-// Why the auto-save is offered.
-const char* DescribeOffered(const cAutoSave::sFound& found)
-{
-    using eLastSave = cAutoSave::eLastSave;
-    if (found.declinedBefore)
-        return "You declined it before, but the save you kept has changed.";
-    // Made of what opened in place of a last save that did not read whole,
-    // it is older than that save, not more recent: it holds the edits made
-    // to what opened. Which of its documents did not read, nothing tells
-    // before they are read, so it is said to have changed, not to be
-    // damaged.
-    if (found.insteadOfDamagedSave)
-        return "It holds your changes to what opened in place of the last save.";
-    switch (found.lastSave)
-    {
-    case eLastSave::kNotWhole:
-        return found.overLastSave ? "The last save has changed: the auto-saved version is whole and newer."
-                                  : "The last save has changed: the auto-saved version is whole.";
-    case eLastSave::kGone:
-        return found.overLastSave ? "The last save is missing: the auto-saved version is whole and newer."
-                                  : "The last save is missing: the auto-saved version is whole.";
-    case eLastSave::kChanged:
-        return "The last save has changed since this version was auto-saved.";
-    default:
-        return "Quilwright automatically saved a more recent version.";
-    }
-}
-
 // What the answers open: the auto-save, or the save named beside it.
 const char* DescribeAnswers(const cAutoSave::sFound& found)
 {
@@ -48,7 +20,7 @@ void ShowAutoSaveOffer(cWidgetAlert& alert, const cGenString& folder, const cAut
                        const cDelegate& answer)
 {
     SetAutoSaveAlertTitle(alert, folder);
-    alert.firstLine.AssignCStr(DescribeOffered(found));
+    alert.firstLine.AssignCStr(DescribeAutoSaveOffered(found));
     alert.secondLine.AssignCStr(DescribeAnswers(found));
     alert.SetButton(kAlertOK, "Auto Save");
     if (found.hasOtherAnswer)
@@ -56,6 +28,34 @@ void ShowAutoSaveOffer(cWidgetAlert& alert, const cGenString& folder, const cAut
     alert.Show(answer);
 }
 } // namespace
+
+const char* DescribeAutoSaveOffered(const cAutoSave::sFound& found)
+{
+    using eLastSave = cAutoSave::eLastSave;
+    // Made of what opened in place of a last save that did not read whole,
+    // it is older than that save, not more recent: it holds the edits made
+    // to what opened.
+    if (found.insteadOfDamagedSave)
+        return "It holds your changes to what opened in place of the last save.";
+    switch (found.lastSave)
+    {
+    // Nothing is read before the offer: which of its documents changed and
+    // which would not read, nothing tells yet, so it is called neither
+    // changed nor damaged.
+    case eLastSave::kNotWhole:
+        return found.overLastSave ? "The last save is not whole: the auto-saved version is whole and newer."
+                                  : "The last save is not whole: the auto-saved version is whole.";
+    case eLastSave::kGone:
+        return found.overLastSave ? "The last save is missing: the auto-saved version is whole and newer."
+                                  : "The last save is missing: the auto-saved version is whole.";
+    case eLastSave::kCameSince:
+        return "It was auto-saved over an earlier save: the last save came since.";
+    case eLastSave::kUntold:
+        return "Nothing tells which save this version was auto-saved over.";
+    default:
+        return "Quilwright automatically saved a more recent version.";
+    }
+}
 
 void SetAutoSaveAlertTitle(cWidgetAlert& alert, const cGenString& folder)
 {

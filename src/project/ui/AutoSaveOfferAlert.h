@@ -22,3 +22,6 @@ bool ShowAutoSaveAlert(cWidgetAlert& alert, const cGenString& folder, const cAut
 void ShowLastSaveInstead(cWidgetAlert& alert, const cGenString& folder, const char* why, const cDelegate& answer);
 // The title of both.
 void SetAutoSaveAlertTitle(cWidgetAlert& alert, const cGenString& folder);
+// The offer's first line: why the auto-save is offered, as it stands beside
+// the last save.
+const char* DescribeAutoSaveOffered(const cAutoSave::sFound& found);

@@ -15,6 +15,7 @@
 #include "project/ProjectHost.h"
 #include "project/ProjectList.h"
 #include "project/AutoSave.h"
+#include "project/KeptVersions.h"
 #include "project/ui/AutoSaveOfferAlert.h"
 #include "project/ui/ReadOnlyProjectAlert.h"
 #include "project/ui/BrowserSprites.h"
@@ -471,10 +472,9 @@ void cSetupPanelProject::StartSaveJob(cProject* project, const cGenString& path)
 
 // A project another run has open is that run's, and a folder whose save is
 // at work is not read into a mixture: the page says so and keeps the current
-// project. The last save of a folder holding an auto-save this run has not
-// met (neither taken nor declined) opens only once the user has chosen,
-// offered in the start's words: a close then replaces only an auto-save
-// its run met. The auto-save and the kept version a row chose open as that
+// project. The last save of a folder holding an auto-save opens only once
+// the user has chosen, offered in the start's words: the other answer
+// keeps it aside, and a close replaces only an auto-save its run took. The auto-save and the kept version a row chose open as that
 // row named them. An archive unpacks into a new folder, which no one holds.
 void cSetupPanelProject::OpenChosen(cProject* project, const cGenString& path, eGeneration generation,
                                     const cGenString& autoSave)
@@ -486,7 +486,9 @@ void cSetupPanelProject::OpenChosen(cProject* project, const cGenString& path, e
     }
     if (RefuseIfElsewhere(path))
         return;
-    if (generation == eGeneration::kLastSave && OfferAutoSaveFirst(path, generation))
+    if (generation == eGeneration::kKept && RefuseUnreadableKept(path, autoSave))
+        return;
+    if (generation == eGeneration::kLastSave && AskAboutAutoSave(path, cAutoSave::Find(path)))
         return;
     const bool named = generation == eGeneration::kAutoSave || generation == eGeneration::kKept;
     StartLoadJob(project, path, generation, named ? autoSave : cGenString());
@@ -511,13 +513,17 @@ bool cSetupPanelProject::RefuseIfElsewhere(const cGenString& path)
     return true;
 }
 
-// Not asked, the save the start would open opens: the one an auto-save was
-// declined for.
-bool cSetupPanelProject::OfferAutoSaveFirst(const cGenString& path, eGeneration& opens)
+// A kept version that does not read opens nothing: it is found so before
+// the open project is let go, which stays open as it was, and says why.
+bool cSetupPanelProject::RefuseUnreadableKept(const cGenString& path, const cGenString& name)
 {
-    const cAutoSave::sFound found = cAutoSave::Find(path);
-    opens = found.opens;
-    return AskAboutAutoSave(path, found);
+    const cKeptVersions::sCheck check = cKeptVersions(path).Check(name.CStr());
+    if (check.Reads())
+        return false;
+    mChosenLock.Release();
+    mPendingAction = kPendingNone;
+    ShowText("Kept Version Did Not Open", check.problem.CStr(), cDelegate());
+    return true;
 }
 
 bool cSetupPanelProject::AskAboutAutoSave(const cGenString& path, const cAutoSave::sFound& found)
@@ -525,7 +531,9 @@ bool cSetupPanelProject::AskAboutAutoSave(const cGenString& path, const cAutoSav
     cWidgetAlert* alert = mHost->GetAlert();
     const cDelegate answer(this, &cSetupPanelProject::OnAlertDone);
     mChosenPath.Assign(path);
-    mOfferedAutoSave.Assign(found.identity);
+    // Only a choice lets its answer act on the auto-save: a notice of one
+    // that cannot be taken names none.
+    mOfferedAutoSave.Assign(found.found == cAutoSave::eFound::kOffered ? found.identity : cAutoSave::tIdentity());
     mOtherAnswer = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
     if (!ShowAutoSaveAlert(*alert, path, found, answer))
         return false;
@@ -595,7 +603,12 @@ void cSetupPanelProject::OnExportDone(cJobExportProject* job)
     {
         title.Printf("Exported Project '%s.qpk'", job->name.CStr());
         alert->firstLine.AssignCStr("You can keep this file as a backup of your project");
-        alert->secondLine.AssignCStr("or transfer it to your device using Dockline.");
+        if (job->keptLeftOut == 0)
+            alert->secondLine.AssignCStr("or transfer it to your device using Dockline.");
+        else if (job->keptLeftOut == 1)
+            alert->secondLine.AssignCStr("as it is now: it leaves out its kept version.");
+        else
+            alert->secondLine.Printf("as it is now: it leaves out its %zu kept versions.", job->keptLeftOut);
         alert->SetButton(kAlertOther, "Show File");
     }
     else

@@ -97,7 +97,7 @@ public:
         eGeneration generation;
         // The auto-save the row listed, or the kept version's name, for
         // that generation; for a save, the auto-save the user chose it
-        // over, declined once it opens whole.
+        // over, kept aside once it has opened.
         cGenStringFixed<260> autoSave;
         cGenStringFixed<256> errorText;
         uint8_t nameChanged = 0;
@@ -146,6 +146,8 @@ public:
         cGenStringFixed<300> errorText;
         // What helps where the archive's folder could not be written.
         cGenStringFixed<128> adviceText;
+        // The project's kept versions, which the archive leaves out.
+        size_t keptLeftOut = 0;
         uint8_t result = 0;
 
     private:
@@ -196,8 +198,8 @@ private:
     void CreateNewProject(cProject* project, const cGenString& path);
     void ResetToUntitled(cProject* project);
     void OpenChosen(cProject* project, const cGenString& path, eGeneration generation, const cGenString& autoSave);
+    bool RefuseUnreadableKept(const cGenString& path, const cGenString& name);
     bool RefuseIfElsewhere(const cGenString& path);
-    bool OfferAutoSaveFirst(const cGenString& path, eGeneration& opens);
     bool AskAboutAutoSave(const cGenString& path, const cAutoSave::sFound& found);
     void AnswerAutoSaveOffer(cProject* project, int32_t index);
     void StartLoadJob(cProject* project, const cGenString& path, eGeneration generation, const cGenString& autoSave);
@@ -228,7 +230,8 @@ private:
     cDelegate mSaveAsDone;
     // The folder chosen to load, held for this run from the choice to the end
     // of its load, which holds it for the project from then on; and the
-    // auto-save offered of it, the one a take reads and a decline marks.
+    // auto-save offered of it, the one a take reads and the other answer
+    // keeps aside.
     cProjectLock mChosenLock;
     cGenStringFixed<260> mChosenPath;
     cGenStringFixed<40> mOfferedAutoSave;

@@ -13,6 +13,7 @@
 #include "base/UniqueFileName.h"
 #include "base/WriteFailure.h"
 #include "base/Zip.h"
+#include "project/KeptVersions.h"
 #include "project/Project.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectHost.h"
@@ -82,7 +83,7 @@ void cSetupPanelProject::cJobLoadProject::Run(JobQueue::cJobQueue*)
     }
     // A close that stopped the unpack stopped the load: the project is left
     // empty, as by a stopped load of a folder (the changes it held were saved
-    // or declined before).
+    // or kept aside before).
     eLoadResult loaded = eLoadResult::kStopped;
     if (unpacked == Zip::kResultOk)
         loaded = project->Load(path, archive ? eGeneration::kLastSave : generation, autoSave);
@@ -214,6 +215,9 @@ void cSetupPanelProject::cJobExportProject::Run(JobQueue::cJobQueue*)
         errorText.Assign(project->GetErrorText());
     else
     {
+        // The archive is the project as it is now; its kept versions stay
+        // in its folder, and the alert says how many.
+        keptLeftOut = cKeptVersions(project->GetPath()).List().size();
         AddMIDIFile();
         std::string held;
         int error = 0;

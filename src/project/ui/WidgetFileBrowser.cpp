@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
 #include "audio/WavFile.h"
 #include "base/FileSystem.h"
+#include "base/DiskFiles.h"
 #include "base/FileSystemRegistry.h"
 #include "base/PathUtils.h"
 #include "base/RecoveryFiles.h"
@@ -91,6 +93,60 @@ bool IsOwnTemporary(const char* name)
 bool IsKeptFolderOfProject(const cGenString& folder, const char* name)
 {
     return std::strcmp(name, cKeptVersions::kFolderName) == 0 && SameNoCase(ExtensionOf(folder.CStr()), "prj");
+}
+
+// When a kept version was kept, read from its name ("2026-12-16 16.01.51",
+// a second keep within that second "2026-12-16 16.01.51 2").
+struct sKeptTime
+{
+    int year, month, day, hour, minute, second, again;
+};
+
+bool ReadKeptTime(const std::string& name, sKeptTime& time)
+{
+    int used = 0;
+    time.again = 1;
+    if (std::sscanf(name.c_str(), "%4d-%2d-%2d %2d.%2d.%2d%n", &time.year, &time.month, &time.day, &time.hour,
+                    &time.minute, &time.second, &used) != 6)
+        return false;
+    int more = 0;
+    return name[size_t(used)] == '\0' ||
+           (std::sscanf(name.c_str() + used, " %d%n", &time.again, &more) == 1 && name[size_t(used + more)] == '\0');
+}
+
+// A kept version's time as a person reads it, to the minute and to the
+// second, as the rows' details give times ("16/12/2026 16:01"); a name of
+// another form as it is.
+void KeptTimeTexts(const std::string& name, std::string& minute, std::string& second)
+{
+    sKeptTime time;
+    minute = second = name;
+    if (!ReadKeptTime(name, time))
+        return;
+    char text[48];
+    std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d", time.day, time.month, time.year, time.hour,
+                  time.minute);
+    minute = text;
+    std::snprintf(text, sizeof(text), ":%02d", time.second);
+    second = minute + text;
+    if (time.again > 1)
+        second += " (" + std::to_string(time.again) + ")";
+}
+
+// Each kept version's row, saying its time once: to the minute, or to the
+// second (and its count within it) where another of the project's stands
+// in the same minute.
+std::vector<std::string> KeptRowNames(const char* project, const std::vector<std::string>& kept)
+{
+    std::vector<std::string> minutes(kept.size()), seconds(kept.size()), rows;
+    for (size_t i = 0; i < kept.size(); ++i)
+        KeptTimeTexts(kept[i], minutes[i], seconds[i]);
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        const bool shared = std::count(minutes.begin(), minutes.end(), minutes[i]) > 1;
+        rows.push_back(std::string(project) + " (kept " + (shared ? seconds[i] : minutes[i]) + ")");
+    }
+    return rows;
 }
 
 // The text after the last '/' or '\\'; the whole text without one.
@@ -488,8 +544,18 @@ void cWidgetFileBrowser::AddPackageRows(File::cFileSystem* files, const char* na
     if (cAutoSave::IsThere(folder))
         mEntries.push_back({name, std::string(name) + " (autosave)", kKindPackageAutosave, 0, package.icon,
                             cAutoSave::IdentityOf(folder).CStr()});
-    for (const std::string& kept : cKeptVersions::List(folder))
-        mEntries.push_back({name, std::string(name) + " (kept " + kept + ")", kKindPackageKept, 0, package.icon, kept});
+    // Their names alone: what they hold is read only for the row chosen.
+    const std::vector<std::string> kept = cKeptVersions(folder).List();
+    if (kept.size() > 1)
+        mEntries.push_back({name,
+                            std::string(name) + " (" + std::to_string(kept.size()) + " kept versions)",
+                            kKindPackageKeptAll,
+                            0,
+                            package.icon,
+                            {}});
+    const std::vector<std::string> rows = KeptRowNames(name, kept);
+    for (size_t i = 0; i < kept.size(); ++i)
+        mEntries.push_back({name, rows[i], kKindPackageKept, 0, package.icon, kept[i]});
 }
 
 const cWidgetFileBrowser::cEntry* cWidgetFileBrowser::GetSelectedEntry() const
@@ -549,16 +615,58 @@ void cWidgetFileBrowser::DescribeSelection()
     const int32_t type = FindPackageType(entry.name.c_str());
     if (type < 0)
         return;
+    if (entry.kind == kKindPackageKeptAll)
+    {
+        DescribeKeptVersions(entryPath);
+        return;
+    }
     tPath main = entryPath;
-    if (entry.kind == kKindPackageKept && !cKeptVersions::PathOf(entryPath, entry.autoSave, main))
+    if (entry.kind == kKindPackageKept && !DescribeKeptVersion(entryPath, entry.autoSave, main))
         return;
     if (!PathAppend(main, cGenString("Package.")))
         return;
     main.Append(mPackageTypes[type].extension);
     main.AppendCString(SuffixOf(GenerationOfRow(entry.kind)));
     cGenString description;
+    if (entry.kind == kKindPackageKept)
+    {
+        // The row says when it was kept: the details say its size alone.
+        File::sFileStatus status;
+        if (mFiles->Stat(main, &status))
+            mInfoText1 = FileSizeText(uint32_t(status.size)).c_str();
+        return;
+    }
     if (mFiles->Describe(description, main))
         mInfoText1 = description;
+}
+
+std::string cWidgetFileBrowser::BytesText(uint64_t bytes)
+{
+    constexpr uint64_t kKilobyte = 1024, kMegabyte = 1024 * 1024;
+    if (bytes > kMegabyte)
+        return std::to_string(bytes / kMegabyte) + "MB";
+    return bytes > kKilobyte ? std::to_string(bytes / kKilobyte) + "KB" : std::to_string(bytes) + "B";
+}
+
+// How many, and what they take on the disk.
+void cWidgetFileBrowser::DescribeKeptVersions(const cGenString& package)
+{
+    const cKeptVersions kept(package);
+    mInfoText1.Printf("%zu kept versions, %s on the disk", kept.List().size(), BytesText(kept.Size()).c_str());
+}
+
+// A kept version that does not read says so, and why; one that reads is
+// described by its project file, at main. False where nothing more is told.
+bool cWidgetFileBrowser::DescribeKeptVersion(const cGenString& package, const std::string& name, cGenString& main)
+{
+    const cKeptVersions kept(package);
+    const cKeptVersions::sCheck check = kept.Check(name);
+    if (!check.Reads())
+    {
+        mInfoText1 = check.brief;
+        return false;
+    }
+    return kept.PathOf(name, main);
 }
 
 void cWidgetFileBrowser::ScrollToSelection()
@@ -589,13 +697,17 @@ bool cWidgetFileBrowser::SelectByName(const char* name)
 }
 
 // The open project's folder, or one holding it, keeps its name while the
-// project is open: the project saves into it.
+// project is open: the project saves into it. A kept version is no part of
+// what it saves into: its row deletes that version alone, the row of them
+// all every one of them.
 bool cWidgetFileBrowser::SelectedRowHoldsProject() const
 {
     const cEntry* entry = GetSelectedEntry();
     const char* project = mHost->GetProjectFolder();
     tPath entryPath;
-    if (!entry || entry->kind == kKindFile || !project || !*project || !JoinCurrent(entry->name.c_str(), entryPath))
+    if (!entry || entry->kind == kKindFile || entry->kind == kKindPackageKept ||
+        entry->kind == kKindPackageKeptAll || !project || !*project ||
+        !JoinCurrent(entry->name.c_str(), entryPath))
         return false;
     const size_t length = size_t(entryPath.Length());
     return std::strncmp(project, entryPath.CStr(), length) == 0 &&
@@ -612,7 +724,9 @@ void cWidgetFileBrowser::UpdateButtons()
     mButtons[kButtonNewFolder]->SetEnabled((mFolderProtection & 1) != 0);
     mButtons[kButtonLoadCopy]->SetVisible((mFlags & kFlagLoadCopy) != 0);
     mButtons[kButtonLoadCopy]->SetEnabled(entry && entry->kind != kKindFolder && !mInProject);
-    mButtons[kButtonAccept]->SetEnabled(entry && (!(mFlags & kFlagSave) || !readOnlyFolder));
+    // The row of every kept version at once opens none of them.
+    mButtons[kButtonAccept]->SetEnabled(entry && entry->kind != kKindPackageKeptAll &&
+                                        (!(mFlags & kFlagSave) || !readOnlyFolder));
     bool canDelete = false, canRename = false;
     if (entry && entry->kind == kKindFolder)
         canDelete = canRename = !readOnlyFolder && (mItemProtection & 2) != 0;
@@ -620,7 +734,8 @@ void cWidgetFileBrowser::UpdateButtons()
     {
         canDelete = (mItemProtection & 4) == 0;
         // A row of one save of a package is no name of its own to change.
-        canRename = canDelete && GenerationOfRow(entry->kind) == eGeneration::kLastSave;
+        canRename = canDelete && entry->kind != kKindPackageKeptAll &&
+                    GenerationOfRow(entry->kind) == eGeneration::kLastSave;
     }
     const bool holdsProject = SelectedRowHoldsProject();
     mButtons[kButtonDelete]->SetEnabled(canDelete && !holdsProject);
@@ -659,7 +774,8 @@ void cWidgetFileBrowser::OnRowTapped(int32_t row)
 void cWidgetFileBrowser::Accept()
 {
     const cEntry* entry = GetSelectedEntry();
-    if (!entry)
+    // The row of every kept version at once is no version to open.
+    if (!entry || entry->kind == kKindPackageKeptAll)
         return;
     if (entry->kind == kKindFolder)
     {

@@ -61,6 +61,9 @@ public:
         kKindPackageBackup = 3,
         kKindPackageAutosave = 4,
         kKindPackageKept = 5,
+        // Every kept version of a package at once: told, and let go in one
+        // act.
+        kKindPackageKeptAll = 6,
     };
 
     // Button ids; no button carries the pasteboard's 8 and 9.
@@ -162,6 +165,8 @@ public:
     // Empty, "." or "..", holding '/' or '\\' (both separate paths here)
     // or not UTF-8: refused.
     static bool IsAcceptableName(const char* name);
+    // "22MB", "180KB", "512B", as a file's description gives a size.
+    static std::string BytesText(uint64_t bytes);
     // The text drawn for a plain folder: its name without its extension.
     static void FolderDisplayName(const char* name, std::string& out);
     // The first line of every refusal of an act on a project another window
@@ -206,6 +211,8 @@ private:
     void NavigateTo(const cGenString& target, int32_t offset);
     void UpdateButtons();
     void DescribeSelection();
+    void DescribeKeptVersions(const cGenString& package);
+    bool DescribeKeptVersion(const cGenString& package, const std::string& name, cGenString& main);
     void ScrollToSelection();
     void ListFolder(File::cFileSystem* files);
     void DrawRows(cDrawList& list, int32_t first, int32_t last, float position, const cFontHandle& name,
@@ -234,6 +241,7 @@ private:
 
     // The alerts and their answers.
     void AskDelete();
+    void AskDeleteKeptVersions(const cEntry& entry, cGenString& first, cGenString& second) const;
     void AskRename();
     void DeleteSelected();
     void TellAutoSaveReplaced(const char* name);

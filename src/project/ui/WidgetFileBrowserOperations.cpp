@@ -9,6 +9,7 @@
 #include "platform/PlatformServices.h"
 #include "project/AutoSave.h"
 #include "project/KeptVersions.h"
+#include "project/ProjectFolders.h"
 #include "project/ProjectLock.h"
 #include "project/ui/FileBrowserHost.h"
 #include "project/ui/WidgetFileBrowser.h"
@@ -42,6 +43,8 @@ const char* Noun(uint32_t flags) { return (flags & cWidgetFileBrowser::kFlagFold
 
 const char* DeleteTitle(const cWidgetFileBrowser::cEntry& entry)
 {
+    if (entry.kind == cWidgetFileBrowser::kKindPackageKeptAll)
+        return "Delete Kept Versions";
     return entry.kind == cWidgetFileBrowser::kKindFolder ? "Delete Folder" : "Delete File";
 }
 } // namespace
@@ -341,6 +344,8 @@ void cWidgetFileBrowser::AskDelete()
         first = "Are you sure you want to delete the folder";
         second.Printf("'%s' and all its contents?", entry->displayName.c_str());
     }
+    else if (entry->kind == kKindPackageKeptAll)
+        AskDeleteKeptVersions(*entry, first, second);
     else if (entry->flags & kEntryInUse)
     {
         first.Printf("'%s' is in use by this project.", entry->displayName.c_str());
@@ -352,6 +357,20 @@ void cWidgetFileBrowser::AskDelete()
         second.Printf("'%s'?", entry->displayName.c_str());
     }
     ShowAlert(kQuestionAlert, title, first.CStr(), second.CStr(), true);
+}
+
+// Every kept version of the project at once, told by count and room; the
+// project's own saves stay.
+void cWidgetFileBrowser::AskDeleteKeptVersions(const cEntry& entry, cGenString& first, cGenString& second) const
+{
+    tPath package;
+    if (!JoinCurrent(entry.name.c_str(), package))
+        return;
+    const cKeptVersions kept(package);
+    tPath name(package);
+    GetProjectDisplayName(name);
+    first.Printf("Delete the %zu kept versions of '%s'?", kept.List().size(), name.CStr());
+    second.Printf("They take %s on the disk; the project's saves stay.", BytesText(kept.Size()).c_str());
 }
 
 void cWidgetFileBrowser::AskRename()
@@ -403,7 +422,9 @@ void cWidgetFileBrowser::DeleteSelected()
             TellAutoSaveReplaced(name.c_str());
     }
     else if (entry->kind == kKindPackageKept)
-        cKeptVersions::Delete(target, entry->autoSave);
+        cKeptVersions(target).Delete(entry->autoSave);
+    else if (entry->kind == kKindPackageKeptAll)
+        cKeptVersions(target).DeleteAll();
     else
         mFiles->Delete(target);
     Refresh();
