@@ -117,7 +117,7 @@ bool cProject::ReadKept(const cGenString& name, cSampleRelocator& relocator)
     cGenStringFixed<256> text;
     if (reading.DescribeMixture(text))
         TellOtherSave(reading.Title(), text);
-    else if (cSaveReading::DescribeTold(eGeneration::kKept, check.versions.last.told, false, text))
+    else if (cSaveReading::DescribeTold(eGeneration::kKept, check.versions.last, false, text))
         TellOtherSave(cSaveReading::ChangedTitle(eGeneration::kKept), text);
     mAheadOfLastSave = true;
     return EndRead();

@@ -820,7 +820,7 @@ protected:
 
     cBeforeStart BeforeStart() const
     {
-        cBeforeStart before{VersionsOnTheDisk(), OnTheDisk(), Newest()};
+        cBeforeStart before{VersionsOnTheDisk(), OnTheDisk(), Newest(), {}, {}, {}, {}};
         before.newer = NewerThan(before.newest);
         before.files = cStorySync::FilesOf(Here());
         before.sources = Sources();
