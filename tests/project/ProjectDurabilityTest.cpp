@@ -291,12 +291,12 @@ TEST_F(cProjectDurabilityTest, ASaveThatCannotBeCompletedIsNeverLoadedAsAMixture
 // auto-save before: a start moments later, while the sweep leaves a journal
 // so recent to its writer, offers it once the journal has been written (the
 // start finishes it first), and opens it whole; before that, the last save.
-// So does the start after. Each kill begins from a new project saved once:
-// an auto-save a kill left is another run's to the fixture's project, so
-// its next auto-save would keep that one aside before its commit, and the
-// steps walked would be the keep's, fewer once a kept version holds it
-// (more on a mount without the no-replace rename, where each of the keep's
-// files takes two).
+// So does the start after. Each kill begins from a new project saved once,
+// so every kill walks the steps of one and the same commit: after the kill
+// before, the folder would hold the auto-save the start finished, or a
+// version kept aside from it, and the steps walked would be another
+// commit's, as many as the mount makes them (a kept file takes two where
+// the no-replace rename is refused, as on sshfs).
 TEST_F(cProjectDurabilityTest, AnAutoSaveKilledInItsCommitIsOfferedWholeByTheNextTwoStarts)
 {
     ASSERT_TRUE(Save(0, false));
@@ -318,8 +318,8 @@ TEST_F(cProjectDurabilityTest, AnAutoSaveKilledInItsCommitIsOfferedWholeByTheNex
                                                        ASSERT_NO_FATAL_FAILURE(SaveOnceAfresh());
                                                    });
     EXPECT_GE(steps, 5);
-    // The walk's last save ran to its end; the kills before it left the
-    // journal from its step on, each step of the commit after it too.
+    // The walk's last save ran to its end. Killed before its journal is in
+    // place, the commit leaves none; from there on, every kill leaves it.
     left.resize(size_t(std::max(steps, 0)));
     const size_t firstLeft = left.find('j');
     EXPECT_EQ(left.find('-', firstLeft), std::string::npos) << "the kills, step by step: " << left;
