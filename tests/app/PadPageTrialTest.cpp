@@ -385,7 +385,8 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     ASSERT_TRUE(TapUntil(kAcceptX, kAcceptY, 330, 150, IsAlertGrey)) << "the copy question";
     Tap(kAlertNoX, kAlertY);
     // The failure's alert has one button, so the question's "No" is gone. It
-    // zooms in, and takes no tap until it stands.
+    // zooms in and takes no tap until it stands, a frame after it is first
+    // drawn in place: a tap on the first picture of it in place may be lost.
     ASSERT_TRUE(WaitForPage({"the alert \"Bank Import Failed\"", [](const cScreenshot& shot) {
                                  return IsAlertGrey(Pixel(shot, 330, 150)) &&
                                         IsAlertGrey(Pixel(shot, kAlertNoX, kAlertY));
