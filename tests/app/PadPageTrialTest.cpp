@@ -59,6 +59,9 @@ constexpr int kBarLitOffsetX = -20, kBarLitY = 6;
 constexpr int kLoopBarX = 556, kLoopBarY = 21;
 // The first pad's name, drawn above its tile.
 constexpr int kNameX = 330, kNameY = 588, kNameWidth = 100, kNameHeight = 10;
+// The grid of pads with their names, which every overlay, browser and alert
+// covers in part.
+constexpr int kGridX = 290, kGridY = 30, kGridWidth = 734, kGridHeight = 738;
 // The second song track's lane, the pads' own.
 constexpr int kLaneX = 120, kLaneY = 175, kLaneWidth = 860, kLaneHeight = 80;
 
@@ -145,6 +148,13 @@ protected:
     }
 
     std::string FirstPadName() { return Region(kNameX, kNameY, kNameWidth, kNameHeight); }
+    static std::string Pads(const cScreenshot& shot) { return Region(shot, kGridX, kGridY, kGridWidth, kGridHeight); }
+    // The page once what covered the pads has gone, they standing as they
+    // stood at rest before.
+    static cTrialPage PadsAsBefore(const std::string& name, const std::string& pads)
+    {
+        return {name, [pads](const cScreenshot& shot) { return Pads(shot) == pads; }};
+    }
     // A tap that changes what the region shows, then the window at rest:
     // what the tap opened takes keys and taps only once it stands.
     [[nodiscard]] bool TapUntilChanged(int x, int y, int rx, int ry, int width, int height)
@@ -338,6 +348,7 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     ASSERT_TRUE(TapUntil(kHomeTabX, kTabY, kHomeTabX + kLitOffsetX, kTabLitY, [](const cRGB& c) {
         return c.IsLitBlue();
     })) << "the HOME tab lit";
+    const std::string padsBeforeExport = Pads(StillShot("probe"));
     ASSERT_TRUE(TapUntil(kExportX, kBankY, kBrowserProbeX, kBrowserProbeY, IsBrowserDark)) << "the export browser";
     ASSERT_TRUE(TapUntilChanged(kAcceptX, kSaveAsY, 130, 40, 760, 50)) << "Save As asks for a name";
     Input("key --window " + mWindow + " --repeat 24 BackSpace");
@@ -347,8 +358,9 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     const std::string package = Documents("User/VRX Banks/Test.vrx/Package.vrx");
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(package); })) << "the exported package";
     EXPECT_EQ(std::system(("xmllint --noout '" + package + "'").c_str()), 0);
-    ASSERT_TRUE(WaitUntil([&] { return !IsBrowserDark(Pixel(Shot("probe"), kBrowserProbeX, kBrowserProbeY)); }))
-        << "the export browser closed";
+    // The export's overlay takes every tap until the frame after its job
+    // has ended, which comes after the package is in place.
+    ASSERT_TRUE(WaitForPage(PadsAsBefore("the pads, the export's browser and overlay gone", padsBeforeExport)));
 
     // CLEAR, then "OK": every pad empty and silent.
     ASSERT_TRUE(TapUntil(kClearX, kBankY, 330, 150, IsAlertGrey)) << "the clear question";
@@ -367,19 +379,22 @@ TEST_F(PadPageTrialTest, ANewUserPlaysEditsAndKeepsBanks)
     heard.push_back({"z after importing Test", Moment([&] { Press("z"); }), true});
 
     // A damaged bank: only the failure is shown, and the pads play on.
+    const std::string padsBeforeImport = Pads(StillShot("probe"));
     ASSERT_TRUE(TapUntil(kImportX, kBankY, kBrowserProbeX, kBrowserProbeY, IsBrowserDark)) << "the import browser";
     ASSERT_TRUE(SelectRow(kFirstRowY + 4 * kRowPitch)) << "Zapped.vrx selected";
     ASSERT_TRUE(TapUntil(kAcceptX, kAcceptY, 330, 150, IsAlertGrey)) << "the copy question";
     Tap(kAlertNoX, kAlertY);
-    // The failure's alert has one button, so the question's "No" is gone.
-    ASSERT_TRUE(WaitUntil([&] {
-        const cScreenshot shot = Shot("13-import-failed");
-        return IsAlertGrey(Pixel(shot, 330, 150)) && IsAlertGrey(Pixel(shot, kAlertNoX, kAlertY));
-    })) << "Bank Import Failed";
-    ASSERT_TRUE(TapUntil(kAlertRightX, kAlertY, 330, 150, [](const cRGB& c) { return !IsAlertGrey(c); }))
-        << "the failure's alert gone";
-    // The alert's dim fades for a few frames after the alert has gone.
-    EXPECT_TRUE(WaitUntil([&] { return FirstPadName() == kitName; })) << "the bank is kept";
+    // The failure's alert has one button, so the question's "No" is gone. It
+    // zooms in and takes no tap until it stands, a frame after it is first
+    // drawn in place: a tap on the first picture of it in place may be lost.
+    ASSERT_TRUE(WaitForPage({"the alert \"Bank Import Failed\"", [](const cScreenshot& shot) {
+                                 return IsAlertGrey(Pixel(shot, 330, 150)) &&
+                                        IsAlertGrey(Pixel(shot, kAlertNoX, kAlertY));
+                             }}));
+    Shot("13-import-failed");
+    Tap(kAlertRightX, kAlertY);
+    ASSERT_TRUE(WaitForPage(
+        PadsAsBefore("the pads as before the import (the bank kept), the failure's alert gone", padsBeforeImport)));
     heard.push_back({"z after the failed import", Moment([&] { Press("z"); }), true});
 
     // Pad hits recorded from the keys become a part on the pads' track.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -104,13 +105,19 @@ protected:
         return files;
     }
 
-    // Saved as version 0, then 1: the files of the last save tell 1, their
-    // ".bak" files, the save before, 0.
-    void SaveTwice()
+    // A new project saved once, as version 0: nothing else in its folder.
+    void SaveOnceAfresh()
     {
         RemoveAfterLettingGo(kProject);
         NewProject(kProject);
         ASSERT_TRUE(Save(0, false));
+    }
+
+    // Saved as version 0, then 1: the files of the last save tell 1, their
+    // ".bak" files, the save before, 0.
+    void SaveTwice()
+    {
+        ASSERT_NO_FATAL_FAILURE(SaveOnceAfresh());
         ASSERT_TRUE(Save(1, false));
     }
 
@@ -284,28 +291,39 @@ TEST_F(cProjectDurabilityTest, ASaveThatCannotBeCompletedIsNeverLoadedAsAMixture
 // auto-save before: a start moments later, while the sweep leaves a journal
 // so recent to its writer, offers it once the journal has been written (the
 // start finishes it first), and opens it whole; before that, the last save.
-// So does the start after.
+// So does the start after. Each kill begins from a new project saved once,
+// so every kill walks the steps of one and the same commit: after the kill
+// before, the folder would hold the auto-save the start finished, or a
+// version kept aside from it, and the steps walked would be another
+// commit's, as many as the mount makes them (a kept file takes two where
+// the no-replace rename is refused, as on sshfs).
 TEST_F(cProjectDurabilityTest, AnAutoSaveKilledInItsCommitIsOfferedWholeByTheNextTwoStarts)
 {
     ASSERT_TRUE(Save(0, false));
     const std::string journal = Native(std::string(kProject) + "/Commit.journal");
-    int offeredAfterJournal = 0;
+    // Per step walked, whether the kill left the journal ('j') or not ('-').
+    std::string left;
     const int steps = KillHarness::KillAtEveryStep([&] { return Save(1, true); },
                                                    [&](int step) {
                                                        SCOPED_TRACE(testing::Message() << "killed at step " << step);
                                                        const bool journalLeft = fs::exists(journal);
+                                                       left += journalLeft ? 'j' : '-';
                                                        bool offered = false;
                                                        const int found = TheNextTwoStarts(offered);
                                                        EXPECT_EQ(found, offered ? 1 : 0);
                                                        if (journalLeft)
                                                        {
                                                            EXPECT_TRUE(offered) << "a journal made it whole";
-                                                           ++offeredAfterJournal;
                                                        }
-                                                       ASSERT_TRUE(Save(0, false));
+                                                       ASSERT_NO_FATAL_FAILURE(SaveOnceAfresh());
                                                    });
     EXPECT_GE(steps, 5);
-    EXPECT_GE(offeredAfterJournal, 3);
+    // The walk's last save ran to its end. Killed before its journal is in
+    // place, the commit leaves none; from there on, every kill leaves it.
+    left.resize(size_t(std::max(steps, 0)));
+    const size_t firstLeft = left.find('j');
+    EXPECT_EQ(left.find('-', firstLeft), std::string::npos) << "the kills, step by step: " << left;
+    EXPECT_GE(std::count(left.begin(), left.end(), 'j'), 3) << "the kills, step by step: " << left;
 }
 
 // The documents of the folder's auto-save, each under its document's name.
