@@ -113,23 +113,27 @@ struct cSlot
 };
 
 // What a slot held before an act, for the kept versions the act makes of
-// it: the version, or whether a witness could tell it is none.
+// it: the version, or whether a witness could tell it is none; for the
+// auto-save, what its manifest names, where the story wrote it.
 struct cSource
 {
     tFiles files;
     int version = -1;
     bool tellable = false;
+    tFiles manifestNames;
 };
 
 // What a kept version was as the program kept it: its documents and their
 // version (-1 for none), whether what it was kept from could be told to be
-// no one version, and its record.
+// no one version, its record, and what that record names where the story
+// wrote it.
 struct cKeptAs
 {
     tFiles files;
     int version = -1;
     bool tellable = false;
     std::string record;
+    tFiles named;
 };
 
 // A save or a close killed at a step of its commit, which the next start
@@ -529,7 +533,8 @@ protected:
         std::vector<cSource> sources;
         for (const char* suffix : {"", ".bak", ".as", kEarlierKept})
         {
-            cSource source{FilesOf(suffix)};
+            cSource source;
+            source.files = FilesOf(suffix);
             if (source.files.empty())
                 continue;
             source.version = VersionOf(source.files);
@@ -538,6 +543,9 @@ protected:
                               (slot == kEarlierKept ? RecordTells(kEarlierKeptRecord, source.files)
                                : slot == ".as"      ? ManifestTells(source.files)
                                                     : CouldBeTold(GenerationOf(slot), source.files));
+            if (const auto manifest = mManifests.find(Bytes(kAutoSaveManifest));
+                slot == ".as" && manifest != mManifests.end())
+                source.manifestNames = mVersions[size_t(manifest->second)].files;
             sources.push_back(source);
         }
         return sources;
@@ -551,13 +559,27 @@ protected:
             const std::string name = slot.name.substr(std::strlen("Kept/"));
             if (mHere->keptAs.count(name))
                 continue;
-            cKeptAs kept{slot.files, VersionOf(slot.files), VersionOf(slot.files) < 0,
-                         Bytes(slot.name + "/Save.manifest")};
+            const std::string record = Bytes(slot.name + "/Save.manifest");
+            cKeptAs kept{slot.files, VersionOf(slot.files), VersionOf(slot.files) < 0, record,
+                         KeptRecordNames(record, sources, slot.files)};
             for (const cSource& source : sources)
                 if (source.files == slot.files)
                     kept.tellable = source.tellable;
             mHere->keptAs[name] = kept;
         }
+    }
+
+    // What a kept version's record names, where the story wrote it: a
+    // save's record copies as it is; the auto-save's manifest is written
+    // anew as the record of what it names.
+    tFiles KeptRecordNames(const std::string& record, const std::vector<cSource>& sources, const tFiles& files) const
+    {
+        if (const auto found = mRecords.find(record); found != mRecords.end())
+            return mVersions[size_t(found->second)].files;
+        for (const cSource& source : sources)
+            if (!record.empty() && !source.manifestNames.empty() && source.files == files)
+                return source.manifestNames;
+        return {};
     }
 
     cState Held(const cProject& project) const
@@ -734,7 +756,9 @@ protected:
     // documents are, or says it is not whole, or does not open; one that
     // reads whole, as it was kept, opens. One that is no one version opens
     // without words only where nothing could tell: kept from a mixture no
-    // witness told, or its record no longer as kept.
+    // witness told, its record no longer as kept, or its documents changed
+    // since so that its record names none of them as they are (a sync
+    // brought all of another computer's kept version of the same name).
     void ExpectKeptOpenedWholeOrTold(const std::string& name)
     {
         const tFiles now = FilesIn(Here() + "/Kept/" + name, "");
@@ -758,7 +782,7 @@ protected:
                 << "the kept version '" << name << "', version " << version << ", opened as another; " << mStory << "\n"
                 << Listing();
         else
-            EXPECT_FALSE(recordAsKept && (!asKept || as->second.tellable))
+            EXPECT_FALSE(recordAsKept && (asKept ? as->second.tellable : NamesSomeOtherwise(as->second.named, now)))
                 << "the kept version '" << name << "', no one version, opened as whole with nothing said; " << mStory
                 << "\n"
                 << Listing();
