@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ArrivalFolders.h"
 #include "ProjectFixture.h"
 #include "audio/Transport.h"
 #include "base/RecoveryFiles.h"
@@ -30,40 +31,12 @@ namespace
 {
 namespace fs = std::filesystem;
 
-constexpr char kFolder[] = "User/Projects/K.prj";
-constexpr char kOther[] = "User/Projects/Other computer.prj";
-const char* const kDocuments[] = {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"};
-const char* const kSaves[] = {"Package.prj",     "Package.sng",  "Kest.bnk",    "VRX.bnk",       "Package.prj.bak",
-                              "Package.sng.bak", "Kest.bnk.bak", "VRX.bnk.bak", "Save.manifest", "Save.manifest.bak"};
+using namespace ProjectTest::Arrival;
 
-struct cHeld
-{
-    int32_t transpose;
-    float tempo;
-    std::string kest, vrx;
-    bool operator==(const cHeld&) const = default;
-};
-const cHeld k101 = {2, 101.0f, "bank A", "pads"};
-const cHeld k100 = {1, 100.0f, "bank A", "pads"};
-const cHeld k150 = {7, 150.0f, "bank A, its first sound renamed", "pads"};
+const char* const kDocuments[] = {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"};
 const cHeld k160 = {8, 160.0f, "bank A, its second sound renamed", "pads"};
 
-using tFiles = std::map<std::string, std::string>;
-
 std::string InFolder(const std::string& name) { return Native(std::string(kFolder) + "/" + name); }
-
-// The saves' files of a folder, by name.
-tFiles SavesOf(const char* folder)
-{
-    tFiles files;
-    for (const char* name : kSaves)
-    {
-        const std::string path = Native(std::string(folder) + "/" + name);
-        if (fs::exists(path))
-            files[name] = ReadText(path);
-    }
-    return files;
-}
 
 // Every file below the folder but a run's lock, by its path there.
 tFiles Everything(const std::string& folder)

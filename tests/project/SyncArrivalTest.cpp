@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ArrivalFolders.h"
 #include "ProjectFixture.h"
 #include "audio/Transport.h"
 #include "base/RecoveryFiles.h"
@@ -28,36 +29,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-constexpr char kFolder[] = "User/Projects/K.prj";
-constexpr char kOther[] = "User/Projects/Other computer.prj";
-const char* const kSynced[] = {"Package.prj",     "Package.sng",  "Kest.bnk",    "VRX.bnk",       "Package.prj.bak",
-                               "Package.sng.bak", "Kest.bnk.bak", "VRX.bnk.bak", "Save.manifest", "Save.manifest.bak"};
-
-// What a version holds: the transpose, the tempo, each bank's text.
-struct cHeld
-{
-    int32_t transpose;
-    float tempo;
-    std::string kest, vrx;
-    bool operator==(const cHeld&) const = default;
-};
-const cHeld k101 = {2, 101.0f, "bank A", "pads"};
-const cHeld k100 = {1, 100.0f, "bank A", "pads"};
-const cHeld k150 = {7, 150.0f, "bank A, its first sound renamed", "pads"};
-
-using tFiles = std::map<std::string, std::string>;
-
-tFiles FilesOf(const char* folder)
-{
-    tFiles files;
-    for (const char* name : kSynced)
-    {
-        const std::string path = Native(std::string(folder) + "/" + name);
-        if (fs::exists(path))
-            files[name] = ReadText(path);
-    }
-    return files;
-}
+using namespace ProjectTest::Arrival;
 
 class SyncArrivalTest : public cProjectFixture
 {
@@ -78,7 +50,7 @@ protected:
         NewProject(kFolder);
         ASSERT_NO_FATAL_FAILURE(Save(kFolder, k101));
         ASSERT_NO_FATAL_FAILURE(Save(kFolder, k100));
-        local = FilesOf(kFolder);
+        local = SavesOf(kFolder);
         fs::create_directories(Native(kOther));
         for (const auto& [name, bytes] : local)
             WriteText(Native(std::string(kOther) + "/" + name), bytes);
@@ -86,7 +58,7 @@ protected:
         ASSERT_EQ(project->Load(cGenString(kOther)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
         ASSERT_NO_FATAL_FAILURE(Save(kOther, k150));
         project.reset();
-        remote = FilesOf(kOther);
+        remote = SavesOf(kOther);
     }
 
     // A start of the folder as it is: what opened, and what it said; the
@@ -136,7 +108,7 @@ TEST_F(SyncArrivalTest, EveryOrderOfASyncedSavesFilesOpensNoMixtureWithoutWordsA
                 WriteText(Native(std::string(kFolder) + "/" + name),
                           (come & (1u << i)) ? remote.at(name) : local.at(name));
             }
-            const tFiles before = FilesOf(kFolder);
+            const tFiles before = SavesOf(kFolder);
             std::string arrived;
             for (size_t i = 0; i < arriving.size(); ++i)
                 if (come & (1u << i))
@@ -149,7 +121,7 @@ TEST_F(SyncArrivalTest, EveryOrderOfASyncedSavesFilesOpensNoMixtureWithoutWordsA
             const bool whole = opened == k100 || opened == k101 || opened == k150;
             EXPECT_TRUE(whole || told != " | ") << "a mixture opened without words";
             EXPECT_EQ(told.find("Damaged"), std::string::npos) << "every document reads: " << told;
-            EXPECT_TRUE(FilesOf(kFolder) == before) << "a start changed the folder";
+            EXPECT_TRUE(SavesOf(kFolder) == before) << "a start changed the folder";
             if (come == (1u << arriving.size()) - 1)
             {
                 EXPECT_EQ(opened, k150) << "every file come, the newest whole version did not open";
@@ -201,7 +173,7 @@ const char* const kAutoSaveFiles[] = {"AutoSave.manifest", "Kest.bnk.as", "Packa
                                       "VRX.bnk.as"};
 
 // A folder's files by name, but the lock of the run that has it open.
-tFiles AllFilesOf(const char* folder)
+tFiles AllSavesOf(const char* folder)
 {
     tFiles files;
     for (const auto& entry : fs::directory_iterator(Native(folder)))
@@ -264,7 +236,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Save(kFolder, k100));
         ASSERT_NO_FATAL_FAILURE(Save(kFolder, k150));
         fs::create_directories(Native(kOther));
-        PutFiles(kOther, {}, AllFilesOf(kFolder));
+        PutFiles(kOther, {}, AllSavesOf(kFolder));
         project = std::make_unique<cProject>();
         ASSERT_EQ(project->Load(cGenString(kOther)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
         project->SetTranspose(k160.transpose);
@@ -289,8 +261,8 @@ protected:
 TEST_F(SyncWalkTest, EveryArrivalOrderOfAnAutoSavesFilesStartsWritingNothingAndOffersItOnceWhole)
 {
     ASSERT_NO_FATAL_FAILURE(SaveHereAndCloseThere());
-    const tFiles here = AllFilesOf(kFolder);
-    const tFiles there = AllFilesOf(kOther);
+    const tFiles here = AllSavesOf(kFolder);
+    const tFiles there = AllSavesOf(kOther);
     for (const char* name : kAutoSaveFiles)
         ASSERT_TRUE(there.count(name) && !here.count(name)) << name;
     std::map<tFiles, tFiles> after;
@@ -323,7 +295,7 @@ TEST_F(SyncWalkTest, EveryArrivalOrderOfAnAutoSavesFilesStartsWritingNothingAndO
                 documents = documents && folder.count(name);
             SCOPED_TRACE("arrived: " + arrived);
             const cStarted start = StartOn(kFolder);
-            const tFiles written = AllFilesOf(kFolder);
+            const tFiles written = AllSavesOf(kFolder);
             now = written;
             EXPECT_TRUE(written == folder) << "a start wrote into the folder";
             EXPECT_TRUE(start.loaded);
@@ -342,7 +314,7 @@ TEST_F(SyncWalkTest, EveryArrivalOrderOfAnAutoSavesFilesStartsWritingNothingAndO
                 PutFiles(kOther, there, synced);
                 const cStarted other = StartOn(kOther);
                 EXPECT_TRUE(other.offered && other.opened == k160) << "the other computer's own work lost there";
-                PutFiles(kOther, AllFilesOf(kOther), there);
+                PutFiles(kOther, AllSavesOf(kOther), there);
             }
             after[folder] = written;
         }
