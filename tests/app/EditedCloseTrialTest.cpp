@@ -208,6 +208,26 @@ protected:
         return files;
     }
 
+    // The answer that opens a save over an offered auto-save keeps the
+    // auto-save aside: its documents lie in a kept version as they were, its
+    // manifest become that version's record.
+    bool KeptAside(const std::string& name, const std::string& bytes) const
+    {
+        constexpr char kSuffix[] = ".as";
+        const size_t document = name.size() - (sizeof(kSuffix) - 1);
+        const bool autoSaveFile = name.size() > document && name.compare(document, std::string::npos, kSuffix) == 0;
+        std::error_code error;
+        for (const auto& version : std::filesystem::directory_iterator(Project() + "/Kept", error))
+        {
+            if (name == "AutoSave.manifest" && std::filesystem::exists(version.path() / "Save.manifest"))
+                return true;
+            if (autoSaveFile && std::filesystem::exists(version.path() / name.substr(0, document)) &&
+                ReadFile((version.path() / name.substr(0, document)).string()) == bytes)
+                return true;
+        }
+        return false;
+    }
+
     // An alert standing, and whether it has two answers.
     bool ShowsAlert(const cScreenshot& shot) const { return IsAlertGrey(shot.At(kAlertBodyX, kAlertBodyY)); }
     bool HasTwoAnswers(const cScreenshot& shot) const { return IsButtonDark(shot.At(kMiddleFaceX, kFaceY)); }
@@ -418,7 +438,7 @@ protected:
     // What the round changed is kept: a change the user did not let go is in
     // the auto-save, written whole (or in the last save, where the user asked
     // for a save); a round that changed nothing leaves the project's saves as
-    // they were.
+    // they were, but for an auto-save its answer kept aside.
     void ExpectKept(const cModel& model, const tFiles& before) const
     {
         const std::string folder = Project();
@@ -428,7 +448,9 @@ protected:
             for (const auto& [name, bytes] : before)
             {
                 const auto found = now.find(name);
-                EXPECT_TRUE(found != now.end() && found->second == bytes) << name << " was changed or removed";
+                EXPECT_TRUE((found != now.end() && found->second == bytes) ||
+                            (found == now.end() && KeptAside(name, bytes)))
+                    << name << " was changed or removed";
             }
             return;
         }
