@@ -534,9 +534,10 @@ protected:
                 continue;
             source.version = VersionOf(source.files);
             const std::string slot = suffix;
-            source.tellable = source.version < 0 && (slot == kEarlierKept ? RecordTells(kEarlierKeptRecord, source.files)
-                                                     : slot == ".as"      ? ManifestTells(source.files)
-                                                                          : CouldBeTold(GenerationOf(slot), source.files));
+            source.tellable = source.version < 0 &&
+                              (slot == kEarlierKept ? RecordTells(kEarlierKeptRecord, source.files)
+                               : slot == ".as"      ? ManifestTells(source.files)
+                                                    : CouldBeTold(GenerationOf(slot), source.files));
             sources.push_back(source);
         }
         return sources;
@@ -564,7 +565,10 @@ protected:
         return {project.GetTranspose(), gTransport.tempo.load(), kest->bank, vrx->bank};
     }
     cState Held() const { return Held(*Run()); }
-    cState Opened() const { return {Run()->GetTranspose(), gTransport.tempo.load(), kest->loadedBank, vrx->loadedBank}; }
+    cState Opened() const
+    {
+        return {Run()->GetTranspose(), gTransport.tempo.load(), kest->loadedBank, vrx->loadedBank};
+    }
 
     // --------------------------------------------------- what is checked
 
@@ -602,9 +606,9 @@ protected:
             if (was == is && (!was || before.at(name) == after.at(name)))
                 continue;
             const std::string kept = KeptFolderOf(name);
-            const bool newKept = !kept.empty() && !was && std::none_of(before.begin(), before.end(), [&](const auto& file) {
-                return KeptFolderOf(file.first) == kept;
-            });
+            const bool newKept = !kept.empty() && !was &&
+                                 std::none_of(before.begin(), before.end(),
+                                              [&](const auto& file) { return KeptFolderOf(file.first) == kept; });
             if (!declined.empty() && newKept)
                 keptNow.insert(kept);
             else if (!(answered && was && !is && IsAutoSaveFile(name) &&
@@ -612,13 +616,12 @@ protected:
                 wrote += std::string(wrote.empty() ? "" : ", ") + (was ? (is ? "over " : "deleting ") : "") + "'" +
                          name + "'";
         }
-        EXPECT_TRUE(wrote.empty()) << "a start wrote " << wrote << ", unasked; said: \"" << mWords << "\"; "
-                                   << mStory << "\n"
+        EXPECT_TRUE(wrote.empty()) << "a start wrote " << wrote << ", unasked; said: \"" << mWords << "\"; " << mStory
+                                   << "\n"
                                    << Listing();
         for (const std::string& kept : keptNow)
             EXPECT_EQ(FilesIn(Here() + "/Kept/" + kept, ""), declined)
-                << "the auto-save not taken was kept as another version in 'Kept/" << kept << "'; " << mStory
-                << "\n"
+                << "the auto-save not taken was kept as another version in 'Kept/" << kept << "'; " << mStory << "\n"
                 << Listing();
     }
 
@@ -671,8 +674,8 @@ protected:
         {
             const std::string name = slot.name.substr(std::strlen("Kept/"));
             EXPECT_FALSE(VersionOf(slot.files) >= 0 && std::find(listed.begin(), listed.end(), name) == listed.end())
-                << "the kept version '" << name << "', version " << VersionOf(slot.files)
-                << " whole, is not listed; " << mStory << "\n"
+                << "the kept version '" << name << "', version " << VersionOf(slot.files) << " whole, is not listed; "
+                << mStory << "\n"
                 << Listing();
         }
     }
@@ -737,8 +740,8 @@ protected:
         const tFiles now = FilesIn(Here() + "/Kept/" + name, "");
         const int version = VersionOf(now);
         const auto as = mHere->keptAs.find(name);
-        const bool recordAsKept =
-            as != mHere->keptAs.end() && Bytes("Kept/" + name + "/Save.manifest") == as->second.record;
+        const bool recordAsKept = as != mHere->keptAs.end() &&
+                                  Bytes("Kept/" + name + "/Save.manifest") == as->second.record;
         const bool asKept = recordAsKept && as->second.files == now;
         if (!Run())
         {
@@ -752,8 +755,7 @@ protected:
             return;
         if (version >= 0)
             EXPECT_TRUE(Opened() == mVersions[size_t(version)].state)
-                << "the kept version '" << name << "', version " << version << ", opened as another; " << mStory
-                << "\n"
+                << "the kept version '" << name << "', version " << version << ", opened as another; " << mStory << "\n"
                 << Listing();
         else
             EXPECT_FALSE(recordAsKept && (!asKept || as->second.tellable))
@@ -773,7 +775,9 @@ protected:
         {
             const int version = VersionOf(slot.files);
             text += std::string(slot.name.empty() ? "" : " ") +
-                    (IsKept(slot.name) ? "k" : slot.name == kEarlierKept ? "e" : "") +
+                    (IsKept(slot.name)           ? "k"
+                     : slot.name == kEarlierKept ? "e"
+                                                 : "") +
                     (version >= 0         ? std::to_string(version)
                      : slot.files.empty() ? "-"
                                           : "~");
@@ -820,7 +824,10 @@ protected:
 
     cBeforeStart BeforeStart() const
     {
-        cBeforeStart before{VersionsOnTheDisk(), OnTheDisk(), Newest()};
+        cBeforeStart before;
+        before.versions = VersionsOnTheDisk();
+        before.where = OnTheDisk();
+        before.newest = Newest();
         before.newer = NewerThan(before.newest);
         before.files = cStorySync::FilesOf(Here());
         before.sources = Sources();
@@ -1223,8 +1230,9 @@ protected:
         // which the next keep of that version must not take for whole.
         const std::set<int> live = {VersionIn(""), VersionIn(".bak"), VersionIn(".as")};
         std::vector<cSlot> alsoLive;
-        std::copy_if(kept.begin(), kept.end(), std::back_inserter(alsoLive),
-                     [&](const cSlot& slot) { return VersionOf(slot.files) >= 0 && live.count(VersionOf(slot.files)); });
+        std::copy_if(kept.begin(), kept.end(), std::back_inserter(alsoLive), [&](const cSlot& slot) {
+            return VersionOf(slot.files) >= 0 && live.count(VersionOf(slot.files));
+        });
         if (!alsoLive.empty() && !Chance(3))
             kept = alsoLive;
         const cSlot& slot = kept[Pick(kept.size())];
