@@ -90,9 +90,6 @@ void cProject::NewDefault(const cGenString& path, int32_t fresh)
 void cProject::MakeDefault(const cGenString& path, int32_t fresh)
 {
     Unload();
-    mLastSaveMet.clear();
-    mLastSaveMetWhole = false;
-    mLastSaveVouched = false;
     mPath.Assign(path);
     mName.Assign(PathGetFileName(mPath));
     PathRemoveExtension(mName);
@@ -162,7 +159,7 @@ void cProject::HoldUntitledFolder(bool made, cProjectLock&& lock, int error)
 void cProject::HoldNewFolder(cProjectLock&& lock)
 {
     mFolderLock = std::move(lock);
-    MeetFolder(mPath);
+    mMet = MeetFolder(mPath).met;
 }
 
 // A package that is not registered leaves its slots empty.
@@ -263,10 +260,8 @@ void cProject::Unload()
     if (cSequencer* sequencer = cSequencer::GetInstance())
         sequencer->ClearSong();
     mModified.store(false);
-    mAheadOfLastSave = false;
-    mInsteadOfDamagedSave = false;
+    mMet = sFolderMet();
     mUntitledUnmade = false;
-    mAutoSave.AssignCStr("");
 }
 
 bool cProject::FolderHasSamples() const

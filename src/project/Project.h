@@ -10,6 +10,7 @@
 #include "base/IntrusiveList.h"
 #include "base/SaveGeneration.h"
 #include "project/AutoSave.h"
+#include "project/FolderMet.h"
 #include "project/KeptVersions.h"
 #include "project/LoadResult.h"
 #include "project/ProjectLock.h"
@@ -233,7 +234,7 @@ public:
     int32_t GetSaveVersion() const { return mSaveVersion; }
     // Holds what its last save does not: edits, or an auto-save it was read
     // from or written to.
-    bool IsModified() const { return mModified.load() || mAheadOfLastSave; }
+    bool IsModified() const { return mModified.load() || mMet.aheadOfLastSave; }
     // Edited since it was read or last written: only then has a close
     // anything to write.
     bool HasUnwrittenChanges() const { return mModified.load(); }
@@ -241,7 +242,7 @@ public:
     void SetModified(bool modified)
     {
         mModified.store(modified);
-        mAheadOfLastSave = mAheadOfLastSave && modified;
+        mMet.aheadOfLastSave = mMet.aheadOfLastSave && modified;
     }
     std::atomic<bool>& GetModifiedFlag() { return mModified; }
     // The last event made from MIDI input and how many there have been: read
@@ -258,16 +259,23 @@ private:
     void SetLoadWarning(const char* title, const cGenString& warning);
     void LoadSong(cSequencer& sequencer, File::cFileSystem& documents, cSaveReading& reading);
     bool LoadProjectData(cSaveReading& reading, cSampleRelocator& relocator);
+    // A load at work: the folder's saves as it read them, each judged by
+    // its record, and what it meets, the project's where the load ends.
+    struct sLoading
+    {
+        cSaveVersions saves;
+        sFolderMet met;
+    };
     bool ReadFolder(const cGenString& folder, eGeneration generation, const cGenString& autoSave);
     bool OpenNeverSaved(const cGenString& folder);
-    bool ReadAutoSave(const cAutoSave::sState& taking, cSampleRelocator& relocator);
-    bool ReadKept(const cGenString& name, cSampleRelocator& relocator);
-    void NameKeptVersions();
-    bool ReadOneSave(eGeneration wanted, cSampleRelocator& relocator);
+    bool ReadAutoSave(const cAutoSave::sState& taking, cSampleRelocator& relocator, sLoading& loading);
+    bool ReadKept(const cGenString& name, const cKeptVersions& kept, cSampleRelocator& relocator, sLoading& loading);
+    void NameKeptVersions(const cKeptVersions& kept);
+    bool ReadOneSave(eGeneration wanted, cSampleRelocator& relocator, sLoading& loading);
     // The save opened whole.
-    bool EndWholeRead(eGeneration opened);
+    bool EndWholeRead(eGeneration opened, sLoading& loading);
     // Told under title, or else under the damaged save's own.
-    bool EndDamagedRead(eGeneration wanted, const cGenString& text, const char* title = nullptr);
+    bool EndDamagedRead(eGeneration wanted, const cGenString& text, sLoading& loading, const char* title = nullptr);
     bool RefuseNewerSave();
     bool ReadDocuments(cSaveReading& reading, cSampleRelocator& relocator);
     bool ReadProjectFile(cSaveReading& reading, cSampleRelocator& relocator);
@@ -275,8 +283,8 @@ private:
     // A read that opened a project: its name, and a track for each instrument.
     bool EndRead();
     void TellOtherSave(const char* title, const cGenString& text);
-    bool CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState& taking);
-    bool TookAutoSave(const cAutoSave::sState& taken);
+    bool CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState& taking, sLoading& loading);
+    bool TookAutoSave(const cAutoSave::sState& taken, sLoading& loading);
     void KeepDeclinedAutoSave(const cGenString& declined);
     bool FinishInterruptedSave(const cGenString& folder);
     // The refusal of a load or a save, its text's "%s" the project's name,
@@ -287,34 +295,26 @@ private:
     // The same for a folder inside held, the project another run has open
     // (a "Doc" path); false.
     bool RefuseInsideHeld(const std::string& held);
-    bool KeepOtherAutoSave(const cGenString& folder);
+    bool KeepOtherAutoSave(const cGenString& folder, cKeptVersions& kept);
     bool KeepAside(cKeptVersions& kept, cKeptVersions::sVersion& version, const char* what);
     bool IsLastSaveMet(const cGenString& folder);
-    bool SetAsideOtherAutoSave(const cGenString& folder);
+    bool SetAsideOtherAutoSave(const cGenString& folder, cKeptVersions& kept);
     // Save's parts: the folder it may write, then its writing, recording
     // and committing, then the folder taken as the project's.
     File::cFileSystem* TakeFolderToSave(const cGenString& folder, cProjectLock& lock, cGenStringFixed<260>& native);
-    bool MayWriteInto(const cGenString& folder, const cCommitGroup& group, bool autoSave);
+    bool MayWriteInto(const cGenString& folder, const cCommitGroup& group, cKeptVersions& kept, bool autoSave);
     bool WriteSave(File::cFileSystem& documents, const cGenString& folder, const cGenStringFixed<260>& native,
-                   eGeneration generation, bool& songSaved, cAutoSave::tIdentity& sealed);
+                   eGeneration generation, bool& songSaved, sFolderMet& written);
     bool WriteDocuments(File::cFileSystem& documents, const cGenString& folder, bool& ok);
     void EnterSavedFolder(const cGenString& folder, bool named, cProjectLock& lock);
-    // What a save's commit did with the last save it replaced.
-    enum class eRotation : uint8_t
-    {
-        kNone,
-        kRotated,
-        kKeptLastSave,
-    };
-    bool RecordSave(const cGenString& folder, cCommitGroup& group, cSaveManifest& record, eRotation& rotation);
-    bool Rotate(const cGenString& folder, cCommitGroup& group, eRotation& rotation);
-    void SavedOver(const cGenString& folder, const cSaveManifest& record, eRotation rotation);
-    void MeetFolder(const cGenString& folder);
+    bool RecordSave(const cGenString& folder, cCommitGroup& group, cKeptVersions& kept, cSaveManifest& record);
+    bool Rotate(const cGenString& folder, cCommitGroup& group, cKeptVersions& kept);
+    void TellKeptAside(const cGenString& folder);
+    static sLoading MeetFolder(const cGenString& folder);
     // Takes the folder for this run (ProjectLock.h) into lock unless the
     // project holds it already; false, with the refusal's text, when another
     // run has it open.
     bool TakeFolder(const cGenString& folder, cProjectLock& lock);
-    void Saved(const cGenString& sealed);
     File::cFileSystem* BeginWriting(const cGenString& folder);
     bool WriteSong(const cGenString& folder, const char* failure, bool& ok);
     // A write into the folder failed with the system's error: the save says
@@ -350,29 +350,14 @@ private:
     uint8_t mActive = 0;
     eFailure mFailure = eFailure::kOther;
     std::atomic<bool> mModified{false};
-    // Read from its auto-save, or written to one, and not saved since.
-    bool mAheadOfLastSave = false;
-    // The folder's auto-save this run may replace: the one it read or
-    // wrote; empty for none.
-    cAutoSave::tIdentity mAutoSave;
-    // The folder's last save as this run read or last wrote it: what its
-    // auto-saves are made over.
-    tManifestEntries mLastSaveMet;
-    // The run opened that last save whole (an auto-save made over it too),
-    // or wrote it: a Save may make it the save before.
-    bool mLastSaveMetWhole = false;
-    // A record vouched for it, or this run wrote it: the save before may go.
-    bool mLastSaveVouched = false;
+    // What this run met of its folder: set whole where a load or a save
+    // ends (FolderMet.h).
+    sFolderMet mMet;
     // What the save at work kept aside, in the bar's words; empty for none.
     std::vector<const char*> mKeptAside;
     bool mBesideAnotherWindowsSave = false;
-    // The folder's saves as this run met them, each judged by its record.
-    cSaveVersions mSaveVersions;
     // Made by NewUntitledUnmade, its folder not made yet.
     bool mUntitledUnmade = false;
-    // That last save did not read whole, and the project holds what opened
-    // in its place, or an auto-save of it: its auto-saves say so.
-    bool mInsteadOfDamagedSave = false;
     // The folder this run has open as this project's: from before its load
     // reads anything, or from its first save into it, to the project's end.
     cProjectLock mFolderLock;

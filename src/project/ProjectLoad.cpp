@@ -69,25 +69,29 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
     cSampleRelocator relocator(mPath, false);
     if (!FinishInterruptedSave(mPath))
         return false;
-    MeetFolder(mPath);
+    sLoading loading = MeetFolder(mPath);
+    const cKeptVersions kept(mPath);
     bool read = false;
     cAutoSave::sState taking;
     if (generation == eGeneration::kAutoSave)
-        read = CheckAutoSaveToTake(autoSave, taking) && ReadAutoSave(taking, relocator);
+        read = CheckAutoSaveToTake(autoSave, taking, loading) && ReadAutoSave(taking, relocator, loading);
     else if (generation == eGeneration::kKept)
-        read = ReadKept(autoSave, relocator);
-    else if ((read = ReadOneSave(generation, relocator)) && !autoSave.IsEmpty())
+        read = ReadKept(autoSave, kept, relocator, loading);
+    else if ((read = ReadOneSave(generation, relocator, loading)) && !autoSave.IsEmpty())
         KeepDeclinedAutoSave(autoSave);
-    NameKeptVersions();
+    // What the run met is the project's once it opened.
+    if (read)
+        mMet = loading.met;
+    NameKeptVersions(kept);
     return read;
 }
 
 // Whatever opened, or where nothing did, the versions kept aside are named,
 // as the newest of them may be newer than what opened.
-void cProject::NameKeptVersions()
+void cProject::NameKeptVersions(const cKeptVersions& kept)
 {
     cGenStringFixed<256> text;
-    if (cKeptVersions(mPath).Describe(text))
+    if (kept.Describe(text))
         PostLastingStatusNotice("%s", text.CStr());
 }
 
@@ -97,9 +101,9 @@ void cProject::NameKeptVersions()
 // missing, the project file or the song unreadable) opens nothing. Read,
 // the project is not what its last save holds, so Save keeps it, the last
 // save going aside.
-bool cProject::ReadKept(const cGenString& name, cSampleRelocator& relocator)
+bool cProject::ReadKept(const cGenString& name, const cKeptVersions& kept, cSampleRelocator& relocator,
+                        sLoading& loading)
 {
-    const cKeptVersions kept(mPath);
     const cKeptVersions::sCheck check = kept.Check(name.CStr());
     if (!check.Reads() || !kept.PathOf(name.CStr(), mReadFrom))
     {
@@ -119,7 +123,7 @@ bool cProject::ReadKept(const cGenString& name, cSampleRelocator& relocator)
         TellOtherSave(reading.Title(), text);
     else if (const char* title = cSaveReading::DescribeTold(eGeneration::kKept, check.versions.last, false, text))
         TellOtherSave(title, text);
-    mAheadOfLastSave = true;
+    loading.met.aheadOfLastSave = true;
     return EndRead();
 }
 
@@ -133,13 +137,13 @@ bool cProject::OpenNeverSaved(const cGenString& folder)
     mLoadWarning.AssignCStr("");
     mLoadWarningTitle.AssignCStr("");
     MakeDefault(folder, 1);
-    MeetFolder(mPath);
+    mMet = MeetFolder(mPath).met;
     return true;
 }
 
 // An auto-save is taken whole or not at all: a document of it that does not
 // read, a bank included, fails it.
-bool cProject::ReadAutoSave(const cAutoSave::sState& taking, cSampleRelocator& relocator)
+bool cProject::ReadAutoSave(const cAutoSave::sState& taking, cSampleRelocator& relocator, sLoading& loading)
 {
     cSaveReading reading(eGeneration::kAutoSave);
     if (!ReadDocuments(reading, relocator))
@@ -151,7 +155,7 @@ bool cProject::ReadAutoSave(const cAutoSave::sState& taking, cSampleRelocator& r
     }
     if (!reading.IsWhole())
         return false;
-    return EndRead() && TookAutoSave(taking);
+    return EndRead() && TookAutoSave(taking, loading);
 }
 
 // The save asked for, whole: every document reads, and is as that save's
@@ -161,21 +165,21 @@ bool cProject::ReadAutoSave(const cAutoSave::sState& taking, cSampleRelocator& r
 // newer version wrote is no damage: nothing opens, so that no save of this
 // version puts the newer save aside. Nothing of the folder is changed: the
 // next save decides what stays.
-bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
+bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator, sLoading& loading)
 {
     cSaveReading asked(wanted);
-    asked.KnowVersions(mSaveVersions);
+    asked.KnowVersions(loading.saves);
     if (!ReadDocuments(asked, relocator))
         return StopLoad();
     if (asked.IsNewer())
         return RefuseNewerSave();
     if (asked.IsWhole())
-        return EndWholeRead(wanted);
+        return EndWholeRead(wanted, loading);
     const eGeneration other = cSaveReading::OtherSave(wanted);
     if (Documents()->Exists(InFolder(mPath, kProjectFile, SuffixOf(other))))
     {
         cSaveReading instead(other);
-        instead.KnowVersions(mSaveVersions);
+        instead.KnowVersions(loading.saves);
         RestartRead();
         if (!ReadDocuments(instead, relocator))
             return StopLoad();
@@ -183,11 +187,11 @@ bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
         {
             cGenStringFixed<256> text;
             asked.DescribeOtherSaveOpened(text);
-            return EndDamagedRead(wanted, text, asked.Title());
+            return EndDamagedRead(wanted, text, loading, asked.Title());
         }
     }
     cSaveReading best(wanted, other);
-    best.KnowVersions(mSaveVersions);
+    best.KnowVersions(loading.saves);
     best.KnowFirstReading(asked);
     RestartRead();
     if (!ReadDocuments(best, relocator))
@@ -196,10 +200,10 @@ bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
         return false;
     cGenStringFixed<256> text;
     if (best.DescribeMixture(text))
-        return EndDamagedRead(wanted, text, best.Title());
+        return EndDamagedRead(wanted, text, loading, best.Title());
     // No save holds the bank: the rest of the save asked for opened.
     if (best.DescribeBankLeftOut(text))
-        return EndDamagedRead(wanted, text, kBankNotLoadedTitle);
+        return EndDamagedRead(wanted, text, loading, kBankNotLoadedTitle);
     return EndRead();
 }
 
@@ -208,16 +212,16 @@ bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator)
 // names part of it otherwise, that is told, and where only another record
 // does, that nothing tells it is whole. The save before, which is not what
 // the last save holds, is kept by Save.
-bool cProject::EndWholeRead(eGeneration opened)
+bool cProject::EndWholeRead(eGeneration opened, sLoading& loading)
 {
-    mLastSaveMetWhole = opened == eGeneration::kLastSave;
-    mAheadOfLastSave = opened == eGeneration::kSaveBefore;
+    loading.met.lastSaveOpenedWhole = opened == eGeneration::kLastSave;
+    loading.met.aheadOfLastSave = opened == eGeneration::kSaveBefore;
     // The save before, chosen over a last save that is not whole, is what
     // opened in its place: its close's auto-save says so.
-    mInsteadOfDamagedSave = opened == eGeneration::kSaveBefore && !mSaveVersions.last.MayBeWhole();
+    loading.met.insteadOfDamagedSave = opened == eGeneration::kSaveBefore && !loading.saves.last.MayBeWhole();
     cGenStringFixed<256> text;
-    const bool before = mSaveVersions.before.state != sSaveVersion::eState::kAbsent;
-    if (const char* title = cSaveReading::DescribeTold(opened, mSaveVersions.Get(opened), before, text))
+    const bool before = loading.saves.before.state != sSaveVersion::eState::kAbsent;
+    if (const char* title = cSaveReading::DescribeTold(opened, loading.saves.Get(opened), before, text))
         TellOtherSave(title, text);
     return EndRead();
 }
@@ -226,14 +230,14 @@ bool cProject::EndWholeRead(eGeneration opened)
 // so that Save, lit, keeps it. Only an edit gives a close anything to keep:
 // what opened is on the disk as it is, and the next start opens it again,
 // said the same way.
-bool cProject::EndDamagedRead(eGeneration wanted, const cGenString& text, const char* title)
+bool cProject::EndDamagedRead(eGeneration wanted, const cGenString& text, sLoading& loading, const char* title)
 {
     TellOtherSave(title ? title : cSaveReading::DamagedTitle(wanted), text);
     EndRead();
     if (wanted != eGeneration::kLastSave)
         return true;
-    mInsteadOfDamagedSave = true;
-    mAheadOfLastSave = true;
+    loading.met.insteadOfDamagedSave = true;
+    loading.met.aheadOfLastSave = true;
     return true;
 }
 
@@ -318,11 +322,11 @@ bool cProject::EndRead()
 
 // The auto-save the start offered, or whichever the file browser listed
 // (none named), whole: a take reads that one or nothing.
-bool cProject::CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState& taking)
+bool cProject::CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState& taking, sLoading& loading)
 {
     taking = cAutoSave::StateOf(mPath);
-    mAutoSave = taking.identity;
-    if (!autoSave.IsEmpty() && std::strcmp(autoSave.CStr(), mAutoSave.CStr()) != 0)
+    loading.met.autoSave = taking.identity;
+    if (!autoSave.IsEmpty() && std::strcmp(autoSave.CStr(), taking.identity.CStr()) != 0)
     {
         Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
         return false;
@@ -337,19 +341,19 @@ bool cProject::CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState
 // writes nothing over that auto-save. One that changed while it was read
 // (another run's save of the folder) is not taken; one still there is the
 // one checked before the take, whose state holds.
-bool cProject::TookAutoSave(const cAutoSave::sState& taken)
+bool cProject::TookAutoSave(const cAutoSave::sState& taken, sLoading& loading)
 {
-    if (!cAutoSave::IsStillThere(mPath, mAutoSave))
+    if (!cAutoSave::IsStillThere(mPath, taken.identity))
     {
         Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
         return false;
     }
-    mAheadOfLastSave = true;
-    mInsteadOfDamagedSave = taken.insteadOfDamagedSave;
+    loading.met.aheadOfLastSave = true;
+    loading.met.insteadOfDamagedSave = taken.insteadOfDamagedSave;
     // Made over the last save as it is, the auto-save is that save's newer
     // version: a Save makes the last save the save before.
-    mLastSaveMetWhole = !mInsteadOfDamagedSave && mSaveVersions.last.MayBeWhole() &&
-                        cAutoSave::IsMoreRecentThan(taken, mSaveVersions.last);
+    loading.met.lastSaveOpenedWhole = !taken.insteadOfDamagedSave && loading.saves.last.MayBeWhole() &&
+                                      cAutoSave::IsMoreRecentThan(taken, loading.saves.last);
     return true;
 }
 

@@ -73,13 +73,18 @@ bool cProject::Save(const cGenString& folder, eGeneration generation)
     if (!documents)
         return false;
     bool songSaved = false;
-    cAutoSave::tIdentity sealed;
-    const bool ok = WriteSave(*documents, folder, native, generation, songSaved, sealed);
+    sFolderMet written;
+    const bool ok = WriteSave(*documents, folder, native, generation, songSaved, written);
     if (!songSaved)
         return false;
     EnterSavedFolder(folder, ok && generation != eGeneration::kAutoSave, lock);
+    // Written, the project is what its folder holds: its last save, or the
+    // auto-save beside it, which this run may replace again.
     if (ok)
-        Saved(sealed);
+    {
+        mModified.store(false);
+        mMet = written;
+    }
     return ok;
 }
 
@@ -120,7 +125,7 @@ File::cFileSystem* cProject::TakeFolderToSave(const cGenString& folder, cProject
 // file, into a mixture. An auto-save is made over the last save it met,
 // and keeps any other auto-save aside first; its group puts what the
 // writers below write beside the last save, never over it.
-bool cProject::MayWriteInto(const cGenString& folder, const cCommitGroup& group, bool autoSave)
+bool cProject::MayWriteInto(const cGenString& folder, const cCommitGroup& group, cKeptVersions& kept, bool autoSave)
 {
     if (group.IsFolderTaken())
     {
@@ -128,45 +133,50 @@ bool cProject::MayWriteInto(const cGenString& folder, const cCommitGroup& group,
         return false;
     }
     return FinishInterruptedSave(folder) &&
-           (!autoSave || ((mBesideAnotherWindowsSave || IsLastSaveMet(folder)) && KeepOtherAutoSave(folder)));
+           (!autoSave || ((mBesideAnotherWindowsSave || IsLastSaveMet(folder)) && KeepOtherAutoSave(folder, kept)));
 }
 
 // Writing, recording and committing: every document, then the record of a
 // save or the manifest of an auto-save, each put in place in the commit of
 // its files; a save that is whole stands in for the auto-save, which goes
 // with it. Every file of the folder is replaced together, or none is.
-// songSaved tells whether the song was written, whatever else failed.
+// songSaved tells whether the song was written, whatever else failed;
+// written, what the run then meets of the folder.
 bool cProject::WriteSave(File::cFileSystem& documents, const cGenString& folder, const tPath& native,
-                         eGeneration generation, bool& songSaved, cAutoSave::tIdentity& sealed)
+                         eGeneration generation, bool& songSaved, sFolderMet& written)
 {
     const bool autoSave = generation == eGeneration::kAutoSave;
     mKeptAside.clear();
     cCommitGroup group(native.CStr(), generation);
-    if (!MayWriteInto(folder, group, autoSave))
+    // The one look at the kept versions of this save, whatever it keeps.
+    cKeptVersions kept(folder);
+    if (!MayWriteInto(folder, group, kept, autoSave))
         return false;
     // An earlier version's ".kept" files become a kept version at the
     // user's act, never at a start: their deletes go in this commit.
-    cKeptVersions(folder).TakeInEarlierKept();
+    kept.TakeInEarlierKept();
     bool ok = true;
     songSaved = WriteDocuments(documents, folder, ok);
     cGenStringFixed<256> problem;
-    if (ok && autoSave && !cAutoSave::Seal(folder, mLastSaveMet, mInsteadOfDamagedSave, sealed, problem))
+    cAutoSave::tIdentity sealed;
+    if (ok && autoSave && !cAutoSave::Seal(folder, mMet.lastSave, mMet.insteadOfDamagedSave, sealed, problem))
         Fail(problem.CStr(), ok);
     cSaveManifest record;
-    eRotation rotation = eRotation::kNone;
-    if (ok && !autoSave && !RecordSave(folder, group, record, rotation))
+    if (ok && !autoSave && !RecordSave(folder, group, kept, record))
     {
         // A keep that failed has said why already.
         if (mErrorText.IsEmpty())
             mErrorText.AssignCStr("Couldn't finish the save.");
         ok = false;
     }
-    if (ok && !autoSave && !SetAsideOtherAutoSave(folder))
+    if (ok && !autoSave && !SetAsideOtherAutoSave(folder, kept))
         ok = false;
     if (ok && !group.Commit())
         Fail("Couldn't replace the project's files", ok);
+    if (ok)
+        written = autoSave ? mMet.AutoSaved(sealed) : sFolderMet::Written(record.documents);
     if (ok && !autoSave)
-        SavedOver(folder, record, rotation);
+        TellKeptAside(folder);
     if (!ok)
         TellWriteError(group.GetWriteError());
     return ok;
@@ -222,12 +232,11 @@ void cProject::EnterSavedFolder(const cGenString& folder, bool named, cProjectLo
 // there when this run opened the folder that the user was only told of,
 // one another run wrote since) is kept aside first, so no close needs to
 // ask before it keeps the changes.
-bool cProject::KeepOtherAutoSave(const cGenString& folder)
+bool cProject::KeepOtherAutoSave(const cGenString& folder, cKeptVersions& kept)
 {
     const cAutoSave::tIdentity found = cAutoSave::IdentityOf(folder);
-    if (found.IsEmpty() || std::strcmp(found.CStr(), mAutoSave.CStr()) == 0)
+    if (found.IsEmpty() || std::strcmp(found.CStr(), mMet.autoSave.CStr()) == 0)
         return true;
-    cKeptVersions kept(folder);
     cKeptVersions::sVersion autoSave = cKeptVersions::AutoSave(SaveDocumentNames());
     return KeepAside(kept, autoSave, "the auto-saved version");
 }
@@ -255,7 +264,7 @@ bool cProject::KeepAside(cKeptVersions& kept, cKeptVersions::sVersion& version, 
 // work with it.
 bool cProject::IsLastSaveMet(const cGenString& folder)
 {
-    if (IdentityOfSave(cAutoSave::DescribeLastSave(folder, SaveDocumentNames())) == IdentityOfSave(mLastSaveMet))
+    if (IdentityOfSave(cAutoSave::DescribeLastSave(folder, SaveDocumentNames())) == IdentityOfSave(mMet.lastSave))
         return true;
     Refuse(eFailure::kUnmetLastSave, kUnmetLastSaveText, folder);
     return false;
@@ -265,13 +274,13 @@ bool cProject::IsLastSaveMet(const cGenString& folder)
 // took or wrote, which goes in the same commit; any other (one the user was
 // only told of, one another run wrote since) is kept aside first, then goes
 // with it. False, with why, where it could not be kept: nothing is saved.
-bool cProject::SetAsideOtherAutoSave(const cGenString& folder)
+bool cProject::SetAsideOtherAutoSave(const cGenString& folder, cKeptVersions& kept)
 {
     const cAutoSave::tIdentity found = cAutoSave::IdentityOf(folder);
-    const bool own = std::strcmp(mPath.CStr(), folder.CStr()) == 0 && std::strcmp(found.CStr(), mAutoSave.CStr()) == 0;
+    const bool own = std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
+                     std::strcmp(found.CStr(), mMet.autoSave.CStr()) == 0;
     if (!found.IsEmpty() && !own)
     {
-        cKeptVersions kept(folder);
         cKeptVersions::sVersion autoSave = cKeptVersions::AutoSave(SaveDocumentNames());
         if (!KeepAside(kept, autoSave, "the auto-saved version"))
             return false;
@@ -283,7 +292,7 @@ bool cProject::SetAsideOtherAutoSave(const cGenString& folder)
 // The save's record, in its commit group after its documents: each
 // document as written, checksummed once, from its temporary; then what the
 // commit does with the saves it replaces.
-bool cProject::RecordSave(const cGenString& folder, cCommitGroup& group, cSaveManifest& record, eRotation& rotation)
+bool cProject::RecordSave(const cGenString& folder, cCommitGroup& group, cKeptVersions& kept, cSaveManifest& record)
 {
     const std::vector<std::string> documents = SaveDocumentNames();
     const auto isDocument = [&](const std::string& name) {
@@ -293,33 +302,34 @@ bool cProject::RecordSave(const cGenString& folder, cCommitGroup& group, cSaveMa
         !WriteSmallFile(InFolder(folder, kSaveManifestName), record.Format(), false))
         return false;
     record.identity = IdentityOfSave(record.documents);
-    return Rotate(folder, group, rotation);
+    return Rotate(folder, group, kept);
 }
 
-// A compare-and-swap: the last save becomes the save before only where it is
-// the one this run opened whole or wrote, unchanged since, and only where a
-// record vouched for it does the save before go; it goes aside otherwise.
-// Any other last save (changed since, damaged, another copy's, one the run
-// opened something else in place of) goes aside, the save before staying.
-// Nothing is heard a second time: the last save's documents are held to
-// those the run met, read once for this and for the keep.
-bool cProject::Rotate(const cGenString& folder, cCommitGroup& group, eRotation& rotation)
+// A compare-and-swap on what the run met of the folder: the last save
+// becomes the save before only where it is the one this run opened whole
+// or wrote, unchanged since, and only where a record vouched for it does
+// the save before go; it goes aside otherwise. Any other last save
+// (changed since, damaged, another copy's, one the run opened something
+// else in place of) goes aside, the save before staying. Nothing is heard
+// a second time: the last save's documents are held to those the run met,
+// read once for this and for the keep.
+bool cProject::Rotate(const cGenString& folder, cCommitGroup& group, cKeptVersions& kept)
 {
     const std::vector<std::string> documents = SaveDocumentNames();
-    std::vector<std::string> written = documents;
-    written.push_back(kSaveManifestName);
-    cKeptVersions kept(folder);
     cKeptVersions::sVersion lastSave = cKeptVersions::LastSave(documents);
     const tManifestEntries last = kept.Read(lastSave);
-    const bool met = mLastSaveMetWhole && std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
-                     IdentityOfSave(last) == IdentityOfSave(mLastSaveMet);
-    rotation = last.empty() ? eRotation::kNone : met ? eRotation::kRotated : eRotation::kKeptLastSave;
-    if (rotation == eRotation::kKeptLastSave)
+    if (last.empty())
+        return true;
+    const bool met = mMet.lastSaveOpenedWhole && std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
+                     IdentityOfSave(last) == IdentityOfSave(mMet.lastSave);
+    if (!met)
     {
+        std::vector<std::string> written = documents;
+        written.push_back(kSaveManifestName);
         group.SetBackups(written, eCommitBackup::kLeave);
         return KeepAside(kept, lastSave, "the last save");
     }
-    if (rotation == eRotation::kNone || mLastSaveVouched)
+    if (mMet.lastSaveVouched)
         return true;
     // Unvouched, the last save takes the place of the save before, and no
     // record names it.
@@ -328,25 +338,9 @@ bool cProject::Rotate(const cGenString& folder, cCommitGroup& group, eRotation& 
     return KeepAside(kept, saveBefore, "the save before");
 }
 
-// The folder's last save is the one just written, as its record says, and
-// the save before the one the commit kept: nothing is read again. What a
-// save kept aside, and an auto-save it left beside it, are said.
-void cProject::SavedOver(const cGenString& folder, const cSaveManifest& record, eRotation rotation)
+// What a save kept aside is said.
+void cProject::TellKeptAside(const cGenString& folder)
 {
-    if (rotation == eRotation::kRotated)
-    {
-        mSaveVersions.before = mSaveVersions.last;
-        mSaveVersions.before.state = mLastSaveVouched ? sSaveVersion::eState::kWhole
-                                                      : sSaveVersion::eState::kUnrecorded;
-    }
-    mSaveVersions.last = sSaveVersion();
-    mSaveVersions.last.state = sSaveVersion::eState::kWhole;
-    mSaveVersions.last.identity = record.identity;
-    mSaveVersions.last.found = record.documents;
-    mLastSaveMet = record.documents;
-    mLastSaveMetWhole = true;
-    mLastSaveVouched = true;
-    mInsteadOfDamagedSave = false;
     cGenStringFixed<260> name(folder);
     GetProjectDisplayName(name);
     if (mKeptAside.size() == 1)
@@ -355,16 +349,6 @@ void cProject::SavedOver(const cGenString& folder, const cSaveManifest& record, 
         PostLastingStatusNotice("Saved: %s and %s of '%s' are kept aside, on the project page", mKeptAside[0],
                                 mKeptAside[1], name.CStr());
     mKeptAside.clear();
-}
-
-// Written, the project is what its folder holds: its last save, or the
-// auto-save beside it (sealed names it; empty after a normal save), which
-// this run may replace again.
-void cProject::Saved(const cGenString& sealed)
-{
-    mModified.store(false);
-    mAheadOfLastSave = !sealed.IsEmpty();
-    mAutoSave.Assign(sealed);
 }
 
 bool cProject::Fail(const char* text, bool& ok)

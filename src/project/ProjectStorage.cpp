@@ -1,6 +1,5 @@
 #include "project/ProjectStorage.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -135,16 +134,13 @@ bool cProject::TakeFolderForNew(const cGenString& folder, cProjectLock& lock)
 // saves, which its reading holds them to, and the last save its auto-saves
 // are made over and a Save may make the save before once it opened it
 // whole.
-void cProject::MeetFolder(const cGenString& folder)
+cProject::sLoading cProject::MeetFolder(const cGenString& folder)
 {
     const std::vector<std::string> documents = SaveDocumentNames();
     std::string native;
-    mSaveVersions = NativeProjectPath(folder, native) ? cSaveVersions::Of(native, documents) : cSaveVersions();
-    mLastSaveMet.clear();
-    for (const cManifestEntry& found : mSaveVersions.last.found)
-        if (std::find(documents.begin(), documents.end(), found.name) != documents.end())
-            mLastSaveMet.push_back(found);
-    mLastSaveMetWhole = false;
-    mLastSaveVouched = mSaveVersions.last.IsVouched();
-    mInsteadOfDamagedSave = false;
+    sLoading loading;
+    if (NativeProjectPath(folder, native))
+        loading.saves = cSaveVersions::Of(native, documents);
+    loading.met = sFolderMet::Meeting(loading.saves, documents);
+    return loading;
 }
