@@ -7,7 +7,11 @@
 #
 # Inputs: PROGRAM (the test program), NAME (its CTest name), OUTPUT (the
 # file to write), WORKING_DIRECTORY, ENVIRONMENT (";" written as "|"),
-# LONG_TIMEOUT and TIMEOUT in seconds, for trials and for the rest.
+# LONG_TIMEOUT and TIMEOUT in seconds, for trials and for the rest. KINDS
+# ("|" between them) names the kinds of folder every suite also runs on, an
+# entry "<program>:<suite>@<kind>" each with QUIL_FOLDER_KIND set; a program
+# given kinds holds what keeps a user's work, whose suites take the most
+# time, so its entries start first, beside the trials.
 
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE result ERROR_VARIABLE errors)
@@ -16,6 +20,11 @@ if(NOT result EQUAL 0)
 endif()
 
 string(REPLACE "|" ";" environment "${ENVIRONMENT}")
+string(REPLACE "|" ";" kinds "${KINDS}")
+set(suite_cost 1)
+if(kinds)
+  set(suite_cost 100)
+endif()
 set(entries "")
 set(suite "")
 # A CTest entry running the filter, with the program's settings.
@@ -25,6 +34,16 @@ macro(add_entry entry filter timeout cost)
     "set_tests_properties([==[${NAME}:${entry}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] "
     "ENVIRONMENT \"${environment}\" TIMEOUT ${timeout} COST ${cost} LABELS ${NAME})\n")
 endmacro()
+# The suite's entries on each kind of folder.
+macro(add_kind_entries suite)
+  foreach(kind IN LISTS kinds)
+    string(APPEND entries
+      "add_test([==[${NAME}:${suite}@${kind}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "set_tests_properties([==[${NAME}:${suite}@${kind}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] "
+      "ENVIRONMENT \"${environment};QUIL_FOLDER_KIND=${kind}\" TIMEOUT ${TIMEOUT} COST ${suite_cost} "
+      "LABELS [==[${NAME};folder_kind]==])\n")
+  endforeach()
+endmacro()
 
 string(REPLACE "\n" ";" lines "${listing}")
 foreach(line IN LISTS lines)
@@ -33,7 +52,8 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([^ ]+)\\.$")
     set(suite "${CMAKE_MATCH_1}")
     if(NOT suite MATCHES "TrialTest(/|$)")
-      add_entry("${suite}" "${suite}.*" ${TIMEOUT} 1)
+      add_entry("${suite}" "${suite}.*" ${TIMEOUT} ${suite_cost})
+      add_kind_entries("${suite}")
     endif()
   elseif(suite MATCHES "TrialTest(/|$)" AND line MATCHES "^  ([^ ]+)$")
     add_entry("${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}" ${LONG_TIMEOUT} 100)

@@ -23,7 +23,7 @@ cFileDisk::cFileDisk(cFileSystemDisk* owner, const char* name, int length, int m
     if (mHandle && !mTempPath.empty())
     {
         constexpr size_t kWriteBufferBytes = 1 << 17;
-        mWriteBuffer = std::make_unique<char[]>(kWriteBufferBytes);
+        mWriteBuffer = std::make_unique_for_overwrite<char[]>(kWriteBufferBytes);
         std::setvbuf(mHandle, mWriteBuffer.get(), _IOFBF, kWriteBufferBytes);
     }
 }
