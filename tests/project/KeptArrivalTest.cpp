@@ -38,17 +38,6 @@ const cHeld k160 = {8, 160.0f, "bank A, its second sound renamed", "pads"};
 
 std::string InFolder(const std::string& name) { return Native(std::string(kFolder) + "/" + name); }
 
-// Every file below the folder but a run's lock, by its path there.
-tFiles Everything(const std::string& folder)
-{
-    tFiles files;
-    std::error_code none;
-    for (const auto& entry : fs::recursive_directory_iterator(folder, none))
-        if (entry.is_regular_file() && entry.path().filename() != kProjectLockName)
-            files[fs::relative(entry.path(), folder).string()] = ReadText(entry.path().string());
-    return files;
-}
-
 void Lay(const std::string& folder, const tFiles& files)
 {
     for (const auto& [name, bytes] : files)
@@ -89,7 +78,7 @@ protected:
         cKeptVersions::sVersion lastSave = cKeptVersions::LastSave({std::begin(kDocuments), std::end(kDocuments)});
         lastSave.replacedOnceKept = false;
         ASSERT_EQ(cKeptVersions(cGenString(kOther)).Keep(lastSave, mKeptName), cKeptVersions::eKept::kKept);
-        mKept = Everything(Native(std::string(kOther) + "/Kept/" + mKeptName));
+        mKept = FilesBelow(Native(std::string(kOther) + "/Kept/" + mKeptName));
         for (const char* document : kDocuments)
             m150[document] = mRemote.at(document);
     }
@@ -112,7 +101,7 @@ protected:
     // record names; opened, it is 150 or told.
     void Start(const std::vector<std::string>& come)
     {
-        const tFiles before = Everything(InFolder(""));
+        const tFiles before = FilesBelow(InFolder(""));
         {
             cProject run;
             ASSERT_EQ(run.Load(cGenString(kFolder)), eLoadResult::kLoaded) << run.GetErrorText().CStr();
@@ -134,7 +123,7 @@ protected:
                 << opened.GetErrorText().CStr();
             EXPECT_TRUE(Held(opened) == k150 || !opened.GetLoadWarning().IsEmpty()) << "a mixture opened untold";
         }
-        EXPECT_EQ(Everything(InFolder("")), before) << "a start wrote";
+        EXPECT_EQ(FilesBelow(InFolder("")), before) << "a start wrote";
     }
 
     // A run that opened 100 before the sync saves 160: the last save, 150,
@@ -155,7 +144,7 @@ protected:
         const std::vector<std::string> kept = cKeptVersions(cGenString(kFolder)).List();
         EXPECT_EQ(kept.size(), (come.empty() || whole) ? 1u : 2u) << "kept twice, or not kept";
         EXPECT_TRUE(IsKeptAside(kFolder, m150)) << "150 lost";
-        const tFiles came = Everything(InFolder("Kept/" + mKeptName));
+        const tFiles came = FilesBelow(InFolder("Kept/" + mKeptName));
         for (const std::string& name : come)
             EXPECT_EQ(came.count(name) ? came.at(name) : "", mKept.at(name)) << name << " of the kept folder changed";
         cProject run;

@@ -48,18 +48,6 @@ cKeptVersions::eKept KeepLastSave(std::string& name)
 
 using tFiles = std::map<std::string, std::string>;
 
-// Every file of a folder (a native path) but the project's lock, by its
-// path there, with its bytes.
-tFiles FilesBelow(const std::string& folder)
-{
-    tFiles files;
-    std::error_code none;
-    for (const auto& entry : fs::recursive_directory_iterator(folder, none))
-        if (entry.is_regular_file() && entry.path().filename() != kProjectLockName)
-            files[fs::relative(entry.path(), folder).string()] = ReadText(entry.path().string());
-    return files;
-}
-
 // The last save's documents, by name, with their bytes.
 tFiles LastSaveDocuments()
 {

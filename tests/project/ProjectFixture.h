@@ -21,6 +21,7 @@
 #include "audio/WaveShaper.h"
 #include "base/DeletableRoots.h"
 #include "base/FileSystemRegistry.h"
+#include "base/RecoveryFiles.h"
 #include "base/RootPaths.h"
 #include "mixer/EffectUnits.h"
 #include "mixer/MixingDeskPackage.h"
@@ -87,6 +88,18 @@ inline void WriteText(const std::string& path, const std::string& text)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Every file of a folder (a native path) but the project's lock, by its
+// path there, with its bytes.
+inline std::map<std::string, std::string> FilesBelow(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    std::error_code none;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, none))
+        if (entry.is_regular_file() && entry.path().filename() != kProjectLockName)
+            files[std::filesystem::relative(entry.path(), folder).string()] = ReadText(entry.path().string());
+    return files;
 }
 
 // The documents each kept version of a project folder ("Doc" path) holds,
