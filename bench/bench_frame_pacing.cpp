@@ -1,9 +1,11 @@
 // The cost and accuracy of the paced frame loop. Goals: frame starts within
 // 1 ms of the 60 Hz grid (median over 600 frames), presented or not; the
 // idle program on the main screen under Xvfb (a first start with an empty
-// project, and the default first start with the demo open) at most 2 % of
-// one core, with each thread's share beside it. Each run takes about 10 s
-// (QUIL_IDLE_SECONDS sets the idle program's); run by hand. A benchmark that
+// project, and the default first start with the demo open) at most 1 % of
+// one core, with each thread's share beside it, and as a ratio to the
+// version before a change when QUIL_IDLE_PEER names that build's program.
+// Each run takes about 10 s (QUIL_IDLE_SECONDS sets the idle program's); run
+// by hand. A benchmark that
 // cannot run says why and makes the program end with status 1.
 
 #include <benchmark/benchmark.h>
@@ -172,8 +174,84 @@ bool HasSettled(eIdleCase which, pid_t pid, const std::filesystem::path& documen
     return settings.find(kDemoRecent) != std::string::npos && load.LoadEnded();
 }
 
+// A program's share of a core while idle: in all, and by thread name.
+struct sIdleShare
+{
+    double total = 0.0;
+    std::map<std::string, double> byThread;
+};
+
 // The program on a virtual display of its own, idle on the main screen for
-// 10 s once it has settled: its share of a core in all and per thread.
+// 10 s once it has settled, its files under data: null when measured, else
+// why it could not be.
+const char* MeasureIdleShare(std::string program, eIdleCase which, const std::filesystem::path& data, sIdleShare& share)
+{
+    const std::filesystem::path documents = data / "Quilwright/Documents";
+    cVirtualDisplay display;
+    if (!display.WaitUntilReady())
+        return "Xvfb did not start";
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(documents);
+    std::filesystem::create_directories(data / "Quilwright/Temp");
+    cLoadWatch load(data / "Quilwright/Temp");
+    if (which == kEmptyProject)
+        std::ofstream(documents / "GlobalSettings.dat")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<Root FileVersion=\"1.000000\" RecentProject=\"\" AutoSaved=\"false\" IntroHelp=\"5\"/>\n";
+    // The display takes clients with its cookie only, as the trials' do.
+    std::vector<std::string> environment = display.ClientEnvironment();
+    environment.insert(environment.end(),
+                       {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + data.string()});
+    if (const char* home = std::getenv("HOME"))
+        environment.push_back(std::string("HOME=") + home);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char* argv[] = {program.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        return "the program could not be started";
+    const double limit = Seconds() + 120.0;
+    while (!HasSettled(which, pid, documents, load) && Seconds() < limit && waitpid(pid, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!HasSettled(which, pid, documents, load))
+    {
+        const bool ended = waitpid(pid, nullptr, WNOHANG) == pid;
+        if (!ended)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        return ended ? "the program ended before it reached the main screen"
+                     : "the program did not reach the main screen within 120 s";
+    }
+    // The start-up cover fades out in under half a second.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::map<std::string, double> before = CpuSecondsByThread(pid);
+    const double start = Seconds();
+    std::this_thread::sleep_for(std::chrono::duration<double>(IdleSeconds()));
+    const std::map<std::string, double> after = CpuSecondsByThread(pid);
+    const double wall = Seconds() - start;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    share = {};
+    for (const auto& [name, seconds] : after)
+    {
+        const auto earlier = before.find(name);
+        const double cpu = seconds - (earlier == before.end() ? 0.0 : earlier->second);
+        share.total += 100.0 * cpu / wall;
+        if (cpu > 0.0)
+            share.byThread[name] = 100.0 * cpu / wall;
+    }
+    return nullptr;
+}
+
+// The idle program's share of a core in all and per thread. With
+// QUIL_IDLE_PEER naming another build's program (the version before a
+// change), that one is measured in the same run, first, and the share is
+// also given as a ratio to the peer's, which a loaded machine moves less
+// than either share.
 void BM_IdleProgram(benchmark::State& state)
 {
     const auto which = eIdleCase(state.range(0));
@@ -187,78 +265,37 @@ void BM_IdleProgram(benchmark::State& state)
     const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
     self[length > 0 ? length : 0] = 0;
     const std::filesystem::path folder = std::filesystem::path(self).parent_path();
-    std::string program = (folder / "quilwright").string();
     const std::filesystem::path data = folder / ("bench-idle-" + std::to_string(getpid()));
-    const std::filesystem::path documents = data / "Quilwright/Documents";
-    const auto fail = [&](const char* message) {
-        std::filesystem::remove_all(data);
-        state.SkipWithError(message);
-        gFailed = true;
-    };
+    const char* peer = std::getenv("QUIL_IDLE_PEER");
     for (auto _ : state)
     {
-        cVirtualDisplay display;
-        if (!display.WaitUntilReady())
-            return fail("Xvfb did not start");
-        std::filesystem::remove_all(data);
-        std::filesystem::create_directories(documents);
-        std::filesystem::create_directories(data / "Quilwright/Temp");
-        cLoadWatch load(data / "Quilwright/Temp");
-        if (which == kEmptyProject)
-            std::ofstream(documents / "GlobalSettings.dat")
-                << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                   "<Root FileVersion=\"1.000000\" RecentProject=\"\" AutoSaved=\"false\" IntroHelp=\"5\"/>\n";
-        // The display takes clients with its cookie only, as the trials' do.
-        std::vector<std::string> environment = display.ClientEnvironment();
-        environment.insert(environment.end(),
-                           {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + data.string()});
-        if (const char* home = std::getenv("HOME"))
-            environment.push_back(std::string("HOME=") + home);
-        std::vector<char*> envp;
-        for (std::string& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        char* argv[] = {program.data(), nullptr};
-        pid_t pid = -1;
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-            return fail("the program could not be started");
-        const double limit = Seconds() + 120.0;
-        while (!HasSettled(which, pid, documents, load) && Seconds() < limit && waitpid(pid, nullptr, WNOHANG) == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!HasSettled(which, pid, documents, load))
+        sIdleShare peerShare;
+        std::string error;
+        if (const char* why = peer && *peer ? MeasureIdleShare(peer, which, data, peerShare) : nullptr)
+            error = std::string("the peer: ") + why;
+        sIdleShare share;
+        if (const char* why = error.empty() ? MeasureIdleShare((folder / "quilwright").string(), which, data, share)
+                                            : nullptr)
+            error = why;
+        if (!error.empty())
         {
-            const bool ended = waitpid(pid, nullptr, WNOHANG) == pid;
-            if (!ended)
-            {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-            return fail(ended ? "the program ended before it reached the main screen"
-                              : "the program did not reach the main screen within 120 s");
+            std::filesystem::remove_all(data);
+            state.SkipWithError(error.c_str());
+            gFailed = true;
+            return;
         }
-        // The start-up cover fades out in under half a second.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        const std::map<std::string, double> before = CpuSecondsByThread(pid);
-        const double start = Seconds();
-        std::this_thread::sleep_for(std::chrono::duration<double>(IdleSeconds()));
-        const std::map<std::string, double> after = CpuSecondsByThread(pid);
-        const double wall = Seconds() - start;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        double total = 0.0;
-        for (const auto& [name, seconds] : after)
+        for (const auto& [name, percent] : share.byThread)
         {
-            const auto earlier = before.find(name);
-            const double cpu = seconds - (earlier == before.end() ? 0.0 : earlier->second);
-            total += cpu;
-            if (cpu > 0.0)
-            {
-                std::string counter = name;
-                std::replace(counter.begin(), counter.end(), ' ', '_');
-                state.counters[counter + "_percent"] = 100.0 * cpu / wall;
-            }
+            std::string counter = name;
+            std::replace(counter.begin(), counter.end(), ' ', '_');
+            state.counters[counter + "_percent"] = percent;
         }
-        state.counters["cpu_percent"] = 100.0 * total / wall;
+        state.counters["cpu_percent"] = share.total;
+        if (peer && *peer)
+        {
+            state.counters["peer_cpu_percent"] = peerShare.total;
+            state.counters["ratio_to_peer"] = peerShare.total > 0.0 ? share.total / peerShare.total : 0.0;
+        }
     }
     std::filesystem::remove_all(data);
 }
