@@ -5,8 +5,8 @@
 // one core, with each thread's share beside it, and as a ratio to the
 // version before a change when QUIL_IDLE_PEER names that build's program.
 // Each run takes about 10 s (QUIL_IDLE_SECONDS sets the idle program's); run
-// by hand. A benchmark that
-// cannot run says why and makes the program end with status 1.
+// by hand. A benchmark that cannot run says why and makes the program end
+// with status 1.
 
 #include <benchmark/benchmark.h>
 
