@@ -320,13 +320,21 @@ private:
 };
 
 // Feeds a left click on its first frame, made half a second before; the
-// second frame reads it.
+// second frame reads it. When on the program clock: the click's milliseconds
+// were read after pushedAt, and the second frame's update comes after the
+// events read before it (readBy).
+struct sLateClickTimes
+{
+    double pushedAt = 0.0;
+    double readBy = 0.0;
+};
+
 class cLateClickApplication : public cFakeTargetApplication
 {
 public:
-    cLateClickApplication(cFakeInputTarget& target, double& pushedAt)
+    cLateClickApplication(cFakeInputTarget& target, sLateClickTimes& times)
         : cFakeTargetApplication(target)
-        , mPushedAt(pushedAt)
+        , mTimes(times)
     {
     }
 
@@ -334,10 +342,11 @@ public:
     {
         if (++mFrames == 1)
         {
-            mPushedAt = GetSeconds();
+            mTimes.pushedAt = GetSeconds();
             PushMouseButtonMadeAt(SDL_GetTicks() - 500, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 50, 50);
             return true;
         }
+        mTimes.readBy = GetSeconds();
         SDL_Event quit = {};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
@@ -345,25 +354,30 @@ public:
     }
 
 private:
-    double& mPushedAt;
+    sLateClickTimes& mTimes;
     int mFrames = 0;
 };
 
 // A press read late keeps when it was made: the touch begins half a second
-// before the frame that pushed it, on the program clock.
+// before the frame that pushed it, on the program clock. Bounded by the
+// moments around the push and the read rather than by a margin, so that a
+// thread held between two clock reads (a busy machine) moves no bound: a
+// press timed when it is read begins half a second past the upper one.
 TEST_F(PlatformShellTest, APressBeginsWhenItWasMadeNotWhenItIsRead)
 {
     cFakeInputTarget target;
-    double pushedAt = 0.0;
+    sLateClickTimes times;
     {
-        cPlatformShell shell(new cLateClickApplication(target, pushedAt),
+        cPlatformShell shell(new cLateClickApplication(target, times),
                              {&CreateFakeRenderer, &DestroyFakeRenderer, nullptr, nullptr});
         ASSERT_EQ(shell.Run(), kExitNormal);
     }
     ASSERT_FALSE(target.calls.empty());
     EXPECT_EQ(target.calls[0].what, "began");
     // SDL counts whole milliseconds.
-    EXPECT_NEAR(target.calls[0].seconds, pushedAt - 0.5, 0.003);
+    constexpr double kMillisecond = 0.001;
+    EXPECT_GE(target.calls[0].seconds, times.pushedAt - 0.5 - kMillisecond);
+    EXPECT_LE(target.calls[0].seconds, times.readBy - 0.5 + kMillisecond);
 }
 
 TEST_F(PlatformShellTest, TurnsWindowEventsIntoTouchesKeysAndCharacters)

@@ -350,7 +350,10 @@ double cOsWindow::ButtonSeconds(uint32_t sdlStamp)
 {
     if (mServerButtonSeconds)
         return *mServerButtonSeconds;
-    return SdlStampToProgramSeconds(sdlStamp, SDL_GetTicks(), GetSeconds());
+    // SDL's clock read before the program's: a thread held between the two
+    // reads makes a press later than it was, never earlier.
+    const uint32_t nowTicks = SDL_GetTicks();
+    return SdlStampToProgramSeconds(sdlStamp, nowTicks, GetSeconds());
 }
 
 const char* cOsWindow::GetLastError() { return SDL_GetError(); }
