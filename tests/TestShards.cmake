@@ -11,7 +11,10 @@
 # ("|" between them) names the kinds of folder every suite also runs on, an
 # entry "<program>:<suite>@<kind>" each with QUIL_FOLDER_KIND set; a program
 # given kinds holds what keeps a user's work, whose suites take the most
-# time, so its entries start first, beside the trials.
+# time, so its entries start first, beside the trials. EACH_TEST is a
+# pattern of suites split as the trials are, an entry per test (and per
+# test and kind), where one suite would outlast an entry's time under the
+# sanitizers.
 
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE result ERROR_VARIABLE errors)
@@ -34,32 +37,40 @@ macro(add_entry entry filter timeout cost)
     "set_tests_properties([==[${NAME}:${entry}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] "
     "ENVIRONMENT \"${environment}\" TIMEOUT ${timeout} COST ${cost} LABELS ${NAME})\n")
 endmacro()
-# The suite's entries on each kind of folder.
-macro(add_kind_entries suite)
+# The entry run on each kind of folder.
+macro(add_kind_entries entry filter)
   foreach(kind IN LISTS kinds)
     string(APPEND entries
-      "add_test([==[${NAME}:${suite}@${kind}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${NAME}:${suite}@${kind}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] "
+      "add_test([==[${NAME}:${entry}@${kind}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
+      "set_tests_properties([==[${NAME}:${entry}@${kind}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] "
       "ENVIRONMENT \"${environment};QUIL_FOLDER_KIND=${kind}\" TIMEOUT ${TIMEOUT} COST ${suite_cost} "
       "LABELS [==[${NAME};folder_kind]==])\n")
   endforeach()
 endmacro()
-
 string(REPLACE "\n" ";" lines "${listing}")
 foreach(line IN LISTS lines)
   # Parameterised and typed tests carry a comment after their name.
   string(REGEX REPLACE " *#.*$" "" line "${line}")
   if(line MATCHES "^([^ ]+)\\.$")
     set(suite "${CMAKE_MATCH_1}")
-    if(NOT suite MATCHES "TrialTest(/|$)")
+    set(trial FALSE)
+    set(each_test FALSE)
+    if(suite MATCHES "TrialTest(/|$)")
+      set(trial TRUE)
+    elseif(EACH_TEST AND suite MATCHES "${EACH_TEST}")
+      set(each_test TRUE)
+    else()
       add_entry("${suite}" "${suite}.*" ${TIMEOUT} ${suite_cost})
-      add_kind_entries("${suite}")
+      add_kind_entries("${suite}" "${suite}.*")
     endif()
-  elseif(suite MATCHES "TrialTest(/|$)" AND line MATCHES "^  ([^ ]+)$")
+  elseif(trial AND line MATCHES "^  ([^ ]+)$")
     add_entry("${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}" ${LONG_TIMEOUT} 100)
     # The label lets a run leave the trials out (scripts/test --no-trials).
     string(APPEND entries
       "set_tests_properties([==[${NAME}:${suite}.${CMAKE_MATCH_1}]==] PROPERTIES LABELS [==[${NAME};trial]==])\n")
+  elseif(each_test AND line MATCHES "^  ([^ ]+)$")
+    add_entry("${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}" ${TIMEOUT} ${suite_cost})
+    add_kind_entries("${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}")
   endif()
 endforeach()
 

@@ -237,7 +237,7 @@ bool NamesSlot(const std::string& words, const std::string& slot)
     return words.find(slot == ".bak" ? "save before" : "last save") != std::string::npos;
 }
 
-class SaveStoryTest : public cProjectFixture
+class cSaveStoryFixture : public cProjectFixture
 {
 protected:
     // ------------------------------------------------------------ the disk
@@ -1599,8 +1599,17 @@ TEST(SaveStorySeedTest, ASeedIsReadWholeOrRefused)
 
 // Stories from a seed: every act of the program keeps what reads, every
 // start writes nothing unasked, opens a version whole or says it is not,
-// and opens, offers or names the newest version that reads whole.
-TEST_F(SaveStoryTest, NoActLetsAVersionThatReadsGoAndEveryStartOpensOffersOrNamesTheNewest)
+// and opens, offers or names the newest version that reads whole. The
+// stories are dealt to kStoryParts tests, the n-th story to part n modulo
+// their number, so that a run's tests (one process) tell them all, and a
+// test entry of each part shares a slow build's cores.
+constexpr int kStoryParts = 6;
+
+class SaveStoryTest : public cSaveStoryFixture, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(SaveStoryTest, NoActLetsAVersionThatReadsGoAndEveryStartOpensOffersOrNamesTheNewest)
 {
     const char* seedText = std::getenv("QUIL_STORY_SEED");
     const char* countText = std::getenv("QUIL_STORY_COUNT");
@@ -1608,9 +1617,13 @@ TEST_F(SaveStoryTest, NoActLetsAVersionThatReadsGoAndEveryStartOpensOffersOrName
     const std::optional<uint64_t> count = countText ? ParseSeed(countText) : 60;
     ASSERT_TRUE(seed) << "QUIL_STORY_SEED='" << seedText << "' is no seed: a whole number from 0 to 2^64 - 1";
     ASSERT_TRUE(count && *count > 0) << "QUIL_STORY_COUNT='" << countText << "' is no count of stories";
+    const int part = GetParam();
     uint64_t told = 0;
-    for (uint64_t story = 0; story < *count && !HasFailure(); ++story, ++told)
+    for (uint64_t story = uint64_t(part); story < *count && !HasFailure(); story += kStoryParts, ++told)
         Tell(*seed + story);
-    std::printf("[ STORIES  ] %" PRIu64 " stories from seed %" PRIu64 "\n", told, *seed);
+    std::printf("[ STORIES  ] %" PRIu64 " stories from seed %" PRIu64 ", part %d of %d\n", told, *seed, part + 1,
+                kStoryParts);
 }
+
+INSTANTIATE_TEST_SUITE_P(Part, SaveStoryTest, testing::Range(0, kStoryParts));
 } // namespace ProjectTest::SaveStoryTests
