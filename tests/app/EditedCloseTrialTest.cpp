@@ -214,7 +214,9 @@ protected:
         mProgram = nullptr;
         std::unique_ptr<cProgram> program = LaunchProgram();
         ASSERT_FALSE(mWindow.empty()) << "no window: " << program->ErrorOutput();
-        ASSERT_TRUE(WaitUntilAsked() && HasTwoAnswers(StillShot("probe"))) << "no offer of the auto-save";
+        ASSERT_TRUE(WaitUntilShown([&](const cScreenshot& now) { return ShowsAlert(now); }) &&
+                    HasTwoAnswers(StillShot("probe")))
+            << "no offer of the auto-save";
         Log("  a first start: the save before, over the auto-save");
         TapStill(kMiddleButtonX, kButtonY);
         std::mt19937 draw;
@@ -258,17 +260,18 @@ protected:
         return false;
     }
 
-    // Until a question of the start shows: one that follows a load comes
-    // once the load is over, after screens that stand still meanwhile.
-    [[nodiscard]] bool WaitUntilAsked()
+    // Until a shot of the window shows what is waited for.
+    [[nodiscard]] bool WaitUntilShown(const std::function<bool(const cScreenshot&)>& shown)
     {
         return WaitUntil(
             [&] {
                 Settle();
-                return ShowsAlert(Shot("probe"));
+                return shown(Shot("probe"));
             },
             kFirstStartSeconds);
     }
+    // The main screen's menu button, where the start's cover is plain.
+    static bool ShowsMainScreen(const cScreenshot& shot) { return !IsPlain(shot.Region(0, 0, 50, 30)); }
 
     // An alert standing, and whether it has two answers.
     bool ShowsAlert(const cScreenshot& shot) const { return IsAlertGrey(shot.At(kAlertBodyX, kAlertBodyY)); }
@@ -285,11 +288,17 @@ protected:
     void TapStill(int x, int y) { Give(TapActions(x, y)); }
 
     // The start up to the main screen, each question it asks answered with
-    // either answer; false where it never got there.
+    // either answer; false where it never got there. The start's cover
+    // stands still while a load runs, and a question that follows the load
+    // (the notice that the save before opened) comes only once it is over:
+    // each question is waited for until it or the main screen shows.
     [[nodiscard]] ::testing::AssertionResult AnswerTheStart(std::mt19937& draw, std::string& last)
     {
         for (int question = 0; question < 4; ++question)
         {
+            if (!WaitUntilShown([&](const cScreenshot& now) { return ShowsAlert(now) || ShowsMainScreen(now); }))
+                return ::testing::AssertionFailure()
+                       << "neither a question nor the main screen showed; see " << KeepShot("covered");
             const cScreenshot shot = StillShot("probe");
             if (!ShowsAlert(shot))
                 break;
@@ -458,7 +467,6 @@ protected:
         cModel model;
         std::unique_ptr<cProgram> program = StartFrom(mHomes.at(eStart::kAfterSaveBefore), before, model);
         ASSERT_FALSE(mWindow.empty()) << "no window: " << program->ErrorOutput();
-        ASSERT_TRUE(WaitUntilAsked()) << "the start did not tell that the save before opened";
         std::mt19937 draw;
         std::string last;
         ASSERT_TRUE(AnswerTheStart(draw, last));
