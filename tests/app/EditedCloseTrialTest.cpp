@@ -30,7 +30,9 @@
 // input, or at a random moment while the program runs free. Each close
 // ends the program within a few of its frames, with status 0, and keeps
 // what was changed: the auto-save written whole, holding the change.
-// QUIL_CLOSE_SEED=<seed> repeats one round.
+// QUIL_CLOSE_SEED=<seed> repeats one round. The start after one that opened
+// the save before in a damaged last save's place is closed at frames spread
+// over the moments after a page change.
 namespace EditedCloseTrial
 {
 constexpr char kProject[] = "User/Projects/Demos/Rock On.prj";
@@ -123,6 +125,10 @@ enum class eStart
     // The demo's song cut short beside a whole, newer auto-save and the save
     // before: the start offers "Auto Save" or "Save Before".
     kDamagedLastSave,
+    // The start after one that answered that offer with the save before and
+    // was closed: it tells that the save before opened in the damaged last
+    // save's place, and the save before opens again.
+    kAfterSaveBefore,
 };
 
 // What a round's model knows of the project when the close comes.
@@ -198,6 +204,32 @@ protected:
         fs::resize_file(project + "/Package.sng", fs::file_size(project + "/Package.sng") / 2);
     }
 
+    // A first start from the damaged last save, its offer answered with the
+    // save before, its window closed: the home as that close left it.
+    void PrepareHomeAfterSaveBefore()
+    {
+        namespace fs = std::filesystem;
+        fs::remove_all(mData);
+        fs::copy(Home(eStart::kDamagedLastSave), mData, fs::copy_options::recursive);
+        mProgram = nullptr;
+        std::unique_ptr<cProgram> program = LaunchProgram();
+        ASSERT_FALSE(mWindow.empty()) << "no window: " << program->ErrorOutput();
+        ASSERT_TRUE(WaitUntilShown([&](const cScreenshot& now) { return ShowsAlert(now); }) &&
+                    HasTwoAnswers(StillShot("probe")))
+            << "no offer of the auto-save";
+        Log("  a first start: the save before, over the auto-save");
+        TapStill(kMiddleButtonX, kButtonY);
+        std::mt19937 draw;
+        std::string last;
+        ASSERT_TRUE(AnswerTheStart(draw, last));
+        ASSERT_TRUE(SendWindowCloseMessage(mDisplay.Name(), mDisplay.Authority(), mWindow));
+        ASSERT_TRUE(program->WaitForExit(kExitSeconds)) << "the first start's close did not end it";
+        const std::string home = mPrepared + "-after-save-before";
+        fs::remove_all(home);
+        fs::copy(mData, home, fs::copy_options::recursive);
+        mHomes[eStart::kAfterSaveBefore] = home;
+    }
+
     tFiles ProjectFiles() const
     {
         tFiles files;
@@ -228,6 +260,19 @@ protected:
         return false;
     }
 
+    // Until a shot of the window shows what is waited for.
+    [[nodiscard]] bool WaitUntilShown(const std::function<bool(const cScreenshot&)>& shown)
+    {
+        return WaitUntil(
+            [&] {
+                Settle();
+                return shown(Shot("probe"));
+            },
+            kFirstStartSeconds);
+    }
+    // The main screen's menu button, where the start's cover is plain.
+    static bool ShowsMainScreen(const cScreenshot& shot) { return !IsPlain(shot.Region(0, 0, 50, 30)); }
+
     // An alert standing, and whether it has two answers.
     bool ShowsAlert(const cScreenshot& shot) const { return IsAlertGrey(shot.At(kAlertBodyX, kAlertBodyY)); }
     bool HasTwoAnswers(const cScreenshot& shot) const { return IsButtonDark(shot.At(kMiddleFaceX, kFaceY)); }
@@ -243,11 +288,17 @@ protected:
     void TapStill(int x, int y) { Give(TapActions(x, y)); }
 
     // The start up to the main screen, each question it asks answered with
-    // either answer; false where it never got there.
+    // either answer; false where it never got there. The start's cover
+    // stands still while a load runs, and a question that follows the load
+    // (the notice that the save before opened) comes only once it is over:
+    // each question is waited for until it or the main screen shows.
     [[nodiscard]] ::testing::AssertionResult AnswerTheStart(std::mt19937& draw, std::string& last)
     {
         for (int question = 0; question < 4; ++question)
         {
+            if (!WaitUntilShown([&](const cScreenshot& now) { return ShowsAlert(now) || ShowsMainScreen(now); }))
+                return ::testing::AssertionFailure()
+                       << "neither a question nor the main screen showed; see " << KeepShot("covered");
             const cScreenshot shot = StillShot("probe");
             if (!ShowsAlert(shot))
                 break;
@@ -310,6 +361,27 @@ protected:
             TapStill(x, y);
     }
 
+    // The song's tempo as the start opens it: the save before's where the
+    // last save is damaged.
+    float OpeningTempo() const
+    {
+        const cSong before = ReadSong(Project() + "/Package.sng.bak");
+        return before.whole ? before.tempo : ReadSong(Project() + "/Package.sng").tempo;
+    }
+
+    // A start from a copy of the home, the project's files and its tempo as
+    // it opens noted first.
+    std::unique_ptr<cProgram> StartFrom(const std::string& home, tFiles& before, cModel& model)
+    {
+        namespace fs = std::filesystem;
+        fs::remove_all(mData);
+        fs::copy(home, mData, fs::copy_options::recursive);
+        before = ProjectFiles();
+        model.tempo = OpeningTempo();
+        mProgram = nullptr;
+        return LaunchProgram();
+    }
+
     // One round from its seed; the log says what it does.
     void Round(uint32_t seed)
     {
@@ -319,15 +391,9 @@ protected:
         SCOPED_TRACE("round " + std::to_string(seed) + " (QUIL_CLOSE_SEED=" + std::to_string(seed) + " repeats it)");
         Log("round " + std::to_string(seed) + (start == eStart::kDamagedLastSave ? ": the last save damaged" : "") +
             (free ? ", the close at a moment of a program running free" : ""));
-        namespace fs = std::filesystem;
-        fs::remove_all(mData);
-        fs::copy(Home(start), mData, fs::copy_options::recursive);
-        const tFiles before = ProjectFiles();
+        tFiles before;
         cModel model;
-        model.tempo = ReadSong(Project() + "/Package.sng.bak").whole ? ReadSong(Project() + "/Package.sng.bak").tempo
-                                                                     : ReadSong(Project() + "/Package.sng").tempo;
-        mProgram = nullptr;
-        std::unique_ptr<cProgram> program = LaunchProgram();
+        std::unique_ptr<cProgram> program = StartFrom(Home(start), before, model);
         ASSERT_FALSE(mWindow.empty()) << "no window: " << program->ErrorOutput();
         std::string last;
         ASSERT_TRUE(AnswerTheStart(draw, last));
@@ -388,9 +454,34 @@ protected:
             LeadUpTo(walk.back());
         }
         ASSERT_NO_FATAL_FAILURE(CloseAfter(draw, free, last, walk.empty() ? nullptr : &walk.back(), *program));
-        ASSERT_TRUE(program->WaitForExit(kExitSeconds))
-            << "still running " << kExitSeconds << " s after its close: " << program->ErrorOutput();
-        EXPECT_EQ(program->ExitStatus(), 0) << program->ErrorOutput();
+        ExpectEndedKeeping(*program, model, before);
+    }
+
+    // The start after one that opened the save before: its notice answered,
+    // the tempo changed, SONG tapped, and the window closed the given count
+    // of frames after the tap.
+    void CloseAfterSongOnTheStartAfterSaveBefore(int frames)
+    {
+        SCOPED_TRACE("the close " + std::to_string(frames) + " frames after SONG");
+        tFiles before;
+        cModel model;
+        std::unique_ptr<cProgram> program = StartFrom(mHomes.at(eStart::kAfterSaveBefore), before, model);
+        ASSERT_FALSE(mWindow.empty()) << "no window: " << program->ErrorOutput();
+        std::mt19937 draw;
+        std::string last;
+        ASSERT_TRUE(AnswerTheStart(draw, last));
+        ASSERT_TRUE(ChangeTheTempo(model));
+        const cStep song = {"SONG", {}, {kSongX, kBarY}};
+        ASSERT_NO_FATAL_FAILURE(HeldCloseAfter(frames, song.name, &song, *program));
+        ExpectEndedKeeping(*program, model, before);
+    }
+
+    // The program ended by its close, with status 0 and the changes kept.
+    void ExpectEndedKeeping(cProgram& program, const cModel& model, const tFiles& before) const
+    {
+        ASSERT_TRUE(program.WaitForExit(kExitSeconds))
+            << "still running " << kExitSeconds << " s after its close: " << program.ErrorOutput();
+        EXPECT_EQ(program.ExitStatus(), 0) << program.ErrorOutput();
         ExpectKept(model, before);
     }
 
@@ -400,23 +491,31 @@ protected:
     // kCloseFrames of its frames.
     void CloseAfter(std::mt19937& draw, bool free, const std::string& last, const cStep* step, cProgram& program)
     {
-        int framesAfterTheClose = 0;
-        if (free)
+        if (!free)
         {
-            const double seconds = std::uniform_real_distribution<double>(0.0, kLatestCloseSeconds)(draw);
-            Log("  " + last + ", the close " + std::to_string(seconds) + " s after it, running free");
-            if (step)
-                Send("xdotool " + TapActions(step->tap.first, step->tap.second));
-            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-            ASSERT_TRUE(SendWindowCloseMessage(mDisplay.Name(), mDisplay.Authority(), mWindow))
-                << "the window was gone before the close";
-            while (framesAfterTheClose <= kCloseFrames && Frame())
-                ++framesAfterTheClose;
+            HeldCloseAfter(int(draw() % (kLatestCloseFrame + 1)), last, step, program);
+            return;
         }
-        else
+        const double seconds = std::uniform_real_distribution<double>(0.0, kLatestCloseSeconds)(draw);
+        Log("  " + last + ", the close " + std::to_string(seconds) + " s after it, running free");
+        if (step)
+            Send("xdotool " + TapActions(step->tap.first, step->tap.second));
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        ASSERT_TRUE(SendWindowCloseMessage(mDisplay.Name(), mDisplay.Authority(), mWindow))
+            << "the window was gone before the close";
+        int framesAfterTheClose = 0;
+        while (framesAfterTheClose <= kCloseFrames && Frame())
+            ++framesAfterTheClose;
+        ExpectActedOn(framesAfterTheClose, program);
+    }
+
+    // The walk's last input, then the close the given count of frames after
+    // it, the program held and let run a frame at a time.
+    void HeldCloseAfter(int frames, const std::string& last, const cStep* step, cProgram& program)
+    {
+        Log("  " + last + ", the close " + std::to_string(frames) + " frames after it");
+        int framesAfterTheClose = 0;
         {
-            const int frames = int(draw() % (kLatestCloseFrame + 1));
-            Log("  " + last + ", the close " + std::to_string(frames) + " frames after it");
             cHold hold(program);
             if (step)
                 Send("xdotool " + TapActions(step->tap.first, step->tap.second));
@@ -428,6 +527,11 @@ protected:
             while (framesAfterTheClose <= kCloseFrames && Frame(&hold))
                 ++framesAfterTheClose;
         }
+        ExpectActedOn(framesAfterTheClose, program);
+    }
+
+    void ExpectActedOn(int framesAfterTheClose, cProgram& program)
+    {
         if (framesAfterTheClose > kCloseFrames)
             FAIL() << "the close was not acted on: the program drew " << kCloseFrames
                    << " frames after it and runs on, "
@@ -488,4 +592,15 @@ TEST_F(EditedCloseTrialTest, AWindowCloseAfterPageChangesLoadsAndQuestionsEndsTh
 {
     for (const uint32_t seed : EditedCloseTrial::RoundSeeds(8))
         ASSERT_NO_FATAL_FAILURE(Round(seed));
+}
+
+// The start after one that opened the save before in a damaged last save's
+// place: the tempo changed, SONG tapped, and the window closed at frames
+// spread over the page's slide and the second after it.
+TEST_F(EditedCloseTrialTest, AWindowCloseAfterSongOnTheStartAfterTheSaveBeforeOpenedEndsTheProgramAndKeepsTheChange)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepareHomeAfterSaveBefore());
+    constexpr int kLatest = EditedCloseTrial::kLatestCloseFrame;
+    for (int frames = 0; frames <= kLatest; frames += kLatest / 9)
+        ASSERT_NO_FATAL_FAILURE(CloseAfterSongOnTheStartAfterSaveBefore(frames));
 }
