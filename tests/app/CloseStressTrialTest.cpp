@@ -34,16 +34,6 @@ constexpr char kTest[] =
 constexpr int kCloseFrames = 20;
 constexpr char kChildVariable[] = "QUIL_CLOSE_STRESS_CHILD";
 
-void Report(int fd, const std::string& line)
-{
-    const std::string text = line + "\n";
-    if (write(fd, text.data(), text.size()) < 0)
-        _exit(3);
-}
-
-bool CreateNoRenderer() { return true; }
-void DestroyNoRenderer() {}
-
 class cStressApplication : public cApplicationBase
 {
 public:
@@ -62,10 +52,10 @@ public:
             SDL_SysWMinfo info;
             SDL_VERSION(&info.version);
             SDL_GetWindowWMInfo(mWindow->GetSdlWindow(), &info);
-            Report(mReportFd, std::to_string(info.info.x11.window));
+            ReportToParent(mReportFd, std::to_string(info.info.x11.window));
         }
         else if (mFrames > 2)
-            Report(mReportFd, "frame");
+            ReportToParent(mReportFd, "frame");
         // Frames as long as a busy machine's, so a close meets every part of one.
         if (mDraw() % 4 == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(mDraw() % 120));
@@ -73,7 +63,7 @@ public:
     }
     bool HandleTerminate() override
     {
-        Report(mReportFd, "terminate");
+        ReportToParent(mReportFd, "terminate");
         std::this_thread::sleep_for(std::chrono::milliseconds(mDraw() % 50));
         if (mHolds-- > 0)
             return false;

@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "InstalledDocuments.h"
 #include "ProgramTrial.h"
 #include "WindowCloseMessage.h"
 #include "base/RecoveryFiles.h"
-#include "base/Zip.h"
 #include "project/AutoSaveManifest.h"
 #include "sequencer/SongFileFormat.h"
 
@@ -169,13 +169,7 @@ protected:
         namespace fs = std::filesystem;
         fs::remove_all(home);
         const std::string documents = home + "/Quilwright/Documents";
-        fs::create_directories(documents);
-        EXPECT_EQ(Zip::cZipExtractor().ExtractArchive(BuildFile("bin/Resource/Install.zip").c_str(), documents.c_str(),
-                                                      false),
-                  Zip::kResultOk);
-        std::ofstream(documents + "/GlobalSettings.dat")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root FileVersion=\"1.000000\" RecentProject=\"" << kProject
-            << "\" AutoSaved=\"false\" InstallerVersion=\"9\" IntroHelp=\"5\"/>\n";
+        EXPECT_TRUE(InstallDocuments(documents, kProject)) << "the installed content in " << documents;
         if (start == eStart::kDamagedLastSave)
             DamageTheLastSave(documents + "/" + kProject);
         return mHomes[start] = home;

@@ -60,16 +60,6 @@ enum class eHeldFrame
     kUpdateThatCloses,
 };
 
-void Report(int fd, const std::string& line)
-{
-    const std::string text = line + "\n";
-    if (write(fd, text.data(), text.size()) < 0)
-        _exit(3);
-}
-
-bool CreateNoRenderer() { return true; }
-void DestroyNoRenderer() {}
-
 // Reports the touches the window's input makes, a line each.
 class cReportingInputTarget : public cInputTarget
 {
@@ -79,11 +69,11 @@ public:
     cMouseEmulationState& GetMouseState() override { return mState; }
     bool TouchBegan(int32_t, float, float, double) override
     {
-        Report(mReportFd, "touch began");
+        ReportToParent(mReportFd, "touch began");
         return true;
     }
     void TouchMoved(int32_t, float, float, bool) override {}
-    void TouchEnded(int32_t, float, float) override { Report(mReportFd, "touch ended"); }
+    void TouchEnded(int32_t, float, float) override { ReportToParent(mReportFd, "touch ended"); }
     void OnKey(int32_t, int32_t, int32_t) override {}
     void OnChar(int32_t, int32_t, int32_t) override {}
     void ReleaseAllKeys() override {}
@@ -117,7 +107,7 @@ public:
         }
         if (mHeldCloseFrame > 0 && mFrames == mHeldCloseFrame + kFramesAfterTheHeldClose)
         {
-            Report(mReportFd, "ran on after the held close");
+            ReportToParent(mReportFd, "ran on after the held close");
             RequestClose();
         }
         return true;
@@ -134,7 +124,7 @@ public:
     }
     bool HandleTerminate() override
     {
-        Report(mReportFd, "terminate");
+        ReportToParent(mReportFd, "terminate");
         if (mHeld != eHeldFrame::kUpdateThatCloses || mHeldCloseFrame > 0)
             return true;
         mHeldCloseFrame = mFrames;
@@ -149,11 +139,11 @@ private:
         Display* watcher = XOpenDisplay(nullptr);
         if (!SDL_GetWindowWMInfo(mWindow->GetSdlWindow(), &info) || info.subsystem != SDL_SYSWM_X11 || !watcher)
         {
-            Report(mReportFd, "no X window to watch");
+            ReportToParent(mReportFd, "no X window to watch");
             return;
         }
         const Window window = info.info.x11.window;
-        Report(mReportFd, std::to_string(window));
+        ReportToParent(mReportFd, std::to_string(window));
         const auto limit = std::chrono::steady_clock::now() + kHoldLimit;
         bool mapped = true;
         while (mapped && std::chrono::steady_clock::now() < limit)
@@ -164,7 +154,8 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         XCloseDisplay(watcher);
-        Report(mReportFd, mapped ? "on the screen for the whole frame" : "off the screen while the frame was held");
+        ReportToParent(mReportFd,
+                       mapped ? "on the screen for the whole frame" : "off the screen while the frame was held");
     }
 
     int mReportFd;

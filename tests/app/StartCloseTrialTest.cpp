@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "InstalledDocuments.h"
 #include "ProgramTrial.h"
 #include "WindowCloseMessage.h"
 #include "base/RecoveryFiles.h"
-#include "base/Zip.h"
 #include "project/AutoSaveManifest.h"
 
 // A close is the user's last word, whatever the start is doing. Each question
@@ -128,13 +128,7 @@ protected:
         namespace fs = std::filesystem;
         fs::remove_all(mPrepared);
         const std::string documents = mPrepared + "/Quilwright/Documents";
-        fs::create_directories(documents);
-        ASSERT_EQ(Zip::cZipExtractor().ExtractArchive(BuildFile("bin/Resource/Install.zip").c_str(), documents.c_str(),
-                                                      false),
-                  Zip::kResultOk);
-        std::ofstream(documents + "/GlobalSettings.dat")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root FileVersion=\"1.000000\" RecentProject=\"" << kProject
-            << "\" AutoSaved=\"false\" InstallerVersion=\"9\" IntroHelp=\"5\"/>\n";
+        ASSERT_TRUE(InstallDocuments(documents, kProject)) << "the installed content in " << documents;
         const std::string project = PreparedProject();
         switch (start)
         {
