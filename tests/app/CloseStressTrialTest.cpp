@@ -87,17 +87,6 @@ pid_t StartProgram(const cVirtualDisplay& display, int reportFd, unsigned seed)
     return StartChildTest(kTest, environment);
 }
 
-// A line the program reported: its window, "terminate", a frame, or empty
-// where it has ended.
-std::string ReadLine(int fd)
-{
-    std::string line;
-    char c;
-    while (read(fd, &c, 1) == 1 && c != '\n')
-        line += c;
-    return line;
-}
-
 // What the program reported before the close is read, so the frames
 // counted after it are its own.
 void DrainReports(int fd)
@@ -150,7 +139,7 @@ TEST(CloseStressTrialTest, AWindowCloseAtARandomMomentEndsTheProgramThoughTheApp
         close(report[1]);
         const pid_t program = StartProgram(display, childEnd, seed);
         close(childEnd);
-        const std::string window = ReadLine(report[0]);
+        const std::string window = ReadReportedLine(report[0]);
         std::mt19937 moments(seed);
         int closes = 0;
         bool ended = false;
@@ -162,12 +151,12 @@ TEST(CloseStressTrialTest, AWindowCloseAtARandomMomentEndsTheProgramThoughTheApp
             SendWindowCloseMessage(display.Name(), display.Authority(), window);
             ++closes;
             int frames = 0;
-            std::string line = ReadLine(report[0]);
+            std::string line = ReadReportedLine(report[0]);
             // A line the drain cut short is a frame's too.
             while (!line.empty() && line != "terminate" && frames <= kCloseFrames)
             {
                 ++frames;
-                line = ReadLine(report[0]);
+                line = ReadReportedLine(report[0]);
             }
             if (frames > kCloseFrames)
             {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "InstalledDocuments.h"
+#include "TrialStartFolders.h"
 #include "ProgramTrial.h"
 #include "WindowCloseMessage.h"
 #include "base/RecoveryFiles.h"
@@ -180,21 +180,9 @@ protected:
     static void DamageTheLastSave(const std::string& project)
     {
         namespace fs = std::filesystem;
-        cAutoSaveManifest manifest;
-        manifest.identity = NewManifestIdentity();
         for (const std::string& document : kDocuments)
-        {
             fs::copy_file(project + "/" + document, project + "/" + document + ".bak");
-            fs::copy_file(project + "/" + document, project + "/" + document + ".as");
-            cManifestEntry lastSave, file;
-            EXPECT_TRUE(DescribeFile(project + "/" + document, lastSave) &&
-                        DescribeFile(project + "/" + document + ".as", file));
-            lastSave.name = document;
-            file.name = document + ".as";
-            manifest.lastSave.push_back(lastSave);
-            manifest.files.push_back(file);
-        }
-        std::ofstream(project + "/" + kAutoSaveManifestName) << manifest.Format();
+        EXPECT_TRUE(WriteAutoSaveOverLastSave(project, kDocuments)) << "the auto-save in " << project;
         fs::resize_file(project + "/Package.sng", fs::file_size(project + "/Package.sng") / 2);
     }
 

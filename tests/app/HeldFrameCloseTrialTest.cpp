@@ -178,16 +178,6 @@ pid_t StartProgram(const char* test, const cVirtualDisplay& display, int reportF
     return StartChildTest(test, environment);
 }
 
-// The next line the program reports; empty once it has closed its end.
-std::string ReadLine(int fd)
-{
-    std::string line;
-    char c;
-    while (read(fd, &c, 1) == 1 && c != '\n')
-        line += c;
-    return line;
-}
-
 // The program the test starts; it leaves with its exit status.
 [[noreturn]] void RunHeldFrameProgram(int reportFd, eHeldFrame held)
 {
@@ -222,13 +212,13 @@ void ExpectReported(const char* test, const std::string& tap, const std::vector<
     close(childEnd);
     ASSERT_GT(program, 0);
 
-    const std::string window = ReadLine(report[0]);
+    const std::string window = ReadReportedLine(report[0]);
     // xdotool's requests have all been carried out once it has ended: the
     // tap's events are on their way to the program ahead of the close.
     const bool tapped = tap.empty() || display.Run("xdotool mousemove --window " + window + " " + tap) == 0;
     const bool sent = SendWindowCloseMessage(display.Name(), display.Authority(), window);
     std::vector<std::string> lines;
-    for (std::string line = ReadLine(report[0]); !line.empty(); line = ReadLine(report[0]))
+    for (std::string line = ReadReportedLine(report[0]); !line.empty(); line = ReadReportedLine(report[0]))
         lines.push_back(line);
     close(report[0]);
     int status = -1;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "InstalledDocuments.h"
+#include "TrialStartFolders.h"
 #include "ProgramTrial.h"
 #include "WindowCloseMessage.h"
 #include "base/RecoveryFiles.h"
@@ -162,20 +162,7 @@ protected:
     // under its name plus ".as", and the manifest that names them, last.
     static void WriteAutoSave(const std::string& project)
     {
-        cAutoSaveManifest manifest;
-        manifest.identity = NewManifestIdentity();
-        for (const std::string& document : kDocuments)
-        {
-            std::filesystem::copy_file(project + "/" + document, project + "/" + document + ".as");
-            cManifestEntry lastSave, file;
-            ASSERT_TRUE(DescribeFile(project + "/" + document, lastSave) &&
-                        DescribeFile(project + "/" + document + ".as", file));
-            lastSave.name = document;
-            file.name = document + ".as";
-            manifest.lastSave.push_back(lastSave);
-            manifest.files.push_back(file);
-        }
-        std::ofstream(project + "/" + kAutoSaveManifestName) << manifest.Format();
+        ASSERT_TRUE(WriteAutoSaveOverLastSave(project, kDocuments)) << "the auto-save in " << project;
     }
 
     // Another save in the last save's place, as a sync brings one: the last
