@@ -84,10 +84,15 @@ protected:
     }
 
     // K's folder holding the saves given and, of the other copy's kept
-    // folder, the files come.
+    // folder, the files come. The lock of a run that holds the project
+    // stays, as a sync leaves it: removed while open, it would stay on a
+    // network mount under a hidden name, and the folder with it.
     void LayFolder(const tFiles& saves, const std::vector<std::string>& come)
     {
-        fs::remove_all(Native(kFolder));
+        std::error_code none;
+        for (const auto& entry : fs::directory_iterator(Native(kFolder), none))
+            if (entry.path().filename() != kProjectLockName)
+                RemoveScratchTree(entry.path().string());
         fs::create_directories(Native(kFolder));
         Lay(Native(kFolder), saves);
         for (const std::string& name : come)

@@ -453,7 +453,10 @@ TEST_F(KeptVersionsTest, KeptVersionsAreWrittenAndDeletedOnlyInsideTheProjectsOw
     PlaceFiles(elsewhere + "/" + linked, LastSaveDocuments());
     const tFiles outside = FilesBelow(elsewhere);
 
-    fs::create_directory_symlink(elsewhere, InFolder("Kept"));
+    // Relative links, which every mount the tests run on follows (some
+    // follow none to an absolute path).
+    fs::create_directory_symlink("../../Elsewhere", InFolder("Kept"));
+    ASSERT_TRUE(fs::equivalent(InFolder("Kept"), elsewhere));
     EXPECT_TRUE(List().empty());
     WriteText(InFolder("Package.sng"), ReadText(InFolder("Package.sng")) + "another copy's");
     const tFiles folder = FilesBelow(InFolder(""));
@@ -467,7 +470,8 @@ TEST_F(KeptVersionsTest, KeptVersionsAreWrittenAndDeletedOnlyInsideTheProjectsOw
 
     fs::remove(InFolder("Kept"));
     fs::create_directory(InFolder("Kept"));
-    fs::create_directory_symlink(elsewhere + "/" + linked, InFolder("Kept/" + linked));
+    fs::create_directory_symlink("../../../Elsewhere/" + linked, InFolder("Kept/" + linked));
+    ASSERT_TRUE(fs::equivalent(InFolder("Kept/" + linked), elsewhere + "/" + linked));
     cKeptVersions kept{cGenString(kFolder)};
     EXPECT_TRUE(List().empty());
     EXPECT_FALSE(kept.Delete(linked));
