@@ -446,16 +446,16 @@ TEST_F(KeptVersionsTest, AMixtureKeptAsideKeepsItsSavesRecordsAndOpensToldAsOne)
 // elsewhere changes.
 TEST_F(KeptVersionsTest, KeptVersionsAreWrittenAndDeletedOnlyInsideTheProjectsOwnFolder)
 {
-    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kSymbolicLink);
+    // Links to elsewhere in the data folder, which the test must see
+    // followed.
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kAbsoluteSymbolicLink);
     SaveVersion(0);
     const std::string elsewhere = Native("User/Elsewhere");
     const std::string linked = "2000-01-01 00.00.00";
     PlaceFiles(elsewhere + "/" + linked, LastSaveDocuments());
     const tFiles outside = FilesBelow(elsewhere);
 
-    // Relative links, which every mount the tests run on follows (some
-    // follow none to an absolute path).
-    fs::create_directory_symlink("../../Elsewhere", InFolder("Kept"));
+    fs::create_directory_symlink(elsewhere, InFolder("Kept"));
     ASSERT_TRUE(fs::equivalent(InFolder("Kept"), elsewhere));
     EXPECT_TRUE(List().empty());
     WriteText(InFolder("Package.sng"), ReadText(InFolder("Package.sng")) + "another copy's");
@@ -470,7 +470,7 @@ TEST_F(KeptVersionsTest, KeptVersionsAreWrittenAndDeletedOnlyInsideTheProjectsOw
 
     fs::remove(InFolder("Kept"));
     fs::create_directory(InFolder("Kept"));
-    fs::create_directory_symlink("../../../Elsewhere/" + linked, InFolder("Kept/" + linked));
+    fs::create_directory_symlink(elsewhere + "/" + linked, InFolder("Kept/" + linked));
     ASSERT_TRUE(fs::equivalent(InFolder("Kept/" + linked), elsewhere + "/" + linked));
     cKeptVersions kept{cGenString(kFolder)};
     EXPECT_TRUE(List().empty());
