@@ -32,6 +32,9 @@ namespace
 namespace fs = std::filesystem;
 
 using namespace ProjectTest::Arrival;
+// Named here, so that no test's folder of the same name beside it in a
+// batch of the program makes it ambiguous.
+using Arrival::kFolder;
 
 const char* const kDocuments[] = {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"};
 const cHeld k160 = {8, 160.0f, "bank A, its second sound renamed", "pads"};

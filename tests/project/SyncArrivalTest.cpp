@@ -30,6 +30,9 @@ namespace
 namespace fs = std::filesystem;
 
 using namespace ProjectTest::Arrival;
+// Named here, so that no test's folder of the same name beside it in a
+// batch of the program makes it ambiguous.
+using Arrival::kFolder;
 
 class SyncArrivalTest : public cProjectFixture
 {
