@@ -22,16 +22,6 @@ inline void ReportToParent(int fd, const std::string& line)
         _exit(3);
 }
 
-// The next line a copy reported; empty once it has closed its end.
-inline std::string ReadReportedLine(int fd)
-{
-    std::string line;
-    char c;
-    while (read(fd, &c, 1) == 1 && c != '\n')
-        line += c;
-    return line;
-}
-
 // The renderer of a copy's shell that draws nothing.
 inline bool CreateNoRenderer() { return true; }
 inline void DestroyNoRenderer() {}

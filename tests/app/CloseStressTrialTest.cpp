@@ -16,6 +16,7 @@
 
 #include "BuildPaths.h"
 #include "ChildTestProgram.h"
+#include "PipeLine.h"
 #include "VirtualDisplay.h"
 #include "WindowCloseMessage.h"
 #include "platform/ApplicationBase.h"
@@ -139,7 +140,7 @@ TEST(CloseStressTrialTest, AWindowCloseAtARandomMomentEndsTheProgramThoughTheApp
         close(report[1]);
         const pid_t program = StartProgram(display, childEnd, seed);
         close(childEnd);
-        const std::string window = ReadReportedLine(report[0]);
+        const std::string window = ReadPipeLine(report[0]);
         std::mt19937 moments(seed);
         int closes = 0;
         bool ended = false;
@@ -151,12 +152,12 @@ TEST(CloseStressTrialTest, AWindowCloseAtARandomMomentEndsTheProgramThoughTheApp
             SendWindowCloseMessage(display.Name(), display.Authority(), window);
             ++closes;
             int frames = 0;
-            std::string line = ReadReportedLine(report[0]);
+            std::string line = ReadPipeLine(report[0]);
             // A line the drain cut short is a frame's too.
             while (!line.empty() && line != "terminate" && frames <= kCloseFrames)
             {
                 ++frames;
-                line = ReadReportedLine(report[0]);
+                line = ReadPipeLine(report[0]);
             }
             if (frames > kCloseFrames)
             {

@@ -14,6 +14,7 @@
 
 #include "BuildPaths.h"
 #include "ChildTestProgram.h"
+#include "PipeLine.h"
 #include "VirtualDisplay.h"
 #include "WindowCloseMessage.h"
 #include "platform/ApplicationBase.h"
@@ -212,13 +213,13 @@ void ExpectReported(const char* test, const std::string& tap, const std::vector<
     close(childEnd);
     ASSERT_GT(program, 0);
 
-    const std::string window = ReadReportedLine(report[0]);
+    const std::string window = ReadPipeLine(report[0]);
     // xdotool's requests have all been carried out once it has ended: the
     // tap's events are on their way to the program ahead of the close.
     const bool tapped = tap.empty() || display.Run("xdotool mousemove --window " + window + " " + tap) == 0;
     const bool sent = SendWindowCloseMessage(display.Name(), display.Authority(), window);
     std::vector<std::string> lines;
-    for (std::string line = ReadReportedLine(report[0]); !line.empty(); line = ReadReportedLine(report[0]))
+    for (std::string line = ReadPipeLine(report[0]); !line.empty(); line = ReadPipeLine(report[0]))
         lines.push_back(line);
     close(report[0]);
     int status = -1;

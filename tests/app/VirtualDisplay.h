@@ -15,23 +15,12 @@
 #include <vector>
 
 #include "BuildPaths.h"
+#include "PipeLine.h"
 
 // The trials of the program on a virtual X display, as a new user meets it.
 inline bool HasTool(const char* name)
 {
     return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0;
-}
-
-// The number an X server started with -displayfd writes once it takes
-// connections, to the end of its line: it writes the line in two parts, and
-// a pipe closed between them makes it fail.
-inline std::string ReadDisplayLine(int pipe)
-{
-    std::string line;
-    char c;
-    while (read(pipe, &c, 1) == 1 && c != '\n')
-        line += c;
-    return line;
 }
 
 // An Xvfb server of the trial's own. Its number is drawn far above the ones
@@ -146,7 +135,7 @@ private:
             _exit(127);
         }
         close(pipeEnds[1]);
-        const bool started = mPid > 0 && ReadDisplayLine(pipeEnds[0]) == display.substr(1);
+        const bool started = mPid > 0 && ReadPipeLine(pipeEnds[0]) == display.substr(1);
         close(pipeEnds[0]);
         if (started)
             mDisplay = display;

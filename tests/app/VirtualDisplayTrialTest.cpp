@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "PipeLine.h"
 #include "ProgramTrial.h"
 
 // A trial's display is its own: X servers of other users starting and
@@ -38,7 +39,7 @@ pid_t StartForeignServer(int number)
         _exit(127);
     }
     close(pipeEnds[1]);
-    const bool started = pid > 0 && !ReadDisplayLine(pipeEnds[0]).empty();
+    const bool started = pid > 0 && !ReadPipeLine(pipeEnds[0]).empty();
     close(pipeEnds[0]);
     if (!started && pid > 0)
         waitpid(pid, nullptr, 0);
