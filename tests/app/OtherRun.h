@@ -163,31 +163,52 @@ inline void WaitUntilEnded(cOtherRun& run)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitNormal) << status;
 }
 
-// Where the other run's close stands once it no longer runs: ended (status
-// says how), stood still at a rename held, or stood still at a question of
-// the close that it leaves unanswered, as a user gone leaves one (asked to,
-// with QUIL_INSTANCE_LEAVES_QUESTIONS, it tells so, then stops).
+// Where the other run stands once it no longer runs, or has settled:
+// ended (status says how), stood still at a rename held, stood still at a
+// question of the close that it leaves unanswered, as a user gone leaves
+// one (asked to, with QUIL_INSTANCE_LEAVES_QUESTIONS, it tells so, then
+// stops), or settled at the main screen without standing still at all (a
+// start whose answer wrote nothing where it holds).
 enum class eCloseState
 {
     kEnded,
     kHeld,
     kAsking,
+    kSettled,
 };
+
+// Between looks at whether the other run stood still or ended: it tells
+// nothing when it stops at a rename held.
+inline constexpr int kLookMilliseconds = 20;
 
 inline eCloseState WaitForTheClose(cOtherRun& run, int& status)
 {
     status = 0;
-    if (waitpid(run.pid, &status, WUNTRACED) != run.pid || !WIFSTOPPED(status))
+    for (;;)
     {
-        run.ended = true;
-        close(run.command);
-        close(run.ready);
-        return eCloseState::kEnded;
+        // A question and a settled start are told before the run stops or
+        // waits; a run that ended has closed the pipe.
+        pollfd told = {run.ready, POLLIN, 0};
+        char mark = 0;
+        const bool pipeEnded = poll(&told, 1, kLookMilliseconds) == 1 && read(run.ready, &mark, 1) != 1;
+        if (mark == 'R')
+            return eCloseState::kSettled;
+        bool asked = mark == 'Q';
+        const pid_t changed = waitpid(run.pid, &status, asked || pipeEnded ? WUNTRACED : WUNTRACED | WNOHANG);
+        if (changed == 0)
+            continue;
+        if (changed != run.pid || !WIFSTOPPED(status))
+        {
+            run.ended = true;
+            close(run.command);
+            close(run.ready);
+            return eCloseState::kEnded;
+        }
+        // Stopped between two looks: a question's mark came before the stop.
+        pollfd after = {run.ready, POLLIN, 0};
+        asked = asked || (poll(&after, 1, 0) == 1 && read(run.ready, &mark, 1) == 1 && mark == 'Q');
+        return asked ? eCloseState::kAsking : eCloseState::kHeld;
     }
-    pollfd told = {run.ready, POLLIN, 0};
-    char mark = 0;
-    return poll(&told, 1, 0) == 1 && read(run.ready, &mark, 1) == 1 && mark == 'Q' ? eCloseState::kAsking
-                                                                                   : eCloseState::kHeld;
 }
 
 // The alerts a start may meet about K's auto-save and its close.
