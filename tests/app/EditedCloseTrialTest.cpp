@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -30,7 +31,8 @@
 // input, or at a random moment while the program runs free. Each close
 // ends the program within a few of its frames, with status 0, and keeps
 // what was changed: the auto-save written whole, holding the change.
-// QUIL_CLOSE_SEED=<seed> repeats one round. The start after one that opened
+// QUIL_CLOSE_SEED=<seed> repeats one round; QUIL_CLOSE_ROUNDS sets how many
+// rounds the random test runs (hundreds by hand). The start after one that opened
 // the save before in a damaged last save's place is closed at frames spread
 // over the moments after a page change.
 namespace EditedCloseTrial
@@ -555,11 +557,14 @@ protected:
     std::map<eStart, std::string> mHomes;
 };
 
-// The rounds of a test: from QUIL_CLOSE_SEED alone, or from a seed of its own.
+// The rounds of a test: from QUIL_CLOSE_SEED alone, or each from a seed of
+// its own, as many as QUIL_CLOSE_ROUNDS asks or else the number given.
 std::vector<uint32_t> RoundSeeds(int rounds)
 {
     if (const char* seed = std::getenv("QUIL_CLOSE_SEED"))
         return {uint32_t(std::strtoul(seed, nullptr, 10))};
+    if (const char* asked = std::getenv("QUIL_CLOSE_ROUNDS"))
+        rounds = std::max(1, std::atoi(asked));
     std::mt19937 draw(std::random_device{}());
     std::vector<uint32_t> seeds;
     for (int round = 0; round < rounds; ++round)
