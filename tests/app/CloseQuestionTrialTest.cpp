@@ -11,6 +11,7 @@
 #include "MainScreenFixture.h"
 #include "ProgramTrial.h"
 #include "WindowCloseMessage.h"
+#include "WindowManager.h"
 #include "app/ExitSaveAlert.h"
 #include "app/SetupUI.h"
 #include "app/WidgetStatusBar.h"
@@ -162,6 +163,81 @@ protected:
                });
     }
 
+    // A first start's project, its key transpose stepped, is kept on closing;
+    // then its folder is made read-only. The next start, as a user without
+    // root, says so as the project opens, on the screen and in one line of its
+    // error output; past its OK, the user steps the transpose again and closes
+    // the window: the question says why, Save As... first; the user taps it,
+    // types "Kept" and Return, and the program ends with status 0, the work in
+    // Kept, which the next start opens with the transpose as the user left it;
+    // the first project is as it was.
+    void ExpectTheWorkKeptBySaveAsAtTheClosesQuestion()
+    {
+        {
+            const std::unique_ptr<cProgram> program = StartProgram();
+            ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
+            StepTheTranspose();
+            Close(*program);
+        }
+        const std::string first = Transpose(kFirst);
+        ASSERT_NE(first.find("Transpose=\"1\""), std::string::npos) << first;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Documents(kFirst)))
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::remove);
+        fs::permissions(Documents(kFirst), fs::perms::owner_write, fs::perm_options::remove);
+
+        std::string stepped;
+        {
+            const std::unique_ptr<cProgram> program = LaunchProgram("-desktop", {}, {}, ProgramWithoutRootsRights());
+            ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
+            const cTrialPage told = {"the start's word that the project is read-only", [&](const cScreenshot& shot) {
+                                         return IsAlertGrey(
+                                             Pixel(shot, mLayout.questionBody.x, mLayout.questionBody.y));
+                                     }};
+            ASSERT_TRUE(WaitForPage(told)) << program->ErrorOutput();
+            const std::string said = "/Untitled-01.prj' is open from a folder it cannot write into (Permission denied)";
+            const std::string output = program->ErrorOutput();
+            EXPECT_NE(output.find(said), std::string::npos) << output;
+            EXPECT_EQ(output.find(said), output.rfind(said)) << output;
+            EXPECT_EQ(output.find("/Untitled-01.prj' is open without its lock"), std::string::npos) << output;
+            Tap(mLayout.toldOK.x, mLayout.toldOK.y);
+            ASSERT_TRUE(WaitUntilUncovered()) << "the main screen never showed past the alert";
+            StepTheTranspose();
+            stepped = mLayout.transpose.Of(StillShot("stepped"));
+            ASSERT_TRUE(SendWindowCloseMessage(mDisplay.Name(), mDisplay.Authority(), mWindow));
+            ASSERT_TRUE(WaitUntilBackToAsk(*program)) << program->ErrorOutput();
+            const cTrialPage question = {"the close's question", [&](const cScreenshot& shot) {
+                                             return IsAlertGrey(
+                                                 Pixel(shot, mLayout.questionBody.x, mLayout.questionBody.y));
+                                         }};
+            ASSERT_TRUE(WaitForPage(question)) << program->ErrorOutput();
+            StillShot("question");
+            Tap(mLayout.saveAs.x, mLayout.saveAs.y);
+            StillShot("save-as");
+            Input("type --delay 80 'Kept'");
+            // The Return ends the program once the save is done: no frame is
+            // waited for after it, which may never come.
+            Send("xdotool key --clearmodifiers Return");
+            ASSERT_TRUE(program->WaitForExit(kExitSeconds))
+                << "the close did not go on after the Save As; see " << KeepShot("still-running");
+            EXPECT_EQ(program->ExitStatus(), 0) << program->ErrorOutput();
+            EXPECT_NE(program->ErrorOutput().find("couldn't save the changes to project 'Untitled-01' before closing: "
+                                                  "Couldn't write into the project's folder: Permission denied."),
+                      std::string::npos)
+                << program->ErrorOutput();
+        }
+        EXPECT_NE(Transpose(kKept).find("Transpose=\"2\""), std::string::npos) << Transpose(kKept);
+        EXPECT_EQ(Transpose(kFirst), first);
+        EXPECT_NE(Bytes(Documents("GlobalSettings.dat")).find(std::string("RecentProject=\"") + kKept + "\""),
+                  std::string::npos)
+            << Bytes(Documents("GlobalSettings.dat"));
+
+        const std::unique_ptr<cProgram> program = StartProgram();
+        ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
+        Tap(mLayout.manage.x, mLayout.manage.y);
+        EXPECT_EQ(mLayout.transpose.Of(StillShot("next-start")), stepped) << "the next start shows another transpose";
+        Close(*program);
+    }
+
     std::string Transpose(const char* project) { return Bytes(Documents(std::string(project) + "/Package.prj")); }
 
     cLayout mLayout = {};
@@ -169,77 +245,19 @@ protected:
 };
 } // namespace
 
-// A first start's project, its key transpose stepped, is kept on closing;
-// then its folder is made read-only. The next start, as a user without
-// root, says so as the project opens, on the screen and in one line of its
-// error output; past its OK, the user steps the transpose again and closes
-// the window: the question says why, Save As... first; the user taps it, types "Kept" and Return, and the
-// program ends with status 0, the work in Kept, which the next start opens
-// with the transpose as the user left it; the first project is as it was.
 TEST_F(CloseQuestionTrialTest, SaveAsAtTheClosesQuestionKeepsTheWorkAndTheProgramEnds)
 {
     SKIP_WHERE_NO_FOLDER_IS_TOLD_READ_ONLY();
-    {
-        const std::unique_ptr<cProgram> program = StartProgram();
-        ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
-        StepTheTranspose();
-        Close(*program);
-    }
-    const std::string first = Transpose(kFirst);
-    ASSERT_NE(first.find("Transpose=\"1\""), std::string::npos) << first;
-    for (const fs::directory_entry& entry : fs::directory_iterator(Documents(kFirst)))
-        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::remove);
-    fs::permissions(Documents(kFirst), fs::perms::owner_write, fs::perm_options::remove);
+    ExpectTheWorkKeptBySaveAsAtTheClosesQuestion();
+}
 
-    std::string stepped;
-    {
-        const std::unique_ptr<cProgram> program = LaunchProgram("-desktop", {}, {}, ProgramWithoutRootsRights());
-        ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
-        const cTrialPage told = {"the start's word that the project is read-only", [&](const cScreenshot& shot) {
-                                     return IsAlertGrey(Pixel(shot, mLayout.questionBody.x, mLayout.questionBody.y));
-                                 }};
-        ASSERT_TRUE(WaitForPage(told)) << program->ErrorOutput();
-        const std::string said = "/Untitled-01.prj' is open from a folder it cannot write into (Permission denied)";
-        const std::string output = program->ErrorOutput();
-        EXPECT_NE(output.find(said), std::string::npos) << output;
-        EXPECT_EQ(output.find(said), output.rfind(said)) << output;
-        EXPECT_EQ(output.find("/Untitled-01.prj' is open without its lock"), std::string::npos) << output;
-        Tap(mLayout.toldOK.x, mLayout.toldOK.y);
-        ASSERT_TRUE(WaitUntilUncovered()) << "the main screen never showed past the alert";
-        StepTheTranspose();
-        stepped = mLayout.transpose.Of(StillShot("stepped"));
-        ASSERT_TRUE(SendWindowCloseMessage(mDisplay.Name(), mDisplay.Authority(), mWindow));
-        ASSERT_TRUE(WaitUntilBackToAsk(*program)) << program->ErrorOutput();
-        const cTrialPage question = {"the close's question", [&](const cScreenshot& shot) {
-                                         return IsAlertGrey(
-                                             Pixel(shot, mLayout.questionBody.x, mLayout.questionBody.y));
-                                     }};
-        ASSERT_TRUE(WaitForPage(question)) << program->ErrorOutput();
-        StillShot("question");
-        Tap(mLayout.saveAs.x, mLayout.saveAs.y);
-        StillShot("save-as");
-        Input("type --delay 80 'Kept'");
-        // The Return ends the program once the save is done: no frame is
-        // waited for after it, which may never come.
-        Send("xdotool key --clearmodifiers Return");
-        ASSERT_TRUE(program->WaitForExit(kExitSeconds))
-            << "the close did not go on after the Save As; see " << KeepShot("still-running");
-        EXPECT_EQ(program->ExitStatus(), 0) << program->ErrorOutput();
-        EXPECT_NE(program->ErrorOutput().find("couldn't save the changes to project 'Untitled-01' before closing: "
-                                              "Couldn't write into the project's folder: Permission denied."),
-                  std::string::npos)
-            << program->ErrorOutput();
-    }
-    EXPECT_NE(Transpose(kKept).find("Transpose=\"2\""), std::string::npos) << Transpose(kKept);
-    EXPECT_EQ(Transpose(kFirst), first);
-    EXPECT_NE(Bytes(Documents("GlobalSettings.dat")).find(std::string("RecentProject=\"") + kKept + "\""),
-              std::string::npos)
-        << Bytes(Documents("GlobalSettings.dat"));
-
-    const std::unique_ptr<cProgram> program = StartProgram();
-    ASSERT_FALSE(mWindow.empty()) << program->ErrorOutput();
-    Tap(mLayout.manage.x, mLayout.manage.y);
-    EXPECT_EQ(mLayout.transpose.Of(StillShot("next-start")), stepped) << "the next start shows another transpose";
-    Close(*program);
+// The same under a window manager, as a user's desktop has one: the window
+// the close took off the screen comes back through it to ask.
+TEST_F(CloseQuestionTrialTest, SaveAsAtTheClosesQuestionUnderAWindowManagerKeepsTheWorkAndTheProgramEnds)
+{
+    SKIP_WHERE_NO_FOLDER_IS_TOLD_READ_ONLY();
+    const cWindowManager manager(mDisplay);
+    ASSERT_TRUE(manager.Error().empty()) << manager.Error();
+    ExpectTheWorkKeptBySaveAsAtTheClosesQuestion();
 }
 } // namespace CloseQuestionTrial

@@ -19,6 +19,7 @@
 #include "TrialStartFolders.h"
 #include "ProgramTrial.h"
 #include "WindowCloseMessage.h"
+#include "WindowManager.h"
 #include "base/RecoveryFiles.h"
 #include "project/AutoSaveManifest.h"
 #include "sequencer/SongFileFormat.h"
@@ -577,6 +578,17 @@ using EditedCloseTrial::EditedCloseTrialTest;
 
 TEST_F(EditedCloseTrialTest, AWindowCloseAfterPageChangesLoadsAndQuestionsEndsTheProgramAndKeepsTheChanges)
 {
+    for (const uint32_t seed : EditedCloseTrial::RoundSeeds(8))
+        ASSERT_NO_FATAL_FAILURE(Round(seed));
+}
+
+// The same under a window manager, as a user's desktop has one: it frames
+// the window, and maps it and lets it go as the program shows and hides it.
+TEST_F(EditedCloseTrialTest,
+       AWindowCloseUnderAWindowManagerAfterPageChangesLoadsAndQuestionsEndsTheProgramAndKeepsTheChanges)
+{
+    const cWindowManager manager(mDisplay);
+    ASSERT_TRUE(manager.Error().empty()) << manager.Error();
     for (const uint32_t seed : EditedCloseTrial::RoundSeeds(8))
         ASSERT_NO_FATAL_FAILURE(Round(seed));
 }
