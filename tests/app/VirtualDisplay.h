@@ -23,6 +23,43 @@ inline bool HasTool(const char* name)
     return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0;
 }
 
+// A program a trial starts and owns: it ends with the test program should
+// that be killed first. Its output is dropped, its error output goes to the
+// file named (or is dropped too), and the descriptor given, if any, becomes
+// its descriptor 3. A program without a folder is looked for on PATH; an
+// empty environment passes this one on. -1 where it could not be started.
+inline pid_t StartOwnedProgram(std::vector<std::string> arguments, std::vector<std::string> environment = {},
+                               const std::string& errorPath = "", int descriptor3 = -1)
+{
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char** const programEnvironment = environment.empty() ? environ : envp.data();
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        // Only what is safe between fork and exec.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
+        if (descriptor3 >= 0)
+            dup2(descriptor3, 3);
+        const int quiet = open("/dev/null", O_WRONLY);
+        const int log = errorPath.empty() ? -1 : open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(quiet, 1);
+        dup2(log >= 0 ? log : quiet, 2);
+        execvpe(argv[0], argv.data(), programEnvironment);
+        _exit(127);
+    }
+    return pid;
+}
+
 // An Xvfb server of the trial's own. Its number is drawn far above the ones
 // desktops and other tools take and claimed by the server's own lock (a
 // number in use makes it exit, and the next draw is tried), so no other
@@ -111,29 +148,11 @@ private:
         int pipeEnds[2];
         if (server.empty() || pipe2(pipeEnds, O_CLOEXEC) != 0)
             return;
-        std::vector<std::string> arguments = {server,    display, "-displayfd",  "3",         "-auth", mAuthority,
-                                              "-screen", "0",     "1280x960x24", "-nolisten", "tcp",   "-noreset"};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
+        const std::vector<std::string> arguments = {server,        display,     "-displayfd", "3",
+                                                    "-auth",       mAuthority,  "-screen",    "0",
+                                                    "1280x960x24", "-nolisten", "tcp",        "-noreset"};
         const std::string logPath = ServerLink() + ".log";
-        const pid_t parent = getpid();
-        mPid = fork();
-        if (mPid == 0)
-        {
-            // Only what is safe between fork and exec.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent)
-                _exit(1);
-            dup2(pipeEnds[1], 3);
-            const int quiet = open("/dev/null", O_WRONLY);
-            const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(quiet, 1);
-            dup2(log >= 0 ? log : quiet, 2);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        mPid = StartOwnedProgram(arguments, {}, logPath, pipeEnds[1]);
         close(pipeEnds[1]);
         const bool started = mPid > 0 && ReadPipeLine(pipeEnds[0]) == display.substr(1);
         close(pipeEnds[0]);

@@ -5,9 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/prctl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,27 +67,7 @@ void cWindowManager::Start(const cVirtualDisplay& display)
     std::vector<std::string> environment = display.ClientEnvironment();
     environment.insert(environment.end(), {"HOME=" + mHome, "XDG_CACHE_HOME=" + mHome, "XDG_CONFIG_HOME=" + mHome,
                                            "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")});
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = kProgram;
-    std::string noSession = "--sm-disable";
-    char* argv[] = {program.data(), noSession.data(), nullptr};
-    const pid_t parent = getpid();
-    mPid = fork();
-    if (mPid == 0)
-    {
-        // Only what is safe between fork and exec.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit(1);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-        execvpe(argv[0], argv, envp.data());
-        _exit(127);
-    }
+    mPid = StartOwnedProgram({kProgram, "--sm-disable"}, environment);
     if (mPid < 0)
         mError = std::string("couldn't start ") + kProgram;
 }
