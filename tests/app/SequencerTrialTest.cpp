@@ -90,6 +90,10 @@ constexpr int kFewerRowsX = 1012, kFewerRowsY = 664, kSeventhHeaderX = 30, kSeve
 constexpr double kFramesPerTick = 44100.0 * 60.0 / 120.0 / 256.0;
 constexpr int kBlockFrames = 128;
 constexpr int kQuietLevel = 30;
+// A note is read where its attack first passes the quiet level, which its
+// pitch and phase put a few frames into it: two notes' onsets may differ by
+// that much beside the block each begins on.
+constexpr int kOnsetFrames = 16;
 
 class SequencerTrialTest : public cProgramTrial
 {
@@ -341,13 +345,15 @@ TEST_F(SequencerTrialTest, APartIsDrawnEditedInThePianoRollCopiedAndPlayed)
     EXPECT_LE(audition[0] + heard[0], audition[1]) << "while the button was held";
 
     // Each bar's notes: C4 at its start, E4 from its second beat; the E4
-    // notes follow each other, so one onset stands for the four.
+    // notes follow each other, so one onset stands for the four. Each note
+    // begins on the first block at or past its tick.
     const std::vector<size_t> onsets =
         Onsets(std::vector<int16_t>(left.begin() + played[0], left.begin() + played[1]), kQuietLevel);
     ASSERT_GE(onsets.size(), 6u);
     const std::vector<double> ticks = {0, 256, 1024, 1280, 2048, 2304};
     for (size_t i = 0; i < ticks.size(); ++i)
-        EXPECT_NEAR(double(onsets[i] - onsets[0]), ticks[i] * kFramesPerTick, kBlockFrames) << "note " << i;
+        EXPECT_NEAR(double(onsets[i] - onsets[0]), ticks[i] * kFramesPerTick, kBlockFrames + kOnsetFrames)
+            << "note " << i;
 
     // The song file: the grid, then the part and its two copies on "Kest 1".
     const std::string path = SavedSong();
