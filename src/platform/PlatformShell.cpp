@@ -167,6 +167,13 @@ void cPlatformShell::Close()
         mCloseHeld = true;
         return;
     }
+    End();
+}
+
+// The application has kept what it keeps: it goes, then the renderer and
+// the window, and the frame loop ends.
+void cPlatformShell::End()
+{
     mApplication->Shutdown();
     delete mApplication;
     mApplication = nullptr;
@@ -248,4 +255,19 @@ void cPlatformShell::OnCloseRequested()
 {
     if (!mCloseHeld)
         Close();
+}
+
+// Another program destroyed the window: nothing can be shown or asked any
+// more. The application is asked to close a second time where it would ask
+// the user, as a log-out asks it, which keeps what it can without an
+// answer; then the program ends.
+void cPlatformShell::OnWindowDestroyed()
+{
+    if (!mApplication)
+        return;
+    std::fprintf(stderr, "Quilwright: another program destroyed the window: the program keeps what it can and ends\n");
+    mWindow.Hide();
+    if (!mApplication->HandleTerminate() && !mApplication->HandleTerminate())
+        std::fprintf(stderr, "Quilwright: the window is gone, and the changes could not be kept\n");
+    End();
 }

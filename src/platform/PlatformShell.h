@@ -28,6 +28,7 @@ public:
     void OnFocusLost() override;
     void OnContentLost() override;
     void OnCloseRequested() override;
+    void OnWindowDestroyed() override;
 
 private:
     int CreateWindowAndContext();
@@ -37,6 +38,7 @@ private:
     void RunFrameLoop();
     bool RenderAndPresent();
     void Close();
+    void End();
 
     cApplicationBase* mApplication;
     cRendererHooks mRenderer;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,20 +10,16 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
-#include "BuildPaths.h"
 #include "ChildTestProgram.h"
 #include "PipeLine.h"
+#include "StandInApplication.h"
 #include "VirtualDisplay.h"
 #include "WindowCloseMessage.h"
-#include "platform/ApplicationBase.h"
 #include "platform/PlatformShell.h"
-#include "platform/os/Window.h"
 
-// Last: the X headers define many short names as macros.
-#include <SDL_syswm.h>
-
+namespace CloseStressTrial
+{
 namespace
 {
 constexpr char kTest[] =
@@ -35,28 +29,16 @@ constexpr char kTest[] =
 constexpr int kCloseFrames = 20;
 constexpr char kChildVariable[] = "QUIL_CLOSE_STRESS_CHILD";
 
-class cStressApplication : public cApplicationBase
+class cStressApplication : public cStandInApplication
 {
 public:
-    cStressApplication(int reportFd, unsigned seed) : cApplicationBase(""), mReportFd(reportFd), mDraw(seed)
+    cStressApplication(int reportFd, unsigned seed) : cStandInApplication("Close Stress", reportFd), mDraw(seed)
     {
-        mTitle = "Close Stress";
-        mWindowWidth = 320;
-        mWindowHeight = 240;
         mHolds = int(mDraw() % 3);
     }
-    void HandleWindowCreated(cOsWindow* window) override { mWindow = window; }
     bool Update() override
     {
-        if (++mFrames == 2)
-        {
-            SDL_SysWMinfo info;
-            SDL_VERSION(&info.version);
-            SDL_GetWindowWMInfo(mWindow->GetSdlWindow(), &info);
-            ReportToParent(mReportFd, std::to_string(info.info.x11.window));
-        }
-        else if (mFrames > 2)
-            ReportToParent(mReportFd, "frame");
+        cStandInApplication::Update();
         // Frames as long as a busy machine's, so a close meets every part of one.
         if (mDraw() % 4 == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(mDraw() % 120));
@@ -72,21 +54,9 @@ public:
     }
 
 private:
-    int mReportFd;
     std::mt19937 mDraw;
-    int mFrames = 0;
     int mHolds = 0;
-    cOsWindow* mWindow = nullptr;
 };
-
-pid_t StartProgram(const cVirtualDisplay& display, int reportFd, unsigned seed)
-{
-    std::vector<std::string> environment = display.ClientEnvironment();
-    environment.push_back("SDL_VIDEODRIVER=x11");
-    environment.push_back(LeakOptionsForX11(TestScratchFolder() + "/close-stress-leaks.supp"));
-    environment.push_back(std::string(kChildVariable) + "=" + std::to_string(reportFd) + ":" + std::to_string(seed));
-    return StartChildTest(kTest, environment);
-}
 
 // What the program reported before the close is read, so the frames
 // counted after it are its own.
@@ -134,30 +104,27 @@ TEST(CloseStressTrialTest, AWindowCloseAtARandomMomentEndsTheProgramThoughTheApp
     for (int round = 0; round < rounds; ++round)
     {
         const unsigned seed = draw();
-        int report[2];
-        ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
-        const int childEnd = fcntl(report[1], F_DUPFD, 3);
-        close(report[1]);
-        const pid_t program = StartProgram(display, childEnd, seed);
-        close(childEnd);
-        const std::string window = ReadPipeLine(report[0]);
+        const cStandInProcess started =
+            StartStandIn(kTest, display, kChildVariable, ":" + std::to_string(seed), "close-stress-leaks.supp");
+        const pid_t program = started.pid;
+        const std::string window = ReadPipeLine(started.report);
         std::mt19937 moments(seed);
         int closes = 0;
         bool ended = false;
         for (;;)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(moments() % 300));
-            DrainReports(report[0]);
+            DrainReports(started.report);
             // The window is gone once the last close was not held.
             SendWindowCloseMessage(display.Name(), display.Authority(), window);
             ++closes;
             int frames = 0;
-            std::string line = ReadPipeLine(report[0]);
+            std::string line = ReadPipeLine(started.report);
             // A line the drain cut short is a frame's too.
             while (!line.empty() && line != "terminate" && frames <= kCloseFrames)
             {
                 ++frames;
-                line = ReadPipeLine(report[0]);
+                line = ReadPipeLine(started.report);
             }
             if (frames > kCloseFrames)
             {
@@ -172,7 +139,7 @@ TEST(CloseStressTrialTest, AWindowCloseAtARandomMomentEndsTheProgramThoughTheApp
                 break;
             }
         }
-        close(report[0]);
+        close(started.report);
         int status = -1;
         waitpid(program, &status, 0);
         if (!ended)
@@ -180,3 +147,4 @@ TEST(CloseStressTrialTest, AWindowCloseAtARandomMomentEndsTheProgramThoughTheApp
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "seed " << seed;
     }
 }
+} // namespace CloseStressTrial

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct _XDisplay;
@@ -25,3 +26,11 @@ private:
     const std::string mAuthority;
     _XDisplay* mConnection = nullptr;
 };
+
+// Requests made on a connection of their own to the trial's display, opened
+// with the cookie of its authority file, sent whole and closed. A window gone
+// meanwhile (the program ended at once) is a failed request, not the end of
+// the test program, which Xlib's own handler would make it. False when the
+// display could not be reached or a request failed.
+bool SendRequests(const std::string& display, const std::string& authority,
+                  const std::function<void(_XDisplay*)>& requests);

@@ -19,6 +19,7 @@
 #include "TrialStartFolders.h"
 #include "ProgramTrial.h"
 #include "WindowCloseMessage.h"
+#include "WindowDestroyer.h"
 #include "WindowManager.h"
 #include "base/RecoveryFiles.h"
 #include "project/AutoSaveManifest.h"
@@ -442,22 +443,50 @@ protected:
         ExpectEndedKeeping(*program, model, before);
     }
 
-    // The start after one that opened the save before: its notice answered,
-    // the tempo changed, SONG tapped, and the window closed the given count
-    // of frames after the tap.
-    void CloseAfterSongOnTheStartAfterSaveBefore(int frames)
+    // The start after one that opened the save before, its notice answered
+    // and the tempo changed.
+    void ChangeTheTempoAfterSaveBefore(std::unique_ptr<cProgram>& program, tFiles& before, cModel& model)
     {
-        SCOPED_TRACE("the close " + std::to_string(frames) + " frames after SONG");
-        tFiles before;
-        cModel model;
-        std::unique_ptr<cProgram> program = StartFrom(mHomes.at(eStart::kAfterSaveBefore), before, model);
+        program = StartFrom(mHomes.at(eStart::kAfterSaveBefore), before, model);
         ASSERT_FALSE(mWindow.empty()) << "no window: " << program->ErrorOutput();
         std::mt19937 draw;
         std::string last;
         ASSERT_TRUE(AnswerTheStart(draw, last));
         ASSERT_TRUE(ChangeTheTempo(model));
+    }
+
+    // That start, SONG tapped, and the window closed the given count of
+    // frames after the tap.
+    void CloseAfterSongOnTheStartAfterSaveBefore(int frames)
+    {
+        SCOPED_TRACE("the close " + std::to_string(frames) + " frames after SONG");
+        tFiles before;
+        cModel model;
+        std::unique_ptr<cProgram> program;
+        ASSERT_NO_FATAL_FAILURE(ChangeTheTempoAfterSaveBefore(program, before, model));
         const cStep song = {"SONG", {}, {kSongX, kBarY}};
         ASSERT_NO_FATAL_FAILURE(HeldCloseAfter(frames, song.name, &song, *program));
+        ExpectEndedKeeping(*program, model, before);
+    }
+
+    // That start, SONG tapped; then another program destroys the window, the
+    // keyboard's focus and the pointer on it or elsewhere.
+    void DestroyAfterSongOnTheStartAfterSaveBefore(bool focusElsewhere)
+    {
+        SCOPED_TRACE(focusElsewhere ? "the focus and the pointer elsewhere"
+                                    : "the focus and the pointer on the window");
+        tFiles before;
+        cModel model;
+        std::unique_ptr<cProgram> program;
+        ASSERT_NO_FATAL_FAILURE(ChangeTheTempoAfterSaveBefore(program, before, model));
+        TapStill(kSongX, kBarY);
+        if (focusElsewhere)
+        {
+            ASSERT_TRUE(MoveFocusAndPointerOff(mDisplay.Name(), mDisplay.Authority()));
+            StillShot("the focus elsewhere");
+        }
+        ASSERT_TRUE(DestroyWindowFromOutside(mDisplay.Name(), mDisplay.Authority(), mWindow))
+            << "the window was gone before it was destroyed";
         ExpectEndedKeeping(*program, model, before);
     }
 
@@ -580,6 +609,21 @@ TEST_F(EditedCloseTrialTest, AWindowCloseAfterPageChangesLoadsAndQuestionsEndsTh
 {
     for (const uint32_t seed : EditedCloseTrial::RoundSeeds(8))
         ASSERT_NO_FATAL_FAILURE(Round(seed));
+}
+
+// Another program destroys the window, as a tool that destroys windows does
+// where the desktop's close asks: the program ends with status 0 and keeps
+// the change. Before, the next request the program made on the window (SDL's
+// on the focus leaving it, a frame's drawing) met an error, and Xlib's answer
+// ended the program at once, nothing kept; where it made none (the focus
+// elsewhere, nothing new to draw), it ran on with no window and its project
+// held, until a SIGTERM closed it (DestroyedWindowTrialTest holds that case
+// with a stand-in that draws nothing new).
+TEST_F(EditedCloseTrialTest, AWindowDestroyedByAnotherProgramEndsTheProgramAndKeepsTheChange)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepareHomeAfterSaveBefore());
+    for (const bool focusElsewhere : {false, true})
+        ASSERT_NO_FATAL_FAILURE(DestroyAfterSongOnTheStartAfterSaveBefore(focusElsewhere));
 }
 
 // The same under a window manager, as a user's desktop has one: it frames

@@ -27,6 +27,8 @@ public:
     virtual void OnContentLost() = 0;
     // The window's close button, or SIGINT / SIGTERM.
     virtual void OnCloseRequested() = 0;
+    // Another program destroyed the window: a close that can show nothing.
+    virtual void OnWindowDestroyed() = 0;
 
 protected:
     ~cOsEventHandler() = default;

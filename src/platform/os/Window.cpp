@@ -11,6 +11,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/OsEventHandler.h"
 #include "platform/os/WindowCloseWatch.h"
+#include "platform/os/WindowErrorGuard.h"
 
 // Last: the X headers define many short names as macros.
 #include <SDL_syswm.h>
@@ -144,12 +145,26 @@ bool cOsWindow::Create(const char* title, int clientWidth, int clientHeight, boo
     mWindow =
         SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, clientWidth, clientHeight, flags);
     // SDL stamps an event when it reads it from X, which a busy frame may
-    // hold off; X's own events say when the input happened.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::strcmp(driver, "x11") == 0)
+    // hold off; X's own events say when the input happened. They also say
+    // when another program destroyed the window.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (mWindow && UsesX11() && SDL_GetWindowWMInfo(mWindow, &info))
+    {
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        cWindowErrorGuard::Watch(info.info.x11.window);
+        mGuarded = true;
+    }
     return mWindow != nullptr;
 }
+
+bool cOsWindow::UsesX11()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "x11") == 0;
+}
+
+bool cOsWindow::IsGone() const { return mGuarded && cWindowErrorGuard::IsGone(); }
 
 bool cOsWindow::CreateGLContext()
 {
@@ -184,8 +199,12 @@ void cOsWindow::Destroy()
     }
 }
 
+// A window another program destroyed is neither shown nor hidden: SDL would
+// wait for ever for the server to map or unmap it.
 void cOsWindow::Show()
 {
+    if (IsGone())
+        return;
     SDL_ShowWindow(mWindow);
     SDL_StartTextInput();
     StartCloseWatch();
@@ -196,16 +215,15 @@ void cOsWindow::Show()
 void cOsWindow::Hide()
 {
     EndCloseWatch();
-    if (mWindow)
+    if (mWindow && !IsGone())
         SDL_HideWindow(mWindow);
 }
 
 void cOsWindow::StartCloseWatch()
 {
-    const char* driver = SDL_GetCurrentVideoDriver();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!mCloseWatch && driver && std::strcmp(driver, "x11") == 0 && SDL_GetWindowWMInfo(mWindow, &info))
+    if (!mCloseWatch && UsesX11() && SDL_GetWindowWMInfo(mWindow, &info))
         mCloseWatch = std::make_unique<cWindowCloseWatch>(info.info.x11.display, info.info.x11.window);
 }
 
@@ -238,7 +256,11 @@ bool cOsWindow::SetIcon(const uint8_t* rgba, int width, int height)
     return true;
 }
 
-void cOsWindow::SwapBuffers() { SDL_GL_SwapWindow(mWindow); }
+void cOsWindow::SwapBuffers()
+{
+    if (!IsGone())
+        SDL_GL_SwapWindow(mWindow);
+}
 
 void cOsWindow::CaptureMouse(bool capture) { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
 
@@ -326,7 +348,9 @@ void cOsWindow::PumpEvents(cOsEventHandler& handler)
         // X's time is for the event SDL made of X's, which comes next.
         mServerButtonSeconds.reset();
     }
-    if (closeTaken && mWindow)
+    if (mWindow && IsGone())
+        handler.OnWindowDestroyed();
+    else if (closeTaken && mWindow)
         handler.OnCloseRequested();
 }
 
@@ -336,8 +360,12 @@ void cOsWindow::NoteServerEvent(const SDL_Event& event)
 {
     mServerButtonSeconds.reset();
     const SDL_SysWMmsg* message = event.syswm.msg;
+    if (!message || message->subsystem != SDL_SYSWM_X11)
+        return;
+    if (message->msg.x11.event.type == DestroyNotify)
+        cWindowErrorGuard::NoteDestroyed(message->msg.x11.event.xdestroywindow.window);
     uint32_t milliseconds = 0;
-    if (!message || message->subsystem != SDL_SYSWM_X11 || !ServerTime(message->msg.x11.event, &milliseconds))
+    if (!ServerTime(message->msg.x11.event, &milliseconds))
         return;
     const double seconds = mServerClock.ToProgramSeconds(milliseconds, GetSeconds());
     const int type = message->msg.x11.event.type;

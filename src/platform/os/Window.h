@@ -55,11 +55,14 @@ public:
     void PumpEvents(cOsEventHandler& handler);
 
     SDL_Window* GetSdlWindow() const { return mWindow; }
+    // Another program destroyed the window (on X): it can show nothing more.
+    bool IsGone() const;
 
     // The window system's reason for the latest failure.
     static const char* GetLastError();
 
 private:
+    static bool UsesX11();
     void NoteServerEvent(const SDL_Event& event);
     void StartCloseWatch();
     void EndCloseWatch();
@@ -68,6 +71,8 @@ private:
     bool mGLAvailable = false;
     SDL_Window* mWindow = nullptr;
     void* mGLContext = nullptr;
+    // The window error guard watches this window.
+    bool mGuarded = false;
     std::unique_ptr<cWindowCloseWatch> mCloseWatch;
     // A close the watch took before it ended, for the next PumpEvents.
     bool mCloseTaken = false;
