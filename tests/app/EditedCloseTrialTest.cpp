@@ -487,7 +487,29 @@ protected:
         }
         ASSERT_TRUE(DestroyWindowFromOutside(mDisplay.Name(), mDisplay.Authority(), mWindow))
             << "the window was gone before it was destroyed";
-        ExpectEndedKeeping(*program, model, before);
+        ASSERT_NO_FATAL_FAILURE(ExpectEndedKeeping(*program, model, before));
+        ExpectTheNextTwoStartsOfferTheAutoSave();
+    }
+
+    // Each of the next two starts offers the auto-save the close kept, with
+    // both answers; a close at the offer writes nothing into the project.
+    void ExpectTheNextTwoStartsOfferTheAutoSave()
+    {
+        const tFiles kept = ProjectFiles();
+        for (int start = 1; start <= 2; ++start)
+        {
+            SCOPED_TRACE("the start " + std::to_string(start) + " after");
+            mProgram = nullptr;
+            std::unique_ptr<cProgram> program = LaunchProgram();
+            ASSERT_FALSE(mWindow.empty()) << "no window: " << program->ErrorOutput();
+            ASSERT_TRUE(WaitUntilShown([&](const cScreenshot& now) { return ShowsAlert(now); }) &&
+                        HasTwoAnswers(StillShot("probe")))
+                << "no offer of the auto-save; see " << KeepShot("no-offer");
+            ASSERT_TRUE(SendWindowCloseMessage(mDisplay.Name(), mDisplay.Authority(), mWindow));
+            ASSERT_TRUE(program->WaitForExit(kExitSeconds)) << "the close at the offer did not end the program";
+            EXPECT_EQ(program->ExitStatus(), 0) << program->ErrorOutput();
+            EXPECT_TRUE(ProjectFiles() == kept) << "the start wrote into the project";
+        }
     }
 
     // The program ended by its close, with status 0 and the changes kept.
@@ -613,7 +635,7 @@ TEST_F(EditedCloseTrialTest, AWindowCloseAfterPageChangesLoadsAndQuestionsEndsTh
 
 // Another program destroys the window, as a tool that destroys windows does
 // where the desktop's close asks: the program ends with status 0 and keeps
-// the change. Before, the next request the program made on the window (SDL's
+// the change, which the next two starts offer. Before, the next request the program made on the window (SDL's
 // on the focus leaving it, a frame's drawing) met an error, and Xlib's answer
 // ended the program at once, nothing kept; where it made none (the focus
 // elsewhere, nothing new to draw), it ran on with no window and its project
