@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,6 +44,19 @@ inline std::string FileOf(const std::string& project, const std::string& name)
     const std::string slot = SlotOf(project);
     return (slot.empty() ? project + "/" + kFolderName + "/(none)" : slot) + "/" + name;
 }
+// A new auto-save's folder, as a close names it: when it is written, then
+// the first eight hex digits of its identity (the manifest's "id"). Not
+// made.
+inline std::string NewSlotOf(const std::string& project, const std::string& identity)
+{
+    char written[40];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(written, sizeof(written), "%Y-%m-%d %H.%M.%S", &local);
+    return project + "/" + kFolderName + "/" + written + " " + identity.substr(0, 8);
+}
+
 // The project's one auto-save moved beside the saves, each file under its
 // name there, as an earlier version wrote its auto-save.
 inline void MoveBesideTheSaves(const std::string& project)

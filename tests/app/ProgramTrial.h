@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "AutoSaveSlots.h"
 #include "DiskCapture.h"
 #include "FramePing.h"
 #include "ProgramProcess.h"
@@ -658,11 +659,16 @@ protected:
     std::string SavedSong() const
     {
         std::error_code error;
-        // A project saved before is kept beside its save, in the auto-save files.
+        // A project saved before is kept beside its save, in an auto-save of
+        // its own folder: the newest, named by when it was written.
         for (const auto& entry : std::filesystem::directory_iterator(Documents("User/Projects"), error))
-            for (const char* name : {"Package.sng.as", "Package.sng"})
-                if (std::filesystem::exists(entry.path() / name))
-                    return (entry.path() / name).string();
+        {
+            const std::vector<std::string> autoSaves = AutoSaveSlots::SlotsOf(entry.path().string());
+            for (const std::string& song : {autoSaves.empty() ? std::string() : autoSaves.back() + "/Package.sng.as",
+                                            (entry.path() / "Package.sng").string()})
+                if (!song.empty() && std::filesystem::exists(song))
+                    return song;
+        }
         return "";
     }
     // Whether every pixel of a region read with Region has one colour.

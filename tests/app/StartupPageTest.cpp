@@ -22,6 +22,7 @@
 
 #include "AlertAnswerer.h"
 #include "AppTestSupport.h"
+#include "AutoSaveSlots.h"
 #include "LockOfAnotherRun.h"
 #include "PadSongSupport.h"
 #include "SdlEvents.h"
@@ -695,7 +696,9 @@ TEST(StartupPageTest, VisitingThePagesOfAnEditedInstrumentIsNoChangeToOfferAtThe
         EXPECT_GE(visited, kTourFrames + 30) << "the last page was drawn for half a second";
         EXPECT_EQ(title.rfind("Kest 2 : ", 0), 0u) << title;
         EXPECT_EQ(title.back(), '*') << title;
-        EXPECT_EQ(std::filesystem::exists(InProcessDocuments() + "/User/Projects/Song.prj/Package.prj.as"), edit);
+        EXPECT_EQ(std::filesystem::exists(
+                      AutoSaveSlots::FileOf(InProcessDocuments() + "/User/Projects/Song.prj", "Package.prj.as")),
+                  edit);
 
         const cSeen next = RunProgram(90, kAlertOK);
         EXPECT_EQ(next.projectPath, "User/Projects/Song.prj");
