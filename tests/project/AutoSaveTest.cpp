@@ -609,6 +609,39 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOverTheSaveItWasMadeFromAndWhereverThat
     EXPECT_FALSE(found.hasOtherAnswer) << "no save before, and the last save not whole";
 }
 
+// Each answer of the offer opens what it names: a last save whose song does
+// not read is no answer, though no record is left to say it is not whole
+// (the song cut short, the project file put back from the save before,
+// the record deleted); "Save Before" stands in its place, opening the save
+// before whole, at each start alike; where the save before's song does not
+// read either, the offer has no other answer.
+TEST_F(cAutoSaveTest, TheOffersOtherAnswerIsASaveThatReads)
+{
+    ASSERT_TRUE(Save(kLastSave, false));
+    SaveBoth();
+    fs::resize_file(InFolder("Package.sng"), 40);
+    fs::copy_file(InFolder("Package.prj.bak"), InFolder("Package.prj"), fs::copy_options::overwrite_existing);
+    fs::remove(InFolder("Save.manifest"));
+    for (const char* start : {"the first start", "the second start"})
+    {
+        SCOPED_TRACE(start);
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
+        EXPECT_EQ(found.lastSave, cAutoSave::eLastSave::kNotWhole);
+        ASSERT_TRUE(found.hasOtherAnswer);
+        EXPECT_EQ(found.otherAnswer, eGeneration::kSaveBefore);
+        cProject before;
+        ASSERT_EQ(before.Load(cGenString(kFolder), eGeneration::kSaveBefore), eLoadResult::kLoaded)
+            << before.GetErrorText().CStr();
+        EXPECT_EQ(VersionOf(before), kLastSave);
+        EXPECT_STREQ(before.GetLoadWarningTitle().CStr(), "") << before.GetLoadWarning().CStr();
+    }
+    fs::resize_file(InFolder("Package.sng.bak"), 40);
+    const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+    EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
+    EXPECT_FALSE(found.hasOtherAnswer) << "an answer that opens no save";
+}
+
 // A run that opens the last save beside an auto-save it declined nothing of
 // never lets that auto-save go, even where it opened an older save in the
 // last save's place: over a damaged last save, the save before opens whole
