@@ -536,7 +536,6 @@ cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
     {
         SortNewestFirst(states, saves.last);
         result = Decide(saves, states.front());
-        result.others = int(states.size()) - 1;
     }
     if (result.found != eFound::kOffered && NoSaveOpens(last, before))
         OfferKept(folder, lastFault.why.IsEmpty() ? beforeFault : lastFault, result);

@@ -134,8 +134,6 @@ public:
         // where neither does.
         bool hasOtherAnswer = true;
         eGeneration otherAnswer = eGeneration::kLastSave;
-        // The other auto-saves there, whole or not, which stay.
-        int others = 0;
         // kKeptOffered: the kept version offered, by its name in "Kept",
         // and why no save opens.
         std::string kept;
