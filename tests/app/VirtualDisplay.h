@@ -27,9 +27,11 @@ inline bool HasTool(const char* name)
 // that be killed first. Its output is dropped, its error output goes to the
 // file named (or is dropped too), and the descriptor given, if any, becomes
 // its descriptor 3. A program without a folder is looked for on PATH; an
-// empty environment passes this one on. -1 where it could not be started.
+// empty environment passes this one on. Asked, it leads a process group of
+// its own, which its owner ends whole with whatever it started. -1 where it
+// could not be started.
 inline pid_t StartOwnedProgram(std::vector<std::string> arguments, std::vector<std::string> environment = {},
-                               const std::string& errorPath = "", int descriptor3 = -1)
+                               const std::string& errorPath = "", int descriptor3 = -1, bool ownGroup = false)
 {
     std::vector<char*> argv;
     for (std::string& argument : arguments)
@@ -48,6 +50,8 @@ inline pid_t StartOwnedProgram(std::vector<std::string> arguments, std::vector<s
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent)
             _exit(1);
+        if (ownGroup)
+            setpgid(0, 0);
         if (descriptor3 >= 0)
             dup2(descriptor3, 3);
         const int quiet = open("/dev/null", O_WRONLY);
