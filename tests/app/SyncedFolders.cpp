@@ -29,24 +29,27 @@ namespace
 {
 using tClock = std::chrono::steady_clock;
 
-constexpr char kTool[] = "syncthing";
-constexpr char kFolderId[] = "projects";
+constexpr char kToolProgram[] = "syncthing";
+constexpr char kSharedFolderId[] = "projects";
 // A start of an instance (its keys, its database, its first look at the
 // folder) takes a few seconds; the two find each other in a second or two.
-constexpr double kStartSeconds = 120.0;
-constexpr double kLinkSeconds = 120.0;
+constexpr double kToolStartSeconds = 120.0;
+constexpr double kLinkUpSeconds = 120.0;
 // What a sync of a project's files takes on the loopback, many times over
 // for a busy machine, and for a link slowed to a few KiB a second.
-constexpr double kSyncSeconds = 240.0;
-constexpr double kArrivalSeconds = 240.0;
+constexpr double kInSyncSeconds = 240.0;
+constexpr double kFilesArriveSeconds = 240.0;
 // A REST call answers at once but a scan, which answers once it has looked
 // at the whole folder.
-constexpr int kCallSeconds = 120;
-constexpr double kStopSeconds = 30.0;
-constexpr auto kLook = std::chrono::milliseconds(100);
-constexpr auto kArrivalLook = std::chrono::milliseconds(5);
+constexpr int kRestCallSeconds = 120;
+constexpr double kToolStopSeconds = 30.0;
+constexpr auto kToolLook = std::chrono::milliseconds(100);
+constexpr auto kFilesArriveLook = std::chrono::milliseconds(5);
 
-double SecondsSince(tClock::time_point start) { return std::chrono::duration<double>(tClock::now() - start).count(); }
+double SecondsSinceThen(tClock::time_point start)
+{
+    return std::chrono::duration<double>(tClock::now() - start).count();
+}
 
 // A port of the loopback that nothing listens on now.
 int FreeLoopbackPort()
@@ -66,7 +69,7 @@ int FreeLoopbackPort()
 }
 
 // An API key of the instance's own.
-std::string NewKey()
+std::string NewApiKey()
 {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::mt19937 draw(std::random_device{}());
@@ -76,25 +79,10 @@ std::string NewKey()
     return key;
 }
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-// A command's standard output, run to its end.
-std::string OutputOf(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t read;
-        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.append(buffer, read);
-        pclose(pipe);
-    }
-    return output;
-}
+std::string ShellQuoted(const std::string& text) { return "'" + text + "'"; }
 
 // One answer of an instance's REST API.
-struct cReply
+struct cRestReply
 {
     int status = 0;
     std::string body;
@@ -110,12 +98,12 @@ struct cReply
 
 // A request to the REST API on the loopback, as HTTP/1.0 so the answer comes
 // whole and the connection ends with it.
-cReply Call(int port, const std::string& key, const std::string& method, const std::string& target,
-            const std::string& body = "")
+cRestReply CallRest(int port, const std::string& key, const std::string& method, const std::string& target,
+                    const std::string& body = "")
 {
-    cReply reply;
+    cRestReply reply;
     const int connection = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const timeval limit = {kCallSeconds, 0};
+    const timeval limit = {kRestCallSeconds, 0};
     setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
     setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
     sockaddr_in address = {};
@@ -130,8 +118,8 @@ cReply Call(int port, const std::string& key, const std::string& method, const s
         return reply;
     }
     const std::string request = method + " " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\nX-API-Key: " + key +
-                                "\r\nContent-Type: application/json\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\n\r\n" + body;
+                                "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                                "\r\n\r\n" + body;
     std::string answer;
     if (send(connection, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()))
     {
@@ -152,8 +140,8 @@ cReply Call(int port, const std::string& key, const std::string& method, const s
     return reply;
 }
 
-long long Number(const juce::var& value) { return static_cast<long long>(static_cast<juce::int64>(value)); }
-std::string Text(const juce::var& value) { return value.toString().toStdString(); }
+long long JsonNumber(const juce::var& value) { return static_cast<long long>(static_cast<juce::int64>(value)); }
+std::string JsonText(const juce::var& value) { return value.toString().toStdString(); }
 
 // The folder's status as an instance sees it: what keeps it from being in
 // sync, and its summary of the folder, which the other's must match.
@@ -164,25 +152,25 @@ struct cFolderLook
     long long sequence = 0;
 };
 
-cFolderLook LookAtStatus(const juce::var& status)
+cFolderLook LookAtFolderStatus(const juce::var& status)
 {
     cFolderLook look;
-    const std::string state = Text(status["state"]);
-    const long long need = Number(status["needTotalItems"]);
+    const std::string state = JsonText(status["state"]);
+    const long long need = JsonNumber(status["needTotalItems"]);
     if (state != "idle")
         look.lacking = "its folder is " + state;
     else if (need != 0)
         look.lacking = "it needs " + std::to_string(need) + " items";
-    else if (Number(status["pullErrors"]) != 0)
-        look.lacking = "its last pull failed for " + std::to_string(Number(status["pullErrors"])) + " items";
+    else if (JsonNumber(status["pullErrors"]) != 0)
+        look.lacking = "its last pull failed for " + std::to_string(JsonNumber(status["pullErrors"])) + " items";
     for (const char* count : {"Files", "Directories", "Bytes"})
-        if (look.lacking.empty() && Number(status[(std::string("local") + count).c_str()]) !=
-                                        Number(status[(std::string("global") + count).c_str()]))
+        if (look.lacking.empty() && JsonNumber(status[(std::string("local") + count).c_str()]) !=
+                                        JsonNumber(status[(std::string("global") + count).c_str()]))
             look.lacking = std::string("its local ") + count + " differ from the global ones";
-    look.summary = std::to_string(Number(status["globalFiles"])) + " files, " +
-                   std::to_string(Number(status["globalDirectories"])) + " folders, " +
-                   std::to_string(Number(status["globalBytes"])) + " bytes";
-    look.sequence = Number(status["sequence"]);
+    look.summary = std::to_string(JsonNumber(status["globalFiles"])) + " files, " +
+                   std::to_string(JsonNumber(status["globalDirectories"])) + " folders, " +
+                   std::to_string(JsonNumber(status["globalBytes"])) + " bytes";
+    look.sequence = JsonNumber(status["sequence"]);
     return look;
 }
 } // namespace
@@ -208,8 +196,9 @@ cSyncedFolders::~cSyncedFolders()
 
 ::testing::AssertionResult cSyncedFolders::Start()
 {
-    if (!HasTool(kTool))
-        return ::testing::AssertionFailure() << kTool << " is not installed; scripts/setup-deps --test installs it";
+    if (!HasTool(kToolProgram))
+        return ::testing::AssertionFailure()
+               << kToolProgram << " is not installed; scripts/setup-deps --test installs it";
     for (size_t computer = 0; computer < kComputers; ++computer)
         if (::testing::AssertionResult made = Generate(mInstances[computer], computer); !made)
             return made;
@@ -235,8 +224,8 @@ void cSyncedFolders::Stop()
             continue;
         const tClock::time_point start = tClock::now();
         int status = 0;
-        while (waitpid(instance.group, &status, WNOHANG) == 0 && SecondsSince(start) < kStopSeconds)
-            std::this_thread::sleep_for(kLook);
+        while (waitpid(instance.group, &status, WNOHANG) == 0 && SecondsSinceThen(start) < kToolStopSeconds)
+            std::this_thread::sleep_for(kToolLook);
         // Whatever of its group is left, and the instance itself if a busy
         // machine kept it from ending in time.
         kill(-instance.group, SIGKILL);
@@ -253,21 +242,22 @@ void cSyncedFolders::Stop()
     std::filesystem::remove_all(instance.home);
     std::filesystem::create_directories(instance.home);
     std::filesystem::create_directories(instance.folder);
-    const std::string generated =
-        OutputOf(std::string(kTool) + " generate --home=" + Quoted(instance.home) + " --no-default-folder");
-    instance.device = OutputOf(std::string(kTool) + " serve --home=" + Quoted(instance.home) + " --device-id");
+    const std::string generated = CommandOutput(
+        std::string(kToolProgram) + " generate --home=" + ShellQuoted(instance.home) + " --no-default-folder");
+    instance.device =
+        CommandOutput(std::string(kToolProgram) + " serve --home=" + ShellQuoted(instance.home) + " --device-id");
     while (!instance.device.empty() && std::isspace(static_cast<unsigned char>(instance.device.back())))
         instance.device.pop_back();
     if (instance.device.empty())
-        return ::testing::AssertionFailure() << kTool << " made no keys for computer " << computer + 1 << " in "
+        return ::testing::AssertionFailure() << kToolProgram << " made no keys for computer " << computer + 1 << " in "
                                              << instance.home << ": " << generated;
-    instance.key = NewKey();
+    instance.key = NewApiKey();
     instance.apiPort = FreeLoopbackPort();
     instance.listenPort = FreeLoopbackPort();
     instance.link = std::make_unique<cThrottledLink>(instance.listenPort);
     if (instance.apiPort == 0 || instance.listenPort == 0 || instance.link->Port() == 0)
-        return ::testing::AssertionFailure() << "no port of the loopback for computer " << computer + 1 << ": "
-                                             << instance.link->Error();
+        return ::testing::AssertionFailure()
+               << "no port of the loopback for computer " << computer + 1 << ": " << instance.link->Error();
     return ::testing::AssertionSuccess();
 }
 
@@ -282,7 +272,7 @@ void cSyncedFolders::WriteConfiguration(const cInstance& instance, const cInstan
     std::ofstream(instance.home + "/config.xml")
         << "<configuration version=\"36\">\n"
            "  <folder id=\""
-        << kFolderId << "\" label=\"Projects\" path=\"" << instance.folder
+        << kSharedFolderId << "\" label=\"Projects\" path=\"" << instance.folder
         << "\" type=\"sendreceive\" rescanIntervalS=\"3600\" fsWatcherEnabled=\"true\" fsWatcherDelayS=\"1\" "
            "ignorePerms=\"false\" autoNormalize=\"true\">\n"
            "    <filesystemType>basic</filesystemType>\n"
@@ -339,38 +329,37 @@ void cSyncedFolders::WriteConfiguration(const cInstance& instance, const cInstan
 // with the test program too.
 ::testing::AssertionResult cSyncedFolders::Launch(cInstance& instance)
 {
-    const std::string command = std::string("exec ") + kTool + " serve --home=" + Quoted(instance.home) +
+    const std::string command = std::string("exec ") + kToolProgram + " serve --home=" + ShellQuoted(instance.home) +
                                 " --no-browser --no-restart --no-upgrade --logflags=3 > " +
-                                Quoted(instance.home + "/tool.log") + " 2>&1";
+                                ShellQuoted(instance.home + "/tool.log") + " 2>&1";
     std::vector<std::string> environment;
     for (char** variable = environ; *variable; ++variable)
         environment.emplace_back(*variable);
     environment.insert(environment.end(), {"STNOUPGRADE=1", "STNODEFAULTFOLDER=1", "STMONITORED=yes"});
     instance.group = StartOwnedProgram({"sh", "-c", command}, environment, "", -1, true);
     if (instance.group <= 0)
-        return ::testing::AssertionFailure() << kTool << " could not be started";
+        return ::testing::AssertionFailure() << kToolProgram << " could not be started";
     return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult cSyncedFolders::WaitUntilAnswering(const cInstance& instance)
 {
     const tClock::time_point start = tClock::now();
-    cReply reply;
-    while (SecondsSince(start) < kStartSeconds)
+    cRestReply reply;
+    while (SecondsSinceThen(start) < kToolStartSeconds)
     {
-        reply = Call(instance.apiPort, instance.key, "GET", "/rest/system/ping");
+        reply = CallRest(instance.apiPort, instance.key, "GET", "/rest/system/ping");
         if (reply.Ok())
             return ::testing::AssertionSuccess();
         int status = 0;
         if (waitpid(instance.group, &status, WNOHANG) == instance.group)
-            return ::testing::AssertionFailure()
-                   << kTool << " in " << instance.home << " ended as it started:\n"
-                   << LogTail(instance);
-        std::this_thread::sleep_for(kLook);
+            return ::testing::AssertionFailure() << kToolProgram << " in " << instance.home << " ended as it started:\n"
+                                                 << LogTail(instance);
+        std::this_thread::sleep_for(kToolLook);
     }
-    return ::testing::AssertionFailure() << "waited " << kStartSeconds << " s for " << kTool << " in "
-                                         << instance.home << " to answer on 127.0.0.1:" << instance.apiPort
-                                         << " (" << reply.Told() << "):\n"
+    return ::testing::AssertionFailure() << "waited " << kToolStartSeconds << " s for " << kToolProgram << " in "
+                                         << instance.home << " to answer on 127.0.0.1:" << instance.apiPort << " ("
+                                         << reply.Told() << "):\n"
                                          << LogTail(instance);
 }
 
@@ -379,24 +368,24 @@ void cSyncedFolders::WriteConfiguration(const cInstance& instance, const cInstan
 {
     const tClock::time_point start = tClock::now();
     std::string last;
-    while (SecondsSince(start) < kLinkSeconds)
+    while (SecondsSinceThen(start) < kLinkUpSeconds)
     {
         bool all = true;
         for (size_t computer = 0; computer < kComputers && all; ++computer)
         {
             const cInstance& instance = mInstances[computer];
-            const cReply reply = Call(instance.apiPort, instance.key, "GET", "/rest/system/connections");
-            const bool connected =
-                reply.Ok() && bool(reply.Json()["connections"][Other(computer).device.c_str()]["connected"]);
+            const cRestReply reply = CallRest(instance.apiPort, instance.key, "GET", "/rest/system/connections");
+            const bool connected = reply.Ok() &&
+                                   bool(reply.Json()["connections"][Other(computer).device.c_str()]["connected"]);
             all = connected == linked;
             if (!all)
                 last = "computer " + std::to_string(computer + 1) + (reply.Ok() ? "" : ": " + reply.Told());
         }
         if (all)
             return ::testing::AssertionSuccess();
-        std::this_thread::sleep_for(kLook);
+        std::this_thread::sleep_for(kToolLook);
     }
-    return ::testing::AssertionFailure() << "waited " << kLinkSeconds << " s for the two computers to be "
+    return ::testing::AssertionFailure() << "waited " << kLinkUpSeconds << " s for the two computers to be "
                                          << (linked ? "linked" : "apart") << "; " << last << " was not:\n"
                                          << LogTail(mInstances[0]) << "\n"
                                          << LogTail(mInstances[1]);
@@ -405,8 +394,9 @@ void cSyncedFolders::WriteConfiguration(const cInstance& instance, const cInstan
 ::testing::AssertionResult cSyncedFolders::Pause(size_t computer, bool paused)
 {
     const cInstance& instance = mInstances[computer];
-    const cReply reply = Call(instance.apiPort, instance.key, "PATCH", "/rest/config/devices/" + Other(computer).device,
-                              paused ? "{\"paused\":true}" : "{\"paused\":false}");
+    const cRestReply reply = CallRest(instance.apiPort, instance.key, "PATCH",
+                                      "/rest/config/devices/" + Other(computer).device,
+                                      paused ? "{\"paused\":true}" : "{\"paused\":false}");
     if (!reply.Ok())
         return ::testing::AssertionFailure() << "computer " << computer + 1 << " was not "
                                              << (paused ? "taken off line: " : "brought on line: ") << reply.Told();
@@ -434,7 +424,8 @@ bool cSyncedFolders::ScanBoth(std::string& failure) const
     for (size_t computer = 0; computer < kComputers; ++computer)
     {
         const cInstance& instance = mInstances[computer];
-        const cReply reply = Call(instance.apiPort, instance.key, "POST", std::string("/rest/db/scan?folder=") + kFolderId);
+        const cRestReply reply =
+            CallRest(instance.apiPort, instance.key, "POST", std::string("/rest/db/scan?folder=") + kSharedFolderId);
         if (!reply.Ok())
         {
             failure = "computer " + std::to_string(computer + 1) + " could not look at its folder: " + reply.Told();
@@ -452,27 +443,29 @@ std::string cSyncedFolders::LookForSync(std::array<long long, kComputers>& seque
         const cInstance& instance = mInstances[computer];
         const cInstance& other = mInstances[1 - computer];
         const std::string who = "computer " + std::to_string(computer + 1);
-        const cReply connections = Call(instance.apiPort, instance.key, "GET", "/rest/system/connections");
+        const cRestReply connections = CallRest(instance.apiPort, instance.key, "GET", "/rest/system/connections");
         if (!connections.Ok() || !bool(connections.Json()["connections"][other.device.c_str()]["connected"]))
             return who + " is not linked to the other";
-        const cReply status =
-            Call(instance.apiPort, instance.key, "GET", std::string("/rest/db/status?folder=") + kFolderId);
+        const cRestReply status =
+            CallRest(instance.apiPort, instance.key, "GET", std::string("/rest/db/status?folder=") + kSharedFolderId);
         if (!status.Ok())
             return who + " told nothing of its folder: " + status.Told();
-        const cFolderLook look = LookAtStatus(status.Json());
+        const cFolderLook look = LookAtFolderStatus(status.Json());
         if (!look.lacking.empty())
             return who + ": " + look.lacking;
         summaries[computer] = look.summary;
         sequences[computer] = look.sequence;
-        const cReply completion = Call(instance.apiPort, instance.key, "GET",
-                                       std::string("/rest/db/completion?folder=") + kFolderId + "&device=" + other.device);
+        const cRestReply completion =
+            CallRest(instance.apiPort, instance.key, "GET",
+                     std::string("/rest/db/completion?folder=") + kSharedFolderId + "&device=" + other.device);
         if (!completion.Ok())
             return who + " told nothing of the other's copy: " + completion.Told();
         const juce::var copy = completion.Json();
-        if (double(copy["completion"]) < 100.0 || Number(copy["needItems"]) != 0 || Number(copy["needDeletes"]) != 0)
+        if (double(copy["completion"]) < 100.0 || JsonNumber(copy["needItems"]) != 0 ||
+            JsonNumber(copy["needDeletes"]) != 0)
             return who + " sees the other's copy " + std::to_string(double(copy["completion"])) + "% complete";
-        if (copy.hasProperty("remoteState") && Text(copy["remoteState"]) != "valid")
-            return who + " sees the other's copy as " + Text(copy["remoteState"]);
+        if (copy.hasProperty("remoteState") && JsonText(copy["remoteState"]) != "valid")
+            return who + " sees the other's copy as " + JsonText(copy["remoteState"]);
     }
     if (summaries[0] != summaries[1])
         return "their views of the folder differ: " + summaries[0] + " against " + summaries[1];
@@ -485,7 +478,7 @@ std::string cSyncedFolders::LookForSync(std::array<long long, kComputers>& seque
     std::string lacking;
     bool settled = false;
     std::array<long long, kComputers> before = {}, sequences = {};
-    while (SecondsSince(start) < kSyncSeconds)
+    while (SecondsSinceThen(start) < kInSyncSeconds)
     {
         if (!ScanBoth(lacking))
             return ::testing::AssertionFailure() << lacking;
@@ -495,12 +488,11 @@ std::string cSyncedFolders::LookForSync(std::array<long long, kComputers>& seque
         settled = lacking.empty();
         before = sequences;
         if (!settled)
-            std::this_thread::sleep_for(kLook);
+            std::this_thread::sleep_for(kToolLook);
     }
-    return ::testing::AssertionFailure() << "waited " << kSyncSeconds
+    return ::testing::AssertionFailure() << "waited " << kInSyncSeconds
                                          << " s for the two computers' folders to be in sync; at the last look "
-                                         << (lacking.empty() ? "each changed since the look before" : lacking)
-                                         << ":\n"
+                                         << (lacking.empty() ? "each changed since the look before" : lacking) << ":\n"
                                          << LogTail(mInstances[0]) << "\n"
                                          << LogTail(mInstances[1]);
 }
@@ -511,9 +503,9 @@ std::string cSyncedFolders::LookForSync(std::array<long long, kComputers>& seque
     const size_t wanted = std::min(atLeast, paths.size());
     const tClock::time_point start = tClock::now();
     std::vector<std::string> missing = paths;
-    while (paths.size() - missing.size() < wanted && SecondsSince(start) < kArrivalSeconds)
+    while (paths.size() - missing.size() < wanted && SecondsSinceThen(start) < kFilesArriveSeconds)
     {
-        std::this_thread::sleep_for(kArrivalLook);
+        std::this_thread::sleep_for(kFilesArriveLook);
         std::vector<std::string> still;
         for (const std::string& path : missing)
             if (!std::filesystem::is_regular_file(mInstances[computer].folder + "/" + path))
@@ -525,7 +517,7 @@ std::string cSyncedFolders::LookForSync(std::array<long long, kComputers>& seque
     std::ostringstream told;
     for (const std::string& path : missing)
         told << "\n  " << path;
-    return ::testing::AssertionFailure() << "waited " << kArrivalSeconds << " s for " << wanted << " of "
+    return ::testing::AssertionFailure() << "waited " << kFilesArriveSeconds << " s for " << wanted << " of "
                                          << paths.size() << " files to arrive on computer " << computer + 1
                                          << "; still missing:" << told.str();
 }

@@ -13,9 +13,9 @@ namespace
 {
 // While a rate is set, a read takes at most this much: a hold or a new rate
 // takes effect within it.
-constexpr size_t kSlowRead = 512;
+constexpr size_t kSlowReadBytes = 512;
 
-sockaddr_in Loopback(int port)
+sockaddr_in LoopbackAt(int port)
 {
     sockaddr_in address = {};
     address.sin_family = AF_INET;
@@ -24,10 +24,10 @@ sockaddr_in Loopback(int port)
     return address;
 }
 
-int ConnectTo(int port)
+int ConnectToLoopback(int port)
 {
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = Loopback(port);
+    const sockaddr_in address = LoopbackAt(port);
     if (socket >= 0 && connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
         return socket;
     if (socket >= 0)
@@ -35,7 +35,7 @@ int ConnectTo(int port)
     return -1;
 }
 
-bool WriteAll(int socket, const char* bytes, size_t size)
+bool SendAll(int socket, const char* bytes, size_t size)
 {
     while (size > 0)
     {
@@ -119,7 +119,7 @@ void cThrottledLink::Lift()
 void cThrottledLink::Listen()
 {
     mListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = Loopback(0);
+    sockaddr_in address = LoopbackAt(0);
     socklen_t size = sizeof(address);
     if (mListener < 0 || bind(mListener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
         listen(mListener, 8) != 0 || getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
@@ -132,18 +132,13 @@ void cThrottledLink::Listen()
 
 void cThrottledLink::Accept()
 {
-    for (;;)
+    while (WaitUntilReadable(mListener))
     {
-        pollfd ready[2] = {{mListener, POLLIN, 0}, {mEnd[0], POLLIN, 0}};
-        if (poll(ready, 2, -1) < 0 && errno == EINTR)
-            continue;
-        if (ready[1].revents != 0)
-            return;
         const int near = accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
         if (near < 0)
             continue;
         LetGoEnded();
-        const int far = ConnectTo(mTargetPort);
+        const int far = ConnectToLoopback(mTargetPort);
         if (far < 0)
         {
             close(near);
@@ -161,6 +156,17 @@ void cThrottledLink::Accept()
         connection.far = far;
         connection.in = std::thread([this, &connection] { Carry(connection, connection.near, connection.far); });
         connection.out = std::thread([this, &connection] { Carry(connection, connection.far, connection.near); });
+    }
+}
+
+bool cThrottledLink::WaitUntilReadable(int socket) const
+{
+    for (;;)
+    {
+        pollfd ready[2] = {{socket, POLLIN, 0}, {mEnd[0], POLLIN, 0}};
+        if (poll(ready, 2, -1) < 0 && errno == EINTR)
+            continue;
+        return ready[1].revents == 0;
     }
 }
 
@@ -187,17 +193,12 @@ void cThrottledLink::Carry(cConnection& connection, int from, int to)
 {
     char buffer[64 * 1024];
     tClock::time_point nextFree = tClock::now();
-    for (;;)
+    while (WaitUntilReadable(from))
     {
-        pollfd ready[2] = {{from, POLLIN, 0}, {mEnd[0], POLLIN, 0}};
-        if (poll(ready, 2, -1) < 0 && errno == EINTR)
-            continue;
-        if (ready[1].revents != 0)
-            break;
         const ssize_t read = recv(from, buffer, ReadSize(sizeof(buffer)), 0);
         if (read < 0 && errno == EINTR)
             continue;
-        if (read <= 0 || !WaitForTurn(size_t(read), nextFree) || !WriteAll(to, buffer, size_t(read)))
+        if (read <= 0 || !WaitForTurn(size_t(read), nextFree) || !SendAll(to, buffer, size_t(read)))
             break;
     }
     shutdown(from, SHUT_RDWR);
@@ -220,8 +221,8 @@ bool cThrottledLink::WaitForTurn(size_t bytes, tClock::time_point& nextFree)
         const tClock::time_point now = tClock::now();
         if (mRate > 0 && nextFree <= now)
         {
-            nextFree = now + std::chrono::duration_cast<tClock::duration>(std::chrono::duration<double>(
-                                 double(bytes) / double(mRate)));
+            nextFree = now + std::chrono::duration_cast<tClock::duration>(
+                                 std::chrono::duration<double>(double(bytes) / double(mRate)));
             return true;
         }
         // Held, or the bytes before still taking their time: a new rate or
@@ -236,5 +237,5 @@ bool cThrottledLink::WaitForTurn(size_t bytes, tClock::time_point& nextFree)
 size_t cThrottledLink::ReadSize(size_t buffer)
 {
     std::lock_guard<std::mutex> lock(mLock);
-    return mRate < 0 ? buffer : kSlowRead;
+    return mRate < 0 ? buffer : kSlowReadBytes;
 }

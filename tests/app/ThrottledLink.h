@@ -46,6 +46,9 @@ private:
 
     void Listen();
     void Accept();
+    // Until the socket has something to read (bytes, or its end): false
+    // once the link ends.
+    bool WaitUntilReadable(int socket) const;
     // The connections both of whose ways have ended let go (a sync tool
     // dials again and again while the other side refuses it).
     void LetGoEnded();

@@ -243,8 +243,7 @@ protected:
     void SetUp() override
     {
         mLayout = cLayoutScreen().Read();
-        mReader = std::make_unique<cBarReader>(kDeviceClassDesktop, mLayout.screen,
-                                               std::vector<std::string>{kSaved});
+        mReader = std::make_unique<cBarReader>(kDeviceClassDesktop, mLayout.screen, std::vector<std::string>{kSaved});
         ASSERT_EQ(mReader->Error(), "") << "the bar's lines cannot be drawn to read it";
         for (cComputer* computer : {&mLaptop, &mDesktop})
         {
@@ -299,8 +298,8 @@ protected:
         cStart start;
         cProgramOnDisplay& screen = computer.screen;
         computer.run = screen.LaunchProgram();
-        EXPECT_FALSE(screen.mWindow.empty()) << "no window on the " << computer.name << ": "
-                                            << computer.run->ErrorOutput();
+        EXPECT_FALSE(screen.mWindow.empty())
+            << "no window on the " << computer.name << ": " << computer.run->ErrorOutput();
         if (screen.mWindow.empty())
             return start;
         for (int question = 0; question < 4; ++question)
@@ -325,8 +324,7 @@ protected:
             start.alerts.push_back(offer ? "an offer" : "a notice");
             const std::string kept = "start-" + std::to_string(++mShots) + "-" + (offer ? "offer" : "notice");
             screen.Keep(shot, kept);
-            cProgramOnDisplay::Log("the start on the " + computer.name + " shows " + start.alerts.back() + ": " +
-                                   kept);
+            cProgramOnDisplay::Log("the start on the " + computer.name + " shows " + start.alerts.back() + ": " + kept);
             const cPoint tap = offer && answer == eAnswer::kDecline ? mLayout.otherAnswer : mLayout.autoSave;
             screen.Tap(tap.x, tap.y);
             screen.StillShot("probe");
@@ -507,8 +505,22 @@ protected:
             (fs::exists(computer.Projects() + "/" + path) ? came : missing) += " " + path;
         ASSERT_FALSE(missing.empty()) << "the whole auto-save had come to the " << computer.name
                                       << " before the link was held: the link was not slow enough";
-        cProgramOnDisplay::Log("the link held; come to the " + computer.name + ":" + came + "; still on its way:" +
-                               missing);
+        cProgramOnDisplay::Log("the link held; come to the " + computer.name + ":" + came +
+                               "; still on its way:" + missing);
+    }
+
+    // K open on both computers and changed on both; the desktop's closed,
+    // its auto-save on its way to the laptop over the slowed link, held
+    // once half of it has come.
+    void ChangeBothThenHoldTheDesktopsAutoSaveHalfWay(cVersion& laptops, cVersion& desktops)
+    {
+        StartOnInstalled(mLaptop);
+        StartOnInstalled(mDesktop);
+        ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(mLaptop, 1, laptops));
+        ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(mDesktop, 2, desktops));
+        mSync.SlowTheLink(kArrivingKiBPerSecond);
+        const std::vector<std::string> coming = CloseKeeping(mDesktop, desktops);
+        ASSERT_NO_FATAL_FAILURE(HoldOnceHalfOfItCame(mLaptop, coming));
     }
 
     cLayout mLayout = {};
@@ -587,7 +599,9 @@ TEST_F(TwoComputersTrialTest, AChangeClosedOffLineAndOneClosedMeanwhileOnTheOthe
         EXPECT_TRUE(start.offered) << "no change is offered";
         EXPECT_EQ(start.opened, desktops.name);
         if (computer == &mDesktop)
+        {
             ASSERT_NO_FATAL_FAILURE(Close(*computer));
+        }
     }
     cVersion saved = {"the laptop's save, on from the desktop's change", {}, ""};
     ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(mLaptop, 1, saved));
@@ -608,14 +622,8 @@ TEST_F(TwoComputersTrialTest, AChangeClosedOffLineAndOneClosedMeanwhileOnTheOthe
 // save, and each next start offers it and opens it.
 TEST_F(TwoComputersTrialTest, ASaveWhileTheOtherComputersAutoSaveArrivesKeepsItWholeOnBothAndOfferedAtTheNextStarts)
 {
-    StartOnInstalled(mLaptop);
-    StartOnInstalled(mDesktop);
     cVersion laptops = {"the laptop's save", {}, ""}, desktops = {"the desktop's change", {}, ""};
-    ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(mLaptop, 1, laptops));
-    ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(mDesktop, 2, desktops));
-    mSync.SlowTheLink(kArrivingKiBPerSecond);
-    const std::vector<std::string> coming = CloseKeeping(mDesktop, desktops);
-    ASSERT_NO_FATAL_FAILURE(HoldOnceHalfOfItCame(mLaptop, coming));
+    ASSERT_NO_FATAL_FAILURE(ChangeBothThenHoldTheDesktopsAutoSaveHalfWay(laptops, desktops));
     ASSERT_NO_FATAL_FAILURE(Save(mLaptop, laptops));
     mSync.LiftTheLinkLimit();
     ASSERT_TRUE(mSync.WaitUntilInSync());
@@ -639,14 +647,8 @@ TEST_F(TwoComputersTrialTest, ASaveWhileTheOtherComputersAutoSaveArrivesKeepsItW
 // after offers the desktop's.
 TEST_F(TwoComputersTrialTest, ACloseWhileTheOtherComputersAutoSaveArrivesKeepsBothWholeOnBothEachOfferedInTurn)
 {
-    StartOnInstalled(mLaptop);
-    StartOnInstalled(mDesktop);
     cVersion laptops = {"the laptop's change", {}, ""}, desktops = {"the desktop's change", {}, ""};
-    ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(mLaptop, 1, laptops));
-    ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(mDesktop, 2, desktops));
-    mSync.SlowTheLink(kArrivingKiBPerSecond);
-    const std::vector<std::string> coming = CloseKeeping(mDesktop, desktops);
-    ASSERT_NO_FATAL_FAILURE(HoldOnceHalfOfItCame(mLaptop, coming));
+    ASSERT_NO_FATAL_FAILURE(ChangeBothThenHoldTheDesktopsAutoSaveHalfWay(laptops, desktops));
     CloseKeeping(mLaptop, laptops);
     mSync.LiftTheLinkLimit();
     ASSERT_TRUE(mSync.WaitUntilInSync());
