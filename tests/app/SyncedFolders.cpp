@@ -263,8 +263,10 @@ void cSyncedFolders::Stop()
 
 // The instance's whole configuration, as a user sets it up for two
 // computers of their own, kept to the loopback. Send and receive, conflict
-// copies all kept, the files pulled in the order of their names, changes
-// noticed within a second.
+// copies all kept, changes noticed within a second. The files are pulled in
+// the order of their names and one request at a time, so over a slow link
+// they come one after another, as the tests' own model of a sync brings
+// them, never all at once at the end.
 void cSyncedFolders::WriteConfiguration(const cInstance& instance, const cInstance& other, size_t computer) const
 {
     const std::string self = "computer " + std::to_string(computer + 1);
