@@ -339,7 +339,8 @@ protected:
     void StartOnInstalled(cComputer& computer)
     {
         const bool seen = !mInstalled.picture.empty();
-        const cStart start = Start(computer, eAnswer::kTake, {&mInstalled});
+        const cStart start = Start(computer, eAnswer::kTake,
+                                   seen ? std::vector<const cVersion*>{&mInstalled} : std::vector<const cVersion*>{});
         EXPECT_TRUE(start.alerts.empty()) << "the start on the " << computer.name << " asked about K as installed";
         if (seen)
             EXPECT_EQ(start.opened, mInstalled.name) << "on the " << computer.name;
@@ -363,18 +364,20 @@ protected:
     }
 
     // The version whose tempo the bar shows, by the picture it showed when
-    // the version was made.
+    // the version was made; none before any is known.
     std::string Opened(cComputer& computer, const std::vector<const cVersion*>& known)
     {
+        if (known.empty())
+            return "";
         const std::string shown = mLayout.tempoShown.Of(computer.screen.StillShot("probe"));
         for (const cVersion* version : known)
-            if (version->picture == shown || version->picture.empty())
+            if (version->picture == shown)
                 return version->name;
         return "a tempo no version shows (see " + computer.screen.KeepShot("opened-" + std::to_string(++mShots)) + ")";
     }
 
-    // The tempo the steps of its dialogue's up arrow higher, the dialogue
-    // closed: the bar shows it, and that picture is the version's.
+    // The tempo raised by steps of its dialogue's up arrow, the dialogue
+    // closed: the bar shows the new tempo, and that picture is the version's.
     void ChangeTheTempo(cComputer& computer, int steps, cVersion& version)
     {
         cProgramOnDisplay& screen = computer.screen;
