@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BarReader.h"
@@ -271,16 +268,6 @@ protected:
 
     size_t Index(const cComputer& computer) const { return &computer == &mLaptop ? 0 : 1; }
     cComputer& Other(const cComputer& computer) { return &computer == &mLaptop ? mDesktop : mLaptop; }
-
-    // Until the clock reads a second past the one it reads now: two closes
-    // are then told apart by when they were made, however coarse the time
-    // an auto-save is stamped with.
-    static void UntilTheNextSecond()
-    {
-        const time_t now = time(nullptr);
-        while (time(nullptr) == now)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 
     static std::map<std::string, std::string> DocumentsOf(const std::string& folder, const char* end)
     {
@@ -564,7 +551,6 @@ TEST_F(TwoComputersTrialTest, BothComputersOpenAtOnceEachClosingWithAChangeKeepB
     ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(mLaptop, 1, laptops));
     ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(mDesktop, 2, desktops));
     CloseKeeping(mLaptop, laptops);
-    UntilTheNextSecond();
     CloseKeeping(mDesktop, desktops);
     ASSERT_TRUE(mSync.WaitUntilInSync());
     ExpectWholeSomewhere({&mInstalled, &laptops, &desktops});
