@@ -47,12 +47,6 @@ tPath InFolder(const cGenString& folder, const char* name, const char* suffix = 
 
 bool IsSameIdentity(const cGenString& a, const cGenString& b) { return std::strcmp(a.CStr(), b.CStr()) == 0; }
 
-bool IsFolderPath(const std::string& path)
-{
-    struct stat status;
-    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 bool IsThereNative(const std::string& native, const char* name)
 {
     struct stat status;
@@ -76,7 +70,7 @@ std::vector<std::string> AutoSaveFilesIn(const std::string& native)
     std::vector<std::string> names;
     std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(native.c_str()), &::closedir);
     for (const dirent* entry = entries ? ::readdir(entries.get()) : nullptr; entry; entry = ::readdir(entries.get()))
-        if (IsAutoSaveFileOfThisGeneration(entry->d_name) && !IsFolderPath(native + "/" + entry->d_name))
+        if (IsAutoSaveFileOfThisGeneration(entry->d_name) && !IsRealFolder((native + "/" + entry->d_name).c_str()))
             names.push_back(entry->d_name);
     std::sort(names.begin(), names.end());
     return names;
@@ -417,7 +411,7 @@ bool cAutoSave::Seal(const cGenString& folder, const tManifestEntries& lastSave,
     manifest.insteadOfDamagedSave = insteadOfDamagedSave;
     if (!WriteInFolder(folder, kAutoSaveManifestName, manifest.Format()))
     {
-        if (IsFolderPath(native + "/" + kAutoSaveManifestName))
+        if (IsRealFolder((native + "/" + kAutoSaveManifestName).c_str()))
             problem.Printf("Couldn't finish the auto-save: '%s' is a folder.", kAutoSaveManifestName);
         return false;
     }
