@@ -14,6 +14,7 @@
 #include "project/KeptVersions.h"
 #include "project/LoadResult.h"
 #include "project/ProjectLock.h"
+#include "project/SaveReading.h"
 #include "project/SaveVersions.h"
 #include "project/TrackMap.h"
 
@@ -22,7 +23,6 @@ class cInstrument;
 struct cSaveManifest;
 class cMIDIMessage;
 class cSampleRelocator;
-class cSaveReading;
 class cSequencer;
 namespace Base
 {
@@ -44,7 +44,7 @@ class cFileSystem;
 class cProject : public Base::cIntrusiveListItem<cProject, 1>
 {
 public:
-    static constexpr float kFileVersion = 6.0f;
+    static constexpr float kFileVersion = cSaveReading::kProjectFileVersion;
     static constexpr int32_t kSlotCount = 16;
     static constexpr int32_t kMaxTranspose = 11;
     static constexpr int32_t kMaxMIDIInTranspose = 36;

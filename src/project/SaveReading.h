@@ -34,6 +34,9 @@ public:
     static constexpr const char* kProjectFile = "Package.prj";
     static constexpr const char* kSongFile = "Package.sng";
     static constexpr const char* kMIDIFile = "Package.mid";
+    // The format of the project file this version writes, and the newest
+    // it reads.
+    static constexpr float kProjectFileVersion = 6.0f;
 
     // Every document from the one save.
     explicit cSaveReading(eGeneration only);
