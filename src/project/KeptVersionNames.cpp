@@ -85,6 +85,8 @@ std::string NewKeptVersionName()
     return std::string(second) + " " + microsecond + NewManifestIdentity().substr(0, kTagDigits - kMicrosecondDigits);
 }
 
+std::string MinuteText(const std::string& name) { return WhenOf(name).minute; }
+
 std::vector<std::string> KeptVersionTitles(const std::string& project, const std::vector<std::string>& names)
 {
     std::vector<sWhen> whens;

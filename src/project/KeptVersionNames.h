@@ -17,6 +17,10 @@
 
 // The name of a version kept now.
 std::string NewKeptVersionName();
+// A time named as a keep names it ("2026-12-17 12.27.20", with its tag or
+// not) as the rows say it, to the minute ("17/12/2026 12:27"); another
+// text as it is.
+std::string MinuteText(const std::string& name);
 
 // Each kept version's title, named as the folders are: the project's folder
 // name and when it was kept, as a person reads a time, said once: to the

@@ -142,11 +142,14 @@ cKeptVersions::sVersion cKeptVersions::SaveBefore(const std::vector<std::string>
     return version;
 }
 
-cKeptVersions::sVersion cKeptVersions::AutoSave(const std::vector<std::string>& documents)
+cKeptVersions::sVersion cKeptVersions::AutoSave(const std::vector<std::string>& documents, const std::string& slot)
 {
     sVersion version;
+    const std::string in = slot.empty() ? std::string() : slot + "/";
     version.documents = FilesOf(documents, kAutoSaveSuffix);
-    version.records = {{kAutoSaveManifestName, kSaveManifestName}};
+    for (sFile& file : version.documents)
+        file.name = in + file.name;
+    version.records = {{in + kAutoSaveManifestName, kSaveManifestName}};
     version.replacedOnceKept = true;
     return version;
 }

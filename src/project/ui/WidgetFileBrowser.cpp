@@ -16,6 +16,7 @@
 #include "base/UTF8.h"
 #include "mixer/AuditionPlayer.h"
 #include "project/AutoSave.h"
+#include "project/KeptVersionNames.h"
 #include "project/KeptVersions.h"
 #include "project/ProjectSlots.h"
 #include "project/ui/BrowserSprites.h"
@@ -87,11 +88,13 @@ bool IsOwnTemporary(const char* name)
            std::strcmp(name, kProjectLockName) == 0 || std::strcmp(name, kCommitLockName) == 0;
 }
 
-// A project's folder of kept versions is the program's: its versions are
-// the project's rows, opened whole, never a folder to walk or files to pick.
+// A project's folders of kept versions and of auto-saves are the
+// program's: their versions are the project's rows, opened whole, never a
+// folder to walk or files to pick.
 bool IsKeptFolderOfProject(const cGenString& folder, const char* name)
 {
-    return std::strcmp(name, cKeptVersions::kFolderName) == 0 && SameNoCase(ExtensionOf(folder.CStr()), "prj");
+    return (std::strcmp(name, cKeptVersions::kFolderName) == 0 || std::strcmp(name, cAutoSave::kFolderName) == 0) &&
+           SameNoCase(ExtensionOf(folder.CStr()), "prj");
 }
 
 // The text after the last '/' or '\\'; the whole text without one.
@@ -486,9 +489,7 @@ void cWidgetFileBrowser::AddPackageRows(File::cFileSystem* files, const char* na
     main.AppendCString(SuffixOf(eGeneration::kSaveBefore));
     if (main.Length() > length && files->Exists(main))
         mEntries.push_back({name, std::string(name) + " (bak)", kKindPackageBackup, 0, package.icon, {}});
-    if (cAutoSave::IsThere(folder))
-        mEntries.push_back({name, std::string(name) + " (autosave)", kKindPackageAutosave, 0, package.icon,
-                            cAutoSave::IdentityOf(folder).CStr()});
+    AddAutoSaveRows(name, folder, package.icon);
     // Their names alone: what they hold is read only for the row chosen.
     const cKeptVersions versions(folder);
     const std::vector<std::string> kept = versions.List();
@@ -502,6 +503,19 @@ void cWidgetFileBrowser::AddPackageRows(File::cFileSystem* files, const char* na
     const std::vector<std::string> titles = versions.Titles(kept);
     for (size_t i = 0; i < kept.size(); ++i)
         mEntries.push_back({name, titles[i], kKindPackageKept, 0, package.icon, kept[i]});
+}
+
+// A row for each auto-save, the newest first; where there are several,
+// each says when it was written.
+void cWidgetFileBrowser::AddAutoSaveRows(const char* name, const cGenString& folder, const cAtlasSprite* icon)
+{
+    const std::vector<cAutoSave::sState> autoSaves = cAutoSave::StatesOf(folder);
+    for (const cAutoSave::sState& autoSave : autoSaves)
+    {
+        const std::string row = autoSaves.size() > 1 ? " (autosave " + MinuteText(autoSave.written) + ")"
+                                                     : " (autosave)";
+        mEntries.push_back({name, std::string(name) + row, kKindPackageAutosave, 0, icon, autoSave.identity.CStr()});
+    }
 }
 
 const cWidgetFileBrowser::cEntry* cWidgetFileBrowser::GetSelectedEntry() const
