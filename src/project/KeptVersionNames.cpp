@@ -14,6 +14,8 @@ namespace
 // name: eight hex digits in all.
 constexpr size_t kTagDigits = 8;
 constexpr int kMicrosecondDigits = 5;
+// "2026-12-17 12.27.20"
+constexpr size_t kTimeLength = 19;
 
 // When a kept version was kept, read from its name, and what follows the
 // time: a tag, or an earlier version's count.
@@ -85,7 +87,11 @@ std::string NewKeptVersionName()
     return std::string(second) + " " + microsecond + NewManifestIdentity().substr(0, kTagDigits - kMicrosecondDigits);
 }
 
-std::string MinuteText(const std::string& name) { return WhenOf(name).minute; }
+std::string MinuteText(const std::string& name)
+{
+    const sWhen when = WhenOf(name.substr(0, kTimeLength));
+    return when.minute == name.substr(0, kTimeLength) ? name : when.minute;
+}
 
 std::vector<std::string> KeptVersionTitles(const std::string& project, const std::vector<std::string>& names)
 {

@@ -17,9 +17,9 @@
 
 // The name of a version kept now.
 std::string NewKeptVersionName();
-// A time named as a keep names it ("2026-12-17 12.27.20", with its tag or
-// not) as the rows say it, to the minute ("17/12/2026 12:27"); another
-// text as it is.
+// The time a name begins with, named as a keep names it ("2026-12-17
+// 12.27.20", whatever follows it), as the rows say it, to the minute
+// ("17/12/2026 12:27"); a name that begins otherwise as it is.
 std::string MinuteText(const std::string& name);
 
 // Each kept version's title, named as the folders are: the project's folder
