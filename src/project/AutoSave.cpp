@@ -37,9 +37,8 @@ constexpr const char* kEarlierIdentity = "earlier-";
 // save chosen over it.
 constexpr long kMaxMarkBytes = 256;
 // Which of two auto-saves is newer, where nothing else tells: when each was
-// written, as its folder's name begins.
+// written, as its folder's name says, to the microsecond.
 constexpr const char* kWrittenFormat = "%Y-%m-%d %H.%M.%S";
-constexpr size_t kWrittenLength = 19;
 
 using tPath = cGenStringFixed<260>;
 
@@ -54,12 +53,6 @@ tPath InFolder(const cGenString& folder, const char* name, const char* suffix = 
 }
 
 bool IsSameIdentity(const cGenString& a, const cGenString& b) { return std::strcmp(a.CStr(), b.CStr()) == 0; }
-
-bool IsFolderPath(const std::string& path)
-{
-    struct stat status;
-    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 bool IsThereNative(const std::string& native, const char* name)
 {
@@ -88,7 +81,7 @@ std::vector<std::string> AutoSaveFilesIn(const std::string& native)
     std::vector<std::string> names;
     std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(native.c_str()), &::closedir);
     for (const dirent* entry = entries ? ::readdir(entries.get()) : nullptr; entry; entry = ::readdir(entries.get()))
-        if (IsAutoSaveFileOfThisGeneration(entry->d_name) && !IsFolderPath(native + "/" + entry->d_name))
+        if (IsAutoSaveFileOfThisGeneration(entry->d_name) && !IsRealFolder((native + "/" + entry->d_name).c_str()))
             names.push_back(entry->d_name);
     std::sort(names.begin(), names.end());
     return names;
@@ -100,11 +93,11 @@ std::vector<std::string> SlotNamesIn(const std::string& project)
 {
     std::vector<std::string> names;
     const std::string folder = project + "/" + cAutoSave::kFolderName;
-    if (!IsFolderPath(folder))
+    if (!IsRealFolder(folder.c_str()))
         return names;
     std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), &::closedir);
     for (const dirent* entry = entries ? ::readdir(entries.get()) : nullptr; entry; entry = ::readdir(entries.get()))
-        if (entry->d_name[0] != '.' && IsFolderPath(folder + "/" + entry->d_name))
+        if (entry->d_name[0] != '.' && IsRealFolder((folder + "/" + entry->d_name).c_str()))
             names.push_back(std::string(cAutoSave::kFolderName) + "/" + entry->d_name);
     std::sort(names.begin(), names.end());
     return names;
@@ -120,12 +113,14 @@ std::string WrittenAt(const std::string& path)
     return text;
 }
 
-// When it was written: its folder's name says, as it was named then; the
-// earlier version's, its manifest's or its project file's time.
+// When it was written: its folder's name says, as it was named then
+// ("2026-12-17 14.05.12 3a9f0c41", the time and the microsecond in hex,
+// then random digits); the earlier version's, its manifest's or its
+// project file's time.
 std::string WrittenOf(const cRead& read)
 {
     if (!IsEarlierSlot(read))
-        return read.slot.substr(std::strlen(cAutoSave::kFolderName) + 1, kWrittenLength);
+        return read.slot.substr(std::strlen(cAutoSave::kFolderName) + 1);
     return WrittenAt(read.native + "/" + (read.manifestThere ? kAutoSaveManifestName : kProjectFile) +
                      (read.manifestThere ? "" : kAutoSaveSuffix));
 }
@@ -254,8 +249,9 @@ std::vector<std::string> StrangersOf(const cRead& read)
 }
 
 // What an act may let go of it: the files its manifest names, or, without
-// one that reads, each document's ".as", and the manifest, each as it is
-// now.
+// one that reads, the ".as" of each document a save writes (never another
+// file ending so, a sync tool's conflict copy), and the manifest, each as
+// it is now.
 cAutoSave::sMet MetOf(const cRead& read, const cAutoSave::tIdentity& identity)
 {
     cAutoSave::sMet met;
@@ -266,9 +262,9 @@ cAutoSave::sMet MetOf(const cRead& read, const cAutoSave::tIdentity& identity)
         for (const cManifestEntry& file : read.manifest.files)
             names.push_back(file.name);
     else
-        for (const std::string& name : read.files)
-            if (IsPlainDocumentName(DocumentOfAutoSaveFile(name)))
-                names.push_back(name);
+        for (const std::string& document : SaveDocumentNames())
+            if (std::find(read.files.begin(), read.files.end(), document + kAutoSaveSuffix) != read.files.end())
+                names.push_back(document + kAutoSaveSuffix);
     if (read.manifestThere)
         names.push_back(kAutoSaveManifestName);
     for (const std::string& name : names)
@@ -316,7 +312,8 @@ bool IsMadeOver(const cAutoSave::sState& autoSave, const sSaveVersion& save)
 // not read names nothing.
 void ReadWhatItWasMadeOver(const cRead& read, cAutoSave::sState& state)
 {
-    state.earlier = IsEarlierSlot(read) && (!read.manifestThere || (read.manifestRead && read.manifest.identity.empty()));
+    state.earlier = IsEarlierSlot(read) &&
+                    (!read.manifestThere || (read.manifestRead && read.manifest.identity.empty()));
     state.lastSaveIdentity = read.manifest.lastSaveIdentity;
     state.lastSave = read.manifest.lastSave;
     for (const cManifestEntry& file : read.manifest.files)
@@ -535,7 +532,6 @@ cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
     {
         SortNewestFirst(states, saves.last);
         result = Decide(saves, states.front());
-        result.others = int(states.size()) - 1;
     }
     if (result.found != eFound::kOffered && NoSaveOpens(last, before))
         OfferKept(folder, lastFault.why.IsEmpty() ? beforeFault : lastFault, result);
