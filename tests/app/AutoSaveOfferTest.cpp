@@ -466,13 +466,13 @@ TEST(AutoSaveOfferTest, AnAutoSaveIsTakenOnlyFromTheFilesItsManifestNamesOverThe
 // Where the file system gives a project no lock (a mount that does not show
 // another machine's), two runs may still meet in one project folder: a
 // restart while the last run's exit auto-save is still at work (a slow disk
-// holds it between two steps of its commit), or a second window open beside
-// the first. Each run then acts only on the auto-save it read or was
-// offered: a decline never hides the one another run wrote since, an alert
-// that says to try again lets the user try again, a close keeps another
-// run's auto-save aside before it keeps its own changes, and a save keeps it
-// and says so; over the next two starts the work the other run kept is still
-// offered, kept aside, or said to be made over another save.
+// holds it between two of its writes), or a second window open beside the
+// first. Each run then acts only on the auto-save it read or was offered: a
+// decline never hides the one another run wrote since, an alert that says
+// to try again lets the user try again, and a close or a save leaves
+// another run's auto-save where it is; over the next starts the work the
+// other run kept is still offered, kept aside, or said to be made over
+// another save.
 namespace
 {
 using namespace OtherRun;

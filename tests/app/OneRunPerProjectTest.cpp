@@ -699,7 +699,7 @@ TEST(OneRunPerProjectTest, AWindowClosedWhileItWaitsClosesAndTouchesNothingOfThe
 }
 
 // A restart while the last run's close still writes its auto-save (a slow
-// disk holds it inside its commit) waits for that close, then offers what
+// disk holds it at a file of it) waits for that close, then offers what
 // it kept: no "Try Again", no failed load, no untitled project. The next two
 // starts offer it too.
 TEST(OneRunPerProjectTest, ARestartDuringASlowCloseWaitsForItAndOffersWhatItKeptOverTheNextTwoStarts)
