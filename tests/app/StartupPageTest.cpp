@@ -39,6 +39,7 @@
 #include "audio/Instrument.h"
 #include "audio/InstrumentSlotTable.h"
 #include "base/CriticalSection.h"
+#include "base/JobQueue.h"
 #include "base/ProjectModified.h"
 #include "base/StatusNotice.h"
 #include "base/Zip.h"
@@ -102,7 +103,11 @@ std::vector<std::string> InstrumentsWithParts()
     return names;
 }
 
-// What the page and the program show this frame.
+// What the page and the program show this frame. The project (its path,
+// its instruments and its song) is read only while no job is at work: a
+// load replaces it on a thread of its own, and a read meanwhile met an
+// instrument the load had deleted. None begins before the reads end, as
+// only this thread queues one.
 void Observe(cSeen& seen)
 {
     cWidgetStartup* startup = Startup();
@@ -121,6 +126,8 @@ void Observe(cSeen& seen)
     seen.finalState = startup->GetState();
     seen.introHelpCount = gSettings.introHelp;
     seen.recent = gSettings.recentProject.CStr();
+    if (JobQueue::gJobQueue && JobQueue::gJobQueue->GetPendingCount() != 0)
+        return;
     if (const cProject* project = cProjectList::GetInstance()->GetCurrentProject())
         seen.projectPath = project->GetPath().CStr();
     seen.playing = InstrumentsWithParts();
