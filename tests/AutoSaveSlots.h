@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -45,19 +44,18 @@ inline std::string FileOf(const std::string& project, const std::string& name)
     const std::string slot = SlotOf(project);
     return (slot.empty() ? project + "/" + kFolderName + "/(none)" : slot) + "/" + name;
 }
-// A new auto-save's folder, as a close names it: when it is written, to the
-// microsecond (in hex), then the first hex digits of its identity (the
-// manifest's "id"). Not made.
+
+// A new auto-save's folder, named as a close names its own: when it is
+// written, then hex digits, here the first eight of its identity (the
+// manifest's "id"). To the second: a close's own, named to the microsecond,
+// ranks after it from the next second on. Not made.
 inline std::string NewSlotOf(const std::string& project, const std::string& identity)
 {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    char written[32];
+    const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now.tv_sec, &local);
-    char second[32], microsecond[8];
-    std::strftime(second, sizeof(second), "%Y-%m-%d %H.%M.%S", &local);
-    std::snprintf(microsecond, sizeof(microsecond), "%05lx", long(now.tv_nsec / 1000));
-    return project + "/" + kFolderName + "/" + second + " " + microsecond + identity.substr(0, 3);
+    std::strftime(written, sizeof(written), "%Y-%m-%d %H.%M.%S", localtime_r(&now, &local));
+    return project + "/" + kFolderName + "/" + written + " " + identity.substr(0, 8);
 }
 
 // The project's one auto-save moved beside the saves, each file under its
