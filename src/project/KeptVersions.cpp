@@ -20,7 +20,7 @@
 #include "base/SafeWrite.h"
 #include "base/StaleTemporaries.h"
 #include "project/AutoSaveManifest.h"
-#include "project/KeptVersionNames.h"
+#include "project/VersionFolderNames.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectStorage.h"
 #include "project/SaveManifest.h"
@@ -181,7 +181,7 @@ std::vector<std::string> cKeptVersions::List() const
 
 std::vector<std::string> cKeptVersions::Titles(const std::vector<std::string>& names) const
 {
-    return KeptVersionTitles(PathGetFileName(mFolder).CStr(), names);
+    return VersionTitles(PathGetFileName(mFolder).CStr(), "kept", names);
 }
 
 std::string cKeptVersions::TitleOf(const std::string& name) const
@@ -418,7 +418,7 @@ bool cKeptVersions::MoveIn(const cFolderAside& aside, std::string& kept)
     File::cFileSystem* documents = Documents();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt)
     {
-        const std::string name = NewKeptVersionName();
+        const std::string name = NewVersionFolderName();
         const tPath target = KeptPath(name);
         if (!IsKeptFolderUsable())
             return Fail(ENOTDIR);

@@ -14,7 +14,7 @@
 // auto-save a close replaced that its run neither took nor wrote. Each is a
 // folder of its own in the project's "Kept", named when it was kept with a
 // tag of its own ("Kept/2026-12-16 10.22.31 7a1203f9":
-// KeptVersionNames.h, which also gives the one title the user knows it by),
+// VersionFolderNames.h, which also gives the one title the user knows it by),
 // holding its documents under their own names and the records that told of
 // it as they were then: the save's own record as "Save.manifest", the other
 // save's as "Save.manifest.bak", an auto-save's manifest as the record of
@@ -146,7 +146,7 @@ public:
 
     // Each kept version's name, the newest first: the names alone.
     std::vector<std::string> List() const;
-    // The titles of the kept versions named (KeptVersionNames.h), each said
+    // The titles of the kept versions named (VersionFolderNames.h), each said
     // as beside the others named.
     std::vector<std::string> Titles(const std::vector<std::string>& names) const;
     // The title of the kept version named, as beside the project's others.
