@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@
 // One object is one act (a Save, a load, a listing of the project page) on
 // one project's folder, a path in the "Doc" mount, whose place on the disk
 // it finds once. The project's run holds the folder (ProjectLock.h).
+namespace File
+{
+class cFileSystem;
+}
+
 class cKeptVersions
 {
 public:
@@ -198,6 +204,9 @@ private:
     bool KeepDocument(const sRead& read, const std::string& from, const std::string& to, bool linkFrom);
     bool KeepRecord(const sFile& record, const cGenString& built);
     bool MoveIn(const class cFolderAside& aside, std::string& kept);
+    bool EarlierKeptIsWhole(std::vector<std::string>& documents) const;
+    void DeleteIfAsRead(File::cFileSystem& files, const std::string& name, const cManifestEntry& read) const;
+    bool MoveInWithTheCommit(std::unique_ptr<class cFolderAside>& aside, const cGenString& built, std::string& kept);
     bool Fail(int error);
 
     cGenStringFixed<260> mFolder;
