@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 #include "KillHarness.h"
 #include "LockOfAnotherRun.h"
@@ -34,14 +35,18 @@
 // edit, Save, Save As, a close, each answer at the start, a kept version
 // opened from the project page, a kill at a random step of a save or a
 // close) and faults to its files between the runs: a file cut short,
-// zeroed, a byte changed, put back from its ".bak", copied from another
-// save, deleted; a kept version's document cut or deleted, or all but its
-// record gone; a save as an earlier version wrote it, without a record; a
-// decline mark and ".kept" files as earlier versions wrote them; and a sync
-// with the other computer, where the user opens the project, edits, saves
-// and closes, whose files (saves, an auto-save, kept versions) arrive here
-// one at a time in any order, with starts between the arrivals, and whose
-// folder then gets this one's writes the same way.
+// zeroed, a byte changed (in place, as a disk's fault or a tool's write
+// leaves it), put back from its ".bak", copied from another save, deleted;
+// a kept version's document cut or deleted, or all but its record gone; a
+// save as an earlier version wrote it, without a record; a decline mark and
+// ".kept" files as earlier versions wrote them; and a sync with the other
+// computer, where the user opens the project, edits, saves and closes, now
+// and then here too before the two copies meet. The sync (StorySync.h)
+// brings each side's changes to the other a file at a time, in name order
+// or in any order, the folder half there between two arrivals, where starts,
+// answers, edits, Saves and closes fall, a run opened at one arrival going
+// on at the next; where both sides wrote a file it makes a conflict copy,
+// named as a sync tool names one.
 //
 // The oracle is the test's own model: every version the program wrote
 // whole (its documents' bytes, what they hold, when it was last written),
@@ -51,15 +56,22 @@
 // version's ".kept" files) is read from the disk and held to the model's
 // versions. Against it, every act of the program is checked: a version that
 // reads leaves the disk only by a Save or a close of the run that opened
-// it, or as the user's answer named it; every start writes nothing but what
-// the user's answer to a choice asked for (an auto-save not taken, kept
-// aside); and every start opens one version whole or says it is not, calls
-// no whole save damaged, offers every whole auto-save, lists every kept
-// version that reads whole, and opens, offers or names the newest version
-// that reads whole. A kept version opened from the project page opens as
-// the version it holds, or says it is not whole. QUIL_STORY_SEED picks the
-// stories (a number of up to 64 bits; scripts/fuzz gives a random one),
-// QUIL_STORY_COUNT how many.
+// it, or as the user's answer named it; no conflict copy the sync made is
+// deleted or changed; no kept file is a second name of a file of the folder
+// outside "Kept", which a write there would change; every start writes
+// nothing but what the user's answer to a choice asked for (an auto-save
+// not taken, kept aside); and every start opens one version whole or says
+// it is not, calls no whole save damaged, offers every whole auto-save,
+// lists every kept version that reads whole, and opens, offers or names the
+// newest version that reads whole. A kept version opened from the project
+// page opens as the version it holds, or says it is not whole. Once the
+// sync has carried each side's writes to the other, and at the end of each
+// story, every version either computer held whole is whole on one of them,
+// but those an act let go as above, those a fault took, and those the sync
+// mixed or made conflict copies of where both computers wrote one save or
+// kept version (an auto-save is its writer's alone): a loss the sync
+// carries from one computer to the other is seen there. QUIL_STORY_SEED picks the stories (a number of up to 64
+// bits; scripts/fuzz gives a random one), QUIL_STORY_COUNT how many.
 namespace ProjectTest::SaveStoryTests
 {
 namespace
@@ -162,6 +174,12 @@ struct cComputer
     bool vouched = false;
     cKill kill;
     std::map<std::string, cKeptAs> keptAs;
+    // Each file as a fault, or the sync settling a conflict, left it: what
+    // its arrival takes on the other computer is no loss of the program's.
+    std::map<std::string, cStorySync::tState> notWritten;
+    // The conflict copies the sync made or brought here, as it did: no act
+    // of the program's changes them.
+    tFiles strangers;
 };
 
 // The folder as a start meets it, before anything is decided: what
@@ -595,16 +613,124 @@ protected:
     // --------------------------------------------------- what is checked
 
     // Each version on the disk before an act is there after it, but those
-    // the act may let go.
+    // the act may let go, which are then no one's to keep; the act left the
+    // sync's conflict copies as they were, and no kept file a second name
+    // of a file of the folder.
     void ExpectKept(const std::set<int>& before, const std::set<int>& mayGo, const std::string& act)
     {
         const std::set<int> after = VersionsOnTheDisk();
+        Left(*mHere, before, after, act);
         for (const int version : before)
         {
+            if (!after.count(version) && mayGo.count(version))
+                mLetGo.insert(version);
             EXPECT_TRUE(after.count(version) || mayGo.count(version))
                 << "version " << version << " left the disk at " << act << "; " << mStory << "\n"
                 << Listing();
         }
+        ExpectStrangersLeft(act);
+        ExpectKeptFilesApart(act);
+    }
+
+    // A file the program did not write is not its own: a conflict copy
+    // stays as the sync made it, whatever its name says.
+    void ExpectStrangersLeft(const std::string& act)
+    {
+        for (auto stranger = mHere->strangers.begin(); stranger != mHere->strangers.end();)
+        {
+            const cStorySync::tState now = cStorySync::StateOf(Here(), stranger->first);
+            EXPECT_EQ(now, cStorySync::tState(stranger->second))
+                << "the conflict copy '" << stranger->first << "' was " << (now ? "changed" : "deleted") << " at "
+                << act << "; " << mStory << "\n"
+                << Listing();
+            stranger = now ? std::next(stranger) : mHere->strangers.erase(stranger);
+        }
+    }
+
+    // Nothing writes a kept file or a file of the folder in place, so a kept
+    // document may be a second name of one alike: a kept one, or a file of
+    // the folder the act replaced or deleted once it was kept. After the
+    // act none is a name of a file left in the folder outside "Kept", which
+    // a sync, a restore or a disk's fault could change in place.
+    void ExpectKeptFilesApart(const std::string& act)
+    {
+        const fs::path root = Native(Here());
+        const fs::path kept = root / cKeptVersions::kFolderName;
+        std::map<std::pair<dev_t, ino_t>, std::string> live;
+        std::error_code error;
+        for (auto entry = fs::recursive_directory_iterator(root, error); entry != fs::recursive_directory_iterator();
+             entry.increment(error))
+        {
+            struct stat status;
+            if (entry->path() == kept)
+                entry.disable_recursion_pending();
+            else if (::lstat(entry->path().c_str(), &status) == 0 && S_ISREG(status.st_mode))
+                live[{status.st_dev, status.st_ino}] = fs::relative(entry->path(), root).string();
+        }
+        for (auto entry = fs::recursive_directory_iterator(kept, error); entry != fs::recursive_directory_iterator();
+             entry.increment(error))
+        {
+            // A kept version a kill cut short while it was built is no kept
+            // version: the next start's sweep takes it.
+            struct stat status;
+            if (entry->path().filename().string()[0] == '.')
+                entry.disable_recursion_pending();
+            else if (::lstat(entry->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+                continue;
+            else
+            {
+                const auto found = live.find({status.st_dev, status.st_ino});
+                // Told once: it stays so until the file is replaced.
+                if (found != live.end() && !mToldShared.insert(entry->path().string()).second)
+                    continue;
+                EXPECT_TRUE(found == live.end())
+                    << "the kept file '" << fs::relative(entry->path(), root).string() << "' is '"
+                    << (found == live.end() ? "" : found->second) << "' too after " << act << "; " << mStory << "\n"
+                    << Listing();
+            }
+        }
+    }
+
+    // Every version either computer held whole is whole on one of them, but
+    // those an act let go and those a fault or the sync took (Arrive).
+    void ExpectWholeOnAComputer(const std::string& when)
+    {
+        std::set<int> whole;
+        for (cComputer& computer : mComputers)
+            if (fs::exists(Native(computer.folder)))
+                for (const int version : VersionsOn(computer))
+                    whole.insert(version);
+        for (int version = 0; version < int(mVersions.size()); ++version)
+            EXPECT_TRUE(whole.count(version) || mLetGo.count(version) || mTaken.count(version))
+                << "version " << version << " is whole on neither computer after " << when << " (it left "
+                << mWhereLeft[version] << "); " << mStory << "\n"
+                << BothListings();
+    }
+
+    // Where each version left a computer's disk, for a failure's words.
+    void Left(const cComputer& computer, const std::set<int>& before, const std::set<int>& after,
+              const std::string& event)
+    {
+        for (const int version : before)
+            if (!after.count(version))
+                mWhereLeft[version] += std::string(mWhereLeft[version].empty() ? "" : ", ") +
+                                       (&computer == &mComputers[0] ? "here" : "there") + " at " + event;
+    }
+
+    std::set<int> VersionsOn(cComputer& computer)
+    {
+        std::set<int> versions;
+        On(computer, [&] { versions = VersionsOnTheDisk(); });
+        return versions;
+    }
+
+    std::string BothListings()
+    {
+        std::string text;
+        for (cComputer& computer : mComputers)
+            if (fs::exists(Native(computer.folder)))
+                On(computer, [&] { text += Listing(); });
+        return text;
     }
 
     // A start writes nothing, but what the user's answer to a choice asked:
@@ -1042,9 +1168,9 @@ protected:
         mSavedAs = true;
         mHere->folder = folder;
         mHere->keptAs.clear();
-        mVersions.clear();
-        mRecords.clear();
-        mManifests.clear();
+        mHere->notWritten.clear();
+        mHere->strangers.clear();
+        ForgetVersions();
         RemoveAfterLettingGo(mComputers[1].folder);
         mSync.Forget();
         WroteLastSave();
@@ -1143,10 +1269,20 @@ protected:
 
     // -------------------------------------------------------------- faults
 
-    // One fault between runs.
+    // One fault between runs. What it changes is no act of the program's:
+    // a version it takes is no loss of the program's, here or where the
+    // sync brings its changes.
     void Fault()
     {
-        switch (Pick(12))
+        const size_t kind = Pick(12);
+        if (kind == 3 || kind == 4)
+        {
+            Sync();
+            return;
+        }
+        const tFiles files = cStorySync::FilesOf(Here());
+        const std::set<int> versions = VersionsOnTheDisk();
+        switch (kind)
         {
         case 0:
             SaveAsAnEarlierVersion();
@@ -1157,10 +1293,6 @@ protected:
         case 2:
             KeptAsAnEarlierVersion();
             break;
-        case 3:
-        case 4:
-            Sync();
-            break;
         case 5:
             FaultAKeptVersion();
             break;
@@ -1168,6 +1300,23 @@ protected:
             FaultAFile();
             break;
         }
+        NotWritten(*mHere, files, versions);
+    }
+
+    // The computer's files changed since they were as given, and the
+    // versions it held then, by no act of the program's.
+    void NotWritten(cComputer& computer, const tFiles& files, const std::set<int>& versions)
+    {
+        const tFiles now = cStorySync::FilesOf(computer.folder);
+        for (const tFiles* each : {&files, &now})
+            for (const auto& [name, bytes] : *each)
+                if (!files.count(name) || !now.count(name) || files.at(name) != now.at(name))
+                    computer.notWritten[name] = cStorySync::StateOf(computer.folder, name);
+        const std::set<int> after = VersionsOn(computer);
+        Left(computer, versions, after, "a fault");
+        for (const int version : versions)
+            if (!after.count(version))
+                mTaken.insert(version);
     }
 
     // A fault to one file of the folder: a document of a slot that holds a
@@ -1194,16 +1343,19 @@ protected:
         case 0:
             mStory += " cut(" + name + ")";
             bytes.resize(Pick(bytes.size() + 1));
-            break;
+            WriteText(path, bytes);
+            return;
         case 1:
             mStory += " zero(" + name + ")";
             bytes.assign(bytes.size(), '\0');
-            break;
+            WriteText(path, bytes);
+            return;
         case 2:
             mStory += " byte(" + name + ")";
             if (!bytes.empty())
                 bytes[Pick(bytes.size())] ^= char(1 + Pick(255));
-            break;
+            WriteText(path, bytes);
+            return;
         case 3:
             if (!fs::exists(path + ".bak"))
                 return;
@@ -1366,9 +1518,11 @@ protected:
 
     // The project is opened, edited, saved and closed on the other
     // computer too, the two folders kept alike by a sync: what changed here
-    // goes there, the run there, what it wrote comes here, and what this
-    // computer's starts wrote meanwhile goes back; every file arrives alone,
-    // with starts between the arrivals.
+    // goes there, the run there, now and then one here too before the sync
+    // meets, what each wrote goes to the other, a file at a time, with
+    // starts and the acts of their runs between the arrivals; then the sync
+    // runs on until the two copies have met, and every version is whole on
+    // one computer or the other.
     void Sync()
     {
         if (mNextContent >= kMostContents)
@@ -1376,16 +1530,19 @@ protected:
         mStory += " sync(";
         if (!fs::exists(Native(mComputers[1].folder)))
             CopyToOther();
-        Bring(mComputers[0], mComputers[1], "there");
-        On(mComputers[1], [&] { RunThere(); });
-        Bring(mComputers[1], mComputers[0], "here");
-        Bring(mComputers[0], mComputers[1], "there");
+        Bring(mComputers[0], mComputers[1], "there", true);
+        On(mComputers[1], [&] { RunWhileApart("there"); });
+        if (Chance(3))
+            On(mComputers[0], [&] { RunWhileApart("here"); });
+        Bring(mComputers[1], mComputers[0], "here", true);
+        Bring(mComputers[0], mComputers[1], "there", true);
         if (Chance(2))
             On(mComputers[1], [&] {
                 mStory += " there:";
                 Start();
                 Close();
             });
+        Meet("a sync");
         mStory += ")";
     }
 
@@ -1396,53 +1553,178 @@ protected:
         RemoveAfterLettingGo(mComputers[1].folder);
         mSync.Begin(Here(), mComputers[1].folder);
         mComputers[1].keptAs = mHere->keptAs;
+        mComputers[1].strangers = mHere->strangers;
+        mComputers[1].notWritten.clear();
+    }
+
+    // The sync carries what is left each way, nothing opened meanwhile,
+    // until the two copies have met; then every version either held whole
+    // is whole on one of them.
+    void Meet(const std::string& when)
+    {
+        if (HasFailure())
+            return;
+        if (fs::exists(Native(mComputers[1].folder)))
+        {
+            for (int round = 0; round < 3 && !mSync.HaveMet(mComputers[0].folder, mComputers[1].folder); ++round)
+            {
+                Bring(mComputers[0], mComputers[1], "there", false);
+                Bring(mComputers[1], mComputers[0], "here", false);
+            }
+            EXPECT_TRUE(mSync.HaveMet(mComputers[0].folder, mComputers[1].folder))
+                << "the two copies never met; " << mStory;
+        }
+        ExpectWholeOnAComputer(when);
     }
 
     // What one computer changed since the two last met arrives at the
-    // other a file at a time, with starts there between.
-    void Bring(cComputer& from, cComputer& to, const char* where)
+    // other a file at a time; where work goes on there meanwhile, a start,
+    // or the next act of the run it opened, falls between two arrivals now
+    // and then, and a run still open when the last file has come closes.
+    void Bring(cComputer& from, cComputer& to, const char* where, bool work)
     {
-        const std::vector<std::string> names = mSync.Changes(from.folder, mRandom);
+        const bool byName = Chance(3);
+        const std::vector<std::string> names = mSync.Changes(from.folder, byName, mRandom);
         if (names.empty())
             return;
-        mStory += std::string(" to-") + where + ":";
+        mStory += std::string(" to-") + where + (byName ? "(by name):" : ":");
         for (size_t i = 0; i < names.size() && !HasFailure(); ++i)
         {
-            const std::string& name = names[i];
-            mStory += " " + name;
-            mSync.Bring(name, from.folder, to.folder);
-            const std::string kept = KeptFolderOf(name);
-            if (!kept.empty() && from.keptAs.count(kept) && !to.keptAs.count(kept))
-                to.keptAs[kept] = from.keptAs.at(kept);
-            if (!kept.empty() && !fs::exists(Native(to.folder + "/Kept/" + kept)))
-                to.keptAs.erase(kept);
-            if (i + 1 < names.size() && Chance(3))
+            Arrive(from, to, names[i]);
+            if (work && i + 1 < names.size() && Chance(4))
                 On(to, [&] {
                     mStory += Printout();
                     WorkWhileSyncing();
                 });
         }
+        if (work && to.run)
+            On(to, [&] { Close(); });
     }
 
-    // A start while files still arrive; now and then the user works on
-    // what opened, and saves or closes.
+    // One file from one computer to the other. What a fault changed, or a
+    // save's or a kept version's files both computers wrote since they last
+    // met, the sync mixes or makes conflict copies of as any sync does: a
+    // version it takes so is none of the program's losses. An auto-save's
+    // files are their writer's alone: what the sync does to them where two
+    // computers wrote one is.
+    void Arrive(cComputer& from, cComputer& to, const std::string& name)
+    {
+        const std::optional<cPlace> place = PlaceOf(name);
+        const bool shared = place && place->suffix != ".as";
+        const bool merged = shared && WroteSinceMet(to, *place);
+        const int fromSlot = place ? VersionOf(FilesIn(from, *place)) : -1;
+        const int toSlot = place ? VersionOf(FilesIn(to, *place)) : -1;
+        const bool faultedThere = IsAsAFaultLeftIt(from, name), faultedHere = IsAsAFaultLeftIt(to, name);
+        const std::set<int> before = VersionsOn(to);
+        const cStorySync::sArrival arrival = mSync.Bring(name, from.folder, to.folder, mRandom);
+        const cStorySync::tState now = cStorySync::StateOf(to.folder, name);
+        mStory += " " + name + (arrival.conflict ? "(both wrote it)" : "");
+        const std::set<int> after = VersionsOn(to);
+        Left(to, before, after, "the arrival of '" + name + "'" + (faultedThere ? ", a fault's" : ""));
+        const bool settled = faultedThere || (arrival.conflict && (faultedHere || shared));
+        if (settled || merged)
+        {
+            for (const int version : before)
+                if (!after.count(version))
+                    mTaken.insert(version);
+            if (merged)
+                mTaken.insert({fromSlot, toSlot});
+            else if (!arrival.copy.empty())
+                mTaken.insert(arrival.keptHere ? fromSlot : toSlot);
+        }
+        if (settled)
+            to.notWritten[name] = now;
+        else
+            to.notWritten.erase(name);
+        if (!arrival.copy.empty())
+        {
+            mStory += "(copy '" + arrival.copy + "')";
+            mConflictCopies.insert(arrival.copy);
+            to.strangers[arrival.copy] = *cStorySync::StateOf(to.folder, arrival.copy);
+        }
+        if (mConflictCopies.count(name))
+        {
+            if (now)
+                to.strangers[name] = *now;
+            else
+                to.strangers.erase(name);
+        }
+        const std::string kept = KeptFolderOf(name);
+        if (!kept.empty() && from.keptAs.count(kept) && !to.keptAs.count(kept))
+            to.keptAs[kept] = from.keptAs.at(kept);
+        if (!kept.empty() && !fs::exists(Native(to.folder + "/Kept/" + kept)))
+            to.keptAs.erase(kept);
+    }
+
+    static bool IsAsAFaultLeftIt(const cComputer& computer, const std::string& name)
+    {
+        const auto marked = computer.notWritten.find(name);
+        return marked != computer.notWritten.end() && marked->second == cStorySync::StateOf(computer.folder, name);
+    }
+
+    // The slot a file of the folder is a document of: a folder within the
+    // project's ("" or a kept version's) and the suffix of its documents;
+    // none for a record, a manifest, a mark or a conflict copy.
+    struct cPlace
+    {
+        std::string folder, suffix;
+    };
+    static std::optional<cPlace> PlaceOf(const std::string& name)
+    {
+        const std::string kept = KeptFolderOf(name);
+        const std::string leaf = kept.empty() ? name : name.substr(name.rfind('/') + 1);
+        const std::vector<std::string> suffixes =
+            kept.empty() ? std::vector<std::string>{"", ".bak", ".as", kEarlierKept} : std::vector<std::string>{""};
+        for (const char* document : kDocuments)
+            for (const std::string& suffix : suffixes)
+                if (leaf == document + suffix)
+                    return cPlace{kept.empty() ? "" : "Kept/" + kept, suffix};
+        return std::nullopt;
+    }
+
+    static std::string InPlace(const cPlace& place, const std::string& document)
+    {
+        return (place.folder.empty() ? "" : place.folder + "/") + document + place.suffix;
+    }
+
+    static tFiles FilesIn(const cComputer& computer, const cPlace& place)
+    {
+        return FilesIn(computer.folder + (place.folder.empty() ? "" : "/" + place.folder), place.suffix);
+    }
+
+    // The computer wrote a document of the slot since the two copies met.
+    bool WroteSinceMet(const cComputer& computer, const cPlace& place) const
+    {
+        for (const char* document : kDocuments)
+        {
+            const cStorySync::tState bytes = cStorySync::StateOf(computer.folder, InPlace(place, document));
+            if (bytes && bytes != mSync.MetAs(InPlace(place, document)))
+                return true;
+        }
+        return false;
+    }
+
+    // Between two arrivals: a start, or the next act of the run one opened,
+    // which may stay open for the files still to come.
     void WorkWhileSyncing()
     {
-        Start();
-        if (Chance(3))
+        if (!Run())
+            Start();
+        if (Run() && Chance(4))
         {
             Edit();
             if (Chance(2))
                 Save();
         }
-        Close();
+        if (Chance(2))
+            Close();
     }
 
-    // The user there opens the project as the start offers it, works on
-    // it, and closes it.
-    void RunThere()
+    // The user on one computer, the other's changes not come, opens the
+    // project as the start offers it, works on it, and closes it.
+    void RunWhileApart(const char* where)
     {
-        mStory += " there{";
+        mStory += std::string(" ") + where + "{";
         Start();
         for (int act = 0, acts = 1 + int(Pick(3)); act < acts && Run() && !HasFailure(); ++act)
         {
@@ -1491,9 +1773,8 @@ protected:
         mComputers[1].folder = "User/Projects/Elsewhere.prj";
         mHere = &mComputers[0];
         mSync.Forget();
-        mVersions.clear();
-        mRecords.clear();
-        mManifests.clear();
+        mSync.Use(Chance(2) ? cStorySync::eConflictNames::kStamped : cStorySync::eConflictNames::kDated);
+        ForgetVersions();
         mClock = 0;
         mNextContent = 0;
         mSavedAs = false;
@@ -1521,6 +1802,21 @@ protected:
             mStory += Printout();
         }
         mComputers[0].run.reset();
+        if (!HasFailure())
+            Meet("the story's end");
+    }
+
+    // A folder of no version the model knows: Save As's, a story's.
+    void ForgetVersions()
+    {
+        mVersions.clear();
+        mRecords.clear();
+        mManifests.clear();
+        mLetGo.clear();
+        mTaken.clear();
+        mWhereLeft.clear();
+        mToldShared.clear();
+        mConflictCopies.clear();
     }
 
     void Act()
@@ -1564,6 +1860,13 @@ protected:
     // bytes: the version each was written with.
     std::map<std::string, int> mRecords;
     std::map<std::string, int> mManifests;
+    // The versions an act let go as it may, and those a fault or the sync
+    // settling a conflict took: no one's to keep any more.
+    std::set<int> mLetGo, mTaken;
+    std::map<int, std::string> mWhereLeft;
+    std::set<std::string> mToldShared;
+    // The names of the conflict copies the sync made.
+    std::set<std::string> mConflictCopies;
     // What the start said: its question, the load's warning, the bar.
     std::string mWords;
     std::string mTitle;
