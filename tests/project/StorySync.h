@@ -106,6 +106,9 @@ public:
 
     void Forget() { mMet.clear(); }
 
+    // Both copies last met holding these files.
+    void Remember(const tFiles& met) { mMet = met; }
+
     // The file as both copies last held it; none where neither did.
     tState MetAs(const std::string& name) const
     {
