@@ -234,7 +234,9 @@ protected:
                   eLoadResult::kLoaded)
             << run->GetErrorText().CStr();
         if (!offered || take)
+        {
             EXPECT_EQ(cStorySync::FilesOf(kFolder), before) << "a start wrote at its answer";
+        }
         return run;
     }
 

@@ -88,6 +88,10 @@ constexpr const char* kEarlierKept = ".kept";
 const char* const kRecords[] = {"Save.manifest", "Save.manifest.bak"};
 constexpr const char* kEarlierKeptRecord = "Save.manifest.kept";
 constexpr const char* kAutoSaveManifest = "AutoSave.manifest";
+// Where each auto-save of this version is a folder of its own, written once:
+// "Auto-saved/<date> <time> <hex>/", its documents' ".as" files and its
+// manifest.
+constexpr const char* kAutoSaved = "Auto-saved";
 constexpr const char* kDeclineMark = "AutoSave.declined";
 const char* const kWitnesses[] = {"Save.manifest", "Save.manifest.bak", "AutoSave.manifest"};
 // Contents per story: the transpose tells one from another too.
@@ -156,6 +160,7 @@ struct cKill
     bool autoSave = false;
     int over = -1;
     tFiles files;
+    std::map<std::string, tFiles> autoSaves;
     std::set<int> allows, before;
     cState state;
     std::vector<cSource> sources;
@@ -167,9 +172,10 @@ struct cComputer
 {
     std::string folder;
     std::unique_ptr<cProject> run;
-    // The auto-save the run opened, as it was; the last save it opened
-    // whole, or -1, and whether a record vouched for it.
+    // The auto-save the run opened, as it was, and its slot; the last save
+    // it opened whole, or -1, and whether a record vouched for it.
     tFiles tookAutoSave;
+    std::string tookSlot;
     int lastSave = -1;
     bool vouched = false;
     cKill kill;
@@ -192,13 +198,14 @@ struct cBeforeStart
     std::vector<std::string> newer;
     tFiles files;
     std::vector<cSource> sources;
-    tFiles autoSave;
 };
 
 // The user's answer to the start's question, and what it opened.
 struct cAnswer
 {
     eGeneration opened = eGeneration::kLastSave;
+    // The slot it opened, and the auto-save's the start offered.
+    std::string slot, offered;
     // A choice was given; the auto-save offered in it was not taken.
     bool choice = false;
     bool declined = false;
@@ -230,6 +237,19 @@ std::string Lower(std::string text)
 
 bool IsKept(const std::string& slot) { return slot.rfind("Kept/", 0) == 0; }
 
+// An auto-save's folder of its own.
+bool IsAutoSaved(const std::string& slot) { return slot.rfind(std::string(kAutoSaved) + "/", 0) == 0; }
+
+// An auto-save's slot: an earlier version's beside the documents (".as"),
+// or a folder of its own.
+bool IsAutoSave(const std::string& slot) { return slot == ".as" || IsAutoSaved(slot); }
+
+// The manifest of an auto-save's slot.
+std::string ManifestIn(const std::string& slot)
+{
+    return IsAutoSaved(slot) ? slot + "/" + kAutoSaveManifest : std::string(kAutoSaveManifest);
+}
+
 // The kept version a file of the folder belongs to, "" for none.
 std::string KeptFolderOf(const std::string& file)
 {
@@ -238,10 +258,10 @@ std::string KeptFolderOf(const std::string& file)
     return file.substr(5, file.find('/', 5) - 5);
 }
 
-// The auto-save's own files, and the mark of an earlier version's decline.
+// An auto-save's own files, and the mark of an earlier version's decline.
 bool IsAutoSaveFile(const std::string& name)
 {
-    return name == kAutoSaveManifest || name == kDeclineMark ||
+    return name == kAutoSaveManifest || name == kDeclineMark || IsAutoSaved(name) ||
            (name.size() > 3 && name.compare(name.size() - 3, 3, ".as") == 0);
 }
 
@@ -250,7 +270,7 @@ bool NamesSlot(const std::string& words, const std::string& slot)
 {
     if (IsKept(slot) || slot == kEarlierKept)
         return words.find("kept version") != std::string::npos;
-    if (slot == ".as")
+    if (IsAutoSave(slot))
         return words.find("auto-save") != std::string::npos || words.find("auto save") != std::string::npos;
     return words.find(slot == ".bak" ? "save before" : "last save") != std::string::npos;
 }
@@ -276,7 +296,72 @@ protected:
     std::unique_ptr<cProject>& Run() { return mHere->run; }
     const cProject* Run() const { return mHere->run.get(); }
     std::string InFolder(const std::string& name) const { return Native(Here() + "/" + name); }
-    tFiles FilesOf(const std::string& suffix) const { return FilesIn(Here(), suffix); }
+    // The documents of a slot: a suffix beside the last save's, a kept
+    // version's folder or an auto-save's.
+    tFiles FilesOf(const std::string& slot) const
+    {
+        tFiles files;
+        for (const char* document : kDocuments)
+            if (const std::string path = InFolder(DocumentIn(slot, document)); fs::is_regular_file(path))
+                files[document] = ReadText(path);
+        return files;
+    }
+
+    // Where a document of a slot is in the folder.
+    static std::string DocumentIn(const std::string& slot, const std::string& document)
+    {
+        return IsKept(slot)        ? slot + "/" + document
+               : IsAutoSaved(slot) ? slot + "/" + document + ".as"
+                                   : document + slot;
+    }
+
+    // The documents of a slot among a folder's files.
+    static tFiles SlotIn(const tFiles& folder, const std::string& slot)
+    {
+        tFiles files;
+        for (const char* document : kDocuments)
+            if (const auto found = folder.find(DocumentIn(slot, document)); found != folder.end())
+                files[document] = found->second;
+        return files;
+    }
+
+    // The auto-saves' slots of this version's, each folder in "Auto-saved";
+    // one still being built is hidden.
+    std::vector<std::string> AutoSavedSlots() const
+    {
+        std::vector<std::string> slots;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(InFolder(kAutoSaved), error))
+            if (entry.is_directory() && entry.path().filename().string()[0] != '.')
+                slots.push_back(std::string(kAutoSaved) + "/" + entry.path().filename().string());
+        std::sort(slots.begin(), slots.end());
+        return slots;
+    }
+
+    // Every auto-save's slot: the one beside the documents, then the
+    // folders.
+    std::vector<std::string> AutoSaveSlots() const
+    {
+        std::vector<std::string> slots = AutoSavedSlots();
+        slots.insert(slots.begin(), ".as");
+        return slots;
+    }
+
+    // Each auto-save's slot that holds a file, with its documents and
+    // manifest: what a close or a kill's close wrote is told by it.
+    std::map<std::string, tFiles> AutoSaves() const
+    {
+        std::map<std::string, tFiles> found;
+        for (const std::string& slot : AutoSaveSlots())
+        {
+            tFiles files = FilesOf(slot);
+            if (fs::is_regular_file(InFolder(ManifestIn(slot))))
+                files[kAutoSaveManifest] = Bytes(ManifestIn(slot));
+            if (!files.empty())
+                found[slot] = files;
+        }
+        return found;
+    }
 
     // Each version kept aside, a folder of its own in "Kept" holding its
     // documents under their own names; one still being built is hidden.
@@ -304,6 +389,8 @@ protected:
             slots.push_back({kEarlierKept, earlier});
         for (cSlot& kept : KeptSlots())
             slots.push_back(std::move(kept));
+        for (const std::string& slot : AutoSavedSlots())
+            slots.push_back({slot, FilesOf(slot)});
         return slots;
     }
 
@@ -315,7 +402,7 @@ protected:
                 return int(v);
         return -1;
     }
-    int VersionIn(const std::string& suffix) const { return VersionOf(FilesOf(suffix)); }
+    int VersionIn(const std::string& slot) const { return VersionOf(FilesOf(slot)); }
 
     // Each version some slot holds whole, and the slots that hold it.
     std::map<int, std::vector<std::string>> OnTheDisk() const
@@ -368,15 +455,25 @@ protected:
         return version;
     }
 
-    // A close's auto-save landed, made over the last save as it was, with
-    // its manifest.
-    void AutoSaved(const cState& state, int over)
+    // A close's auto-save landed in the slot, made over the last save as
+    // it was, with its manifest.
+    void AutoSaved(const std::string& slot, const cState& state, int over)
     {
-        const int version = Wrote(FilesOf(".as"), state);
+        const int version = Wrote(FilesOf(slot), state);
         if (version < 0)
             return;
         mVersions[size_t(version)].madeOver = over;
-        mManifests[Bytes(kAutoSaveManifest)] = version;
+        mManifests[Bytes(ManifestIn(slot))] = version;
+    }
+
+    // The auto-save's slot a close wrote: the one there now that was not,
+    // or not so, before it.
+    std::string WrittenSlot(const std::map<std::string, tFiles>& before) const
+    {
+        for (const auto& [slot, files] : AutoSaves())
+            if (!before.count(slot) || before.at(slot) != files)
+                return slot;
+        return "";
     }
 
     // A record the program wrote for the version stands in the folder, its
@@ -406,21 +503,13 @@ protected:
         return record.substr(0, line) + (end == std::string::npos ? std::string() : record.substr(end));
     }
 
-    static eGeneration GenerationOf(const std::string& suffix)
-    {
-        return suffix == ".as"    ? eGeneration::kAutoSave
-               : suffix == ".bak" ? eGeneration::kSaveBefore
-                                  : eGeneration::kLastSave;
-    }
-
     // The save or auto-save is no version, yet every document is there and
     // no witness on the disk could tell it from a whole one: the program
     // can only take it for whole.
     bool PassesForWhole(const std::string& suffix) const
     {
         const tFiles files = FilesOf(suffix);
-        return files.size() == std::size(kDocuments) && VersionOf(files) < 0 &&
-               !CouldBeTold(GenerationOf(suffix), files);
+        return files.size() == std::size(kDocuments) && VersionOf(files) < 0 && !CouldBeTold(suffix, files);
     }
 
     // When the newest version the files share a document with was written.
@@ -461,7 +550,7 @@ protected:
     bool IsTellable(const std::vector<std::string>& slots) const
     {
         return std::any_of(slots.begin(), slots.end(), [&](const std::string& slot) {
-            return slot == ".as" || IsKept(slot) || (slot != kEarlierKept && !IsNamedOtherwiseByItsRecord(slot));
+            return IsAutoSave(slot) || IsKept(slot) || (slot != kEarlierKept && !IsNamedOtherwiseByItsRecord(slot));
         });
     }
 
@@ -486,27 +575,28 @@ protected:
     // a fault no record tells).
     std::vector<std::string> NewerThan(int newest) const
     {
-        std::vector<std::string> newer;
-        for (const char* suffix : kSuffixes)
+        std::vector<std::string> newer, slots = AutoSaveSlots();
+        slots.insert(slots.begin(), {"", ".bak"});
+        for (const std::string& slot : slots)
         {
-            const int version = VersionIn(suffix);
-            if (newest >= 0 && FilesOf(suffix).size() == std::size(kDocuments) &&
-                (version < 0 ? WrittenAsPartOf(suffix) : mVersions[size_t(version)].written) >
+            const int version = VersionIn(slot);
+            if (newest >= 0 && FilesOf(slot).size() == std::size(kDocuments) &&
+                (version < 0 ? WrittenAsPartOf(slot) : mVersions[size_t(version)].written) >
                     mVersions[size_t(newest)].written)
-                newer.push_back(suffix);
+                newer.push_back(slot);
         }
         return newer;
     }
 
-    // A witness on the disk could tell that the files opened from a save
+    // A witness on the disk could tell that the files opened from a slot
     // are no one version: a record the program wrote names some of them as
     // they are and others otherwise. An auto-save's manifest as written
     // names its files.
-    bool CouldBeTold(eGeneration generation, const tFiles& files) const
+    bool CouldBeTold(const std::string& slot, const tFiles& files) const
     {
-        if (generation == eGeneration::kAutoSave)
-            return mManifests.count(Bytes(kAutoSaveManifest)) > 0;
-        if (generation == eGeneration::kKept)
+        if (IsAutoSave(slot))
+            return mManifests.count(Bytes(ManifestIn(slot))) > 0;
+        if (IsKept(slot))
             return true;
         return std::any_of(std::begin(kRecords), std::end(kRecords),
                            [&](const char* record) { return RecordTells(record, files); });
@@ -521,11 +611,11 @@ protected:
                NamesSomeOtherwise(mVersions[size_t(found->second)].files, files);
     }
 
-    // The auto-save's manifest, as the program wrote it, does so: kept with
+    // An auto-save's manifest, as the program wrote it, does so: kept with
     // the auto-save, it is the record that tells the kept version.
-    bool ManifestTells(const tFiles& files) const
+    bool ManifestTells(const std::string& slot, const tFiles& files) const
     {
-        const auto found = mManifests.find(Bytes(kAutoSaveManifest));
+        const auto found = mManifests.find(Bytes(ManifestIn(slot)));
         return found != mManifests.end() && NamesSomeOtherwise(mVersions[size_t(found->second)].files, files);
     }
 
@@ -545,24 +635,26 @@ protected:
     }
 
     // What each slot a keep may copy holds before an act: the saves, the
-    // auto-save and an earlier version's ".kept" files.
+    // auto-saves and an earlier version's ".kept" files.
     std::vector<cSource> Sources() const
     {
         std::vector<cSource> sources;
-        for (const char* suffix : {"", ".bak", ".as", kEarlierKept})
+        std::vector<std::string> slots = AutoSaveSlots();
+        slots.insert(slots.begin(), {"", ".bak"});
+        slots.push_back(kEarlierKept);
+        for (const std::string& slot : slots)
         {
             cSource source;
-            source.files = FilesOf(suffix);
+            source.files = FilesOf(slot);
             if (source.files.empty())
                 continue;
             source.version = VersionOf(source.files);
-            const std::string slot = suffix;
             source.tellable = source.version < 0 &&
                               (slot == kEarlierKept ? RecordTells(kEarlierKeptRecord, source.files)
-                               : slot == ".as"      ? ManifestTells(source.files)
-                                                    : CouldBeTold(GenerationOf(slot), source.files));
-            if (const auto manifest = mManifests.find(Bytes(kAutoSaveManifest));
-                slot == ".as" && manifest != mManifests.end())
+                               : IsAutoSave(slot)   ? ManifestTells(slot, source.files)
+                                                    : CouldBeTold(slot, source.files));
+            if (const auto manifest = mManifests.find(Bytes(ManifestIn(slot)));
+                IsAutoSave(slot) && manifest != mManifests.end())
                 source.manifestNames = mVersions[size_t(manifest->second)].files;
             sources.push_back(source);
         }
@@ -775,7 +867,7 @@ protected:
 
     // What opened is one version whole, or the load says it is not, or no
     // witness on the disk could have told.
-    void ExpectWholeOrTold(eGeneration generation, const tFiles& read)
+    void ExpectWholeOrTold(const std::string& slot, const tFiles& read)
     {
         if (!Run()->GetLoadWarning().IsEmpty())
             return;
@@ -783,10 +875,9 @@ protected:
         for (const auto& [version, slots] : OnTheDisk())
             if (mVersions[size_t(version)].state == opened)
                 return;
-        EXPECT_FALSE(CouldBeTold(generation, read))
+        EXPECT_FALSE(CouldBeTold(slot, read))
             << "a mixture opened as whole, with nothing said; " << mStory << "\nopened: transpose " << opened.transpose
-            << ", tempo " << opened.tempo << ", " << opened.kest << ", " << opened.vrx << " from generation "
-            << int(generation) << "\n"
+            << ", tempo " << opened.tempo << ", " << opened.kest << ", " << opened.vrx << " from '" << slot << "'\n"
             << Listing();
     }
 
@@ -801,16 +892,30 @@ protected:
 
     // An auto-save whole, beside the manifest the program wrote for it, is
     // offered: whatever it was made over, whatever mark an earlier version
-    // left, it leaves the user's sight only by an answer.
+    // left, whatever lies beside it, it leaves the user's sight only by an
+    // answer.
     void ExpectAutoSaveOffered(const cAutoSave::sFound& found)
     {
-        const int autoSave = VersionIn(".as");
-        const auto manifest = mManifests.find(Bytes(kAutoSaveManifest));
-        EXPECT_FALSE(autoSave >= 0 && manifest != mManifests.end() && manifest->second == autoSave &&
-                     found.found != cAutoSave::eFound::kOffered)
-            << "the auto-save, version " << autoSave << ", whole, was not offered (found " << int(found.found)
-            << "); said: \"" << found.problem.CStr() << "\"; " << mStory << "\n"
-            << Listing();
+        for (const std::string& slot : AutoSaveSlots())
+        {
+            const int autoSave = VersionIn(slot);
+            const auto manifest = mManifests.find(Bytes(ManifestIn(slot)));
+            EXPECT_FALSE(autoSave >= 0 && manifest != mManifests.end() && manifest->second == autoSave &&
+                         found.found != cAutoSave::eFound::kOffered)
+                << "the auto-save in '" << slot << "', version " << autoSave << ", whole, was not offered (found "
+                << int(found.found) << "); said: \"" << found.problem.CStr() << "\"; " << mStory << "\n"
+                << Listing();
+        }
+    }
+
+    // The slot of the auto-save of the identity: the one whose manifest
+    // names it, else an earlier version's beside the documents.
+    std::string SlotOf(const cAutoSave::tIdentity& identity) const
+    {
+        for (const std::string& slot : AutoSaveSlots())
+            if (!identity.IsEmpty() && IdentityIn(ManifestIn(slot)) == identity.CStr())
+                return slot;
+        return ".as";
     }
 
     // Every kept version whose documents read whole is listed on the
@@ -833,8 +938,8 @@ protected:
     // that lacks a document.
     bool IsOffered(const std::string& slot, const cAutoSave::sFound& found) const
     {
-        if (slot == ".as")
-            return found.found == cAutoSave::eFound::kOffered;
+        if (IsAutoSave(slot))
+            return found.found == cAutoSave::eFound::kOffered && SlotOf(found.identity) == slot;
         const eGeneration other = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
         const bool lacking = FilesOf("").size() < std::size(kDocuments);
         return found.IsAsked() && found.hasOtherAnswer &&
@@ -844,7 +949,7 @@ protected:
     // The newest version the disk tells whole was opened, offered by the
     // start's question, or named by the program's words; or a save newer
     // still, which the disk cannot tell whole, was opened or offered.
-    void ExpectNewestMet(const cBeforeStart& before, eGeneration generation, const cAutoSave::sFound& found)
+    void ExpectNewestMet(const cBeforeStart& before, const std::string& opened, const cAutoSave::sFound& found)
     {
         const int newest = before.newest;
         if (newest < 0 || (Run() && Opened() == mVersions[size_t(newest)].state))
@@ -857,7 +962,7 @@ protected:
             slots += " '" + slot + "'";
         }
         for (const std::string& slot : before.newer)
-            if ((slot == SuffixOf(generation) && OpenedAsItIs(slot)) || IsOffered(slot, found))
+            if ((slot == opened && OpenedAsItIs(slot)) || IsOffered(slot, found))
                 return;
         ADD_FAILURE() << "the newest version that reads whole, " << newest << " in" << slots
                       << ", neither opened, offered nor named; said: \"" << mWords << "\"; " << mStory << "\n"
@@ -915,9 +1020,10 @@ protected:
     }
 
     // Which version each slot holds whole, "-" for none, "~" for files of
-    // none: "[5 4 - k2]" for the last save, the save before, the auto-save
-    // and each kept version ("e3" for an earlier version's ".kept" files);
-    // a story tells it after each act.
+    // none: "[5 4 - k2 a6]" for the last save, the save before, an earlier
+    // version's auto-save beside them, each kept version ("e3" for an
+    // earlier version's ".kept" files) and each auto-save's folder; a story
+    // tells it after each act.
     std::string Printout() const
     {
         std::string text = " [";
@@ -927,6 +1033,7 @@ protected:
             text += std::string(slot.name.empty() ? "" : " ") +
                     (IsKept(slot.name)           ? "k"
                      : slot.name == kEarlierKept ? "e"
+                     : IsAutoSaved(slot.name)    ? "a"
                                                  : "") +
                     (version >= 0         ? std::to_string(version)
                      : slot.files.empty() ? "-"
@@ -981,7 +1088,6 @@ protected:
         before.newer = NewerThan(before.newest);
         before.files = cStorySync::FilesOf(Here());
         before.sources = Sources();
-        before.autoSave = FilesOf(".as");
         return before;
     }
 
@@ -1003,14 +1109,15 @@ protected:
             mWords += std::string(" ") + notice.CStr();
         mWords = Lower(mWords);
         if (Run())
-            ExpectWholeOrTold(answer.opened, FilesOf(SuffixOf(answer.opened)));
+            ExpectWholeOrTold(answer.slot, FilesOf(answer.slot));
         ExpectNotCalledDamaged(answer.opened);
-        ExpectNewestMet(before, answer.opened, found);
+        ExpectNewestMet(before, answer.slot, found);
         ExpectKept(before.versions, {}, "a start");
-        ExpectWroteNothing(before.files, answer.choice, answer.declined ? before.autoSave : tFiles());
+        ExpectWroteNothing(before.files, answer.choice,
+                           answer.declined ? SlotIn(before.files, answer.offered) : tFiles());
         ExpectKeptListed();
         NoteKept(before.sources);
-        MeetRun(answer.opened);
+        MeetRun(answer);
     }
 
     // The user answers an offer either way, a notice with its one button;
@@ -1018,8 +1125,11 @@ protected:
     // that does not read opens the last save instead, told.
     cAnswer OpenAsAnswered(const cAutoSave::sFound& found)
     {
-        cAnswer answer{eGeneration::kLastSave, found.IsChoice()};
+        cAnswer answer;
+        answer.choice = found.IsChoice();
         const bool offered = found.found == cAutoSave::eFound::kOffered;
+        if (offered)
+            answer.offered = SlotOf(found.identity);
         if (offered && (!answer.choice || Chance(2)))
         {
             answer.opened = eGeneration::kAutoSave;
@@ -1038,26 +1148,28 @@ protected:
             answer.opened = eGeneration::kLastSave;
             Load(answer.opened, cAutoSave::tIdentity());
         }
+        answer.slot = answer.opened == eGeneration::kAutoSave ? answer.offered : SuffixOf(answer.opened);
         return answer;
     }
 
     // What the run met as it opened: the auto-save it took; the last save
     // it opened whole, itself or as the one the auto-save it took was made
     // over; and whether a record vouched for it.
-    void MeetRun(eGeneration generation)
+    void MeetRun(const cAnswer& answer)
     {
-        const int autoSave = VersionIn(".as");
-        const bool took = Run() && generation == eGeneration::kAutoSave;
-        mHere->tookAutoSave = took ? FilesOf(".as") : tFiles();
+        const bool took = Run() && answer.opened == eGeneration::kAutoSave;
+        const int autoSave = took ? VersionIn(answer.slot) : -1;
+        mHere->tookAutoSave = took ? FilesOf(answer.slot) : tFiles();
+        mHere->tookSlot = took ? answer.slot : std::string();
         mHere->lastSave = -1;
         const int last = VersionIn("");
-        if (Run() && last >= 0 && generation == eGeneration::kLastSave && Opened() == mVersions[size_t(last)].state)
+        if (Run() && last >= 0 && answer.opened == eGeneration::kLastSave && Opened() == mVersions[size_t(last)].state)
             mHere->lastSave = last;
         // Without its manifest, an auto-save is an earlier version's, made
         // over the last save as that version made it: nothing tells
         // otherwise.
         if (last >= 0 && took &&
-            (!fs::exists(InFolder(kAutoSaveManifest)) ||
+            (!fs::exists(InFolder(ManifestIn(answer.slot))) ||
              (autoSave >= 0 && mVersions[size_t(autoSave)].madeOver == last)))
             mHere->lastSave = last;
         mHere->vouched = mHere->lastSave >= 0 && IsVouched(mHere->lastSave);
@@ -1098,7 +1210,10 @@ protected:
         mWords = Lower(mWords);
         ExpectKeptOpenedWholeOrTold(name);
         ExpectKept(before, {}, "a kept version's load");
-        MeetRun(eGeneration::kKept);
+        cAnswer opened;
+        opened.opened = eGeneration::kKept;
+        opened.slot = "Kept/" + name;
+        MeetRun(opened);
     }
 
     void Edit()
@@ -1147,9 +1262,9 @@ protected:
     // A close replaces only the auto-save its run opened.
     std::set<int> MayCloseLetGo() const
     {
-        if (mHere->tookAutoSave.empty() || FilesOf(".as") != mHere->tookAutoSave)
+        if (mHere->tookAutoSave.empty() || FilesOf(mHere->tookSlot) != mHere->tookAutoSave)
             return {};
-        return {VersionIn(".as")};
+        return {VersionIn(mHere->tookSlot)};
     }
 
     void SaveAs()
@@ -1195,8 +1310,9 @@ protected:
         if (Run()->HasUnwrittenChanges())
         {
             const int over = VersionIn("");
+            const std::map<std::string, tFiles> autoSaves = AutoSaves();
             if (Run()->Save(Run()->GetPath(), eGeneration::kAutoSave))
-                AutoSaved(Held(), over);
+                AutoSaved(WrittenSlot(autoSaves), Held(), over);
         }
         Run().reset();
         ExpectKept(before, mayGo, "a close");
@@ -1215,7 +1331,8 @@ protected:
         kill.before = VersionsOnTheDisk();
         kill.allows = kill.autoSave ? MayCloseLetGo() : MaySaveLetGo();
         kill.over = VersionIn("");
-        kill.files = WrittenBy(kill.autoSave);
+        kill.files = WrittenBy();
+        kill.autoSaves = AutoSaves();
         kill.sources = Sources();
         const int step = std::uniform_int_distribution<int>(1, 8)(mRandom);
         KillHarness::RunKilledAtStep(step, [&] {
@@ -1237,23 +1354,20 @@ protected:
         WaitOutTheQuietTime();
         FinishInterruptedCommit(Native(Here()).c_str());
         // Only a save that landed changed the files it writes.
-        if (WrittenBy(kill.autoSave) != kill.files)
-        {
-            if (kill.autoSave)
-                AutoSaved(kill.state, kill.over);
-            else
-                SavedLast(kill.state);
-        }
+        if (const std::string slot = WrittenSlot(kill.autoSaves); kill.autoSave && !slot.empty())
+            AutoSaved(slot, kill.state, kill.over);
+        if (!kill.autoSave && WrittenBy() != kill.files)
+            SavedLast(kill.state);
         ExpectKept(kill.before, kill.allows, "a killed save and the start that finished it");
         NoteKept(kill.sources);
     }
 
-    // The files a Save, or a close's auto-save, writes where it lands: its
-    // documents and its record or manifest.
-    tFiles WrittenBy(bool autoSave) const
+    // The files a Save writes where it lands: its documents and its
+    // record.
+    tFiles WrittenBy() const
     {
-        tFiles files = FilesOf(autoSave ? ".as" : "");
-        files["record"] = Bytes(autoSave ? kAutoSaveManifest : kRecords[0]);
+        tFiles files = FilesOf("");
+        files["record"] = Bytes(kRecords[0]);
         return files;
     }
 
@@ -1326,13 +1440,18 @@ protected:
     void FaultAFile()
     {
         std::vector<std::string> files;
-        for (const char* suffix : kSuffixes)
-            if (VersionIn(suffix) >= 0)
+        std::vector<std::string> slots = AutoSavedSlots();
+        slots.insert(slots.begin(), std::begin(kSuffixes), std::end(kSuffixes));
+        for (const std::string& slot : slots)
+            if (VersionIn(slot) >= 0)
                 for (const char* document : kDocuments)
-                    files.push_back(std::string(document) + suffix);
+                    files.push_back(DocumentIn(slot, document));
         for (const char* witness : kWitnesses)
             if (fs::is_regular_file(InFolder(witness)))
                 files.push_back(witness);
+        for (const std::string& slot : AutoSavedSlots())
+            if (fs::is_regular_file(InFolder(ManifestIn(slot))))
+                files.push_back(ManifestIn(slot));
         if (files.empty())
             return;
         const std::string name = files[Pick(files.size())];
@@ -1385,7 +1504,8 @@ protected:
         else
         {
             const tFiles& version = mVersions[Pick(mVersions.size())].files;
-            const auto found = version.find(name.substr(0, name.find('.', name.find('.') + 1)));
+            const std::string leaf = name.substr(name.rfind('/') + 1);
+            const auto found = version.find(leaf.substr(0, leaf.find('.', leaf.find('.') + 1)));
             if (found == version.end())
                 return false;
             bytes = found->second;
@@ -1404,7 +1524,9 @@ protected:
             return;
         // Most often one whose version a save or the auto-save holds too,
         // which the next keep of that version must not take for whole.
-        const std::set<int> live = {VersionIn(""), VersionIn(".bak"), VersionIn(".as")};
+        std::set<int> live = {VersionIn(""), VersionIn(".bak")};
+        for (const std::string& slot : AutoSaveSlots())
+            live.insert(VersionIn(slot));
         std::vector<cSlot> alsoLive;
         std::copy_if(kept.begin(), kept.end(), std::back_inserter(alsoLive), [&](const cSlot& slot) {
             return VersionOf(slot.files) >= 0 && live.count(VersionOf(slot.files));
