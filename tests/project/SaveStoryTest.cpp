@@ -1388,32 +1388,43 @@ protected:
     // sync brings its changes.
     void Fault()
     {
-        const size_t kind = Pick(12);
+        const size_t kind = Pick(13);
         if (kind == 3 || kind == 4)
         {
             Sync();
             return;
         }
+        AsAFault([&] {
+            switch (kind)
+            {
+            case 0:
+                SaveAsAnEarlierVersion();
+                break;
+            case 1:
+                MarkAsAnEarlierVersion();
+                break;
+            case 2:
+                KeptAsAnEarlierVersion();
+                break;
+            case 5:
+                FaultAKeptVersion();
+                break;
+            case 6:
+                AutoSaveAsAnEarlierVersion();
+                break;
+            default:
+                FaultAFile();
+                break;
+            }
+        });
+    }
+
+    template <class tFault>
+    void AsAFault(tFault&& fault)
+    {
         const tFiles files = cStorySync::FilesOf(Here());
         const std::set<int> versions = VersionsOnTheDisk();
-        switch (kind)
-        {
-        case 0:
-            SaveAsAnEarlierVersion();
-            break;
-        case 1:
-            MarkAsAnEarlierVersion();
-            break;
-        case 2:
-            KeptAsAnEarlierVersion();
-            break;
-        case 5:
-            FaultAKeptVersion();
-            break;
-        default:
-            FaultAFile();
-            break;
-        }
+        fault();
         NotWritten(*mHere, files, versions);
     }
 
@@ -1586,6 +1597,81 @@ protected:
             WriteText(InFolder(document), bytes);
         }
         Wrote(files, state);
+    }
+
+    // An earlier version closed the project with changes: its auto-save
+    // beside the documents, each document's ".as" and the manifest put in
+    // place over an earlier one's, made over the last save as it is, the
+    // decline mark of the one it replaced gone. Now and then a sync tool's
+    // conflict copy of one of its files lies beside it, left from when two
+    // computers' earlier versions both wrote it. Its files are this
+    // program's, written elsewhere.
+    void AutoSaveAsAnEarlierVersion()
+    {
+        if (!fs::exists(InFolder("Package.prj")) || mNextContent >= kMostContents)
+            return;
+        const std::string scratch = "User/Projects/Earlier.prj";
+        RemoveAfterLettingGo(scratch);
+        for (const auto& [name, bytes] : cStorySync::FilesOf(Here()))
+            if (name.find('/') == std::string::npos && !IsAutoSaveFile(name))
+                WriteText(Native(scratch + "/" + name), bytes);
+        auto earlier = std::make_unique<cProject>();
+        if (earlier->Load(cGenString(scratch.c_str())) != eLoadResult::kLoaded)
+        {
+            earlier.reset();
+            RemoveAfterLettingGo(scratch);
+            return;
+        }
+        mStory += " earlier-close";
+        Hold(*earlier, mNextContent++);
+        earlier->SetModified(true);
+        const tFiles before = cStorySync::FilesOf(scratch);
+        ASSERT_TRUE(earlier->Save(cGenString(scratch.c_str()), eGeneration::kAutoSave))
+            << earlier->GetErrorText().CStr();
+        const cState state = Held(*earlier);
+        earlier.reset();
+        tFiles files;
+        std::string manifest;
+        for (const auto& [name, bytes] : cStorySync::FilesOf(scratch))
+        {
+            const std::string leaf = name.substr(name.rfind('/') + 1);
+            if (before.count(name) && before.at(name) == bytes)
+                continue;
+            if (leaf == kAutoSaveManifest)
+                manifest = bytes;
+            else if (leaf.size() > 3 && leaf.compare(leaf.size() - 3, 3, ".as") == 0)
+                files[leaf.substr(0, leaf.size() - 3)] = bytes;
+        }
+        RemoveAfterLettingGo(scratch);
+        for (const auto& [document, bytes] : files)
+            cStorySync::Replace(InFolder(document + ".as"), bytes);
+        cStorySync::Replace(InFolder(kAutoSaveManifest), manifest);
+        std::error_code none;
+        fs::remove(InFolder(kDeclineMark), none);
+        const int over = VersionIn("");
+        const int version = Wrote(files, state);
+        mVersions[size_t(version)].madeOver = over;
+        mManifests[manifest] = version;
+        if (Chance(3))
+            LeaveAConflictCopy(files);
+    }
+
+    // A sync tool's conflict copy of one of an earlier version's auto-save
+    // files beside it: another version's document, or its manifest.
+    void LeaveAConflictCopy(const tFiles& files)
+    {
+        const auto document = std::next(files.begin(), long(Pick(files.size() + 1)));
+        const std::string name = document == files.end() ? kAutoSaveManifest : document->first + ".as";
+        std::string bytes = document == files.end() ? Bytes(kAutoSaveManifest) + "\n" : document->second + "\n";
+        for (const cVersion& version : mVersions)
+            if (document != files.end() && version.files.count(document->first) &&
+                version.files.at(document->first) != document->second)
+                bytes = version.files.at(document->first);
+        const std::string copy = mSync.ConflictName(name, Here(), Here(), mRandom);
+        WriteText(InFolder(copy), bytes);
+        mStory += "(copy '" + copy + "')";
+        mConflictCopies.insert(copy);
+        mHere->strangers[copy] = bytes;
     }
 
     // A decline mark as earlier versions wrote it: naming the auto-save
@@ -1868,6 +1954,8 @@ protected:
         }
         Close();
         FinishKill();
+        if (Chance(4))
+            AsAFault([&] { AutoSaveAsAnEarlierVersion(); });
         mStory += Printout() + "}";
     }
 

@@ -184,30 +184,6 @@ public:
         return arrival;
     }
 
-private:
-    // The file at to as it is at from, its date too; mMet as both now hold
-    // it.
-    void Put(const std::string& name, const std::string& from, const std::string& to, const tState& bytes)
-    {
-        const std::string target = Native(to + "/" + name);
-        std::error_code error;
-        if (bytes)
-        {
-            mMet[name] = *bytes;
-            if (StateOf(to, name) != bytes)
-                Replace(target, *bytes);
-            std::filesystem::last_write_time(target, std::filesystem::last_write_time(Native(from + "/" + name)),
-                                             error);
-            return;
-        }
-        mMet.erase(name);
-        std::filesystem::remove(target, error);
-        for (auto folder = std::filesystem::path(target).parent_path(); folder != Native(to);
-             folder = folder.parent_path())
-            if (!std::filesystem::remove(folder, error))
-                break;
-    }
-
     // A name for a conflict copy of the file, beside it, the tool's words
     // before its last extension, that neither copy holds nor held.
     std::string ConflictName(const std::string& name, const std::string& one, const std::string& other,
@@ -245,6 +221,30 @@ private:
             if (!taken(copy))
                 return copy;
         }
+    }
+
+private:
+    // The file at to as it is at from, its date too; mMet as both now hold
+    // it.
+    void Put(const std::string& name, const std::string& from, const std::string& to, const tState& bytes)
+    {
+        const std::string target = Native(to + "/" + name);
+        std::error_code error;
+        if (bytes)
+        {
+            mMet[name] = *bytes;
+            if (StateOf(to, name) != bytes)
+                Replace(target, *bytes);
+            std::filesystem::last_write_time(target, std::filesystem::last_write_time(Native(from + "/" + name)),
+                                             error);
+            return;
+        }
+        mMet.erase(name);
+        std::filesystem::remove(target, error);
+        for (auto folder = std::filesystem::path(target).parent_path(); folder != Native(to);
+             folder = folder.parent_path())
+            if (!std::filesystem::remove(folder, error))
+                break;
     }
 
     tFiles mMet;
