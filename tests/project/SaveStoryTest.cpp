@@ -38,8 +38,10 @@
 // zeroed, a byte changed (in place, as a disk's fault or a tool's write
 // leaves it), put back from its ".bak", copied from another save, deleted;
 // a kept version's document cut or deleted, or all but its record gone; a
-// save as an earlier version wrote it, without a record; a decline mark and
-// ".kept" files as earlier versions wrote them; and a sync with the other
+// save as an earlier version wrote it, without a record; an auto-save as an
+// earlier version wrote it, beside the documents, now and then a conflict
+// copy of one of its files beside it; a decline mark and ".kept" files as
+// earlier versions wrote them; and a sync with the other
 // computer, where the user opens the project, edits, saves and closes, now
 // and then here too before the two copies meet. The sync (StorySync.h)
 // brings each side's changes to the other a file at a time, in name order
