@@ -361,6 +361,7 @@ void cWidgetStartup::ShowAudioFailure()
 bool cWidgetStartup::AskAboutAutoSave(const cGenString& recent, const cAutoSave::sFound& found)
 {
     mAutoSave.Assign(found.found == cAutoSave::eFound::kOffered ? found.identity : cAutoSave::tIdentity());
+    mKeptOffered = found.kept;
     mOtherAnswer = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
     if (!ShowAutoSaveAlert(*Alert(), recent, found, cDelegate(this, &cWidgetStartup::OnAlert)))
         return false;
@@ -470,6 +471,8 @@ void cWidgetStartup::AnswerAutoSaveAlert(cProject* project, intptr_t index)
         ShowProjectPageInstead(recent, "another save of it was at work");
     else if ((answered == eAutoSaveAlert::kTryAgain || answered == eAutoSaveAlert::kTryLoadAgain) && index == kAlertOK)
         OpenRecent(recent, true);
+    else if (answered == eAutoSaveAlert::kOffer && index == kAlertOK && !mKeptOffered.empty())
+        StartLoad(project, recent, true, eGeneration::kKept, cGenString::ConstructView(mKeptOffered.c_str()));
     else if (answered == eAutoSaveAlert::kOffer && index == kAlertOK)
         StartLoad(project, recent, true, eGeneration::kAutoSave, mAutoSave);
     else if (answered == eAutoSaveAlert::kTryAgain)

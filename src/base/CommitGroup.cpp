@@ -364,7 +364,9 @@ std::string cCommitGroup::WrittenTarget(const std::string& target) const
     if (mGeneration != eGeneration::kAutoSave)
         return target;
     const std::string name = NameInFolder(target);
-    return name.empty() || IsRecoveryFileName(name.c_str()) ? target : target + kAutoSaveSuffix;
+    if (name.empty() || IsRecoveryFileName(name.c_str()))
+        return target;
+    return (mAutoSaveFolder.empty() ? mFolder : mAutoSaveFolder) + "/" + name + kAutoSaveSuffix;
 }
 
 std::string cCommitGroup::NameInFolder(const std::string& path) const
@@ -418,7 +420,9 @@ bool cCommitGroup::AdoptDelete(const char* path)
 
 void cCommitGroup::NoteWriteError(const std::string& target, int error)
 {
-    if (mWriteError == 0 && !NameInFolder(target).empty())
+    const bool inAutoSave = !mAutoSaveFolder.empty() && target.compare(0, mAutoSaveFolder.size() + 1,
+                                                                        mAutoSaveFolder + "/") == 0;
+    if (mWriteError == 0 && (inAutoSave || !NameInFolder(target).empty()))
         mWriteError = error;
 }
 

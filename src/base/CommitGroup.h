@@ -24,13 +24,15 @@
 // one's files beside the other's.
 //
 // A group writes one generation of the folder's documents: the save itself,
-// or an auto-save beside it (src/project/AutoSave.h). The writers know
-// nothing of which: an auto-save's group puts each document its thread
-// writes in the folder under the document's name plus kAutoSaveSuffix
-// (RecoveryFiles.h), from the temporary on, so that its journal names
-// those files and a commit cut short is finished as it was meant. The
-// program's own recovery files (the auto-save's manifest, its mark) keep
-// their names, and deletes remove what they name.
+// or an auto-save (src/project/AutoSave.h). The writers know nothing of
+// which: an auto-save's group puts each document its thread writes in the
+// folder under the document's name plus kAutoSaveSuffix (RecoveryFiles.h)
+// in the auto-save's own folder (WriteAutoSaveInto), from the temporary on:
+// in the group's folder itself its journal names those files, so that a
+// commit cut short is finished as it was meant; in a folder built aside
+// each file is put in place by its own write, and the folder takes its
+// name whole. The program's own recovery files (the auto-save's manifest,
+// its mark) keep their names, and deletes remove what they name.
 // What a commit does with the file a write replaces: keeps it as the
 // ".bak", drops it (and any ".bak" with it), or drops it leaving the ".bak"
 // as it is, for a save that copied it aside first (src/project/
@@ -74,6 +76,9 @@ public:
     // makes: in an auto-save's group, a document directly in the folder
     // becomes its auto-save's file; anything else stays the target.
     std::string WrittenTarget(const std::string& target) const;
+    // An auto-save's group writes into folder (a native path: one built
+    // aside for the auto-save) rather than into the group's own folder.
+    void WriteAutoSaveInto(const std::string& folder) { mAutoSaveFolder = folder; }
     // Takes over a finished safe write (its temporary still open) whose
     // target lies directly in the folder; false leaves it to the caller.
     bool Adopt(FILE* handle, const std::string& temp, const std::string& target, bool dropBackup);
@@ -118,6 +123,8 @@ private:
 
     std::string mFolder;
     eGeneration mGeneration;
+    // Where an auto-save's documents go: the group's folder, or one aside.
+    std::string mAutoSaveFolder;
     std::vector<cWrite> mWrites;
     std::vector<std::string> mDeletes;
     cCommitGroup* mOuter;

@@ -23,10 +23,10 @@ sFolderMet sFolderMet::Written(const tManifestEntries& documents)
     return met;
 }
 
-sFolderMet sFolderMet::AutoSaved(const cAutoSave::tIdentity& sealed) const
+sFolderMet sFolderMet::AutoSaved(const cAutoSave::sMet& written) const
 {
     sFolderMet met = *this;
     met.aheadOfLastSave = true;
-    met.autoSave = sealed;
+    met.autoSave = written;
     return met;
 }

@@ -32,9 +32,9 @@ struct sFolderMet
     // auto-save or a kept version, or in the last save's place, or written
     // to an auto-save since.
     bool aheadOfLastSave = false;
-    // The auto-save the run took or wrote: the one a Save stands in for and
-    // a close replaces; empty for none.
-    cAutoSave::tIdentity autoSave;
+    // The auto-save the run took or wrote, by its files: the one a Save
+    // stands in for and a close replaces; empty for none.
+    cAutoSave::sMet autoSave;
 
     // As a run meets the folder before it reads it: the last save's
     // documents among those a save writes, as found.
@@ -44,5 +44,5 @@ struct sFolderMet
     static sFolderMet Written(const tManifestEntries& documents);
     // Once an auto-save's commit has put it beside the last save met: the
     // project is ahead of that save, by the auto-save sealed.
-    sFolderMet AutoSaved(const cAutoSave::tIdentity& sealed) const;
+    sFolderMet AutoSaved(const cAutoSave::sMet& written) const;
 };

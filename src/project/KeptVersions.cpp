@@ -21,14 +21,12 @@
 #include "base/FolderAside.h"
 #include "base/PathUtils.h"
 #include "base/RecoveryFiles.h"
-#include "base/SerialiseXML.h"
 #include "base/StaleTemporaries.h"
 #include "project/AutoSaveManifest.h"
-#include "project/Project.h"
+#include "project/DocumentCheck.h"
 #include "project/ProjectFolders.h"
 #include "project/SaveManifest.h"
 #include "project/SaveReading.h"
-#include "sequencer/SongFileCheck.h"
 
 namespace
 {
@@ -199,62 +197,6 @@ std::vector<cKeptVersions::sFile> FilesOf(const std::vector<std::string>& docume
     return files;
 }
 
-// Why a document does not read: the long words, and a row's few.
-struct sFault
-{
-    cGenStringFixed<200> why;
-    const char* brief = "";
-
-    bool Set(const char* text, const char* briefly)
-    {
-        why.AssignCStr(text);
-        brief = briefly;
-        return false;
-    }
-};
-
-// The project file reads as one: a document of this version, or of an
-// earlier one, that names its instruments.
-bool ProjectFileReads(const cGenString& path, sFault& fault)
-{
-    File::cFileSystem* documents = Documents();
-    std::unique_ptr<File::cFile> stream(documents ? documents->Open(path, File::kModeRead, 0) : nullptr);
-    if (!stream)
-        return fault.Set("The project file could not be opened.", "its project file is missing");
-    Base::cSerialiseXML reader(cProject::kFileVersion, stream.get(), 0);
-    if (!reader.Begin())
-        return fault.Set("The project file is corrupted.", "its project file is damaged");
-    if (reader.GetReadVersion() > cProject::kFileVersion)
-        return fault.Set("This project was saved with a newer version of Quilwright.", "a newer version saved it");
-    if (!reader.BeginNode("Instruments", false))
-        return fault.Set("The project file is corrupted.", "its project file is damaged");
-    return true;
-}
-
-// The whole file, read through its one descriptor.
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes)
-{
-    const cOpenFile file(path);
-    struct stat status;
-    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || status.st_size > INT32_MAX)
-        return false;
-    bytes.resize(size_t(status.st_size));
-    return ReadAt(file.Get(), bytes.data(), bytes.size(), 0) == ssize_t(bytes.size());
-}
-
-bool SongReads(const std::string& path, sFault& fault)
-{
-    std::vector<uint8_t> bytes;
-    if (!ReadWhole(path, bytes))
-        return fault.Set("The song file could not be opened.", "its song is missing");
-    File::cFileMemoryRead stream(bytes.data(), int(bytes.size()));
-    const cSongFileCheck::eResult result = cSongFileCheck(stream).Check();
-    if (result == cSongFileCheck::eResult::kSound)
-        return true;
-    return fault.Set(cSongFileCheck::GetMessage(result), result == cSongFileCheck::eResult::kNewerVersion
-                                                             ? "a newer version saved it"
-                                                             : "its song is damaged");
-}
 } // namespace
 
 tManifestEntries cKeptVersions::sVersion::Found() const
@@ -285,11 +227,14 @@ cKeptVersions::sVersion cKeptVersions::SaveBefore(const std::vector<std::string>
     return version;
 }
 
-cKeptVersions::sVersion cKeptVersions::AutoSave(const std::vector<std::string>& documents)
+cKeptVersions::sVersion cKeptVersions::AutoSave(const std::vector<std::string>& documents, const std::string& slot)
 {
     sVersion version;
+    const std::string in = slot.empty() ? std::string() : slot + "/";
     version.documents = FilesOf(documents, kAutoSaveSuffix);
-    version.records = {{kAutoSaveManifestName, kSaveManifestName}};
+    for (sFile& file : version.documents)
+        file.name = in + file.name;
+    version.records = {{in + kAutoSaveManifestName, kSaveManifestName}};
     version.replacedOnceKept = true;
     return version;
 }
@@ -478,7 +423,8 @@ bool cKeptVersions::KeepDocument(const sRead& read, const std::string& from, con
 bool cKeptVersions::KeepRecord(const sFile& record, const std::string& to)
 {
     const std::string from = mNative + "/" + record.name;
-    if (record.name != kAutoSaveManifestName)
+    const size_t slash = from.find_last_of('/');
+    if (from.compare(slash + 1, std::string::npos, kAutoSaveManifestName) != 0)
     {
         struct stat status;
         if (::lstat(from.c_str(), &status) != 0 && errno == ENOENT)
@@ -486,7 +432,7 @@ bool cKeptVersions::KeepRecord(const sFile& record, const std::string& to)
         return CopyDiskFile(from.c_str(), to.c_str(), false) || Fail(errno ? errno : EIO);
     }
     cAutoSaveManifest manifest;
-    if (!manifest.Read(mNative))
+    if (!manifest.Read(from.substr(0, slash)))
         return true;
     cSaveManifest told;
     for (const cManifestEntry& file : manifest.files)
@@ -558,9 +504,9 @@ cKeptVersions::sCheck cKeptVersions::Check(const std::string& name) const
                 return check;
             }
         }
-    sFault fault;
+    sDocumentFault fault;
     if (!ProjectFileReads(InFolder(path, cSaveReading::kProjectFile), fault) ||
-        !SongReads(native + "/" + cSaveReading::kSongFile, fault))
+        !SongFileReads(InFolder(path, cSaveReading::kSongFile), fault))
     {
         check.problem.Printf("The kept version '%s' does not read: %s", name.c_str(), fault.why.CStr());
         check.brief.Printf("Does not read: %s", fault.brief);

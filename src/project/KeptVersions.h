@@ -90,7 +90,9 @@ public:
     // ".kept" files of an earlier version; each replaced once kept.
     static sVersion LastSave(const std::vector<std::string>& documents);
     static sVersion SaveBefore(const std::vector<std::string>& documents);
-    static sVersion AutoSave(const std::vector<std::string>& documents);
+    // An auto-save's files lie in its slot (AutoSave.h): "" for an earlier
+    // version's beside the saves, else its folder within the project's.
+    static sVersion AutoSave(const std::vector<std::string>& documents, const std::string& slot);
     static sVersion EarlierKept(const std::vector<std::string>& documents);
 
     enum class eKept

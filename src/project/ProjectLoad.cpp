@@ -1,5 +1,6 @@
 #include "project/Project.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -32,6 +33,19 @@ using namespace ProjectStorage;
 namespace
 {
 constexpr const char* kBankNotLoadedTitle = "Sound Bank Not Loaded";
+
+// The documents a save writes that the auto-save's manifest does not name;
+// none where nothing names its files (an earlier version's).
+std::vector<std::string> NotHeldBy(const cAutoSave::sState& autoSave)
+{
+    std::vector<std::string> notHeld;
+    if (autoSave.documents.empty())
+        return notHeld;
+    for (const std::string& document : SaveDocumentNames())
+        if (std::find(autoSave.documents.begin(), autoSave.documents.end(), document) == autoSave.documents.end())
+            notHeld.push_back(document);
+    return notHeld;
+}
 } // namespace
 
 // The one verdict on a stop. A close asks the job to stop; a step may end at
@@ -146,7 +160,11 @@ bool cProject::OpenNeverSaved(const cGenString& folder)
 bool cProject::ReadAutoSave(const cAutoSave::sState& taking, cSampleRelocator& relocator, sLoading& loading)
 {
     cSaveReading reading(eGeneration::kAutoSave);
-    if (!ReadDocuments(reading, relocator))
+    reading.KnowNotHeld(NotHeldBy(taking));
+    mReadFrom.Assign(InFolder(mPath, taking.slot.c_str()));
+    const bool read = ReadDocuments(reading, relocator);
+    mReadFrom.Assign(mPath);
+    if (!read)
         return StopLoad();
     if (!mLoadWarning.IsEmpty())
     {
@@ -320,13 +338,13 @@ bool cProject::EndRead()
     return true;
 }
 
-// The auto-save the start offered, or whichever the file browser listed
-// (none named), whole: a take reads that one or nothing.
+// The auto-save the start offered or the file browser listed, or, named by
+// none, the newest, whole: a take reads that one or nothing.
 bool cProject::CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState& taking, sLoading& loading)
 {
-    taking = cAutoSave::StateOf(mPath);
-    loading.met.autoSave = taking.identity;
-    if (!autoSave.IsEmpty() && std::strcmp(autoSave.CStr(), taking.identity.CStr()) != 0)
+    taking = cAutoSave::StateOf(mPath, autoSave);
+    loading.met.autoSave = taking.met;
+    if (!taking.there)
     {
         Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
         return false;
@@ -343,11 +361,14 @@ bool cProject::CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState
 // one checked before the take, whose state holds.
 bool cProject::TookAutoSave(const cAutoSave::sState& taken, sLoading& loading)
 {
-    if (!cAutoSave::IsStillThere(mPath, taken.identity))
+    if (!cAutoSave::IsStillThere(mPath, taken.met))
     {
         Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
         return false;
     }
+    // Taken, it is the user's choice: an earlier version's mark that
+    // declined it says otherwise, and goes.
+    cAutoSave::ForgetDecline(mPath, taken.met);
     loading.met.aheadOfLastSave = true;
     loading.met.insteadOfDamagedSave = taken.insteadOfDamagedSave;
     // Made over the last save as it is, the auto-save is that save's newer
@@ -364,7 +385,8 @@ bool cProject::TookAutoSave(const cAutoSave::sState& taken, sLoading& loading)
 // one the user answered for, and stays.
 void cProject::KeepDeclinedAutoSave(const cGenString& declined)
 {
-    const cAutoSave::eActed acted = cAutoSave::KeepAside(mPath, declined);
+    cGenStringFixed<256> why;
+    const cAutoSave::eActed acted = cAutoSave::KeepAside(mPath, declined, why);
     if (acted != cAutoSave::eActed::kHeld && acted != cAutoSave::eActed::kFailed)
         return;
     cGenStringFixed<260> name(mPath);
@@ -373,7 +395,7 @@ void cProject::KeepDeclinedAutoSave(const cGenString& declined)
         PostStatusNotice("The auto-saved version of '%s' stays offered: another save was at work", name.CStr());
     else
         PostStatusNotice("The auto-saved version of '%s' stays offered: it couldn't be kept aside: %s", name.CStr(),
-                         std::strerror(errno));
+                         why.CStr());
 }
 
 // What a load opened in place of the save asked for stands before anything

@@ -413,7 +413,8 @@ TEST_F(FileBrowserTest, TheProjectFolderCannotBeDeletedOrRenamed)
 }
 
 // The autosave row is the whole auto-save: every file of it goes, and
-// nothing of the last save.
+// nothing of the last save, nor what lies beside it that is none of its
+// own (an earlier generation's ".as.bak", a mark of another auto-save).
 TEST_F(FileBrowserTest, DeletingRowsRemovesWhatTheyName)
 {
     MakeProjects();
@@ -425,10 +426,10 @@ TEST_F(FileBrowserTest, DeletingRowsRemovesWhatTheyName)
     Press(Browser::kButtonDelete);
     EXPECT_EQ(AlertLines(), "Are you sure you want to delete / 'My Song.prj (autosave)'?");
     AnswerAlert(kAlertOK);
-    for (const char* gone : {"Package.prj.as", "Package.prj.as.bak", "Package.sng.as", "Kest.bnk.as",
-                             "AutoSave.manifest", "AutoSave.declined"})
+    for (const char* gone : {"Package.prj.as", "Package.sng.as", "Kest.bnk.as", "AutoSave.manifest"})
         EXPECT_FALSE(Exists(std::string("User/Projects/My Song.prj/") + gone)) << gone;
-    for (const char* kept : {"Package.prj", "Package.prj.bak", "Package.sng", "Kest.bnk"})
+    for (const char* kept : {"Package.prj", "Package.prj.bak", "Package.sng", "Kest.bnk", "Package.prj.as.bak",
+                             "AutoSave.declined"})
         EXPECT_TRUE(Exists(std::string("User/Projects/My Song.prj/") + kept)) << kept;
 
     SelectRow("My Song.prj (bak)");
@@ -505,9 +506,10 @@ TEST_F(FileBrowserTest, TheAutosaveRowDeletesOnlyTheAutoSaveItListed)
         Press(Browser::kButtonDelete);
         AnswerAlert(kAlertOK);
         EXPECT_FALSE(host.alert->IsShown());
-        for (const char* gone : {"Package.prj.as", "Package.prj.as.bak", "AutoSave.manifest"})
+        for (const char* gone : {"Package.prj.as", "AutoSave.manifest"})
             EXPECT_FALSE(Exists(folder + gone)) << gone;
         EXPECT_TRUE(Exists(folder + "Package.prj"));
+        EXPECT_TRUE(Exists(folder + "Package.prj.as.bak")) << "none of the auto-save's own";
     }
 }
 

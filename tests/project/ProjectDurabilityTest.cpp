@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "AutoSaveSlots.h"
 #include "CommitStepKill.h"
 #include "KillHarness.h"
 #include "LockOfAnotherRun.h"
@@ -201,8 +202,11 @@ TEST_F(cProjectDurabilityTest, ASaveKilledAtEachStepLeavesTheOldOrTheNewProjectW
         {
             ASSERT_TRUE(Save(0, false));
         }
-        // The journal, then each of the four files' backup and rename.
-        EXPECT_GE(KillHarness::ExpectEveryStepSurvived(Kind(autoSave)), 9);
+        // A save: the journal, then each of the four files' backup and
+        // rename. An auto-save: each of the four files' rename in the
+        // folder built aside, its manifest's, the folder's own, and the
+        // rename that lets the one it replaces go.
+        EXPECT_GE(KillHarness::ExpectEveryStepSurvived(Kind(autoSave)), autoSave ? 7 : 9);
     }
 }
 
@@ -287,43 +291,42 @@ TEST_F(cProjectDurabilityTest, ASaveThatCannotBeCompletedIsNeverLoadedAsAMixture
     EXPECT_GE(cutShort, 8);
 }
 
-// An auto-save killed at each step of its commit, the folder holding no
-// auto-save before: a start moments later, while the sweep leaves a journal
-// so recent to its writer, offers it once the journal has been written (the
-// start finishes it first), and opens it whole; before that, the last save.
-// So does the start after. Each kill begins from a new project saved once,
-// so every kill walks the steps of one and the same commit: after the kill
-// before, the folder would hold the auto-save the start finished, or a
-// version kept aside from it, and the steps walked would be another
-// commit's, as many as the mount makes them (a kept file takes two where
-// the no-replace rename is refused, as on sshfs).
-TEST_F(cProjectDurabilityTest, AnAutoSaveKilledInItsCommitIsOfferedWholeByTheNextTwoStarts)
+// An auto-save killed at each step, over the auto-save its run wrote
+// before: a start moments later, and the start after, offer the one it was
+// to replace whole until the new one's folder has taken its name, and from
+// then on the new one, the one it replaces still beside it where the kill
+// came before that one went. Nothing of the new one shows before.
+TEST_F(cProjectDurabilityTest, AnAutoSaveKilledAtEachStepIsOfferedWholeOnceInPlaceByTheNextTwoStarts)
 {
-    ASSERT_TRUE(Save(0, false));
-    const std::string journal = Native(std::string(kProject) + "/Commit.journal");
-    // Per step walked, whether the kill left the journal ('j') or not ('-').
-    std::string left;
+    const auto autoSavesThere = [] { return AutoSaveSlots::SlotsOf(Native(kProject)).size(); };
+    ASSERT_NO_FATAL_FAILURE(SaveOnceAfresh());
+    ASSERT_TRUE(Save(0, true));
+    // Per step walked, whether the new one was offered ('n') or the one it
+    // was to replace ('-').
+    std::string offeredNew;
     const int steps = KillHarness::KillAtEveryStep([&] { return Save(1, true); },
                                                    [&](int step) {
                                                        SCOPED_TRACE(testing::Message() << "killed at step " << step);
-                                                       const bool journalLeft = fs::exists(journal);
-                                                       left += journalLeft ? 'j' : '-';
                                                        bool offered = false;
                                                        const int found = TheNextTwoStarts(offered);
-                                                       EXPECT_EQ(found, offered ? 1 : 0);
-                                                       if (journalLeft)
-                                                       {
-                                                           EXPECT_TRUE(offered) << "a journal made it whole";
-                                                       }
+                                                       EXPECT_TRUE(offered);
+                                                       EXPECT_TRUE(found == 0 || found == 1) << found;
+                                                       offeredNew += found == 1 ? 'n' : '-';
+                                                       EXPECT_TRUE(found == 1 || autoSavesThere() == 1u)
+                                                           << "the new one half there";
                                                        ASSERT_NO_FATAL_FAILURE(SaveOnceAfresh());
+                                                       ASSERT_TRUE(Save(0, true));
                                                    });
-    EXPECT_GE(steps, 5);
-    // The walk's last save ran to its end. Killed before its journal is in
-    // place, the commit leaves none; from there on, every kill leaves it.
-    left.resize(size_t(std::max(steps, 0)));
-    const size_t firstLeft = left.find('j');
-    EXPECT_EQ(left.find('-', firstLeft), std::string::npos) << "the kills, step by step: " << left;
-    EXPECT_GE(std::count(left.begin(), left.end(), 'j'), 3) << "the kills, step by step: " << left;
+    // Each document's file, the manifest, the folder's own rename, and the
+    // one that lets the replaced one go.
+    EXPECT_GE(steps, 7);
+    offeredNew.resize(size_t(std::max(steps, 0)));
+    EXPECT_EQ(offeredNew.find('n'), offeredNew.size() - 1) << "the kills, step by step: " << offeredNew;
+    bool offered = false;
+    EXPECT_EQ(TheNextTwoStarts(offered), 0);
+    ASSERT_TRUE(Save(1, true));
+    EXPECT_EQ(TheNextTwoStarts(offered), 1);
+    EXPECT_EQ(autoSavesThere(), 1u) << "the one replaced stayed";
 }
 
 // The documents of the folder's auto-save, each under its document's name.
@@ -332,7 +335,7 @@ std::map<std::string, std::string> AutoSaveDocuments()
     std::map<std::string, std::string> documents;
     for (const char* name : {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"})
     {
-        const std::string path = Native(std::string(kProject) + "/" + name + ".as");
+        const std::string path = AutoSaveSlots::FileOf(Native(kProject), std::string(name) + ".as");
         if (fs::exists(path))
             documents[name] = ReadText(path);
     }
@@ -356,7 +359,8 @@ TEST_F(cProjectDurabilityTest, EndingAnAutoSaveKilledAtEachStepLeavesOneSaveWhol
         {"kept aside",
          [] {
              const cGenString folder(kProject);
-             return cAutoSave::KeepAside(folder, cAutoSave::IdentityOf(folder)) == cAutoSave::eActed::kDone;
+             cGenStringFixed<256> why;
+             return cAutoSave::KeepAside(folder, cAutoSave::IdentityOf(folder), why) == cAutoSave::eActed::kDone;
          },
          0, true},
         {"deleted",

@@ -27,6 +27,24 @@ void ShowAutoSaveOffer(cWidgetAlert& alert, const cGenString& folder, const cAut
         alert.SetButton(kAlertNo, found.otherAnswer == eGeneration::kSaveBefore ? "Save Before" : "My Last Save");
     alert.Show(answer);
 }
+
+// No save opens: what the last save's load would say, and the newest kept
+// version, which reads.
+void ShowKeptOffer(cWidgetAlert& alert, const cGenString& folder, const cAutoSave::sFound& found,
+                   const cDelegate& answer)
+{
+    cGenStringFixed<260> name(folder);
+    GetProjectDisplayName(name);
+    cGenStringFixed<300> title;
+    title.Printf("Kept Version of '%s'", name.CStr());
+    alert.Reset(0);
+    alert.SetName(title.CStr());
+    alert.firstLine.Printf("No save of it reads: %s", found.problem.CStr());
+    alert.secondLine.AssignCStr("Its newest kept version reads whole: load it?");
+    alert.SetButton(kAlertOK, "Kept Version");
+    alert.SetButton(kAlertNo, "My Last Save");
+    alert.Show(answer);
+}
 } // namespace
 
 const char* DescribeAutoSaveOffered(const cAutoSave::sFound& found)
@@ -74,6 +92,8 @@ bool ShowAutoSaveAlert(cWidgetAlert& alert, const cGenString& folder, const cAut
         return false;
     if (found.found == cAutoSave::eFound::kOffered)
         ShowAutoSaveOffer(alert, folder, found, answer);
+    else if (found.found == cAutoSave::eFound::kKeptOffered)
+        ShowKeptOffer(alert, folder, found, answer);
     else
         ShowLastSaveInstead(alert, folder, found.problem.CStr(), answer);
     return true;

@@ -534,6 +534,7 @@ bool cSetupPanelProject::AskAboutAutoSave(const cGenString& path, const cAutoSav
     // Only a choice lets its answer act on the auto-save: a notice of one
     // that cannot be taken names none.
     mOfferedAutoSave.Assign(found.found == cAutoSave::eFound::kOffered ? found.identity : cAutoSave::tIdentity());
+    mKeptOffered = found.kept;
     mOtherAnswer = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
     if (!ShowAutoSaveAlert(*alert, path, found, answer))
         return false;
@@ -544,6 +545,11 @@ bool cSetupPanelProject::AskAboutAutoSave(const cGenString& path, const cAutoSav
 void cSetupPanelProject::AnswerAutoSaveOffer(cProject* project, int32_t index)
 {
     mPendingAction = kPendingLoad;
+    if (index == kAlertOK && !mKeptOffered.empty())
+    {
+        StartLoadJob(project, mChosenPath, eGeneration::kKept, cGenString::ConstructView(mKeptOffered.c_str()));
+        return;
+    }
     if (index == kAlertOK)
     {
         StartLoadJob(project, mChosenPath, eGeneration::kAutoSave, mOfferedAutoSave);

@@ -88,11 +88,13 @@ bool IsOwnTemporary(const char* name)
            std::strcmp(name, kProjectLockName) == 0 || std::strcmp(name, kCommitLockName) == 0;
 }
 
-// A project's folder of kept versions is the program's: its versions are
-// the project's rows, opened whole, never a folder to walk or files to pick.
+// A project's folders of kept versions and of auto-saves are the
+// program's: their versions are the project's rows, opened whole, never a
+// folder to walk or files to pick.
 bool IsKeptFolderOfProject(const cGenString& folder, const char* name)
 {
-    return std::strcmp(name, cKeptVersions::kFolderName) == 0 && SameNoCase(ExtensionOf(folder.CStr()), "prj");
+    return (std::strcmp(name, cKeptVersions::kFolderName) == 0 || std::strcmp(name, cAutoSave::kFolderName) == 0) &&
+           SameNoCase(ExtensionOf(folder.CStr()), "prj");
 }
 
 // When a kept version was kept, read from its name ("2026-12-16 16.01.51",
@@ -541,9 +543,7 @@ void cWidgetFileBrowser::AddPackageRows(File::cFileSystem* files, const char* na
     main.AppendCString(SuffixOf(eGeneration::kSaveBefore));
     if (main.Length() > length && files->Exists(main))
         mEntries.push_back({name, std::string(name) + " (bak)", kKindPackageBackup, 0, package.icon, {}});
-    if (cAutoSave::IsThere(folder))
-        mEntries.push_back({name, std::string(name) + " (autosave)", kKindPackageAutosave, 0, package.icon,
-                            cAutoSave::IdentityOf(folder).CStr()});
+    AddAutoSaveRows(name, folder, package.icon);
     // Their names alone: what they hold is read only for the row chosen.
     const std::vector<std::string> kept = cKeptVersions(folder).List();
     if (kept.size() > 1)
@@ -556,6 +556,20 @@ void cWidgetFileBrowser::AddPackageRows(File::cFileSystem* files, const char* na
     const std::vector<std::string> rows = KeptRowNames(name, kept);
     for (size_t i = 0; i < kept.size(); ++i)
         mEntries.push_back({name, rows[i], kKindPackageKept, 0, package.icon, kept[i]});
+}
+
+// A row for each auto-save, the newest first; where there are several,
+// each says when it was written.
+void cWidgetFileBrowser::AddAutoSaveRows(const char* name, const cGenString& folder, const cAtlasSprite* icon)
+{
+    const std::vector<cAutoSave::sState> autoSaves = cAutoSave::StatesOf(folder);
+    for (const cAutoSave::sState& autoSave : autoSaves)
+    {
+        std::string minute, second;
+        KeptTimeTexts(autoSave.written, minute, second);
+        const std::string row = autoSaves.size() > 1 ? " (autosave " + minute + ")" : " (autosave)";
+        mEntries.push_back({name, std::string(name) + row, kKindPackageAutosave, 0, icon, autoSave.identity.CStr()});
+    }
 }
 
 const cWidgetFileBrowser::cEntry* cWidgetFileBrowser::GetSelectedEntry() const

@@ -219,6 +219,7 @@ private:
                   const cFontHandle& info);
     void DrawListFrame(cDrawList& list);
     void AddPackageRows(File::cFileSystem* files, const char* name, int32_t type);
+    void AddAutoSaveRows(const char* name, const cGenString& folder, const cAtlasSprite* icon);
     int32_t GetEntryFlags(const cGenString& entryPath, const char* name) const;
     bool SelectedRowHoldsProject() const;
     bool JoinCurrent(const char* name, cGenString& out) const;
