@@ -254,8 +254,9 @@ std::vector<std::string> StrangersOf(const cRead& read)
 }
 
 // What an act may let go of it: the files its manifest names, or, without
-// one that reads, each document's ".as", and the manifest, each as it is
-// now.
+// one that reads, the ".as" of each document a save writes (never another
+// file ending so, a sync tool's conflict copy), and the manifest, each as
+// it is now.
 cAutoSave::sMet MetOf(const cRead& read, const cAutoSave::tIdentity& identity)
 {
     cAutoSave::sMet met;
@@ -266,9 +267,9 @@ cAutoSave::sMet MetOf(const cRead& read, const cAutoSave::tIdentity& identity)
         for (const cManifestEntry& file : read.manifest.files)
             names.push_back(file.name);
     else
-        for (const std::string& name : read.files)
-            if (IsPlainDocumentName(DocumentOfAutoSaveFile(name)))
-                names.push_back(name);
+        for (const std::string& document : SaveDocumentNames())
+            if (std::find(read.files.begin(), read.files.end(), document + kAutoSaveSuffix) != read.files.end())
+                names.push_back(document + kAutoSaveSuffix);
     if (read.manifestThere)
         names.push_back(kAutoSaveManifestName);
     for (const std::string& name : names)

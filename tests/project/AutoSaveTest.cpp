@@ -609,6 +609,83 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOverTheSaveItWasMadeFromAndWhereverThat
     EXPECT_FALSE(found.hasOtherAnswer) << "no save before, and the last save not whole";
 }
 
+// Each answer of the offer opens what it names: a last save whose song does
+// not read is no answer, though no record is left to say it is not whole
+// (the song cut short, the project file put back from the save before,
+// the record deleted); "Save Before" stands in its place, opening the save
+// before whole, at each start alike; where the save before's song does not
+// read either, the offer has no other answer.
+TEST_F(cAutoSaveTest, TheOffersOtherAnswerIsASaveThatReads)
+{
+    ASSERT_TRUE(Save(kLastSave, false));
+    SaveBoth();
+    fs::resize_file(InFolder("Package.sng"), 40);
+    fs::copy_file(InFolder("Package.prj.bak"), InFolder("Package.prj"), fs::copy_options::overwrite_existing);
+    fs::remove(InFolder("Save.manifest"));
+    for (const char* start : {"the first start", "the second start"})
+    {
+        SCOPED_TRACE(start);
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
+        EXPECT_EQ(found.lastSave, cAutoSave::eLastSave::kNotWhole);
+        ASSERT_TRUE(found.hasOtherAnswer);
+        EXPECT_EQ(found.otherAnswer, eGeneration::kSaveBefore);
+        cProject before;
+        ASSERT_EQ(before.Load(cGenString(kFolder), eGeneration::kSaveBefore), eLoadResult::kLoaded)
+            << before.GetErrorText().CStr();
+        EXPECT_EQ(VersionOf(before), kLastSave);
+        EXPECT_STREQ(before.GetLoadWarningTitle().CStr(), "") << before.GetLoadWarning().CStr();
+    }
+    fs::resize_file(InFolder("Package.sng.bak"), 40);
+    const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+    EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
+    EXPECT_FALSE(found.hasOtherAnswer) << "an answer that opens no save";
+}
+
+// Two computers closed the project with changes while apart, and a sync
+// tool, meeting both, kept one's files and the other's beside them as
+// conflict copies, under its own names: the auto-save that is whole is
+// offered at every start, as an earlier version's beside the saves and as
+// this version's in a folder of its own, taken from its own files alone,
+// and let go by the Save that stands in for it; every conflict copy stays.
+TEST_F(cAutoSaveTest, AWholeAutoSaveWithASyncToolsConflictCopiesBesideItIsOfferedAndTheCopiesStay)
+{
+    const char* const copies[] = {"Kest.bnk.sync-conflict-20261217-131044-RL3SOIX.as",
+                                  "Package.sng.sync-conflict-20261217-131044-RL3SOIX.as",
+                                  "AutoSave.sync-conflict-20261217-131044-RL3SOIX.manifest",
+                                  "Package.prj (conflicted copy 2026-12-17).as"};
+    for (const bool earlier : {true, false})
+    {
+        SCOPED_TRACE(earlier ? "an earlier version's, beside the saves" : "this version's, in a folder of its own");
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        SaveBoth();
+        if (earlier)
+            AutoSaveSlots::MoveBesideTheSaves(Native(kFolder));
+        const auto place = [&](const std::string& name) {
+            return earlier ? InFolder(name) : InAutoSave(name);
+        };
+        for (const char* copy : copies)
+            WriteText(place(copy), "the other computer's " + std::string(copy) + "\n");
+        const std::string identity = Identity();
+        for (const char* start : {"the first start", "the second start"})
+        {
+            SCOPED_TRACE(start);
+            const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+            EXPECT_EQ(found.found, cAutoSave::eFound::kOffered) << found.problem.CStr();
+            EXPECT_EQ(found.lastSave, cAutoSave::eLastSave::kWhole);
+            EXPECT_STREQ(found.identity.CStr(), identity.c_str());
+        }
+        project = std::make_unique<cProject>();
+        ASSERT_TRUE(Load(true, *project, identity.c_str())) << project->GetErrorText().CStr();
+        EXPECT_EQ(VersionOf(*project), kAutoSave);
+        ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+        EXPECT_FALSE(fs::exists(place("Package.prj.as"))) << "the auto-save the Save stands in for";
+        for (const char* copy : copies)
+            EXPECT_EQ(ReadText(place(copy)), "the other computer's " + std::string(copy) + "\n") << copy;
+    }
+}
+
 // A run that opens the last save beside an auto-save it declined nothing of
 // never lets that auto-save go, even where it opened an older save in the
 // last save's place: over a damaged last save, the save before opens whole

@@ -414,22 +414,23 @@ TEST_F(FileBrowserTest, TheProjectFolderCannotBeDeletedOrRenamed)
 
 // The autosave row is the whole auto-save: every file of it goes, and
 // nothing of the last save, nor what lies beside it that is none of its
-// own (an earlier generation's ".as.bak", a mark of another auto-save).
+// own (an earlier generation's ".as.bak", a sync tool's conflict copy, a
+// mark of another auto-save).
 TEST_F(FileBrowserTest, DeletingRowsRemovesWhatTheyName)
 {
+    constexpr char kConflictCopy[] = "Package.sng.sync-conflict-20261217-131044-RL3SOIX.as";
     MakeProjects();
-    for (const char* file :
-         {"Package.sng", "Package.sng.as", "Kest.bnk", "Kest.bnk.as", "AutoSave.manifest", "AutoSave.declined"})
+    for (const char* file : {"Package.sng", "Package.sng.as", kConflictCopy, "AutoSave.manifest", "AutoSave.declined"})
         Touch(std::string("User/Projects/My Song.prj/") + file);
     Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, 1);
     SelectRow("My Song.prj (autosave)");
     Press(Browser::kButtonDelete);
     EXPECT_EQ(AlertLines(), "Are you sure you want to delete / 'My Song.prj (autosave)'?");
     AnswerAlert(kAlertOK);
-    for (const char* gone : {"Package.prj.as", "Package.sng.as", "Kest.bnk.as", "AutoSave.manifest"})
+    for (const char* gone : {"Package.prj.as", "Package.sng.as", "AutoSave.manifest"})
         EXPECT_FALSE(Exists(std::string("User/Projects/My Song.prj/") + gone)) << gone;
-    for (const char* kept : {"Package.prj", "Package.prj.bak", "Package.sng", "Kest.bnk", "Package.prj.as.bak",
-                             "AutoSave.declined"})
+    for (const char* kept :
+         {"Package.prj", "Package.prj.bak", "Package.sng", "Package.prj.as.bak", kConflictCopy, "AutoSave.declined"})
         EXPECT_TRUE(Exists(std::string("User/Projects/My Song.prj/") + kept)) << kept;
 
     SelectRow("My Song.prj (bak)");

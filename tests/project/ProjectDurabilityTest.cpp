@@ -610,13 +610,13 @@ TEST_F(cProjectDurabilityTest, ASaveOverALastSaveNotWholeKilledAtAnyMomentKeepsT
     }
 }
 
-// What keeps an auto-save aside before it lets it go, killed at each step
-// of the keep and of its commit, then at random moments: the answer that
-// opens the last save over it, a Save and a close of a run that did not
-// take it. Each leaves the auto-save whole, where it was or kept aside
-// (never both lost, never a part of it kept as the whole), and the next
-// start finds whichever auto-save is there whole, never a mixture, and the
-// last save as it was.
+// What acts beside an auto-save its run did not take, killed at each step,
+// then at random moments: the answer that opens the last save over it and
+// keeps it aside before it lets it go, and a Save and a close of a run that
+// did not take it, which leave it where it is. Each leaves the auto-save
+// whole, where it was or kept aside by the answer (never lost, never a
+// part of it kept as the whole), and the next start finds an auto-save
+// there whole, never a mixture, and the last save as it was.
 class cKeptAsideKillTest : public cProjectDurabilityTest
 {
 protected:
@@ -626,7 +626,21 @@ protected:
         ASSERT_TRUE(Save(0, false));
         ASSERT_TRUE(Save(1, true));
         mAutoSave = AutoSaveDocuments();
+        mSlot = AutoSaveSlots::SlotOf(Native(kProject));
+        mSlotFiles = FilesIn(mSlot);
     }
+
+    static std::map<std::string, std::string> FilesIn(const std::string& folder)
+    {
+        std::map<std::string, std::string> files;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error))
+            files[entry.path().filename().string()] = ReadText(entry.path().string());
+        return files;
+    }
+
+    // The auto-save is where it was, every file of it as it was.
+    bool IsWhereItWas() const { return FilesIn(mSlot) == mSlotFiles; }
 
     // A run that opened the last save, the auto-save beside it untaken.
     void OpenTheLastSave()
@@ -637,8 +651,10 @@ protected:
     }
 
     // The act killed at each step, then at random moments; lastSaved is the
-    // version the last save holds once the act ends.
-    void ExpectNoKillLosesTheAutoSave(const std::function<bool()>& act, int lastSaved, int leastSteps, const char* what)
+    // version the last save holds once the act ends; keeps, whether the act
+    // may keep the auto-save aside and let it go, or must leave it.
+    void ExpectNoKillLosesTheAutoSave(const std::function<bool()>& act, int lastSaved, int leastSteps, bool keeps,
+                                      const char* what)
     {
         const std::map<std::string, std::string> folder = FolderFiles();
         const auto putBack = [&] {
@@ -648,13 +664,17 @@ protected:
                     fs::remove(Native(std::string(kProject) + "/" + name));
             for (const auto& [name, bytes] : folder)
                 if (name != kProjectLockName)
+                {
+                    fs::create_directories(fs::path(Native(std::string(kProject) + "/" + name)).parent_path());
                     WriteText(Native(std::string(kProject) + "/" + name), bytes);
+                }
         };
         const auto check = [&] {
             KillHarness::NextStart({Documents(), GetTempFolderPath()});
             WaitOutTheQuietTimeWhereNoLockTells();
-            EXPECT_TRUE(AutoSaveDocuments() == mAutoSave || IsKeptAside(kProject, mAutoSave))
-                << "the auto-save is neither where it was nor kept aside whole";
+            EXPECT_TRUE(IsWhereItWas() || (keeps && IsKeptAside(kProject, mAutoSave)))
+                << (keeps ? "the auto-save is neither where it was nor kept aside whole"
+                          : "the auto-save is not where it was, as it was");
             const cAutoSave::sFound found = cAutoSave::Find(cGenString(kProject));
             EXPECT_NE(found.found, cAutoSave::eFound::kNotWhole) << found.problem.CStr();
             if (found.found != cAutoSave::eFound::kNone)
@@ -691,10 +711,13 @@ protected:
     }
 
     std::map<std::string, std::string> mAutoSave;
+    std::string mSlot;
+    std::map<std::string, std::string> mSlotFiles;
 };
 
 // The answer is the load of the last save naming the auto-save offered: the
-// kept version's rename, the journal, then each of its files' delete.
+// kept version's rename, then the rename that lets the auto-save's folder
+// go.
 TEST_F(cKeptAsideKillTest, TheAnswerThatKeepsTheAutoSaveAsideKilledAnywhereLosesNeither)
 {
     project.reset();
@@ -704,11 +727,12 @@ TEST_F(cKeptAsideKillTest, TheAnswerThatKeepsTheAutoSaveAsideKilledAnywhereLoses
             cProject answered;
             return answered.Load(cGenString(kProject), eGeneration::kLastSave, offered) == eLoadResult::kLoaded;
         },
-        0, 3, "an answer keeping the auto-save aside");
+        0, 2, true, "an answer keeping the auto-save aside");
 }
 
-// A Save of a run that opened the last save, the auto-save untaken.
-TEST_F(cKeptAsideKillTest, ASaveThatKeepsAnAutoSaveItsRunDidNotTakeAsideKilledAnywhereLosesNeither)
+// A Save of a run that opened the last save, the auto-save untaken: the
+// journal, then each file's backup and rename.
+TEST_F(cKeptAsideKillTest, ASaveOfARunThatDidNotTakeTheAutoSaveKilledAnywhereLeavesItWhereItWas)
 {
     ASSERT_NO_FATAL_FAILURE(OpenTheLastSave());
     ExpectNoKillLosesTheAutoSave(
@@ -717,13 +741,13 @@ TEST_F(cKeptAsideKillTest, ASaveThatKeepsAnAutoSaveItsRunDidNotTakeAsideKilledAn
             project->SetModified(true);
             return project->Save(cGenString(kProject), eGeneration::kLastSave);
         },
-        0, 6, "a Save keeping an auto-save aside");
+        0, 6, false, "a Save beside an auto-save it did not take");
 }
 
 // A changed close of a run that opened the last save, the auto-save
-// untaken: the kept version's rename, the journal, then each auto-save
-// file.
-TEST_F(cKeptAsideKillTest, ACloseThatKeepsAnAutoSaveItsRunDidNotTakeAsideKilledAnywhereLosesNeither)
+// untaken: each file of its own auto-save, its manifest, and its folder's
+// rename into place.
+TEST_F(cKeptAsideKillTest, ACloseOfARunThatDidNotTakeTheAutoSaveKilledAnywhereLeavesItWhereItWas)
 {
     ASSERT_NO_FATAL_FAILURE(OpenTheLastSave());
     ExpectNoKillLosesTheAutoSave(
@@ -732,7 +756,7 @@ TEST_F(cKeptAsideKillTest, ACloseThatKeepsAnAutoSaveItsRunDidNotTakeAsideKilledA
             project->SetModified(true);
             return project->Save(cGenString(kProject), eGeneration::kAutoSave);
         },
-        0, 6, "a close keeping an auto-save aside");
+        0, 6, false, "a close beside an auto-save it did not take");
 }
 
 // Where neither save reads whole, each document comes from the first save

@@ -790,8 +790,10 @@ TEST_F(ProjectPageTest, AnOfferCallsALastSaveNeitherChangedNorDamagedBeforeItIsR
 // Each kept row opens its own version whole, beside a last save, a save
 // before and an auto-save of other tempos, as the other rows open theirs:
 // the bar says so, nothing is asked, nothing of the folder changes, and
-// Save is lit, as the version that opened is not the last save.
-TEST_F(ProjectPageTest, AKeptRowOpensItsVersionAndSaveIsLit)
+// Save is lit, as the version that opened is not the last save. Yet it is
+// no change the disk holds nowhere: it stays kept. "Load" and "New" ask
+// nothing before they let it go, as the close writes nothing of it.
+TEST_F(ProjectPageTest, AKeptRowOpensItsVersionSaveIsLitAndLoadAsksNothingAsTheCloseWritesNothing)
 {
     SaveAndKeep(90.0f, "2026-12-16 10.22.31");
     SaveAndKeep(100.0f, "2027-01-02 08.00.00");
@@ -823,6 +825,17 @@ TEST_F(ProjectPageTest, AKeptRowOpensItsVersionAndSaveIsLit)
         Frame();
         EXPECT_TRUE(page->GetButton(Page::kButtonSave)->IsEnabled());
         EXPECT_EQ(SavesOf(kSong), folder);
+        EXPECT_FALSE(project->HasUnwrittenChanges()) << "a close would write the kept version";
+        for (const int32_t button : {Page::kButtonLoad, Page::kButtonNew})
+        {
+            TapPage(button);
+            EXPECT_FALSE(host.alert->IsShown()) << "asked to save changes: " << AlertLines();
+            EXPECT_TRUE(browser->IsOpen());
+            if (host.keyboardOpen)
+                host.Answer(cFileBrowserHost::kPromptCancelled);
+            browser->Close();
+            Frame(30);
+        }
     }
 }
 

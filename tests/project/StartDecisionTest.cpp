@@ -21,6 +21,7 @@
 #include "base/CommitGroup.h"
 #include "base/StaleTemporaries.h"
 #include "project/AutoSave.h"
+#include "project/KeptVersions.h"
 
 // The start's decision as a table: a project folder's last save in each
 // state a file changed under the program leaves it in, its documents' and
@@ -591,5 +592,44 @@ TEST_F(StartDecisionTest, EachStartOpensOrOffersTheNewestVersionThatIsWholeInEve
         }
     }
     std::printf("[ CELLS    ] %d cells, each over two starts and a Save\n", cells);
+}
+// Where no save of the project reads (both project files damaged) and no
+// auto-save is whole, the start offers the newest kept version that reads,
+// saying why no save opens, over two starts, writing nothing; a newer one
+// that does not read is passed over. Its answer opens it whole.
+TEST_F(StartDecisionTest, WhereNoSaveReadsTheNewestKeptVersionThatReadsIsOfferedOverTwoStarts)
+{
+    NewProject(kFolder);
+    ASSERT_TRUE(Save(kBefore, false));
+    // Two auto-saves declined in turn, each kept aside by the answer.
+    for (const eVersion version : {kAuto, kOtherWindow})
+    {
+        ASSERT_TRUE(Save(version, true));
+        const cAutoSave::tIdentity offered = cAutoSave::IdentityOf(cGenString(kFolder));
+        cProject answered;
+        ASSERT_EQ(answered.Load(cGenString(kFolder), eGeneration::kLastSave, offered), eLoadResult::kLoaded);
+    }
+    const std::vector<std::string> kept = cKeptVersions(cGenString(kFolder)).List();
+    ASSERT_EQ(kept.size(), 2u);
+    Resize(InFolder("Kept/" + kept[0] + "/Package.sng"), 30);
+    ASSERT_TRUE(Save(kLast, false));
+    Resize(InFolder("Package.prj"), 40);
+    Resize(InFolder("Package.prj.bak"), 40);
+    const tFiles before = FilesOf("");
+    for (const char* start : {"the first start", "the second start"})
+    {
+        SCOPED_TRACE(start);
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_EQ(found.found, cAutoSave::eFound::kKeptOffered);
+        EXPECT_TRUE(found.IsAsked());
+        EXPECT_EQ(found.kept, kept[1]) << "not the newest kept version that reads";
+        EXPECT_STREQ(found.problem.CStr(), "The project file is corrupted.");
+        EXPECT_TRUE(FilesOf("") == before);
+        EXPECT_EQ(cKeptVersions(cGenString(kFolder)).List(), kept) << "a start changed the kept versions";
+    }
+    mRun = std::make_unique<cProject>();
+    ASSERT_EQ(mRun->Load(cGenString(kFolder), eGeneration::kKept, cGenString(kept[1].c_str())), eLoadResult::kLoaded)
+        << mRun->GetErrorText().CStr();
+    EXPECT_EQ(Opened(*mRun), kAuto);
 }
 } // namespace ProjectTest::StartDecisionTests

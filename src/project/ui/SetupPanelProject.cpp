@@ -171,8 +171,11 @@ void cSetupPanelProject::OnButton(int32_t, cWidgetButton* button)
     case kButtonSaveAs:
         StartSaveAs();
         break;
+    // Only edits the disk holds nowhere are asked about, as only they give
+    // a close anything to keep: a version opened from an auto-save, a kept
+    // version or a save before stays where it is.
     case kButtonNew:
-        if (project->IsModified())
+        if (project->HasUnwrittenChanges())
         {
             AskToSaveChanges(project, "New Project");
             mPendingAction = kPendingNewAskedToSave;
@@ -188,7 +191,7 @@ void cSetupPanelProject::OnButton(int32_t, cWidgetButton* button)
         ShowExportBrowser(project);
         break;
     case kButtonLoad:
-        if (project->IsModified())
+        if (project->HasUnwrittenChanges())
         {
             AskToSaveChanges(project, "Load Project");
             mPendingAction = kPendingLoadAskedToSave;
