@@ -196,7 +196,7 @@ struct cBeforeStart
 {
     std::set<int> versions;
     std::map<int, std::vector<std::string>> where;
-    int newest = -1;
+    int newest = -1, last = -1;
     std::vector<std::string> newer;
     tFiles files;
     std::vector<cSource> sources;
@@ -547,13 +547,23 @@ protected:
         return differ == 1;
     }
 
-    // Where the version is, the disk tells it whole: an auto-save or a kept
-    // version, or a save its record does not name as another.
-    bool IsTellable(const std::vector<std::string>& slots) const
+    // Where the version is, the disk tells it whole: an earlier version's
+    // auto-save, one of this version's beside its manifest, a kept version,
+    // or a save its record does not name as another.
+    bool IsTellable(int version, const std::vector<std::string>& slots) const
     {
         return std::any_of(slots.begin(), slots.end(), [&](const std::string& slot) {
-            return IsAutoSave(slot) || IsKept(slot) || (slot != kEarlierKept && !IsNamedOtherwiseByItsRecord(slot));
+            return slot == ".as" || IsKept(slot) || (IsAutoSaved(slot) && IsOwnManifestIn(slot, version)) ||
+                   (!IsAutoSave(slot) && slot != kEarlierKept && !IsNamedOtherwiseByItsRecord(slot));
         });
+    }
+
+    // The auto-save's folder holds the manifest the program wrote with the
+    // version: without it, or with another, its files are not its whole.
+    bool IsOwnManifestIn(const std::string& slot, int version) const
+    {
+        const auto manifest = mManifests.find(Bytes(ManifestIn(slot)));
+        return manifest != mManifests.end() && manifest->second == version;
     }
 
     // The newest version on the disk that reads whole and that the disk
@@ -565,7 +575,7 @@ protected:
         int newest = -1;
         const bool lastWhole = VersionIn("") >= 0;
         for (const auto& [version, slots] : OnTheDisk())
-            if (IsTellable(slots) && !(lastWhole && slots == std::vector<std::string>{".bak"}) &&
+            if (IsTellable(version, slots) && !(lastWhole && slots == std::vector<std::string>{".bak"}) &&
                 (newest < 0 || mVersions[size_t(version)].written > mVersions[size_t(newest)].written))
                 newest = version;
         return newest;
@@ -827,11 +837,19 @@ protected:
         return text;
     }
 
+    // A file of the auto-save's slot: a document's or its manifest.
+    static bool IsOfSlot(const std::string& name, const std::string& slot)
+    {
+        return name == ManifestIn(slot) ||
+               std::any_of(std::begin(kDocuments), std::end(kDocuments),
+                           [&](const char* document) { return name == DocumentIn(slot, document); });
+    }
+
     // A start writes nothing, but what the user's answer to a choice asked:
     // the auto-save not taken kept aside, whole, and then gone from beside
     // the saves, with an earlier version's decline mark. declined holds its
     // documents as offered.
-    void ExpectWroteNothing(const tFiles& before, bool answered, const tFiles& declined)
+    void ExpectWroteNothing(const tFiles& before, const cAnswer& answer, const tFiles& declined)
     {
         const tFiles after = cStorySync::FilesOf(Here());
         std::set<std::string> names, keptNow;
@@ -853,8 +871,8 @@ protected:
                                               [&](const auto& file) { return KeptFolderOf(file.first) == kept; });
             if (!declined.empty() && newKept)
                 keptNow.insert(kept);
-            else if (!(answered && was && !is && IsAutoSaveFile(name) &&
-                       (name == kDeclineMark || (!declined.empty() && keptWhole))))
+            else if (!(answer.choice && was && !is &&
+                       (name == kDeclineMark || (!declined.empty() && keptWhole && IsOfSlot(name, answer.offered)))))
                 wrote += std::string(wrote.empty() ? "" : ", ") + (was ? (is ? "over " : "deleting ") : "") + "'" +
                          name + "'";
         }
@@ -893,30 +911,39 @@ protected:
     }
 
     // An auto-save whole, beside the manifest the program wrote for it, is
-    // offered: whatever it was made over, whatever mark an earlier version
-    // left, whatever lies beside it, it leaves the user's sight only by an
-    // answer.
+    // offered, or listed on the project page beside the one offered:
+    // whatever it was made over, whatever mark an earlier version left,
+    // whatever lies beside it, it leaves the user's sight only by an answer.
     void ExpectAutoSaveOffered(const cAutoSave::sFound& found)
     {
+        const std::vector<cAutoSave::sState> listed = cAutoSave::StatesOf(cGenString(Here().c_str()));
         for (const std::string& slot : AutoSaveSlots())
         {
             const int autoSave = VersionIn(slot);
             const auto manifest = mManifests.find(Bytes(ManifestIn(slot)));
-            EXPECT_FALSE(autoSave >= 0 && manifest != mManifests.end() && manifest->second == autoSave &&
-                         found.found != cAutoSave::eFound::kOffered)
-                << "the auto-save in '" << slot << "', version " << autoSave << ", whole, was not offered (found "
-                << int(found.found) << "); said: \"" << found.problem.CStr() << "\"; " << mStory << "\n"
+            if (autoSave < 0 || manifest == mManifests.end() || manifest->second != autoSave)
+                continue;
+            EXPECT_EQ(found.found, cAutoSave::eFound::kOffered)
+                << "the auto-save in '" << slot << "', version " << autoSave << ", whole, was not offered; said: \""
+                << found.problem.CStr() << "\"; " << mStory << "\n"
+                << Listing();
+            EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                                    [&](const cAutoSave::sState& state) {
+                                        return state.whole && (state.slot.empty() ? ".as" : state.slot) == slot;
+                                    }))
+                << "the auto-save in '" << slot << "', version " << autoSave << ", whole, is not listed whole; "
+                << mStory << "\n"
                 << Listing();
         }
     }
 
-    // The slot of the auto-save of the identity: the one whose manifest
-    // names it, else an earlier version's beside the documents.
+    // The slot of the auto-save of the identity, as the program names it;
+    // an earlier version's beside the documents where none is.
     std::string SlotOf(const cAutoSave::tIdentity& identity) const
     {
-        for (const std::string& slot : AutoSaveSlots())
-            if (!identity.IsEmpty() && IdentityIn(ManifestIn(slot)) == identity.CStr())
-                return slot;
+        for (const cAutoSave::sState& state : cAutoSave::StatesOf(cGenString(Here().c_str())))
+            if (std::strcmp(state.identity.CStr(), identity.CStr()) == 0)
+                return state.slot.empty() ? ".as" : state.slot;
         return ".as";
     }
 
@@ -935,13 +962,15 @@ protected:
         }
     }
 
-    // The slot the start's question offered: the auto-save, or the save
-    // its other answer opens, the save before standing in for a last save
-    // that lacks a document.
-    bool IsOffered(const std::string& slot, const cAutoSave::sFound& found) const
+    // The slot the start's question offered: the auto-save, or the kept
+    // version where no save reads, or the save its other answer opens, the
+    // save before standing in for a last save that lacks a document.
+    bool IsOffered(const std::string& slot, const cAutoSave::sFound& found, const cAnswer& answer) const
     {
         if (IsAutoSave(slot))
-            return found.found == cAutoSave::eFound::kOffered && SlotOf(found.identity) == slot;
+            return found.found == cAutoSave::eFound::kOffered && answer.offered == slot;
+        if (IsKept(slot))
+            return found.found == cAutoSave::eFound::kKeptOffered && slot == "Kept/" + found.kept;
         const eGeneration other = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
         const bool lacking = FilesOf("").size() < std::size(kDocuments);
         return found.IsAsked() && found.hasOtherAnswer &&
@@ -951,7 +980,7 @@ protected:
     // The newest version the disk tells whole was opened, offered by the
     // start's question, or named by the program's words; or a save newer
     // still, which the disk cannot tell whole, was opened or offered.
-    void ExpectNewestMet(const cBeforeStart& before, const std::string& opened, const cAutoSave::sFound& found)
+    void ExpectNewestMet(const cBeforeStart& before, const cAnswer& answer, const cAutoSave::sFound& found)
     {
         const int newest = before.newest;
         if (newest < 0 || (Run() && Opened() == mVersions[size_t(newest)].state))
@@ -959,16 +988,32 @@ protected:
         std::string slots;
         for (const std::string& slot : before.where.at(newest))
         {
-            if (IsOffered(slot, found) || NamesSlot(mWords, slot))
+            if (IsOffered(slot, found, answer) || NamesSlot(mWords, slot) || IsOfferedInstead(before, slot, answer))
                 return;
             slots += " '" + slot + "'";
         }
         for (const std::string& slot : before.newer)
-            if ((slot == opened && OpenedAsItIs(slot)) || IsOffered(slot, found))
+            if ((slot == answer.slot && OpenedAsItIs(slot)) || IsOffered(slot, found, answer))
                 return;
         ADD_FAILURE() << "the newest version that reads whole, " << newest << " in" << slots
                       << ", neither opened, offered nor named; said: \"" << mWords << "\"; " << mStory << "\n"
                       << Listing();
+    }
+
+    // Of several whole auto-saves the start offers one made over the last
+    // save as it is before one made over another, then the one written
+    // last, which may share its second with others: the one offered in
+    // place of the newest is whole and ranks as high.
+    bool IsOfferedInstead(const cBeforeStart& before, const std::string& newest, const cAnswer& answer) const
+    {
+        if (!IsAutoSave(newest) || answer.offered.empty())
+            return false;
+        const int offered = VersionOf(SlotIn(before.files, answer.offered));
+        const auto over = [&](const std::string& slot, int version) {
+            return (slot == ".as" && !before.files.count(kAutoSaveManifest)) ||
+                   (before.last >= 0 && mVersions[size_t(version)].madeOver == before.last);
+        };
+        return offered >= 0 && (over(answer.offered, offered) || !over(newest, before.newest));
     }
 
     // What opened is what the slot holds: the version it is, or, where it
@@ -1087,6 +1132,7 @@ protected:
         before.versions = VersionsOnTheDisk();
         before.where = OnTheDisk();
         before.newest = Newest();
+        before.last = VersionIn("");
         before.newer = NewerThan(before.newest);
         before.files = cStorySync::FilesOf(Here());
         before.sources = Sources();
@@ -1113,10 +1159,9 @@ protected:
         if (Run())
             ExpectWholeOrTold(answer.slot, FilesOf(answer.slot));
         ExpectNotCalledDamaged(answer.opened);
-        ExpectNewestMet(before, answer.slot, found);
+        ExpectNewestMet(before, answer, found);
         ExpectKept(before.versions, {}, "a start");
-        ExpectWroteNothing(before.files, answer.choice,
-                           answer.declined ? SlotIn(before.files, answer.offered) : tFiles());
+        ExpectWroteNothing(before.files, answer, answer.declined ? SlotIn(before.files, answer.offered) : tFiles());
         ExpectKeptListed();
         NoteKept(before.sources);
         MeetRun(answer);
@@ -1132,6 +1177,16 @@ protected:
         const bool offered = found.found == cAutoSave::eFound::kOffered;
         if (offered)
             answer.offered = SlotOf(found.identity);
+        // Where no save reads, the newest kept version is offered in its
+        // place: its answer opens it.
+        if (found.found == cAutoSave::eFound::kKeptOffered && Chance(2))
+        {
+            mStory += "(kept version)";
+            answer.opened = eGeneration::kKept;
+            answer.slot = "Kept/" + found.kept;
+            Load(answer.opened, cGenString(found.kept.c_str()));
+            return answer;
+        }
         if (offered && (!answer.choice || Chance(2)))
         {
             answer.opened = eGeneration::kAutoSave;
