@@ -138,15 +138,23 @@ std::set<tFiles> WholeIn(const tFiles& files)
 }
 
 // A folder ("Doc" path) holding exactly the files given, but its hidden
-// ones (a run's lock), as a sync would leave it.
+// ones (a run's lock), as a sync would leave it: what differs written or
+// removed, with any folder left empty.
 void Lay(const std::string& folder, const tFiles& files)
 {
+    const tFiles now = cStorySync::FilesOf(folder);
     std::error_code none;
-    for (const auto& entry : fs::directory_iterator(Native(folder), none))
-        if (entry.path().filename().string()[0] != '.')
-            RemoveScratchTree(entry.path().string());
+    for (const auto& [name, bytes] : now)
+        if (!files.count(name))
+        {
+            fs::remove(Native(folder + "/" + name), none);
+            for (fs::path parent = fs::path(Native(folder + "/" + name)).parent_path();
+                 parent != fs::path(Native(folder)) && fs::is_empty(parent, none); parent = parent.parent_path())
+                fs::remove(parent, none);
+        }
     for (const auto& [name, bytes] : files)
-        WriteText(Native(folder + "/" + name), bytes);
+        if (!now.count(name) || now.at(name) != bytes)
+            WriteText(Native(folder + "/" + name), bytes);
 }
 
 class HalfArrivedWalkTest : public cProjectFixture

@@ -769,7 +769,7 @@ protected:
             if (entry->path() == kept)
                 entry.disable_recursion_pending();
             else if (::lstat(entry->path().c_str(), &status) == 0 && S_ISREG(status.st_mode))
-                live[{status.st_dev, status.st_ino}] = fs::relative(entry->path(), root).string();
+                live[{status.st_dev, status.st_ino}] = entry->path().lexically_relative(root).string();
         }
         for (auto entry = fs::recursive_directory_iterator(kept, error); entry != fs::recursive_directory_iterator();
              entry.increment(error))
@@ -788,7 +788,7 @@ protected:
                 if (found != live.end() && !mToldShared.insert(entry->path().string()).second)
                     continue;
                 EXPECT_TRUE(found == live.end())
-                    << "the kept file '" << fs::relative(entry->path(), root).string() << "' is '"
+                    << "the kept file '" << entry->path().lexically_relative(root).string() << "' is '"
                     << (found == live.end() ? "" : found->second) << "' too after " << act << "; " << mStory << "\n"
                     << Listing();
             }
@@ -1001,17 +1001,22 @@ protected:
     }
 
     // Of several whole auto-saves the start offers one made over the last
-    // save as it is before one made over another, then the one written
-    // last, which may share its second with others: the one offered in
-    // place of the newest is whole and ranks as high.
+    // save as it is, or as its record names it, before one made over
+    // another, then the one written last, which may share its second with
+    // others: the one offered in place of the newest is whole and ranks as
+    // high.
     bool IsOfferedInstead(const cBeforeStart& before, const std::string& newest, const cAnswer& answer) const
     {
         if (!IsAutoSave(newest) || answer.offered.empty())
             return false;
         const int offered = VersionOf(SlotIn(before.files, answer.offered));
+        const auto record = before.files.find(kRecords[0]);
+        const int recorded =
+            record != before.files.end() && mRecords.count(record->second) ? mRecords.at(record->second) : -1;
         const auto over = [&](const std::string& slot, int version) {
+            const int madeOver = mVersions[size_t(version)].madeOver;
             return (slot == ".as" && !before.files.count(kAutoSaveManifest)) ||
-                   (before.last >= 0 && mVersions[size_t(version)].madeOver == before.last);
+                   (madeOver >= 0 && (madeOver == before.last || madeOver == recorded));
         };
         return offered >= 0 && (over(answer.offered, offered) || !over(newest, before.newest));
     }

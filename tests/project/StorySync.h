@@ -82,7 +82,7 @@ public:
                 continue;
             }
             if (entry->is_regular_file())
-                files[std::filesystem::relative(entry->path(), root).string()] = ReadText(entry->path().string());
+                files[entry->path().lexically_relative(root).string()] = ReadText(entry->path().string());
         }
         return files;
     }
