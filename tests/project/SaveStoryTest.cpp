@@ -468,29 +468,31 @@ protected:
         mManifests[Bytes(ManifestIn(slot))] = version;
     }
 
-    // The auto-save's slot a close wrote: the one there now that was not,
-    // or not so, before it.
+    // The auto-save's slot a close wrote: the one there now, each document
+    // and its manifest, that was not, or not so, before it; not one it let
+    // go of, part of it left as another wrote it.
     std::string WrittenSlot(const std::map<std::string, tFiles>& before) const
     {
         for (const auto& [slot, files] : AutoSaves())
-            if (!before.count(slot) || before.at(slot) != files)
+            if (files.size() == std::size(kDocuments) + 1 && (!before.count(slot) || before.at(slot) != files))
                 return slot;
         return "";
     }
 
     // A record the program wrote for the version stands in the folder, its
-    // identity line alone perhaps changed since: it names every document
-    // as written, as an earlier version's record of a random identity does,
-    // and the program may take it at its word.
+    // identity line alone perhaps changed since, or a checksum's hex digits
+    // their case: it names every document as written, as an earlier
+    // version's record of a random identity does, and the program may take
+    // it at its word.
     bool IsVouched(int version) const
     {
         for (const char* record : kRecords)
         {
             if (!fs::is_regular_file(InFolder(record)))
                 continue;
-            const std::string named = WithoutIdentity(Bytes(record));
+            const std::string named = AsNamed(Bytes(record));
             for (const auto& [bytes, written] : mRecords)
-                if (written == version && WithoutIdentity(bytes) == named)
+                if (written == version && AsNamed(bytes) == named)
                     return true;
         }
         return false;
@@ -503,6 +505,23 @@ protected:
             return record;
         const size_t end = record.find('\n', line + 1);
         return record.substr(0, line) + (end == std::string::npos ? std::string() : record.substr(end));
+    }
+
+    // What a record names, its identity left out: each line as it is, but
+    // a document's checksum, a hex number, in small letters.
+    static std::string AsNamed(const std::string& record)
+    {
+        std::string named, line;
+        for (size_t start = 0; start < record.size(); start += line.size() + 1)
+        {
+            line = record.substr(start, record.find('\n', start) - start);
+            const size_t tab = line.rfind('\t');
+            const std::string checksum = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+            const bool hex = !checksum.empty() && std::all_of(checksum.begin(), checksum.end(),
+                                                              [](unsigned char c) { return std::isxdigit(c) != 0; });
+            named += (hex && line.rfind("id\t", 0) != 0 ? line.substr(0, tab + 1) + Lower(checksum) : line) + "\n";
+        }
+        return WithoutIdentity(named);
     }
 
     // The save or auto-save is no version, yet every document is there and
@@ -1003,8 +1022,8 @@ protected:
     // Of several whole auto-saves the start offers one made over the last
     // save as it is, or as its record names it, before one made over
     // another, then the one written last, which may share its second with
-    // others: the one offered in place of the newest is whole and ranks as
-    // high.
+    // others: the one offered in place of the newest is whole and, where
+    // the last save is whole, ranks as high.
     bool IsOfferedInstead(const cBeforeStart& before, const std::string& newest, const cAnswer& answer) const
     {
         if (!IsAutoSave(newest) || answer.offered.empty())
@@ -1018,7 +1037,7 @@ protected:
             return (slot == ".as" && !before.files.count(kAutoSaveManifest)) ||
                    (madeOver >= 0 && (madeOver == before.last || madeOver == recorded));
         };
-        return offered >= 0 && (over(answer.offered, offered) || !over(newest, before.newest));
+        return offered >= 0 && (before.last < 0 || over(answer.offered, offered) || !over(newest, before.newest));
     }
 
     // What opened is what the slot holds: the version it is, or, where it
