@@ -566,18 +566,19 @@ protected:
         return differ == 1;
     }
 
-    // Where the version is, the disk tells it whole: an earlier version's
-    // auto-save, one of this version's beside its manifest, a kept version,
-    // or a save its record does not name as another.
+    // Where the version is, the disk tells it whole: an auto-save beside
+    // its manifest, an earlier version's without one, a kept version, or a
+    // save its record does not name as another.
     bool IsTellable(int version, const std::vector<std::string>& slots) const
     {
         return std::any_of(slots.begin(), slots.end(), [&](const std::string& slot) {
-            return slot == ".as" || IsKept(slot) || (IsAutoSaved(slot) && IsOwnManifestIn(slot, version)) ||
+            return IsKept(slot) || (IsAutoSave(slot) && IsOwnManifestIn(slot, version)) ||
+                   (slot == ".as" && !fs::exists(InFolder(kAutoSaveManifest))) ||
                    (!IsAutoSave(slot) && slot != kEarlierKept && !IsNamedOtherwiseByItsRecord(slot));
         });
     }
 
-    // The auto-save's folder holds the manifest the program wrote with the
+    // The auto-save's slot holds the manifest the program wrote with the
     // version: without it, or with another, its files are not its whole.
     bool IsOwnManifestIn(const std::string& slot, int version) const
     {
