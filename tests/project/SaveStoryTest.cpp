@@ -1899,11 +1899,11 @@ protected:
     // computers wrote one is.
     void Arrive(cComputer& from, cComputer& to, const std::string& name)
     {
-        const std::optional<cPlace> place = PlaceOf(name);
-        const bool shared = place && place->suffix != ".as";
-        const bool merged = shared && WroteSinceMet(to, *place);
-        const int fromSlot = place ? VersionOf(FilesIn(from, *place)) : -1;
-        const int toSlot = place ? VersionOf(FilesIn(to, *place)) : -1;
+        const std::optional<std::string> slot = SlotOfFile(name);
+        const bool shared = slot && !IsAutoSave(*slot);
+        const bool merged = shared && WroteSinceMet(to, *slot);
+        const int fromSlot = slot ? VersionOn(from, *slot) : -1;
+        const int toSlot = slot ? VersionOn(to, *slot) : -1;
         const bool faultedThere = IsAsAFaultLeftIt(from, name), faultedHere = IsAsAFaultLeftIt(to, name);
         const std::set<int> before = VersionsOn(to);
         const cStorySync::sArrival arrival = mSync.Bring(name, from.folder, to.folder, mRandom);
@@ -1952,43 +1952,38 @@ protected:
         return marked != computer.notWritten.end() && marked->second == cStorySync::StateOf(computer.folder, name);
     }
 
-    // The slot a file of the folder is a document of: a folder within the
-    // project's ("" or a kept version's) and the suffix of its documents;
-    // none for a record, a manifest, a mark or a conflict copy.
-    struct cPlace
+    // The slot a file of the folder is a document of; none for a record, a
+    // manifest, a mark or a conflict copy.
+    static std::optional<std::string> SlotOfFile(const std::string& name)
     {
-        std::string folder, suffix;
-    };
-    static std::optional<cPlace> PlaceOf(const std::string& name)
-    {
-        const std::string kept = KeptFolderOf(name);
-        const std::string leaf = kept.empty() ? name : name.substr(name.rfind('/') + 1);
-        const std::vector<std::string> suffixes =
-            kept.empty() ? std::vector<std::string>{"", ".bak", ".as", kEarlierKept} : std::vector<std::string>{""};
-        for (const char* document : kDocuments)
-            for (const std::string& suffix : suffixes)
-                if (leaf == document + suffix)
-                    return cPlace{kept.empty() ? "" : "Kept/" + kept, suffix};
+        const size_t slash = name.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash);
+        std::vector<std::string> slots = {folder};
+        if (folder.empty())
+            slots = {"", ".bak", ".as", kEarlierKept};
+        else if (!IsAutoSaved(folder) && (!IsKept(folder) || folder.find('/', 5) != std::string::npos))
+            return std::nullopt;
+        for (const std::string& slot : slots)
+            for (const char* document : kDocuments)
+                if (name == DocumentIn(slot, document))
+                    return slot;
         return std::nullopt;
     }
 
-    static std::string InPlace(const cPlace& place, const std::string& document)
+    int VersionOn(cComputer& computer, const std::string& slot)
     {
-        return (place.folder.empty() ? "" : place.folder + "/") + document + place.suffix;
-    }
-
-    static tFiles FilesIn(const cComputer& computer, const cPlace& place)
-    {
-        return FilesIn(computer.folder + (place.folder.empty() ? "" : "/" + place.folder), place.suffix);
+        int version = -1;
+        On(computer, [&] { version = VersionIn(slot); });
+        return version;
     }
 
     // The computer wrote a document of the slot since the two copies met.
-    bool WroteSinceMet(const cComputer& computer, const cPlace& place) const
+    bool WroteSinceMet(const cComputer& computer, const std::string& slot) const
     {
         for (const char* document : kDocuments)
         {
-            const cStorySync::tState bytes = cStorySync::StateOf(computer.folder, InPlace(place, document));
-            if (bytes && bytes != mSync.MetAs(InPlace(place, document)))
+            const cStorySync::tState bytes = cStorySync::StateOf(computer.folder, DocumentIn(slot, document));
+            if (bytes && bytes != mSync.MetAs(DocumentIn(slot, document)))
                 return true;
         }
         return false;
