@@ -473,6 +473,13 @@ void cWidgetStartup::AnswerAutoSaveAlert(cProject* project, intptr_t index)
         OpenRecent(recent, true);
     else if (answered == eAutoSaveAlert::kOffer && index == kAlertOK && !mKeptOffered.empty())
         StartLoad(project, recent, true, eGeneration::kKept, cGenString::ConstructView(mKeptOffered.c_str()));
+    else if (answered == eAutoSaveAlert::kOffer && !mKeptOffered.empty())
+    {
+        // No save of it reads: a new project stands in, and the recent one
+        // stays, its kept version offered again at the next start.
+        FallBackToNewProject(project, true);
+        IntroHelpOrFade();
+    }
     else if (answered == eAutoSaveAlert::kOffer && index == kAlertOK)
         StartLoad(project, recent, true, eGeneration::kAutoSave, mAutoSave);
     else if (answered == eAutoSaveAlert::kTryAgain)

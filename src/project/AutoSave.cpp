@@ -37,9 +37,8 @@ constexpr const char* kEarlierIdentity = "earlier-";
 // save chosen over it.
 constexpr long kMaxMarkBytes = 256;
 // Which of two auto-saves is newer, where nothing else tells: when each was
-// written, as its folder's name begins.
+// written, as its folder's name says, to the microsecond.
 constexpr const char* kWrittenFormat = "%Y-%m-%d %H.%M.%S";
-constexpr size_t kWrittenLength = 19;
 
 using tPath = cGenStringFixed<260>;
 
@@ -120,12 +119,14 @@ std::string WrittenAt(const std::string& path)
     return text;
 }
 
-// When it was written: its folder's name says, as it was named then; the
-// earlier version's, its manifest's or its project file's time.
+// When it was written: its folder's name says, as it was named then
+// ("2026-12-17 14.05.12 3a9f0c41", the time and the microsecond in hex,
+// then random digits); the earlier version's, its manifest's or its
+// project file's time.
 std::string WrittenOf(const cRead& read)
 {
     if (!IsEarlierSlot(read))
-        return read.slot.substr(std::strlen(cAutoSave::kFolderName) + 1, kWrittenLength);
+        return read.slot.substr(std::strlen(cAutoSave::kFolderName) + 1);
     return WrittenAt(read.native + "/" + (read.manifestThere ? kAutoSaveManifestName : kProjectFile) +
                      (read.manifestThere ? "" : kAutoSaveSuffix));
 }
@@ -536,7 +537,6 @@ cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
     {
         SortNewestFirst(states, saves.last);
         result = Decide(saves, states.front());
-        result.others = int(states.size()) - 1;
     }
     if (result.found != eFound::kOffered && NoSaveOpens(last, before))
         OfferKept(folder, lastFault.why.IsEmpty() ? beforeFault : lastFault, result);

@@ -13,8 +13,9 @@
 // aside (KeptVersions.h) and its auto-saves: what a close keeps of a
 // changed project that was saved before, never over a save. Each auto-save
 // is a folder of its own in the project's "Auto-saved", named when it is
-// written ("Auto-saved/2026-12-17 14.05.12 3fa9c2d1": the time and eight
-// random hex digits), holding each document's ".as" and its manifest
+// written ("Auto-saved/2026-12-17 14.05.12 3fa9c2d1": the time, the
+// microsecond in hex and random hex digits), holding each document's ".as"
+// and its manifest
 // (AutoSaveManifest.h). It is built aside and takes its name whole, and is
 // never written again: no two runs, no two computers sharing the project
 // through a sync tool, ever write one name, so a sync never mixes two
@@ -134,8 +135,6 @@ public:
         // where neither does.
         bool hasOtherAnswer = true;
         eGeneration otherAnswer = eGeneration::kLastSave;
-        // The other auto-saves there, whole or not, which stay.
-        int others = 0;
         // kKeptOffered: the kept version offered, by its name in "Kept",
         // and why no save opens.
         std::string kept;
@@ -165,8 +164,8 @@ public:
     {
         bool there = false;
         tIdentity identity;
-        // Where it lies, and when it was written ("2026-12-17 14.05.12"),
-        // for which is newer.
+        // Where it lies, and when it was written ("2026-12-17 14.05.12
+        // 3fa9c", its time to the microsecond), for which is newer.
         std::string slot;
         std::string written;
         // Every file of it there as its manifest names it; else why not.

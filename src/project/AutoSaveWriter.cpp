@@ -1,6 +1,7 @@
 #include "project/AutoSaveWriter.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -22,9 +23,9 @@ using tPath = cGenStringFixed<260>;
 // The entry the auto-save is built as inside its temporary, and the name
 // the temporary is made for.
 constexpr const char* kBuiltName = "auto-save";
-// The hex digits of its identity its name ends in: each of two tries takes
-// the next of them.
-constexpr size_t kNameDigits = 8;
+// The hex digits of its identity its name ends in, after the microsecond:
+// each try takes the next of them.
+constexpr size_t kNameDigits = 3;
 
 tPath InFolder(const cGenString& folder, const std::string& name)
 {
@@ -33,14 +34,18 @@ tPath InFolder(const cGenString& folder, const std::string& name)
     return path;
 }
 
+// When it is written, to the microsecond (in hex), so that two auto-saves
+// of one second sort as they were written.
 std::string Now()
 {
-    char text[40];
-    const std::time_t now = std::time(nullptr);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
     std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(text, sizeof(text), "%Y-%m-%d %H.%M.%S", &local);
-    return text;
+    localtime_r(&now.tv_sec, &local);
+    char second[32], microsecond[8];
+    std::strftime(second, sizeof(second), "%Y-%m-%d %H.%M.%S", &local);
+    std::snprintf(microsecond, sizeof(microsecond), "%05lx", long(now.tv_nsec / 1000));
+    return std::string(second) + " " + microsecond;
 }
 
 // Missing, it is made with the first auto-save; anything but a folder of
@@ -121,8 +126,8 @@ bool cAutoSaveWriter::Place(cAutoSave::sMet& met)
 {
     for (size_t digits = 0; digits + kNameDigits <= mIdentity.size(); digits += kNameDigits)
     {
-        const std::string slot = std::string(cAutoSave::kFolderName) + "/" + mWritten + " " +
-                                 mIdentity.substr(digits, kNameDigits);
+        const std::string slot =
+            std::string(cAutoSave::kFolderName) + "/" + mWritten + mIdentity.substr(digits, kNameDigits);
         if (mAside->MoveOut(kBuiltName, InFolder(mFolder, slot)))
         {
             met.identity.AssignCStr(mIdentity.c_str());

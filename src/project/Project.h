@@ -284,7 +284,7 @@ private:
     // A read that opened a project: its name, and a track for each instrument.
     bool EndRead();
     void TellOtherSave(const char* title, const cGenString& text);
-    bool CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState& taking, sLoading& loading);
+    bool CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState& taking);
     bool TookAutoSave(const cAutoSave::sState& taken, sLoading& loading);
     void KeepDeclinedAutoSave(const cGenString& declined);
     bool FinishInterruptedSave(const cGenString& folder);

@@ -88,7 +88,7 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
     bool read = false;
     cAutoSave::sState taking;
     if (generation == eGeneration::kAutoSave)
-        read = CheckAutoSaveToTake(autoSave, taking, loading) && ReadAutoSave(taking, relocator, loading);
+        read = CheckAutoSaveToTake(autoSave, taking) && ReadAutoSave(taking, relocator, loading);
     else if (generation == eGeneration::kKept)
         read = ReadKept(autoSave, kept, relocator, loading);
     else if ((read = ReadOneSave(generation, relocator, loading)) && !autoSave.IsEmpty())
@@ -137,7 +137,7 @@ bool cProject::ReadKept(const cGenString& name, const cKeptVersions& kept, cSamp
         TellOtherSave(reading.Title(), text);
     else if (const char* title = cSaveReading::DescribeTold(eGeneration::kKept, check.versions.last, false, text))
         TellOtherSave(title, text);
-    loading.met.aheadOfLastSave = true;
+    loading.met = loading.met.OpenedKept();
     return EndRead();
 }
 
@@ -232,11 +232,7 @@ bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator, sLoa
 // the last save holds, is kept by Save.
 bool cProject::EndWholeRead(eGeneration opened, sLoading& loading)
 {
-    loading.met.lastSaveOpenedWhole = opened == eGeneration::kLastSave;
-    loading.met.aheadOfLastSave = opened == eGeneration::kSaveBefore;
-    // The save before, chosen over a last save that is not whole, is what
-    // opened in its place: its close's auto-save says so.
-    loading.met.insteadOfDamagedSave = opened == eGeneration::kSaveBefore && !loading.saves.last.MayBeWhole();
+    loading.met = loading.met.OpenedWhole(opened, loading.saves.last.MayBeWhole());
     cGenStringFixed<256> text;
     const bool before = loading.saves.before.state != sSaveVersion::eState::kAbsent;
     if (const char* title = cSaveReading::DescribeTold(opened, loading.saves.Get(opened), before, text))
@@ -254,8 +250,7 @@ bool cProject::EndDamagedRead(eGeneration wanted, const cGenString& text, sLoadi
     EndRead();
     if (wanted != eGeneration::kLastSave)
         return true;
-    loading.met.insteadOfDamagedSave = true;
-    loading.met.aheadOfLastSave = true;
+    loading.met = loading.met.OpenedInPlaceOfLastSave();
     return true;
 }
 
@@ -340,10 +335,9 @@ bool cProject::EndRead()
 
 // The auto-save the start offered or the file browser listed, or, named by
 // none, the newest, whole: a take reads that one or nothing.
-bool cProject::CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState& taking, sLoading& loading)
+bool cProject::CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState& taking)
 {
     taking = cAutoSave::StateOf(mPath, autoSave);
-    loading.met.autoSave = taking.met;
     if (!taking.there)
     {
         Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
@@ -369,12 +363,8 @@ bool cProject::TookAutoSave(const cAutoSave::sState& taken, sLoading& loading)
     // Taken, it is the user's choice: an earlier version's mark that
     // declined it says otherwise, and goes.
     cAutoSave::ForgetDecline(mPath, taken.met);
-    loading.met.aheadOfLastSave = true;
-    loading.met.insteadOfDamagedSave = taken.insteadOfDamagedSave;
-    // Made over the last save as it is, the auto-save is that save's newer
-    // version: a Save makes the last save the save before.
-    loading.met.lastSaveOpenedWhole = !taken.insteadOfDamagedSave && loading.saves.last.MayBeWhole() &&
-                                      cAutoSave::IsMoreRecentThan(taken, loading.saves.last);
+    loading.met = loading.met.TookAutoSave(
+        taken, loading.saves.last.MayBeWhole() && cAutoSave::IsMoreRecentThan(taken, loading.saves.last));
     return true;
 }
 

@@ -42,7 +42,7 @@ void ShowKeptOffer(cWidgetAlert& alert, const cGenString& folder, const cAutoSav
     alert.firstLine.Printf("No save of it reads: %s", found.problem.CStr());
     alert.secondLine.AssignCStr("Its newest kept version reads whole: load it?");
     alert.SetButton(kAlertOK, "Kept Version");
-    alert.SetButton(kAlertNo, "My Last Save");
+    alert.SetButton(kAlertCancel, "Cancel");
     alert.Show(answer);
 }
 } // namespace

@@ -15,8 +15,9 @@ class cWidgetAlert;
 // whose other answer (kAlertNo) says what it opens instead: "My Last Save",
 // or "Save Before" where the last save is not whole; none where no save is
 // whole. For one that cannot be taken, "My Last Save" alone and why. Where
-// no save reads, the newest kept version that does: "Kept Version" opens
-// it, "My Last Save" tries the last save. False, and nothing shown, for
+// no save reads, the newest kept version that does: "Kept Version"
+// (kAlertOK) opens it, "Cancel" (kAlertCancel) opens nothing of the
+// project, as its last save would not open. False, and nothing shown, for
 // one that asks nothing of the user.
 bool ShowAutoSaveAlert(cWidgetAlert& alert, const cGenString& folder, const cAutoSave::sFound& found,
                        const cDelegate& answer);

@@ -548,9 +548,15 @@ bool cSetupPanelProject::AskAboutAutoSave(const cGenString& path, const cAutoSav
 void cSetupPanelProject::AnswerAutoSaveOffer(cProject* project, int32_t index)
 {
     mPendingAction = kPendingLoad;
-    if (index == kAlertOK && !mKeptOffered.empty())
+    if (!mKeptOffered.empty())
     {
-        StartLoadJob(project, mChosenPath, eGeneration::kKept, cGenString::ConstructView(mKeptOffered.c_str()));
+        if (index == kAlertOK)
+            StartLoadJob(project, mChosenPath, eGeneration::kKept, cGenString::ConstructView(mKeptOffered.c_str()));
+        else
+        {
+            mChosenLock.Release();
+            mPendingAction = kPendingNone;
+        }
         return;
     }
     if (index == kAlertOK)

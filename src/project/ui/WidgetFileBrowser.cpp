@@ -566,7 +566,7 @@ void cWidgetFileBrowser::AddAutoSaveRows(const char* name, const cGenString& fol
     for (const cAutoSave::sState& autoSave : autoSaves)
     {
         std::string minute, second;
-        KeptTimeTexts(autoSave.written, minute, second);
+        KeptTimeTexts(autoSave.written.substr(0, 19), minute, second);
         const std::string row = autoSaves.size() > 1 ? " (autosave " + minute + ")" : " (autosave)";
         mEntries.push_back({name, std::string(name) + row, kKindPackageAutosave, 0, icon, autoSave.identity.CStr()});
     }
