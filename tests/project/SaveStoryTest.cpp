@@ -865,10 +865,10 @@ protected:
                            [&](const char* document) { return name == DocumentIn(slot, document); });
     }
 
-    // A start writes nothing, but what the user's answer to a choice asked:
-    // the auto-save not taken kept aside, whole, and then gone from beside
-    // the saves, with an earlier version's decline mark. declined holds its
-    // documents as offered.
+    // A start writes nothing, but what the user's answer asked: the
+    // auto-save not taken at a choice kept aside, whole, and then its own
+    // files gone, with an earlier version's decline mark; the mark gone with
+    // the auto-save taken. declined holds its documents as offered.
     void ExpectWroteNothing(const tFiles& before, const cAnswer& answer, const tFiles& declined)
     {
         const tFiles after = cStorySync::FilesOf(Here());
@@ -891,8 +891,9 @@ protected:
                                               [&](const auto& file) { return KeptFolderOf(file.first) == kept; });
             if (!declined.empty() && newKept)
                 keptNow.insert(kept);
-            else if (!(answer.choice && was && !is &&
-                       (name == kDeclineMark || (!declined.empty() && keptWhole && IsOfSlot(name, answer.offered)))))
+            else if (!(was && !is &&
+                       ((name == kDeclineMark && (answer.choice || answer.opened == eGeneration::kAutoSave)) ||
+                        (!declined.empty() && keptWhole && IsOfSlot(name, answer.offered)))))
                 wrote += std::string(wrote.empty() ? "" : ", ") + (was ? (is ? "over " : "deleting ") : "") + "'" +
                          name + "'";
         }
