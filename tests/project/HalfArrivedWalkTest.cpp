@@ -182,7 +182,9 @@ protected:
     }
 
     // K at 100 and 150 on both computers; 155 closed here, then 160 there;
-    // and what comes from there, each way.
+    // and the files that may come from there: its auto-save, the same as an
+    // earlier version wrote it, and a kept folder of it, 160 kept aside by
+    // the answer that opened the last save over it.
     void Prepare()
     {
         NewProject(kFolder);
