@@ -1879,26 +1879,32 @@ protected:
         if (names.empty())
             return;
         mStory += std::string(" to-") + where + (byName ? "(by name):" : ":");
+        // What the folder holds whole, as each arrival leaves it.
+        std::set<int> whole = VersionsOn(to);
         for (size_t i = 0; i < names.size() && !HasFailure(); ++i)
         {
-            Arrive(from, to, names[i]);
+            whole = Arrive(from, to, names[i], whole);
             if (work && i + 1 < names.size() && Chance(4))
+            {
                 On(to, [&] {
                     mStory += Printout();
                     WorkWhileSyncing();
                 });
+                whole = VersionsOn(to);
+            }
         }
         if (work && to.run)
             On(to, [&] { Close(); });
     }
 
-    // One file from one computer to the other. What a fault changed, or a
+    // One file from one computer to the other, which held the versions
+    // before whole; those it holds after. What a fault changed, or a
     // save's or a kept version's files both computers wrote since they last
     // met, the sync mixes or makes conflict copies of as any sync does: a
     // version it takes so is none of the program's losses. An auto-save's
     // files are their writer's alone: what the sync does to them where two
     // computers wrote one is.
-    void Arrive(cComputer& from, cComputer& to, const std::string& name)
+    std::set<int> Arrive(cComputer& from, cComputer& to, const std::string& name, const std::set<int>& before)
     {
         const std::optional<std::string> slot = SlotOfFile(name);
         const bool shared = slot && !IsAutoSave(*slot);
@@ -1906,7 +1912,6 @@ protected:
         const int fromSlot = slot ? VersionOn(from, *slot) : -1;
         const int toSlot = slot ? VersionOn(to, *slot) : -1;
         const bool faultedThere = IsAsAFaultLeftIt(from, name), faultedHere = IsAsAFaultLeftIt(to, name);
-        const std::set<int> before = VersionsOn(to);
         const cStorySync::sArrival arrival = mSync.Bring(name, from.folder, to.folder, mRandom);
         const cStorySync::tState now = cStorySync::StateOf(to.folder, name);
         mStory += " " + name + (arrival.conflict ? "(both wrote it)" : "");
@@ -1945,6 +1950,7 @@ protected:
             to.keptAs[kept] = from.keptAs.at(kept);
         if (!kept.empty() && !fs::exists(Native(to.folder + "/Kept/" + kept)))
             to.keptAs.erase(kept);
+        return after;
     }
 
     static bool IsAsAFaultLeftIt(const cComputer& computer, const std::string& name)
