@@ -160,18 +160,12 @@ std::string FormatJournal(const std::vector<cStep>& steps)
     return text;
 }
 
-bool IsFolder(const std::string& path)
-{
-    struct stat status;
-    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // A write the commit could not put in place is left to its writer to fail
 // at once, before the journal promises it.
 bool CanReplace(const std::string& target, eCommitBackup backup)
 {
     const char* kept = backup == eCommitBackup::kKeep ? ".bak" : backup == eCommitBackup::kAside ? kKeptSuffix : "";
-    return !IsFolder(target) && (*kept == 0 || !IsFolder(target + kept));
+    return !IsRealFolder(target.c_str()) && (*kept == 0 || !IsRealFolder((target + kept).c_str()));
 }
 
 bool CommitStep(const std::string& temp, const std::string& target, eCommitBackup backup)
@@ -192,7 +186,7 @@ bool StepsFitTheFolder(const std::string& folder, const std::vector<cStep>& step
         const std::string target = folder + "/" + step.target;
         if (step.remove)
         {
-            if (IsFolder(target))
+            if (IsRealFolder(target.c_str()))
                 return false;
             continue;
         }
@@ -412,7 +406,7 @@ void cCommitGroup::SetBackups(const std::vector<std::string>& names, eCommitBack
 bool cCommitGroup::AdoptDelete(const char* path)
 {
     const std::string name = NameInFolder(path);
-    if (mCommitted || name.empty() || IsFolder(path))
+    if (mCommitted || name.empty() || IsRealFolder(path))
         return false;
     mDeletes.push_back(name);
     return true;

@@ -54,12 +54,6 @@ tPath InFolder(const cGenString& folder, const char* name, const char* suffix = 
 
 bool IsSameIdentity(const cGenString& a, const cGenString& b) { return std::strcmp(a.CStr(), b.CStr()) == 0; }
 
-bool IsFolderPath(const std::string& path)
-{
-    struct stat status;
-    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 bool IsThereNative(const std::string& native, const char* name)
 {
     struct stat status;
@@ -87,7 +81,7 @@ std::vector<std::string> AutoSaveFilesIn(const std::string& native)
     std::vector<std::string> names;
     std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(native.c_str()), &::closedir);
     for (const dirent* entry = entries ? ::readdir(entries.get()) : nullptr; entry; entry = ::readdir(entries.get()))
-        if (IsAutoSaveFileOfThisGeneration(entry->d_name) && !IsFolderPath(native + "/" + entry->d_name))
+        if (IsAutoSaveFileOfThisGeneration(entry->d_name) && !IsRealFolder((native + "/" + entry->d_name).c_str()))
             names.push_back(entry->d_name);
     std::sort(names.begin(), names.end());
     return names;
@@ -99,11 +93,11 @@ std::vector<std::string> SlotNamesIn(const std::string& project)
 {
     std::vector<std::string> names;
     const std::string folder = project + "/" + cAutoSave::kFolderName;
-    if (!IsFolderPath(folder))
+    if (!IsRealFolder(folder.c_str()))
         return names;
     std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), &::closedir);
     for (const dirent* entry = entries ? ::readdir(entries.get()) : nullptr; entry; entry = ::readdir(entries.get()))
-        if (entry->d_name[0] != '.' && IsFolderPath(folder + "/" + entry->d_name))
+        if (entry->d_name[0] != '.' && IsRealFolder((folder + "/" + entry->d_name).c_str()))
             names.push_back(std::string(cAutoSave::kFolderName) + "/" + entry->d_name);
     std::sort(names.begin(), names.end());
     return names;
@@ -318,7 +312,8 @@ bool IsMadeOver(const cAutoSave::sState& autoSave, const sSaveVersion& save)
 // not read names nothing.
 void ReadWhatItWasMadeOver(const cRead& read, cAutoSave::sState& state)
 {
-    state.earlier = IsEarlierSlot(read) && (!read.manifestThere || (read.manifestRead && read.manifest.identity.empty()));
+    state.earlier = IsEarlierSlot(read) &&
+                    (!read.manifestThere || (read.manifestRead && read.manifest.identity.empty()));
     state.lastSaveIdentity = read.manifest.lastSaveIdentity;
     state.lastSave = read.manifest.lastSave;
     for (const cManifestEntry& file : read.manifest.files)

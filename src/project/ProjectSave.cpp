@@ -324,7 +324,7 @@ bool cProject::Rotate(const cGenString& folder, cCommitGroup& group, cKeptVersio
     const std::vector<std::string> documents = SaveDocumentNames();
     cKeptVersions::sVersion lastSave = cKeptVersions::LastSave(documents);
     const tManifestEntries last = kept.Read(lastSave);
-    if (last.empty())
+    if (!lastSave.IsThere())
         return true;
     const bool met = mMet.lastSaveOpenedWhole && std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
                      IdentityOfSave(last) == IdentityOfSave(mMet.lastSave);

@@ -107,8 +107,8 @@ inline std::string AlertText(const cWidgetAlert& alert)
 
 // The versions kept aside in a project's folder of the in-process data
 // home ("User/Projects/K.prj"), the oldest first, each one's files byte for
-// byte. Each is named by when it was kept, as "2026-12-16 10.22.31", two in
-// one second the second time as "2026-12-16 10.22.31 2".
+// byte. Each is named by when it was kept and a tag of its own, as
+// "2026-12-16 10.22.31 7a1203f9".
 struct cKeptVersion
 {
     std::string name;
@@ -132,8 +132,8 @@ inline std::vector<cKeptVersion> KeptVersionsOf(const std::string& project)
     return versions;
 }
 
-// A kept version's name, as a pattern: when it was kept.
-constexpr char kKeptVersionName[] = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}\\.[0-9]{2}\\.[0-9]{2}( [0-9]+)?";
+// A kept version's name, as a pattern: when it was kept, and its tag.
+constexpr char kKeptVersionName[] = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}\\.[0-9]{2}\\.[0-9]{2} [0-9a-f]{8}";
 
 inline void ExpectNamedByWhenKept(const cKeptVersion& version)
 {

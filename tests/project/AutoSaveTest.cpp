@@ -712,8 +712,12 @@ TEST_F(cAutoSaveTest, ARunThatDeclinedNothingNeverReplacesTheAutoSaveBesideADama
     EXPECT_TRUE(Identities().count(identity)) << "the newer auto-save let go unasked";
     EXPECT_TRUE(KeptTransposes().empty());
     for (const std::string& slot : AutoSaveSlots::SlotsOf(Native(kFolder)))
+    {
         if (ReadText(slot + "/AutoSave.manifest").find(identity) != std::string::npos)
+        {
             EXPECT_EQ(ReadText(slot + "/AutoSave.manifest"), manifest) << "the newer auto-save changed";
+        }
+    }
 }
 
 // "Auto Save" reads exactly the files the auto-save's manifest names: one

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sys/stat.h>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "CommitStepKill.h"
 #include "ScratchFolderLacks.h"
 #include "VersionedProjectFixture.h"
+#include "WithoutRootsRights.h"
 #include "base/FileTestFolder.h"
 #include "base/RecoveryFiles.h"
 #include "audio/Transport.h"
@@ -77,6 +79,15 @@ protected:
     {
         SetVersion(version);
         ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+    }
+
+    // The folder emptied, its project new and saved as the version.
+    void SaveAfresh(int version)
+    {
+        project.reset();
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        SaveVersion(version);
     }
 
     static std::vector<std::string> List() { return cKeptVersions(cGenString(kFolder)).List(); }
@@ -187,10 +198,7 @@ TEST_F(KeptVersionsTest, AnEarlierVersionsKeptFilesBecomeAKeptVersionWithTheirOw
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        project.reset();
-        RemoveAfterLettingGo(kFolder);
-        NewProject(kFolder);
-        SaveVersion(0);
+        SaveAfresh(0);
         std::map<std::string, std::string> earlier;
         for (const char* document : kDocuments)
             earlier[std::string(document) + ".kept"] = ReadText(InFolder(document));
@@ -506,10 +514,7 @@ TEST_F(KeptVersionsTest, ASaveWhoseKeepFailsAtAnyStepKeepsTheLastSaveWhereItWasA
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.step);
-        project.reset();
-        RemoveAfterLettingGo(kFolder);
-        NewProject(kFolder);
-        SaveVersion(0);
+        SaveAfresh(0);
         WriteText(InFolder("Kest.bnk"), std::string(kBigBank, 'k'));
         c.before();
         const tFiles folder = FilesBelow(InFolder(""));
@@ -554,10 +559,7 @@ TEST_F(KeptVersionsTest, AKeptDocumentAlikeToOneKeptOrSavedTakesNoSecondCopysRoo
         std::optional<cStandInWhile> noLinks;
         if (!links)
             noLinks.emplace(RefuseRenameFlagsAndLinks);
-        project.reset();
-        RemoveAfterLettingGo(kFolder);
-        NewProject(kFolder);
-        SaveVersion(0);
+        SaveAfresh(0);
         std::vector<tFiles> keptAside;
         for (const char* song : {"another copy's song", "a third copy's song"})
         {
@@ -585,6 +587,126 @@ TEST_F(KeptVersionsTest, AKeptDocumentAlikeToOneKeptOrSavedTakesNoSecondCopysRoo
             EXPECT_EQ(live.count(identity(InFolder("Kept/" + file))), 0u) << file << " is a file of the folder too";
     }
     SKIP_CASES_LEFT_OUT(leftOut);
+}
+
+// A keep names its folder by when it was kept and a tag of its own, so that
+// two keeps in one second, here or on another computer sharing the project
+// through a sync tool, never make one folder; kept in one second, the
+// versions are still listed the newest first.
+TEST_F(KeptVersionsTest, AKeptFolderIsNamedByItsTimeAndATagOfItsOwnSoTwoKeepsInOneSecondNeverShareOne)
+{
+    const std::regex named(R"(\d{4}-\d{2}-\d{2} \d{2}\.\d{2}\.\d{2} [0-9a-f]{8})");
+    SaveVersion(0);
+    std::vector<std::string> names;
+    for (int copy = 0; copy < 6; ++copy)
+    {
+        WriteText(InFolder("Package.sng"), "copy " + std::to_string(copy) + "'s song");
+        std::string name;
+        ASSERT_EQ(KeepLastSave(name), cKeptVersions::eKept::kKept);
+        EXPECT_TRUE(std::regex_match(name, named)) << name;
+        names.insert(names.begin(), name);
+    }
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "a name made twice";
+    EXPECT_EQ(List(), names) << "not the newest first";
+}
+
+// A kept folder without a document its version needs (a bank not brought
+// yet by a sync, with its record or without) does not read, as a damaged
+// one does not: its row says which is missing, and its Load opens nothing,
+// saying so; the folder stays as it is.
+TEST_F(KeptVersionsTest, AKeptFolderMissingADocumentItsVersionNeedsDoesNotReadAsADamagedOneDoesNot)
+{
+    SaveVersion(0);
+    std::string name;
+    ASSERT_EQ(KeepLastSave(name), cKeptVersions::eKept::kKept);
+    const std::string folder = InFolder("Kept/" + name + "/");
+    const tFiles kept = FilesBelow(folder);
+    const struct
+    {
+        std::vector<const char*> gone;
+        const char* brief;
+        std::string problem;
+    } cases[] = {
+        {{"Kest.bnk", "Save.manifest"},
+         "Does not read: 'Kest.bnk' is missing",
+         "is incomplete: 'Kest.bnk' is missing."},
+        {{"VRX.bnk", "Save.manifest"}, "Does not read: 'VRX.bnk' is missing", "is incomplete: 'VRX.bnk' is missing."},
+        {{"VRX.bnk"}, "Does not read: 'VRX.bnk' is missing", "is incomplete: 'VRX.bnk' is missing."},
+        {{"Package.sng", "Save.manifest"},
+         "Does not read: its song is missing",
+         "does not read: The song file could not be opened."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.gone[0] + std::string(c.gone.size() > 1 ? ", its record gone" : ""));
+        PlaceFiles(folder, kept);
+        for (const char* file : c.gone)
+            fs::remove(folder + file);
+        const tFiles left = FilesBelow(folder);
+        const cKeptVersions::sCheck check = cKeptVersions(cGenString(kFolder)).Check(name);
+        EXPECT_FALSE(check.Reads());
+        EXPECT_STREQ(check.brief.CStr(), c.brief);
+        cProject opened;
+        EXPECT_EQ(opened.Load(cGenString(kFolder), eGeneration::kKept, cGenString(name.c_str())), eLoadResult::kFailed);
+        const std::string said = opened.GetErrorText().CStr();
+        EXPECT_EQ(said.substr(said.find(")' ") + 3), c.problem);
+        EXPECT_EQ(FilesBelow(folder), left);
+    }
+}
+
+// A keep reads each document of the version that is there: one there that
+// cannot be read (no permission here) fails the keep, and the Save that
+// would keep the last save aside says which and why and writes nothing,
+// the bank's bytes staying where they were. One that is not there is no
+// part of the version: the Save keeps the rest aside and goes on.
+TEST_F(KeptVersionsTest, ASaveWhoseKeepCannotReadADocumentThatIsThereWritesNothingAndSaysWhich)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* said;
+    } cases[] = {
+        {"a bank that cannot be read", [] { fs::permissions(InFolder("Kest.bnk"), fs::perms::none); },
+         "Couldn't keep the last save of the project aside: 'Kest.bnk' could not be read: Permission denied."},
+        {"no document that can be read",
+         [] {
+             for (const char* document : kDocuments)
+                 fs::permissions(InFolder(document), fs::perms::none);
+         },
+         "Couldn't keep the last save of the project aside: 'Package.prj' could not be read: Permission denied."},
+        {"a bank not there", [] { fs::remove(InFolder("Kest.bnk")); }, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SaveAfresh(0);
+        WriteText(InFolder("Package.sng"), "another copy's song");
+        tFiles lastSave = LastSaveDocuments();
+        const tFiles folder = FilesBelow(InFolder(""));
+        c.change();
+        SetVersion(1);
+        project->SetModified(true);
+        bool saved = false;
+        {
+            const cWithoutRootsRights user;
+            saved = project->Save(cGenString(kFolder), eGeneration::kLastSave);
+        }
+        std::error_code none;
+        for (const char* document : kDocuments)
+            fs::permissions(InFolder(document), fs::perms::owner_read | fs::perms::owner_write, none);
+        EXPECT_EQ(saved, *c.said == '\0');
+        EXPECT_STREQ(saved ? "" : project->GetErrorText().CStr(), c.said);
+        if (saved)
+        {
+            lastSave.erase("Kest.bnk");
+            EXPECT_TRUE(IsKeptAside(kFolder, lastSave)) << "the last save, without its bank, not kept aside";
+            continue;
+        }
+        EXPECT_TRUE(project->IsModified());
+        EXPECT_EQ(FilesBelow(InFolder("")), folder) << "the last save changed, or a kept version made";
+        EXPECT_TRUE(List().empty());
+    }
 }
 
 } // namespace ProjectTest::KeptVersionsTests

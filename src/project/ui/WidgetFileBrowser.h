@@ -212,7 +212,7 @@ private:
     void UpdateButtons();
     void DescribeSelection();
     void DescribeKeptVersions(const cGenString& package);
-    bool DescribeKeptVersion(const cGenString& package, const std::string& name, cGenString& main);
+    void DescribeKeptVersion(const cGenString& package, const std::string& name);
     void ScrollToSelection();
     void ListFolder(File::cFileSystem* files);
     void DrawRows(cDrawList& list, int32_t first, int32_t last, float position, const cFontHandle& name,
@@ -243,6 +243,7 @@ private:
     // The alerts and their answers.
     void AskDelete();
     void AskDeleteKeptVersions(const cEntry& entry, cGenString& first, cGenString& second) const;
+    void DeleteKept(const cEntry& entry, const cGenString& package);
     void AskRename();
     void DeleteSelected();
     void TellAutoSaveReplaced(const char* name);
