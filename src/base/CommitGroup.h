@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/FolderAside.h"
 #include "base/LockFile.h"
 #include "base/SaveGeneration.h"
 
@@ -82,9 +84,18 @@ public:
     // Takes over a finished safe write (its temporary still open) whose
     // target lies directly in the folder; false leaves it to the caller.
     bool Adopt(FILE* handle, const std::string& temp, const std::string& target, bool dropBackup);
-    // Takes a delete of a file directly in the folder (never a folder);
-    // false leaves it to the caller.
+    // Takes a delete of a file in the folder, or a few folders down (never
+    // a folder); false leaves it to the caller.
     bool AdoptDelete(const char* path);
+    // Takes a folder's move within the folder (native paths, a few folders
+    // down) into the commit, before its files: a version kept aside whose
+    // files are second names of files the commit replaces takes its name
+    // only with the commit, never before it, when a kill between would
+    // leave a kept file and a file of the folder one. aside, where given, is
+    // the temporary the folder was built in, taken and kept until then.
+    // Where the name is taken at the commit, the first free one of "<name>
+    // 2" and on.
+    bool AdoptFolderMove(const std::string& from, const std::string& to, std::unique_ptr<cFolderAside>& aside);
     // The writes taken of the files named (plain names in the folder) that
     // would keep the file they replace as its ".bak" do with it as backup
     // says instead: where the last save is not whole, a save leaves the
@@ -116,8 +127,17 @@ private:
         eCommitBackup backup;
     };
 
-    // The name within the folder, or empty when the path lies elsewhere.
+    struct cMove
+    {
+        std::string from;
+        std::string to;
+        std::unique_ptr<cFolderAside> aside;
+    };
+
+    // The name within the folder, or empty when the path lies elsewhere;
+    // the path within it, a few folders down.
     std::string NameInFolder(const std::string& path) const;
+    std::string PathInFolder(const std::string& path) const;
     void Release(bool removeTemporaries);
     void LockFolder();
 
@@ -127,6 +147,7 @@ private:
     std::string mAutoSaveFolder;
     std::vector<cWrite> mWrites;
     std::vector<std::string> mDeletes;
+    std::vector<cMove> mMoves;
     cCommitGroup* mOuter;
     cLockFile mFolderLock;
     // The folder's identity on the disk, marked as at work in this process.

@@ -468,17 +468,25 @@ bool HoldsOnlyWhatWasMet(const std::string& native, const cAutoSave::sMet& met)
 // name in one rename into a temporary of ours, which goes with what it
 // holds (a kill meanwhile leaves the temporary to the next start's sweep).
 // Else each file met goes alone, and the folder stays with the rest.
+// Within a commit group on the project's folder, the slot goes with the
+// commit, as a kept copy of it made in the same act takes its name.
+bool MoveAside(File::cFileSystem& documents, const tPath& slot, const std::string& native)
+{
+    auto aside = std::make_unique<cFolderAside>(slot);
+    tPath inside;
+    std::string into;
+    if (!aside->PathOf("auto-save", inside) || !NativeProjectPath(inside, into))
+        return false;
+    cCommitGroup* group = cCommitGroup::Gathering();
+    return (group && group->AdoptFolderMove(native, into, aside)) || documents.Rename(slot, inside);
+}
+
 bool LetGoOfSlot(File::cFileSystem& documents, const cGenString& folder, const std::string& native,
                  const cAutoSave::sMet& met)
 {
     const tPath slot = InFolder(folder, met.slot.c_str());
-    if (HoldsOnlyWhatWasMet(native, met))
-    {
-        const cFolderAside aside(slot);
-        tPath inside;
-        if (aside.PathOf("auto-save", inside) && documents.Rename(slot, inside))
-            return true;
-    }
+    if (HoldsOnlyWhatWasMet(native, met) && MoveAside(documents, slot, native))
+        return true;
     bool gone = true;
     for (const cManifestEntry& file : met.files)
         gone = DeleteIfAsMet(documents, InFolder(slot, file.name.c_str()), native + "/" + file.name, file) && gone;

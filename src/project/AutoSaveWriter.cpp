@@ -1,9 +1,7 @@
 #include "project/AutoSaveWriter.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -15,6 +13,7 @@
 #include "project/AutoSaveManifest.h"
 #include "project/ProjectFolders.h"
 #include "project/SaveManifest.h"
+#include "project/VersionFolderNames.h"
 
 namespace
 {
@@ -23,29 +22,15 @@ using tPath = cGenStringFixed<260>;
 // The entry the auto-save is built as inside its temporary, and the name
 // the temporary is made for.
 constexpr const char* kBuiltName = "auto-save";
-// The hex digits of its identity its name ends in, after the microsecond:
-// each try takes the next of them.
-constexpr size_t kNameDigits = 3;
+// A name another computer's auto-save took in the same microsecond is
+// tried again with other random digits, a few times.
+constexpr int kNameTries = 4;
 
 tPath InFolder(const cGenString& folder, const std::string& name)
 {
     tPath path(folder);
     PathAppend(path, cGenString::ConstructView(name.c_str()));
     return path;
-}
-
-// When it is written, to the microsecond (in hex), so that two auto-saves
-// of one second sort as they were written.
-std::string Now()
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::tm local{};
-    localtime_r(&now.tv_sec, &local);
-    char second[32], microsecond[8];
-    std::strftime(second, sizeof(second), "%Y-%m-%d %H.%M.%S", &local);
-    std::snprintf(microsecond, sizeof(microsecond), "%05lx", long(now.tv_nsec / 1000));
-    return std::string(second) + " " + microsecond;
 }
 
 // Missing, it is made with the first auto-save; anything but a folder of
@@ -118,16 +103,14 @@ bool cAutoSaveWriter::Seal(const tManifestEntries& lastSave, bool insteadOfDamag
     mFiles = manifest.files;
     mFiles.push_back(written);
     mIdentity = manifest.identity;
-    mWritten = Now();
     return true;
 }
 
 bool cAutoSaveWriter::Place(cAutoSave::sMet& met)
 {
-    for (size_t digits = 0; digits + kNameDigits <= mIdentity.size(); digits += kNameDigits)
+    for (int tries = 0; tries < kNameTries; ++tries)
     {
-        const std::string slot =
-            std::string(cAutoSave::kFolderName) + "/" + mWritten + mIdentity.substr(digits, kNameDigits);
+        const std::string slot = std::string(cAutoSave::kFolderName) + "/" + NewVersionFolderName();
         if (mAside->MoveOut(kBuiltName, InFolder(mFolder, slot)))
         {
             met.identity.AssignCStr(mIdentity.c_str());

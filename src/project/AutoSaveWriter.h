@@ -43,7 +43,6 @@ private:
     std::unique_ptr<cFolderAside> mAside;
     std::string mInto;
     std::string mIdentity;
-    std::string mWritten;
     tManifestEntries mFiles;
     cGenStringFixed<256> mWhy;
 };

@@ -20,7 +20,7 @@
 #include "base/SafeWrite.h"
 #include "base/StaleTemporaries.h"
 #include "project/AutoSaveManifest.h"
-#include "project/KeptVersionNames.h"
+#include "project/VersionFolderNames.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectStorage.h"
 #include "project/SaveManifest.h"
@@ -181,7 +181,7 @@ std::vector<std::string> cKeptVersions::List() const
 
 std::vector<std::string> cKeptVersions::Titles(const std::vector<std::string>& names) const
 {
-    return KeptVersionTitles(PathGetFileName(mFolder).CStr(), names);
+    return VersionTitles(PathGetFileName(mFolder).CStr(), "kept", names);
 }
 
 std::string cKeptVersions::TitleOf(const std::string& name) const
@@ -308,14 +308,33 @@ cKeptVersions::eKept cKeptVersions::Keep(sVersion& version, std::string& kept)
         kept = version.candidate;
         return eKept::kAlready;
     }
-    const cFolderAside aside(KeptPath(kBuiltName));
+    auto aside = std::make_unique<cFolderAside>(KeptPath(kBuiltName));
     tPath built;
-    if (!aside.IsMade() || !aside.PathOf(kBuiltName, built))
+    if (!aside->IsMade() || !aside->PathOf(kBuiltName, built))
     {
-        Fail(aside.GetError() ? aside.GetError() : EACCES);
+        Fail(aside->GetError() ? aside->GetError() : EACCES);
         return eKept::kFailed;
     }
-    return Build(version, built) && MoveIn(aside, kept) ? eKept::kKept : eKept::kFailed;
+    if (!Build(version, built))
+        return eKept::kFailed;
+    return MoveInWithTheCommit(aside, built, kept) || MoveIn(*aside, kept) ? eKept::kKept : eKept::kFailed;
+}
+
+// Within a save's commit group on the folder, the version built takes its
+// name with the commit, never before: its documents may be second names of
+// the files the commit replaces, and a kill between must leave no kept file
+// that is one of them.
+bool cKeptVersions::MoveInWithTheCommit(std::unique_ptr<cFolderAside>& aside, const cGenString& built,
+                                        std::string& kept)
+{
+    cCommitGroup* group = cCommitGroup::Gathering();
+    std::string from, to;
+    const std::string name = NewVersionFolderName();
+    if (!group || group->GetFolder() != mNative || !NativeProjectPath(built, from) ||
+        !NativeProjectPath(KeptPath(name), to) || !group->AdoptFolderMove(from, to, aside))
+        return false;
+    kept = name;
+    return true;
 }
 
 // Missing, it is made with the first version (and a folder that cannot be
@@ -418,7 +437,7 @@ bool cKeptVersions::MoveIn(const cFolderAside& aside, std::string& kept)
     File::cFileSystem* documents = Documents();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt)
     {
-        const std::string name = NewKeptVersionName();
+        const std::string name = NewVersionFolderName();
         const tPath target = KeptPath(name);
         if (!IsKeptFolderUsable())
             return Fail(ENOTDIR);
@@ -501,29 +520,62 @@ uint64_t cKeptVersions::SizeOf(const std::vector<std::string>& names) const
     return bytes;
 }
 
+// An earlier version's ".kept" files are taken in only all of them: each
+// document its own record names (its record tells one changed since), or,
+// without a record that checks itself, one for each document the last
+// save holds. Part of them (a sync still bringing the rest) is left where
+// it is, and a file beside them that none names stays.
 bool cKeptVersions::TakeInEarlierKept()
 {
     std::vector<std::string> documents;
-    const size_t suffix = std::strlen(kKeptSuffix);
-    for (const std::string& name : KeptEntries(mNative, false))
-    {
-        const std::string document = name.size() > suffix ? name.substr(0, name.size() - suffix) : std::string();
-        if (!document.empty() && name.compare(document.size(), suffix, kKeptSuffix) == 0 &&
-            IsPlainDocumentName(document))
-            documents.push_back(document);
-    }
-    if (documents.empty())
+    if (!EarlierKeptIsWhole(documents))
         return true;
     sVersion earlier = EarlierKept(documents);
     std::string kept;
     if (Keep(earlier, kept) == eKept::kFailed)
         return false;
     File::cFileSystem* files = Documents();
-    for (const sFile& file : earlier.documents)
-        files->Delete(InFolder(mFolder, file.name.c_str()));
-    for (const sFile& record : earlier.records)
-        files->Delete(InFolder(mFolder, record.name.c_str()));
+    for (const sRead& read : earlier.read)
+        DeleteIfAsRead(*files, read.entry.name + kKeptSuffix, read.entry);
+    const std::string record = std::string(kSaveManifestName) + kKeptSuffix;
+    cManifestEntry recorded;
+    if (DescribeFile(mNative + "/" + record, recorded))
+        DeleteIfAsRead(*files, record, recorded);
     return true;
+}
+
+bool cKeptVersions::EarlierKeptIsWhole(std::vector<std::string>& documents) const
+{
+    cSaveManifest record;
+    if (record.ReadFile(mNative + "/" + kSaveManifestName + kKeptSuffix) && record.checked)
+    {
+        for (const cManifestEntry& named : record.documents)
+        {
+            struct stat status;
+            if (::lstat((mNative + "/" + named.name + kKeptSuffix).c_str(), &status) != 0)
+                return false;
+            documents.push_back(named.name);
+        }
+        return !documents.empty();
+    }
+    for (const std::string& document : SaveDocumentNames())
+    {
+        struct stat status;
+        const bool kept = ::lstat((mNative + "/" + document + kKeptSuffix).c_str(), &status) == 0;
+        if (!kept && ::lstat((mNative + "/" + document).c_str(), &status) == 0)
+            return false;
+        if (kept)
+            documents.push_back(document);
+    }
+    return !documents.empty();
+}
+
+// A file of the folder let go only while it holds the bytes read.
+void cKeptVersions::DeleteIfAsRead(File::cFileSystem& files, const std::string& name, const cManifestEntry& read) const
+{
+    cManifestEntry found;
+    if (DescribeFile(mNative + "/" + name, found) && found.size == read.size && found.checksum == read.checksum)
+        files.Delete(InFolder(mFolder, name.c_str()));
 }
 
 bool cKeptVersions::Describe(cGenString& text) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 // auto-save a close replaced that its run neither took nor wrote. Each is a
 // folder of its own in the project's "Kept", named when it was kept with a
 // tag of its own ("Kept/2026-12-16 10.22.31 7a1203f9":
-// KeptVersionNames.h, which also gives the one title the user knows it by),
+// VersionFolderNames.h, which also gives the one title the user knows it by),
 // holding its documents under their own names and the records that told of
 // it as they were then: the save's own record as "Save.manifest", the other
 // save's as "Save.manifest.bak", an auto-save's manifest as the record of
@@ -51,6 +52,11 @@
 // One object is one act (a Save, a load, a listing of the project page) on
 // one project's folder, a path in the "Doc" mount, whose place on the disk
 // it finds once. The project's run holds the folder (ProjectLock.h).
+namespace File
+{
+class cFileSystem;
+}
+
 class cKeptVersions
 {
 public:
@@ -146,7 +152,7 @@ public:
 
     // Each kept version's name, the newest first: the names alone.
     std::vector<std::string> List() const;
-    // The titles of the kept versions named (KeptVersionNames.h), each said
+    // The titles of the kept versions named (VersionFolderNames.h), each said
     // as beside the others named.
     std::vector<std::string> Titles(const std::vector<std::string>& names) const;
     // The title of the kept version named, as beside the project's others.
@@ -198,6 +204,9 @@ private:
     bool KeepDocument(const sRead& read, const std::string& from, const std::string& to, bool linkFrom);
     bool KeepRecord(const sFile& record, const cGenString& built);
     bool MoveIn(const class cFolderAside& aside, std::string& kept);
+    bool EarlierKeptIsWhole(std::vector<std::string>& documents) const;
+    void DeleteIfAsRead(File::cFileSystem& files, const std::string& name, const cManifestEntry& read) const;
+    bool MoveInWithTheCommit(std::unique_ptr<class cFolderAside>& aside, const cGenString& built, std::string& kept);
     bool Fail(int error);
 
     cGenStringFixed<260> mFolder;

@@ -30,11 +30,13 @@ std::string FirstMissing(const std::string& folder, const std::vector<std::strin
     return {};
 }
 
+// The documents its record names, where the record checks itself: one a
+// fault changed names nothing it can be held to.
 std::vector<std::string> RecordedDocuments(const std::string& folder)
 {
     cSaveManifest record;
     std::vector<std::string> names;
-    if (record.Read(folder, eGeneration::kLastSave))
+    if (record.Read(folder, eGeneration::kLastSave) && record.checked)
         for (const cManifestEntry& recorded : record.documents)
             names.push_back(recorded.name);
     return names;

@@ -16,6 +16,7 @@
 #include "VersionedProjectFixture.h"
 #include "audio/Transport.h"
 #include "base/CommitGroup.h"
+#include "base/StatusNotice.h"
 #include "project/AutoSave.h"
 #include "project/KeptVersions.h"
 #include "base/RecoveryFiles.h"
@@ -683,6 +684,41 @@ TEST_F(cAutoSaveTest, AWholeAutoSaveWithASyncToolsConflictCopiesBesideItIsOffere
         EXPECT_FALSE(fs::exists(place("Package.prj.as"))) << "the auto-save the Save stands in for";
         for (const char* copy : copies)
             EXPECT_EQ(ReadText(place(copy)), "the other computer's " + std::string(copy) + "\n") << copy;
+    }
+}
+
+// The answer that opens the last save over the auto-save keeps it aside
+// first; where that cannot be ("Kept" a file, or a link to elsewhere), the
+// auto-save stays offered, and the words say the keep's own cause.
+TEST_F(cAutoSaveTest, AnAnswerWhoseKeepFailsSaysTheKeepsOwnCause)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+    } kepts[] = {{"a file", [] { WriteText(InFolder("Kept"), "not a folder\n"); }},
+                 {"a link to elsewhere", [] { fs::create_directory_symlink(Documents(), InFolder("Kept")); }}};
+    for (const auto& kept : kepts)
+    {
+        SCOPED_TRACE(std::string("'Kept' ") + kept.what);
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        SaveBoth();
+        kept.make();
+        const std::string identity = Identity();
+        cGenStringFixed<256> told;
+        while (TakeStatusNotice(told))
+            ;
+        {
+            cProject answered;
+            ASSERT_TRUE(Load(false, answered, identity.c_str())) << answered.GetErrorText().CStr();
+        }
+        ASSERT_TRUE(TakeStatusNotice(told));
+        EXPECT_STREQ(told.CStr(), "The auto-saved version of 'Song' stays offered: it couldn't be kept aside: 'Kept' "
+                                  "in the project's folder is not a folder of its own, and kept versions go nowhere "
+                                  "else");
+        EXPECT_EQ(Identity(), identity) << "let go though not kept";
+        fs::remove(InFolder("Kept"));
     }
 }
 

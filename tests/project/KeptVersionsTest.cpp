@@ -254,6 +254,72 @@ TEST_F(KeptVersionsTest, AnEarlierVersionsKeptFilesBecomeAKeptVersionAtTheNextSa
     EXPECT_EQ(LoadKept(List()[0]), 0);
 }
 
+// A kept version whose record a fault changed (a name in it garbled) is
+// judged by its documents, every one there and reading: its row reads, and
+// it opens the version it holds, as a record that no longer checks itself
+// names nothing it can be held to.
+TEST_F(KeptVersionsTest, AKeptVersionWhoseRecordAFaultChangedOpensByItsDocuments)
+{
+    SaveVersion(0);
+    cKeptVersions kept{cGenString(kFolder)};
+    cKeptVersions::sVersion version = cKeptVersions::LastSave(SaveDocumentNames());
+    std::string name;
+    ASSERT_EQ(kept.Keep(version, name), cKeptVersions::eKept::kKept) << kept.Why();
+    const std::string record = InFolder("Kept/" + name + "/Save.manifest");
+    std::string text = ReadText(record);
+    const size_t at = text.find("Kest.bnk");
+    ASSERT_NE(at, std::string::npos);
+    text[at + 1] = '\xfe';
+    WriteText(record, text);
+    EXPECT_TRUE(kept.Check(name).Reads()) << kept.Check(name).problem.CStr();
+    EXPECT_EQ(LoadKept(name), 0);
+}
+
+// An earlier version's ".kept" files that a sync brings one at a time: a
+// Save while part of them has come leaves every one that came as it came,
+// whatever the part (with its record or not); once all have come, the next
+// Save takes them in whole, the version they hold a kept version.
+TEST_F(KeptVersionsTest, ASaveWhileAnEarlierVersionsKeptFilesArriveLeavesThemUntilAllHaveCome)
+{
+    SaveVersion(0);
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const char* document : kDocuments)
+        kept.push_back({std::string(document) + ".kept", ReadText(InFolder(document))});
+    kept.push_back({"Save.manifest.kept", ReadText(InFolder("Save.manifest"))});
+    SaveVersion(1);
+    const unsigned all = (1u << kept.size()) - 1;
+    // Every part of them but one with all the documents: those would be
+    // whole, with or without their record.
+    for (unsigned part = 1; part < all; ++part)
+    {
+        if ((part & ((1u << std::size(kDocuments)) - 1)) == (1u << std::size(kDocuments)) - 1)
+            continue;
+        std::string came;
+        for (size_t i = 0; i < kept.size(); ++i)
+            if (part & (1u << i))
+            {
+                WriteText(InFolder(kept[i].first), kept[i].second);
+                came += " " + kept[i].first;
+            }
+        SCOPED_TRACE("come:" + came);
+        SaveVersion(1);
+        for (size_t i = 0; i < kept.size(); ++i)
+            if (part & (1u << i))
+            {
+                EXPECT_EQ(ReadText(InFolder(kept[i].first)), kept[i].second) << "let go or changed by a Save";
+                fs::remove(InFolder(kept[i].first));
+            }
+        EXPECT_TRUE(List().empty()) << "part of a version kept as if whole";
+    }
+    for (const auto& [name, bytes] : kept)
+        WriteText(InFolder(name), bytes);
+    SaveVersion(1);
+    for (const auto& [name, bytes] : kept)
+        EXPECT_FALSE(fs::exists(InFolder(name))) << name;
+    ASSERT_EQ(List().size(), 1u);
+    EXPECT_EQ(LoadKept(List()[0]), 0);
+}
+
 // A folder this version saved at 100, 101 and 150, then changed under it
 // three ways: the record of the last save put back from a backup taken at
 // 101, the last save written again by a version that writes no record, or

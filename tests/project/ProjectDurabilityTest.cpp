@@ -521,6 +521,39 @@ std::vector<cNotWhole> NotWholeLastSaves()
              [song] { fs::copy_file(song + ".bak", song, fs::copy_options::overwrite_existing); }}};
 }
 
+// No kept file is a second name of a file of the folder outside "Kept":
+// nothing the folder's writers or a sync tool put in a file's place can
+// reach a kept version. A temporary of ours a kill left, which the next
+// start's sweep takes, is no kept version.
+void ExpectNoKeptFileIsAFileOfTheFolder()
+{
+    const fs::path root = Native(kProject);
+    std::map<std::pair<dev_t, ino_t>, std::string> outside;
+    std::vector<fs::path> kept;
+    for (auto entry = fs::recursive_directory_iterator(root); entry != fs::recursive_directory_iterator(); ++entry)
+    {
+        if (entry->path().filename().string()[0] == '.' && entry->is_directory())
+        {
+            entry.disable_recursion_pending();
+            continue;
+        }
+        struct stat status;
+        if (!entry->is_regular_file() || ::lstat(entry->path().c_str(), &status) != 0)
+            continue;
+        if (fs::relative(entry->path(), root).string().rfind("Kept/", 0) == 0)
+            kept.push_back(entry->path());
+        else
+            outside[{status.st_dev, status.st_ino}] = fs::relative(entry->path(), root).string();
+    }
+    for (const fs::path& path : kept)
+    {
+        struct stat status;
+        const auto found = ::lstat(path.c_str(), &status) == 0 ? outside.find({status.st_dev, status.st_ino})
+                                                                 : outside.end();
+        EXPECT_TRUE(found == outside.end()) << fs::relative(path, root).string() << " is '" << found->second << "'";
+    }
+}
+
 // The last save's documents as they are.
 std::map<std::string, std::string> LastSaveDocuments()
 {
@@ -535,7 +568,8 @@ std::map<std::string, std::string> LastSaveDocuments()
 // journal, the save before in the last save's place, said so; never a
 // mixture. The save before stays byte for byte what it was at every step,
 // and the last save is never lost: as it was, or kept aside whole as a
-// version of its own.
+// version of its own, which takes its name with the commit, so that no
+// kept file is ever a file of the folder too.
 TEST_F(cProjectDurabilityTest, ASaveOverALastSaveNotWholeKilledAtEachStepKeepsTheSaveBeforeAndTheLastSaveAside)
 {
     for (const cNotWhole& notWhole : NotWholeLastSaves())
@@ -563,6 +597,7 @@ TEST_F(cProjectDurabilityTest, ASaveOverALastSaveNotWholeKilledAtEachStepKeepsTh
                 EXPECT_EQ(ReadText(Native(std::string(kProject) + "/Save.manifest.bak")), record);
                 EXPECT_TRUE(LastSaveDocuments() == last || IsKeptAside(kProject, last))
                     << "the last save is neither where it was nor kept aside whole";
+                ExpectNoKeptFileIsAFileOfTheFolder();
                 // Once more over a last save not whole, as before the kill.
                 notWhole.damage();
                 last = LastSaveDocuments();
@@ -675,6 +710,7 @@ protected:
             EXPECT_TRUE(IsWhereItWas() || (keeps && IsKeptAside(kProject, mAutoSave)))
                 << (keeps ? "the auto-save is neither where it was nor kept aside whole"
                           : "the auto-save is not where it was, as it was");
+            ExpectNoKeptFileIsAFileOfTheFolder();
             const cAutoSave::sFound found = cAutoSave::Find(cGenString(kProject));
             EXPECT_NE(found.found, cAutoSave::eFound::kNotWhole) << found.problem.CStr();
             if (found.found != cAutoSave::eFound::kNone)

@@ -16,7 +16,7 @@
 #include "base/UTF8.h"
 #include "mixer/AuditionPlayer.h"
 #include "project/AutoSave.h"
-#include "project/KeptVersionNames.h"
+#include "project/VersionFolderNames.h"
 #include "project/KeptVersions.h"
 #include "project/ProjectSlots.h"
 #include "project/ui/BrowserSprites.h"
@@ -506,16 +506,17 @@ void cWidgetFileBrowser::AddPackageRows(File::cFileSystem* files, const char* na
 }
 
 // A row for each auto-save, the newest first; where there are several,
-// each says when it was written.
+// each says when it was written, as a kept row says when it was kept.
 void cWidgetFileBrowser::AddAutoSaveRows(const char* name, const cGenString& folder, const cAtlasSprite* icon)
 {
     const std::vector<cAutoSave::sState> autoSaves = cAutoSave::StatesOf(folder);
+    std::vector<std::string> written;
     for (const cAutoSave::sState& autoSave : autoSaves)
-    {
-        const std::string row = autoSaves.size() > 1 ? " (autosave " + MinuteText(autoSave.written) + ")"
-                                                     : " (autosave)";
-        mEntries.push_back({name, std::string(name) + row, kKindPackageAutosave, 0, icon, autoSave.identity.CStr()});
-    }
+        written.push_back(autoSave.written);
+    const std::vector<std::string> titles = VersionTitles(name, "autosave", written);
+    for (size_t i = 0; i < autoSaves.size(); ++i)
+        mEntries.push_back({name, autoSaves.size() > 1 ? titles[i] : std::string(name) + " (autosave)",
+                            kKindPackageAutosave, 0, icon, autoSaves[i].identity.CStr()});
 }
 
 const cWidgetFileBrowser::cEntry* cWidgetFileBrowser::GetSelectedEntry() const

@@ -1,4 +1,4 @@
-#include "project/KeptVersionNames.h"
+#include "project/VersionFolderNames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,16 +10,14 @@
 namespace
 {
 // A tag is the microsecond within its second, so that names sort as they
-// were kept, then random digits, so that no two computers keep under one
-// name: eight hex digits in all.
+// were made, then random digits, so that no two computers make one name:
+// eight hex digits in all.
 constexpr size_t kTagDigits = 8;
 constexpr int kMicrosecondDigits = 5;
-// "2026-12-17 12.27.20"
-constexpr size_t kTimeLength = 19;
 
-// When a kept version was kept, read from its name, and what follows the
-// time: a tag, or an earlier version's count.
-struct sKeptTime
+// When a version was made, read from its folder's name, and what follows
+// the time: a tag, or an earlier version's count.
+struct sMadeTime
 {
     int year, month, day, hour, minute, second;
     std::string tag;
@@ -33,7 +31,7 @@ bool IsTag(const std::string& text)
     return (text.size() == kTagDigits && digits(&isxdigit)) || (!text.empty() && text[0] != '0' && digits(&isdigit));
 }
 
-bool ReadKeptTime(const std::string& name, sKeptTime& time)
+bool ReadMadeTime(const std::string& name, sMadeTime& time)
 {
     int used = 0;
     if (std::sscanf(name.c_str(), "%4d-%2d-%2d %2d.%2d.%2d%n", &time.year, &time.month, &time.day, &time.hour,
@@ -44,7 +42,7 @@ bool ReadKeptTime(const std::string& name, sKeptTime& time)
     return rest.empty() || (rest[0] == ' ' && IsTag(time.tag));
 }
 
-// A kept version's time to the minute, to the second, and to the second
+// A version's time to the minute, to the second, and to the second
 // with its tag, as the rows' details give times ("16/12/2026 16:01"); a
 // name of another form as it is, at each.
 struct sWhen
@@ -54,8 +52,8 @@ struct sWhen
 
 sWhen WhenOf(const std::string& name)
 {
-    sKeptTime time;
-    if (!ReadKeptTime(name, time))
+    sMadeTime time;
+    if (!ReadMadeTime(name, time))
         return {name, name, name};
     char text[48];
     std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d", time.day, time.month, time.year, time.hour,
@@ -75,7 +73,7 @@ bool IsShared(const std::vector<sWhen>& whens, const sWhen& when, tField field)
 }
 } // namespace
 
-std::string NewKeptVersionName()
+std::string NewVersionFolderName()
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -87,13 +85,8 @@ std::string NewKeptVersionName()
     return std::string(second) + " " + microsecond + NewManifestIdentity().substr(0, kTagDigits - kMicrosecondDigits);
 }
 
-std::string MinuteText(const std::string& name)
-{
-    const sWhen when = WhenOf(name.substr(0, kTimeLength));
-    return when.minute == name.substr(0, kTimeLength) ? name : when.minute;
-}
-
-std::vector<std::string> KeptVersionTitles(const std::string& project, const std::vector<std::string>& names)
+std::vector<std::string> VersionTitles(const std::string& project, const char* what,
+                                       const std::vector<std::string>& names)
 {
     std::vector<sWhen> whens;
     for (const std::string& name : names)
@@ -104,7 +97,7 @@ std::vector<std::string> KeptVersionTitles(const std::string& project, const std
         const std::string& said = !IsShared(whens, when, &sWhen::minute)   ? when.minute
                                   : !IsShared(whens, when, &sWhen::second) ? when.second
                                                                            : when.tagged;
-        titles.push_back(project + " (kept " + said + ")");
+        titles.push_back(project + " (" + what + " " + said + ")");
     }
     return titles;
 }
