@@ -125,6 +125,7 @@ bool cAutoSaveWriter::Place(cAutoSave::sMet& met)
 bool cAutoSaveWriter::Fail(const char* what, int error)
 {
     mWhy.Printf("%s: %s", what, std::strerror(error));
+    mError = error;
     errno = error;
     return false;
 }

@@ -35,6 +35,8 @@ public:
     // as met, goes to met. False, with why, where it could not.
     bool Place(cAutoSave::sMet& met);
     const char* Why() const { return mWhy.CStr(); }
+    // The system's error behind Why; 0 where there was none.
+    int Error() const { return mError; }
 
 private:
     bool Fail(const char* what, int error);
@@ -45,4 +47,5 @@ private:
     std::string mIdentity;
     tManifestEntries mFiles;
     cGenStringFixed<256> mWhy;
+    int mError = 0;
 };

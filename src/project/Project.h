@@ -321,6 +321,7 @@ private:
     // A write into the folder failed with the system's error: the save says
     // that cause, and knows a lasting one.
     void TellWriteError(int error);
+    void TellFolderError(int error);
     bool CopySample(File::cFileSystem& documents, const cGenString& from, const cGenString& to, bool& ok);
     // A save under a new name: the old folder's top-level WAV files (unless
     // the new folder lies inside it) and every sample the relocator moved.

@@ -198,6 +198,7 @@ bool cProject::WriteAutoSave(File::cFileSystem& documents, const cGenString& fol
     if (writer.Into().empty())
     {
         mErrorText.Printf("Couldn't write the auto-save: %s.", writer.Why());
+        TellFolderError(writer.Error());
         return false;
     }
     group.WriteAutoSaveInto(writer.Into());
@@ -212,6 +213,7 @@ bool cProject::WriteAutoSave(File::cFileSystem& documents, const cGenString& fol
     if (!ok)
     {
         TellWriteError(group.GetWriteError());
+        TellFolderError(writer.Error());
         return false;
     }
     if (std::strcmp(mPath.CStr(), folder.CStr()) == 0)
@@ -404,6 +406,15 @@ void cProject::TellWriteError(int error)
         mFailure = eFailure::kNoSpace;
     else if (IsNotWritableError(error))
         mFailure = eFailure::kNotWritable;
+}
+
+// A folder the user may not write or a full disk stops an auto-save as it
+// stops a Save, and is told the same way, so that the close offers what
+// helps (Save As) rather than a retry that fails again.
+void cProject::TellFolderError(int error)
+{
+    if (IsNoSpaceError(error) || IsNotWritableError(error))
+        TellWriteError(error);
 }
 
 // Copies one sample into the folder being written; a source that no longer
