@@ -1114,4 +1114,72 @@ TEST(DamagedSaveStartTest, ASaveOverADamagedLastSaveKeepsTheSaveBeforeSoOneMoreF
                          "lost. Save keeps this version.");
     ExpectOpened(last, kBefore, damaged.at("Kest.bnk.bak"));
 }
+// Where no save of the project reads (its project file and the copy beside
+// it cut short) but a version of it is kept aside, each start offers the
+// newest kept version that reads, saying what happened and what its answer
+// opens. Cancel opens a new project and leaves the folder as it was, so the
+// next start offers the same; "Kept Version" opens the version as it was
+// kept, Save lit, and its untouched close writes nothing; Save then makes it
+// the last save, keeping the damaged one aside, and the start after opens it
+// without a word. Holds the help's sentence that quotes the offer.
+TEST(DamagedSaveStartTest, WhereNoSaveReadsEachStartOffersTheNewestKeptVersionAndEachAnswerOpensWhatItSays)
+{
+    // A version kept aside the program's own way: the last save's song put
+    // back from the save before, the start opens the save before, and its
+    // Save keeps the changed last save aside.
+    ASSERT_NO_FATAL_FAILURE(SaveTwice());
+    std::filesystem::copy_file(InProject("Package.sng.bak"), InProject("Package.sng"),
+                               std::filesystem::copy_options::overwrite_existing);
+    const cStart changed = Start(true);
+    ASSERT_EQ(changed.title, "Last Save Changed");
+    ASSERT_EQ(KeptVersionsOf(kProject).size(), 1u) << "the changed last save was not kept aside";
+    const cVersion kKept = {kLast.transpose, kBefore.tempo, kLast.sound};
+    for (const char* document : {"Package.prj", "Package.prj.bak"})
+        if (std::filesystem::exists(InProject(document)))
+            std::filesystem::resize_file(InProject(document), 40);
+    const tFiles damaged = FolderFiles();
+    const std::string offer = "Kept Version of 'D' | No save of it reads: The project file is corrupted. Its newest "
+                              "kept version reads whole: load it? | Kept Version | ";
+    // The kept version holds the save before's song, not the one its record
+    // names, and its load says so.
+    const std::vector<std::string> offerAndLoad = {
+        offer, "Kept Version Changed | Its song has changed since it was saved: it opened as it is now. | OK | "};
+
+    for (const char* label : {"the first start", "the next start"})
+    {
+        SCOPED_TRACE(label);
+        const cStart cancelled = StartAnswering([](cWidgetAlert&) { return kAlertCancel; }, false);
+        EXPECT_EQ(cancelled.alerts, std::vector<std::string>{offer});
+        EXPECT_TRUE(cancelled.fits) << "a line of the alert is cut short";
+        EXPECT_NE(cancelled.path, kProject) << "Cancel opened the damaged project";
+        EXPECT_TRUE(FolderFiles() == damaged) << "Cancel or its close wrote into the project";
+    }
+
+    const cStart untouched = Start(false);
+    EXPECT_EQ(untouched.alerts, offerAndLoad);
+    ExpectOpened(untouched, kKept, KeptVersionsOf(kProject)[0].files.at("Kest.bnk"));
+    EXPECT_TRUE(untouched.modified) << "Save is not lit for the kept version that opened";
+    EXPECT_TRUE(FolderFiles() == damaged) << "the untouched close wrote into the project";
+
+    const cStart saved = Start(true);
+    EXPECT_EQ(saved.alerts, offerAndLoad);
+    ExpectOpened(saved, kKept, KeptVersionsOf(kProject)[0].files.at("Kest.bnk"));
+    EXPECT_EQ(KeptVersionsOf(kProject).size(), 2u) << "the damaged last save was not kept aside";
+    for (const char* label : {"the start after", "the one after it"})
+    {
+        SCOPED_TRACE(label);
+        const cStart next = Start(false);
+        EXPECT_EQ(next.alerts, std::vector<std::string>{});
+        ExpectOpened(next, kKept, ReadBytes(InProject("Kest.bnk")));
+        EXPECT_FALSE(next.modified);
+    }
+
+    const cManualPage page("QuilWeb00-Home.html");
+    const std::string sentence = page.SentenceWith("Kept Version of 'My Song'");
+    EXPECT_EQ(
+        cManualPage::Quotes(sentence),
+        (std::vector<std::string>{"Kept Version of 'My Song'", "No save of it reads: The project file is corrupted.",
+                                  "Its newest kept version reads whole: load it?"}))
+        << sentence;
+}
 } // namespace DamagedSaveStart
