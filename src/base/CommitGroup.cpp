@@ -490,8 +490,8 @@ bool cCommitGroup::AdoptDelete(const char* path)
 
 void cCommitGroup::NoteWriteError(const std::string& target, int error)
 {
-    const bool inAutoSave = !mAutoSaveFolder.empty() && target.compare(0, mAutoSaveFolder.size() + 1,
-                                                                        mAutoSaveFolder + "/") == 0;
+    const bool inAutoSave = !mAutoSaveFolder.empty() &&
+                            target.compare(0, mAutoSaveFolder.size() + 1, mAutoSaveFolder + "/") == 0;
     if (mWriteError == 0 && (inAutoSave || !NameInFolder(target).empty()))
         mWriteError = error;
 }

@@ -42,8 +42,7 @@ bool IsUsable(const std::string& native)
 }
 } // namespace
 
-cAutoSaveWriter::cAutoSaveWriter(const cGenString& folder)
-    : mFolder(folder)
+cAutoSaveWriter::cAutoSaveWriter(const cGenString& folder) : mFolder(folder)
 {
     std::string project;
     if (!NativeProjectPath(mFolder, project))

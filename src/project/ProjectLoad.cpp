@@ -363,8 +363,8 @@ bool cProject::TookAutoSave(const cAutoSave::sState& taken, sLoading& loading)
     // Taken, it is the user's choice: an earlier version's mark that
     // declined it says otherwise, and goes.
     cAutoSave::ForgetDecline(mPath, taken.met);
-    loading.met = loading.met.TookAutoSave(
-        taken, loading.saves.last.MayBeWhole() && cAutoSave::IsMoreRecentThan(taken, loading.saves.last));
+    loading.met = loading.met.TookAutoSave(taken, loading.saves.last.MayBeWhole() &&
+                                                      cAutoSave::IsMoreRecentThan(taken, loading.saves.last));
     return true;
 }
 

@@ -241,9 +241,7 @@ TEST_F(cAutoSaveTest, AnAutoSaveThatIsNotWholeIsNeitherOfferedNorTakenInPart)
          },
          "The auto-saved version is incomplete: 'Package.sng.as' is not as it was saved."},
         {"a bank of another save",
-         [] {
-             fs::copy_file(InFolder("Kest.bnk"), InAutoSave("Kest.bnk.as"), fs::copy_options::overwrite_existing);
-         },
+         [] { fs::copy_file(InFolder("Kest.bnk"), InAutoSave("Kest.bnk.as"), fs::copy_options::overwrite_existing); },
          "The auto-saved version is incomplete: 'Kest.bnk.as' is not as it was saved."},
         {"its manifest still to come", [] { fs::remove(InAutoSave("AutoSave.manifest")); },
          "The auto-saved version is incomplete: 'AutoSave.manifest' is missing."},
@@ -473,10 +471,10 @@ TEST_F(cAutoSaveTest, TheAnswerThatTakesAnAutoSaveLetsAnEarlierVersionsDeclineOf
         const char* what;
         std::string mark;
         bool goes;
-    } cases[] = {{"a mark naming it", identity + "\n", true},
-                 {"a mark naming it and the save chosen", identity + "\nfor\t" + LastSaveIdentity(kFolder) + "\n",
-                  true},
-                 {"a mark naming another", "0123456789abcdef\nfor\t" + LastSaveIdentity(kFolder) + "\n", false}};
+    } cases[] = {
+        {"a mark naming it", identity + "\n", true},
+        {"a mark naming it and the save chosen", identity + "\nfor\t" + LastSaveIdentity(kFolder) + "\n", true},
+        {"a mark naming another", "0123456789abcdef\nfor\t" + LastSaveIdentity(kFolder) + "\n", false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -651,10 +649,9 @@ TEST_F(cAutoSaveTest, TheOffersOtherAnswerIsASaveThatReads)
 // and let go by the Save that stands in for it; every conflict copy stays.
 TEST_F(cAutoSaveTest, AWholeAutoSaveWithASyncToolsConflictCopiesBesideItIsOfferedAndTheCopiesStay)
 {
-    const char* const copies[] = {"Kest.bnk.sync-conflict-20261217-131044-RL3SOIX.as",
-                                  "Package.sng.sync-conflict-20261217-131044-RL3SOIX.as",
-                                  "AutoSave.sync-conflict-20261217-131044-RL3SOIX.manifest",
-                                  "Package.prj (conflicted copy 2026-12-17).as"};
+    const char* const copies[] = {
+        "Kest.bnk.sync-conflict-20261217-131044-RL3SOIX.as", "Package.sng.sync-conflict-20261217-131044-RL3SOIX.as",
+        "AutoSave.sync-conflict-20261217-131044-RL3SOIX.manifest", "Package.prj (conflicted copy 2026-12-17).as"};
     for (const bool earlier : {true, false})
     {
         SCOPED_TRACE(earlier ? "an earlier version's, beside the saves" : "this version's, in a folder of its own");
@@ -663,9 +660,7 @@ TEST_F(cAutoSaveTest, AWholeAutoSaveWithASyncToolsConflictCopiesBesideItIsOffere
         SaveBoth();
         if (earlier)
             AutoSaveSlots::MoveBesideTheSaves(Native(kFolder));
-        const auto place = [&](const std::string& name) {
-            return earlier ? InFolder(name) : InAutoSave(name);
-        };
+        const auto place = [&](const std::string& name) { return earlier ? InFolder(name) : InAutoSave(name); };
         for (const char* copy : copies)
             WriteText(place(copy), "the other computer's " + std::string(copy) + "\n");
         const std::string identity = Identity();

@@ -549,7 +549,7 @@ void ExpectNoKeptFileIsAFileOfTheFolder()
     {
         struct stat status;
         const auto found = ::lstat(path.c_str(), &status) == 0 ? outside.find({status.st_dev, status.st_ino})
-                                                                 : outside.end();
+                                                               : outside.end();
         EXPECT_TRUE(found == outside.end()) << fs::relative(path, root).string() << " is '" << found->second << "'";
     }
 }

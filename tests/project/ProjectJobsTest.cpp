@@ -424,8 +424,7 @@ TEST_F(cProjectJobsTest, AnArchiveCarryingAnAutoSaveOpensAsItsLastSave)
     EXPECT_FALSE(project->IsModified());
     EXPECT_EQ(cAutoSave::Find(cGenString("User/Projects/Carried.prj")).found, cAutoSave::eFound::kNone);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(Native("User/Projects/Carried.prj")))
-        EXPECT_FALSE(IsRecoveryFileName(entry.path().filename().c_str()) &&
-                     entry.path().filename() != kProjectLockName)
+        EXPECT_FALSE(IsRecoveryFileName(entry.path().filename().c_str()) && entry.path().filename() != kProjectLockName)
             << entry.path();
     EXPECT_TRUE(Exists("User/Projects/Carried.prj/Loop.wav"));
 }
