@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "base/FrameRequest.h"
 #include "platform/ApplicationBase.h"
 #include "platform/InputTarget.h"
 #include "platform/MouseTouchTranslator.h"
@@ -133,12 +134,18 @@ void cPlatformShell::RunFrameLoop()
             if (mQuit)
                 return;
         }
-        mPacer.EndFrame(RenderAndPresent());
+        const bool presented = RenderAndPresent();
+        // What moved without asking is seen to stop: a frame that showed
+        // something new is followed by one more.
+        if (presented)
+            RequestFrame();
+        mPacer.EndFrame(presented);
     }
 }
 
-// A frame identical to the one on screen is not presented again: the loop,
-// its updates and its timing go on as before. True when it was presented.
+// A frame identical to the one on screen, or one the application did not
+// make, is not presented again: the loop, its updates and its timing go on
+// as before. True when it was presented.
 bool cPlatformShell::RenderAndPresent()
 {
     if (mRenderer.beginFrame)
@@ -164,6 +171,7 @@ void cPlatformShell::Close()
     {
         mWindow.Show();
         mMustPresent = true;
+        RequestFrame();
         mCloseHeld = true;
         return;
     }
@@ -239,15 +247,21 @@ void cPlatformShell::OnClientSizeChanged(int width, int height)
     int32_t clientWidth = width;
     int32_t clientHeight = height;
     mApplication->HandleResize(false, clientWidth, clientHeight);
+    RequestFrame();
 }
 
 void cPlatformShell::OnFocusLost()
 {
     if (cInputTarget* target = GetInputTarget())
         target->ReleaseAllKeys();
+    RequestFrame();
 }
 
-void cPlatformShell::OnContentLost() { mMustPresent = true; }
+void cPlatformShell::OnContentLost()
+{
+    mMustPresent = true;
+    RequestFrame();
+}
 
 // A desktop's close comes as a window close and a quit together: a close the
 // application held is not asked again within the same events.
