@@ -15,17 +15,11 @@
 #include "app/WidgetStatusBar.h"
 #include "app/WidgetStatusBarScreen.h"
 #include "audio/WaitUntil.h"
-#include "base/CriticalSection.h"
 #include "base/JobQueue.h"
 #include "editors/SequencerUI.h"
 #include "mixer/ui/MixingDeskPanelMixer.h"
 #include "mixer/ui/MixingDeskUI.h"
 #include "sampler/WidgetSampler.h"
-#include "sequencer/Pattern.h"
-#include "sequencer/PatternInstance.h"
-#include "sequencer/Sequencer.h"
-#include "sequencer/Track.h"
-#include "sequencer/TrackList.h"
 #include "ui/WidgetManager.h"
 #include "ui/WidgetProgress.h"
 
@@ -33,12 +27,12 @@
 // loop runs on, its updates and its timing, but no frame is made. Each
 // animation asks for every frame while it moves and stops asking once it
 // has ended.
-namespace
+namespace IdleScreen
 {
 // Frames in a row that draw nothing before a screen counts as at rest.
 constexpr int kRestFrames = 30;
-// Frames a screen may take to come to rest, or an animation to end: far
-// more than any takes at the frame period.
+// Frames an animation of the screen's own may take to end: far more than
+// any takes at the frame period.
 constexpr int kFrameLimit = 1200;
 // Frames watched on a screen at rest.
 constexpr int kIdleFrames = 120;
@@ -143,24 +137,6 @@ public:
     bool completed = false;
 };
 
-// A part of the synthesizer's track, opened in the piano roll.
-void EditNewPart(cSequencerUI& page)
-{
-    constexpr int32_t kSynthSlot = 2;
-    constexpr int32_t kBar = 1024;
-    cSequencer& sequencer = *cSequencer::GetInstance();
-    cPatternInstance* part = cPatternInstance::CreateWithPrivatePattern();
-    part->start = 0;
-    part->length = kBar;
-    part->pattern->loopLength = kBar;
-    {
-        cScopedLock lock(sequencer.GetLock());
-        cTrackList& tracks = *sequencer.GetTrackList();
-        tracks.GetTrack(tracks.GetGroup(kSynthSlot).first)->InsertPart(part);
-    }
-    page.EditPart(part);
-}
-
 // The application at the main screen of a returning user, the script run
 // there; the run's status.
 int RunOnMainScreen(const std::function<void(cIdleWalk& walk)>& script)
@@ -174,7 +150,6 @@ int RunOnMainScreen(const std::function<void(cIdleWalk& walk)>& script)
     });
     return RunInProcess(application);
 }
-} // namespace
 
 TEST(IdleScreenTest, APageWhereNothingChangesDrawsNoFrame)
 {
@@ -199,7 +174,11 @@ TEST(IdleScreenTest, APageWhereNothingChangesDrawsNoFrame)
             {"mixer", [&] { menu.SelectPage(cWidgetMainMenu::kPageInstrument, 0); }},
             {"mixer's inserts", [&] { walk.FindShown<cMixingDeskUI>(walk.Root())->GetPanel()->ShowInsertChain(); }},
             {"song", [&] { menu.SelectPage(cWidgetMainMenu::kPageSong, 0); }},
-            {"piano roll", [&] { EditNewPart(*walk.FindShown<cSequencerUI>(walk.Root())); }},
+            {"piano roll",
+             [&] {
+                 constexpr int32_t kSynthSlot = 2, kBar = 1024;
+                 walk.FindShown<cSequencerUI>(walk.Root())->EditPart(cIdleWalk::AddPart(kSynthSlot, kBar, {}, 0));
+             }},
             {"settings",
              [&] {
                  menu.SelectPage(cWidgetMainMenu::kPageManage, 0);
@@ -272,3 +251,4 @@ TEST(IdleScreenTest, EachAnimationMovesFrameByFrameAndEnds)
     });
     EXPECT_EQ(status, 0);
 }
+} // namespace IdleScreen
