@@ -34,11 +34,8 @@ constexpr int kRestFrames = 30;
 // Frames an animation of the screen's own may take to end: far more than
 // any takes at the frame period.
 constexpr int kFrameLimit = 1200;
-// Frames watched on a screen at rest.
+// Frames watched on a screen at rest: two seconds of the engine's sound.
 constexpr int kIdleFrames = 120;
-// Device buffers the engine renders while a screen comes to rest: an event
-// posted before the first is handled by the second.
-constexpr uint32_t kEngineBuffers = 2;
 
 class cIdleWalk : public cScreenWalk
 {
@@ -46,7 +43,6 @@ public:
     using cScreenWalk::cScreenWalk;
 
     static uint32_t Drawn() { return cWidgetManager::GetInstance()->GetFramesDrawn(); }
-    static uint32_t BuffersRendered() { return cAudioManager::Get()->GetBuffersRendered(); }
 
     // One frame as the loop runs it; true when a frame was drawn.
     bool Frame()
@@ -56,31 +52,22 @@ public:
         return Drawn() != before;
     }
 
-    // Frames until kRestFrames in a row draw nothing while the engine has
-    // rendered buffers enough to take what the screen posted it, and no job
-    // is left: what they do may ask for a frame. False when the screen never
-    // comes to rest.
+    // Frames until kRestFrames in a row draw nothing, no job being left,
+    // whose end may ask for one. The engine renders each frame's sound as
+    // the frame begins (cScriptedApplication::DriveAudio), so what it asks
+    // for comes in the frame it belongs to. False when the screen never comes
+    // to rest.
     [[nodiscard]] bool SettleToRest()
     {
         const auto deadline = std::chrono::steady_clock::now() + kStateWait;
-        int still = 0;
-        uint32_t buffersAtStill = BuffersRendered();
-        while (std::chrono::steady_clock::now() < deadline)
+        for (int still = 0; still < kRestFrames;)
         {
-            // Counted before the frame: a buffer that asked for a frame had
-            // asked before it was counted, so the frame took its request.
-            const uint32_t buffers = BuffersRendered();
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
             const bool jobsLeft = JobQueue::gJobQueue->GetPendingCount() != 0;
-            if (Frame())
-            {
-                still = 0;
-                buffersAtStill = buffers;
-                continue;
-            }
-            if (++still >= kRestFrames && buffers - buffersAtStill >= kEngineBuffers && !jobsLeft)
-                return true;
+            still = Frame() || jobsLeft ? 0 : still + 1;
         }
-        return false;
+        return true;
     }
 
     // The frames drawn out of kIdleFrames.
@@ -142,12 +129,15 @@ public:
 int RunOnMainScreen(const std::function<void(cIdleWalk& walk)>& script)
 {
     EmptyInProcessDocumentsOfAReturningUser();
+    // The application starts the manager and deletes it as its own.
+    cDrivenOutput output(*new cAudioManager(cAudioManager::eClock::kDriven));
     auto* application = new cScriptedApplication(kStartupCoverFrames + 1, [&](cScriptedApplication& app, int frame) {
         if (frame != kStartupCoverFrames)
             return;
         cIdleWalk walk(app);
         script(walk);
     });
+    application->DriveAudio(&output);
     return RunInProcess(application);
 }
 
