@@ -2,40 +2,77 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "AppTestSupport.h"
+#include "BuildPaths.h"
 #include "ScreenWalk.h"
 #include "app/AppTriggerPadHost.h"
 #include "app/MainUI.h"
+#include "app/SlotInstrument.h"
 #include "app/WidgetIntroHelp.h"
+#include "app/WidgetKeyboard.h"
 #include "app/WidgetMainMenu.h"
 #include "app/WidgetStartup.h"
 #include "app/WidgetStatusBar.h"
 #include "app/WidgetStatusBarScreen.h"
-#include "audio/WaitUntil.h"
+#include "audio/Instrument.h"
+#include "audio/InstrumentSlotTable.h"
+#include "audio/Transport.h"
 #include "base/JobQueue.h"
+#include "base/Zip.h"
 #include "editors/SequencerUI.h"
+#include "mixer/Mixer.h"
+#include "mixer/MixerChannel.h"
 #include "mixer/ui/MixingDeskPanelMixer.h"
 #include "mixer/ui/MixingDeskUI.h"
+#include "project/Project.h"
+#include "project/ProjectList.h"
 #include "sampler/WidgetSampler.h"
+#include "sequencer/Sequencer.h"
 #include "ui/WidgetManager.h"
+#include "ui/WidgetModalContainer.h"
 #include "ui/WidgetProgress.h"
 
 // A page on which nothing changes or moves is not drawn again: the frame
 // loop runs on, its updates and its timing, but no frame is made. Each
 // animation asks for every frame while it moves and stops asking once it
-// has ended.
+// has ended. All with the demo open, as a user's first start has it.
 namespace IdleScreen
 {
 // Frames in a row that draw nothing before a screen counts as at rest.
 constexpr int kRestFrames = 30;
-// Frames an animation of the screen's own may take to end: far more than
-// any takes at the frame period.
+// Frames an animation may take to end: far more than any takes at the frame
+// period, the engine's tails included (four device buffers a frame).
 constexpr int kFrameLimit = 1200;
 // Frames watched on a screen at rest: two seconds of the engine's sound.
 constexpr int kIdleFrames = 120;
+// Frames a picture that moves until it is stopped is watched first: two of
+// the caret's blinks.
+constexpr int kMovingFrames = 64;
+// Frames of the paced loop the demo's load may take before the script runs:
+// a minute.
+constexpr int kLoadFrames = 60 * 60;
+constexpr const char* kDemo = "User/Projects/Demos/Rock On.prj";
+// A meter below -90 dB shows nothing.
+constexpr float kMeterUnseen = 3.2e-5f;
+
+// An animation: what starts it, and when it has ended. One that moves until
+// it is stopped (the caret, a playing song) has a stop, given after
+// kMovingFrames.
+struct cAnimation
+{
+    const char* name;
+    std::function<void()> start;
+    std::function<bool()> ended;
+    std::function<void()> stop = {};
+    // It follows work on another thread, which takes its time however many
+    // frames a fast loop runs meanwhile.
+    bool followsAnotherThread = false;
+};
 
 class cIdleWalk : public cScreenWalk
 {
@@ -79,15 +116,23 @@ public:
     }
 
     // Every frame from the start until the animation has ended is drawn,
-    // then the screen comes to rest again. One that follows work on another
-    // thread takes its time however many frames a fast loop runs meanwhile.
-    void ExpectMovesAndEnds(const char* name, const std::function<bool()>& ended, bool followsAnotherThread)
+    // then the screen comes to rest again and draws nothing more.
+    void ExpectMovesAndEnds(const cAnimation& animation)
     {
+        const char* name = animation.name;
+        animation.start();
         int frames = 0;
-        const auto deadline = std::chrono::steady_clock::now() + kStateWait;
-        while (!ended())
+        if (animation.stop)
         {
-            if (followsAnotherThread)
+            for (; frames < kMovingFrames; ++frames)
+                ASSERT_TRUE(Frame()) << name << ": frame " << frames << " of its move was not drawn";
+            ASSERT_FALSE(animation.ended()) << name << " ended before it was stopped";
+            animation.stop();
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kStateWait;
+        while (!animation.ended())
+        {
+            if (animation.followsAnotherThread)
                 ASSERT_LT(std::chrono::steady_clock::now(), deadline) << name << " never ended";
             else
                 ASSERT_LT(frames, kFrameLimit) << name << " never ended";
@@ -124,50 +169,99 @@ public:
     bool completed = false;
 };
 
-// The application at the main screen of a returning user, the script run
-// there; the run's status.
-int RunOnMainScreen(const std::function<void(cIdleWalk& walk)>& script)
+bool DemoShown()
+{
+    const cProject* project = cProjectList::GetInstance()->GetCurrentProject();
+    return project && std::string(project->GetPath().CStr()) == kDemo &&
+           cMainUI::GetInstance()->GetStartup()->GetState() == cWidgetStartup::kFinished;
+}
+
+// The application at the main screen of a returning user's first start,
+// the demo open, the script run there; the run's status.
+int RunWithTheDemo(const std::function<void(cIdleWalk& walk)>& script)
 {
     EmptyInProcessDocumentsOfAReturningUser();
+    const bool installed = Zip::cZipExtractor().ExtractArchive(BuildFile("bin/Resource/Install.zip").c_str(),
+                                                               InProcessDocuments().c_str(), false) == Zip::kResultOk;
+    EXPECT_TRUE(installed) << "bin/Resource/Install.zip did not unpack";
+    // No recent project of the settings' own: the demo opens.
+    std::ofstream(InProcessDocuments() + "/GlobalSettings.dat")
+        << "<Root FileVersion=\"1.000000\" InstallerVersion=\"9\" IntroHelp=\"3\"/>";
     // The application starts the manager and deletes it as its own.
     cDrivenOutput output(*new cAudioManager(cAudioManager::eClock::kDriven));
-    auto* application = new cScriptedApplication(kStartupCoverFrames + 1, [&](cScriptedApplication& app, int frame) {
-        if (frame != kStartupCoverFrames)
+    bool ran = false;
+    auto* application = new cScriptedApplication(kLoadFrames, [&](cScriptedApplication& app, int) {
+        if (ran || !installed || !DemoShown())
             return;
+        ran = true;
         cIdleWalk walk(app);
         script(walk);
+        PushQuit();
     });
     application->DriveAudio(&output);
-    return RunInProcess(application);
+    const int status = RunInProcess(application);
+    EXPECT_TRUE(ran) << "the demo was not open within " << kLoadFrames << " frames";
+    return status;
+}
+
+// Every meter of the desk and its clip lamps show nothing.
+bool MetersAtRest(const cMixer& mixer)
+{
+    const auto still = [](const cMixerChannel* channel) {
+        return !channel || (channel->peakLeft == 0.0f && channel->peakRight == 0.0f &&
+                            channel->meterLeft < kMeterUnseen && channel->meterRight < kMeterUnseen);
+    };
+    for (int32_t i = 0; i < mixer.GetChannelCount(); ++i)
+        if (!still(mixer.GetChannel(i)))
+            return false;
+    return still(mixer.GetMaster()) && mixer.GetClipHoldLeft() == 0.0f && mixer.GetClipHoldRight() == 0.0f;
+}
+
+// The demo's first part, for the piano roll.
+cPatternInstance* FirstPart()
+{
+    const cTrackList& tracks = *cSequencer::GetInstance()->GetTrackList();
+    for (int32_t i = 0; i < tracks.GetCount(); ++i)
+        if (cPatternInstance* part = tracks.GetTrack(i)->GetFirstPart())
+            return part;
+    return nullptr;
 }
 
 TEST(IdleScreenTest, APageWhereNothingChangesDrawsNoFrame)
 {
-    const int status = RunOnMainScreen([](cIdleWalk& walk) {
+    const int status = RunWithTheDemo([](cIdleWalk& walk) {
         cMainUI& ui = *cMainUI::GetInstance();
         cWidgetMainMenu& menu = *ui.GetMainMenu();
         cAppTriggerPadHost pads;
-        // The start-up cover faded out in the frames it asked for.
-        EXPECT_EQ(ui.GetStartup()->GetState(), cWidgetStartup::kFinished);
-        const struct
+        struct cPage
         {
-            const char* name;
+            std::string name;
             std::function<void()> show;
-        } pages[] = {
-            {"pads", [&] { menu.SelectPage(cWidgetMainMenu::kPageInstrument, 1); }},
+        };
+        std::vector<cPage> pages;
+        // The desk and each instrument of the demo.
+        for (int32_t slot = 0; slot < cInstrumentSlotTable::kSlotCount; ++slot)
+            if (cInstrument* instrument = GetSlotInstrument(slot))
+                pages.push_back({instrument->GetName(), [&menu, slot] {
+                                     menu.SelectPage(cWidgetMainMenu::kPageInstrument, slot);
+                                 }});
+        const cPage more[] = {
+            {"mixer's inserts",
+             [&] {
+                 menu.SelectPage(cWidgetMainMenu::kPageInstrument, 0);
+                 walk.FindShown<cMixingDeskUI>(walk.Root())->GetPanel()->ShowInsertChain();
+             }},
             {"sampler", [&] { pads.ShowSampler(nullptr, "", cDelegate()); }},
-            {"synthesizer",
+            {"song",
              [&] {
                  ui.GetSampler()->Close(cWidgetSampler::kResultNothingKept);
-                 menu.SelectPage(cWidgetMainMenu::kPageInstrument, 2);
+                 menu.SelectPage(cWidgetMainMenu::kPageSong, 0);
              }},
-            {"mixer", [&] { menu.SelectPage(cWidgetMainMenu::kPageInstrument, 0); }},
-            {"mixer's inserts", [&] { walk.FindShown<cMixingDeskUI>(walk.Root())->GetPanel()->ShowInsertChain(); }},
-            {"song", [&] { menu.SelectPage(cWidgetMainMenu::kPageSong, 0); }},
             {"piano roll",
              [&] {
-                 constexpr int32_t kSynthSlot = 2, kBar = 1024;
-                 walk.FindShown<cSequencerUI>(walk.Root())->EditPart(cIdleWalk::AddPart(kSynthSlot, kBar, {}, 0));
+                 cPatternInstance* part = FirstPart();
+                 ASSERT_NE(part, nullptr) << "the demo has no part";
+                 walk.FindShown<cSequencerUI>(walk.Root())->EditPart(part);
              }},
             {"settings",
              [&] {
@@ -177,7 +271,9 @@ TEST(IdleScreenTest, APageWhereNothingChangesDrawsNoFrame)
             {"help", [&] { walk.TapNamed("Help"); }},
             {"MIDI", [&] { walk.TapNamed("MIDI"); }},
         };
-        for (const auto& page : pages)
+        pages.insert(pages.end(), std::begin(more), std::end(more));
+        ASSERT_GT(pages.size(), std::size(more) + 2) << "the demo's instruments";
+        for (const cPage& page : pages)
         {
             page.show();
             ASSERT_TRUE(walk.SettleToRest()) << "the " << page.name << " page never came to rest";
@@ -189,19 +285,20 @@ TEST(IdleScreenTest, APageWhereNothingChangesDrawsNoFrame)
 
 TEST(IdleScreenTest, EachAnimationMovesFrameByFrameAndEnds)
 {
-    const int status = RunOnMainScreen([](cIdleWalk& walk) {
+    const int status = RunWithTheDemo([](cIdleWalk& walk) {
         cMainUI& ui = *cMainUI::GetInstance();
         cWidgetStatusBar& bar = *ui.GetStatusBar();
         cWidgetMainMenu& menu = *ui.GetMainMenu();
+        cWidgetKeyboard& keyboard = *ui.GetKeyboard();
+        cSequencer& sequencer = *cSequencer::GetInstance();
+        const cMixer* mixer = nullptr;
         cWidgetIntroHelp* help = nullptr;
         cHeldJob job;
-        const struct
-        {
-            const char* name;
-            std::function<void()> start;
-            std::function<bool()> ended;
-            bool followsAnotherThread = false;
-        } animations[] = {
+        const auto play = [&] {
+            gTransport.countInBars = 0;
+            sequencer.Play(0);
+        };
+        const cAnimation animations[] = {
             {"a message's time", [&] { bar.ShowMessage("A message", 0.2f, false); },
              [&] { return bar.GetMessageTimer() == 0.0f; }},
             {"a blinking message's time", [&] { bar.ShowMessage("A blinking message", 0.2f, true); },
@@ -218,9 +315,32 @@ TEST(IdleScreenTest, EachAnimationMovesFrameByFrameAndEnds)
                  help->Show(cDelegate());
              },
              [&] { return help->GetFadeProgress() == 1.0f; }},
-            {"a job's overlay",
+            {"the keyboard's slide and its caret's blink",
              [&] {
                  help->Close();
+                 cWidgetKeyboard::cRequest request;
+                 request.maxLength = 32;
+                 request.title.AssignCStr("Rename ");
+                 request.text.AssignCStr("Name");
+                 keyboard.Prompt(request, cDelegate());
+             },
+             [&] { return !keyboard.IsOpen() && ui.GetMainWindow()->GetClosingCount() == 0; },
+             [&] { keyboard.Close(); }},
+            {"a playing song's clock", play, [] { return gTransport.state.load() == cTransport::kStopped; },
+             [&] { sequencer.Stop(); }},
+            {"the meters' fall",
+             [&] {
+                 menu.SelectPage(cWidgetMainMenu::kPageInstrument, 0);
+                 mixer = walk.FindShown<cMixingDeskUI>(walk.Root())->GetPanel()->GetMixer();
+                 play();
+             },
+             [&] { return MetersAtRest(*mixer); },
+             [&] {
+                 EXPECT_FALSE(MetersAtRest(*mixer)) << "the demo played nothing the meters show";
+                 sequencer.Stop();
+             }},
+            {"a job's overlay",
+             [&] {
                  cWidgetProgress& overlay = *ui.GetProgress();
                  overlay.Setup(0);
                  overlay.SetName("Working");
@@ -228,13 +348,14 @@ TEST(IdleScreenTest, EachAnimationMovesFrameByFrameAndEnds)
                  overlay.Start(cDelegate(&job, &cHeldJob::OnDone));
              },
              // Completed, and the job thread done with it.
-             [&] { return job.completed && JobQueue::gJobQueue->GetPendingCount() == 0; }, true},
+             [&] { return job.completed && JobQueue::gJobQueue->GetPendingCount() == 0; }, nullptr, true},
         };
-        for (const auto& animation : animations)
+        for (const cAnimation& animation : animations)
         {
             ASSERT_TRUE(walk.SettleToRest()) << "before " << animation.name;
-            animation.start();
-            walk.ExpectMovesAndEnds(animation.name, animation.ended, animation.followsAnotherThread);
+            walk.ExpectMovesAndEnds(animation);
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
         EXPECT_STRNE(bar.GetScreen()->GetText(), "A message");
         help->Release();
