@@ -123,7 +123,10 @@ void cPlatformShell::RunFrameLoop()
     for (;;)
     {
         mCloseHeld = false;
-        mWindow.PumpEvents(*this);
+        // Every event asks for the frame that shows what it changed: an
+        // input, a window shown, sized, exposed or focused.
+        if (mWindow.PumpEvents(*this))
+            RequestFrame();
         if (mQuit)
             return;
         mPacer.WaitForFrameStart();
@@ -254,14 +257,9 @@ void cPlatformShell::OnFocusLost()
 {
     if (cInputTarget* target = GetInputTarget())
         target->ReleaseAllKeys();
-    RequestFrame();
 }
 
-void cPlatformShell::OnContentLost()
-{
-    mMustPresent = true;
-    RequestFrame();
-}
+void cPlatformShell::OnContentLost() { mMustPresent = true; }
 
 // A desktop's close comes as a window close and a quit together: a close the
 // application held is not asked again within the same events.
