@@ -242,9 +242,8 @@ TEST(IdleScreenTest, APageWhereNothingChangesDrawsNoFrame)
         // The desk and each instrument of the demo.
         for (int32_t slot = 0; slot < cInstrumentSlotTable::kSlotCount; ++slot)
             if (cInstrument* instrument = GetSlotInstrument(slot))
-                pages.push_back({instrument->GetName(), [&menu, slot] {
-                                     menu.SelectPage(cWidgetMainMenu::kPageInstrument, slot);
-                                 }});
+                pages.push_back({instrument->GetName(),
+                                 [&menu, slot] { menu.SelectPage(cWidgetMainMenu::kPageInstrument, slot); }});
         const cPage more[] = {
             {"mixer's inserts",
              [&] {
