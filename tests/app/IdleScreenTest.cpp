@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -190,14 +191,23 @@ int RunWithTheDemo(const std::function<void(cIdleWalk& walk)>& script)
     // The application starts the manager and deletes it as its own.
     cDrivenOutput output(*new cAudioManager(cAudioManager::eClock::kDriven));
     bool ran = false;
-    auto* application = new cScriptedApplication(kLoadFrames, [&](cScriptedApplication& app, int) {
-        if (ran || !installed || !DemoShown())
-            return;
-        ran = true;
-        cIdleWalk walk(app);
-        script(walk);
-        PushQuit();
-    });
+    bool ended = false;
+    // The run ends once, where the script does or the demo never opened: a
+    // limit of the application's own would count the script's frames too,
+    // and a second quit left waiting would end the next run at its start.
+    auto* application =
+        new cScriptedApplication(std::numeric_limits<int>::max(), [&](cScriptedApplication& app, int frame) {
+            if (ended || (installed && !DemoShown() && frame < kLoadFrames))
+                return;
+            ended = true;
+            if (installed && DemoShown())
+            {
+                ran = true;
+                cIdleWalk walk(app);
+                script(walk);
+            }
+            PushQuit();
+        });
     application->DriveAudio(&output);
     const int status = RunInProcess(application);
     EXPECT_TRUE(ran) << "the demo was not open within " << kLoadFrames << " frames";
