@@ -14,6 +14,7 @@
 #include "audio/AudioManager.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/FrameRequest.h"
 #include "base/JobQueue.h"
 #include "base/RootPaths.h"
 #include "base/StatusNotice.h"
@@ -772,6 +773,9 @@ bool cWidgetStartup::Draw(cDrawList& list)
     }
     else
         mAlpha = 255;
+    // The cover fades a step a frame.
+    if ((mState == kIntroHelp || mState == kFadingOut) && mAlpha > 0)
+        RequestFrame();
     if (mAlpha > 0)
         list.FillRect(cWidgetManager::GetInstance()->GetScreenRect(), (uint32_t(mAlpha) << 24) | kCoverRGB);
     return false;

@@ -8,6 +8,7 @@
 #include "audio/Sample.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/FrameRequest.h"
 #include "base/PathUtils.h"
 #include "base/UniqueFileName.h"
 #include "project/Project.h"
@@ -844,8 +845,11 @@ bool cSetupPanelProject::Draw(cDrawList& list)
     return false;
 }
 
+// The audio thread's load moves with every buffer it renders: the meter
+// follows it a frame at a time while the page shows.
 void cSetupPanelProject::AdvanceCPU()
 {
+    RequestFrame();
     const cAudioManager* audio = cAudioManager::Get();
     const float current = audio ? audio->GetCPULoad() : 0.0f;
     mSmoothedCPU = std::min(mSmoothedCPU + (current - mSmoothedCPU) * kCPUSmoothing, kCPUFull);
