@@ -173,7 +173,7 @@ std::string GlobalSettingsText() { return ReadFileText(InProcessDocuments() + "/
 
 // Writes beyond this size fail, as on a nearly full disk: the project's
 // files are larger.
-constexpr rlim_t kRoomLeft = 2048;
+constexpr rlim_t kRoomForSmallFiles = 2048;
 
 // The auto-save records the open project: an unchanged one stays recent; a
 // changed one is saved (normally when it never was, else as an auto-save,
@@ -211,7 +211,7 @@ void AutoSaveRecordsTheOpenProject(cQuilwrightApplication& app)
     const std::map<std::string, std::string> autoSaved = ProgramStarts::FilesUnder(folder);
     project->SetModified(true);
     {
-        const cFileSizeLimit full(kRoomLeft);
+        const cFileSizeLimit full(kRoomForSmallFiles);
         app.PerformAutoSave();
     }
     EXPECT_NE(GlobalSettingsText().find("RecentProject=\"" + path + "\" AutoSaved=\"true\""), std::string::npos)
