@@ -143,6 +143,8 @@ const cHeld kSentences[] = {
       "SyncedComputersTest.ALogOutWhileTheCloseAsksAboutASyncedSaveKeepsTheChangesOfferedOverTheNextTwoStarts"}},
     {"Where nothing tells which save your kept changes were made over",
      {"DamagedSaveStartTest.AnAutoSaveNothingTellsTheSaveOfIsOfferedWithBothAnswersOverTheNextTwoStarts"}},
+    {"Where no save of a project reads at all",
+     {"DamagedSaveStartTest.WhereNoSaveReadsEachStartOffersTheNewestKeptVersionAndEachAnswerOpensWhatItSays"}},
 };
 
 // Each text quoted, and each control named, as "*Save*".
@@ -258,6 +260,14 @@ const cHeld kQuotes[] = {
      {"SyncedComputersTest.AnAutoSaveMadeOverASaveReplacedSinceIsOfferedWithBothAnswersAndKeptAsideByTheOther"}},
     {"Nothing tells which save this version was auto-saved over.",
      {"DamagedSaveStartTest.AnAutoSaveNothingTellsTheSaveOfIsOfferedWithBothAnswersOverTheNextTwoStarts"}},
+    {"Kept Version of 'My Song'",
+     {"DamagedSaveStartTest.WhereNoSaveReadsEachStartOffersTheNewestKeptVersionAndEachAnswerOpensWhatItSays"}},
+    {"No save of it reads: The project file is corrupted.",
+     {"DamagedSaveStartTest.WhereNoSaveReadsEachStartOffersTheNewestKeptVersionAndEachAnswerOpensWhatItSays"}},
+    {"Its newest kept version reads whole: load it?",
+     {"DamagedSaveStartTest.WhereNoSaveReadsEachStartOffersTheNewestKeptVersionAndEachAnswerOpensWhatItSays"}},
+    {"*Kept Version*",
+     {"DamagedSaveStartTest.WhereNoSaveReadsEachStartOffersTheNewestKeptVersionAndEachAnswerOpensWhatItSays"}},
 };
 
 std::vector<std::string> Sentences()
