@@ -9,7 +9,8 @@
 // taken and let go. The load, and a Save that keeps the last save aside, are
 // measured beside no kept version and beside a hundred: a load costs no more
 // with them than without, and a Save that keeps aside no more than listing
-// their names and finding none holds its version.
+// them and finding none holds its version; what such a Save reads beside the
+// hundred, as a ratio to what it reads beside none (goal: at most 1.2).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "BenchBrowserHost.h"
+#include "BenchRuns.h"
 #include "BenchDoc.h"
 #include "BenchToolkit.h"
 #include "FakeMIDISystem.h"
@@ -274,29 +276,100 @@ void BM_LoadBesideKeptVersions(benchmark::State& state)
 }
 BENCHMARK(BM_LoadBesideKeptVersions)->ArgName("kept")->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// The bytes this thread has read from files since it started (the
+// system's count of what its reads returned); 0 where it is not told.
+uint64_t BytesReadByThisThread()
+{
+    std::ifstream io("/proc/thread-self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
 // A Save over a last save another copy wrote (its project file changed, so
 // the run never met it), which keeps that last save aside first; the
 // version kept goes again between the Saves, so that each finds the same
 // kept versions.
+class cSaveKeepingAside
+{
+public:
+    explicit cSaveKeepingAside(cReferenceRig& rig) : mRig(rig) {}
+
+    // The last save changed as another copy's Save changes it, the kept
+    // versions as they were before the Saves.
+    void Prepare()
+    {
+        RemoveNewKeptVersions();
+        std::ofstream(mProjectFile, std::ios::app) << std::string(size_t(++mRound % 50 + 1), '\n');
+    }
+    bool Save() { return mRig.sink.project.Save(cGenString(kFolder), eGeneration::kLastSave); }
+    // The bytes one such Save reads, on average over the runs; 0 where one
+    // failed.
+    double BytesRead(int runs)
+    {
+        uint64_t bytes = 0;
+        for (int run = 0; run < runs; ++run)
+        {
+            Prepare();
+            const uint64_t before = BytesReadByThisThread();
+            if (!Save())
+                return 0.0;
+            bytes += BytesReadByThisThread() - before;
+        }
+        return double(bytes) / double(runs);
+    }
+
+private:
+    cReferenceRig& mRig;
+    const std::string mProjectFile = NativeOf(std::string(kFolder) + "/Package.prj");
+    int mRound = 0;
+};
+
 void BM_SaveKeepingAside(benchmark::State& state)
 {
     cReferenceRig rig;
     if (!rig.ready)
         state.SkipWithError("the reference project could not be made");
     KeepCopies(int(state.range(0)));
-    const std::string projectFile = NativeOf(std::string(kFolder) + "/Package.prj");
-    int round = 0;
+    cSaveKeepingAside saves(rig);
     for (auto _ : state)
     {
         state.PauseTiming();
-        RemoveNewKeptVersions();
-        std::ofstream(projectFile, std::ios::app) << std::string(size_t(++round % 50 + 1), '\n');
+        saves.Prepare();
         state.ResumeTiming();
-        if (!rig.sink.project.Save(cGenString(kFolder), eGeneration::kLastSave))
+        if (!saves.Save())
             state.SkipWithError("the save failed");
     }
 }
 BENCHMARK(BM_SaveKeepingAside)->ArgName("kept")->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// What such a Save reads beside a hundred kept versions, as a ratio to what
+// it reads beside none (goal: at most 1.2): the keep reads the last save
+// once and compares each document with at most one kept file.
+void BM_SaveKeepingAsideBytesRead(benchmark::State& state)
+{
+    cReferenceRig rig;
+    if (!rig.ready)
+        state.SkipWithError("the reference project could not be made");
+    cSaveKeepingAside saves(rig);
+    const int runs = BenchRuns(20);
+    double besideNone = 0.0, besideHundred = 0.0;
+    for (auto _ : state)
+    {
+        besideNone = saves.BytesRead(runs);
+        KeepCopies(100);
+        besideHundred = saves.BytesRead(runs);
+    }
+    if (besideNone <= 0.0 || besideHundred <= 0.0)
+        state.SkipWithError("a save failed, or the system tells no bytes read");
+    state.counters["read_kb_beside_none"] = besideNone / 1024.0;
+    state.counters["read_kb_beside_100"] = besideHundred / 1024.0;
+    state.counters["ratio"] = besideNone > 0.0 ? besideHundred / besideNone : 0.0;
+}
+BENCHMARK(BM_SaveKeepingAsideBytesRead)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A project's lock taken and let go, as every load, New, start and sweep
 // does: the holder's line written into a new lock file, or over the one a

@@ -32,6 +32,7 @@
 #include "base/Clock.h"
 #include "base/FastMath.h"
 #include "base/FileSystemRegistry.h"
+#include "base/FrameRequest.h"
 #include "base/JobQueue.h"
 #include "base/MessageQueue.h"
 #include "base/PathUtils.h"
@@ -1080,6 +1081,16 @@ bool cQuilwrightApplication::Render()
 {
     if (mSuspended)
         return false;
+    // A frame is made only where something it shows changed or moves; an
+    // engine notice waiting is one, and it waits for a frame.
+    mTransportWatch.Look();
+    const bool requested = TakeFrameRequest();
+    cWidgetManager* manager = cWidgetManager::GetInstance();
+    if (!requested && !(gMessageQueue && gMessageQueue->Peek()) && manager)
+    {
+        manager->SkipFrame();
+        return true;
+    }
     if (gRenderer)
         gRenderer->Clear(kClearColour | kClearDepth | kClearStencil);
     // Engine notices reach the screen; before the main UI exists the queue is empty.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/OpenerReport.h"
+#include "app/TransportWatch.h"
 #include "platform/ApplicationBase.h"
 
 class cInstallerPage;
@@ -90,4 +91,5 @@ private:
     // SIGTERM) keeps what it can without an answer.
     bool mAskingAtClose = false;
     cOpenerReport mOpenerReport;
+    cTransportWatch mTransportWatch;
 };

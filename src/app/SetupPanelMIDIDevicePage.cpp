@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/FrameRequest.h"
 #include "midi/MIDIManager.h"
 #include "midi/MIDIPortSettings.h"
 #include "platform/DisplayMetrics.h"
@@ -294,6 +295,9 @@ void cSetupPanelMIDIDevicePage::DrawActivityLights(cDrawList& list)
                                  std::floor(y + kLightSize + 0.5f)};
             list.FillRect(light, kLightFrameColour);
             const float level = port ? port->GetActivity(r * kColumns + c) : 0.0f;
+            // A lit channel fades as its activity decays.
+            if (level > 0.0f)
+                RequestFrame();
             if (level > kActivityThreshold)
                 list.FillRect({light.xMin + 1.0f, light.yMin + 1.0f, light.xMax - 1.0f, light.yMax - 1.0f},
                               (uint32_t(level * 255.0f) << 24) | kActivityColour);

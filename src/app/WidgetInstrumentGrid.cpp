@@ -7,6 +7,7 @@
 #include "app/SlotInstrument.h"
 #include "audio/Instrument.h"
 #include "audio/InstrumentPackage.h"
+#include "base/FrameRequest.h"
 #include "mixer/MixerChannel.h"
 #include "platform/FrameTiming.h"
 #include "project/ProjectHost.h"
@@ -223,6 +224,7 @@ void cWidgetInstrumentGrid::AdvanceHold()
     if (mPressedSlot == -1 || mHoldTime >= kLongPressSeconds)
         return;
     mHoldTime += gFramePeriod;
+    RequestFrame();
     // Frame periods summed in floats fall a hair short of the hold.
     if (mHoldTime < kLongPressSeconds - 1e-4f)
         return;

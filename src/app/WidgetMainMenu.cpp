@@ -12,6 +12,7 @@
 #include "audio/AudioModule.h"
 #include "audio/Instrument.h"
 #include "audio/InstrumentPackage.h"
+#include "base/FrameRequest.h"
 #include "midi/MIDIManager.h"
 #include "platform/DisplayMetrics.h"
 #include "platform/FrameTiming.h"
@@ -325,6 +326,8 @@ void cWidgetMainMenu::AdvanceSlide()
 {
     const float step = kSlideRate * gFramePeriod;
     mProgress = mOpen ? std::fmin(mProgress + step, 1.0f) : std::fmax(mProgress - step, 0.0f);
+    if (mOpen ? mProgress < 1.0f : mProgress > 0.0f)
+        RequestFrame();
 }
 
 bool cWidgetMainMenu::Draw(cDrawList& list)

@@ -14,6 +14,7 @@
 #include "audio/AudioManager.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/FrameRequest.h"
 #include "base/JobQueue.h"
 #include "base/RootPaths.h"
 #include "base/StatusNotice.h"
@@ -361,6 +362,7 @@ void cWidgetStartup::ShowAudioFailure()
 bool cWidgetStartup::AskAboutAutoSave(const cGenString& recent, const cAutoSave::sFound& found)
 {
     mAutoSave.Assign(found.found == cAutoSave::eFound::kOffered ? found.identity : cAutoSave::tIdentity());
+    mKeptOffered = found.kept;
     mOtherAnswer = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
     if (!ShowAutoSaveAlert(*Alert(), recent, found, cDelegate(this, &cWidgetStartup::OnAlert)))
         return false;
@@ -470,6 +472,15 @@ void cWidgetStartup::AnswerAutoSaveAlert(cProject* project, intptr_t index)
         ShowProjectPageInstead(recent, "another save of it was at work");
     else if ((answered == eAutoSaveAlert::kTryAgain || answered == eAutoSaveAlert::kTryLoadAgain) && index == kAlertOK)
         OpenRecent(recent, true);
+    else if (answered == eAutoSaveAlert::kOffer && index == kAlertOK && !mKeptOffered.empty())
+        StartLoad(project, recent, true, eGeneration::kKept, cGenString::ConstructView(mKeptOffered.c_str()));
+    else if (answered == eAutoSaveAlert::kOffer && !mKeptOffered.empty())
+    {
+        // No save of it reads: a new project stands in, and the recent one
+        // stays, its kept version offered again at the next start.
+        FallBackToNewProject(project, true);
+        IntroHelpOrFade();
+    }
     else if (answered == eAutoSaveAlert::kOffer && index == kAlertOK)
         StartLoad(project, recent, true, eGeneration::kAutoSave, mAutoSave);
     else if (answered == eAutoSaveAlert::kTryAgain)
@@ -762,6 +773,9 @@ bool cWidgetStartup::Draw(cDrawList& list)
     }
     else
         mAlpha = 255;
+    // The cover fades a step a frame.
+    if ((mState == kIntroHelp || mState == kFadingOut) && mAlpha > 0)
+        RequestFrame();
     if (mAlpha > 0)
         list.FillRect(cWidgetManager::GetInstance()->GetScreenRect(), (uint32_t(mAlpha) << 24) | kCoverRGB);
     return false;

@@ -158,6 +158,8 @@ private:
     cAutoSave::tIdentity mAutoSave;
     // The save the alert's answer that does not take it opens.
     eGeneration mOtherAnswer = eGeneration::kLastSave;
+    // Where no save reads: the kept version the alert offers instead.
+    std::string mKeptOffered;
     bool mDataFolderTold = false;
     bool mDataProblemTold = false;
     bool mNoFolderTold = false;

@@ -9,6 +9,7 @@
 #include "audio/AudioEvent.h"
 #include "audio/Transport.h"
 #include "base/CriticalSection.h"
+#include "base/FrameRequest.h"
 #include "base/ProjectModified.h"
 #include "editors/SongSettingsUI.h"
 #include "editors/QuantizeDialogue.h"
@@ -327,13 +328,27 @@ void cWidgetStatusBar::ShowMessage(const char* text, float seconds, bool blink)
     mMessageText.AssignCStr(text);
     mMessageTimer = seconds;
     mMessageBlink = blink;
+    RequestFrame();
 }
 
-void cWidgetStatusBar::ClearMessageTimer() { mMessageTimer = 0.0f; }
+void cWidgetStatusBar::HoldMessageTime(bool held)
+{
+    if (held == mMessageTimeHeld)
+        return;
+    mMessageTimeHeld = held;
+    RequestFrame();
+}
+
+void cWidgetStatusBar::ClearMessageTimer()
+{
+    mMessageTimer = 0.0f;
+    RequestFrame();
+}
 
 void cWidgetStatusBar::KeepNotice(const char* text, const char* detail, float seconds, const cDelegate& tapped)
 {
     mKept.push_back({text, detail, seconds, tapped});
+    RequestFrame();
 }
 
 // The part of the kept notice the screen shows now.
@@ -355,6 +370,7 @@ void cWidgetStatusBar::AdvanceKeptNotice()
     notice.part = std::min(notice.part, parts.size() - 1);
     const float share = notice.seconds * float(parts[notice.part].size()) / float(notice.text.size());
     notice.partShown += gFrameElapsed;
+    RequestFrame();
     if (notice.partShown < (parts.size() > 1 ? std::max(share, kLeastPartSeconds) : notice.seconds))
         return;
     notice.partShown = 0.0f;
@@ -464,7 +480,8 @@ void cWidgetStatusBar::OnStateChange()
 // ------------------------------------------------------------------- draw
 
 // Both count real time, whatever the frame rate: a message lasts the seconds
-// it was given.
+// it was given. While one counts, every frame is made, so each counts the
+// time since the one before.
 void cWidgetStatusBar::AdvanceTimers()
 {
     if (mMessageTimer > 0.0f && !mMessageTimeHeld)
@@ -475,6 +492,7 @@ void cWidgetStatusBar::AdvanceTimers()
             mMessageTimer = 0.0f;
             mMessageBlink = false;
         }
+        RequestFrame();
     }
     AdvanceKeptNotice();
     if (mStopTapThreshold != kTapsToStart)
@@ -482,6 +500,7 @@ void cWidgetStatusBar::AdvanceTimers()
         mStopTapTimer -= gFrameElapsed;
         if (mStopTapTimer <= 0.0f)
             mStopTapThreshold = kTapsToStart;
+        RequestFrame();
     }
 }
 

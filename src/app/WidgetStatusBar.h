@@ -112,7 +112,7 @@ public:
     // While held, the message's seconds stand still: what lies over the main
     // screens keeps it from being read, and its time counts from when it can
     // be.
-    void HoldMessageTime(bool held) { mMessageTimeHeld = held; }
+    void HoldMessageTime(bool held);
     void ClearMessageTimer();
     float GetMessageTimer() const { return mMessageTimer; }
     bool IsMessageBlinking() const { return mMessageBlink; }

@@ -7,6 +7,7 @@
 
 #include "app/MainScreenSprites.h"
 #include "audio/Transport.h"
+#include "base/FrameRequest.h"
 #include "platform/DisplayMetrics.h"
 #include "platform/FrameTiming.h"
 #include "render/AtlasProfiles.h"
@@ -122,6 +123,7 @@ void cWidgetStatusBarScreen::AdvanceHold()
     if (!mHolding || mHoldTime >= kHoldSeconds)
         return;
     mHoldTime += gFramePeriod;
+    RequestFrame();
     // Frame periods summed in floats fall a hair short of the second.
     if (mHoldTime < kHoldSeconds - 1e-4f)
         return;

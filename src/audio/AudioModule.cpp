@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "audio/AudioManager.h"
+#include "base/FrameRequest.h"
 
 cAudioModuleBase::cAudioModuleBase(uint32_t capacity)
 {
@@ -79,6 +80,9 @@ void cAudioModuleBase::DrainEvents()
         if (slot.sequence.load(std::memory_order_acquire) != position + 1)
             return;
         HandleEvent(slot.event);
+        // What an event changed (a controller moving a knob) is for the
+        // screen to show.
+        RequestFrame();
         slot.sequence.store(position + mCapacity, std::memory_order_release);
         ++position;
         mRead.store(position, std::memory_order_seq_cst);

@@ -2,6 +2,7 @@
 
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
+#include "base/FolderAside.h"
 #include "base/HeldFiles.h"
 #include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
@@ -45,14 +46,20 @@ thread_local cCommitGroup* tGatheringGroup = nullptr;
 std::mutex sAtWorkLock;
 std::set<std::pair<uint64_t, uint64_t>> sAtWork;
 
-// One step of a journal: a temporary made its file, or a delete.
+// One step of a journal: a temporary made its file, a delete, or a folder
+// moved (from temp to target).
 struct cStep
 {
     bool remove = false;
+    bool move = false;
     eCommitBackup backup = eCommitBackup::kKeep;
     std::string temp;
     std::string target;
 };
+
+// A delete or a move may name an entry a few folders down: a kept version,
+// an auto-save's folder.
+constexpr size_t kMostPathParts = 4;
 
 // The journal's letter for what a step does with the file it replaces.
 constexpr char kBackupLetters[] = {'0', '1', '2', '3'};
@@ -70,6 +77,21 @@ bool IsPlainName(const std::string& name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '/')
             return false;
     return true;
+}
+
+// Plain names joined by "/", a few deep: never above the folder, never
+// through "." or "..".
+bool IsPlainPath(const std::string& path)
+{
+    size_t parts = 0;
+    for (size_t start = 0, slash;; start = slash + 1)
+    {
+        slash = path.find('/', start);
+        if (++parts > kMostPathParts || !IsPlainName(path.substr(start, slash - start)))
+            return false;
+        if (slash == std::string::npos)
+            return true;
+    }
 }
 
 bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
@@ -116,7 +138,14 @@ bool ParseStep(const std::string& line, cStep& step)
     {
         step.remove = true;
         step.target = fields[1];
-        return IsPlainName(step.target);
+        return IsPlainPath(step.target);
+    }
+    if (fields.size() == 3 && fields[0] == "M")
+    {
+        step.move = true;
+        step.temp = fields[1];
+        step.target = fields[2];
+        return IsPlainPath(step.temp) && IsPlainPath(step.target);
     }
     if (fields.size() != 4 || fields[0] != "C" || fields[1].size() != 1)
         return false;
@@ -153,6 +182,8 @@ std::string FormatJournal(const std::vector<cStep>& steps)
     {
         if (step.remove)
             text += "D\t" + step.target + "\n";
+        else if (step.move)
+            text += "M\t" + step.temp + "\t" + step.target + "\n";
         else
             text += std::string("C\t") + kBackupLetters[int(step.backup)] + "\t" + step.temp + "\t" + step.target +
                     "\n";
@@ -160,18 +191,12 @@ std::string FormatJournal(const std::vector<cStep>& steps)
     return text;
 }
 
-bool IsFolder(const std::string& path)
-{
-    struct stat status;
-    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // A write the commit could not put in place is left to its writer to fail
 // at once, before the journal promises it.
 bool CanReplace(const std::string& target, eCommitBackup backup)
 {
     const char* kept = backup == eCommitBackup::kKeep ? ".bak" : backup == eCommitBackup::kAside ? kKeptSuffix : "";
-    return !IsFolder(target) && (*kept == 0 || !IsFolder(target + kept));
+    return !IsRealFolder(target.c_str()) && (*kept == 0 || !IsRealFolder((target + kept).c_str()));
 }
 
 bool CommitStep(const std::string& temp, const std::string& target, eCommitBackup backup)
@@ -192,16 +217,42 @@ bool StepsFitTheFolder(const std::string& folder, const std::vector<cStep>& step
         const std::string target = folder + "/" + step.target;
         if (step.remove)
         {
-            if (IsFolder(target))
+            if (IsRealFolder(target.c_str()))
                 return false;
             continue;
         }
+        struct stat moved;
+        if (step.move && ::lstat((folder + "/" + step.temp).c_str(), &moved) == 0 && !S_ISDIR(moved.st_mode))
+            return false;
+        if (step.move)
+            continue;
         struct stat status;
         if (::lstat((folder + "/" + step.temp).c_str(), &status) == 0 &&
             (!S_ISREG(status.st_mode) || !CanReplace(target, step.backup)))
             return false;
     }
     return true;
+}
+
+// A folder moved into place, never over another: where another took its
+// name meanwhile, the first free one of "<name> 2" and on, which a replay
+// of the step finds the same way. True where it was moved, or is no longer
+// where it was, moved before.
+bool MoveFolder(const std::string& from, const std::string& to)
+{
+    constexpr int kMostNames = 9;
+    if (!IsRealFolder(from.c_str()))
+        return true;
+    for (int again = 1; again <= kMostNames; ++again)
+    {
+        const std::string name = again == 1 ? to : to + " " + std::to_string(again);
+        if (RenameNoReplace(from.c_str(), name.c_str()))
+            return true;
+        if (errno != EEXIST && errno != ENOTEMPTY)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
 }
 
 // Every step in order; a temporary already gone was put in place before.
@@ -219,7 +270,8 @@ int ApplySteps(const std::string& folder, const std::vector<cStep>& steps)
         const std::string temp = folder + "/" + step.temp;
         struct stat status;
         errno = 0;
-        if (::lstat(temp.c_str(), &status) == 0 && !CommitStep(temp, target, step.backup))
+        if (step.move ? !MoveFolder(temp, target)
+                      : ::lstat(temp.c_str(), &status) == 0 && !CommitStep(temp, target, step.backup))
             return errno ? errno : EIO;
     }
     SyncToDisk(folder.c_str());
@@ -364,7 +416,18 @@ std::string cCommitGroup::WrittenTarget(const std::string& target) const
     if (mGeneration != eGeneration::kAutoSave)
         return target;
     const std::string name = NameInFolder(target);
-    return name.empty() || IsRecoveryFileName(name.c_str()) ? target : target + kAutoSaveSuffix;
+    if (name.empty() || IsRecoveryFileName(name.c_str()))
+        return target;
+    return (mAutoSaveFolder.empty() ? mFolder : mAutoSaveFolder) + "/" + name + kAutoSaveSuffix;
+}
+
+std::string cCommitGroup::PathInFolder(const std::string& path) const
+{
+    if (path.size() <= mFolder.size() + 1 || path.compare(0, mFolder.size(), mFolder) != 0 ||
+        path[mFolder.size()] != '/')
+        return {};
+    const std::string inside = path.substr(mFolder.size() + 1);
+    return IsPlainPath(inside) ? inside : std::string();
 }
 
 std::string cCommitGroup::NameInFolder(const std::string& path) const
@@ -407,10 +470,19 @@ void cCommitGroup::SetBackups(const std::vector<std::string>& names, eCommitBack
             write.backup = backup;
 }
 
+bool cCommitGroup::AdoptFolderMove(const std::string& from, const std::string& to, std::unique_ptr<cFolderAside>& aside)
+{
+    const std::string source = PathInFolder(from), target = PathInFolder(to);
+    if (mCommitted || source.empty() || target.empty())
+        return false;
+    mMoves.push_back({source, target, std::move(aside)});
+    return true;
+}
+
 bool cCommitGroup::AdoptDelete(const char* path)
 {
-    const std::string name = NameInFolder(path);
-    if (mCommitted || name.empty() || IsFolder(path))
+    const std::string name = PathInFolder(path);
+    if (mCommitted || name.empty() || IsRealFolder(path))
         return false;
     mDeletes.push_back(name);
     return true;
@@ -418,7 +490,9 @@ bool cCommitGroup::AdoptDelete(const char* path)
 
 void cCommitGroup::NoteWriteError(const std::string& target, int error)
 {
-    if (mWriteError == 0 && !NameInFolder(target).empty())
+    const bool inAutoSave = !mAutoSaveFolder.empty() &&
+                            target.compare(0, mAutoSaveFolder.size() + 1, mAutoSaveFolder + "/") == 0;
+    if (mWriteError == 0 && (inAutoSave || !NameInFolder(target).empty()))
         mWriteError = error;
 }
 
@@ -446,13 +520,15 @@ bool cCommitGroup::Commit()
         Release(true);
         return false;
     }
-    if (mWrites.empty() && mDeletes.empty())
+    if (mWrites.empty() && mDeletes.empty() && mMoves.empty())
         return true;
     std::vector<cStep> steps;
+    for (const cMove& move : mMoves)
+        steps.push_back({false, true, eCommitBackup::kKeep, move.from, move.to});
     for (const cWrite& write : mWrites)
-        steps.push_back({false, write.backup, NameInFolder(write.temp), NameInFolder(write.target)});
+        steps.push_back({false, false, write.backup, NameInFolder(write.temp), NameInFolder(write.target)});
     for (const std::string& name : mDeletes)
-        steps.push_back({true, eCommitBackup::kKeep, {}, name});
+        steps.push_back({true, false, eCommitBackup::kKeep, {}, name});
     const int journal = WriteJournal(mFolder, FormatJournal(steps));
     if (journal < 0)
     {
@@ -484,6 +560,7 @@ void cCommitGroup::Release(bool removeTemporaries)
     }
     mWrites.clear();
     mDeletes.clear();
+    mMoves.clear();
 }
 
 namespace

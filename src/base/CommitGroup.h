@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/FolderAside.h"
 #include "base/LockFile.h"
 #include "base/SaveGeneration.h"
 
@@ -24,13 +26,15 @@
 // one's files beside the other's.
 //
 // A group writes one generation of the folder's documents: the save itself,
-// or an auto-save beside it (src/project/AutoSave.h). The writers know
-// nothing of which: an auto-save's group puts each document its thread
-// writes in the folder under the document's name plus kAutoSaveSuffix
-// (RecoveryFiles.h), from the temporary on, so that its journal names
-// those files and a commit cut short is finished as it was meant. The
-// program's own recovery files (the auto-save's manifest, its mark) keep
-// their names, and deletes remove what they name.
+// or an auto-save (src/project/AutoSave.h). The writers know nothing of
+// which: an auto-save's group puts each document its thread writes in the
+// folder under the document's name plus kAutoSaveSuffix (RecoveryFiles.h)
+// in the auto-save's own folder (WriteAutoSaveInto), from the temporary on:
+// in the group's folder itself its journal names those files, so that a
+// commit cut short is finished as it was meant; in a folder built aside
+// each file is put in place by its own write, and the folder takes its
+// name whole. The program's own recovery files (the auto-save's manifest,
+// its mark) keep their names, and deletes remove what they name.
 // What a commit does with the file a write replaces: keeps it as the
 // ".bak", drops it (and any ".bak" with it), or drops it leaving the ".bak"
 // as it is, for a save that copied it aside first (src/project/
@@ -74,12 +78,24 @@ public:
     // makes: in an auto-save's group, a document directly in the folder
     // becomes its auto-save's file; anything else stays the target.
     std::string WrittenTarget(const std::string& target) const;
+    // An auto-save's group writes into folder (a native path: one built
+    // aside for the auto-save) rather than into the group's own folder.
+    void WriteAutoSaveInto(const std::string& folder) { mAutoSaveFolder = folder; }
     // Takes over a finished safe write (its temporary still open) whose
     // target lies directly in the folder; false leaves it to the caller.
     bool Adopt(FILE* handle, const std::string& temp, const std::string& target, bool dropBackup);
-    // Takes a delete of a file directly in the folder (never a folder);
-    // false leaves it to the caller.
+    // Takes a delete of a file in the folder, or a few folders down (never
+    // a folder); false leaves it to the caller.
     bool AdoptDelete(const char* path);
+    // Takes a folder's move within the folder (native paths, a few folders
+    // down) into the commit, before its files: a version kept aside whose
+    // files are second names of files the commit replaces takes its name
+    // only with the commit, never before it, when a kill between would
+    // leave a kept file and a file of the folder one. aside, where given, is
+    // the temporary the folder was built in, taken and kept until then.
+    // Where the name is taken at the commit, the first free one of "<name>
+    // 2" and on.
+    bool AdoptFolderMove(const std::string& from, const std::string& to, std::unique_ptr<cFolderAside>& aside);
     // The writes taken of the files named (plain names in the folder) that
     // would keep the file they replace as its ".bak" do with it as backup
     // says instead: where the last save is not whole, a save leaves the
@@ -111,15 +127,27 @@ private:
         eCommitBackup backup;
     };
 
-    // The name within the folder, or empty when the path lies elsewhere.
+    struct cMove
+    {
+        std::string from;
+        std::string to;
+        std::unique_ptr<cFolderAside> aside;
+    };
+
+    // The name within the folder, or empty when the path lies elsewhere;
+    // the path within it, a few folders down.
     std::string NameInFolder(const std::string& path) const;
+    std::string PathInFolder(const std::string& path) const;
     void Release(bool removeTemporaries);
     void LockFolder();
 
     std::string mFolder;
     eGeneration mGeneration;
+    // Where an auto-save's documents go: the group's folder, or one aside.
+    std::string mAutoSaveFolder;
     std::vector<cWrite> mWrites;
     std::vector<std::string> mDeletes;
+    std::vector<cMove> mMoves;
     cCommitGroup* mOuter;
     cLockFile mFolderLock;
     // The folder's identity on the disk, marked as at work in this process.

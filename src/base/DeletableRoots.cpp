@@ -1,5 +1,6 @@
 #include "base/DeletableRoots.h"
 
+#include "base/DiskFiles.h"
 #include "base/FolderFinder.h"
 #include "base/PathUtils.h"
 
@@ -59,12 +60,6 @@ bool Exists(const char* path)
     return lstat(path, &status) == 0;
 }
 
-bool IsExistingFolder(const char* path)
-{
-    struct stat status;
-    return lstat(path, &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // 0: outside every root; 1: below a root; 2: a root itself.
 int RootRelation(const char* path)
 {
@@ -112,7 +107,7 @@ bool IsUnderDeletableRoot(const char* path) { return RootRelation(path) != 0; }
 
 bool DeleteFileSafe(const char* path)
 {
-    if (!IsUnderDeletableRoot(path) || IsExistingFolder(path))
+    if (!IsUnderDeletableRoot(path) || IsRealFolder(path))
         return false;
     return ::unlink(path) == 0;
 }

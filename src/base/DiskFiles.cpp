@@ -25,6 +25,8 @@ constexpr uint32_t kMegabyte = 1048576;
 constexpr uint32_t kKilobyte = 1024;
 constexpr int kUniqueLetterCount = 8;
 constexpr int kUniqueAttempts = 100;
+// The bytes a checksumming read takes at a time.
+constexpr size_t kChecksumChunk = 16384;
 
 bool StatPath(const char* path, struct stat* status) { return ::stat(path, status) == 0; }
 
@@ -92,6 +94,63 @@ int HoldTemporaryFolder(const std::string& folder)
     ::flock(marker, LOCK_EX | LOCK_NB);
     NoteHeldHere(marker);
     return marker;
+}
+
+// Up to count bytes at offset, going on after an interruption; how many
+// were read, or -1.
+ssize_t ReadAt(int fd, unsigned char* buffer, size_t count, off_t offset)
+{
+    size_t done = 0;
+    while (done < count)
+    {
+        const ssize_t got = ::pread(fd, buffer + done, count - done, offset + off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += size_t(got);
+    }
+    return ssize_t(done);
+}
+
+// The file open at fd read once from its start, its size and CRC-32 into
+// read; the one open at other (where it is, >= 0) read beside it only while
+// the two agree, one byte past the end telling a longer one. False when fd
+// could not be read to its end.
+bool ReadComparing(int fd, int other, sFileRead& read)
+{
+    unsigned char ours[kChecksumChunk], theirs[kChecksumChunk];
+    uLong crc = crc32(0L, Z_NULL, 0);
+    off_t offset = 0;
+    read.same = other >= 0;
+    for (;;)
+    {
+        const ssize_t count = ReadAt(fd, ours, sizeof(ours), offset);
+        if (count < 0)
+            return false;
+        const size_t asked = count == 0 ? 1 : size_t(count);
+        read.same = read.same && ReadAt(other, theirs, asked, offset) == count &&
+                    std::memcmp(ours, theirs, size_t(count)) == 0;
+        if (count == 0)
+            break;
+        crc = crc32(crc, ours, uInt(count));
+        offset += count;
+    }
+    read.size = uint64_t(offset);
+    read.checksum = uint32_t(crc);
+    return true;
+}
+
+// Closes fd where it is open, keeping errno as it was; passes result on.
+bool CloseKeepingError(int fd, bool result)
+{
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    errno = error;
+    return result;
 }
 
 bool IsWritingMode(const char* mode) { return mode[0] != 'r' || std::strchr(mode, '+') != nullptr; }
@@ -303,6 +362,12 @@ bool SyncTreeToDisk(cGenString& folder)
     return synced;
 }
 
+bool IsRealFolder(const char* path)
+{
+    struct stat status;
+    return ::lstat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 bool IsSameFile(const char* a, const char* b)
 {
     struct stat first, second;
@@ -343,22 +408,43 @@ bool ChecksumFile(const char* path, uint64_t& size, uint32_t& checksum)
 
 bool ChecksumDescriptor(int fd, uint64_t& size, uint32_t& checksum)
 {
-    size = 0;
-    uLong crc = crc32(0L, Z_NULL, 0);
-    unsigned char buffer[16384];
-    for (;;)
+    sFileRead read;
+    const bool whole = ReadComparing(fd, -1, read);
+    size = read.size;
+    checksum = read.checksum;
+    return whole;
+}
+
+bool StatRegularFile(const char* path, sFileRead& found)
+{
+    found = sFileRead();
+    struct stat status;
+    if (::lstat(path, &status) != 0)
+        return false;
+    if (!S_ISREG(status.st_mode))
     {
-        const ssize_t count = ::pread(fd, buffer, sizeof(buffer), off_t(size));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-        {
-            checksum = uint32_t(crc);
-            return count == 0;
-        }
-        crc = crc32(crc, buffer, uInt(count));
-        size += uint64_t(count);
+        errno = ENOENT;
+        return false;
     }
+    found.size = uint64_t(status.st_size);
+    found.device = uint64_t(status.st_dev);
+    found.inode = uint64_t(status.st_ino);
+    return true;
+}
+
+bool ReadFileComparing(const char* path, const char* other, sFileRead& read)
+{
+    read = sFileRead();
+    const int fd = OpenRegularFile(path, O_RDONLY | O_NOFOLLOW);
+    struct stat status;
+    if (fd < 0 || ::fstat(fd, &status) != 0)
+        return CloseKeepingError(fd, false);
+    read.device = uint64_t(status.st_dev);
+    read.inode = uint64_t(status.st_ino);
+    const int theirs = other ? OpenRegularFile(other, O_RDONLY | O_NOFOLLOW) : -1;
+    const bool whole = ReadComparing(fd, theirs, read);
+    CloseKeepingError(theirs, whole);
+    return CloseKeepingError(fd, whole);
 }
 
 bool CopyDiskFile(const char* source, const char* target, bool overwrite)

@@ -72,6 +72,8 @@ bool SyncTreeToDisk(cGenString& folder);
 
 // True when both paths exist and name the same file (device and inode).
 bool IsSameFile(const char* a, const char* b);
+// A folder at the path itself, never a link to one.
+bool IsRealFolder(const char* path);
 
 // True when both are readable regular files holding the same bytes.
 bool FilesHaveSameBytes(const char* a, const char* b);
@@ -81,6 +83,30 @@ bool FilesHaveSameBytes(const char* a, const char* b);
 bool ChecksumFile(const char* path, uint64_t& size, uint32_t& checksum);
 // The same of the file open at fd, read from its start whatever its offset.
 bool ChecksumDescriptor(int fd, uint64_t& size, uint32_t& checksum);
+
+// A regular file as one read of it found it: its bytes' size and CRC-32,
+// the file read (device and inode), and whether the file it was compared
+// with holds the same bytes.
+struct sFileRead
+{
+    uint64_t size = 0;
+    uint32_t checksum = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool same = false;
+};
+// The regular file at path as the folder tells it, never through a link:
+// its size and identity, nothing read. False where none is there (errno
+// ENOENT, for anything else at the name too) or the folder will not say
+// (errno the system's).
+bool StatRegularFile(const char* path, sFileRead& found);
+// Both are one file.
+inline bool IsSameFile(const sFileRead& a, const sFileRead& b) { return a.device == b.device && a.inode == b.inode; }
+// Reads the regular file at path once, never through a link, comparing it
+// with the regular file at other (none where null) in the same pass; the
+// other is read only as far as the two agree. False, errno saying why, when
+// the file cannot be read to its end.
+bool ReadFileComparing(const char* path, const char* other, sFileRead& read);
 
 // Copies a file through a temporary of its own beside the target (as a safe
 // write makes), renamed over the target only when every byte arrived, so a

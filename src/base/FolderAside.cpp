@@ -7,6 +7,7 @@
 #include "base/HeldFiles.h"
 #include "base/PathUtils.h"
 #include "base/SafeWrite.h"
+#include "base/StaleTemporaries.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -52,8 +53,10 @@ cFolderAside::~cFolderAside()
 {
     if (mHeld < 0)
         return;
-    // Let go of first: a network mount keeps a file removed while open under
-    // a name of its own, which would keep the folder from going.
+    // Its marker goes last, so that a kill midway leaves it for the sweep;
+    // let go of first: a network mount keeps a file removed while open
+    // under a name of its own, which would keep the folder from going.
+    DeleteAllButItsLock(mNative);
     CloseHeld(mHeld);
     DeleteFileOrDirectory(mNative.c_str());
 }

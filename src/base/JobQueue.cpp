@@ -1,5 +1,6 @@
 #include "base/JobQueue.h"
 
+#include "base/FrameRequest.h"
 #include "base/Thread.h"
 
 #include <cstdio>
@@ -134,6 +135,8 @@ void RunJob(cJob* job, cJobQueue* queue)
     }
     tRunningJob = outer;
     job->mState = cJob::kStateFinished;
+    // Whoever waits for the job sees its end in the next frame.
+    RequestFrame();
 }
 
 void cJobQueue::WorkerTick(cThread* thread)

@@ -117,10 +117,7 @@ bool IsOurFolder(const std::string& path)
 // the folder would stay.
 bool DeleteHeldFolder(const std::string& path, int& held)
 {
-    const std::string locked = LockedFileOf(path, true);
-    for (const cEntry& entry : ListFolder(path))
-        if (path + "/" + entry.name != locked)
-            DeleteFileOrDirectory((path + "/" + entry.name).c_str());
+    DeleteAllButItsLock(path);
     if (held >= 0)
         ::close(held);
     held = -1;
@@ -207,6 +204,14 @@ void Sweep(const std::string& folder, int depth, sSweepReport& report)
 } // namespace
 
 const char* const kTemporarySuffix = ".tmp";
+
+void DeleteAllButItsLock(const std::string& folder)
+{
+    const std::string locked = LockedFileOf(folder, true);
+    for (const cEntry& entry : ListFolder(folder))
+        if (folder + "/" + entry.name != locked)
+            DeleteFileOrDirectory((folder + "/" + entry.name).c_str());
+}
 
 bool FolderHoldsNothingButALock(const std::string& folder) { return FolderHoldsOnly(folder, IsLockName); }
 

@@ -49,6 +49,11 @@ bool FolderHoldsNothingButALock(const std::string& folder);
 // there, as a first save a kill cut short before its journal leaves it.
 bool FolderHoldsNoCommit(const std::string& folder);
 
+// Everything in a temporary folder but the file that holds its lock (its
+// marker): a removal takes that last, so that one a kill cuts short still
+// holds the marker, and the next sweep still knows the folder for ours.
+void DeleteAllButItsLock(const std::string& folder);
+
 // True when name (a file name without folder) is such a temporary; the
 // target's name goes to target when given.
 bool IsTemporaryName(const char* name, std::string* target = nullptr);

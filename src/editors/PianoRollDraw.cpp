@@ -6,6 +6,7 @@
 #include "audio/KeyStripView.h"
 #include "audio/MIDINoteName.h"
 #include "audio/Transport.h"
+#include "base/FrameRequest.h"
 #include "editors/EditGeometryBatch.h"
 #include "editors/EditorHost.h"
 #include "editors/EventTypeSelectUI.h"
@@ -197,6 +198,8 @@ bool cPianoRoll::Draw(cDrawList& list)
             mAudition.secondsLeft -= kFrameSeconds;
             if (mAudition.secondsLeft <= 0.0f)
                 StopAudition();
+            else
+                RequestFrame();
         }
         if (lane == cPatternEditModel::kLaneController)
             StopAudition();

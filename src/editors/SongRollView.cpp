@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "audio/Transport.h"
+#include "base/FrameRequest.h"
 #include "editors/SongRoll.h"
 #include "platform/FrameTiming.h"
 #include "render/AtlasSprite.h"
@@ -191,5 +192,7 @@ void cSongRoll::UpdateHandles()
                             handle.position.Y + 0.5f * h};
         const float step = kHandleFade * gFramePeriod;
         handle.alpha = std::clamp(handle.alpha + (handle.visible ? step : -step), 0.0f, 255.0f);
+        if (handle.visible ? handle.alpha < 255.0f : handle.alpha > 0.0f)
+            RequestFrame();
     }
 }

@@ -1,3 +1,4 @@
+#include "base/FrameRequest.h"
 #include "editors/ZoomEasing.h"
 
 #include <algorithm>
@@ -30,6 +31,8 @@ void cZoomEasing::Reset()
 
 bool cZoomEasing::Step(float seconds, float* origin, float* span)
 {
+    if ((mState == kZoomingIn && mPosition < 1.0f) || (mState == kZoomingBack && mPosition > 0.0f))
+        RequestFrame();
     if (mState == kZoomingIn)
     {
         if (mDelay < kDelay)

@@ -7,6 +7,7 @@
 
 #include "audio/AudioEvent.h"
 #include "audio/AudioModule.h"
+#include "base/FrameRequest.h"
 #include "base/Serialise.h"
 #include "midi/MIDIMessage.h"
 #include "midi/MIDIPortSettings.h"
@@ -135,7 +136,10 @@ void cMIDIManager::ScanDevices()
             RemoveInputAt(i); // the next device moves to this index
     }
     if (changed)
+    {
         NotifyChangeListeners();
+        RequestFrame();
+    }
 }
 
 void cMIDIManager::RequestRescan()
@@ -202,6 +206,7 @@ bool cMIDIManager::PassesFilter(cMIDIPortSettings& port, const cMIDIMessage& mes
         return !IsTransportMessage(status);
     const int32_t channelIndex = status & 0x0F;
     port.mActivity[channelIndex].store(1.0f, std::memory_order_relaxed);
+    RequestFrame();
     return (port.mChannels & (1u << channelIndex)) != 0;
 }
 

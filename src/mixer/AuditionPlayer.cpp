@@ -178,14 +178,19 @@ void cAuditionPlayer::RenderThroughRack(const cAudioProcessInfo& info, cAudioBuf
     pool->Release(handle);
 }
 
+bool cAuditionPlayer::IsHeard() const
+{
+    const bool tail = mUseEffects && mRack.GetDetector().remaining > 0.0f;
+    return !mPlayer.IsFinished() || tail;
+}
+
 // A preview ends by itself when its sample ends, after any effect tail. The
 // loaded sample's reference is let go by the next stop on the main thread,
 // so the audio thread never frees a sample.
 void cAuditionPlayer::Render(const cAudioProcessInfo& info, cAudioBuffer& output)
 {
     mRack.DrainEvents();
-    const bool tail = mUseEffects && mRack.GetDetector().remaining > 0.0f;
-    if (mPlayer.IsFinished() && !tail)
+    if (!IsHeard())
     {
         if (mPlaying.load(std::memory_order_relaxed))
         {

@@ -46,6 +46,9 @@ public:
     void SetPlayPosition(int32_t frame);
     // Adds the preview into a float stereo block.
     void Render(const cAudioProcessInfo& info, cAudioBuffer& output);
+    // Whether the next render adds anything: the sample plays on, or its
+    // effects' tail does. Audio thread.
+    bool IsHeard() const;
     // Reads (load true) or writes "AuditionSettings.dat" on "Doc". A damaged
     // file is read from its backup and reported; a read is true when one was.
     bool SerialiseSettings(bool load);

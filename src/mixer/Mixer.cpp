@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "audio/AudioLock.h"
 #include "audio/Biquad.h"
 #include "audio/GainRamp.h"
 #include "audio/Instrument.h"
+#include "audio/Metronome.h"
 #include "audio/SampleConvert.h"
 #include "audio/StereoLanes.h"
 #include "audio/WideVectors.h"
 #include "base/Delegate.h"
+#include "base/FrameRequest.h"
 #include "base/Serialise.h"
 #include "mixer/AuditionPlayer.h"
 #include "mixer/Effect.h"
@@ -24,6 +27,9 @@ namespace
 constexpr float kReturnLevel = 1.2f;
 // Gains below this add nothing audible; such a strip is not mixed.
 constexpr float kSilentGain = 1.0e-6f;
+// A meter below -90 dB shows nothing on any screen: level meters read it as
+// silence, and a bar's lit part would be far under a pixel.
+constexpr float kMeterUnseen = 3.1622763e-5f;
 // Meters fall by five times the block's share of a second.
 constexpr float kMeterDecayRate = 5.0f;
 constexpr uint32_t kMeterStride = 32;
@@ -266,6 +272,24 @@ cEffect* CreateSyncedCrossDelay()
     delay->HandleEvent(MakeSetIntEvent(kChorusDelaySync, 1));
     delay->HandleEvent(MakeSetFloatEvent(kChorusDelayAmount, 1.0f));
     return delay;
+}
+
+// What converting a silent mix writes in each format the mix is written in.
+void WriteSilence(cAudioBuffer& output)
+{
+    if (!output.data || output.channels != 2)
+        return;
+    switch (output.format)
+    {
+    case kAudioFormatS16:
+    case kAudioFormatS24:
+    case kAudioFormatS32Converted:
+    case kAudioFormatFloat:
+        std::memset(output.data, 0, size_t(output.frames) * 2 * GetBytesPerSample(output.format));
+        break;
+    default:
+        break;
+    }
 }
 
 // The converters work on whole groups of four samples; a shorter rest goes
@@ -668,6 +692,8 @@ void cMixer::RenderBlock(cAudioProcessInfo info, cAudioBuffer& output, const uin
     CopyParamsToChannels();
     const uint32_t frames = output.frames;
     PrepareBuffers(frames);
+    std::fill(std::begin(mFed), std::end(mFed), false);
+    mAnyInputActive = false;
     // Every input renders first, so that the modules' lone voices and then
     // their output filters can run side by side before the inputs are mixed
     // in their order.
@@ -685,26 +711,56 @@ void cMixer::RenderBlock(cAudioProcessInfo info, cAudioBuffer& output, const uin
     // A return reaches the master when its chain ran or its bus holds sound,
     // so a send whose effect is off or missing is heard dry.
     bool anyReturn = false;
+    bool anyReturnRan = false;
     for (int32_t j = 0; j < kReturnCount; ++j)
     {
-        const bool ran = RenderReturn(info, *mReturns[j]);
-        mReturnAudible[j] = ran || HasSignal(mReturns[j]->buffer);
+        anyReturnRan = RenderReturn(info, j) || anyReturnRan;
         anyReturn = anyReturn || mReturnAudible[j];
     }
     master->insertRack.DrainEvents();
-    master->insertRack.Process(info, master->buffer, anyReturn,
-                               anyReturn ? cDelegate(this, &cMixer::MixReturns) : cDelegate());
+    // With a return to add the chain runs, and so the master holds sound.
+    const bool masterRan = master->insertRack.Process(info, master->buffer, anyReturn,
+                                                      anyReturn ? cDelegate(this, &cMixer::MixReturns) : cDelegate());
+    const bool masterHeld = mFed[kFedMaster] || masterRan;
 
     mMeterPhase = (mMeterPhase + 1) % 2;
     DecayMeters(info, frames);
-    MeterMaster(info, frames);
+    MeterMaster(info, frames, masterHeld);
+    // The preview and the click, the one sound the sequencer adds, come last.
+    const bool heard = gAuditionPlayer && gAuditionPlayer->IsHeard();
+    const bool click = sequencer && gMetronome.GetEnvelope() > 0.0f;
     if (gAuditionPlayer)
         gAuditionPlayer->Render(info, master->buffer);
     if (sequencer)
         sequencer->Process(info, master->buffer);
-    WriteOutput(output);
+    const bool silent = !(masterHeld || heard || click);
+    WriteOutput(output, silent);
     master->currentGainLeft = master->targetGainLeft;
     master->currentGainRight = master->targetGainRight;
+    if (!info.offline)
+        AskForFrames(silent && !mAnyInputActive && !anyReturnRan && !masterRan && AreMetersAtRest() &&
+                     (!sequencer || sequencer->AreTrackMetersAtRest()));
+}
+
+// The meters and clip lamps move on the screen while anything sounds or
+// falls; the first block at rest asks for the frame that shows them still.
+void cMixer::AskForFrames(bool atRest)
+{
+    if (!atRest || !mWasAtRest)
+        RequestFrame();
+    mWasAtRest = atRest;
+}
+
+bool cMixer::AreMetersAtRest() const
+{
+    const auto still = [](const cMixerChannel& channel) {
+        return channel.peakLeft == 0.0f && channel.peakRight == 0.0f && channel.meterLeft < kMeterUnseen &&
+               channel.meterRight < kMeterUnseen;
+    };
+    for (const cMixerChannel* channel : mChannels)
+        if (!still(*channel))
+            return false;
+    return still(*GetMaster()) && mClipHoldLeft == 0.0f && mClipHoldRight == 0.0f;
 }
 
 void cMixer::CopyParamsToChannels()
@@ -800,6 +856,7 @@ void cMixer::RenderInput(const cAudioProcessInfo& info, int32_t position, bool m
     const float volume = module->GetOutputValue(0, 0);
     const float gainLeft = channel.targetGainLeft * volume;
     const float gainRight = channel.targetGainRight * volume;
+    mAnyInputActive = mAnyInputActive || active;
     if (active)
     {
         const float* samples = block.Floats();
@@ -837,6 +894,9 @@ void cMixer::MixChannel(cMixerChannel& channel, const float* in, float gainLeft,
     float* bus1 = mReturns[0]->buffer.Floats();
     float* bus2 = mReturns[1]->buffer.Floats();
     const bool wide = HasWideVectors();
+    mFed[kFedMaster] = true;
+    mFed[kFedBus1] = mFed[kFedBus1] || send1 != 0.0f;
+    mFed[kFedBus2] = mFed[kFedBus2] || send2 != 0.0f;
     // A send at 0 would add nothing (or spread a non-number into its bus).
     if (send1 != 0.0f && send2 != 0.0f)
         MixScaled<true, true>(in, master, bus1, bus2, frames, ramp, send1, send2, wide);
@@ -848,14 +908,18 @@ void cMixer::MixChannel(cMixerChannel& channel, const float* in, float gainLeft,
         MixScaled<false, false>(in, master, bus1, bus2, frames, ramp, send1, send2, wide);
 }
 
-bool cMixer::RenderReturn(const cAudioProcessInfo& info, cMixerChannel& channel)
+bool cMixer::RenderReturn(const cAudioProcessInfo& info, int32_t index)
 {
+    cMixerChannel& channel = *mReturns[index];
     channel.insertRack.DrainEvents();
     bool ran = false;
     if (channel.insertRack.PrepareBlock())
         ran = channel.insertRack.Process(info, channel.buffer, false, cDelegate());
+    // A bus nothing was sent to, whose chain did not run, is as it was
+    // cleared: silent, without a look.
+    mReturnAudible[index] = ran || (mFed[kFedBus1 + index] && HasSignal(channel.buffer));
     channel.peakLeft = channel.peakRight = 0.0f;
-    if (info.offline || !(ran || HasSignal(channel.buffer)))
+    if (info.offline || !mReturnAudible[index])
         return ran;
     const float* samples = channel.buffer.Floats();
     for (uint32_t f = 0; f < channel.buffer.frames; f += kMeterStride)
@@ -897,15 +961,17 @@ void cMixer::DecayMeters(const cAudioProcessInfo& info, uint32_t frames)
     GetMaster()->DecayMeters(k);
 }
 
-// Peaks and clip indicators of the master as it will be heard.
-void cMixer::MeterMaster(const cAudioProcessInfo& info, uint32_t frames)
+// Peaks and clip indicators of the master as it will be heard; a master
+// that holds no sound is silent without a look.
+void cMixer::MeterMaster(const cAudioProcessInfo& info, uint32_t frames, bool held)
 {
     cMixerChannel& master = *GetMaster();
     const float* samples = master.buffer.Floats();
     const float gain[2] = {master.targetGainLeft * kFullScale, master.targetGainRight * kFullScale};
     // The loudest magnitude of each side in one pass; the runs of full-scale
     // frames are counted only in a block that reaches full scale at all.
-    const cLoudest loudest = FindLoudest(samples, frames, tFrames2{gain[0], gain[1], gain[0], gain[1]});
+    const cLoudest loudest = held ? FindLoudest(samples, frames, tFrames2{gain[0], gain[1], gain[0], gain[1]})
+                                  : cLoudest{};
     bool clipped[2] = {false, false};
     if (loudest.left >= float(kClipLevel) || loudest.right >= float(kClipLevel))
         FindClipRuns(samples, frames, gain, clipped);
@@ -918,12 +984,18 @@ void cMixer::MeterMaster(const cAudioProcessInfo& info, uint32_t frames)
 }
 
 // The master gain ramps across the block, every frame, then the mix is
-// converted into the output's format; format 4 receives nothing.
-void cMixer::WriteOutput(cAudioBuffer& output)
+// converted into the output's format; format 4 receives nothing. A silent
+// mix stays silent at any gain, and is silence in every format.
+void cMixer::WriteOutput(cAudioBuffer& output, bool silent)
 {
     cMixerChannel& master = *GetMaster();
     float* samples = master.buffer.Floats();
     const uint32_t frames = output.frames;
+    if (silent)
+    {
+        WriteSilence(output);
+        return;
+    }
     ScaleInPlace(samples, frames,
                  StereoRamp(master.currentGainLeft, master.currentGainRight, master.targetGainLeft,
                             master.targetGainRight, frames));

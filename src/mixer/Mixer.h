@@ -116,11 +116,15 @@ private:
     void ResumeInput(const cAudioProcessInfo& info, int32_t position);
     void RenderInput(const cAudioProcessInfo& info, int32_t position, bool masked);
     void MixChannel(cMixerChannel& channel, const float* in, float gainLeft, float gainRight, float send1, float send2);
-    bool RenderReturn(const cAudioProcessInfo& info, cMixerChannel& channel);
+    // Whether the return's chain ran; sets whether its bus reaches the master.
+    bool RenderReturn(const cAudioProcessInfo& info, int32_t index);
     void MixReturns(cEffectRackNode* node);
     void DecayMeters(const cAudioProcessInfo& info, uint32_t frames);
-    void MeterMaster(const cAudioProcessInfo& info, uint32_t frames);
-    void WriteOutput(cAudioBuffer& output);
+    // held: whether the master may hold sound; one that does not is silent.
+    void MeterMaster(const cAudioProcessInfo& info, uint32_t frames, bool held);
+    void WriteOutput(cAudioBuffer& output, bool silent);
+    bool AreMetersAtRest() const;
+    void AskForFrames(bool atRest);
 
     int32_t mInputCount = 0;
     uint32_t mListVersion = 0;
@@ -137,5 +141,17 @@ private:
     std::unique_ptr<cMixerChannel> mReturns[kReturnCount];
     // Which returns reach the master in the block being rendered.
     bool mReturnAudible[kReturnCount] = {};
+    // Which of the master and the send buses a strip was mixed into this
+    // block: one that none was, and whose chain did not run, is still silent.
+    enum : int32_t
+    {
+        kFedMaster = 0,
+        kFedBus1 = 1,
+        kFedBus2 = 2,
+    };
+    bool mFed[1 + kReturnCount] = {};
+    bool mAnyInputActive = false;
+    // The last live block left nothing moving on the screen.
+    bool mWasAtRest = false;
     int32_t mMeterPhase = 0;
 };

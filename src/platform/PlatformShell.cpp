@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "base/FrameRequest.h"
 #include "platform/ApplicationBase.h"
 #include "platform/InputTarget.h"
 #include "platform/MouseTouchTranslator.h"
@@ -122,7 +123,10 @@ void cPlatformShell::RunFrameLoop()
     for (;;)
     {
         mCloseHeld = false;
-        mWindow.PumpEvents(*this);
+        // Every event asks for the frame that shows what it changed: an
+        // input, a window shown, sized, exposed or focused.
+        if (mWindow.PumpEvents(*this))
+            RequestFrame();
         if (mQuit)
             return;
         mPacer.WaitForFrameStart();
@@ -133,12 +137,18 @@ void cPlatformShell::RunFrameLoop()
             if (mQuit)
                 return;
         }
-        mPacer.EndFrame(RenderAndPresent());
+        const bool presented = RenderAndPresent();
+        // What moved without asking is seen to stop: a frame that showed
+        // something new is followed by one more.
+        if (presented)
+            RequestFrame();
+        mPacer.EndFrame(presented);
     }
 }
 
-// A frame identical to the one on screen is not presented again: the loop,
-// its updates and its timing go on as before. True when it was presented.
+// A frame identical to the one on screen, or one the application did not
+// make, is not presented again: the loop, its updates and its timing go on
+// as before. True when it was presented.
 bool cPlatformShell::RenderAndPresent()
 {
     if (mRenderer.beginFrame)
@@ -164,6 +174,7 @@ void cPlatformShell::Close()
     {
         mWindow.Show();
         mMustPresent = true;
+        RequestFrame();
         mCloseHeld = true;
         return;
     }
@@ -239,6 +250,7 @@ void cPlatformShell::OnClientSizeChanged(int width, int height)
     int32_t clientWidth = width;
     int32_t clientHeight = height;
     mApplication->HandleResize(false, clientWidth, clientHeight);
+    RequestFrame();
 }
 
 void cPlatformShell::OnFocusLost()

@@ -1,15 +1,13 @@
 #include "project/AutoSave.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <memory>
-#include <random>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "base/CommitGroup.h"
@@ -17,21 +15,30 @@
 #include "base/File.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/FolderAside.h"
 #include "base/PathUtils.h"
 #include "base/RecoveryFiles.h"
-#include "base/StatusNotice.h"
+#include "base/SaveGeneration.h"
+#include "base/StaleTemporaries.h"
 #include "project/AutoSaveManifest.h"
+#include "project/DocumentCheck.h"
 #include "project/ProjectFolders.h"
 #include "project/SaveManifest.h"
 
 namespace
 {
-// The document whose ".as" makes an auto-save there, for this version and
-// every earlier one.
+// The document whose ".as" an earlier version's auto-save always had.
 constexpr const char* kProjectFile = "Package.prj";
+constexpr const char* kSongFile = "Package.sng";
 // What an auto-save without an identity of its own is known by: its
 // manifest's bytes, or its files, as an earlier version left them.
 constexpr const char* kEarlierIdentity = "earlier-";
+// An earlier version's decline mark: the auto-save's identity, then the
+// save chosen over it.
+constexpr long kMaxMarkBytes = 256;
+// Which of two auto-saves is newer, where nothing else tells: when each was
+// written, as its folder's name says, to the microsecond.
+constexpr const char* kWrittenFormat = "%Y-%m-%d %H.%M.%S";
 
 using tPath = cGenStringFixed<260>;
 
@@ -47,22 +54,18 @@ tPath InFolder(const cGenString& folder, const char* name, const char* suffix = 
 
 bool IsSameIdentity(const cGenString& a, const cGenString& b) { return std::strcmp(a.CStr(), b.CStr()) == 0; }
 
-bool IsFolderPath(const std::string& path)
-{
-    struct stat status;
-    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 bool IsThereNative(const std::string& native, const char* name)
 {
     struct stat status;
     return ::stat((native + "/" + name).c_str(), &status) == 0;
 }
 
-// The folder's auto-save as it is, read once by the folder's path on the
-// disk: its files of this generation, and its manifest.
+// One auto-save's slot as it is, read once by its path on the disk: its
+// files of this generation, and its manifest.
 struct cRead
 {
+    std::string project;
+    std::string slot;
     std::string native;
     bool there = false;
     std::vector<std::string> files;
@@ -71,37 +74,81 @@ struct cRead
     cAutoSaveManifest manifest;
 };
 
+bool IsEarlierSlot(const cRead& read) { return read.slot.empty(); }
+
 std::vector<std::string> AutoSaveFilesIn(const std::string& native)
 {
     std::vector<std::string> names;
     std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(native.c_str()), &::closedir);
     for (const dirent* entry = entries ? ::readdir(entries.get()) : nullptr; entry; entry = ::readdir(entries.get()))
-        if (IsAutoSaveFileOfThisGeneration(entry->d_name) && !IsFolderPath(native + "/" + entry->d_name))
+        if (IsAutoSaveFileOfThisGeneration(entry->d_name) && !IsRealFolder((native + "/" + entry->d_name).c_str()))
             names.push_back(entry->d_name);
     std::sort(names.begin(), names.end());
     return names;
 }
 
-cRead ReadAt(const std::string& native)
+// The names of the folders in "Auto-saved": each an auto-save's, or one
+// still arriving; never a hidden one (a temporary of ours, another tool's).
+std::vector<std::string> SlotNamesIn(const std::string& project)
+{
+    std::vector<std::string> names;
+    const std::string folder = project + "/" + cAutoSave::kFolderName;
+    if (!IsRealFolder(folder.c_str()))
+        return names;
+    std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), &::closedir);
+    for (const dirent* entry = entries ? ::readdir(entries.get()) : nullptr; entry; entry = ::readdir(entries.get()))
+        if (entry->d_name[0] != '.' && IsRealFolder((folder + "/" + entry->d_name).c_str()))
+            names.push_back(std::string(cAutoSave::kFolderName) + "/" + entry->d_name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string WrittenAt(const std::string& path)
+{
+    struct stat status;
+    char text[40] = "";
+    std::tm local{};
+    if (::stat(path.c_str(), &status) == 0 && localtime_r(&status.st_mtime, &local))
+        std::strftime(text, sizeof(text), kWrittenFormat, &local);
+    return text;
+}
+
+// When it was written: its folder's name says, as it was named then
+// ("2026-12-17 14.05.12 3a9f0c41", the time and the microsecond in hex,
+// then random digits); the earlier version's, its manifest's or its
+// project file's time.
+std::string WrittenOf(const cRead& read)
+{
+    if (!IsEarlierSlot(read))
+        return read.slot.substr(std::strlen(cAutoSave::kFolderName) + 1);
+    return WrittenAt(read.native + "/" + (read.manifestThere ? kAutoSaveManifestName : kProjectFile) +
+                     (read.manifestThere ? "" : kAutoSaveSuffix));
+}
+
+cRead ReadSlot(const std::string& project, const std::string& slot)
 {
     cRead read;
-    read.native = native;
-    read.there = IsThereNative(native, (std::string(kProjectFile) + kAutoSaveSuffix).c_str());
-    if (!read.there)
-        return read;
-    read.files = AutoSaveFilesIn(native);
-    read.manifestThere = IsThereNative(native, kAutoSaveManifestName);
-    read.manifestRead = read.manifestThere && read.manifest.Read(native);
+    read.project = project;
+    read.slot = slot;
+    read.native = cAutoSave::SlotFolder(project, slot);
+    read.files = AutoSaveFilesIn(read.native);
+    read.manifestThere = IsThereNative(read.native, kAutoSaveManifestName);
+    read.manifestRead = read.manifestThere && read.manifest.Read(read.native);
+    read.there = !read.files.empty() || read.manifestThere;
     return read;
 }
 
-bool ReadFolder(const cGenString& folder, cRead& read)
+// Every slot that holds anything of an auto-save: the earlier version's
+// beside the saves, then each of "Auto-saved".
+std::vector<cRead> ReadSlots(const std::string& project)
 {
-    std::string native;
-    if (!NativeProjectPath(folder, native))
-        return false;
-    read = ReadAt(native);
-    return true;
+    std::vector<cRead> reads;
+    if (cRead earlier = ReadSlot(project, ""); earlier.there)
+        reads.push_back(std::move(earlier));
+    for (const std::string& slot : SlotNamesIn(project))
+        if (cRead read = ReadSlot(project, slot); read.there)
+            reads.push_back(std::move(read));
+    return reads;
 }
 
 cAutoSave::tIdentity EarlierIdentity(const std::string& description)
@@ -123,7 +170,7 @@ cAutoSave::tIdentity IdentityOf(const cRead& read)
     {
         if (!ReadSmallFile(read.native + "/" + kAutoSaveManifestName, kMaxAutoSaveManifestBytes, description))
             description = "(unreadable)";
-        return EarlierIdentity("manifest\n" + description);
+        return EarlierIdentity("manifest\n" + read.slot + "\n" + description);
     }
     for (const std::string& name : read.files)
     {
@@ -132,19 +179,25 @@ cAutoSave::tIdentity IdentityOf(const cRead& read)
         DescribeFile(read.native + "/" + name, file);
         description += FormatManifestEntry(file);
     }
-    return EarlierIdentity("files\n" + description);
+    return EarlierIdentity("files\n" + read.slot + "\n" + description);
 }
 
-// Without a manifest that reads, nothing names its files; but every
+// Without a manifest that reads, nothing names its files. An earlier
 // version wrote an ".as" of each document the save beside it holds, so one
 // missing there is still to come (a sync brings a folder file by file) or
 // lost, and taken, the last save's document would stand in for it: a
-// mixture.
+// mixture. This version writes its manifest with every auto-save: one
+// without it has not come whole.
 bool HasEachDocument(const cRead& read, cGenString& problem)
 {
+    if (!IsEarlierSlot(read) && !read.manifestThere)
+    {
+        problem.Printf("The auto-saved version is incomplete: '%s' is missing.", kAutoSaveManifestName);
+        return false;
+    }
     for (const std::string& document : SaveDocumentNames())
     {
-        if (IsThereNative(read.native, document.c_str()) &&
+        if (IsThereNative(read.project, document.c_str()) &&
             !IsThereNative(read.native, (document + kAutoSaveSuffix).c_str()))
         {
             problem.Printf("The auto-saved version is incomplete: '%s%s' is missing.", document.c_str(),
@@ -155,9 +208,18 @@ bool HasEachDocument(const cRead& read, cGenString& problem)
     return true;
 }
 
-// Every file of it there as its manifest names it, and none beside them; a
-// manifest that does not read is no witness: its files are checked as they
-// are read, as an earlier version's are, once each document has one.
+bool IsNamedByManifest(const cRead& read, const std::string& name)
+{
+    return std::any_of(read.manifest.files.begin(), read.manifest.files.end(),
+                       [&](const cManifestEntry& file) { return file.name == name; });
+}
+
+// Every file of it there as its manifest names it; a manifest that does
+// not read is no witness: its files are checked as they are read, as an
+// earlier version's are, once each document has one. Files beside them
+// that it does not name are strangers: a sync tool's conflict copies, or
+// another auto-save's files still arriving. Taken, it is read from exactly
+// the files it names, so they never make it less whole.
 bool CheckWhole(const cRead& read, cGenString& problem)
 {
     if (!read.manifestRead)
@@ -173,18 +235,46 @@ bool CheckWhole(const cRead& read, cGenString& problem)
             continue;
         return false;
     }
-    // Taken, it is read from exactly the files it names: one beside them
-    // that it does not name belongs to no auto-save of this one's.
-    for (const std::string& name : read.files)
-    {
-        if (std::none_of(read.manifest.files.begin(), read.manifest.files.end(),
-                         [&](const cManifestEntry& file) { return file.name == name; }))
-        {
-            problem.Printf("The auto-saved version is incomplete: '%s' is not one of its files.", name.c_str());
-            return false;
-        }
-    }
     return true;
+}
+
+std::vector<std::string> StrangersOf(const cRead& read)
+{
+    std::vector<std::string> strangers;
+    if (read.manifestRead)
+        for (const std::string& name : read.files)
+            if (!IsNamedByManifest(read, name))
+                strangers.push_back(name);
+    return strangers;
+}
+
+// What an act may let go of it: the files its manifest names, or, without
+// one that reads, the ".as" of each document a save writes (never another
+// file ending so, a sync tool's conflict copy), and the manifest, each as
+// it is now.
+cAutoSave::sMet MetOf(const cRead& read, const cAutoSave::tIdentity& identity)
+{
+    cAutoSave::sMet met;
+    met.identity = identity;
+    met.slot = read.slot;
+    std::vector<std::string> names;
+    if (read.manifestRead)
+        for (const cManifestEntry& file : read.manifest.files)
+            names.push_back(file.name);
+    else
+        for (const std::string& document : SaveDocumentNames())
+            if (std::find(read.files.begin(), read.files.end(), document + kAutoSaveSuffix) != read.files.end())
+                names.push_back(document + kAutoSaveSuffix);
+    if (read.manifestThere)
+        names.push_back(kAutoSaveManifestName);
+    for (const std::string& name : names)
+    {
+        cManifestEntry file;
+        file.name = name;
+        if (DescribeFile(read.native + "/" + name, file))
+            met.files.push_back(file);
+    }
+    return met;
 }
 
 // The auto-save was made over these documents of a save: each document of
@@ -222,7 +312,8 @@ bool IsMadeOver(const cAutoSave::sState& autoSave, const sSaveVersion& save)
 // not read names nothing.
 void ReadWhatItWasMadeOver(const cRead& read, cAutoSave::sState& state)
 {
-    state.earlier = !read.manifestThere || (read.manifestRead && read.manifest.identity.empty());
+    state.earlier = IsEarlierSlot(read) &&
+                    (!read.manifestThere || (read.manifestRead && read.manifest.identity.empty()));
     state.lastSaveIdentity = read.manifest.lastSaveIdentity;
     state.lastSave = read.manifest.lastSave;
     for (const cManifestEntry& file : read.manifest.files)
@@ -237,9 +328,92 @@ cAutoSave::sState StateOf(const cRead& read)
     if (!state.there)
         return state;
     state.identity = IdentityOf(read);
+    state.slot = read.slot;
+    state.written = WrittenOf(read);
     state.whole = CheckWhole(read, state.problem);
+    state.strangers = StrangersOf(read);
     ReadWhatItWasMadeOver(read, state);
+    state.met = MetOf(read, state.identity);
     return state;
+}
+
+std::vector<cAutoSave::sState> StatesOf(const std::string& project)
+{
+    std::vector<cAutoSave::sState> states;
+    for (const cRead& read : ReadSlots(project))
+        states.push_back(StateOf(read));
+    return states;
+}
+
+// Newer: whole before not whole; made over the last save as it is before
+// made over another; then written later.
+bool IsNewer(const cAutoSave::sState& a, const cAutoSave::sState& b, const sSaveVersion& last)
+{
+    if (a.whole != b.whole)
+        return a.whole;
+    const bool aOver = cAutoSave::IsMoreRecentThan(a, last), bOver = cAutoSave::IsMoreRecentThan(b, last);
+    if (aOver != bOver)
+        return aOver;
+    return a.written > b.written;
+}
+
+void SortNewestFirst(std::vector<cAutoSave::sState>& states, const sSaveVersion& last)
+{
+    std::stable_sort(states.begin(), states.end(),
+                     [&](const cAutoSave::sState& a, const cAutoSave::sState& b) { return IsNewer(a, b, last); });
+}
+
+// What of a save reads as the load reads it: its project file, and its
+// song where it has one. One a newer version wrote is left to the load,
+// which refuses it in that version's words.
+struct sReads
+{
+    bool project = false;
+    bool song = false;
+};
+
+sReads ReadsOf(const cGenString& folder, eGeneration save, sDocumentFault& fault)
+{
+    const char* suffix = SuffixOf(save);
+    sReads reads;
+    reads.project = ProjectFileReads(InFolder(folder, kProjectFile, suffix), fault) || fault.newer;
+    const tPath song = InFolder(folder, kSongFile, suffix);
+    File::cFileSystem* documents = Documents();
+    sDocumentFault songFault;
+    reads.song = !documents || !documents->Exists(song) || SongFileReads(song, songFault) || songFault.newer;
+    if (reads.project && !reads.song)
+        fault = songFault;
+    return reads;
+}
+
+// A save whose project file or song does not read may be whole as far as
+// any record tells (none was written, or none names it): it is not whole.
+void HearReading(sSaveVersion& save, const sReads& reads)
+{
+    if (save.MayBeWhole() && !(reads.project && reads.song))
+        save.state = sSaveVersion::eState::kNotWhole;
+}
+
+// No save opens: neither project file reads, or neither song.
+bool NoSaveOpens(const sReads& last, const sReads& before)
+{
+    return !(last.project || before.project) || !(last.song || before.song);
+}
+
+// Where no save opens and no auto-save is offered, the newest kept version
+// that reads is.
+void OfferKept(const cGenString& folder, const sDocumentFault& why, cAutoSave::sFound& result)
+{
+    const cKeptVersions kept(folder);
+    for (const std::string& name : kept.List())
+        if (kept.Check(name).Reads())
+        {
+            result = cAutoSave::sFound();
+            result.found = cAutoSave::eFound::kKeptOffered;
+            result.kept = name;
+            result.problem.Assign(why.why);
+            return;
+        }
 }
 
 // The folder held as a save holds it, any save of it cut short finished
@@ -259,26 +433,81 @@ bool CommitAlone(const cGenString& folder, tChange&& change)
     return change() && group.Commit();
 }
 
-bool WriteInFolder(const cGenString& folder, const char* name, const std::string& text)
+// The file, only while it holds the bytes met.
+bool DeleteIfAsMet(File::cFileSystem& documents, const cGenString& path, const std::string& native,
+                   const cManifestEntry& met)
 {
-    return WriteSmallFile(InFolder(folder, name), text, true);
+    cManifestEntry found;
+    if (!DescribeFile(native, found))
+        return true;
+    return found.size != met.size || found.checksum != met.checksum || documents.Delete(path);
 }
 
-// The manifest of the auto-save the group gathers: its files as their
-// temporaries hold them, and the last save the run met beside them, as it
-// met it (a document it did not meet there goes unnamed, so that one there
-// now tells of another save).
-bool DescribeGathered(const cCommitGroup& group, const tManifestEntries& lastSave, cAutoSaveManifest& manifest)
+// The folder holds nothing but the files met, as met: it may go whole.
+bool HoldsOnlyWhatWasMet(const std::string& native, const cAutoSave::sMet& met)
 {
-    if (!DescribeWrites(group, IsAutoSaveFileOfThisGeneration, manifest.files))
+    std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(native.c_str()), &::closedir);
+    if (!entries)
         return false;
-    for (const cManifestEntry& file : manifest.files)
-        for (const cManifestEntry& met : lastSave)
-            if (met.name == DocumentOfAutoSaveFile(file.name))
-                manifest.lastSave.push_back(met);
+    while (const dirent* entry = ::readdir(entries.get()))
+    {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const auto file = std::find_if(met.files.begin(), met.files.end(),
+                                       [&](const cManifestEntry& each) { return each.name == name; });
+        cManifestEntry found;
+        if (file == met.files.end() || !DescribeFile(native + "/" + name, found) || found.size != file->size ||
+            found.checksum != file->checksum)
+            return false;
+    }
     return true;
 }
+
+// A slot of "Auto-saved" that holds nothing else goes whole: it leaves its
+// name in one rename into a temporary of ours, which goes with what it
+// holds (a kill meanwhile leaves the temporary to the next start's sweep).
+// Else each file met goes alone, and the folder stays with the rest.
+// Within a commit group on the project's folder, the slot goes with the
+// commit, as a kept copy of it made in the same act takes its name.
+bool MoveAside(File::cFileSystem& documents, const tPath& slot, const std::string& native)
+{
+    auto aside = std::make_unique<cFolderAside>(slot);
+    tPath inside;
+    std::string into;
+    if (!aside->PathOf("auto-save", inside) || !NativeProjectPath(inside, into))
+        return false;
+    cCommitGroup* group = cCommitGroup::Gathering();
+    return (group && group->AdoptFolderMove(native, into, aside)) || documents.Rename(slot, inside);
+}
+
+bool LetGoOfSlot(File::cFileSystem& documents, const cGenString& folder, const std::string& native,
+                 const cAutoSave::sMet& met)
+{
+    const tPath slot = InFolder(folder, met.slot.c_str());
+    if (HoldsOnlyWhatWasMet(native, met) && MoveAside(documents, slot, native))
+        return true;
+    bool gone = true;
+    for (const cManifestEntry& file : met.files)
+        gone = DeleteIfAsMet(documents, InFolder(slot, file.name.c_str()), native + "/" + file.name, file) && gone;
+    ::rmdir(native.c_str());
+    return gone;
+}
+
+// An earlier version's mark, where it names the auto-save.
+bool IsMarkOf(const std::string& project, const cAutoSave::sMet& met)
+{
+    std::string mark;
+    std::vector<std::string> lines;
+    return ReadSmallFile(project + "/" + kAutoSaveDeclinedName, kMaxMarkBytes, mark) &&
+           SplitManifestLines(mark, lines) && !lines.empty() && lines[0] == met.identity.CStr();
+}
 } // namespace
+
+std::string cAutoSave::SlotFolder(const std::string& project, const std::string& slot)
+{
+    return slot.empty() ? project : project + "/" + slot;
+}
 
 cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
 {
@@ -300,7 +529,21 @@ cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
     default:
         break;
     }
-    return Decide(cSaveVersions::Of(native, SaveDocumentNames()), ::StateOf(ReadAt(native)));
+    cSaveVersions saves = cSaveVersions::Of(native, SaveDocumentNames());
+    sDocumentFault lastFault, beforeFault;
+    const sReads last = ReadsOf(folder, eGeneration::kLastSave, lastFault);
+    const sReads before = ReadsOf(folder, eGeneration::kSaveBefore, beforeFault);
+    HearReading(saves.last, last);
+    HearReading(saves.before, before);
+    std::vector<sState> states = ::StatesOf(native);
+    if (!states.empty())
+    {
+        SortNewestFirst(states, saves.last);
+        result = Decide(saves, states.front());
+    }
+    if (result.found != eFound::kOffered && NoSaveOpens(last, before))
+        OfferKept(folder, lastFault.why.IsEmpty() ? beforeFault : lastFault, result);
+    return result;
 }
 
 cAutoSave::sFound cAutoSave::Decide(const cSaveVersions& saves, const sState& autoSave)
@@ -346,15 +589,29 @@ bool cAutoSave::HasLastSave(const cGenString& folder)
 
 bool cAutoSave::IsThere(const cGenString& folder)
 {
-    File::cFileSystem* documents = Documents();
-    return documents && documents->Exists(InFolder(folder, kProjectFile, kAutoSaveSuffix));
+    std::string native;
+    return NativeProjectPath(folder, native) && !ReadSlots(native).empty();
 }
 
-cAutoSave::tIdentity cAutoSave::IdentityOf(const cGenString& folder)
+std::vector<cAutoSave::sState> cAutoSave::StatesOf(const cGenString& folder)
 {
-    cRead read;
-    return ReadFolder(folder, read) ? ::IdentityOf(read) : tIdentity();
+    std::string native;
+    if (!NativeProjectPath(folder, native))
+        return {};
+    std::vector<sState> states = ::StatesOf(native);
+    SortNewestFirst(states, cSaveVersions::Of(native, SaveDocumentNames()).last);
+    return states;
 }
+
+cAutoSave::sState cAutoSave::StateOf(const cGenString& folder, const cGenString& identity)
+{
+    for (sState& state : StatesOf(folder))
+        if (identity.IsEmpty() || IsSameIdentity(state.identity, identity))
+            return std::move(state);
+    return {};
+}
+
+cAutoSave::tIdentity cAutoSave::IdentityOf(const cGenString& folder) { return StateOf(folder).identity; }
 
 tManifestEntries cAutoSave::DescribeLastSave(const cGenString& folder, const std::vector<std::string>& documents)
 {
@@ -372,17 +629,13 @@ tManifestEntries cAutoSave::DescribeLastSave(const cGenString& folder, const std
     return lastSave;
 }
 
-cAutoSave::sState cAutoSave::StateOf(const cGenString& folder)
+bool cAutoSave::IsStillThere(const cGenString& folder, const sMet& met)
 {
-    cRead read;
-    return ReadFolder(folder, read) ? ::StateOf(read) : sState();
-}
-
-bool cAutoSave::IsStillThere(const cGenString& folder, const cGenString& identity)
-{
-    cRead read;
-    return ReadFolder(folder, read) && !IsThereNative(read.native, kCommitJournalName) &&
-           IsSameIdentity(::IdentityOf(read), identity);
+    std::string native;
+    if (!NativeProjectPath(folder, native) || IsThereNative(native, kCommitJournalName))
+        return false;
+    const cRead read = ReadSlot(native, met.slot);
+    return IsSameIdentity(::IdentityOf(read), met.identity) && MetOf(read, met.identity).files == met.files;
 }
 
 bool cAutoSave::IsMoreRecentThan(const sState& autoSave, const sSaveVersion& save)
@@ -390,90 +643,70 @@ bool cAutoSave::IsMoreRecentThan(const sState& autoSave, const sSaveVersion& sav
     return autoSave.earlier || IsMadeOver(autoSave, save);
 }
 
-bool cAutoSave::Seal(const cGenString& folder, const tManifestEntries& lastSave, bool insteadOfDamagedSave,
-                     tIdentity& identity, cGenString& problem)
+bool cAutoSave::LetGo(const cGenString& folder, const sMet& met)
 {
-    cCommitGroup* group = cCommitGroup::Gathering();
     File::cFileSystem* documents = Documents();
-    std::string native;
-    cAutoSaveManifest manifest;
-    problem.AssignCStr("Couldn't finish the auto-save.");
-    if (!group || !documents || !NativeProjectPath(folder, native) || group->GetFolder() != native ||
-        !DescribeGathered(*group, lastSave, manifest))
-        return false;
-    // One generation: the backups its commit keeps, and the files of an
-    // earlier auto-save it did not write again, go in the same commit.
-    for (const std::string& name : AutoSaveFilesIn(native))
+    std::string project;
+    if (met.IsEmpty() || !documents || !NativeProjectPath(folder, project))
+        return met.IsEmpty();
+    const std::string native = SlotFolder(project, met.slot);
+    if (!met.slot.empty())
     {
-        const bool written = std::any_of(manifest.files.begin(), manifest.files.end(),
-                                         [&](const cManifestEntry& file) { return file.name == name; });
-        documents->Delete(InFolder(folder, name.c_str(), written ? ".bak" : ""));
+        const bool gone = LetGoOfSlot(*documents, folder, native, met);
+        // The last one gone, its folder goes too: nothing is left in it.
+        ::rmdir((project + "/" + kFolderName).c_str());
+        return gone;
     }
-    // An earlier version's mark goes with the auto-save it named, which
-    // this one replaces.
-    documents->Delete(InFolder(folder, kAutoSaveDeclinedName));
-    manifest.identity = NewManifestIdentity();
-    manifest.lastSaveIdentity = IdentityOfSave(lastSave);
-    manifest.insteadOfDamagedSave = insteadOfDamagedSave;
-    if (!WriteInFolder(folder, kAutoSaveManifestName, manifest.Format()))
-    {
-        if (IsFolderPath(native + "/" + kAutoSaveManifestName))
-            problem.Printf("Couldn't finish the auto-save: '%s' is a folder.", kAutoSaveManifestName);
-        return false;
-    }
-    identity.AssignCStr(manifest.identity.c_str());
-    return true;
+    bool gone = true;
+    for (const cManifestEntry& file : met.files)
+        gone = DeleteIfAsMet(*documents, InFolder(folder, file.name.c_str()), native + "/" + file.name, file) && gone;
+    ForgetDecline(folder, met);
+    return gone;
 }
 
-void cAutoSave::Remove(const cGenString& folder)
+void cAutoSave::ForgetDecline(const cGenString& folder, const sMet& met)
 {
     File::cFileSystem* documents = Documents();
-    if (!documents)
-        return;
-    std::vector<std::string> names;
-    std::unique_ptr<File::cFileSystem::cFileIterator> entries(documents->NewIterator(folder));
-    for (bool found = entries && entries->First(); found; found = entries->Next())
-    {
-        const char* name = entries->GetName();
-        if (!entries->IsFolder() && (IsAutoSaveFileName(name) || std::strcmp(name, kAutoSaveManifestName) == 0 ||
-                                     std::strcmp(name, kAutoSaveDeclinedName) == 0))
-            names.push_back(name);
-    }
-    entries.reset();
-    for (const std::string& name : names)
-        documents->Delete(InFolder(folder, name.c_str()));
+    std::string native;
+    if (documents && NativeProjectPath(folder, native) && IsMarkOf(native, met))
+        documents->Delete(InFolder(folder, kAutoSaveDeclinedName));
 }
 
 cAutoSave::eActed cAutoSave::Delete(const cGenString& folder, const cGenString& identity)
 {
     bool another = false;
     const bool deleted = CommitAlone(folder, [&] {
-        const tIdentity found = IdentityOf(folder);
-        another = !found.IsEmpty() && !IsSameIdentity(found, identity);
-        if (!another)
-            Remove(folder);
-        return !another;
+        const sState found = StateOf(folder, identity);
+        another = !found.there;
+        return !another && LetGo(folder, found.met);
     });
     return deleted ? eActed::kDone : another ? eActed::kAnother : eActed::kHeld;
 }
 
-cAutoSave::eActed cAutoSave::KeepAside(const cGenString& folder, const cGenString& identity)
+cAutoSave::eActed cAutoSave::KeepAside(const cGenString& folder, const cGenString& identity, cGenString& why)
 {
     eActed acted = eActed::kHeld;
     const bool done = CommitAlone(folder, [&] {
         std::string kept;
-        cKeptVersions::sVersion version = cKeptVersions::AutoSave(SaveDocumentNames());
-        if (!IsSameIdentity(IdentityOf(folder), identity))
+        const sState found = StateOf(folder, identity);
+        cKeptVersions keeping(folder);
+        cKeptVersions::sVersion version = cKeptVersions::AutoSave(SaveDocumentNames(), found.slot);
+        if (!found.there)
             acted = eActed::kAnother;
-        else if (cKeptVersions(folder).Keep(version, kept) == cKeptVersions::eKept::kFailed)
+        else if (keeping.Keep(version, kept) == cKeptVersions::eKept::kFailed)
+        {
+            why.AssignCStr(keeping.Why());
             acted = eActed::kFailed;
+        }
         else
         {
-            Remove(folder);
+            LetGo(folder, found.met);
             acted = eActed::kDone;
         }
         return acted == eActed::kDone;
     });
     // Kept, its files could not all go: they stay, kept already.
+    if (!done && acted == eActed::kDone)
+        why.AssignCStr("another save was at work");
     return done || acted != eActed::kDone ? acted : eActed::kFailed;
 }

@@ -3,65 +3,47 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <zlib.h>
 
 #include "base/CommitGroup.h"
 #include "base/DiskFiles.h"
 #include "base/File.h"
 #include "base/FileSystem.h"
-#include "base/FileSystemRegistry.h"
 #include "base/FolderAside.h"
+#include "base/FolderFinder.h"
 #include "base/PathUtils.h"
 #include "base/RecoveryFiles.h"
-#include "base/SerialiseXML.h"
+#include "base/SafeWrite.h"
 #include "base/StaleTemporaries.h"
 #include "project/AutoSaveManifest.h"
-#include "project/Project.h"
+#include "project/VersionFolderNames.h"
 #include "project/ProjectFolders.h"
+#include "project/ProjectStorage.h"
 #include "project/SaveManifest.h"
-#include "project/SaveReading.h"
-#include "sequencer/SongFileCheck.h"
+
+using namespace ProjectStorage;
 
 namespace
 {
-using tPath = cGenStringFixed<260>;
 
-// Two keeps within one second take "<time> 2" and on.
-constexpr int kMostKeepsASecond = 99;
-// The entry a version is built as inside its temporary.
+// Names a keep tries before it gives up: each a new tag, so only a folder
+// whose names are all taken meets the last.
+constexpr int kNameAttempts = 16;
+// The entry a version is built as, and a deleted one put aside as, inside
+// its temporary.
 constexpr const char* kBuiltName = "version";
 // The record a kept version holds of the other save, beside its own.
 const std::string kOtherRecordName = std::string(kSaveManifestName) + ".bak";
-// The bytes compared at a time.
-constexpr size_t kChunkBytes = 65536;
-
-File::cFileSystem* Documents() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr; }
-
-tPath InFolder(const cGenString& folder, const std::string& name)
-{
-    tPath path(folder);
-    PathAppend(path, cGenString::ConstructView(name.c_str()));
-    return path;
-}
 
 std::string Native(const cGenString& path)
 {
-    std::string native;
-    return NativeProjectPath(path, native) ? native : std::string();
-}
-
-bool IsRealFolder(const std::string& path)
-{
-    struct stat status;
-    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    File::cFileSystem* documents = Documents();
+    tPath native;
+    return documents && NativePath(*documents, path, native) ? native.CStr() : std::string();
 }
 
 // A name the user's folder may give a kept version or its document: one
@@ -71,124 +53,30 @@ bool IsKeptName(const std::string& name)
     return IsPlainDocumentName(name) && !IsTemporaryName(name.c_str()) && name[0] != '.';
 }
 
-// The entries of a folder that are folders themselves (want true) or
-// regular files (want false), never a link.
-std::vector<std::string> EntriesOf(const std::string& folder, bool folders)
+// The entries of a folder that may be kept versions (folders) or their
+// documents (the rest), by name; a link is never a folder.
+std::vector<std::string> KeptEntries(const std::string& folder, bool folders)
 {
     std::vector<std::string> names;
-    std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), &::closedir);
-    while (dirent* entry = entries ? ::readdir(entries.get()) : nullptr)
-    {
-        unsigned char type = entry->d_type;
-        struct stat status;
-        if (type == DT_UNKNOWN && ::lstat((folder + "/" + entry->d_name).c_str(), &status) == 0)
-            type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_LNK;
-        if (type == (folders ? DT_DIR : DT_REG) && IsKeptName(entry->d_name))
-            names.push_back(entry->d_name);
-    }
+    cFolderFinder finder(folder.c_str());
+    for (bool found = finder.First(); found; found = finder.Next())
+        if (finder.IsFolder() == folders && IsKeptName(finder.GetName()))
+            names.push_back(finder.GetName());
     return names;
 }
 
-std::string TimeName(int again)
+bool IsFileRead(const std::string& path, const cKeptVersions::sRead& read)
 {
-    char text[40];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(text, sizeof(text), "%Y-%m-%d %H.%M.%S", &local);
-    return again > 1 ? std::string(text) + " " + std::to_string(again) : std::string(text);
+    sFileRead found;
+    return StatRegularFile(path.c_str(), found) && found.device == read.file.device && found.inode == read.file.inode;
 }
 
-bool SameFile(const struct stat& status, const cKeptVersions::sFileIdentity& file)
+// The file holds the bytes read, whatever file it is.
+bool HoldsBytesRead(const std::string& path, const cManifestEntry& entry)
 {
-    return uint64_t(status.st_dev) == file.device && uint64_t(status.st_ino) == file.inode;
-}
-
-// A file open for reading, closed with this.
-class cOpenFile
-{
-public:
-    explicit cOpenFile(const std::string& path) : mFd(OpenRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW)) {}
-    ~cOpenFile()
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    cOpenFile(const cOpenFile&) = delete;
-    cOpenFile& operator=(const cOpenFile&) = delete;
-    int Get() const { return mFd; }
-
-private:
-    int mFd;
-};
-
-// Up to count bytes at offset, going on after an interruption; how many
-// were read, or -1.
-ssize_t ReadAt(int fd, unsigned char* buffer, size_t count, off_t offset)
-{
-    size_t done = 0;
-    while (done < count)
-    {
-        const ssize_t read = ::pread(fd, buffer + done, count - done, offset + off_t(done));
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read < 0)
-            return -1;
-        if (read == 0)
-            break;
-        done += size_t(read);
-    }
-    return ssize_t(done);
-}
-
-// A kept file that may hold the bytes of the one read: open, and alike so
-// far.
-struct sCandidate
-{
-    std::string path;
-    std::unique_ptr<cOpenFile> file;
-    bool alike = true;
-};
-
-// The file read once: its size and checksum, and which of the candidates
-// (same size, other files) hold the same bytes, compared chunk by chunk in
-// the same pass. False when it could not be read to its end.
-bool ReadComparing(int fd, std::vector<sCandidate>& candidates, cManifestEntry& entry)
-{
-    std::vector<unsigned char> buffer(kChunkBytes), theirs(kChunkBytes);
-    // At the end a byte more is asked of each: one that holds it is longer.
-    uLong crc = crc32(0L, Z_NULL, 0);
-    off_t offset = 0;
-    for (;;)
-    {
-        const ssize_t count = ReadAt(fd, buffer.data(), buffer.size(), offset);
-        if (count < 0)
-            return false;
-        const size_t asked = count == 0 ? 1 : size_t(count);
-        for (sCandidate& candidate : candidates)
-            candidate.alike = candidate.alike && ReadAt(candidate.file->Get(), theirs.data(), asked, offset) == count &&
-                              std::memcmp(buffer.data(), theirs.data(), size_t(count)) == 0;
-        if (count == 0)
-            break;
-        crc = crc32(crc, buffer.data(), uInt(count));
-        offset += count;
-    }
-    entry.size = uint64_t(offset);
-    entry.checksum = crc;
-    return true;
-}
-
-// A small file written whole into the folder built aside.
-bool WriteNewFile(const std::string& path, const std::string& text)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    const bool written = WriteWhole(fd, text.data(), text.size());
-    const int error = errno;
-    const bool closed = ::close(fd) == 0;
-    errno = written ? errno : error;
-    return written && closed;
+    sFileRead found;
+    return ReadFileComparing(path.c_str(), nullptr, found) && found.size == entry.size &&
+           found.checksum == entry.checksum;
 }
 
 std::vector<cKeptVersions::sFile> FilesOf(const std::vector<std::string>& documents, const char* suffix)
@@ -199,63 +87,32 @@ std::vector<cKeptVersions::sFile> FilesOf(const std::vector<std::string>& docume
     return files;
 }
 
-// Why a document does not read: the long words, and a row's few.
-struct sFault
+bool IsAutoSaveManifest(const std::string& name)
 {
-    cGenStringFixed<200> why;
-    const char* brief = "";
+    return std::strcmp(PathGetFileName(cGenString::ConstructView(name.c_str())).CStr(), kAutoSaveManifestName) == 0;
+}
 
-    bool Set(const char* text, const char* briefly)
-    {
-        why.AssignCStr(text);
-        brief = briefly;
-        return false;
-    }
-};
-
-// The project file reads as one: a document of this version, or of an
-// earlier one, that names its instruments.
-bool ProjectFileReads(const cGenString& path, sFault& fault)
+// A small file written whole into the folder built aside: a new file, never
+// one of a save's commit.
+bool WriteNewFile(const cGenString& path, const std::string& text)
 {
     File::cFileSystem* documents = Documents();
-    std::unique_ptr<File::cFile> stream(documents ? documents->Open(path, File::kModeRead, 0) : nullptr);
-    if (!stream)
-        return fault.Set("The project file could not be opened.", "its project file is missing");
-    Base::cSerialiseXML reader(cProject::kFileVersion, stream.get(), 0);
-    if (!reader.Begin())
-        return fault.Set("The project file is corrupted.", "its project file is damaged");
-    if (reader.GetReadVersion() > cProject::kFileVersion)
-        return fault.Set("This project was saved with a newer version of Quilwright.", "a newer version saved it");
-    if (!reader.BeginNode("Instruments", false))
-        return fault.Set("The project file is corrupted.", "its project file is damaged");
-    return true;
-}
-
-// The whole file, read through its one descriptor.
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes)
-{
-    const cOpenFile file(path);
-    struct stat status;
-    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || status.st_size > INT32_MAX)
+    std::unique_ptr<File::cFile> file(documents ? documents->Open(path, File::kModeWrite, 0) : nullptr);
+    if (!file)
         return false;
-    bytes.resize(size_t(status.st_size));
-    return ReadAt(file.Get(), bytes.data(), bytes.size(), 0) == ssize_t(bytes.size());
+    const bool written = file->Write(text.data(), int(text.size())) == int(text.size());
+    return file->Close(!written) && written;
 }
 
-bool SongReads(const std::string& path, sFault& fault)
-{
-    std::vector<uint8_t> bytes;
-    if (!ReadWhole(path, bytes))
-        return fault.Set("The song file could not be opened.", "its song is missing");
-    File::cFileMemoryRead stream(bytes.data(), int(bytes.size()));
-    const cSongFileCheck::eResult result = cSongFileCheck(stream).Check();
-    if (result == cSongFileCheck::eResult::kSound)
-        return true;
-    return fault.Set(cSongFileCheck::GetMessage(result), result == cSongFileCheck::eResult::kNewerVersion
-                                                             ? "a newer version saved it"
-                                                             : "its song is damaged");
-}
 } // namespace
+
+// A document of the version found in the project's folder, before it is
+// read.
+struct cKeptVersions::sThere
+{
+    const sFile* file;
+    sFileRead found;
+};
 
 tManifestEntries cKeptVersions::sVersion::Found() const
 {
@@ -285,11 +142,14 @@ cKeptVersions::sVersion cKeptVersions::SaveBefore(const std::vector<std::string>
     return version;
 }
 
-cKeptVersions::sVersion cKeptVersions::AutoSave(const std::vector<std::string>& documents)
+cKeptVersions::sVersion cKeptVersions::AutoSave(const std::vector<std::string>& documents, const std::string& slot)
 {
     sVersion version;
+    const std::string in = slot.empty() ? std::string() : slot + "/";
     version.documents = FilesOf(documents, kAutoSaveSuffix);
-    version.records = {{kAutoSaveManifestName, kSaveManifestName}};
+    for (sFile& file : version.documents)
+        file.name = in + file.name;
+    version.records = {{in + kAutoSaveManifestName, kSaveManifestName}};
     version.replacedOnceKept = true;
     return version;
 }
@@ -312,57 +172,111 @@ cKeptVersions::cKeptVersions(const cGenString& folder)
 
 std::vector<std::string> cKeptVersions::List() const
 {
-    if (mKeptNative.empty() || !IsRealFolder(mKeptNative))
+    if (mKeptNative.empty() || !IsRealFolder(mKeptNative.c_str()))
         return {};
-    std::vector<std::string> names = EntriesOf(mKeptNative, true);
+    std::vector<std::string> names = KeptEntries(mKeptNative, true);
     std::sort(names.rbegin(), names.rend());
     return names;
+}
+
+std::vector<std::string> cKeptVersions::Titles(const std::vector<std::string>& names) const
+{
+    return VersionTitles(PathGetFileName(mFolder).CStr(), "kept", names);
+}
+
+std::string cKeptVersions::TitleOf(const std::string& name) const
+{
+    std::vector<std::string> names = List();
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+    const std::vector<std::string> titles = Titles(names);
+    return titles[size_t(std::find(names.begin(), names.end(), name) - names.begin())];
 }
 
 tManifestEntries cKeptVersions::Read(sVersion& version) const
 {
     version.read.clear();
+    version.unreadable.clear();
+    version.readError = 0;
     version.isRead = true;
-    const std::vector<std::string> kept = List();
-    for (const sFile& document : version.documents)
+    const std::vector<sThere> there = DocumentsThere(version);
+    version.candidate = version.unreadable.empty() ? Candidate(there) : std::string();
+    for (size_t i = 0; i < there.size() && version.unreadable.empty(); ++i)
     {
         sRead read;
-        if (ReadDocument(document, kept, read))
+        if (ReadDocument(there[i], version.candidate, read))
             version.read.push_back(std::move(read));
+        else
+            Unreadable(version, *there[i].file);
     }
     return version.Found();
 }
 
-// One document, where it is there, read once: the kept files of its name
-// and size that are other files are compared with it in the same pass,
-// each file once however many versions name it.
-bool cKeptVersions::ReadDocument(const sFile& document, const std::vector<std::string>& kept, sRead& read) const
+// A document is there where a regular file stands at its name: a link, a
+// folder or a pipe holds no version's bytes. One the folder will not say
+// is there or not cannot be read.
+std::vector<cKeptVersions::sThere> cKeptVersions::DocumentsThere(sVersion& version) const
 {
-    const cOpenFile source(mNative + "/" + document.name);
-    struct stat status;
-    if (mNative.empty() || source.Get() < 0 || ::fstat(source.Get(), &status) != 0)
-        return false;
-    read.entry.name = document.document;
-    read.file = {uint64_t(status.st_dev), uint64_t(status.st_ino)};
-    std::vector<sCandidate> candidates;
-    std::set<std::pair<uint64_t, uint64_t>> compared;
-    for (const std::string& name : kept)
+    std::vector<sThere> there;
+    for (const sFile& document : version.documents)
     {
-        const std::string path = mKeptNative + "/" + name + "/" + document.document;
-        struct stat theirs;
-        if (::lstat(path.c_str(), &theirs) != 0 || !S_ISREG(theirs.st_mode) || theirs.st_size != status.st_size)
-            continue;
-        if (SameFile(theirs, read.file))
-            read.alike.push_back(path);
-        else if (compared.insert({uint64_t(theirs.st_dev), uint64_t(theirs.st_ino)}).second)
-            candidates.push_back({path, std::make_unique<cOpenFile>(path)});
+        sThere found{&document, {}};
+        if (!mNative.empty() && StatRegularFile((mNative + "/" + document.name).c_str(), found.found))
+            there.push_back(found);
+        else if (!mNative.empty() && errno != ENOENT && errno != ENOTDIR)
+            Unreadable(version, document);
     }
-    std::erase_if(candidates, [](const sCandidate& candidate) { return candidate.file->Get() < 0; });
-    if (!ReadComparing(source.Get(), candidates, read.entry))
+    return there;
+}
+
+// The first document that cannot be read, and why, as errno tells it.
+void cKeptVersions::Unreadable(sVersion& version, const sFile& document)
+{
+    if (!version.unreadable.empty())
+        return;
+    version.unreadable = document.name;
+    version.readError = errno ? errno : EIO;
+}
+
+// The newest kept folder that could hold the version: every document of
+// it there, as the same file or of its size, and no other; one holding
+// each as the same file before any, as it needs no reading.
+std::string cKeptVersions::Candidate(const std::vector<sThere>& there) const
+{
+    std::string candidate;
+    for (const std::string& name : List())
+    {
+        const std::string folder = mKeptNative + "/" + name;
+        bool holds = true, same = true;
+        for (size_t i = 0; holds && i < there.size(); ++i)
+        {
+            sFileRead theirs;
+            holds = StatRegularFile((folder + "/" + there[i].file->document).c_str(), theirs) &&
+                    theirs.size == there[i].found.size;
+            same = same && IsSameFile(theirs, there[i].found);
+        }
+        holds = holds && KeptEntries(folder, false).size() == there.size();
+        if (holds && same)
+            return name;
+        if (holds && candidate.empty())
+            candidate = name;
+    }
+    return candidate;
+}
+
+// One document, read once; its file in the candidate folder compared with
+// it in the same pass, unless it is the file read.
+bool cKeptVersions::ReadDocument(const sThere& there, const std::string& candidate, sRead& read) const
+{
+    const std::string theirs = candidate.empty() ? "" : mKeptNative + "/" + candidate + "/" + there.file->document;
+    sFileRead kept, found;
+    const bool compare = !theirs.empty() && StatRegularFile(theirs.c_str(), kept) && !IsSameFile(kept, there.found);
+    if (!ReadFileComparing((mNative + "/" + there.file->name).c_str(), compare ? theirs.c_str() : nullptr, found))
         return false;
-    for (const sCandidate& candidate : candidates)
-        if (candidate.alike)
-            read.alike.push_back(candidate.path);
+    read.entry = {there.file->document, found.size, found.checksum};
+    read.file = {found.device, found.inode};
+    if (!theirs.empty() && (found.same || IsFileRead(theirs, read)))
+        read.alike.push_back(theirs);
     return true;
 }
 
@@ -382,22 +296,45 @@ cKeptVersions::eKept cKeptVersions::Keep(sVersion& version, std::string& kept)
     }
     if (!version.isRead)
         Read(version);
-    if (version.read.empty())
-        return eKept::kAlready;
-    for (const std::string& name : List())
-        if (HoldsWhole(name, version))
-        {
-            kept = name;
-            return eKept::kAlready;
-        }
-    const cFolderAside aside(InFolder(InFolder(mFolder, kFolderName), TimeName(1)));
-    tPath built;
-    if (!aside.IsMade() || !aside.PathOf(kBuiltName, built))
+    if (!version.unreadable.empty())
     {
-        Fail(aside.GetError() ? aside.GetError() : EACCES);
+        mWhy.Printf("'%s' could not be read: %s", version.unreadable.c_str(), std::strerror(version.readError));
         return eKept::kFailed;
     }
-    return Build(version, built) && MoveIn(aside, kept) ? eKept::kKept : eKept::kFailed;
+    if (version.read.empty())
+        return eKept::kAlready;
+    if (!version.candidate.empty() && HoldsWhole(version.candidate, version))
+    {
+        kept = version.candidate;
+        return eKept::kAlready;
+    }
+    auto aside = std::make_unique<cFolderAside>(KeptPath(kBuiltName));
+    tPath built;
+    if (!aside->IsMade() || !aside->PathOf(kBuiltName, built))
+    {
+        Fail(aside->GetError() ? aside->GetError() : EACCES);
+        return eKept::kFailed;
+    }
+    if (!Build(version, built))
+        return eKept::kFailed;
+    return MoveInWithTheCommit(aside, built, kept) || MoveIn(*aside, kept) ? eKept::kKept : eKept::kFailed;
+}
+
+// Within a save's commit group on the folder, the version built takes its
+// name with the commit, never before: its documents may be second names of
+// the files the commit replaces, and a kill between must leave no kept file
+// that is one of them.
+bool cKeptVersions::MoveInWithTheCommit(std::unique_ptr<cFolderAside>& aside, const cGenString& built,
+                                        std::string& kept)
+{
+    cCommitGroup* group = cCommitGroup::Gathering();
+    std::string from, to;
+    const std::string name = NewVersionFolderName();
+    if (!group || group->GetFolder() != mNative || !NativeProjectPath(built, from) ||
+        !NativeProjectPath(KeptPath(name), to) || !group->AdoptFolderMove(from, to, aside))
+        return false;
+    kept = name;
+    return true;
 }
 
 // Missing, it is made with the first version (and a folder that cannot be
@@ -414,15 +351,18 @@ bool cKeptVersions::IsKeptFolderUsable() const
 bool cKeptVersions::HoldsWhole(const std::string& name, const sVersion& version) const
 {
     const std::string folder = mKeptNative + "/" + name;
-    if (EntriesOf(folder, false).size() != version.read.size())
+    if (KeptEntries(folder, false).size() != version.read.size())
         return false;
     return std::all_of(version.read.begin(), version.read.end(), [&](const sRead& read) {
         const std::string path = folder + "/" + read.entry.name;
-        struct stat status;
-        return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-               (SameFile(status, read.file) ||
-                std::find(read.alike.begin(), read.alike.end(), path) != read.alike.end());
+        return IsFileRead(path, read) || std::find(read.alike.begin(), read.alike.end(), path) != read.alike.end();
     });
+}
+
+// The path in the "Doc" mount of an entry of the project's "Kept".
+tPath cKeptVersions::KeptPath(const std::string& name) const
+{
+    return InFolder(InFolder(mFolder, kFolderName), name.c_str());
 }
 
 // The documents, each a second name of a kept file alike or of the file
@@ -441,15 +381,12 @@ bool cKeptVersions::Build(const sVersion& version, const cGenString& built)
         if (!KeepDocument(read, mNative + "/" + file->name, native + "/" + read.entry.name, version.replacedOnceKept))
             return false;
     }
-    for (const sFile& record : version.records)
-        if (!KeepRecord(record, native + "/" + record.document))
-            return false;
-    return true;
+    return std::all_of(version.records.begin(), version.records.end(),
+                       [&](const sFile& record) { return KeepRecord(record, built); });
 }
 
 bool cKeptVersions::KeepDocument(const sRead& read, const std::string& from, const std::string& to, bool linkFrom)
 {
-    struct stat status;
     for (const std::string& alike : read.alike)
         if (::link(alike.c_str(), to.c_str()) == 0)
             return true;
@@ -458,35 +395,34 @@ bool cKeptVersions::KeepDocument(const sRead& read, const std::string& from, con
         // The file read, or (where each name has an identity of its own, as
         // on sshfs) the same bytes; else it was replaced since it was read,
         // and is not what the caller judged.
-        cManifestEntry linked;
-        if ((::lstat(to.c_str(), &status) == 0 && SameFile(status, read.file)) ||
-            (DescribeFile(to, linked) && linked.size == read.entry.size && linked.checksum == read.entry.checksum))
+        if (IsFileRead(to, read) || HoldsBytesRead(to, read.entry))
             return true;
         ::unlink(to.c_str());
         return Fail(EAGAIN);
     }
-    cManifestEntry copied;
     if (!CopyDiskFile(from.c_str(), to.c_str(), false))
         return Fail(errno ? errno : EIO);
-    if (!DescribeFile(to, copied) || copied.size != read.entry.size || copied.checksum != read.entry.checksum)
-        return Fail(EIO);
-    return true;
+    return HoldsBytesRead(to, read.entry) || Fail(EIO);
 }
 
 // A record as it is, or none where the version had none; an auto-save's
-// manifest as the record of the documents it names.
-bool cKeptVersions::KeepRecord(const sFile& record, const std::string& to)
+// manifest, read in the folder it lies in, as the record of the documents
+// it names.
+bool cKeptVersions::KeepRecord(const sFile& record, const cGenString& built)
 {
     const std::string from = mNative + "/" + record.name;
-    if (record.name != kAutoSaveManifestName)
+    const tPath to = InFolder(built, record.document.c_str());
+    if (!IsAutoSaveManifest(record.name))
     {
         struct stat status;
         if (::lstat(from.c_str(), &status) != 0 && errno == ENOENT)
             return true;
-        return CopyDiskFile(from.c_str(), to.c_str(), false) || Fail(errno ? errno : EIO);
+        return CopyDiskFile(from.c_str(), Native(to).c_str(), false) || Fail(errno ? errno : EIO);
     }
     cAutoSaveManifest manifest;
-    if (!manifest.Read(mNative))
+    tPath folder(from.c_str());
+    PathStripToDirectory(folder);
+    if (!manifest.Read(folder.CStr()))
         return true;
     cSaveManifest told;
     for (const cManifestEntry& file : manifest.files)
@@ -494,14 +430,15 @@ bool cKeptVersions::KeepRecord(const sFile& record, const std::string& to)
     return WriteNewFile(to, told.Format()) || Fail(errno ? errno : EIO);
 }
 
-// The version built aside takes the first free name of this second.
+// The version built aside takes a name of its own: another keep's, made
+// in the same second, is never replaced.
 bool cKeptVersions::MoveIn(const cFolderAside& aside, std::string& kept)
 {
     File::cFileSystem* documents = Documents();
-    for (int again = 1; again <= kMostKeepsASecond; ++again)
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt)
     {
-        const std::string name = TimeName(again);
-        const tPath target = InFolder(InFolder(mFolder, kFolderName), name);
+        const std::string name = NewVersionFolderName();
+        const tPath target = KeptPath(name);
         if (!IsKeptFolderUsable())
             return Fail(ENOTDIR);
         if (aside.MoveOut(kBuiltName, target))
@@ -525,110 +462,120 @@ bool cKeptVersions::Fail(int error)
 
 bool cKeptVersions::PathOf(const std::string& name, cGenString& path) const
 {
-    if (!IsKeptName(name) || mKeptNative.empty() || !IsRealFolder(mKeptNative) ||
-        !IsRealFolder(mKeptNative + "/" + name))
+    if (!IsKeptName(name) || mKeptNative.empty() || !IsRealFolder(mKeptNative.c_str()) ||
+        !IsRealFolder((mKeptNative + "/" + name).c_str()))
         return false;
-    path.Assign(InFolder(InFolder(mFolder, kFolderName), name));
+    path.Assign(KeptPath(name));
     return true;
 }
 
-cKeptVersions::sCheck cKeptVersions::Check(const std::string& name) const
-{
-    sCheck check;
-    tPath path;
-    if (!PathOf(name, path))
-    {
-        check.problem.Printf("The kept version '%s' is no longer there.", name.c_str());
-        check.brief.AssignCStr("No longer there");
-        return check;
-    }
-    const std::string native = mKeptNative + "/" + name;
-    check.versions = cSaveVersions::Of(native, SaveDocumentNames());
-    check.state = sCheck::eState::kDoesNotRead;
-    cSaveManifest record;
-    if (record.Read(native, eGeneration::kLastSave))
-        for (const cManifestEntry& recorded : record.documents)
-        {
-            struct stat status;
-            if (::lstat((native + "/" + recorded.name).c_str(), &status) != 0)
-            {
-                check.problem.Printf("The kept version '%s' is incomplete: '%s' is missing.", name.c_str(),
-                                     recorded.name.c_str());
-                check.brief.Printf("Does not read: '%s' is missing", recorded.name.c_str());
-                return check;
-            }
-        }
-    sFault fault;
-    if (!ProjectFileReads(InFolder(path, cSaveReading::kProjectFile), fault) ||
-        !SongReads(native + "/" + cSaveReading::kSongFile, fault))
-    {
-        check.problem.Printf("The kept version '%s' does not read: %s", name.c_str(), fault.why.CStr());
-        check.brief.Printf("Does not read: %s", fault.brief);
-        return check;
-    }
-    check.state = sCheck::eState::kReads;
-    return check;
-}
-
+// Put aside whole first, under a plain name of ours, so that a name the
+// program did not make (one holding a backslash, from another system) goes
+// as surely as its own, and nothing of it is left half deleted.
 bool cKeptVersions::Delete(const std::string& name)
 {
+    mWhy.AssignCStr("");
     tPath path, inside;
     if (!PathOf(name, path))
+    {
+        mWhy.AssignCStr("it is no longer there");
         return false;
-    const cFolderAside aside(path);
-    return aside.PathOf(kBuiltName, inside) && Documents()->Rename(path, inside);
+    }
+    const cFolderAside aside(KeptPath(kBuiltName));
+    if (!aside.IsMade() || !aside.PathOf(kBuiltName, inside))
+        return Fail(aside.GetError() ? aside.GetError() : EACCES);
+    return RenameNoReplace((mKeptNative + "/" + name).c_str(), Native(inside).c_str()) || Fail(errno ? errno : EIO);
 }
 
 size_t cKeptVersions::DeleteAll()
 {
     size_t left = 0;
+    std::string why;
     for (const std::string& name : List())
-        left += Delete(name) ? 0 : 1;
+        if (!Delete(name))
+        {
+            ++left;
+            why = mWhy.CStr();
+        }
+    mWhy.AssignCStr(why.c_str());
     return left;
 }
 
-uint64_t cKeptVersions::Size() const
+uint64_t cKeptVersions::SizeOf(const std::vector<std::string>& names) const
 {
-    constexpr uint64_t kBlockBytes = 512;
     std::set<std::pair<uint64_t, uint64_t>> counted;
     uint64_t bytes = 0;
-    for (const std::string& name : List())
+    for (const std::string& name : names)
     {
         const std::string folder = mKeptNative + "/" + name;
-        for (const std::string& file : EntriesOf(folder, false))
+        cFolderFinder finder(folder.c_str());
+        for (bool found = finder.First(); found; found = finder.Next())
         {
-            struct stat status;
-            if (::lstat((folder + "/" + file).c_str(), &status) == 0 &&
-                counted.insert({uint64_t(status.st_dev), uint64_t(status.st_ino)}).second)
-                bytes += uint64_t(status.st_blocks) * kBlockBytes;
+            sFileRead file;
+            if (StatRegularFile((folder + "/" + finder.GetName()).c_str(), file) &&
+                counted.insert({file.device, file.inode}).second)
+                bytes += file.size;
         }
     }
     return bytes;
 }
 
+// An earlier version's ".kept" files are taken in only all of them: each
+// document its own record names (its record tells one changed since), or,
+// without a record that checks itself, one for each document the last
+// save holds. Part of them (a sync still bringing the rest) is left where
+// it is, and a file beside them that none names stays.
 bool cKeptVersions::TakeInEarlierKept()
 {
     std::vector<std::string> documents;
-    for (const std::string& name : EntriesOf(mNative, false))
-    {
-        const size_t suffix = std::strlen(kKeptSuffix);
-        const std::string document = name.size() > suffix ? name.substr(0, name.size() - suffix) : std::string();
-        if (!document.empty() && name.compare(document.size(), suffix, kKeptSuffix) == 0 &&
-            IsPlainDocumentName(document))
-            documents.push_back(document);
-    }
-    if (documents.empty())
+    if (!EarlierKeptIsWhole(documents))
         return true;
     sVersion earlier = EarlierKept(documents);
     std::string kept;
     if (Keep(earlier, kept) == eKept::kFailed)
         return false;
     File::cFileSystem* files = Documents();
-    for (const sFile& file : earlier.documents)
-        files->Delete(InFolder(mFolder, file.name));
-    for (const sFile& record : earlier.records)
-        files->Delete(InFolder(mFolder, record.name));
+    for (const sRead& read : earlier.read)
+        DeleteIfAsRead(*files, read.entry.name + kKeptSuffix, read.entry);
+    const std::string record = std::string(kSaveManifestName) + kKeptSuffix;
+    cManifestEntry recorded;
+    if (DescribeFile(mNative + "/" + record, recorded))
+        DeleteIfAsRead(*files, record, recorded);
     return true;
+}
+
+bool cKeptVersions::EarlierKeptIsWhole(std::vector<std::string>& documents) const
+{
+    cSaveManifest record;
+    if (record.ReadFile(mNative + "/" + kSaveManifestName + kKeptSuffix) && record.checked)
+    {
+        for (const cManifestEntry& named : record.documents)
+        {
+            struct stat status;
+            if (::lstat((mNative + "/" + named.name + kKeptSuffix).c_str(), &status) != 0)
+                return false;
+            documents.push_back(named.name);
+        }
+        return !documents.empty();
+    }
+    for (const std::string& document : SaveDocumentNames())
+    {
+        struct stat status;
+        const bool kept = ::lstat((mNative + "/" + document + kKeptSuffix).c_str(), &status) == 0;
+        if (!kept && ::lstat((mNative + "/" + document).c_str(), &status) == 0)
+            return false;
+        if (kept)
+            documents.push_back(document);
+    }
+    return !documents.empty();
+}
+
+// A file of the folder let go only while it holds the bytes read.
+void cKeptVersions::DeleteIfAsRead(File::cFileSystem& files, const std::string& name, const cManifestEntry& read) const
+{
+    cManifestEntry found;
+    if (DescribeFile(mNative + "/" + name, found) && found.size == read.size && found.checksum == read.checksum)
+        files.Delete(InFolder(mFolder, name.c_str()));
 }
 
 bool cKeptVersions::Describe(cGenString& text) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,27 +13,37 @@
 // last save a Save did not meet as it is (changed since, damaged, another
 // copy's), a save before that a Save's last save could not vouch for, an
 // auto-save a close replaced that its run neither took nor wrote. Each is a
-// folder of its own, "Kept/<date> <time>" in the project's folder (a name
-// taken when it is kept: "Kept/2026-12-16 10.22.31"), holding its documents
-// under their own names and the records that told of it as they were then:
-// the save's own record as "Save.manifest", the other save's as
-// "Save.manifest.bak", an auto-save's manifest as the record of its
-// documents. A kept version is judged as a folder's last save is, by those
-// records (SaveVersions.h), so it opens in the words it was kept with: a
-// mixture is told as a mixture. It is built aside and takes its name whole
-// (FolderAside.h), and goes only when the user deletes it: no later keep
-// replaces it. A version is kept by its documents: it is already kept only
-// where a kept folder holds every one of them, each byte for byte as it is,
-// whatever that folder's record says; a folder cut short or damaged holds
-// nothing, and the keep makes another. A document alike to one kept already,
+// folder of its own in the project's "Kept", named when it was kept with a
+// tag of its own ("Kept/2026-12-16 10.22.31 7a1203f9":
+// VersionFolderNames.h, which also gives the one title the user knows it by),
+// holding its documents under their own names and the records that told of
+// it as they were then: the save's own record as "Save.manifest", the other
+// save's as "Save.manifest.bak", an auto-save's manifest as the record of
+// its documents. A kept version is judged as a folder's last save is, by
+// those records (SaveVersions.h), so it opens in the words it was kept
+// with: a mixture is told as a mixture; and it reads only where every
+// document a save writes is there. It is built aside and takes its name
+// whole (FolderAside.h), and goes only when the user deletes it: no later
+// keep replaces it.
+//
+// A version is kept by its documents: it is already kept only where a kept
+// folder holds every one of them, each byte for byte as it is, whatever
+// that folder's record says; a folder cut short or damaged holds nothing,
+// and the keep makes another. A keep reads each document once, beside the
+// one kept folder that could hold the version (the newest whose documents
+// are the version's, by name and size), so the kept versions a project
+// gathers cost a keep no more reads. A document alike to its file there,
 // or the file kept itself, is a second name of that file where the disk
 // makes links (nothing writes a document or a kept file in place: every
-// writer replaces one by a rename), a copy where it makes none.
+// writer replaces one by a rename), a copy where it makes none. A document
+// that is there and cannot be read fails the keep: only one that is not
+// there is no part of the version.
 //
 // Kept versions are written and deleted only inside the project's own
 // folder: a "Kept" that is a link, or a version's folder that is one, is no
 // kept version's, refused with words by a keep and never listed nor
-// deleted.
+// deleted. A folder named otherwise than a keep names one (another
+// program's, another system's) is listed and deleted as it is.
 //
 // An earlier version kept a last save aside in the project's folder itself,
 // each file under its name plus ".kept", its record "Save.manifest.kept":
@@ -41,13 +52,19 @@
 // One object is one act (a Save, a load, a listing of the project page) on
 // one project's folder, a path in the "Doc" mount, whose place on the disk
 // it finds once. The project's run holds the folder (ProjectLock.h).
+namespace File
+{
+class cFileSystem;
+}
+
 class cKeptVersions
 {
 public:
     // The folder within a project's that holds them.
     static constexpr const char* kFolderName = "Kept";
 
-    // One file of a version to keep: where it is in the project's folder,
+    // One file of a version to keep: where it is in the project's folder (a
+    // path within it, "Package.sng" or "Auto-saved/<slot>/Package.sng.as"),
     // and its name in the kept version.
     struct sFile
     {
@@ -78,19 +95,28 @@ public:
         // of the folder in place. Otherwise each is a copy, or a second
         // name of a kept file alike.
         bool replacedOnceKept = false;
-        // Set by Read: each document there, as read.
+        // Set by Read: each document there, as read; the one there that
+        // could not be read, with the system's reason (the keep fails);
+        // the kept folder that could hold the version, compared with it.
         std::vector<sRead> read;
+        std::string unreadable;
+        int readError = 0;
+        std::string candidate;
         bool isRead = false;
 
         // The documents found, as a record names them.
         tManifestEntries Found() const;
+        // Any document of it is there, read or not.
+        bool IsThere() const { return !read.empty() || !unreadable.empty(); }
     };
     // The folder's versions, each as a keep takes it, of the documents a
     // save writes: the last save, the save before, the auto-save, the
     // ".kept" files of an earlier version; each replaced once kept.
     static sVersion LastSave(const std::vector<std::string>& documents);
     static sVersion SaveBefore(const std::vector<std::string>& documents);
-    static sVersion AutoSave(const std::vector<std::string>& documents);
+    // An auto-save's files lie in its slot (AutoSave.h): "" for an earlier
+    // version's beside the saves, else its folder within the project's.
+    static sVersion AutoSave(const std::vector<std::string>& documents, const std::string& slot);
     static sVersion EarlierKept(const std::vector<std::string>& documents);
 
     enum class eKept
@@ -126,8 +152,13 @@ public:
 
     // Each kept version's name, the newest first: the names alone.
     std::vector<std::string> List() const;
-    // The documents of the version, each read once, beside the kept files
-    // of its name and size, which are compared with it in the same pass.
+    // The titles of the kept versions named (VersionFolderNames.h), each said
+    // as beside the others named.
+    std::vector<std::string> Titles(const std::vector<std::string>& names) const;
+    // The title of the kept version named, as beside the project's others.
+    std::string TitleOf(const std::string& name) const;
+    // The documents of the version, each read once, beside its file in the
+    // kept folder that could hold the version, compared in the same pass.
     // What was read; also in the version.
     tManifestEntries Read(sVersion& version) const;
     // Keeps the version, named into kept; kFailed, Why() saying why, where
@@ -139,14 +170,16 @@ public:
     // The kept version named, judged; cheap enough for one selected row.
     sCheck Check(const std::string& name) const;
     // Deletes the kept version named: it leaves its name whole, then goes
-    // (a kill meanwhile leaves a temporary the sweep removes). False where
-    // it could not.
+    // (a kill meanwhile leaves a temporary the sweep removes). False, Why()
+    // saying why, where it could not.
     bool Delete(const std::string& name);
     // Every kept version, in one act; how many could not be deleted.
     size_t DeleteAll();
-    // What the kept versions take on the disk, each file once however many
-    // versions name it.
-    uint64_t Size() const;
+    // The bytes the kept versions named hold on the disk: every file of
+    // their folders, each once however many of them name it. A version's
+    // size is what its folder holds; the versions' what they hold together.
+    uint64_t SizeOf(const std::vector<std::string>& names) const;
+    uint64_t Size() const { return SizeOf(List()); }
     // An earlier version's ".kept" files become a kept version, their
     // record with them, then go; false where some stay.
     bool TakeInEarlierKept();
@@ -154,17 +187,26 @@ public:
     // kept versions: the project page lists them."; false where it holds
     // none.
     bool Describe(cGenString& text) const;
-    // Why the last keep failed, in the user's words.
+
+    // Why the last keep or delete failed, in the user's words.
     const char* Why() const { return mWhy.CStr(); }
 
 private:
-    bool ReadDocument(const sFile& document, const std::vector<std::string>& kept, sRead& read) const;
+    struct sThere;
+    std::vector<sThere> DocumentsThere(sVersion& version) const;
+    static void Unreadable(sVersion& version, const sFile& document);
+    std::string Candidate(const std::vector<sThere>& there) const;
+    bool ReadDocument(const sThere& there, const std::string& candidate, sRead& read) const;
     bool IsKeptFolderUsable() const;
     bool HoldsWhole(const std::string& name, const sVersion& version) const;
+    cGenStringFixed<260> KeptPath(const std::string& name) const;
     bool Build(const sVersion& version, const cGenString& built);
     bool KeepDocument(const sRead& read, const std::string& from, const std::string& to, bool linkFrom);
-    bool KeepRecord(const sFile& record, const std::string& to);
+    bool KeepRecord(const sFile& record, const cGenString& built);
     bool MoveIn(const class cFolderAside& aside, std::string& kept);
+    bool EarlierKeptIsWhole(std::vector<std::string>& documents) const;
+    void DeleteIfAsRead(File::cFileSystem& files, const std::string& name, const cManifestEntry& read) const;
+    bool MoveInWithTheCommit(std::unique_ptr<class cFolderAside>& aside, const cGenString& built, std::string& kept);
     bool Fail(int error);
 
     cGenStringFixed<260> mFolder;

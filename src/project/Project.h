@@ -10,6 +10,7 @@
 #include "base/IntrusiveList.h"
 #include "base/SaveGeneration.h"
 #include "project/AutoSave.h"
+#include "project/DocumentCheck.h"
 #include "project/FolderMet.h"
 #include "project/KeptVersions.h"
 #include "project/LoadResult.h"
@@ -44,7 +45,7 @@ class cFileSystem;
 class cProject : public Base::cIntrusiveListItem<cProject, 1>
 {
 public:
-    static constexpr float kFileVersion = 6.0f;
+    static constexpr float kFileVersion = kProjectFileVersion;
     static constexpr int32_t kSlotCount = 16;
     static constexpr int32_t kMaxTranspose = 11;
     static constexpr int32_t kMaxMIDIInTranspose = 36;
@@ -283,7 +284,7 @@ private:
     // A read that opened a project: its name, and a track for each instrument.
     bool EndRead();
     void TellOtherSave(const char* title, const cGenString& text);
-    bool CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState& taking, sLoading& loading);
+    bool CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState& taking);
     bool TookAutoSave(const cAutoSave::sState& taken, sLoading& loading);
     void KeepDeclinedAutoSave(const cGenString& declined);
     bool FinishInterruptedSave(const cGenString& folder);
@@ -295,16 +296,16 @@ private:
     // The same for a folder inside held, the project another run has open
     // (a "Doc" path); false.
     bool RefuseInsideHeld(const std::string& held);
-    bool KeepOtherAutoSave(const cGenString& folder, cKeptVersions& kept);
     bool KeepAside(cKeptVersions& kept, cKeptVersions::sVersion& version, const char* what);
     bool IsLastSaveMet(const cGenString& folder);
-    bool SetAsideOtherAutoSave(const cGenString& folder, cKeptVersions& kept);
     // Save's parts: the folder it may write, then its writing, recording
     // and committing, then the folder taken as the project's.
     File::cFileSystem* TakeFolderToSave(const cGenString& folder, cProjectLock& lock, cGenStringFixed<260>& native);
-    bool MayWriteInto(const cGenString& folder, const cCommitGroup& group, cKeptVersions& kept, bool autoSave);
+    bool MayWriteInto(const cGenString& folder, const cCommitGroup& group, bool autoSave);
     bool WriteSave(File::cFileSystem& documents, const cGenString& folder, const cGenStringFixed<260>& native,
                    eGeneration generation, bool& songSaved, sFolderMet& written);
+    bool WriteAutoSave(File::cFileSystem& documents, const cGenString& folder, cCommitGroup& group, bool& songSaved,
+                       sFolderMet& written);
     bool WriteDocuments(File::cFileSystem& documents, const cGenString& folder, bool& ok);
     void EnterSavedFolder(const cGenString& folder, bool named, cProjectLock& lock);
     bool RecordSave(const cGenString& folder, cCommitGroup& group, cKeptVersions& kept, cSaveManifest& record);
@@ -320,6 +321,7 @@ private:
     // A write into the folder failed with the system's error: the save says
     // that cause, and knows a lasting one.
     void TellWriteError(int error);
+    void TellFolderError(int error);
     bool CopySample(File::cFileSystem& documents, const cGenString& from, const cGenString& to, bool& ok);
     // A save under a new name: the old folder's top-level WAV files (unless
     // the new folder lies inside it) and every sample the relocator moved.

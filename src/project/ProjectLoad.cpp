@@ -1,5 +1,6 @@
 #include "project/Project.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -32,6 +33,19 @@ using namespace ProjectStorage;
 namespace
 {
 constexpr const char* kBankNotLoadedTitle = "Sound Bank Not Loaded";
+
+// The documents a save writes that the auto-save's manifest does not name;
+// none where nothing names its files (an earlier version's).
+std::vector<std::string> NotHeldBy(const cAutoSave::sState& autoSave)
+{
+    std::vector<std::string> notHeld;
+    if (autoSave.documents.empty())
+        return notHeld;
+    for (const std::string& document : SaveDocumentNames())
+        if (std::find(autoSave.documents.begin(), autoSave.documents.end(), document) == autoSave.documents.end())
+            notHeld.push_back(document);
+    return notHeld;
+}
 } // namespace
 
 // The one verdict on a stop. A close asks the job to stop; a step may end at
@@ -74,7 +88,7 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
     bool read = false;
     cAutoSave::sState taking;
     if (generation == eGeneration::kAutoSave)
-        read = CheckAutoSaveToTake(autoSave, taking, loading) && ReadAutoSave(taking, relocator, loading);
+        read = CheckAutoSaveToTake(autoSave, taking) && ReadAutoSave(taking, relocator, loading);
     else if (generation == eGeneration::kKept)
         read = ReadKept(autoSave, kept, relocator, loading);
     else if ((read = ReadOneSave(generation, relocator, loading)) && !autoSave.IsEmpty())
@@ -123,7 +137,7 @@ bool cProject::ReadKept(const cGenString& name, const cKeptVersions& kept, cSamp
         TellOtherSave(reading.Title(), text);
     else if (const char* title = cSaveReading::DescribeTold(eGeneration::kKept, check.versions.last, false, text))
         TellOtherSave(title, text);
-    loading.met.aheadOfLastSave = true;
+    loading.met = loading.met.OpenedKept();
     return EndRead();
 }
 
@@ -146,7 +160,11 @@ bool cProject::OpenNeverSaved(const cGenString& folder)
 bool cProject::ReadAutoSave(const cAutoSave::sState& taking, cSampleRelocator& relocator, sLoading& loading)
 {
     cSaveReading reading(eGeneration::kAutoSave);
-    if (!ReadDocuments(reading, relocator))
+    reading.KnowNotHeld(NotHeldBy(taking));
+    mReadFrom.Assign(InFolder(mPath, taking.slot.c_str()));
+    const bool read = ReadDocuments(reading, relocator);
+    mReadFrom.Assign(mPath);
+    if (!read)
         return StopLoad();
     if (!mLoadWarning.IsEmpty())
     {
@@ -214,11 +232,7 @@ bool cProject::ReadOneSave(eGeneration wanted, cSampleRelocator& relocator, sLoa
 // the last save holds, is kept by Save.
 bool cProject::EndWholeRead(eGeneration opened, sLoading& loading)
 {
-    loading.met.lastSaveOpenedWhole = opened == eGeneration::kLastSave;
-    loading.met.aheadOfLastSave = opened == eGeneration::kSaveBefore;
-    // The save before, chosen over a last save that is not whole, is what
-    // opened in its place: its close's auto-save says so.
-    loading.met.insteadOfDamagedSave = opened == eGeneration::kSaveBefore && !loading.saves.last.MayBeWhole();
+    loading.met = loading.met.OpenedWhole(opened, loading.saves.last.MayBeWhole());
     cGenStringFixed<256> text;
     const bool before = loading.saves.before.state != sSaveVersion::eState::kAbsent;
     if (const char* title = cSaveReading::DescribeTold(opened, loading.saves.Get(opened), before, text))
@@ -236,8 +250,7 @@ bool cProject::EndDamagedRead(eGeneration wanted, const cGenString& text, sLoadi
     EndRead();
     if (wanted != eGeneration::kLastSave)
         return true;
-    loading.met.insteadOfDamagedSave = true;
-    loading.met.aheadOfLastSave = true;
+    loading.met = loading.met.OpenedInPlaceOfLastSave();
     return true;
 }
 
@@ -320,13 +333,12 @@ bool cProject::EndRead()
     return true;
 }
 
-// The auto-save the start offered, or whichever the file browser listed
-// (none named), whole: a take reads that one or nothing.
-bool cProject::CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState& taking, sLoading& loading)
+// The auto-save the start offered or the file browser listed, or, named by
+// none, the newest, whole: a take reads that one or nothing.
+bool cProject::CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState& taking)
 {
-    taking = cAutoSave::StateOf(mPath);
-    loading.met.autoSave = taking.identity;
-    if (!autoSave.IsEmpty() && std::strcmp(autoSave.CStr(), taking.identity.CStr()) != 0)
+    taking = cAutoSave::StateOf(mPath, autoSave);
+    if (!taking.there)
     {
         Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
         return false;
@@ -343,17 +355,16 @@ bool cProject::CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState
 // one checked before the take, whose state holds.
 bool cProject::TookAutoSave(const cAutoSave::sState& taken, sLoading& loading)
 {
-    if (!cAutoSave::IsStillThere(mPath, taken.identity))
+    if (!cAutoSave::IsStillThere(mPath, taken.met))
     {
         Refuse(eFailure::kNewerAutoSave, kNewerAutoSaveText, mPath);
         return false;
     }
-    loading.met.aheadOfLastSave = true;
-    loading.met.insteadOfDamagedSave = taken.insteadOfDamagedSave;
-    // Made over the last save as it is, the auto-save is that save's newer
-    // version: a Save makes the last save the save before.
-    loading.met.lastSaveOpenedWhole = !taken.insteadOfDamagedSave && loading.saves.last.MayBeWhole() &&
-                                      cAutoSave::IsMoreRecentThan(taken, loading.saves.last);
+    // Taken, it is the user's choice: an earlier version's mark that
+    // declined it says otherwise, and goes.
+    cAutoSave::ForgetDecline(mPath, taken.met);
+    loading.met = loading.met.TookAutoSave(taken, loading.saves.last.MayBeWhole() &&
+                                                      cAutoSave::IsMoreRecentThan(taken, loading.saves.last));
     return true;
 }
 
@@ -364,7 +375,8 @@ bool cProject::TookAutoSave(const cAutoSave::sState& taken, sLoading& loading)
 // one the user answered for, and stays.
 void cProject::KeepDeclinedAutoSave(const cGenString& declined)
 {
-    const cAutoSave::eActed acted = cAutoSave::KeepAside(mPath, declined);
+    cGenStringFixed<256> why;
+    const cAutoSave::eActed acted = cAutoSave::KeepAside(mPath, declined, why);
     if (acted != cAutoSave::eActed::kHeld && acted != cAutoSave::eActed::kFailed)
         return;
     cGenStringFixed<260> name(mPath);
@@ -373,7 +385,7 @@ void cProject::KeepDeclinedAutoSave(const cGenString& declined)
         PostStatusNotice("The auto-saved version of '%s' stays offered: another save was at work", name.CStr());
     else
         PostStatusNotice("The auto-saved version of '%s' stays offered: it couldn't be kept aside: %s", name.CStr(),
-                         std::strerror(errno));
+                         why.CStr());
 }
 
 // What a load opened in place of the save asked for stands before anything

@@ -18,6 +18,7 @@
 #include "base/StatusNotice.h"
 #include "base/WriteFailure.h"
 #include "project/AutoSave.h"
+#include "project/AutoSaveWriter.h"
 #include "project/KeptVersions.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectHost.h"
@@ -122,64 +123,103 @@ File::cFileSystem* cProject::TakeFolderToSave(const cGenString& folder, cProject
 // commit: this save is refused while another of the folder is at work,
 // whose files would mix with these. An earlier save cut short is completed
 // before this one begins; one that cannot be is not saved over, file by
-// file, into a mixture. An auto-save is made over the last save it met,
-// and keeps any other auto-save aside first; its group puts what the
-// writers below write beside the last save, never over it.
-bool cProject::MayWriteInto(const cGenString& folder, const cCommitGroup& group, cKeptVersions& kept, bool autoSave)
+// file, into a mixture. An auto-save is made over the last save it met;
+// its group puts what the writers below write into a folder of its own,
+// never over anything.
+bool cProject::MayWriteInto(const cGenString& folder, const cCommitGroup& group, bool autoSave)
 {
     if (group.IsFolderTaken())
     {
         Refuse(eFailure::kSaveAtWork, kSaveAtWorkText, folder);
         return false;
     }
-    return FinishInterruptedSave(folder) &&
-           (!autoSave || ((mBesideAnotherWindowsSave || IsLastSaveMet(folder)) && KeepOtherAutoSave(folder, kept)));
+    return FinishInterruptedSave(folder) && (!autoSave || mBesideAnotherWindowsSave || IsLastSaveMet(folder));
 }
 
-// Writing, recording and committing: every document, then the record of a
-// save or the manifest of an auto-save, each put in place in the commit of
-// its files; a save that is whole stands in for the auto-save, which goes
-// with it. Every file of the folder is replaced together, or none is.
-// songSaved tells whether the song was written, whatever else failed;
-// written, what the run then meets of the folder.
+// Writing, recording and committing: every document, then the record of
+// the save, put in place in the commit of its files; a save that is whole
+// stands in for the auto-save its run took or wrote, which goes with it.
+// Every file of the folder is replaced together, or none is. An auto-save
+// is a folder of its own, written aside and put in place whole. songSaved
+// tells whether the song was written, whatever else failed; written, what
+// the run then meets of the folder.
 bool cProject::WriteSave(File::cFileSystem& documents, const cGenString& folder, const tPath& native,
                          eGeneration generation, bool& songSaved, sFolderMet& written)
 {
     const bool autoSave = generation == eGeneration::kAutoSave;
     mKeptAside.clear();
     cCommitGroup group(native.CStr(), generation);
+    if (!MayWriteInto(folder, group, autoSave))
+        return false;
     // The one look at the kept versions of this save, whatever it keeps.
     cKeptVersions kept(folder);
-    if (!MayWriteInto(folder, group, kept, autoSave))
-        return false;
     // An earlier version's ".kept" files become a kept version at the
     // user's act, never at a start: their deletes go in this commit.
     kept.TakeInEarlierKept();
+    if (autoSave)
+        return WriteAutoSave(documents, folder, group, songSaved, written);
     bool ok = true;
     songSaved = WriteDocuments(documents, folder, ok);
-    cGenStringFixed<256> problem;
-    cAutoSave::tIdentity sealed;
-    if (ok && autoSave && !cAutoSave::Seal(folder, mMet.lastSave, mMet.insteadOfDamagedSave, sealed, problem))
-        Fail(problem.CStr(), ok);
     cSaveManifest record;
-    if (ok && !autoSave && !RecordSave(folder, group, kept, record))
+    if (ok && !RecordSave(folder, group, kept, record))
     {
         // A keep that failed has said why already.
         if (mErrorText.IsEmpty())
             mErrorText.AssignCStr("Couldn't finish the save.");
         ok = false;
     }
-    if (ok && !autoSave && !SetAsideOtherAutoSave(folder, kept))
-        ok = false;
+    // The save stands in for its run's auto-save: one beside the saves
+    // goes in its commit, one of its own folder once it is in place.
+    const cAutoSave::sMet own = std::strcmp(mPath.CStr(), folder.CStr()) == 0 ? mMet.autoSave : cAutoSave::sMet();
+    if (ok && own.slot.empty())
+        cAutoSave::LetGo(folder, own);
     if (ok && !group.Commit())
         Fail("Couldn't replace the project's files", ok);
+    if (ok && !own.slot.empty())
+        cAutoSave::LetGo(folder, own);
     if (ok)
-        written = autoSave ? mMet.AutoSaved(sealed) : sFolderMet::Written(record.documents);
-    if (ok && !autoSave)
+    {
+        written = sFolderMet::Written(record.documents);
         TellKeptAside(folder);
+    }
     if (!ok)
         TellWriteError(group.GetWriteError());
     return ok;
+}
+
+// A close's auto-save: the documents written into a new folder of its own,
+// its manifest made over the last save the run met, the folder put in
+// place whole; then the auto-save the run took or wrote before goes, as
+// this one replaces it. No other is touched.
+bool cProject::WriteAutoSave(File::cFileSystem& documents, const cGenString& folder, cCommitGroup& group,
+                             bool& songSaved, sFolderMet& written)
+{
+    cAutoSaveWriter writer(folder);
+    if (writer.Into().empty())
+    {
+        mErrorText.Printf("Couldn't write the auto-save: %s.", writer.Why());
+        TellFolderError(writer.Error());
+        return false;
+    }
+    group.WriteAutoSaveInto(writer.Into());
+    bool ok = true;
+    songSaved = WriteDocuments(documents, folder, ok);
+    cAutoSave::sMet placed;
+    if (ok && !(writer.Seal(mMet.lastSave, mMet.insteadOfDamagedSave) && group.Commit() && writer.Place(placed)))
+    {
+        mErrorText.Printf("Couldn't finish the auto-save: %s.", writer.Why());
+        ok = false;
+    }
+    if (!ok)
+    {
+        TellWriteError(group.GetWriteError());
+        TellFolderError(writer.Error());
+        return false;
+    }
+    if (std::strcmp(mPath.CStr(), folder.CStr()) == 0)
+        cAutoSave::LetGo(folder, mMet.autoSave);
+    written = mMet.AutoSaved(placed);
+    return true;
 }
 
 // The banks, "Package.prj", the samples of a save under a new name, and the
@@ -228,19 +268,6 @@ void cProject::EnterSavedFolder(const cGenString& folder, bool named, cProjectLo
         cProjectLock::DeleteWhenUnused(left);
 }
 
-// An auto-save replaces only the one this run took or wrote: another (one
-// there when this run opened the folder that the user was only told of,
-// one another run wrote since) is kept aside first, so no close needs to
-// ask before it keeps the changes.
-bool cProject::KeepOtherAutoSave(const cGenString& folder, cKeptVersions& kept)
-{
-    const cAutoSave::tIdentity found = cAutoSave::IdentityOf(folder);
-    if (found.IsEmpty() || std::strcmp(found.CStr(), mMet.autoSave.CStr()) == 0)
-        return true;
-    cKeptVersions::sVersion autoSave = cKeptVersions::AutoSave(SaveDocumentNames());
-    return KeepAside(kept, autoSave, "the auto-saved version");
-}
-
 // A version about to be let go goes aside first, whole; false, with why,
 // where it cannot, and the save changes nothing.
 bool cProject::KeepAside(cKeptVersions& kept, cKeptVersions::sVersion& version, const char* what)
@@ -268,25 +295,6 @@ bool cProject::IsLastSaveMet(const cGenString& folder)
         return true;
     Refuse(eFailure::kUnmetLastSave, kUnmetLastSaveText, folder);
     return false;
-}
-
-// In a save's commit group: a save stands in for the auto-save its run
-// took or wrote, which goes in the same commit; any other (one the user was
-// only told of, one another run wrote since) is kept aside first, then goes
-// with it. False, with why, where it could not be kept: nothing is saved.
-bool cProject::SetAsideOtherAutoSave(const cGenString& folder, cKeptVersions& kept)
-{
-    const cAutoSave::tIdentity found = cAutoSave::IdentityOf(folder);
-    const bool own = std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
-                     std::strcmp(found.CStr(), mMet.autoSave.CStr()) == 0;
-    if (!found.IsEmpty() && !own)
-    {
-        cKeptVersions::sVersion autoSave = cKeptVersions::AutoSave(SaveDocumentNames());
-        if (!KeepAside(kept, autoSave, "the auto-saved version"))
-            return false;
-    }
-    cAutoSave::Remove(folder);
-    return true;
 }
 
 // The save's record, in its commit group after its documents: each
@@ -318,7 +326,7 @@ bool cProject::Rotate(const cGenString& folder, cCommitGroup& group, cKeptVersio
     const std::vector<std::string> documents = SaveDocumentNames();
     cKeptVersions::sVersion lastSave = cKeptVersions::LastSave(documents);
     const tManifestEntries last = kept.Read(lastSave);
-    if (last.empty())
+    if (!lastSave.IsThere())
         return true;
     const bool met = mMet.lastSaveOpenedWhole && std::strcmp(mPath.CStr(), folder.CStr()) == 0 &&
                      IdentityOfSave(last) == IdentityOfSave(mMet.lastSave);
@@ -398,6 +406,15 @@ void cProject::TellWriteError(int error)
         mFailure = eFailure::kNoSpace;
     else if (IsNotWritableError(error))
         mFailure = eFailure::kNotWritable;
+}
+
+// A folder the user may not write or a full disk stops an auto-save as it
+// stops a Save, and is told the same way, so that the close offers what
+// helps (Save As) rather than a retry that fails again.
+void cProject::TellFolderError(int error)
+{
+    if (IsNoSpaceError(error) || IsNotWritableError(error))
+        TellWriteError(error);
 }
 
 // Copies one sample into the folder being written; a source that no longer

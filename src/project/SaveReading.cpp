@@ -59,6 +59,8 @@ eGeneration cSaveReading::OtherSave(eGeneration save)
 std::vector<cSaveReading::sTry> cSaveReading::TriesFor(const char* document) const
 {
     std::vector<sTry> asWritten, changed;
+    if (std::find(mNotHeld.begin(), mNotHeld.end(), document) != mNotHeld.end())
+        return asWritten;
     for (int32_t index = 0; index < mSaveCount; ++index)
     {
         const eGeneration save = mSaves[index];

@@ -52,6 +52,10 @@ public:
     // there, taken from the second save as it was not as written, is told
     // as changed, never as damaged.
     void KnowFirstReading(const cSaveReading& first) { mFirst = &first; }
+    // The documents a save writes that the version does not hold, as its
+    // manifest names what it holds: no file of them is tried, whatever lies
+    // beside it.
+    void KnowNotHeld(const std::vector<std::string>& documents) { mNotHeld = documents; }
     // One save's file of a document to try, and whether that save's record
     // tells it changed since.
     struct sTry
@@ -151,6 +155,7 @@ private:
     int32_t mSaveCount;
     bool mNewer = false;
     const cSaveVersions* mVersions = nullptr;
+    std::vector<std::string> mNotHeld;
     const cSaveReading* mFirst = nullptr;
     std::vector<cDocument> mDocuments;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 
 int32_t gBlinkAlpha = 0;
+bool gBlinkShown = false;
 
 namespace
 {
@@ -170,6 +171,7 @@ void cImage::Draw(const cRect& rect, cDrawList& list, bool pressed) const
     uint32_t tint = colour;
     if (state == kImageBlinking)
     {
+        gBlinkShown = true;
         const uint32_t blink = uint32_t(std::clamp(gBlinkAlpha, 0, 255));
         const uint32_t alpha = (tint >> 24) * blink / 255;
         tint = (tint & 0x00ffffffu) | (alpha << 24);

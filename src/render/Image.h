@@ -10,6 +10,10 @@ struct cAtlasSprite;
 // The shared blink level 0..255 that blinking images fade with; the widget
 // manager advances it once per drawn frame.
 extern int32_t gBlinkAlpha;
+// Set whenever the blink is drawn or read for drawing: the widget manager
+// clears it as a frame begins and, while a frame showed the blink, asks for
+// the next one.
+extern bool gBlinkShown;
 
 enum eImageState : int32_t
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/FrameRequest.h"
 #include "render/AtlasProfiles.h"
 #include "render/AtlasSprite.h"
 #include "render/DrawList.h"
@@ -81,6 +82,8 @@ void cEffectPanelEndCheeks::FollowClip(int32_t side)
         mClipHold[side] = kClipHoldFrames;
     else if (mClipHold[side] > 0)
         --mClipHold[side];
+    if (mClipHold[side] > 0)
+        RequestFrame();
 }
 
 bool cEffectPanelEndCheeks::Draw(cDrawList& list)

@@ -10,6 +10,7 @@
 
 #include "audio/Sample.h"
 #include "audio/Transport.h"
+#include "base/FrameRequest.h"
 #include "platform/DisplayMetrics.h"
 #include "platform/FrameTiming.h"
 #include "render/AtlasProfiles.h"
@@ -302,6 +303,8 @@ void cSampleEditor::DrawHandles(cDrawList& list)
     for (cHandle& handle : mHandles)
     {
         handle.alpha = std::clamp(handle.alpha + (handle.visible ? step : -step), 0, 255);
+        if (handle.visible ? handle.alpha < 255 : handle.alpha > 0)
+            RequestFrame();
         if (handle.alpha == 0)
             continue;
         const cAtlasSprite* image = handle.image;

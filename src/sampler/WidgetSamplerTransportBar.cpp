@@ -1,6 +1,7 @@
 #include "sampler/WidgetSamplerTransportBar.h"
 
 #include "audio/AudioLock.h"
+#include "base/FrameRequest.h"
 #include "mixer/AuditionPlayer.h"
 #include "platform/FrameTiming.h"
 #include "render/AtlasProfiles.h"
@@ -82,6 +83,7 @@ void cWidgetSamplerTransportBar::FollowRewindTimer()
     if (mTapsNeeded == kTapsToRewind)
         return;
     mRewindTimer -= gFramePeriod;
+    RequestFrame();
     if (mRewindTimer <= 0.0f)
     {
         mRewindTimer = 0.0f;

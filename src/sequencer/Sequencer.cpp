@@ -504,8 +504,13 @@ cTransportState cSequencer::AdvanceBlock(int32_t sampleRate, int32_t frames)
 
 void cSequencer::AdvanceSong(int32_t frames)
 {
+    mTrackMetersAtRest = true;
     for (int32_t i = 0; i < mTrackList->GetCount(); ++i)
-        mTrackList->GetTrack(i)->DecayMeter(frames);
+    {
+        cTrack* track = mTrackList->GetTrack(i);
+        track->DecayMeter(frames);
+        mTrackMetersAtRest = mTrackMetersAtRest && track->GetMeter() <= 0.0f;
+    }
     if (IsCountIn(gTransport.state) && !AdvanceCountIn(frames))
         return;
     if (gTransport.state == cTransport::kStopped)

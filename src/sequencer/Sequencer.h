@@ -88,6 +88,8 @@ public:
     // A block at a sample rate of 0 or below changes nothing. Returns the
     // transport the block's info carries to the instruments.
     cTransportState AdvanceBlock(int32_t sampleRate, int32_t frames);
+    // Whether every track's meter had fallen to nothing at the last block.
+    bool AreTrackMetersAtRest() const { return mTrackMetersAtRest; }
     // Every track files what it recorded up to the position; the editors call
     // it, under the lock, before they change the song. Main thread.
     void CommitRecordedNotes();
@@ -185,4 +187,5 @@ private:
     // it from them first, so undo never mistakes older work for its own.
     uint64_t mCarriedSessionIds[2] = {0, 0};
     int32_t mSoloCount = 0;
+    bool mTrackMetersAtRest = true;
 };

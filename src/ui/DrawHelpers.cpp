@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/FrameRequest.h"
 #include "platform/FrameTiming.h"
 #include "render/AtlasProfiles.h"
 #include "render/AtlasSprite.h"
@@ -143,6 +144,7 @@ void DrawRecordBlinkMarker(cDrawList& list, float centreX, float centreY)
 
 float AdvanceSpinnerAngle(float& angle)
 {
+    RequestFrame();
     angle += gFramePeriod * kSpinnerSpeed;
     if (angle > kTwoPi)
         angle -= kTwoPi;

@@ -1,5 +1,6 @@
 #include "ui/InputManager.h"
 
+#include "base/FrameRequest.h"
 #include "platform/DisplayMetrics.h"
 #include "render/Renderer.h"
 
@@ -167,8 +168,10 @@ bool cInputManager::Init()
     return true;
 }
 
+// Every input asks for the frame that shows what it did.
 bool cInputManager::DispatchTouch(int32_t type, cTouch* touch)
 {
+    RequestFrame();
     for (cInputEventHandler* handler = mHandlers.GetFirst(); handler; handler = handler->GetNext())
         if (handler->HandleTouchEvent(type, touch))
             return true;
@@ -183,6 +186,7 @@ void cInputManager::EndTouch(cTouch* touch)
 
 void cInputManager::DispatchKey(const cKeyEvent* event)
 {
+    RequestFrame();
     for (cInputEventHandler* handler = mHandlers.GetFirst(); handler; handler = handler->GetNext())
         if (handler->HandleKeyEvent(event))
             return;
@@ -233,6 +237,14 @@ void cInputManager::ReleaseAllKeys()
         const cKeyEvent event = {0, keyCode, -1, keyScanCode[keyCode]};
         DispatchKey(&event);
     }
+}
+
+bool cInputManager::IsTouchHeld() const
+{
+    for (const cTouch& touch : mTracker.touches)
+        if (touch.id != -1)
+            return true;
+    return false;
 }
 
 bool cInputManager::TouchBegan(int32_t id, float x, float y, double seconds)

@@ -120,6 +120,9 @@ public:
     void TouchEnded(int32_t id, float x, float y) override;
 
     cTouchTracker& GetTouchTracker() { return mTracker; }
+    // Whether a finger is down: what counts while it is held (a long press,
+    // a held arrow's repeat) wants every frame.
+    bool IsTouchHeld() const;
     // Touches begun and keys pressed so far: what the user has done since a
     // moment is the difference.
     uint32_t GetPressCount() const { return mPressCount; }

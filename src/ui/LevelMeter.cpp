@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "base/FrameRequest.h"
 #include "platform/FrameTiming.h"
 #include "render/AtlasProfiles.h"
 #include "render/AtlasSprite.h"
@@ -112,6 +113,9 @@ void cMeterBar::Draw(cDrawList& list, uint32_t litColour, uint32_t unlitColour, 
             peak = q;
             peakTime = kPeakHoldSeconds;
         }
+        // A held peak drops when its second is out.
+        if (peak > q)
+            RequestFrame();
     }
     const bool vertical = (flags & kMeterVertical) != 0, inverted = (flags & kMeterInverted) != 0;
     const float L = length;

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "base/FrameRequest.h"
 #include "platform/FrameTiming.h"
 
+// A hold ticks every frame: it asks for the next.
 uint32_t cPressRepeat::Tick(const cRepeatPace& pace)
 {
+    RequestFrame();
     if (--mCountdown > 0)
         return 0;
     mCountdown = gFrameMultiple;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/FrameRequest.h"
 #include "ui/ControlHelpers.h"
 #include "ui/InputManager.h"
 #include "ui/Widget.h"
@@ -167,7 +168,11 @@ void cScrollHelper::Update()
     }
     else if (state == kIdle)
     {
+        // A fling glides on while it still moves the rows.
+        const float before = mPosition;
         mVelocity = ClampTo(mVelocity, -kMaximumVelocity, kMaximumVelocity) * kDecay;
         MoveTo(mPosition + mVelocity);
+        if (mPosition != before)
+            RequestFrame();
     }
 }

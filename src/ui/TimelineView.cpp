@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/FrameRequest.h"
 #include "ui/InputManager.h"
 #include "ui/WidgetScrollBar.h"
 
@@ -203,6 +204,8 @@ bool cTimelineView<T>::Ease()
         a.start = start;
         a.span = span;
     }
+    if (moved)
+        RequestFrame();
     return moved;
 }
 
@@ -372,6 +375,8 @@ template <typename T>
 void cTimelineView<T>::StepPinchCooldown(bool pinching)
 {
     mCooldown = pinching ? kPinchCooldown : std::max(0, mCooldown - 1);
+    if (mCooldown > 0)
+        RequestFrame();
 }
 
 // Below a pixel's worth a frame the fling has spent itself.
@@ -407,6 +412,8 @@ bool cTimelineView<T>::Fling()
         }
         moved = true;
     }
+    if (moved)
+        RequestFrame();
     return moved;
 }
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "base/FrameRequest.h"
 #include "base/Random.h"
 #include "render/DrawList.h"
 #include "render/Material.h"
@@ -126,6 +127,8 @@ bool cTouchStressOverlay::Draw(cDrawList& list)
 {
     DrawFingers(list);
     StartIdleFinger();
+    if (desiredFingers > 0 || RunningFingers() > 0)
+        RequestFrame();
     cFontHandle font;
     font.Select(kCaptionSize);
     list.GetTextBatch().DrawText(kCaptionX, kCaptionY, list.depth, font, kCaptionColour, kCaption);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/FrameRequest.h"
 #include "render/DrawList.h"
 #include "ui/InputManager.h"
 #include "ui/LayoutItem.h"
@@ -152,8 +153,13 @@ bool cWidget::OfferKeyToChildren(const cKeyEvent* event, uint32_t requiredFlags)
     return false;
 }
 
+// What the draw pass clears (a widget brought up to date, drawn) asks for
+// nothing; any other change asks for the frame that shows it.
 void cWidget::ModifyFlags(uint32_t set, uint32_t clear, bool subtree)
 {
+    constexpr uint32_t kClearedByDrawing = kWidgetAllDirty | kWidgetNotYetDrawn;
+    if ((set & ~mFlags) || (clear & ~kClearedByDrawing & mFlags))
+        RequestFrame();
     mFlags = (mFlags | set) & ~clear;
     if (subtree)
         ModifyChildFlags(set, clear);
@@ -244,6 +250,7 @@ void cWidget::ApplyDescriptor(const cWidgetDescriptor& descriptor)
     mName = descriptor.name;
     mTag = descriptor.tag;
     mFlags = descriptor.flags | kWidgetRectAndLayoutDirty;
+    RequestFrame();
     for (int edge = 0; edge < 4; ++edge)
         mAnchorValues[edge] = descriptor.anchorValues[edge];
     mAnchors = (mAnchors & ~0xffffu) | descriptor.anchors;
@@ -254,6 +261,7 @@ void cWidget::SetVisible(bool visible)
 {
     if (visible == IsVisible())
         return;
+    RequestFrame();
     if (visible)
     {
         mFlags |= kWidgetVisible | kWidgetStateDirty | kWidgetNotYetDrawn;
@@ -268,6 +276,7 @@ void cWidget::SetEnabled(bool enabled)
 {
     if (enabled == IsEnabled())
         return;
+    RequestFrame();
     if (enabled)
     {
         mFlags |= kWidgetEnabled | kWidgetStateDirty;
@@ -315,6 +324,7 @@ void cWidget::LinkChild(cWidget* child, bool atStart)
         mChildren.PushFront(child);
     else
         mChildren.PushBack(child);
+    RequestFrame();
 }
 
 void cWidget::RemoveChild(cWidget* child)
@@ -325,6 +335,7 @@ void cWidget::RemoveChild(cWidget* child)
     mChildren.Remove(child);
     child->mParent = nullptr;
     child->Release();
+    RequestFrame();
 }
 
 void cWidget::RemoveAllChildren()
@@ -339,6 +350,7 @@ void cWidget::RaiseChild(cWidget* child)
         return;
     mChildren.Remove(child);
     mChildren.PushBack(child);
+    RequestFrame();
 }
 
 void cWidget::LowerChild(cWidget* child)
@@ -347,6 +359,7 @@ void cWidget::LowerChild(cWidget* child)
         return;
     mChildren.Remove(child);
     mChildren.PushFront(child);
+    RequestFrame();
 }
 
 void cWidget::BringToFront()

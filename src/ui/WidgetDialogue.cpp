@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/FrameRequest.h"
 #include "platform/FrameTiming.h"
 #include "render/AtlasProfiles.h"
 #include "render/AtlasSprite.h"
@@ -231,11 +232,15 @@ void cWidgetDialogue::DrawBackdrop(cDrawList& list)
 {
     UpdateRect();
     mFadeProgress = std::min(mFadeProgress + gFramePeriod, 1.0f);
+    if (mFadeProgress < 1.0f)
+        RequestFrame();
     if ((mStyle & kDialogueDim) && cWidgetManager::GetInstance())
         cWidgetManager::GetInstance()->DimScreen(list, int32_t(mFadeProgress * kDimAlpha));
     if (mSlideProgress >= 1.0f)
         return;
     mSlideProgress = std::min(mSlideProgress + kSlideRate * gFramePeriod, 1.0f);
+    if (mSlideProgress < 1.0f)
+        RequestFrame();
     if (slideKind != 1 && slideKind != 2)
         return;
     const float height = GetRect().yMax - GetRect().yMin;

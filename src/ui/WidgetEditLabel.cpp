@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/FrameRequest.h"
 #include "platform/os/KeyTable.h"
 #include "render/DrawList.h"
 #include "render/TextBatch.h"
@@ -273,7 +274,10 @@ void cWidgetEditLabel::DrawBand(cDrawList& list, float x0, float x1) const
 bool cWidgetEditLabel::Draw(cDrawList& list)
 {
     KeepIndicesInText();
+    // The cursor blinks by the frames drawn.
     ++mBlinkCounter;
+    if (!HasSelection())
+        RequestFrame();
     background.Draw(background.drawRect, list, false);
     if (HasSelection())
         DrawBand(list, XOfIndex(mAnchor), XOfIndex(mCursor));

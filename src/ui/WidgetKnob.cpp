@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/FrameRequest.h"
 #include "base/GenString.h"
 #include "render/AtlasSprite.h"
 #include "render/DrawList.h"
@@ -440,6 +441,8 @@ void cWidgetKnob::DrawHighlight(cDrawList& list)
         mHighlightLevel = std::min(mHighlightLevel + full / 3, full);
     else
         mHighlightLevel = std::max(mHighlightLevel - full / 6, 0);
+    if (mTouching ? mHighlightLevel < full : mHighlightLevel > 0)
+        RequestFrame();
     if (mHighlightLevel <= 0)
         return;
     const uint32_t colour = uint32_t(mHighlightLevel) << 24 | (highlightColour & 0xffffffu);

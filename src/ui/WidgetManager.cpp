@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/CriticalSection.h"
+#include "base/FrameRequest.h"
 #include "base/StatusText.h"
 #include "platform/FrameTiming.h"
 #include "render/DrawList.h"
@@ -73,6 +74,7 @@ void cWidgetManager::SetScreenRect(const cRect& rect)
     if (SameRect(rect, mScreenRect))
         return;
     mScreenRect = rect;
+    RequestFrame();
     if (mRoot)
         mRoot->ModifyFlags(kWidgetRectAndLayoutDirty, 0, true);
 }
@@ -133,11 +135,28 @@ void cWidgetManager::Draw()
     if (!mInitialised)
         return;
     cScopedLock frame(mFrameLock);
+    ++mFramesDrawn;
     AdvanceBlink();
+    gBlinkShown = false;
     mDrawList->Begin();
     mRoot->DrawTree(*mDrawList);
     mDrawList->End();
     DeliverPostedTouches();
+    AskForMovingFrames();
+}
+
+void cWidgetManager::SkipFrame()
+{
+    if (mInitialised)
+        AdvanceBlink();
+}
+
+// What moves without an event of its own asks for the next frame: the blink
+// while something shows it, and whatever counts while a finger is down.
+void cWidgetManager::AskForMovingFrames() const
+{
+    if (gBlinkShown || mCaptureCount > 0 || (gInputManager && gInputManager->IsTouchHeld()))
+        RequestFrame();
 }
 
 void cWidgetManager::PostTouchEvent(int32_t type, const cTouch& touch)
@@ -145,6 +164,7 @@ void cWidgetManager::PostTouchEvent(int32_t type, const cTouch& touch)
     if (mPostedCount == kPostedCapacity)
         return;
     mPosted[mPostedCount++] = {type, touch};
+    RequestFrame();
 }
 
 // A handler may post again; those events follow in the same pass.
@@ -172,7 +192,11 @@ void cWidgetManager::AdvanceBlink()
     gBlinkAlpha = mBlinkPhase ? std::min(gBlinkAlpha + step, 255) : std::max(gBlinkAlpha - step, 0);
 }
 
-int32_t cWidgetManager::GetBlinkAlpha() const { return gBlinkAlpha; }
+int32_t cWidgetManager::GetBlinkAlpha() const
+{
+    gBlinkShown = true;
+    return gBlinkAlpha;
+}
 
 // Whatever depth what was drawn stands at (the bar, a drop-down and its
 // rows stand above the pages), the shade lies over it all, and leaves the

@@ -59,8 +59,16 @@ public:
     void PostTouchEvent(int32_t type, const cTouch& touch);
     int GetPostedTouchCount() const { return mPostedCount; }
 
-    // One frame: blink, begin 2D drawing, the root's draw pass, end.
+    // One frame: blink, begin 2D drawing, the root's draw pass, end. The
+    // application calls it for the frames asked for (base/FrameRequest.h):
+    // a frame that would show nothing new is not drawn at all.
     void Draw();
+    // A frame of the loop that draws nothing: the blink moves on as the
+    // frame's draw would have moved it, so it keeps the loop's pace whether
+    // or not its frames are drawn.
+    void SkipFrame();
+    // The frames drawn so far.
+    uint32_t GetFramesDrawn() const { return mFramesDrawn; }
     // Darkens everything drawn so far: black at the given alpha over the
     // screen; alphas below 2 draw nothing.
     void DimScreen(cDrawList& list, int32_t alpha);
@@ -71,7 +79,8 @@ public:
     cCriticalSection* GetFrameLock() const { return mFrameLock; }
     cCriticalSection* GetStatusTextLock() const { return mStatusTextLock; }
 
-    // The blink level 0..255 of cursors and blinking images.
+    // The blink level 0..255 of cursors and blinking images; a frame that
+    // reads it asks for the next, as the blink moves on.
     int32_t GetBlinkAlpha() const;
     bool GetBlinkPhase() const { return mBlinkPhase; }
 
@@ -92,6 +101,7 @@ private:
     };
 
     void AdvanceBlink();
+    void AskForMovingFrames() const;
     void RemoveCaptureAt(uint32_t index);
     void DeliverPostedTouches();
 
@@ -109,4 +119,5 @@ private:
     cCriticalSection* mStatusTextLock = nullptr;
     cPostedTouch mPosted[kPostedCapacity] = {};
     int mPostedCount = 0;
+    uint32_t mFramesDrawn = 0;
 };

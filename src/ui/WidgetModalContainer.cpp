@@ -1,5 +1,6 @@
 #include "ui/WidgetModalContainer.h"
 
+#include "base/FrameRequest.h"
 #include "platform/FrameTiming.h"
 #include "render/DrawList.h"
 #include "ui/WidgetManager.h"
@@ -66,6 +67,8 @@ void Animate(cWidgetModalContainer::cLayer& layer)
             layer.state = kLayerSettled;
         }
     }
+    if (layer.state != kLayerSettled)
+        RequestFrame();
 }
 } // namespace
 
@@ -132,6 +135,7 @@ void cWidgetModalContainer::Pop(cWidget* widget)
     widget->CancelInputRecursive(true);
     widget->mParent = nullptr;
     widget->Release();
+    RequestFrame();
 }
 
 bool cWidgetModalContainer::HasLayer(const cWidget* widget) const
@@ -220,6 +224,8 @@ void cWidgetModalContainer::DrawClosingList(cDrawList& list)
     for (int i = mClosingCount - 1; i >= 0; --i)
         if (mClosing[i].widget)
             DrawLayer(mClosing[i], list);
+    if (mClosingCount > 0)
+        RequestFrame();
     if (mClosingCount == 0 || mClosing[mClosingCount - 1].state != kLayerSettled)
         return;
     if (cWidget* widget = mClosing[--mClosingCount].widget)

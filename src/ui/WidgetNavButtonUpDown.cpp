@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/FrameRequest.h"
 #include "ui/NavButtonSprites.h"
 #include "platform/FrameTiming.h"
 #include "render/AtlasProfiles.h"
@@ -160,6 +161,8 @@ void cWidgetNavButtonUpDown::StepFade()
 {
     const int32_t change = int32_t(gFramePeriod * kFadePerSecond);
     mFade = mActive ? std::min(kFullFade, mFade + change) : std::max(0, mFade - change);
+    if (mActive ? mFade < kFullFade : mFade > 0)
+        RequestFrame();
 }
 
 void cWidgetNavButtonUpDown::StepRepeat()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/FrameRequest.h"
 #include "platform/FrameTiming.h"
 #include "render/DrawList.h"
 
@@ -65,10 +66,13 @@ void cWidgetPanelScroller::JumpToPanel(cWidget* panel)
 {
     SetCurrentPanel(panel);
     mTarget = panel;
+    RequestFrame();
 }
 
+// A new target starts the scroll in the next frame.
 void cWidgetPanelScroller::ScrollToPrevious()
 {
+    RequestFrame();
     ForgetRemovedPanels();
     if (!mCurrent || !mCurrent->IsVisible())
     {
@@ -81,6 +85,7 @@ void cWidgetPanelScroller::ScrollToPrevious()
 
 void cWidgetPanelScroller::ScrollToNext()
 {
+    RequestFrame();
     ForgetRemovedPanels();
     if (!mCurrent || !mCurrent->IsVisible())
     {
@@ -97,6 +102,7 @@ void cWidgetPanelScroller::GoToLast(bool animate) { GoTo(LastVisibleFrom(GetLast
 
 void cWidgetPanelScroller::GoTo(cWidget* panel, bool animate)
 {
+    RequestFrame();
     if (animate)
     {
         mTarget = panel;
@@ -198,6 +204,9 @@ bool cWidgetPanelScroller::Draw(cDrawList& list)
     Update();
     if (!mCurrent)
         return true;
+    // Still easing towards the target panel.
+    if (mTarget != mCurrent || mOffset != 0.0f)
+        RequestFrame();
     if (mOffset == 0.0f)
     {
         mCurrent->DrawTree(list);

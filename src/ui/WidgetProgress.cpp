@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/FrameRequest.h"
 #include "base/StatusText.h"
 #include "platform/DisplayMetrics.h"
 #include "render/AtlasProfiles.h"
@@ -162,6 +163,10 @@ void cWidgetProgress::OnLayout()
 
 bool cWidgetProgress::Draw(cDrawList& list)
 {
+    // While a job runs behind it, each frame follows its text, its bar and
+    // its end, and the spinner turns.
+    if (mJob || mCompletionHeld)
+        RequestFrame();
     FitStatusText(list);
     const bool invisible = (mStyle & kFlagInvisible) != 0;
     if (!invisible)

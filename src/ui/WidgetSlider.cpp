@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/FrameRequest.h"
 #include "render/AtlasSprite.h"
 #include "render/DrawList.h"
 #include "ui/ControlHelpers.h"
@@ -54,6 +55,8 @@ bool cWidgetSlider::Draw(cDrawList& list)
         mGlowLevel = std::min(mGlowLevel + full / 3, full);
     else
         mGlowLevel = std::max(mGlowLevel - full / 20, 0);
+    if (mState != kIdle ? mGlowLevel < full : mGlowLevel > 0)
+        RequestFrame();
     return false;
 }
 

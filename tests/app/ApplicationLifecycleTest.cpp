@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "AppTestSupport.h"
+#include "ProgramStarts.h"
+#include "base/FileTestFolder.h"
 #include "audio/AudioManager.h"
 #include "base/JobQueue.h"
 #include "midi/MIDIManager.h"
@@ -169,9 +171,13 @@ std::string ReadFileText(const std::string& path)
 
 std::string GlobalSettingsText() { return ReadFileText(InProcessDocuments() + "/GlobalSettings.dat"); }
 
+// Writes beyond this size fail, as on a nearly full disk: the project's
+// files are larger.
+constexpr rlim_t kRoomForSmallFiles = 2048;
+
 // The auto-save records the open project: an unchanged one stays recent; a
-// changed one is saved (normally when it never was, else into its auto-save
-// files); when that fails the settings stay as they were.
+// changed one is saved (normally when it never was, else as an auto-save,
+// a folder of its own); when that fails the settings stay as they were.
 void AutoSaveRecordsTheOpenProject(cQuilwrightApplication& app)
 {
     cProject* project = cProjectList::GetInstance()->GetCurrentProject();
@@ -198,20 +204,20 @@ void AutoSaveRecordsTheOpenProject(cQuilwrightApplication& app)
     app.PerformAutoSave();
     EXPECT_NE(GlobalSettingsText().find("RecentProject=\"" + path + "\" AutoSaved=\"true\""), std::string::npos)
         << GlobalSettingsText();
-    EXPECT_TRUE(std::filesystem::exists(folder + "/Package.prj.as"));
+    EXPECT_EQ(ProgramStarts::AutoSavesOf(path).size(), 1u);
 
-    std::filesystem::remove(folder + "/Package.sng.as");
-    std::filesystem::create_directories(folder + "/Package.sng.as/in the way");
-    // A failed auto-save changes no file and forgets nothing: the project
-    // and its last whole auto-save stay offered.
-    const std::string autoSaved = ReadFileText(folder + "/Package.prj.as");
+    // A failed auto-save (the disk full) changes no file and forgets
+    // nothing: the project and its last whole auto-save stay offered.
+    const std::map<std::string, std::string> autoSaved = ProgramStarts::FilesUnder(folder);
     project->SetModified(true);
-    app.PerformAutoSave();
+    {
+        const cFileSizeLimit full(kRoomForSmallFiles);
+        app.PerformAutoSave();
+    }
     EXPECT_NE(GlobalSettingsText().find("RecentProject=\"" + path + "\" AutoSaved=\"true\""), std::string::npos)
         << GlobalSettingsText();
-    EXPECT_EQ(ReadFileText(folder + "/Package.prj.as"), autoSaved);
+    EXPECT_TRUE(ProgramStarts::FilesUnder(folder) == autoSaved) << "a failed auto-save changed the project's folder";
     EXPECT_TRUE(project->IsModified());
-    std::filesystem::remove_all(folder + "/Package.sng.as");
     project->SetModified(false);
 }
 

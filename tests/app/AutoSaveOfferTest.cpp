@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -102,7 +103,7 @@ cHistory SaveAndAutoSaveK()
     const cOpened second = Start(eAnswer::kMyLastSave, eThen::kEdit, kAuto);
     EXPECT_FALSE(second.offered);
     ExpectOpened(second, kSaved);
-    history.autoSave = Files(kAutoSaveFiles);
+    history.autoSave = AutoSaveFiles();
     EXPECT_TRUE(Files(kLastSaveFiles) == history.lastSave) << "the exit auto-save changed the last save";
     return history;
 }
@@ -120,7 +121,7 @@ void ExpectStart(const cNext& next, const char* label)
 {
     SCOPED_TRACE(label);
     const bool fromAutoSave = next.offered && next.answer == eAnswer::kAutoSave;
-    const tFiles before = Files(fromAutoSave ? kAutoSaveFiles : kLastSaveFiles);
+    const tFiles before = fromAutoSave ? AutoSaveFiles() : Files(kLastSaveFiles);
     const cOpened opened = Start(next.answer);
     EXPECT_EQ(opened.offered, next.offered);
     ExpectOpened(opened, next.opens);
@@ -188,8 +189,7 @@ TEST(AutoSaveOfferTest, WorkRecoveredOrDeclinedAtAStartStaysWholeOverTheNextTwoS
         EXPECT_TRUE(Files(kLastSaveFiles) == lastSave) << "an auto-save or a start changed the last save";
         if (row.then == eThen::kSave)
         {
-            for (const char* name : kAutoSaveFiles)
-                EXPECT_FALSE(std::filesystem::exists(InProject(name))) << name << " outlived the save it stands for";
+            EXPECT_TRUE(AutoSavesOf(kProject).empty()) << "an auto-save outlived the save it stands for";
         }
     }
 }
@@ -338,10 +338,7 @@ void ExpectTheLastSaveOpensAndSaysWhy(const cChangedFolder& row)
     SCOPED_TRACE(row.what);
     const cHistory history = SaveAndAutoSaveK();
     row.change();
-    const tFiles lastSave = Files(kLastSaveFiles);
-    const std::initializer_list<const char*> autoSaveFiles = {"Package.prj.as", "Package.sng.as", "Kest.bnk.as",
-                                                              "AutoSave.manifest"};
-    const tFiles autoSave = Files(autoSaveFiles);
+    const tFiles folder = FolderFiles();
     for (const char* label : {"the start", "the next start", "the start after"})
     {
         SCOPED_TRACE(label);
@@ -353,8 +350,7 @@ void ExpectTheLastSaveOpensAndSaysWhy(const cChangedFolder& row)
         EXPECT_FALSE(opened.modified);
         EXPECT_FALSE(std::filesystem::exists(InProject("AutoSave.declined"))) << "a notice taken for an answer";
     }
-    EXPECT_TRUE(Files(kLastSaveFiles) == lastSave) << "a start changed the last save";
-    EXPECT_TRUE(Files(autoSaveFiles) == autoSave) << "a start changed the auto-save";
+    EXPECT_TRUE(FolderFiles() == folder) << "a start changed the last save or the auto-save";
 }
 } // namespace
 
@@ -369,13 +365,14 @@ TEST(AutoSaveOfferTest, AnAutoSaveThatIsNotWholeIsToldAtEachStartAndNoStartWrite
     const cChangedFolder rows[] = {
         {"a file of it changed",
          [] {
-             std::string song = ReadBytes(InProject("Package.sng.as"));
+             std::string song = ReadBytes(InAutoSave("Package.sng.as"));
              song[song.size() / 2] = char(song[song.size() / 2] ^ 1);
-             std::ofstream(InProject("Package.sng.as"), std::ios::binary) << song;
+             std::ofstream(InAutoSave("Package.sng.as"), std::ios::binary) << song;
          },
          false, "The auto-saved version is incomplete: 'Package.sng.as' is not as it was saved."},
         {"an earlier version's, a file of it cut short",
          [] {
+             AutoSaveSlots::MoveBesideTheSaves(InProject(""));
              std::filesystem::remove(InProject("AutoSave.manifest"));
              std::filesystem::resize_file(InProject("Package.sng.as"), 40);
          },
@@ -422,7 +419,7 @@ TEST(AutoSaveOfferTest, AnAutoSaveOverALastSaveWithOneDocumentPutBackOrChangedIs
         SCOPED_TRACE(row.what);
         SaveKTwice(kAutoAgain);
         Start(eAnswer::kMyLastSave, eThen::kEdit, kAuto);
-        const tFiles autoSave = Files(kAutoSaveFiles);
+        const tFiles autoSave = AutoSaveFiles();
         row.change();
         const tFiles lastSave = Files(kLastSaveFiles);
         for (const char* label : {"the next start", "the start after"})
@@ -441,39 +438,41 @@ TEST(AutoSaveOfferTest, AnAutoSaveOverALastSaveWithOneDocumentPutBackOrChangedIs
             EXPECT_EQ(other, "Save Before");
             ExpectOpened(next, kAuto);
             EXPECT_TRUE(next.bank == autoSave.at("Kest.bnk.as")) << "not the auto-save's bank";
-            EXPECT_TRUE(Files(kAutoSaveFiles) == autoSave) << "the auto-save changed";
+            EXPECT_TRUE(AutoSaveFiles() == autoSave) << "the auto-save changed";
             EXPECT_TRUE(Files(kLastSaveFiles) == lastSave) << "a start changed the last save";
         }
     }
 }
 
 // A manifest made by hand that names only the auto-save's project file,
-// beside song and bank files it does not name: "Auto Save" would read a
-// mixture of what it names and what it does not, so it is not offered.
+// beside song and bank files it does not name: those are none of its own
+// (a file beside an auto-save no longer keeps it from being offered), so it
+// is offered, but "Auto Save" reads only what it names, never a mixture of
+// those files or the last save's with it, and fails whole: the start says
+// so and opens the last save, at each start alike.
 TEST(AutoSaveOfferTest, AnAutoSaveIsTakenOnlyFromTheFilesItsManifestNamesOverTheNextTwoStarts)
 {
     ExpectTheLastSaveOpensAndSaysWhy({"a manifest naming only the project file",
                                       [] {
-                                          const std::string manifest = ReadBytes(InProject("AutoSave.manifest"));
+                                          const std::string manifest = ReadBytes(InAutoSave("AutoSave.manifest"));
                                           const size_t line = manifest.find("Package.prj.as\t");
-                                          std::ofstream(InProject("AutoSave.manifest"), std::ios::binary)
+                                          std::ofstream(InAutoSave("AutoSave.manifest"), std::ios::binary)
                                               << "auto-save manifest 1\n"
                                               << manifest.substr(line, manifest.find('\n', line) - line + 1);
                                       },
-                                      false,
-                                      "The auto-saved version is incomplete: 'Kest.bnk.as' is not one of its files."});
+                                      true, "The auto-saved version couldn't be loaded: The song file is missing."});
 }
 
 // Where the file system gives a project no lock (a mount that does not show
 // another machine's), two runs may still meet in one project folder: a
 // restart while the last run's exit auto-save is still at work (a slow disk
-// holds it between two steps of its commit), or a second window open beside
-// the first. Each run then acts only on the auto-save it read or was
-// offered: a decline never hides the one another run wrote since, an alert
-// that says to try again lets the user try again, a close keeps another
-// run's auto-save aside before it keeps its own changes, and a save keeps it
-// and says so; over the next two starts the work the other run kept is still
-// offered, kept aside, or said to be made over another save.
+// holds it between two of its writes), or a second window open beside the
+// first. Each run then acts only on the auto-save it read or was offered: a
+// decline never hides the one another run wrote since, an alert that says
+// to try again lets the user try again, and a close or a save leaves
+// another run's auto-save where it is; over the next starts the work the
+// other run kept is still offered, kept aside, or said to be made over
+// another save.
 namespace
 {
 using namespace OtherRun;
@@ -612,80 +611,82 @@ TEST(AutoSaveOfferInstancesTest, TheInstanceThatAutoSavedIsOfferedWhicheverClose
 
 // The other run took K's auto-save, changed it and is closing when this
 // run starts and is offered the auto-save as it was. On a slow disk the
-// other run's exit is held, first before its commit's journal, then inside
-// the commit: "Auto Save" is then refused while that save is at work, and
-// the alert lets the user try again, or open the last save declining
-// nothing. With a second instance open, the other run's exit ends while the
-// offer shows, and "My Last Save" declines the auto-save offered, which is
+// other run's exit is held while it writes its own auto-save, first at its
+// first document, then with the whole of it written aside, about to take its
+// name: its close holds the folder, and writes nothing over the auto-save
+// offered, so "Auto Save" opens that one whole, and "My Last Save" opens the
+// last save, the auto-save declined staying offered as the close's hold
+// kept it from going aside. With a second instance open, the other run's
+// exit ends while the offer shows, having let go of the auto-save offered:
+// "Auto Save" is refused, and the alert lets the user try again, which
+// offers the other run's; "My Last Save" declines the one offered, which is
 // no longer there. Either way the next two starts offer the other run's.
 TEST(AutoSaveOfferInstancesTest, ADeclineOrARetryAtTheStartNeverHidesTheAutoSaveAnotherRunWrote)
 {
     const cUnseenProjectLocks unseen;
-    enum class eAfter
-    {
-        kMyLastSave,
-        kTryAgain,
-    };
     const struct
     {
         const char* name;
         bool slowDisk;
-        eAfter after;
+        int32_t answer;
+        const char* refusal;
+        int offers;
         cVersion opens;
     } rows[] = {
-        {"a slow disk, My Last Save once refused", true, eAfter::kMyLastSave, kSaved},
-        {"a slow disk, Try Again once refused", true, eAfter::kTryAgain, kOtherRun},
-        {"a second instance, My Last Save", false, eAfter::kMyLastSave, kSaved},
+        {"a slow disk, Auto Save while its close holds the folder", true, kAlertOK, "", 1, kAuto},
+        {"a slow disk, My Last Save while its close holds the folder", true, kAlertNo, "", 1, kSaved},
+        {"a second instance, Auto Save once it closed, then Try Again", false, kAlertOK,
+         "Another run of Quilwright auto-saved 'K' meanwhile.", 2, kOtherRun},
+        {"a second instance, My Last Save once it closed", false, kAlertNo, "", 1, kSaved},
     };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        cOtherRun other = AnotherRunTookTheAutoSave(row.slowDisk, "Commit.journal Kest.bnk.as");
+        cOtherRun other = AnotherRunTookTheAutoSave(row.slowDisk, "Kest.bnk.as Auto-saved/");
         int offers = 0;
         std::string refusal;
-        const cOpened opened = RunStart({[&](cWidgetAlert& alert) {
+        const cOpened opened = RunStart({[&](cWidgetAlert& alert) -> int32_t {
                                              if (IsOffer(alert) && ++offers == 1)
                                              {
-                                                 if (!row.slowDisk)
+                                                 if (row.slowDisk)
+                                                 {
+                                                     LetGoOn(other);
+                                                     WaitUntilHeld(other);
+                                                 }
+                                                 else
                                                  {
                                                      TellToClose(other, true);
                                                      WaitUntilEnded(other);
-                                                     return kAlertNo;
                                                  }
-                                                 LetGoOn(other);
-                                                 WaitUntilHeld(other);
-                                                 return kAlertOK;
+                                                 return row.answer;
                                              }
                                              if (IsOffer(alert))
                                                  return kAlertOK;
                                              refusal = alert.firstLine.CStr();
-                                             LetGoOn(other);
-                                             WaitUntilEnded(other);
-                                             return row.after == eAfter::kTryAgain && OffersTryAgain(alert) ? kAlertOK
-                                                                                                            : kAlertNo;
+                                             return OffersTryAgain(alert) ? kAlertOK : kAlertNo;
                                          },
                                          nullptr});
         LetGoOn(other);
         WaitUntilEnded(other);
-        EXPECT_EQ(offers, row.after == eAfter::kTryAgain ? 2 : 1);
-        if (row.slowDisk)
-        {
-            EXPECT_EQ(refusal.rfind("Another save of 'K' is at work at this moment:", 0), 0u) << refusal;
-        }
+        EXPECT_EQ(offers, row.offers);
+        EXPECT_EQ(refusal, row.refusal);
         ExpectOpened(opened, row.opens);
         ExpectTheNextTwoStartsOffer(kOtherRun);
+        ExpectKept({});
     }
 }
 
 // This run took K's auto-save while the other run, which had taken it too,
 // changed it and was closing (its exit held on a slow disk, or a second
 // instance). Closed untouched, this run writes nothing over the other run's
-// auto-save; changed, its close keeps the other run's auto-save aside as a
-// kept version, asking nothing, then keeps its own changes (on a slow disk
-// once the other run's save, which held the folder, has ended). The next
-// two starts offer the newest changes, and each version kept aside opens
-// whole: nothing either run kept is lost.
-TEST(AutoSaveOfferInstancesTest, ACloseKeepsAnotherRunsAutoSaveAsideBeforeItKeepsItsOwnChangesOverTheNextTwoStarts)
+// auto-save; changed, its close asks nothing and keeps its own changes (on
+// a slow disk once the other run's save, which held the folder, has ended)
+// as an auto-save of its own beside the other run's, which it never
+// touches: each close writes a folder of its own, over nothing, so the
+// other run's is no longer kept aside first. The next two starts offer the
+// newest changes; once the user declines them, kept aside, the next two
+// offer the other run's: nothing either run kept is lost.
+TEST(AutoSaveOfferInstancesTest, ACloseBesideAnotherRunsAutoSaveLosesNeitherOverTheNextStarts)
 {
     const cUnseenProjectLocks unseen;
     const struct
@@ -693,18 +694,16 @@ TEST(AutoSaveOfferInstancesTest, ACloseKeepsAnotherRunsAutoSaveAsideBeforeItKeep
         const char* name;
         bool slowDisk;
         bool changed;
-        cVersion offered;
-        std::vector<cVersion> kept;
     } rows[] = {
-        {"a slow disk, closed untouched", true, false, kOtherRun, {}},
-        {"a slow disk, changed", true, true, kAutoAgain, {kOtherRun}},
-        {"a second instance, closed untouched", false, false, kOtherRun, {}},
-        {"a second instance, changed", false, true, kAutoAgain, {kOtherRun}},
+        {"a slow disk, closed untouched", true, false},
+        {"a slow disk, changed", true, true},
+        {"a second instance, closed untouched", false, false},
+        {"a second instance, changed", false, true},
     };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        cOtherRun other = AnotherRunTookTheAutoSave(row.slowDisk, "Commit.journal");
+        cOtherRun other = AnotherRunTookTheAutoSave(row.slowDisk, "Kest.bnk.as");
         std::vector<std::string> asked;
         const cOpened opened = RunStart({[&](cWidgetAlert& alert) {
                                              if (!IsHeldClose(alert))
@@ -730,19 +729,30 @@ TEST(AutoSaveOfferInstancesTest, ACloseKeepsAnotherRunsAutoSaveAsideBeforeItKeep
         EXPECT_EQ(asked, row.slowDisk && row.changed ? std::vector<std::string>{"Failed to Save Project 'K'"}
                                                      : std::vector<std::string>{})
             << "the close asked of another run's auto-save";
-        ExpectTheNextTwoStartsOffer(row.offered);
-        ExpectKept(row.kept);
+        if (row.changed)
+        {
+            ExpectTheNextTwoStartsOffer(kAutoAgain);
+            const cOpened declined =
+                RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertNo : kAlertOK; }, nullptr});
+            EXPECT_TRUE(declined.offered);
+            ExpectOpened(declined, kSaved);
+        }
+        ExpectTheNextTwoStartsOffer(kOtherRun);
+        ExpectKept(row.changed ? std::vector<cVersion>{kAutoAgain} : std::vector<cVersion>{});
     }
 }
 
 // Where no lock keeps a second window from K, the two windows' Save and
 // close meet in either order. A Save that meets the auto-save the other
-// window's close kept keeps it aside and says so, rather than take it away
-// unseen: the next two starts open the last save without a word, and the
-// other window's work is a kept version that opens whole. A close after the other
-// window's Save writes no auto-save over a save it never saw, which no
-// start would offer: it asks, and with Don't Save writes nothing, so the
-// next two starts open the last save without a word.
+// window's close kept leaves it where it is, whole: a Save lets go only the
+// auto-save its own run took or wrote, and no longer keeps another aside.
+// The next start offers the other window's work as made over an earlier
+// save; "My Last Save" opens the last save and keeps that work aside, a
+// kept version that opens whole, and the start after opens the last save
+// without a word. A close after the other window's Save writes no
+// auto-save over a save it never saw, which no start would offer: it asks,
+// and with Don't Save writes nothing, so the next two starts open the last
+// save without a word.
 TEST(AutoSaveOfferInstancesTest, WhereNoLockGuardsAProjectASaveAndAnotherWindowsCloseNeverHideEachOther)
 {
     const cUnseenProjectLocks unseen;
@@ -773,20 +783,23 @@ TEST(AutoSaveOfferInstancesTest, WhereNoLockGuardsAProjectASaveAndAnotherWindows
                       }
                   }});
         WaitUntilEnded(other);
-        EXPECT_EQ(told, saveFirst ? "" : "Saved: the auto-saved version of 'K' is kept aside, on the project page");
-        EXPECT_FALSE(std::filesystem::exists(InProject("Package.prj.as")))
-            << (saveFirst ? "an auto-save over a save its window never saw" : "kept aside, yet still in its place");
+        EXPECT_EQ(told, "");
+        EXPECT_EQ(AutoSavesOf(kProject).size(), saveFirst ? 0u : 1u)
+            << (saveFirst ? "an auto-save over a save its window never saw" : "the other window's work let go");
         for (const bool first : {true, false})
         {
             SCOPED_TRACE(first ? "the next start" : "the start after");
-            std::string instead;
+            std::string said;
             const cOpened next = RunStart({[&](cWidgetAlert& alert) {
-                                               instead = AlertText(alert);
-                                               return IsOffer(alert) ? kAlertOK : kAlertNo;
+                                               said = AlertText(alert);
+                                               return kAlertNo;
                                            },
                                            nullptr});
-            EXPECT_FALSE(next.offered) << "offered over a save it was not made from";
-            EXPECT_EQ(instead, "");
+            const bool offered = first && !saveFirst;
+            EXPECT_EQ(next.offered, offered) << "offered over a save it was not made from";
+            EXPECT_EQ(said, offered ? "It was auto-saved over an earlier save: the last save came since. Do you wish "
+                                      "to load the auto saved version?"
+                                    : "");
             ExpectOpened(next, kAutoAgain);
         }
         ExpectKept(saveFirst ? std::vector<cVersion>{} : std::vector<cVersion>{kAuto});
@@ -808,7 +821,7 @@ void AutoSaveBesideADamagedLastSave()
 {
     SaveKTwice(kBefore);
     Start(eAnswer::kMyLastSave, eThen::kEdit, kAuto);
-    ASSERT_TRUE(std::filesystem::exists(InProject("Package.prj.as"))) << "the close kept no auto-save";
+    ASSERT_EQ(AutoSavesOf(kProject).size(), 1u) << "the close kept no auto-save";
     std::filesystem::resize_file(InProject("Package.sng"), std::filesystem::file_size(InProject("Package.sng")) / 2);
 }
 } // namespace
@@ -820,13 +833,16 @@ void AutoSaveBesideADamagedLastSave()
 // nothing more is written: the next two starts open the save before again
 // unasked, or, where another save kept the answer from keeping it aside,
 // offer the auto-save as the newest version again. Changed, the close asks
-// nothing: it keeps the auto-save aside where the answer could not, and
-// keeps the change beside the last save, which the next two starts offer
-// for what it holds. Holds the help's "Closing without a change writes nothing, and the
-// next start opens the same version in the same words." and "Closing with
-// changes keeps them beside the last save, and the next start offers them
-// for what they are".
-TEST(AutoSaveOfferTest, AChangedCloseKeepsTheNewestWholeAutoSaveAsideDeclinedOrNotOverTheNextTwoStarts)
+// nothing and keeps the change as an auto-save of its own beside the last
+// save, which the next two starts offer for what it holds. The auto-save
+// the answer could not keep aside was not this run's: the close never
+// touches it, and it stays where it is, whole, listed on the project page
+// (the close no longer keeps it aside first, as it writes its own in a
+// folder of its own, over nothing). Holds the help's "Closing without a
+// change writes nothing, and the next start opens the same version in the
+// same words." and "Closing with changes keeps them beside the last save,
+// and the next start offers them for what they are".
+TEST(AutoSaveOfferTest, AChangedCloseBesideTheNewestWholeAutoSaveDeclinedOrNotLosesNeitherOverTheNextTwoStarts)
 {
     constexpr char kNewest[] = "The last save is not whole: the auto-saved version is whole and newer.";
     constexpr char kInstead[] = "It holds your changes to what opened in place of the last save.";
@@ -843,13 +859,13 @@ TEST(AutoSaveOfferTest, AChangedCloseKeepsTheNewestWholeAutoSaveAsideDeclinedOrN
         {"kept aside by the answer, closed untouched", false, false, kBefore, "", {kAuto}},
         {"kept aside by the answer, changed", false, true, kBeforeChanged, kInstead, {kAuto}},
         {"the answer's keep held by another save, closed untouched", true, false, kAuto, kNewest, {}},
-        {"the answer's keep held by another save, changed", true, true, kBeforeChanged, kInstead, {kAuto}},
+        {"the answer's keep held by another save, changed", true, true, kBeforeChanged, kInstead, {}},
     };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
         ASSERT_NO_FATAL_FAILURE(AutoSaveBesideADamagedLastSave());
-        const tFiles autoSave = Files(kAutoSaveFiles);
+        const tFiles autoSave = AutoSaveFiles();
         std::unique_ptr<cLockOfAnotherRun> save;
         std::string said, other;
         // The alerts of the close, once the start has settled.
@@ -882,15 +898,16 @@ TEST(AutoSaveOfferTest, AChangedCloseKeepsTheNewestWholeAutoSaveAsideDeclinedOrN
         ExpectOpened(opened, kBefore);
         EXPECT_TRUE(opened.modified) << "Save is not lit for the save before, opened in the last save's place";
         EXPECT_EQ(asked, std::vector<std::string>{}) << "the close asked";
-        if (row.held)
-        {
-            EXPECT_EQ(Files(kAutoSaveFiles) == autoSave, !row.changed) << "written by a close without a change";
-        }
-        else
-        {
-            EXPECT_FALSE(std::filesystem::exists(InProject("Package.prj.as")) && !row.changed)
-                << "kept aside by the answer, yet still in its place";
-        }
+        // The auto-save the answer could not keep aside stays where it is,
+        // whole; a changed close writes its own beside it.
+        const auto expectAutoSaves = [&] {
+            const std::vector<tFiles> autoSaves = AutoSavesOf(kProject);
+            EXPECT_EQ(std::count(autoSaves.begin(), autoSaves.end(), autoSave), row.held ? 1 : 0)
+                << (row.held ? "the auto-save offered let go unkept" : "kept aside by the answer, yet in its place");
+            EXPECT_EQ(autoSaves.size(), size_t(row.held) + size_t(row.changed))
+                << "written by a close without a change";
+        };
+        expectAutoSaves();
         for (const char* label : {"the next start", "the start after"})
         {
             SCOPED_TRACE(label);
@@ -905,6 +922,7 @@ TEST(AutoSaveOfferTest, AChangedCloseKeepsTheNewestWholeAutoSaveAsideDeclinedOrN
             EXPECT_EQ(said, row.says);
             ExpectOpened(next, row.offered);
         }
+        expectAutoSaves();
         ExpectKept(row.kept);
     }
 }

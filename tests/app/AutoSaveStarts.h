@@ -38,11 +38,16 @@ using namespace ProgramStarts;
 inline const int32_t kSound = cAnalogueSynthPresetStore::MakeId(cAnalogueSynthPresetStore::kProjectBank, 0);
 
 inline const std::initializer_list<const char*> kLastSaveFiles = {"Package.prj", "Package.sng", "Kest.bnk"};
-inline const std::initializer_list<const char*> kAutoSaveFiles = {"Package.prj.as", "Package.sng.as", "Kest.bnk.as"};
 
 using tFiles = std::map<std::string, std::string>;
 
 inline std::string InProject(const char* name) { return InProcessDocuments() + "/" + kProject + "/" + name; }
+// A file of K's one auto-save, as this version writes it: in a folder of its
+// own.
+inline std::string InAutoSave(const char* name)
+{
+    return AutoSaveSlots::FileOf(InProcessDocuments() + "/" + kProject, name);
+}
 
 inline tFiles Files(std::initializer_list<const char*> names)
 {
@@ -51,6 +56,19 @@ inline tFiles Files(std::initializer_list<const char*> names)
         files[name] = ReadBytes(InProject(name));
     return files;
 }
+
+// The files of K's one auto-save, its manifest among them; none where it has
+// none.
+inline tFiles AutoSaveFiles()
+{
+    const std::vector<tFiles> autoSaves = AutoSavesOf(kProject);
+    EXPECT_LE(autoSaves.size(), 1u) << "more than one auto-save of K";
+    return autoSaves.empty() ? tFiles() : autoSaves.back();
+}
+
+// Every file of K's folder, by its path there, byte for byte; the lock of
+// the run that holds it left out.
+inline tFiles FolderFiles() { return FilesUnder(InProject("")); }
 
 // What a version of the project holds: the song's tempo and the bank's sound.
 struct cVersion

@@ -54,6 +54,8 @@ constexpr cVersion kLast = {5, 130.0f, "Last"};
 using tFiles = std::map<std::string, std::string>;
 
 std::string InProject(const std::string& name) { return InProcessDocuments() + "/" + kProject + "/" + name; }
+// A file of the project's one auto-save, in a folder of its own.
+std::string InAutoSave(const std::string& name) { return AutoSaveSlots::FileOf(InProject(""), name); }
 
 // Every file of the project's folder by its path there, the versions kept
 // aside ("Kept/<when>/Package.sng") too.
@@ -540,9 +542,10 @@ TEST(DamagedSaveStartTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAsTheNew
         SCOPED_TRACE(row.what);
         ASSERT_NO_FATAL_FAILURE(SaveTwice());
         Start(false, &kAutoSaved);
-        ASSERT_TRUE(std::filesystem::exists(InProject("Package.prj.as"))) << "the close kept no auto-save";
+        ASSERT_EQ(AutoSavesOf(kProject).size(), 1u) << "the close kept no auto-save";
         row.damage();
         const tFiles kept = FolderFiles();
+        const std::string autoSavedBank = ReadBytes(InAutoSave("Kest.bnk.as"));
         for (const char* label : {"the next start", "the start after"})
         {
             SCOPED_TRACE(label);
@@ -551,7 +554,7 @@ TEST(DamagedSaveStartTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAsTheNew
             EXPECT_EQ(start.told, row.offer);
             EXPECT_TRUE(start.fits) << "a line of the offer is cut short";
             ExpectTheManualQuotesTheOffer(start);
-            ExpectOpened(start, kAutoSaved, kept.at("Kest.bnk.as"));
+            ExpectOpened(start, kAutoSaved, autoSavedBank);
             EXPECT_TRUE(start.modified) << "taken from the auto-save, the project differs from its last save";
             EXPECT_TRUE(FolderFiles() == kept) << "a start or its close changed a file of the folder";
         }
@@ -787,9 +790,9 @@ TEST(DamagedSaveStartTest, TheAnswerThatOpensASaveKeepsTheAutoSaveAsideAndANotic
         Start(false, &kAutoSaved);
         if (!row.autoSaveWhole)
         {
-            std::string bytes = ReadBytes(InProject("Package.sng.as"));
+            std::string bytes = ReadBytes(InAutoSave("Package.sng.as"));
             bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
-            std::ofstream(InProject("Package.sng.as"), std::ios::binary | std::ios::trunc) << bytes;
+            std::ofstream(InAutoSave("Package.sng.as"), std::ios::binary | std::ios::trunc) << bytes;
         }
         CutShort("Package.sng");
         const tFiles folder = FolderFiles();
@@ -802,7 +805,7 @@ TEST(DamagedSaveStartTest, TheAnswerThatOpensASaveKeepsTheAutoSaveAsideAndANotic
         ExpectOpened(first, row.opensFirst, first.bank);
         if (row.keptAside)
         {
-            EXPECT_FALSE(std::filesystem::exists(InProject("Package.prj.as"))) << "kept aside, yet in its place";
+            EXPECT_TRUE(AutoSavesOf(kProject).empty()) << "kept aside, yet in its place";
             ExpectKeptVersionsOpen({kAutoSaved});
         }
         else
@@ -1054,6 +1057,8 @@ TEST(DamagedSaveStartTest, ASaveAfterSaveBeforeKeepsTheNewerAutoSaveAsideBesideT
     Start(false, &kAutoSaved);
     std::filesystem::resize_file(InProject("Package.sng"), 40);
     const tFiles folder = FolderFiles();
+    const std::vector<tFiles> autoSaves = AutoSavesOf(kProject);
+    ASSERT_EQ(autoSaves.size(), 1u) << "the close kept no auto-save";
     const cPageSave saved = SaveOnTheProjectPage([](cWidgetAlert&) { return kAlertNo; });
     ASSERT_EQ(saved.start.alerts.size(), 1u) << "one alert, answered";
     EXPECT_NE(saved.start.alerts[0].find("| Auto Save | Save Before"), std::string::npos) << saved.start.alerts[0];
@@ -1063,15 +1068,15 @@ TEST(DamagedSaveStartTest, ASaveAfterSaveBeforeKeepsTheNewerAutoSaveAsideBesideT
     const std::vector<cKeptVersion> kept = KeptVersionsOf(kProject);
     ASSERT_EQ(kept.size(), 2u) << "versions kept aside";
     const std::vector<std::string> documents = {"Package.prj", "Package.sng", "Kest.bnk"};
-    const auto isKept = [&](const char* suffix) {
+    const auto isKept = [&](const tFiles& files, const char* suffix) {
         return std::any_of(kept.begin(), kept.end(), [&](const cKeptVersion& version) {
             return std::all_of(documents.begin(), documents.end(), [&](const std::string& document) {
-                return version.files.count(document) && version.files.at(document) == folder.at(document + suffix);
+                return version.files.count(document) && version.files.at(document) == files.at(document + suffix);
             });
         });
     };
-    EXPECT_TRUE(isKept(".as")) << "the newer auto-save let go";
-    EXPECT_TRUE(isKept("")) << "the damaged last save not kept as the folder held it";
+    EXPECT_TRUE(isKept(autoSaves[0], ".as")) << "the newer auto-save let go";
+    EXPECT_TRUE(isKept(folder, "")) << "the damaged last save not kept as the folder held it";
     const tFiles written = FolderFiles();
     for (const char* document : {"Package.prj.bak", "Package.sng.bak", "Kest.bnk.bak"})
         EXPECT_TRUE(written.at(document) == folder.at(document)) << document << " is no longer the save before";
@@ -1108,5 +1113,73 @@ TEST(DamagedSaveStartTest, ASaveOverADamagedLastSaveKeepsTheSaveBeforeSoOneMoreF
     EXPECT_EQ(last.told, "Its project settings are damaged, so the save before opened: the last save's changes are "
                          "lost. Save keeps this version.");
     ExpectOpened(last, kBefore, damaged.at("Kest.bnk.bak"));
+}
+// Where no save of the project reads (its project file and the copy beside
+// it cut short) but a version of it is kept aside, each start offers the
+// newest kept version that reads, saying what happened and what its answer
+// opens. Cancel opens a new project and leaves the folder as it was, so the
+// next start offers the same; "Kept Version" opens the version as it was
+// kept, Save lit, and its untouched close writes nothing; Save then makes it
+// the last save, keeping the damaged one aside, and the start after opens it
+// without a word. Holds the help's sentence that quotes the offer.
+TEST(DamagedSaveStartTest, WhereNoSaveReadsEachStartOffersTheNewestKeptVersionAndEachAnswerOpensWhatItSays)
+{
+    // A version kept aside the program's own way: the last save's song put
+    // back from the save before, the start opens the save before, and its
+    // Save keeps the changed last save aside.
+    ASSERT_NO_FATAL_FAILURE(SaveTwice());
+    std::filesystem::copy_file(InProject("Package.sng.bak"), InProject("Package.sng"),
+                               std::filesystem::copy_options::overwrite_existing);
+    const cStart changed = Start(true);
+    ASSERT_EQ(changed.title, "Last Save Changed");
+    ASSERT_EQ(KeptVersionsOf(kProject).size(), 1u) << "the changed last save was not kept aside";
+    const cVersion kKept = {kLast.transpose, kBefore.tempo, kLast.sound};
+    for (const char* document : {"Package.prj", "Package.prj.bak"})
+        if (std::filesystem::exists(InProject(document)))
+            std::filesystem::resize_file(InProject(document), 40);
+    const tFiles damaged = FolderFiles();
+    const std::string offer = "Kept Version of 'D' | No save of it reads: The project file is corrupted. Its newest "
+                              "kept version reads whole: load it? | Kept Version | ";
+    // The kept version holds the save before's song, not the one its record
+    // names, and its load says so.
+    const std::vector<std::string> offerAndLoad = {
+        offer, "Kept Version Changed | Its song has changed since it was saved: it opened as it is now. | OK | "};
+
+    for (const char* label : {"the first start", "the next start"})
+    {
+        SCOPED_TRACE(label);
+        const cStart cancelled = StartAnswering([](cWidgetAlert&) { return kAlertCancel; }, false);
+        EXPECT_EQ(cancelled.alerts, std::vector<std::string>{offer});
+        EXPECT_TRUE(cancelled.fits) << "a line of the alert is cut short";
+        EXPECT_NE(cancelled.path, kProject) << "Cancel opened the damaged project";
+        EXPECT_TRUE(FolderFiles() == damaged) << "Cancel or its close wrote into the project";
+    }
+
+    const cStart untouched = Start(false);
+    EXPECT_EQ(untouched.alerts, offerAndLoad);
+    ExpectOpened(untouched, kKept, KeptVersionsOf(kProject)[0].files.at("Kest.bnk"));
+    EXPECT_TRUE(untouched.modified) << "Save is not lit for the kept version that opened";
+    EXPECT_TRUE(FolderFiles() == damaged) << "the untouched close wrote into the project";
+
+    const cStart saved = Start(true);
+    EXPECT_EQ(saved.alerts, offerAndLoad);
+    ExpectOpened(saved, kKept, KeptVersionsOf(kProject)[0].files.at("Kest.bnk"));
+    EXPECT_EQ(KeptVersionsOf(kProject).size(), 2u) << "the damaged last save was not kept aside";
+    for (const char* label : {"the start after", "the one after it"})
+    {
+        SCOPED_TRACE(label);
+        const cStart next = Start(false);
+        EXPECT_EQ(next.alerts, std::vector<std::string>{});
+        ExpectOpened(next, kKept, ReadBytes(InProject("Kest.bnk")));
+        EXPECT_FALSE(next.modified);
+    }
+
+    const cManualPage page("QuilWeb00-Home.html");
+    const std::string sentence = page.SentenceWith("Kept Version of 'My Song'");
+    EXPECT_EQ(
+        cManualPage::Quotes(sentence),
+        (std::vector<std::string>{"Kept Version of 'My Song'", "No save of it reads: The project file is corrupted.",
+                                  "Its newest kept version reads whole: load it?"}))
+        << sentence;
 }
 } // namespace DamagedSaveStart

@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "AutoSaveSlots.h"
 #include "TrialStartFolders.h"
+#include "ProgramStarts.h"
 #include "ProgramTrial.h"
 #include "WindowCloseMessage.h"
 #include "WindowDestroyer.h"
@@ -216,28 +218,23 @@ protected:
         mHomes[eStart::kAfterSaveBefore] = home;
     }
 
-    tFiles ProjectFiles() const
-    {
-        tFiles files;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(Project(), error))
-            if (entry.is_regular_file())
-                files[entry.path().filename().string()] = ReadFile(entry.path().string());
-        return files;
-    }
+    // Every file of the project's folder by its path there: the saves, the
+    // auto-saves and the kept versions.
+    tFiles ProjectFiles() const { return ProgramStarts::FilesUnder(Project()); }
 
     // The answer that opens a save over an offered auto-save keeps the
     // auto-save aside: its documents lie in a kept version as they were, its
     // manifest become that version's record.
-    bool KeptAside(const std::string& name, const std::string& bytes) const
+    bool KeptAside(const std::string& path, const std::string& bytes) const
     {
         constexpr char kSuffix[] = ".as";
+        const std::string name = std::filesystem::path(path).filename().string();
         const size_t document = name.size() - (sizeof(kSuffix) - 1);
         const bool autoSaveFile = name.size() > document && name.compare(document, std::string::npos, kSuffix) == 0;
         std::error_code error;
         for (const auto& version : std::filesystem::directory_iterator(Project() + "/Kept", error))
         {
-            if (name == "AutoSave.manifest" && std::filesystem::exists(version.path() / "Save.manifest"))
+            if (name == kAutoSaveManifestName && std::filesystem::exists(version.path() / kSaveManifestName))
                 return true;
             if (autoSaveFile && std::filesystem::exists(version.path() / name.substr(0, document)) &&
                 ReadFile((version.path() / name.substr(0, document)).string()) == bytes)
@@ -576,9 +573,10 @@ protected:
     }
 
     // What the round changed is kept: a change the user did not let go is in
-    // the auto-save, written whole (or in the last save, where the user asked
-    // for a save); a round that changed nothing leaves the project's saves as
-    // they were, but for an auto-save its answer kept aside.
+    // the auto-save the close wrote, a folder of its own, whole (or in the
+    // last save, where the user asked for a save); a round that changed
+    // nothing leaves the project's saves as they were, but for an auto-save
+    // its answer kept aside, and its close writes no auto-save.
     void ExpectKept(const cModel& model, const tFiles& before) const
     {
         const std::string folder = Project();
@@ -592,16 +590,20 @@ protected:
                             (found == now.end() && KeptAside(name, bytes)))
                     << name << " was changed or removed";
             }
+            for (const auto& [name, bytes] : now)
+                EXPECT_TRUE(before.count(name) || name.rfind(AutoSaveSlots::kFolderName, 0) != 0)
+                    << "a close without a change wrote an auto-save: " << name;
             return;
         }
-        const cSong autoSaved = ReadSong(folder + "/Package.sng.as");
-        const bool inAutoSave = AutoSaveIsWhole(folder) && autoSaved.whole &&
-                                std::abs(autoSaved.tempo - model.tempo) < 0.01f;
+        const std::string autoSave = AutoSaveSlots::SlotOf(folder);
+        const bool autoSaveWhole = !autoSave.empty() && AutoSaveIsWhole(autoSave);
+        const cSong autoSaved = ReadSong(autoSave + "/Package.sng.as");
+        const bool inAutoSave = autoSaveWhole && autoSaved.whole && std::abs(autoSaved.tempo - model.tempo) < 0.01f;
         const cSong saved = ReadSong(folder + "/Package.sng");
         const bool inLastSave = model.saveAsked && saved.whole && std::abs(saved.tempo - model.tempo) < 0.01f;
         EXPECT_TRUE(inAutoSave || inLastSave)
             << "the tempo set, " << model.tempo << ", is kept nowhere: the auto-save "
-            << (AutoSaveIsWhole(folder) ? "is whole" : "is not whole or missing") << " and holds " << autoSaved.tempo
+            << (autoSaveWhole ? "is whole" : "is not whole or missing") << " and holds " << autoSaved.tempo
             << ", the last save holds " << saved.tempo << (saved.whole ? "" : " (not whole)");
     }
 

@@ -15,11 +15,12 @@
 #include <vector>
 #include <unistd.h>
 
-#include "FileBytes.h"
+#include "AlertAnswerer.h"
 #include "AppTestSupport.h"
+#include "AutoSaveSlots.h"
+#include "FileBytes.h"
 #include "ChildTestProgram.h"
 #include "KillHarness.h"
-#include "LockOfAnotherRun.h"
 #include "ProgramStarts.h"
 #include "app/GlobalSettings.h"
 #include "app/MainUI.h"
@@ -29,7 +30,6 @@
 #include "audio/Transport.h"
 #include "base/CriticalSection.h"
 #include "base/ProjectModified.h"
-#include "base/StaleTemporaries.h"
 #include "instruments/synth/AnalogueSynthPackage.h"
 #include "instruments/synth/AnalogueSynthPresetStore.h"
 #include "platform/GlobalSettingValues.h"
@@ -359,15 +359,36 @@ TEST(ExitAutoSaveKillTest, AKilledExitSaveLeavesReadableSettingsAndTheLastSave)
     EXPECT_GE(killedWhileClosing, kRounds / 2);
 }
 
-// ------------------------------------------------ killed inside the commit
+// ------------------------------------------------ killed at each step
 
 constexpr char kKilledChildTest[] = "ExitAutoSaveCommitKillTest.DISABLED_OneStartKilledInItsExitSave";
+// The tempo of the auto-save each killed start takes and replaces.
+constexpr float kAutoSavedTempo = 90.0f;
 
-// A start in a child: once start-up has settled, the project's tempo and
-// sound change and the window closes; the exit is killed on entering its
-// step-th rename or link, as a power cut would stop it between two steps of
-// a commit. Exit status 3 when start-up offered anything (the folder held no
-// auto-save), 4 when it never settled.
+// The project's tempo and its first sound, named after it, changed.
+void ChangeTo(float tempo)
+{
+    {
+        cSequencer* sequencer = cSequencer::GetInstance();
+        cScopedLock lock(sequencer->GetLock());
+        sequencer->SetTempo(tempo);
+    }
+    Store().GetSingle(kSound).SetName(SoundNameOf(tempo).c_str());
+    MarkProjectModified();
+}
+
+bool HoldsWhole(float tempo)
+{
+    return gTransport.tempo.load() == tempo && Store().GetSingle(kSound).Name == SoundNameOf(tempo);
+}
+
+// A start in a child: the offer of the project's auto-save is taken; once
+// start-up has settled on it, the project's tempo and sound change and the
+// window closes, which writes an auto-save of its own and lets go of the
+// one taken; the exit is killed on entering its step-th rename or link, as
+// a power cut would stop it between two steps. Exit status 3 when start-up
+// asked anything but the offer, 4 when it never settled, 5 when what opened
+// was not the auto-save whole.
 TEST(ExitAutoSaveCommitKillTest, DISABLED_OneStartKilledInItsExitSave)
 {
     const char* request = std::getenv("QUIL_EXIT_SAVE_KILL");
@@ -391,24 +412,25 @@ TEST(ExitAutoSaveCommitKillTest, DISABLED_OneStartKilledInItsExitSave)
         }
         int armed = 0;
     };
+    cAlertAnswerer alerts;
     bool changed = false;
     auto* application = new cKilledApplication(kFrameLimit, [&](cScriptedApplication&, int frame) {
         cMainUI* ui = cMainUI::GetInstance();
-        if (ui->GetAlert()->IsShown())
-            _exit(3);
+        if (alerts.Answer([](cWidgetAlert& alert) {
+                if (std::string(alert.GetButton(kAlertOK)->GetName()) != "Auto Save")
+                    _exit(3);
+                return int32_t(kAlertOK);
+            }))
+            return;
         const bool settled = ui->GetStartup()->GetState() == cWidgetStartup::kFinished && !ui->GetProgress()->IsShown();
         if (!settled && frame == kFrameLimit - 1)
             _exit(4);
         if (changed || !settled)
             return;
+        if (!HoldsWhole(kAutoSavedTempo))
+            _exit(5);
         changed = true;
-        {
-            cSequencer* sequencer = cSequencer::GetInstance();
-            cScopedLock lock(sequencer->GetLock());
-            sequencer->SetTempo(tempo);
-        }
-        Store().GetSingle(kSound).SetName(SoundNameOf(tempo).c_str());
-        MarkProjectModified();
+        ChangeTo(tempo);
         PushQuit();
     });
     application->armed = step;
@@ -442,32 +464,32 @@ cSeen StartAndClose(int32_t answer)
         [&] {
             seen.path = cProjectList::GetInstance()->GetCurrentProject()->GetPath().CStr();
             seen.tempo = gTransport.tempo.load();
-            seen.whole = Store().GetSingle(kSound).Name == SoundNameOf(seen.tempo);
+            seen.whole = HoldsWhole(seen.tempo);
         });
     return seen;
 }
 
+std::string Project() { return InProcessDocuments() + "/" + kProject; }
+
 // The project saved at the saved tempo, the recent project of a returning
-// user; kept aside, so each round starts from it.
-void SaveTheProjectAside(const std::string& aside)
+// user, then changed and closed, which auto-saves it at kAutoSavedTempo;
+// kept aside, so each round starts from it.
+void SaveAndAutoSaveTheProjectAside(const std::string& aside)
 {
     EmptyInProcessDocumentsOfAReturningUser();
     bool saved = false;
     auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
         if (saved || cMainUI::GetInstance()->GetStartup()->GetState() != cWidgetStartup::kFinished)
             return;
-        {
-            cSequencer* sequencer = cSequencer::GetInstance();
-            cScopedLock lock(sequencer->GetLock());
-            sequencer->SetTempo(kSavedTempo);
-        }
-        Store().GetSingle(kSound).SetName(SoundNameOf(kSavedTempo).c_str());
+        ChangeTo(kSavedTempo);
         saved = cProjectList::GetInstance()->GetCurrentProject()->Save(cGenString(kProject), eGeneration::kLastSave);
         cGlobalSettings::GetInstance()->SetRecentProject(kProject);
         PushQuit();
     });
     ASSERT_EQ(RunInProcess(application), kExitNormal);
     ASSERT_TRUE(saved);
+    ProgramStarts::RunStart([](cWidgetAlert&) { return kAlertNo; }, [] { ChangeTo(kAutoSavedTempo); });
+    ASSERT_EQ(AutoSaveSlots::SlotsOf(Project()).size(), 1u) << "the close kept no auto-save";
     std::filesystem::remove_all(aside);
     std::filesystem::copy(InProcessDocuments(), aside, std::filesystem::copy_options::recursive);
 }
@@ -479,23 +501,33 @@ void RestoreTheProject(const std::string& aside)
     std::filesystem::copy(aside, InProcessDocuments(), std::filesystem::copy_options::recursive);
 }
 
-// The exit auto-save of a changed project, killed at each rename and link
-// of its exit in turn (the settings, the auto-save's commit, the settings
-// again), each kill followed at once by two starts, which answer the offer
-// alike: the next start, within the sweep's quiet time (after it, where no
-// lock tells whether the journal's writer is gone), offers the auto-save
-// whenever the kill left its journal (finished first, it is whole) and opens it whole when taken; the start after offers it again
-// when it was taken, not when it was declined; else both open the last
-// save, which stays byte for byte as it was. QUIL_KILL_ROUNDS asks for
-// more kills, the steps taken in turn again.
-TEST(ExitAutoSaveCommitKillTest, AnExitAutoSaveKilledInsideItsCommitIsOfferedWholeAtTheNextTwoStarts)
+// A start took the project's auto-save, changed the project and closed: its
+// exit, which writes an auto-save of its own in a folder of its own, built
+// aside and given its name whole, then lets go of the one it took, killed
+// at each rename and link in turn (the settings, each file of the new
+// auto-save, its folder's name, the one let go, the settings again). After
+// each kill the next two starts answer the offer alike, each way in turn
+// from what the kill left: the one taken is offered whole until the new
+// one's folder has its name, from then on the new one, whole, the one it
+// replaces still beside it until it went. "Auto Save" opens it at both
+// starts; "My Last Save" keeps it aside and opens the last save, and the
+// start after offers the other one where both were there. Nothing of the
+// new one shows before, the last save stays byte for byte as it was, and
+// nothing is lost: each auto-save declined is a kept version. The new one
+// replaces the one taken from the step that names it on.
+// QUIL_KILL_ROUNDS asks for more kills, the steps taken in turn again.
+TEST(ExitAutoSaveCommitKillTest, AnExitAutoSaveKilledAtEachStepLeavesTheOneItTookOrItsOwnWholeOverTheNextTwoStarts)
 {
     const std::string aside = InProcessDataHome() + "/Saved aside";
-    ASSERT_NO_FATAL_FAILURE(SaveTheProjectAside(aside));
+    const std::string killedAside = InProcessDataHome() + "/Killed aside";
+    ASSERT_NO_FATAL_FAILURE(SaveAndAutoSaveTheProjectAside(aside));
     const std::vector<std::string> lastSave = LastSave();
-    const std::string journal = InProcessDocuments() + "/" + kProject + "/Commit.journal";
+    const std::string taken = AutoSaveSlots::SlotOf(Project());
     const int wanted = KillHarness::Rounds(0);
-    int kills = 0, cycles = 0, step = 1, exitSteps = 0, journalsLeft = 0;
+    int kills = 0, cycles = 0, step = 1, exitSteps = 0;
+    // Per step of a cycle, whether the kill left the new auto-save ('n') or
+    // only the one taken ('-').
+    std::string left;
     for (int round = 0; cycles == 0 || kills < wanted; ++round)
     {
         SCOPED_TRACE(testing::Message() << "round " << round << ", killed at step " << step);
@@ -511,45 +543,60 @@ TEST(ExitAutoSaveCommitKillTest, AnExitAutoSaveKilledInsideItsCommitIsOfferedWho
         ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
             << "the child's start ended otherwise: " << (WIFEXITED(status) ? "exit status " : "signal ")
             << (WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+        const std::vector<std::string> slots = AutoSaveSlots::SlotsOf(Project());
+        const bool takenThere = std::count(slots.begin(), slots.end(), taken) == 1;
+        const bool newThere = slots.size() > (takenThere ? 1u : 0u);
+        EXPECT_LE(slots.size(), 2u);
         if (!killed)
         {
             ASSERT_GT(step, 1) << "the exit renamed nothing";
+            EXPECT_TRUE(newThere && !takenThere) << "the close ended, the one it took still there or its own not";
+            EXPECT_EQ(left.find("n-"), std::string::npos) << "the kills, step by step: " << left;
+            EXPECT_NE(left.find('-'), std::string::npos) << "the new one there from the first step: " << left;
+            EXPECT_NE(left.find("n"), std::string::npos) << "no step after the new one took its name: " << left;
             exitSteps = step - 1;
             ++cycles;
             step = 1;
+            left.clear();
             continue;
         }
         ++kills;
-        const bool journalLeft = std::filesystem::exists(journal);
-        journalsLeft += journalLeft ? 1 : 0;
-        // Where no lock tells, a journal within the quiet time may be a
-        // writer's at work on another computer, which a start waits for:
-        // the next start comes once that time has passed.
-        if (journalLeft && !AnotherRunsLockIsSeen())
-            DateScratchFile(journal, std::filesystem::file_time_type::clock::now() -
-                                         std::chrono::seconds(kTemporaryQuietSeconds + 1));
-        const int32_t answer = round % 2 == 0 ? kAlertOK : kAlertNo;
-        const cSeen next = StartAndClose(answer);
-        const cSeen after = StartAndClose(answer);
-        for (const cSeen* seen : {&next, &after})
+        left += newThere ? 'n' : '-';
+        EXPECT_TRUE(takenThere || newThere) << "neither auto-save is there";
+        std::filesystem::remove_all(killedAside);
+        std::filesystem::copy(InProcessDocuments(), killedAside, std::filesystem::copy_options::recursive);
+        const float newest = newThere ? tempo : kAutoSavedTempo;
+        for (const int32_t answer : {int32_t(kAlertOK), int32_t(kAlertNo)})
         {
-            EXPECT_EQ(seen->path, kProject);
-            EXPECT_TRUE(seen->whole) << "the song of one save, the bank of another, at tempo " << seen->tempo;
+            SCOPED_TRACE(answer == kAlertOK ? "Auto Save" : "My Last Save");
+            RestoreTheProject(killedAside);
+            const cSeen next = StartAndClose(answer);
+            const cSeen after = StartAndClose(answer);
+            for (const cSeen* seen : {&next, &after})
+            {
+                EXPECT_EQ(seen->path, kProject);
+                EXPECT_TRUE(seen->whole) << "the song of one save, the bank of another, at tempo " << seen->tempo;
+            }
+            EXPECT_TRUE(next.offered) << "no auto-save offered";
+            if (answer == kAlertOK)
+            {
+                EXPECT_EQ(next.tempo, newest);
+                EXPECT_TRUE(after.offered);
+                EXPECT_EQ(after.tempo, newest);
+            }
+            else
+            {
+                EXPECT_EQ(next.tempo, kSavedTempo);
+                EXPECT_EQ(after.offered, takenThere && newThere) << "the other auto-save not offered once declined";
+                EXPECT_EQ(after.tempo, kSavedTempo);
+                EXPECT_EQ(ProgramStarts::KeptVersionsOf(kProject).size(), slots.size())
+                    << "an auto-save declined, not kept aside";
+            }
+            EXPECT_TRUE(LastSave() == lastSave) << "the last save changed";
         }
-        if (journalLeft)
-        {
-            EXPECT_TRUE(next.offered) << "an auto-save its journal makes whole was not offered";
-        }
-        const bool taken = next.offered && answer == kAlertOK;
-        EXPECT_EQ(next.tempo, taken ? tempo : kSavedTempo);
-        EXPECT_EQ(after.offered, taken);
-        EXPECT_EQ(after.tempo, next.tempo);
-        EXPECT_TRUE(LastSave() == lastSave) << "the last save changed";
         ++step;
     }
-    EXPECT_GE(journalsLeft, 2);
-    std::printf("[ KILLS    ] %d kills at the %d renames and links of the exit, %d with the journal out\n", kills,
-                exitSteps, journalsLeft);
+    std::printf("[ KILLS    ] %d kills at the %d renames and links of the exit\n", kills, exitSteps);
 }
 } // namespace
 } // namespace ExitAutoSaveKill

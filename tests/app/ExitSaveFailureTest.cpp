@@ -58,21 +58,6 @@ enum eAnswer
 
 using tFiles = std::map<std::string, std::string>;
 
-// The files of the folder, but the lock of the run that has it open.
-tFiles FolderContents(const std::string& folder)
-{
-    tFiles contents;
-    std::error_code missing;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, missing))
-        if (entry.is_regular_file() && entry.path().filename() != kProjectLockName)
-        {
-            std::ifstream in(entry.path(), std::ios::binary);
-            contents[entry.path().lexically_relative(folder).string()] =
-                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-    return contents;
-}
-
 // What a run found while its close was held.
 struct cFound
 {
@@ -131,7 +116,7 @@ private:
         cProject* project = cProjectList::GetInstance()->GetCurrentProject();
         ASSERT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave)) << project->GetErrorText().CStr();
         mFound.folder = InProcessDocuments() + "/" + project->GetPath().CStr();
-        mFound.lastSave = FolderContents(mFound.folder);
+        mFound.lastSave = ProgramStarts::FilesUnder(mFound.folder);
         MarkProjectModified();
         mFull = std::make_unique<cFileSizeLimit>(kRoomLeft);
         PushQuit();
@@ -164,7 +149,7 @@ private:
         for (const int32_t button : {kAlertOK, kAlertOther, kAlertCancel, kAlertNo})
             mFound.alertButtons += std::string(alert->GetButton(button)->GetName()) + "|";
         mFound.shown = (SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_SHOWN) != 0;
-        mFound.lastSaveKept = FolderContents(mFound.folder) == mFound.lastSave;
+        mFound.lastSaveKept = ProgramStarts::FilesUnder(mFound.folder) == mFound.lastSave;
         // Nothing the close stopped stays stopped while the user chooses.
         mFound.running = !cAudioManager::Get()->IsPaused() && cMIDIManager::GetInstance()->GetSuspendCount() == 0 &&
                          JobQueue::gJobQueue->AddJob(&mProbeJob);
@@ -240,12 +225,12 @@ TEST(ExitSaveFailureTest, AFullDiskHoldsTheCloseUntilTheUserChoosesAndTheLastSav
             EXPECT_TRUE(found.modifiedAfterCancel) << "cancelled, the changes no longer count as unsaved";
         }
 
-        const tFiles after = FolderContents(found.folder);
+        const tFiles after = ProgramStarts::FilesUnder(found.folder);
         for (const auto& [name, bytes] : found.lastSave)
         {
             EXPECT_EQ(after.count(name) ? after.at(name) : "(gone)", bytes) << name;
         }
-        EXPECT_EQ(after.count("Package.prj.as") == 1, c.changesKept);
+        EXPECT_EQ(AutoSaveSlots::SlotsOf(found.folder).size(), c.changesKept ? 1u : 0u);
         EXPECT_EQ(gSettings.autoSaved, c.changesKept);
     }
 }
@@ -411,12 +396,14 @@ TEST(ExitSaveFailureTest, ACloseHeldByAnotherSaveAdvisesWaitingAndTellsOfTheMixd
     EXPECT_EQ(found.afterCancelLine, "No mixdown files were saved.");
 }
 
-// A close held for another cause than space (a folder where the auto-save's
-// list of files goes) says that cause, and advises no freeing of space.
+// A close held for another cause than space (a file where the folder of the
+// project's auto-saves goes) says that cause, advises no freeing of space,
+// and writes nothing into the project's folder.
 TEST(ExitSaveFailureTest, AHeldCloseSaysItsCauseAndAdvisesFreeingSpaceOnlyForAFullDisk)
 {
     EmptyInProcessDocumentsOfAReturningUser();
     std::string folder, title, reason, advice;
+    tFiles before;
     cAlertAnswerer alerts;
     bool closing = false;
     auto* application = new cScriptedApplication(kFrameLimit, [&](cScriptedApplication&, int) {
@@ -434,7 +421,8 @@ TEST(ExitSaveFailureTest, AHeldCloseSaysItsCauseAndAdvisesFreeingSpaceOnlyForAFu
         cProject* project = cProjectList::GetInstance()->GetCurrentProject();
         ASSERT_TRUE(project->Save(project->GetPath(), eGeneration::kLastSave)) << project->GetErrorText().CStr();
         folder = InProcessDocuments() + "/" + project->GetPath().CStr();
-        std::filesystem::create_directory(folder + "/AutoSave.manifest");
+        std::ofstream(folder + "/" + AutoSaveSlots::kFolderName) << "my notes\n";
+        before = ProgramStarts::FilesUnder(folder);
         MarkProjectModified();
         PushQuit();
     });
@@ -443,14 +431,20 @@ TEST(ExitSaveFailureTest, AHeldCloseSaysItsCauseAndAdvisesFreeingSpaceOnlyForAFu
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 0);
     EXPECT_EQ(title.rfind("Failed to Save Project '", 0), 0u) << title;
-    EXPECT_EQ(reason, "Couldn't finish the auto-save: 'AutoSave.manifest' is a folder.");
+    constexpr char kCause[] = "Couldn't write the auto-save: 'Auto-saved' in the project's folder is not a folder of "
+                              "its own.";
+    // The alert cuts a line longer than its box to fit, marking the cut; the
+    // error output says it whole.
+    const std::string shown = reason.size() > 2 && reason.ends_with("..") ? reason.substr(0, reason.size() - 2)
+                                                                          : reason;
+    EXPECT_EQ(std::string(kCause).rfind(shown, 0), 0u) << reason;
+    EXPECT_GT(shown.size(), std::strlen("Couldn't write the auto-save: 'Auto-saved'")) << reason;
     EXPECT_EQ(advice, "Retry, or close with Don't Save.");
-    EXPECT_NE(said.find("before closing: Couldn't finish the auto-save: 'AutoSave.manifest' is a folder. The close "
-                        "waits for the answer to \"" +
-                        title + "\".\n"),
-              std::string::npos)
+    EXPECT_NE(
+        said.find(std::string("before closing: ") + kCause + " The close waits for the answer to \"" + title + "\".\n"),
+        std::string::npos)
         << said;
-    EXPECT_FALSE(std::filesystem::exists(folder + "/Package.prj.as")) << "an auto-save without its list of files";
+    EXPECT_TRUE(ProgramStarts::FilesUnder(folder) == before) << "the close wrote into the project's folder";
 }
 
 // K's last save changed by another window since this one opened it (no lock

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "AutoSaveSlots.h"
 #include "ChildTestProgram.h"
 #include "LockOfAnotherRun.h"
 #include "OtherRun.h"
@@ -269,7 +270,8 @@ cNewNamed NewProjectNamedAndChanged(const char* name, const cVersion* work)
 }
 
 // What a project folder holds: the names of its last save, or "(none)";
-// and any auto-save file, which no close of a new project writes.
+// and any auto-save, an earlier version's file or this version's folder,
+// which no close of a new project writes.
 std::string SaveIn(const std::string& project)
 {
     const std::string folder = InProcessDocuments() + "/" + project;
@@ -278,7 +280,7 @@ std::string SaveIn(const std::string& project)
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
     {
         const std::string name = entry.path().filename().string();
-        if (name == "Package.prj" || name.find(".as") != std::string::npos)
+        if (name == "Package.prj" || name.find(".as") != std::string::npos || name == AutoSaveSlots::kFolderName)
             held += (held.empty() ? "" : " ") + name;
     }
     return held.empty() ? "(none)" : held;
@@ -697,7 +699,7 @@ TEST(OneRunPerProjectTest, AWindowClosedWhileItWaitsClosesAndTouchesNothingOfThe
 }
 
 // A restart while the last run's close still writes its auto-save (a slow
-// disk holds it inside its commit) waits for that close, then offers what
+// disk holds it at a file of it) waits for that close, then offers what
 // it kept: no "Try Again", no failed load, no untitled project. The next two
 // starts offer it too.
 TEST(OneRunPerProjectTest, ARestartDuringASlowCloseWaitsForItAndOffersWhatItKeptOverTheNextTwoStarts)

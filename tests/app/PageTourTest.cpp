@@ -248,26 +248,7 @@ private:
 
     void LookAtPart(cSequencerUI& page, int32_t slot, const std::vector<int32_t>& notes, const char* name)
     {
-        cSequencer& sequencer = *cSequencer::GetInstance();
-        cPatternInstance* part = cPatternInstance::CreateWithPrivatePattern();
-        part->start = 0;
-        part->length = kPartLength;
-        part->pattern->loopLength = kPartLength;
-        {
-            cScopedLock lock(sequencer.GetLock());
-            for (const int32_t note : notes)
-            {
-                cPatternEvent* event = cPatternEvent::Allocate();
-                event->time = 0;
-                event->length = kBeatNoteLength;
-                event->SetNote(note);
-                event->SetVelocity(100);
-                part->pattern->InsertEventSorted(event);
-            }
-            cTrackList& tracks = *sequencer.GetTrackList();
-            tracks.GetTrack(tracks.GetGroup(slot).first)->InsertPart(part);
-        }
-        page.EditPart(part);
+        page.EditPart(AddPart(slot, kPartLength, notes, kBeatNoteLength));
         Look(name);
         page.ShowSongView();
         Settle();

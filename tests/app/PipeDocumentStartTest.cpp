@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "AutoSaveSlots.h"
 #include "PadSongSupport.h"
 #include "PipeWatch.h"
 #include "ScratchFolderLacks.h"
@@ -44,15 +45,7 @@ void WriteSettings(const std::string& file, const std::string& recent)
 
 // What a close kept of a project that opened in part (its bank left out):
 // the next start opens the project as saved.
-void RemoveAutoSave(const std::string& folder)
-{
-    for (const auto& entry : fs::directory_iterator(Documents(folder)))
-    {
-        const std::string name = entry.path().filename().string();
-        if (name.find(".as") != std::string::npos || name.rfind("AutoSave.", 0) == 0)
-            fs::remove(entry.path());
-    }
-}
+void RemoveAutoSave(const std::string& folder) { fs::remove_all(Documents(folder) + "/" + AutoSaveSlots::kFolderName); }
 
 // A project of the program's own making whose first pad plays a sample of
 // the user's.

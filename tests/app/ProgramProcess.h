@@ -26,8 +26,10 @@ public:
     cProgram(const char* deviceArgument, std::vector<std::string> environment, std::string dataHome = "",
              std::vector<std::string> documents = {}, std::string program = BuildFile("bin/quilwright"))
     {
-        const std::string folder = TestScratchFolder();
-        mErrorPath = folder + "/lifecycle-" + std::to_string(getpid()) + ".err";
+        // Each program's own, as two may run at once (two computers' trials).
+        static int sStarted = 0;
+        mErrorPath = TestScratchFolder() + "/lifecycle-" + std::to_string(getpid()) + "-" + std::to_string(++sStarted) +
+                     ".err";
 
         environment.push_back("SDL_AUDIODRIVER=dummy");
         // The user's own data folder stays untouched, and a test program

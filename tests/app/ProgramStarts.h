@@ -14,10 +14,12 @@
 
 #include "AlertAnswerer.h"
 #include "AppTestSupport.h"
+#include "AutoSaveSlots.h"
 #include "FileBytes.h"
 #include "app/GlobalSettings.h"
 #include "app/MainUI.h"
 #include "app/WidgetStartup.h"
+#include "base/RecoveryFiles.h"
 #include "audio/InstrumentPackageRegistry.h"
 #include "instruments/synth/AnalogueSynthBank.h"
 #include "instruments/synth/AnalogueSynthPackage.h"
@@ -107,8 +109,8 @@ inline std::string AlertText(const cWidgetAlert& alert)
 
 // The versions kept aside in a project's folder of the in-process data
 // home ("User/Projects/K.prj"), the oldest first, each one's files byte for
-// byte. Each is named by when it was kept, as "2026-12-16 10.22.31", two in
-// one second the second time as "2026-12-16 10.22.31 2".
+// byte. Each is named by when it was kept and a tag of its own, as
+// "2026-12-16 10.22.31 7a1203f9".
 struct cKeptVersion
 {
     std::string name;
@@ -132,8 +134,35 @@ inline std::vector<cKeptVersion> KeptVersionsOf(const std::string& project)
     return versions;
 }
 
-// A kept version's name, as a pattern: when it was kept.
-constexpr char kKeptVersionName[] = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}\\.[0-9]{2}\\.[0-9]{2}( [0-9]+)?";
+// Every file under a folder, by its path there, byte for byte; the lock of
+// the run that holds the project left out. None where there is no folder.
+inline std::map<std::string, std::string> FilesUnder(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, missing))
+        if (entry.is_regular_file() && entry.path().filename() != kProjectLockName)
+            files[entry.path().lexically_relative(folder).string()] = ReadBytes(entry.path().string());
+    return files;
+}
+
+// The auto-saves of a project's folder of the in-process data home, each
+// one's files byte for byte (its manifest among them), in the order of
+// their folders' names.
+inline std::vector<std::map<std::string, std::string>> AutoSavesOf(const std::string& project)
+{
+    std::vector<std::map<std::string, std::string>> autoSaves;
+    for (const std::string& slot : AutoSaveSlots::SlotsOf(InProcessDocuments() + "/" + project))
+    {
+        std::map<std::string, std::string>& files = autoSaves.emplace_back();
+        for (const auto& file : std::filesystem::directory_iterator(slot))
+            files[file.path().filename().string()] = ReadBytes(file.path().string());
+    }
+    return autoSaves;
+}
+
+// A kept version's name, as a pattern: when it was kept, and its tag.
+constexpr char kKeptVersionName[] = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}\\.[0-9]{2}\\.[0-9]{2} [0-9a-f]{8}";
 
 inline void ExpectNamedByWhenKept(const cKeptVersion& version)
 {

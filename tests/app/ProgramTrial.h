@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "AutoSaveSlots.h"
 #include "DiskCapture.h"
 #include "FramePing.h"
 #include "ProgramProcess.h"
@@ -35,10 +36,11 @@
 // by pings its frame loop answers (cFramePing); what a trial waits for the
 // program to draw is bounded by its frames, never by seconds, and a frame is
 // waited for however long a busy machine makes it take: ctest's time per
-// entry ends a program that hangs.
-class cProgramTrial : public ::testing::Test
+// entry ends a program that hangs. One display and one data home: a trial of
+// two computers drives one of these for each (cProgramTrial is one).
+class cProgramOnDisplay
 {
-protected:
+public:
     static constexpr double kTrialSampleRate = 44100.0;
     // A first start installs its content before it draws anything, for a
     // minute or more on a busy machine.
@@ -73,7 +75,7 @@ protected:
 
     // The data folder is named after the trial, the screenshots after the
     // prefix.
-    cProgramTrial(const char* dataName, const char* shotPrefix)
+    cProgramOnDisplay(const char* dataName, const char* shotPrefix)
         : mPing(mDisplay.Name(), mDisplay.Authority())
         , mShots(mDisplay.Name(), mDisplay.Authority())
         , mData(TestScratchFolder() + "/" + dataName + "-" + std::to_string(getpid()))
@@ -82,7 +84,8 @@ protected:
     {
     }
 
-    void SetUp() override
+    // The display up and the data home a new user's.
+    void Prepare()
     {
         ASSERT_NO_FATAL_FAILURE(RequireTools({"Xvfb", "xauth", "xdotool"}));
         ASSERT_TRUE(mDisplay.WaitUntilReady()) << "Xvfb did not start on a display of its own: " << mDisplay.Error();
@@ -123,10 +126,11 @@ protected:
         return ::testing::AssertionFailure() << "waited " << seconds << " s for the program's audio to reach frame "
                                              << frames << "; the disk device stopped at " << Frames();
     }
-    void TearDown() override
+    // The data home removed; a failed trial keeps what the program played
+    // beside its screenshots.
+    void CleanUp(bool failed)
     {
-        // A failed trial keeps what the program played beside its screenshots.
-        if (HasFailure())
+        if (failed)
             KeepDiskCapture(mAudio, BuildFile("test-output/" + mShotPrefix + "-capture.raw"));
         std::filesystem::remove_all(mData);
         std::filesystem::remove(mData + "-leaks.supp");
@@ -658,11 +662,16 @@ protected:
     std::string SavedSong() const
     {
         std::error_code error;
-        // A project saved before is kept beside its save, in the auto-save files.
+        // A project saved before is kept beside its save, in an auto-save of
+        // its own folder: the newest, named by when it was written.
         for (const auto& entry : std::filesystem::directory_iterator(Documents("User/Projects"), error))
-            for (const char* name : {"Package.sng.as", "Package.sng"})
-                if (std::filesystem::exists(entry.path() / name))
-                    return (entry.path() / name).string();
+        {
+            const std::vector<std::string> autoSaves = AutoSaveSlots::SlotsOf(entry.path().string());
+            for (const std::string& song : {autoSaves.empty() ? std::string() : autoSaves.back() + "/Package.sng.as",
+                                            (entry.path() / "Package.sng").string()})
+                if (!song.empty() && std::filesystem::exists(song))
+                    return song;
+        }
         return "";
     }
     // Whether every pixel of a region read with Region has one colour.
@@ -722,4 +731,15 @@ protected:
     const std::string mData;
     const std::string mAudio;
     const std::string mShotPrefix;
+};
+
+// A trial of one program on its display, its data home made before each test
+// and removed after it.
+class cProgramTrial : public ::testing::Test, public cProgramOnDisplay
+{
+protected:
+    cProgramTrial(const char* dataName, const char* shotPrefix) : cProgramOnDisplay(dataName, shotPrefix) {}
+
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Prepare()); }
+    void TearDown() override { CleanUp(HasFailure()); }
 };

@@ -4,13 +4,21 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "audio/WaitUntil.h"
 #include "app/WidgetStatusBar.h"
 #include "base/Clock.h"
+#include "base/CriticalSection.h"
 #include "render/DrawList.h"
 #include "render/Renderer.h"
+#include "sequencer/Pattern.h"
+#include "sequencer/PatternEvent.h"
+#include "sequencer/PatternInstance.h"
+#include "sequencer/Sequencer.h"
+#include "sequencer/Track.h"
+#include "sequencer/TrackList.h"
 #include "support/TestRenderer.h"
 #include "ui/InputManager.h"
 #include "ui/WidgetButton.h"
@@ -120,6 +128,31 @@ public:
         list.Begin();
         widget.DrawTree(list);
         list.End();
+    }
+
+    // A part of the length at the start of the song, on the first track of
+    // the slot's instrument, holding a note of each pitch at its start.
+    static cPatternInstance* AddPart(int32_t slot, int32_t length, const std::vector<int32_t>& notes,
+                                     int32_t noteLength)
+    {
+        cSequencer& sequencer = *cSequencer::GetInstance();
+        cPatternInstance* part = cPatternInstance::CreateWithPrivatePattern();
+        part->start = 0;
+        part->length = length;
+        part->pattern->loopLength = length;
+        cScopedLock lock(sequencer.GetLock());
+        for (const int32_t note : notes)
+        {
+            cPatternEvent* event = cPatternEvent::Allocate();
+            event->time = 0;
+            event->length = noteLength;
+            event->SetNote(note);
+            event->SetVelocity(100);
+            part->pattern->InsertEventSorted(event);
+        }
+        cTrackList& tracks = *sequencer.GetTrackList();
+        tracks.GetTrack(tracks.GetGroup(slot).first)->InsertPart(part);
+        return part;
     }
 
 protected:

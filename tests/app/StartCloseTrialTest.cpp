@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "AutoSaveSlots.h"
 #include "TrialStartFolders.h"
+#include "ProgramStarts.h"
 #include "ProgramTrial.h"
 #include "WindowCloseMessage.h"
 #include "base/RecoveryFiles.h"
@@ -50,7 +52,7 @@ constexpr int kAnswerFrames = 30;
 // after this many never will.
 constexpr int kSweepLimit = 300;
 // The documents of a save of the project; an auto-save holds each under its
-// name plus ".as".
+// name plus ".as", in a folder of its own.
 const std::vector<std::string> kDocuments = {"Package.prj", "Package.sng", "Kest.bnk"};
 
 bool IsAlertGrey(const cRGB& c) { return c.r > 170 && std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12; }
@@ -90,17 +92,18 @@ struct cQuestion
     bool throughTheFade = false;
 };
 
+// Whether a path in a project's folder lies in its auto-saves' folder.
+bool IsInAutoSave(const std::string& path) { return path.rfind(std::string(AutoSaveSlots::kFolderName) + "/", 0) == 0; }
+
 // The project's saves as a folder holds them: each document of its last
-// save and of its auto-save, and the auto-save's manifest, by name.
+// save by name, and each file of its auto-saves, their manifests too, by
+// its path there ("Auto-saved/<when> <id>/Package.sng.as").
 std::map<std::string, std::string> ReadSaves(const std::string& folder)
 {
     std::map<std::string, std::string> saves;
-    std::vector<std::string> names = {kAutoSaveManifestName};
-    for (const std::string& document : kDocuments)
-        names.insert(names.end(), {document, document + ".as"});
-    for (const std::string& name : names)
-        if (std::ifstream in(folder + "/" + name, std::ios::binary); in)
-            saves[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    for (const auto& [name, bytes] : ProgramStarts::FilesUnder(folder))
+        if (IsInAutoSave(name) || std::find(kDocuments.begin(), kDocuments.end(), name) != kDocuments.end())
+            saves[name] = bytes;
     return saves;
 }
 
@@ -138,7 +141,7 @@ protected:
             break;
         case eStart::kAutoSaveNotWhole:
             ASSERT_NO_FATAL_FAILURE(WriteAutoSave(project));
-            std::ofstream(project + "/Package.sng.as", std::ios::app) << "\n";
+            std::ofstream(AutoSaveSlots::FileOf(project, "Package.sng.as"), std::ios::app) << "\n";
             break;
         case eStart::kAutoSaveOverAnEarlierSave:
             ASSERT_NO_FATAL_FAILURE(WriteAutoSave(project));
@@ -158,8 +161,9 @@ protected:
         mKept = ReadSaves(project);
     }
 
-    // An auto-save as a close writes it over this last save: each document
-    // under its name plus ".as", and the manifest that names them, last.
+    // An auto-save as a close writes it over this last save: a folder of its
+    // own holding each document under its name plus ".as", and the manifest
+    // that names them, last.
     static void WriteAutoSave(const std::string& project)
     {
         ASSERT_TRUE(WriteAutoSaveOverLastSave(project, kDocuments)) << "the auto-save in " << project;
@@ -186,13 +190,17 @@ protected:
         std::ofstream(project + "/Package.prj", std::ios::binary | std::ios::trunc) << text;
     }
 
-    // Another run's auto-save in place of the one offered: a new identity.
+    // Another run's auto-save in place of the one offered: that run took
+    // it and closed, its own written under a name and an identity of its
+    // own, the one offered gone.
     void ChangeAutoSave()
     {
+        const std::string offered = AutoSaveSlots::SlotOf(Project());
         cAutoSaveManifest manifest;
-        ASSERT_TRUE(manifest.Read(Project()));
+        ASSERT_TRUE(manifest.Read(offered));
         manifest.identity = NewManifestIdentity();
-        std::ofstream(Project() + "/" + kAutoSaveManifestName, std::ios::trunc) << manifest.Format();
+        std::ofstream(offered + "/" + kAutoSaveManifestName, std::ios::trunc) << manifest.Format();
+        std::filesystem::rename(offered, AutoSaveSlots::NewSlotOf(Project(), manifest.identity));
         mKept = ReadSaves(Project());
     }
 
@@ -322,7 +330,7 @@ protected:
         {
             const auto found = now.find(name);
             const bool gone = found == now.end();
-            const bool keptWithTheAutoSave = keptAside && (name.ends_with(".as") || name == kAutoSaveManifestName);
+            const bool keptWithTheAutoSave = keptAside && IsInAutoSave(name);
             EXPECT_TRUE((!gone && found->second == bytes) || (gone && keptWithTheAutoSave))
                 << name << " was changed or removed";
         }
@@ -331,13 +339,18 @@ protected:
     // A kept version holds each document as the auto-save prepared held it.
     bool IsAutoSaveKeptAside() const
     {
+        const auto autoSaved = [&](const std::string& document) {
+            for (const auto& [name, bytes] : mKept)
+                if (IsInAutoSave(name) && name.ends_with("/" + document + kAutoSaveSuffix))
+                    return bytes;
+            return std::string("(none)");
+        };
         std::error_code none;
         for (const auto& entry : std::filesystem::directory_iterator(Project() + "/Kept", none))
         {
             const std::map<std::string, std::string> kept = ReadSaves(entry.path().string());
             if (std::all_of(kDocuments.begin(), kDocuments.end(), [&](const std::string& document) {
-                    return mKept.count(document + ".as") && kept.count(document) &&
-                           kept.at(document) == mKept.at(document + ".as");
+                    return kept.count(document) && kept.at(document) == autoSaved(document);
                 }))
                 return true;
         }

@@ -22,6 +22,7 @@
 
 #include "AlertAnswerer.h"
 #include "AppTestSupport.h"
+#include "AutoSaveSlots.h"
 #include "LockOfAnotherRun.h"
 #include "PadSongSupport.h"
 #include "SdlEvents.h"
@@ -38,6 +39,7 @@
 #include "audio/Instrument.h"
 #include "audio/InstrumentSlotTable.h"
 #include "base/CriticalSection.h"
+#include "base/JobQueue.h"
 #include "base/ProjectModified.h"
 #include "base/StatusNotice.h"
 #include "base/Zip.h"
@@ -101,7 +103,11 @@ std::vector<std::string> InstrumentsWithParts()
     return names;
 }
 
-// What the page and the program show this frame.
+// What the page and the program show this frame. The project (its path,
+// its instruments and its song) is read only while no job is at work: a
+// load replaces it on a thread of its own, and a read meanwhile met an
+// instrument the load had deleted. None begins before the reads end, as
+// only this thread queues one.
 void Observe(cSeen& seen)
 {
     cWidgetStartup* startup = Startup();
@@ -120,6 +126,8 @@ void Observe(cSeen& seen)
     seen.finalState = startup->GetState();
     seen.introHelpCount = gSettings.introHelp;
     seen.recent = gSettings.recentProject.CStr();
+    if (JobQueue::gJobQueue && JobQueue::gJobQueue->GetPendingCount() != 0)
+        return;
     if (const cProject* project = cProjectList::GetInstance()->GetCurrentProject())
         seen.projectPath = project->GetPath().CStr();
     seen.playing = InstrumentsWithParts();
@@ -695,7 +703,9 @@ TEST(StartupPageTest, VisitingThePagesOfAnEditedInstrumentIsNoChangeToOfferAtThe
         EXPECT_GE(visited, kTourFrames + 30) << "the last page was drawn for half a second";
         EXPECT_EQ(title.rfind("Kest 2 : ", 0), 0u) << title;
         EXPECT_EQ(title.back(), '*') << title;
-        EXPECT_EQ(std::filesystem::exists(InProcessDocuments() + "/User/Projects/Song.prj/Package.prj.as"), edit);
+        EXPECT_EQ(std::filesystem::exists(
+                      AutoSaveSlots::FileOf(InProcessDocuments() + "/User/Projects/Song.prj", "Package.prj.as")),
+                  edit);
 
         const cSeen next = RunProgram(90, kAlertOK);
         EXPECT_EQ(next.projectPath, "User/Projects/Song.prj");

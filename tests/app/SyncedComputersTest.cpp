@@ -13,7 +13,6 @@
 
 #include "AutoSaveStarts.h"
 #include "OtherRun.h"
-#include "base/RecoveryFiles.h"
 #include "ui/WidgetAlert.h"
 
 // K shared by two computers through a sync tool, as the real program meets
@@ -34,24 +33,22 @@ constexpr cVersion kOtherComputer = {150.0f, "Other computer"};
 std::string ThisComputer() { return InProcessDocuments() + "/" + kProject; }
 std::string OtherComputer() { return InProcessDataHome() + "/other computer/K.prj"; }
 
-// A folder's files by name, but the lock a run that has it open keeps there
-// (a sync tool leaves it, as no computer reads another's).
-tFiles FolderFiles(const std::string& folder)
+// A file as the sync writes it, its folder made first where it has none.
+void WriteSynced(const std::string& path, const std::string& bytes)
 {
-    tFiles files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file() && entry.path().filename() != kProjectLockName)
-            files[entry.path().filename().string()] = ReadBytes(entry.path().string());
-    return files;
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// The other computer's copy of K: this one's folder as it is now.
+// The other computer's copy of K: this one's folder as it is now, but the
+// lock a run that has it open keeps there (FilesUnder leaves it out, as a
+// sync tool does: no computer reads another's).
 void CopyToTheOtherComputer()
 {
     fs::remove_all(OtherComputer());
+    for (const auto& [name, bytes] : FilesUnder(ThisComputer()))
+        WriteSynced(OtherComputer() + "/" + name, bytes);
     fs::create_directories(OtherComputer());
-    for (const auto& [name, bytes] : FolderFiles(ThisComputer()))
-        std::ofstream(OtherComputer() + "/" + name, std::ios::binary) << bytes;
 }
 
 // A run on the other computer: its folder in K's place for the start's
@@ -71,9 +68,9 @@ void OnTheOtherComputer(tRun run)
 // order the sync brings them.
 std::vector<std::string> ToBring(const std::string& from, const std::string& to)
 {
-    const tFiles there = FolderFiles(to);
+    const tFiles there = FilesUnder(to);
     std::vector<std::string> names;
-    for (const auto& [name, bytes] : FolderFiles(from))
+    for (const auto& [name, bytes] : FilesUnder(from))
         if (!there.count(name) || there.at(name) != bytes)
             names.push_back(name);
     return names;
@@ -81,7 +78,7 @@ std::vector<std::string> ToBring(const std::string& from, const std::string& to)
 
 void Bring(const std::string& from, const std::string& to, const std::string& name)
 {
-    std::ofstream(to + "/" + name, std::ios::binary | std::ios::trunc) << ReadBytes(from + "/" + name);
+    WriteSynced(to + "/" + name, ReadBytes(from + "/" + name));
 }
 
 // The sync of every file that differs, each way its own.
@@ -130,18 +127,19 @@ void ChangeAndSave(const cVersion& version)
 }
 
 // The other computer's save, brought here: every file that differs but the
-// other computer's auto-save's, which it has none of.
+// other computer's auto-saves', which it has none of.
 void BringTheOtherComputersSave()
 {
     for (const std::string& name : ToBring(OtherComputer(), ThisComputer()))
-        if (!IsAutoSaveFileName(name.c_str()) && name != kAutoSaveManifestName)
+        if (name.rfind(std::string(AutoSaveSlots::kFolderName) + "/", 0) != 0)
             Bring(OtherComputer(), ThisComputer(), name);
 }
 } // namespace
 
 // On the other computer K was saved, then changed and closed: its close's
-// auto-save. The sync brings it here by name, "AutoSave.manifest" first and
-// the song's file last; a start here while the song has yet to come tells
+// auto-save, a folder of its own. The sync brings it here by name,
+// "AutoSave.manifest" first and the song's file last; a start here while
+// the song has yet to come tells
 // the auto-save is incomplete, opens the last save, and writes nothing, so
 // nothing syncs back. Once every file has come, each start here offers the
 // other computer's work, and a start there still offers it too: nothing of
@@ -152,17 +150,20 @@ TEST(SyncedComputersTest, AStartWhileASyncBringsTheOtherComputersAutoSaveWritesN
     CopyToTheOtherComputer();
     OnTheOtherComputer([] { ChangeAndClose(kOtherComputer); });
     const std::vector<std::string> coming = ToBring(OtherComputer(), ThisComputer());
-    ASSERT_EQ(coming,
-              (std::vector<std::string>{"AutoSave.manifest", "Kest.bnk.as", "Package.prj.as", "Package.sng.as"}));
+    const std::vector<std::string> slots = AutoSaveSlots::SlotsOf(OtherComputer());
+    ASSERT_EQ(slots.size(), 1u) << "the other computer's close kept no auto-save";
+    const std::string slot = fs::path(slots[0]).lexically_relative(OtherComputer()).string() + "/";
+    ASSERT_EQ(coming, (std::vector<std::string>{slot + "AutoSave.manifest", slot + "Kest.bnk.as",
+                                                slot + "Package.prj.as", slot + "Package.sng.as"}));
     for (size_t arrived = 0; arrived + 1 < coming.size(); ++arrived)
         Bring(OtherComputer(), ThisComputer(), coming[arrived]);
-    const tFiles halfSynced = FolderFiles(ThisComputer());
+    const tFiles halfSynced = FilesUnder(ThisComputer());
     const cSeen half = StartAnswering(kAlertOK);
     EXPECT_FALSE(half.opened.offered);
     EXPECT_EQ(half.alerts, std::vector<std::string>{"The auto-saved version is incomplete: 'Package.sng.as' is "
                                                     "missing."});
     ExpectOpened(half.opened, kSaved);
-    EXPECT_TRUE(FolderFiles(ThisComputer()) == halfSynced) << "a start wrote into the folder";
+    EXPECT_TRUE(FilesUnder(ThisComputer()) == halfSynced) << "a start wrote into the folder";
     EXPECT_TRUE(ToBring(ThisComputer(), OtherComputer()).empty()) << "a start here wrote what syncs back";
 
     Bring(OtherComputer(), ThisComputer(), coming.back());

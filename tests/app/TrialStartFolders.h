@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AutoSaveSlots.h"
 #include "BuildPaths.h"
 #include "base/RecoveryFiles.h"
 #include "base/Zip.h"
@@ -28,24 +29,27 @@ inline bool InstallDocuments(const std::string& documents, const char* recentPro
     return true;
 }
 
-// An auto-save as a close writes it over the project's last save: each
-// document copied under its name plus ".as", and the manifest that names
-// them, last. False where a document could not be described.
+// An auto-save as a close writes it over the project's last save: a folder
+// of its own in the project's "Auto-saved" holding each document copied
+// under its name plus ".as", and the manifest that names them, last. False
+// where a document could not be described.
 inline bool WriteAutoSaveOverLastSave(const std::string& project, const std::vector<std::string>& documents)
 {
     cAutoSaveManifest manifest;
     manifest.identity = NewManifestIdentity();
+    const std::string slot = AutoSaveSlots::NewSlotOf(project, manifest.identity);
+    std::filesystem::create_directories(slot);
     for (const std::string& document : documents)
     {
-        std::filesystem::copy_file(project + "/" + document, project + "/" + document + ".as");
+        std::filesystem::copy_file(project + "/" + document, slot + "/" + document + ".as");
         cManifestEntry lastSave, file;
-        if (!DescribeFile(project + "/" + document, lastSave) || !DescribeFile(project + "/" + document + ".as", file))
+        if (!DescribeFile(project + "/" + document, lastSave) || !DescribeFile(slot + "/" + document + ".as", file))
             return false;
         lastSave.name = document;
         file.name = document + ".as";
         manifest.lastSave.push_back(lastSave);
         manifest.files.push_back(file);
     }
-    std::ofstream(project + "/" + kAutoSaveManifestName) << manifest.Format();
+    std::ofstream(slot + "/" + kAutoSaveManifestName) << manifest.Format();
     return true;
 }

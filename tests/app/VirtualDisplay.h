@@ -23,13 +23,31 @@ inline bool HasTool(const char* name)
     return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0;
 }
 
+// What a shell command prints on its standard output (text or bytes), run
+// to its end; what it says on its error output is dropped.
+inline std::string CommandOutput(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r"))
+    {
+        char buffer[65536];
+        size_t read;
+        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            output.append(buffer, read);
+        pclose(pipe);
+    }
+    return output;
+}
+
 // A program a trial starts and owns: it ends with the test program should
 // that be killed first. Its output is dropped, its error output goes to the
 // file named (or is dropped too), and the descriptor given, if any, becomes
 // its descriptor 3. A program without a folder is looked for on PATH; an
-// empty environment passes this one on. -1 where it could not be started.
+// empty environment passes this one on. Asked, it leads a process group of
+// its own, which its owner ends whole with whatever it started. -1 where it
+// could not be started.
 inline pid_t StartOwnedProgram(std::vector<std::string> arguments, std::vector<std::string> environment = {},
-                               const std::string& errorPath = "", int descriptor3 = -1)
+                               const std::string& errorPath = "", int descriptor3 = -1, bool ownGroup = false)
 {
     std::vector<char*> argv;
     for (std::string& argument : arguments)
@@ -48,6 +66,8 @@ inline pid_t StartOwnedProgram(std::vector<std::string> arguments, std::vector<s
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent)
             _exit(1);
+        if (ownGroup)
+            setpgid(0, 0);
         if (descriptor3 >= 0)
             dup2(descriptor3, 3);
         const int quiet = open("/dev/null", O_WRONLY);
@@ -115,19 +135,7 @@ public:
     }
 
     // The same, for what it prints (text or bytes).
-    std::string Output(const std::string& command) const
-    {
-        std::string output;
-        if (FILE* pipe = popen((Prefix() + command + " 2>/dev/null").c_str(), "r"))
-        {
-            char buffer[65536];
-            size_t read;
-            while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-                output.append(buffer, read);
-            pclose(pipe);
-        }
-        return output;
-    }
+    std::string Output(const std::string& command) const { return CommandOutput(Prefix() + command); }
 
 private:
     static constexpr int kFirstNumber = 1000, kLastNumber = 29999;

@@ -10,6 +10,7 @@
 #include "FakeInputTarget.h"
 #include "SdlEvents.h"
 #include "base/Clock.h"
+#include "base/FrameRequest.h"
 #include "platform/ApplicationBase.h"
 #include "platform/PlatformShell.h"
 #include "platform/os/Window.h"
@@ -318,6 +319,113 @@ public:
 private:
     int mFrames = 0;
 };
+
+// Events of every kind the window gives, each pushed alone once the frames
+// have come to rest; whether the frame after it was asked for, and whether
+// the frames came to rest again after it.
+struct cEventCase
+{
+    const char* name;
+    void (*push)();
+    bool asked = false;
+    bool rested = false;
+};
+
+void PushSizeChange()
+{
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    event.window.data1 = 400;
+    event.window.data2 = 300;
+    SDL_PushEvent(&event);
+}
+
+class cEventFrameApplication : public cFakeTargetApplication
+{
+public:
+    // Frames asked for in a row after an event before the frames count as
+    // not coming to rest: its own, and one more after a presented frame.
+    static constexpr int kFramesToRest = 4;
+
+    cEventFrameApplication(cFakeInputTarget& target, std::vector<cEventCase>& cases)
+        : cFakeTargetApplication(target)
+        , mCases(cases)
+    {
+    }
+
+    bool Render() override
+    {
+        const bool asked = TakeFrameRequest();
+        if (mPushed)
+        {
+            mCases[mNext].asked = asked;
+            mPushed = false;
+            mAskedInRow = asked ? 1 : 0;
+            ++mNext;
+        }
+        else if (asked && ++mAskedInRow > kFramesToRest)
+        {
+            PushQuit();
+            return true;
+        }
+        if (asked)
+            return true;
+        if (mNext > 0)
+            mCases[mNext - 1].rested = true;
+        if (mNext == mCases.size())
+        {
+            PushQuit();
+            return true;
+        }
+        mCases[mNext].push();
+        mPushed = true;
+        return true;
+    }
+
+private:
+    std::vector<cEventCase>& mCases;
+    size_t mNext = 0;
+    bool mPushed = false;
+    int mAskedInRow = 0;
+};
+
+// A frame that shows nothing new is presented only where the window must be.
+bool EndUnchangedFrame(bool mustPresent) { return mustPresent; }
+
+// Every event asks for the frame that shows what it changed, whatever it
+// is; frames with no event, and nothing moving, ask for none.
+TEST_F(PlatformShellTest, EveryEventAsksForTheFrameAfterIt)
+{
+    std::vector<cEventCase> cases = {
+        {"a press", [] { PushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 50, 50); }},
+        {"a drag", [] { PushMouseMove(60, 55); }},
+        {"a release", [] { PushMouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 60, 55); }},
+        {"the pointer moving", [] { PushMouseMove(70, 60); }},
+        {"a key", [] { PushKey(SDL_KEYDOWN, SDL_SCANCODE_A, 'a'); }},
+        {"a character", [] { PushText("a"); }},
+        {"a key's release", [] { PushKey(SDL_KEYUP, SDL_SCANCODE_A, 'a'); }},
+        {"a new size", &PushSizeChange},
+        {"an exposure", [] { PushWindowEvent(SDL_WINDOWEVENT_EXPOSED); }},
+        {"the window shown", [] { PushWindowEvent(SDL_WINDOWEVENT_SHOWN); }},
+        {"the window restored", [] { PushWindowEvent(SDL_WINDOWEVENT_RESTORED); }},
+        {"the window maximized", [] { PushWindowEvent(SDL_WINDOWEVENT_MAXIMIZED); }},
+        {"the focus lost", [] { PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); }},
+        {"the focus gained", [] { PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); }},
+        {"the window moved", [] { PushWindowEvent(SDL_WINDOWEVENT_MOVED); }},
+    };
+    cFakeInputTarget target;
+    {
+        cPlatformShell shell(new cEventFrameApplication(target, cases),
+                             {&CreateFakeRenderer, &DestroyFakeRenderer, nullptr, &EndUnchangedFrame});
+        ASSERT_EQ(shell.Run(), kExitNormal);
+    }
+    for (const cEventCase& event : cases)
+    {
+        EXPECT_TRUE(event.asked) << event.name << " asked for no frame";
+        EXPECT_TRUE(event.rested) << "the frames never came to rest after " << event.name;
+    }
+}
 
 // Feeds a left click on its first frame, made half a second before; the
 // second frame reads it. When on the program clock: the click's milliseconds

@@ -10,11 +10,13 @@
 #include <unistd.h>
 #include <utility>
 
+#include "AutoSaveSlots.h"
 #include "CommitStepKill.h"
 #include "RecordingHost.h"
 #include "VersionedProjectFixture.h"
 #include "audio/Transport.h"
 #include "base/CommitGroup.h"
+#include "base/StatusNotice.h"
 #include "project/AutoSave.h"
 #include "project/KeptVersions.h"
 #include "base/RecoveryFiles.h"
@@ -32,6 +34,8 @@ constexpr int kLastSave = 0;
 constexpr int kAutoSave = 1;
 
 std::string InFolder(const std::string& name) { return Native(std::string(kFolder) + "/" + name); }
+// A file of the folder's one auto-save, as this version writes it.
+std::string InAutoSave(const std::string& name) { return AutoSaveSlots::FileOf(Native(kFolder), name); }
 
 class cAutoSaveTest : public cVersionedProjectFixture
 {
@@ -76,10 +80,28 @@ protected:
         return transposes;
     }
     static std::string Identity() { return cAutoSave::IdentityOf(cGenString(kFolder)).CStr(); }
+    // The identity of each auto-save of the folder.
+    static std::set<std::string> Identities()
+    {
+        std::set<std::string> identities;
+        for (const cAutoSave::sState& state : cAutoSave::StatesOf(cGenString(kFolder)))
+            identities.insert(state.identity.CStr());
+        return identities;
+    }
+    // The one auto-save there now that was not before.
+    static std::string NewIdentity(const std::set<std::string>& before)
+    {
+        std::string added;
+        for (const std::string& identity : Identities())
+            if (!before.count(identity))
+                added = identity;
+        return added;
+    }
     // Kept aside, as the answer that opens a save in its place keeps it.
     static cAutoSave::eActed KeepAside(const std::string& identity)
     {
-        return cAutoSave::KeepAside(cGenString(kFolder), cGenString(identity.c_str()));
+        cGenStringFixed<256> why;
+        return cAutoSave::KeepAside(cGenString(kFolder), cGenString(identity.c_str()), why);
     }
 
     // Loads the folder, or its auto-save (the one named, else whichever is
@@ -209,18 +231,20 @@ TEST_F(cAutoSaveTest, AnAutoSaveThatIsNotWholeIsNeitherOfferedNorTakenInPart)
         std::function<void()> damage;
         const char* problem;
     } cases[] = {
-        {"a file missing", [] { fs::remove(InFolder("Package.sng.as")); },
+        {"a file missing", [] { fs::remove(InAutoSave("Package.sng.as")); },
          "The auto-saved version is incomplete: 'Package.sng.as' is missing."},
         {"a byte changed",
          [] {
-             std::string bytes = ReadText(InFolder("Package.sng.as"));
+             std::string bytes = ReadText(InAutoSave("Package.sng.as"));
              bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
-             WriteText(InFolder("Package.sng.as"), bytes);
+             WriteText(InAutoSave("Package.sng.as"), bytes);
          },
          "The auto-saved version is incomplete: 'Package.sng.as' is not as it was saved."},
         {"a bank of another save",
-         [] { fs::copy_file(InFolder("Kest.bnk"), InFolder("Kest.bnk.as"), fs::copy_options::overwrite_existing); },
+         [] { fs::copy_file(InFolder("Kest.bnk"), InAutoSave("Kest.bnk.as"), fs::copy_options::overwrite_existing); },
          "The auto-saved version is incomplete: 'Kest.bnk.as' is not as it was saved."},
+        {"its manifest still to come", [] { fs::remove(InAutoSave("AutoSave.manifest")); },
+         "The auto-saved version is incomplete: 'AutoSave.manifest' is missing."},
     };
     for (const auto& c : cases)
     {
@@ -262,7 +286,7 @@ TEST_F(cAutoSaveTest, AnAutoSaveWhoseManifestDoesNotReadIsJudgedByItsReading)
     {
         SCOPED_TRACE(what);
         SaveBoth();
-        WriteText(InFolder("AutoSave.manifest"), manifest(ReadText(InFolder("AutoSave.manifest"))));
+        WriteText(InAutoSave("AutoSave.manifest"), manifest(ReadText(InAutoSave("AutoSave.manifest"))));
         const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
         EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
         EXPECT_EQ(found.lastSave, cAutoSave::eLastSave::kUntold);
@@ -270,7 +294,7 @@ TEST_F(cAutoSaveTest, AnAutoSaveWhoseManifestDoesNotReadIsJudgedByItsReading)
         cProject taken;
         ASSERT_TRUE(Load(true, taken, found.identity.CStr())) << taken.GetErrorText().CStr();
         EXPECT_EQ(VersionOf(taken), kAutoSave);
-        fs::resize_file(InFolder("Package.sng.as"), 10);
+        fs::resize_file(InAutoSave("Package.sng.as"), 10);
         cProject cut;
         EXPECT_FALSE(Load(true, cut)) << "a file of it that does not read";
         ExpectLastSaveLoadsWhole();
@@ -278,14 +302,16 @@ TEST_F(cAutoSaveTest, AnAutoSaveWhoseManifestDoesNotReadIsJudgedByItsReading)
     }
 }
 
-// An auto-save an earlier version wrote has no manifest: it is offered, as
-// that version offered it, and taken from its own files alone; one of them
-// that does not read fails it. Every version wrote an ".as" of each
-// document: one missing beside the last save's (a sync still bringing it)
-// leaves it incomplete, never taken with the last save's in its place.
+// An auto-save an earlier version wrote lies beside the saves and may have
+// no manifest: it is offered, as that version offered it, and taken from
+// its own files alone; one of them that does not read fails it. Every
+// version wrote an ".as" of each document: one missing beside the last
+// save's (a sync still bringing it) leaves it incomplete, never taken with
+// the last save's in its place.
 TEST_F(cAutoSaveTest, AnEarlierVersionsAutoSaveIsTakenFromItsOwnFiles)
 {
     SaveBoth();
+    AutoSaveSlots::MoveBesideTheSaves(Native(kFolder));
     fs::remove(InFolder("AutoSave.manifest"));
     EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
     {
@@ -333,9 +359,9 @@ TEST_F(cAutoSaveTest, ABankOfTheAutoSaveThatDoesNotLoadFailsTheLoad)
 
 // Two runs share the folder: one offered, or having read, an auto-save that
 // the other replaced since. A keep aside or a delete names the auto-save it
-// acts on and touches no other; a take reads the one named or none; an
-// auto-save replaces only the one its run took or wrote, and keeps any
-// other aside first.
+// acts on and touches no other; a take reads the one named or none; a close
+// writes an auto-save of its own and lets go only the one its run took or
+// wrote: another run's stays, whole, for a later start to offer.
 TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
 {
     ASSERT_TRUE(Save(kLastSave, false));
@@ -345,6 +371,7 @@ TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
     ASSERT_TRUE(Save(kAutoSave, true)) << "its own auto-save, replaced by its run";
     const std::string newer = Identity();
     ASSERT_NE(newer, offered);
+    EXPECT_EQ(AutoSaveSlots::SlotsOf(Native(kFolder)).size(), 1u) << "its run's first auto-save left beside";
 
     EXPECT_EQ(KeepAside(offered), cAutoSave::eActed::kAnother);
     EXPECT_EQ(Identity(), newer) << "the newer one kept aside for another";
@@ -356,27 +383,34 @@ TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
     EXPECT_EQ(taken.GetFailure(), cProject::eFailure::kNewerAutoSave);
     EXPECT_STREQ(taken.GetErrorText().CStr(), "Another run of Quilwright auto-saved 'Song' meanwhile.");
 
+    std::string others;
     {
         SCOPED_TRACE("a run that opened the last save, the auto-save unseen");
         cProject other;
         ASSERT_TRUE(Load(false, other)) << other.GetErrorText().CStr();
         other.SetTranspose(kProjectVersions[kAutoSave].transpose + 1);
         other.SetModified(true);
+        const std::set<std::string> before = Identities();
         ASSERT_TRUE(other.Save(cGenString(kFolder), eGeneration::kAutoSave)) << other.GetErrorText().CStr();
-        EXPECT_NE(Identity(), newer);
-        EXPECT_EQ(KeptTransposes(), std::vector<int32_t>{kProjectVersions[kAutoSave].transpose})
-            << "the auto-save it did not open, kept aside";
+        others = NewIdentity(before);
+        EXPECT_EQ(Identities(), (std::set<std::string>{newer, others})) << "the auto-save it did not open, let go";
+        EXPECT_TRUE(KeptTransposes().empty());
     }
+    const std::set<std::string> before = Identities();
     EXPECT_TRUE(Save(kAutoSave, true)) << project->GetErrorText().CStr();
-    EXPECT_EQ(KeptTransposes().size(), 2u) << "the second run's auto-save, which the first did not open, kept aside";
+    const std::string mine = NewIdentity(before);
+    EXPECT_EQ(Identities(), (std::set<std::string>{mine, others})) << "the second run's auto-save touched";
+    EXPECT_TRUE(KeptTransposes().empty());
 
-    SCOPED_TRACE("a run whose answer opened the last save over it");
+    SCOPED_TRACE("a run whose answer opened the last save over the second run's");
     cProject answered;
-    ASSERT_TRUE(Load(false, answered, Identity().c_str())) << answered.GetErrorText().CStr();
-    EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
-    EXPECT_EQ(KeptTransposes().size(), 3u) << "the auto-save the answer let go, kept aside";
+    ASSERT_TRUE(Load(false, answered, others.c_str())) << answered.GetErrorText().CStr();
+    EXPECT_EQ(Identities(), std::set<std::string>{mine});
+    EXPECT_EQ(KeptTransposes(), std::vector<int32_t>{kProjectVersions[kAutoSave].transpose + 1})
+        << "the auto-save the answer let go, kept aside";
     answered.SetModified(true);
     EXPECT_TRUE(answered.Save(cGenString(kFolder), eGeneration::kAutoSave)) << answered.GetErrorText().CStr();
+    EXPECT_EQ(Identities().size(), 2u);
     EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
 }
 
@@ -384,10 +418,12 @@ TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
 // in the version before this one, the save chosen: no mark declines
 // anything, the auto-save is offered with both answers, and a start leaves
 // the mark as it is; it goes with the auto-save, at the answer that keeps
-// that aside or at a Save.
-TEST_F(cAutoSaveTest, AnEarlierVersionsDeclineMarkDeclinesNothingAndGoesOnlyWithAnAnswerOrASave)
+// that aside. A Save leaves both, as it leaves every auto-save its run did
+// not take.
+TEST_F(cAutoSaveTest, AnEarlierVersionsDeclineMarkDeclinesNothingAndGoesOnlyWithAnAnswer)
 {
     SaveBoth();
+    AutoSaveSlots::MoveBesideTheSaves(Native(kFolder));
     const std::string identity = Identity();
     const std::string marks[] = {"", identity + "\n", identity + "\nfor\t" + LastSaveIdentity(kFolder) + "\n"};
     for (const std::string& mark : marks)
@@ -409,13 +445,54 @@ TEST_F(cAutoSaveTest, AnEarlierVersionsDeclineMarkDeclinesNothingAndGoesOnlyWith
     }
     EXPECT_FALSE(fs::exists(InFolder("AutoSave.declined"))) << "left by the answer that kept its auto-save aside";
     ASSERT_TRUE(Save(kAutoSave, true));
-    WriteText(InFolder("AutoSave.declined"), marks[2]);
+    AutoSaveSlots::MoveBesideTheSaves(Native(kFolder));
     fs::remove(InFolder("AutoSave.manifest"));
-    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "beside an earlier version's auto-save too";
+    const std::string mark = Identity() + "\n";
+    WriteText(InFolder("AutoSave.declined"), mark);
+    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "beside an earlier version's auto-save without a manifest too";
     project = std::make_unique<cProject>();
     ASSERT_TRUE(Load(false, *project)) << project->GetErrorText().CStr();
     ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
-    EXPECT_FALSE(fs::exists(InFolder("AutoSave.declined"))) << "left by the Save";
+    EXPECT_EQ(ReadText(InFolder("AutoSave.declined")), mark) << "let go by a Save that did not take its auto-save";
+    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "let go by a Save that did not take it";
+}
+
+// The answer that takes an auto-save is the user's word on it: an earlier
+// version's mark that declined that same auto-save goes at the take, so
+// that the earlier version no longer hides it; a start leaves the mark,
+// and a mark of another auto-save stays.
+TEST_F(cAutoSaveTest, TheAnswerThatTakesAnAutoSaveLetsAnEarlierVersionsDeclineOfItGo)
+{
+    SaveBoth();
+    AutoSaveSlots::MoveBesideTheSaves(Native(kFolder));
+    const std::string identity = Identity();
+    const struct
+    {
+        const char* what;
+        std::string mark;
+        bool goes;
+    } cases[] = {
+        {"a mark naming it", identity + "\n", true},
+        {"a mark naming it and the save chosen", identity + "\nfor\t" + LastSaveIdentity(kFolder) + "\n", true},
+        {"a mark naming another", "0123456789abcdef\nfor\t" + LastSaveIdentity(kFolder) + "\n", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteText(InFolder("AutoSave.declined"), c.mark);
+        {
+            cProject started;
+            ASSERT_TRUE(Load(false, started)) << started.GetErrorText().CStr();
+        }
+        EXPECT_EQ(ReadText(InFolder("AutoSave.declined")), c.mark) << "a start changed the mark";
+        {
+            cProject taken;
+            ASSERT_TRUE(Load(true, taken, identity.c_str())) << taken.GetErrorText().CStr();
+            EXPECT_EQ(VersionOf(taken), kAutoSave);
+        }
+        EXPECT_EQ(fs::exists(InFolder("AutoSave.declined")), !c.goes);
+        EXPECT_EQ(Identity(), identity) << "the auto-save taken, its close untouched, is still there";
+        fs::remove(InFolder("AutoSave.declined"));
+    }
 }
 
 // Where no lock guards the folder (a mount on which runs on two machines do
@@ -514,6 +591,7 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOverTheSaveItWasMadeFromAndWhereverThat
         EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "the same last save again";
         EXPECT_EQ(cAutoSave::Find(cGenString(kFolder)).lastSave, cAutoSave::eLastSave::kWhole);
         c.change();
+        AutoSaveSlots::MoveBesideTheSaves(Native(kFolder));
         fs::remove(InFolder("AutoSave.manifest"));
         EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "an earlier version's";
     }
@@ -530,18 +608,128 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOverTheSaveItWasMadeFromAndWhereverThat
     EXPECT_FALSE(found.hasOtherAnswer) << "no save before, and the last save not whole";
 }
 
+// Each answer of the offer opens what it names: a last save whose song does
+// not read is no answer, though no record is left to say it is not whole
+// (the song cut short, the project file put back from the save before,
+// the record deleted); "Save Before" stands in its place, opening the save
+// before whole, at each start alike; where the save before's song does not
+// read either, the offer has no other answer.
+TEST_F(cAutoSaveTest, TheOffersOtherAnswerIsASaveThatReads)
+{
+    ASSERT_TRUE(Save(kLastSave, false));
+    SaveBoth();
+    fs::resize_file(InFolder("Package.sng"), 40);
+    fs::copy_file(InFolder("Package.prj.bak"), InFolder("Package.prj"), fs::copy_options::overwrite_existing);
+    fs::remove(InFolder("Save.manifest"));
+    for (const char* start : {"the first start", "the second start"})
+    {
+        SCOPED_TRACE(start);
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
+        EXPECT_EQ(found.lastSave, cAutoSave::eLastSave::kNotWhole);
+        ASSERT_TRUE(found.hasOtherAnswer);
+        EXPECT_EQ(found.otherAnswer, eGeneration::kSaveBefore);
+        cProject before;
+        ASSERT_EQ(before.Load(cGenString(kFolder), eGeneration::kSaveBefore), eLoadResult::kLoaded)
+            << before.GetErrorText().CStr();
+        EXPECT_EQ(VersionOf(before), kLastSave);
+        EXPECT_STREQ(before.GetLoadWarningTitle().CStr(), "") << before.GetLoadWarning().CStr();
+    }
+    fs::resize_file(InFolder("Package.sng.bak"), 40);
+    const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+    EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
+    EXPECT_FALSE(found.hasOtherAnswer) << "an answer that opens no save";
+}
+
+// Two computers closed the project with changes while apart, and a sync
+// tool, meeting both, kept one's files and the other's beside them as
+// conflict copies, under its own names: the auto-save that is whole is
+// offered at every start, as an earlier version's beside the saves and as
+// this version's in a folder of its own, taken from its own files alone,
+// and let go by the Save that stands in for it; every conflict copy stays.
+TEST_F(cAutoSaveTest, AWholeAutoSaveWithASyncToolsConflictCopiesBesideItIsOfferedAndTheCopiesStay)
+{
+    const char* const copies[] = {
+        "Kest.bnk.sync-conflict-20261217-131044-RL3SOIX.as", "Package.sng.sync-conflict-20261217-131044-RL3SOIX.as",
+        "AutoSave.sync-conflict-20261217-131044-RL3SOIX.manifest", "Package.prj (conflicted copy 2026-12-17).as"};
+    for (const bool earlier : {true, false})
+    {
+        SCOPED_TRACE(earlier ? "an earlier version's, beside the saves" : "this version's, in a folder of its own");
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        SaveBoth();
+        if (earlier)
+            AutoSaveSlots::MoveBesideTheSaves(Native(kFolder));
+        const auto place = [&](const std::string& name) { return earlier ? InFolder(name) : InAutoSave(name); };
+        for (const char* copy : copies)
+            WriteText(place(copy), "the other computer's " + std::string(copy) + "\n");
+        const std::string identity = Identity();
+        for (const char* start : {"the first start", "the second start"})
+        {
+            SCOPED_TRACE(start);
+            const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+            EXPECT_EQ(found.found, cAutoSave::eFound::kOffered) << found.problem.CStr();
+            EXPECT_EQ(found.lastSave, cAutoSave::eLastSave::kWhole);
+            EXPECT_STREQ(found.identity.CStr(), identity.c_str());
+        }
+        project = std::make_unique<cProject>();
+        ASSERT_TRUE(Load(true, *project, identity.c_str())) << project->GetErrorText().CStr();
+        EXPECT_EQ(VersionOf(*project), kAutoSave);
+        ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+        EXPECT_FALSE(fs::exists(place("Package.prj.as"))) << "the auto-save the Save stands in for";
+        for (const char* copy : copies)
+            EXPECT_EQ(ReadText(place(copy)), "the other computer's " + std::string(copy) + "\n") << copy;
+    }
+}
+
+// The answer that opens the last save over the auto-save keeps it aside
+// first; where that cannot be ("Kept" a file, or a link to elsewhere), the
+// auto-save stays offered, and the words say the keep's own cause.
+TEST_F(cAutoSaveTest, AnAnswerWhoseKeepFailsSaysTheKeepsOwnCause)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+    } kepts[] = {{"a file", [] { WriteText(InFolder("Kept"), "not a folder\n"); }},
+                 {"a link to elsewhere", [] { fs::create_directory_symlink(Documents(), InFolder("Kept")); }}};
+    for (const auto& kept : kepts)
+    {
+        SCOPED_TRACE(std::string("'Kept' ") + kept.what);
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        SaveBoth();
+        kept.make();
+        const std::string identity = Identity();
+        cGenStringFixed<256> told;
+        while (TakeStatusNotice(told))
+            ;
+        {
+            cProject answered;
+            ASSERT_TRUE(Load(false, answered, identity.c_str())) << answered.GetErrorText().CStr();
+        }
+        ASSERT_TRUE(TakeStatusNotice(told));
+        EXPECT_STREQ(told.CStr(), "The auto-saved version of 'Song' stays offered: it couldn't be kept aside: 'Kept' "
+                                  "in the project's folder is not a folder of its own, and kept versions go nowhere "
+                                  "else");
+        EXPECT_EQ(Identity(), identity) << "let go though not kept";
+        fs::remove(InFolder("Kept"));
+    }
+}
+
 // A run that opens the last save beside an auto-save it declined nothing of
 // never lets that auto-save go, even where it opened an older save in the
 // last save's place: over a damaged last save, the save before opens whole
 // (Save lit, nothing for an untouched close to write), and its close after
-// an edit keeps the auto-save aside before it writes its own.
+// an edit writes an auto-save of its own beside it.
 TEST_F(cAutoSaveTest, ARunThatDeclinedNothingNeverReplacesTheAutoSaveBesideADamagedLastSave)
 {
     ASSERT_TRUE(Save(kLastSave, false));
     ASSERT_TRUE(Save(kLastSave, false));
     SaveBoth();
     fs::resize_file(InFolder("Package.sng"), 20);
-    const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
+    const std::string identity = Identity();
+    const std::string manifest = ReadText(InAutoSave("AutoSave.manifest"));
     cProject opened;
     ASSERT_EQ(opened.Load(cGenString(kFolder)), eLoadResult::kLoaded) << opened.GetErrorText().CStr();
     EXPECT_STREQ(opened.GetLoadWarningTitle().CStr(), "Last Save Damaged");
@@ -549,44 +737,48 @@ TEST_F(cAutoSaveTest, ARunThatDeclinedNothingNeverReplacesTheAutoSaveBesideADama
     EXPECT_FALSE(opened.HasUnwrittenChanges()) << "the save before, whole on the disk";
     EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
     opened.SetModified(true);
+    const std::set<std::string> before = Identities();
     EXPECT_TRUE(opened.Save(cGenString(kFolder), eGeneration::kAutoSave)) << opened.GetErrorText().CStr();
-    EXPECT_NE(ReadText(InFolder("AutoSave.manifest")), manifest);
-    EXPECT_EQ(KeptTransposes(), std::vector<int32_t>{kProjectVersions[kAutoSave].transpose})
-        << "the newer auto-save let go unasked";
+    EXPECT_FALSE(NewIdentity(before).empty());
+    EXPECT_TRUE(Identities().count(identity)) << "the newer auto-save let go unasked";
+    EXPECT_TRUE(KeptTransposes().empty());
+    for (const std::string& slot : AutoSaveSlots::SlotsOf(Native(kFolder)))
+    {
+        if (ReadText(slot + "/AutoSave.manifest").find(identity) != std::string::npos)
+        {
+            EXPECT_EQ(ReadText(slot + "/AutoSave.manifest"), manifest) << "the newer auto-save changed";
+        }
+    }
 }
 
-// "Auto Save" reads exactly the files the auto-save's manifest names: a
-// manifest made by hand that names only the project file, beside the song
-// and the banks of an older auto-save, is not offered nor taken, and the
-// last save loads whole beside it; one that names a document it has no file
-// of is not read from the last save in its place.
+// "Auto Save" reads exactly the files the auto-save's manifest names: one
+// made by hand that names only the project file, beside the song and the
+// banks of an older auto-save, is offered (files it does not name are none
+// of its own, and never a reason to refuse it) but its take reads none of
+// them, nor the last save's in their place, and fails; the last save loads
+// whole beside it.
 TEST_F(cAutoSaveTest, TakingAnAutoSaveReadsExactlyTheFilesItsManifestNames)
 {
     SaveBoth();
-    const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
+    const std::string manifest = ReadText(InAutoSave("AutoSave.manifest"));
     const size_t line = manifest.find("Package.prj.as\t");
     const std::string projectFile = manifest.substr(line, manifest.find('\n', line) - line + 1);
-    WriteText(InFolder("AutoSave.manifest"), "auto-save manifest 1\n" + projectFile);
-    const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-    EXPECT_EQ(found.found, cAutoSave::eFound::kNotWhole);
-    EXPECT_STREQ(found.problem.CStr(), "The auto-saved version is incomplete: 'Kest.bnk.as' is not one of its files.");
+    WriteText(InAutoSave("AutoSave.manifest"), "auto-save manifest 1\n" + projectFile);
+    for (const char* older : {"beside the older files", "the older files gone"})
     {
+        SCOPED_TRACE(older);
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
         cProject taken;
+        kest->loadedBank.clear();
         EXPECT_FALSE(Load(true, taken));
-        EXPECT_STREQ(taken.GetErrorText().CStr(),
-                     "The auto-saved version is incomplete: 'Kest.bnk.as' is not one of its files.");
+        EXPECT_NE(kest->loadedBank, kProjectVersions[kAutoSave].bank) << "a file it does not name read";
+        EXPECT_NE(kest->loadedBank, kProjectVersions[kLastSave].bank)
+            << "the last save's bank read in the auto-save's place";
+        ExpectLastSaveLoadsWhole();
+        for (const char* name : {"Package.sng.as", "Kest.bnk.as", "VRX.bnk.as"})
+            fs::remove(InAutoSave(name));
     }
-    ExpectLastSaveLoadsWhole();
-
-    SCOPED_TRACE("the older files gone");
-    for (const char* name : {"Package.sng.as", "Kest.bnk.as", "VRX.bnk.as"})
-        fs::remove(InFolder(name));
-    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
-    cProject taken;
-    EXPECT_FALSE(Load(true, taken));
-    EXPECT_NE(kest->loadedBank, kProjectVersions[kLastSave].bank)
-        << "the last save's bank read in the auto-save's place";
-    ExpectLastSaveLoadsWhole();
 }
 
 // A host that, as the load's status line reads the step named, puts another
@@ -600,9 +792,9 @@ public:
         cRecordingHost::SetStatusText(text);
         if (step != text)
             return;
-        const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
+        const std::string manifest = ReadText(InAutoSave("AutoSave.manifest"));
         const size_t identity = manifest.find("id\t") + 3;
-        WriteText(InFolder("AutoSave.manifest"),
+        WriteText(InAutoSave("AutoSave.manifest"),
                   manifest.substr(0, identity) + "0123456789abcdef" + manifest.substr(manifest.find('\n', identity)));
     }
 
@@ -617,11 +809,11 @@ TEST_F(cAutoSaveTest, AnotherAutoSavePutInPlaceWhileOneIsTakenFailsTheTake)
 {
     SaveBoth();
     const std::string offered = Identity();
-    const std::string manifest = ReadText(InFolder("AutoSave.manifest"));
+    const std::string manifest = ReadText(InAutoSave("AutoSave.manifest"));
     for (const char* step : {"Loading sound banks", "Loading project", "Loading song"})
     {
         SCOPED_TRACE(step);
-        WriteText(InFolder("AutoSave.manifest"), manifest);
+        WriteText(InAutoSave("AutoSave.manifest"), manifest);
         cProject taken;
         {
             cReplacingHost replacing;

@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "ProjectFixture.h"
@@ -139,6 +142,26 @@ protected:
                 files[std::filesystem::relative(entry.path(), Native(docPath)).string()] =
                     ReadText(entry.path().string());
         return files;
+    }
+    // What the kept versions of the project named hold on the disk, as a
+    // person is told it ("8B", "86KB", "2MB"): the bytes of every file of
+    // their folders, a file two of them share once.
+    static std::string KeptSizeText(const std::string& project, const std::vector<std::string>& names)
+    {
+        std::set<std::pair<dev_t, ino_t>> counted;
+        uintmax_t bytes = 0;
+        for (const std::string& name : names)
+            for (const auto& entry : std::filesystem::directory_iterator(Native(project + "/Kept/" + name)))
+            {
+                struct stat status;
+                if (::lstat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+                    counted.insert({status.st_dev, status.st_ino}).second)
+                    bytes += uintmax_t(status.st_size);
+            }
+        constexpr uintmax_t kKilobyte = 1024, kMegabyte = 1024 * 1024;
+        if (bytes > kMegabyte)
+            return std::to_string(bytes / kMegabyte) + "MB";
+        return bytes > kKilobyte ? std::to_string(bytes / kKilobyte) + "KB" : std::to_string(bytes) + "B";
     }
 
     cRecordingDropDownHost dropDowns;

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "AutoSaveSlots.h"
 #include "ProjectFixture.h"
 #include "audio/Transport.h"
 #include "project/AutoSave.h"
@@ -85,6 +86,7 @@ protected:
         Hold(tempo);
         ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kAutoSave)) << project->GetErrorText().CStr();
         project.reset();
+        ASSERT_NO_FATAL_FAILURE(AutoSaveSlots::MoveBesideTheSaves(Native(kFolder)));
         std::string manifest = ReadText(InFolder("AutoSave.manifest"));
         manifest.replace(0, manifest.find('\n'), "auto-save manifest 2");
         const size_t save = manifest.find("save\t");

@@ -413,22 +413,24 @@ TEST_F(FileBrowserTest, TheProjectFolderCannotBeDeletedOrRenamed)
 }
 
 // The autosave row is the whole auto-save: every file of it goes, and
-// nothing of the last save.
+// nothing of the last save, nor what lies beside it that is none of its
+// own (an earlier generation's ".as.bak", a sync tool's conflict copy, a
+// mark of another auto-save).
 TEST_F(FileBrowserTest, DeletingRowsRemovesWhatTheyName)
 {
+    constexpr char kConflictCopy[] = "Package.sng.sync-conflict-20261217-131044-RL3SOIX.as";
     MakeProjects();
-    for (const char* file :
-         {"Package.sng", "Package.sng.as", "Kest.bnk", "Kest.bnk.as", "AutoSave.manifest", "AutoSave.declined"})
+    for (const char* file : {"Package.sng", "Package.sng.as", kConflictCopy, "AutoSave.manifest", "AutoSave.declined"})
         Touch(std::string("User/Projects/My Song.prj/") + file);
     Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, 1);
     SelectRow("My Song.prj (autosave)");
     Press(Browser::kButtonDelete);
     EXPECT_EQ(AlertLines(), "Are you sure you want to delete / 'My Song.prj (autosave)'?");
     AnswerAlert(kAlertOK);
-    for (const char* gone : {"Package.prj.as", "Package.prj.as.bak", "Package.sng.as", "Kest.bnk.as",
-                             "AutoSave.manifest", "AutoSave.declined"})
+    for (const char* gone : {"Package.prj.as", "Package.sng.as", "AutoSave.manifest"})
         EXPECT_FALSE(Exists(std::string("User/Projects/My Song.prj/") + gone)) << gone;
-    for (const char* kept : {"Package.prj", "Package.prj.bak", "Package.sng", "Kest.bnk"})
+    for (const char* kept :
+         {"Package.prj", "Package.prj.bak", "Package.sng", "Package.prj.as.bak", kConflictCopy, "AutoSave.declined"})
         EXPECT_TRUE(Exists(std::string("User/Projects/My Song.prj/") + kept)) << kept;
 
     SelectRow("My Song.prj (bak)");
@@ -505,9 +507,10 @@ TEST_F(FileBrowserTest, TheAutosaveRowDeletesOnlyTheAutoSaveItListed)
         Press(Browser::kButtonDelete);
         AnswerAlert(kAlertOK);
         EXPECT_FALSE(host.alert->IsShown());
-        for (const char* gone : {"Package.prj.as", "Package.prj.as.bak", "AutoSave.manifest"})
+        for (const char* gone : {"Package.prj.as", "AutoSave.manifest"})
             EXPECT_FALSE(Exists(folder + gone)) << gone;
         EXPECT_TRUE(Exists(folder + "Package.prj"));
+        EXPECT_TRUE(Exists(folder + "Package.prj.as.bak")) << "none of the auto-save's own";
     }
 }
 
@@ -609,8 +612,8 @@ TEST_F(FileBrowserTest, AKeptRowDeletesItsVersionAloneOnceTheUserSaysSoOfTheOpen
 
 // A kept row says when it was kept once, as a person reads a time: to the
 // minute, to the second where another kept version of the project shares
-// its minute, with its count where two share a second; a kept folder named
-// otherwise is shown by its name.
+// its minute, with its tag (or an earlier version's count) where two share
+// a second; a kept folder named otherwise is shown by its name.
 TEST_F(FileBrowserTest, AKeptRowSaysItsTimeOnceAsAPersonReadsIt)
 {
     const struct
@@ -630,6 +633,10 @@ TEST_F(FileBrowserTest, AKeptRowSaysItsTimeOnceAsAPersonReadsIt)
         {"in one second",
          {"2026-12-16 16.01.51 2", "2026-12-16 16.01.51"},
          {"My Song.prj (kept 16/12/2026 16:01:51 (2))", "My Song.prj (kept 16/12/2026 16:01:51)"}},
+        {"in one second, each with its tag",
+         {"2026-12-16 16.01.51 f00d4e21", "2026-12-16 16.01.51 0a3f9c01", "2026-12-16 16.00.02 77aa00bb"},
+         {"My Song.prj (kept 16/12/2026 16:01:51 (f00d4e21))", "My Song.prj (kept 16/12/2026 16:01:51 (0a3f9c01))",
+          "My Song.prj (kept 16/12/2026 16:00)"}},
         {"named otherwise",
          {"From the laptop", "2026-12-16 16.01.51 x"},
          {"My Song.prj (kept From the laptop)", "My Song.prj (kept 2026-12-16 16.01.51 x)"}},
@@ -666,17 +673,7 @@ TEST_F(FileBrowserTest, AProjectsKeptVersionsAreCountedSizedAndLetGoInOneActAfte
     std::map<std::string, std::string> after = before;
     std::erase_if(after, [](const auto& file) { return file.first.rfind("Kept/", 0) == 0; });
     ASSERT_EQ(before.size() - after.size(), 2u) << "two versions of the project file";
-    std::set<std::pair<dev_t, ino_t>> counted;
-    uintmax_t bytes = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(Native(std::string(kMySong) + "/Kept")))
-    {
-        struct stat status;
-        if (entry.is_regular_file() && lstat(entry.path().c_str(), &status) == 0 &&
-            counted.insert({status.st_dev, status.st_ino}).second)
-            bytes += uintmax_t(status.st_blocks) * 512;
-    }
-    const std::string size = bytes > 1024 * 1024 ? std::to_string(bytes / (1024 * 1024)) + "MB"
-                                                 : std::to_string(bytes / 1024) + "KB";
+    const std::string size = KeptSizeText(kMySong, {kOlderKept, kNewerKept});
     const struct
     {
         int32_t answer;
@@ -700,6 +697,58 @@ TEST_F(FileBrowserTest, AProjectsKeptVersionsAreCountedSizedAndLetGoInOneActAfte
     }
     Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
     EXPECT_EQ(Rows(), (Names{"My Song.prj", "My Song.prj (bak)", "My Song.prj (autosave)", "Old.qpk", "Song.prj"}));
+}
+
+// A kept folder the program did not name (one holding backslashes, from
+// another system or a tool) is listed as it is, and goes when the user
+// says so: by its own row, or with every kept version at once. Nothing else
+// of the project changes, and no temporary is left in its "Kept".
+TEST_F(FileBrowserTest, AKeptFolderNamedWithBackslashesIsDeletedByItsRowOrWithAllAndLeavesNoTemporary)
+{
+    MakeProjects();
+    MakeKeptVersions();
+    const char* const kStrangers[] = {"x\\..\\..", "laptop\\..\\..\\..\\Kept"};
+    for (const char* stranger : kStrangers)
+    {
+        Touch(std::string(kMySong) + "/Package.prj", stranger);
+        KeepAs(kMySong, stranger);
+    }
+    Touch(std::string(kMySong) + "/Package.prj", "x");
+    const std::map<std::string, std::string> before = EveryFileIn(kMySong);
+    const auto without = [&](const std::vector<std::string>& gone) {
+        std::map<std::string, std::string> files = before;
+        std::erase_if(files, [&](const auto& file) {
+            return std::any_of(gone.begin(), gone.end(),
+                               [&](const std::string& name) { return file.first.rfind("Kept/" + name + "/", 0) == 0; });
+        });
+        return files;
+    };
+    const struct
+    {
+        std::string row;
+        std::vector<std::string> gone;
+    } deletes[] = {
+        {"My Song.prj (kept x\\..\\..)", {kStrangers[0]}},
+        {"My Song.prj (3 kept versions)", {kStrangers[0], kStrangers[1], kOlderKept, kNewerKept}},
+    };
+    for (const auto& act : deletes)
+    {
+        SCOPED_TRACE(act.row);
+        Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+        SelectRow(act.row);
+        Press(Browser::kButtonDelete);
+        AnswerAlert(kAlertOK);
+        EXPECT_FALSE(host.alert->IsShown()) << AlertLines();
+        EXPECT_EQ(EveryFileIn(kMySong), without(act.gone));
+        Names left;
+        for (const auto& entry : std::filesystem::directory_iterator(Native(std::string(kMySong) + "/Kept")))
+            left.push_back(entry.path().filename().string());
+        std::erase_if(left, [&](const std::string& name) {
+            return std::find(act.gone.begin(), act.gone.end(), name) == act.gone.end() && name.rfind('.', 0) != 0;
+        });
+        EXPECT_EQ(left, Names{}) << "a version not deleted, or a temporary left";
+        browser->Close();
+    }
 }
 
 TEST_F(FileBrowserTest, NewFolders)

@@ -105,8 +105,8 @@ protected:
     // A start of the folder as it is, and what the project page would read
     // of its kept folder: nothing of the folder changes; the last save, 150,
     // opens whole; the kept folder is listed once it is there, and reads
-    // where its project file and song have come and every document its
-    // record names; opened, it is 150 or told.
+    // only once every document of the version has come; opened, it is 150
+    // or told.
     void Start(const std::vector<std::string>& come)
     {
         const tFiles before = FilesBelow(InFolder(""));
@@ -121,9 +121,8 @@ protected:
         const auto hasCome = [&](const char* name) { return std::count(come.begin(), come.end(), name) > 0; };
         const bool complete =
             std::all_of(std::begin(kDocuments), std::end(kDocuments), [&](const char* name) { return hasCome(name); });
-        const bool reads = hasCome("Package.prj") && hasCome("Package.sng") && (complete || !hasCome("Save.manifest"));
-        EXPECT_EQ(kept.Check(mKeptName).Reads(), reads) << kept.Check(mKeptName).problem.CStr();
-        if (reads)
+        EXPECT_EQ(kept.Check(mKeptName).Reads(), complete) << kept.Check(mKeptName).problem.CStr();
+        if (complete)
         {
             cProject opened;
             ASSERT_EQ(opened.Load(cGenString(kFolder), eGeneration::kKept, cGenString(mKeptName.c_str())),

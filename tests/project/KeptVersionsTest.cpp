@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sys/stat.h>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "CommitStepKill.h"
 #include "ScratchFolderLacks.h"
 #include "VersionedProjectFixture.h"
+#include "WithoutRootsRights.h"
 #include "base/FileTestFolder.h"
 #include "base/RecoveryFiles.h"
 #include "audio/Transport.h"
@@ -77,6 +79,15 @@ protected:
     {
         SetVersion(version);
         ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+    }
+
+    // The folder emptied, its project new and saved as the version.
+    void SaveAfresh(int version)
+    {
+        project.reset();
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        SaveVersion(version);
     }
 
     static std::vector<std::string> List() { return cKeptVersions(cGenString(kFolder)).List(); }
@@ -187,10 +198,7 @@ TEST_F(KeptVersionsTest, AnEarlierVersionsKeptFilesBecomeAKeptVersionWithTheirOw
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        project.reset();
-        RemoveAfterLettingGo(kFolder);
-        NewProject(kFolder);
-        SaveVersion(0);
+        SaveAfresh(0);
         std::map<std::string, std::string> earlier;
         for (const char* document : kDocuments)
             earlier[std::string(document) + ".kept"] = ReadText(InFolder(document));
@@ -240,6 +248,72 @@ TEST_F(KeptVersionsTest, AnEarlierVersionsKeptFilesBecomeAKeptVersionAtTheNextSa
         EXPECT_EQ(ReadText(InFolder(name)), bytes) << name << " changed by a load";
     EXPECT_TRUE(List().empty());
     ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+    for (const auto& [name, bytes] : kept)
+        EXPECT_FALSE(fs::exists(InFolder(name))) << name;
+    ASSERT_EQ(List().size(), 1u);
+    EXPECT_EQ(LoadKept(List()[0]), 0);
+}
+
+// A kept version whose record a fault changed (a name in it garbled) is
+// judged by its documents, every one there and reading: its row reads, and
+// it opens the version it holds, as a record that no longer checks itself
+// names nothing it can be held to.
+TEST_F(KeptVersionsTest, AKeptVersionWhoseRecordAFaultChangedOpensByItsDocuments)
+{
+    SaveVersion(0);
+    cKeptVersions kept{cGenString(kFolder)};
+    cKeptVersions::sVersion version = cKeptVersions::LastSave(SaveDocumentNames());
+    std::string name;
+    ASSERT_EQ(kept.Keep(version, name), cKeptVersions::eKept::kKept) << kept.Why();
+    const std::string record = InFolder("Kept/" + name + "/Save.manifest");
+    std::string text = ReadText(record);
+    const size_t at = text.find("Kest.bnk");
+    ASSERT_NE(at, std::string::npos);
+    text[at + 1] = '\xfe';
+    WriteText(record, text);
+    EXPECT_TRUE(kept.Check(name).Reads()) << kept.Check(name).problem.CStr();
+    EXPECT_EQ(LoadKept(name), 0);
+}
+
+// An earlier version's ".kept" files that a sync brings one at a time: a
+// Save while part of them has come leaves every one that came as it came,
+// whatever the part (with its record or not); once all have come, the next
+// Save takes them in whole, the version they hold a kept version.
+TEST_F(KeptVersionsTest, ASaveWhileAnEarlierVersionsKeptFilesArriveLeavesThemUntilAllHaveCome)
+{
+    SaveVersion(0);
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const char* document : kDocuments)
+        kept.push_back({std::string(document) + ".kept", ReadText(InFolder(document))});
+    kept.push_back({"Save.manifest.kept", ReadText(InFolder("Save.manifest"))});
+    SaveVersion(1);
+    const unsigned all = (1u << kept.size()) - 1;
+    // Every part of them but one with all the documents: those would be
+    // whole, with or without their record.
+    for (unsigned part = 1; part < all; ++part)
+    {
+        if ((part & ((1u << std::size(kDocuments)) - 1)) == (1u << std::size(kDocuments)) - 1)
+            continue;
+        std::string came;
+        for (size_t i = 0; i < kept.size(); ++i)
+            if (part & (1u << i))
+            {
+                WriteText(InFolder(kept[i].first), kept[i].second);
+                came += " " + kept[i].first;
+            }
+        SCOPED_TRACE("come:" + came);
+        SaveVersion(1);
+        for (size_t i = 0; i < kept.size(); ++i)
+            if (part & (1u << i))
+            {
+                EXPECT_EQ(ReadText(InFolder(kept[i].first)), kept[i].second) << "let go or changed by a Save";
+                fs::remove(InFolder(kept[i].first));
+            }
+        EXPECT_TRUE(List().empty()) << "part of a version kept as if whole";
+    }
+    for (const auto& [name, bytes] : kept)
+        WriteText(InFolder(name), bytes);
+    SaveVersion(1);
     for (const auto& [name, bytes] : kept)
         EXPECT_FALSE(fs::exists(InFolder(name))) << name;
     ASSERT_EQ(List().size(), 1u);
@@ -506,10 +580,7 @@ TEST_F(KeptVersionsTest, ASaveWhoseKeepFailsAtAnyStepKeepsTheLastSaveWhereItWasA
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.step);
-        project.reset();
-        RemoveAfterLettingGo(kFolder);
-        NewProject(kFolder);
-        SaveVersion(0);
+        SaveAfresh(0);
         WriteText(InFolder("Kest.bnk"), std::string(kBigBank, 'k'));
         c.before();
         const tFiles folder = FilesBelow(InFolder(""));
@@ -554,10 +625,7 @@ TEST_F(KeptVersionsTest, AKeptDocumentAlikeToOneKeptOrSavedTakesNoSecondCopysRoo
         std::optional<cStandInWhile> noLinks;
         if (!links)
             noLinks.emplace(RefuseRenameFlagsAndLinks);
-        project.reset();
-        RemoveAfterLettingGo(kFolder);
-        NewProject(kFolder);
-        SaveVersion(0);
+        SaveAfresh(0);
         std::vector<tFiles> keptAside;
         for (const char* song : {"another copy's song", "a third copy's song"})
         {
@@ -585,6 +653,126 @@ TEST_F(KeptVersionsTest, AKeptDocumentAlikeToOneKeptOrSavedTakesNoSecondCopysRoo
             EXPECT_EQ(live.count(identity(InFolder("Kept/" + file))), 0u) << file << " is a file of the folder too";
     }
     SKIP_CASES_LEFT_OUT(leftOut);
+}
+
+// A keep names its folder by when it was kept and a tag of its own, so that
+// two keeps in one second, here or on another computer sharing the project
+// through a sync tool, never make one folder; kept in one second, the
+// versions are still listed the newest first.
+TEST_F(KeptVersionsTest, AKeptFolderIsNamedByItsTimeAndATagOfItsOwnSoTwoKeepsInOneSecondNeverShareOne)
+{
+    const std::regex named(R"(\d{4}-\d{2}-\d{2} \d{2}\.\d{2}\.\d{2} [0-9a-f]{8})");
+    SaveVersion(0);
+    std::vector<std::string> names;
+    for (int copy = 0; copy < 6; ++copy)
+    {
+        WriteText(InFolder("Package.sng"), "copy " + std::to_string(copy) + "'s song");
+        std::string name;
+        ASSERT_EQ(KeepLastSave(name), cKeptVersions::eKept::kKept);
+        EXPECT_TRUE(std::regex_match(name, named)) << name;
+        names.insert(names.begin(), name);
+    }
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "a name made twice";
+    EXPECT_EQ(List(), names) << "not the newest first";
+}
+
+// A kept folder without a document its version needs (a bank not brought
+// yet by a sync, with its record or without) does not read, as a damaged
+// one does not: its row says which is missing, and its Load opens nothing,
+// saying so; the folder stays as it is.
+TEST_F(KeptVersionsTest, AKeptFolderMissingADocumentItsVersionNeedsDoesNotReadAsADamagedOneDoesNot)
+{
+    SaveVersion(0);
+    std::string name;
+    ASSERT_EQ(KeepLastSave(name), cKeptVersions::eKept::kKept);
+    const std::string folder = InFolder("Kept/" + name + "/");
+    const tFiles kept = FilesBelow(folder);
+    const struct
+    {
+        std::vector<const char*> gone;
+        const char* brief;
+        std::string problem;
+    } cases[] = {
+        {{"Kest.bnk", "Save.manifest"},
+         "Does not read: 'Kest.bnk' is missing",
+         "is incomplete: 'Kest.bnk' is missing."},
+        {{"VRX.bnk", "Save.manifest"}, "Does not read: 'VRX.bnk' is missing", "is incomplete: 'VRX.bnk' is missing."},
+        {{"VRX.bnk"}, "Does not read: 'VRX.bnk' is missing", "is incomplete: 'VRX.bnk' is missing."},
+        {{"Package.sng", "Save.manifest"},
+         "Does not read: its song is missing",
+         "does not read: The song file could not be opened."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.gone[0] + std::string(c.gone.size() > 1 ? ", its record gone" : ""));
+        PlaceFiles(folder, kept);
+        for (const char* file : c.gone)
+            fs::remove(folder + file);
+        const tFiles left = FilesBelow(folder);
+        const cKeptVersions::sCheck check = cKeptVersions(cGenString(kFolder)).Check(name);
+        EXPECT_FALSE(check.Reads());
+        EXPECT_STREQ(check.brief.CStr(), c.brief);
+        cProject opened;
+        EXPECT_EQ(opened.Load(cGenString(kFolder), eGeneration::kKept, cGenString(name.c_str())), eLoadResult::kFailed);
+        const std::string said = opened.GetErrorText().CStr();
+        EXPECT_EQ(said.substr(said.find(")' ") + 3), c.problem);
+        EXPECT_EQ(FilesBelow(folder), left);
+    }
+}
+
+// A keep reads each document of the version that is there: one there that
+// cannot be read (no permission here) fails the keep, and the Save that
+// would keep the last save aside says which and why and writes nothing,
+// the bank's bytes staying where they were. One that is not there is no
+// part of the version: the Save keeps the rest aside and goes on.
+TEST_F(KeptVersionsTest, ASaveWhoseKeepCannotReadADocumentThatIsThereWritesNothingAndSaysWhich)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* said;
+    } cases[] = {
+        {"a bank that cannot be read", [] { fs::permissions(InFolder("Kest.bnk"), fs::perms::none); },
+         "Couldn't keep the last save of the project aside: 'Kest.bnk' could not be read: Permission denied."},
+        {"no document that can be read",
+         [] {
+             for (const char* document : kDocuments)
+                 fs::permissions(InFolder(document), fs::perms::none);
+         },
+         "Couldn't keep the last save of the project aside: 'Package.prj' could not be read: Permission denied."},
+        {"a bank not there", [] { fs::remove(InFolder("Kest.bnk")); }, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SaveAfresh(0);
+        WriteText(InFolder("Package.sng"), "another copy's song");
+        tFiles lastSave = LastSaveDocuments();
+        const tFiles folder = FilesBelow(InFolder(""));
+        c.change();
+        SetVersion(1);
+        project->SetModified(true);
+        bool saved = false;
+        {
+            const cWithoutRootsRights user;
+            saved = project->Save(cGenString(kFolder), eGeneration::kLastSave);
+        }
+        std::error_code none;
+        for (const char* document : kDocuments)
+            fs::permissions(InFolder(document), fs::perms::owner_read | fs::perms::owner_write, none);
+        EXPECT_EQ(saved, *c.said == '\0');
+        EXPECT_STREQ(saved ? "" : project->GetErrorText().CStr(), c.said);
+        if (saved)
+        {
+            lastSave.erase("Kest.bnk");
+            EXPECT_TRUE(IsKeptAside(kFolder, lastSave)) << "the last save, without its bank, not kept aside";
+            continue;
+        }
+        EXPECT_TRUE(project->IsModified());
+        EXPECT_EQ(FilesBelow(InFolder("")), folder) << "the last save changed, or a kept version made";
+        EXPECT_TRUE(List().empty());
+    }
 }
 
 } // namespace ProjectTest::KeptVersionsTests

@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "AutoSaveSlots.h"
 #include "CommitStepKill.h"
 #include "KillHarness.h"
 #include "LockOfAnotherRun.h"
@@ -201,8 +202,11 @@ TEST_F(cProjectDurabilityTest, ASaveKilledAtEachStepLeavesTheOldOrTheNewProjectW
         {
             ASSERT_TRUE(Save(0, false));
         }
-        // The journal, then each of the four files' backup and rename.
-        EXPECT_GE(KillHarness::ExpectEveryStepSurvived(Kind(autoSave)), 9);
+        // A save: the journal, then each of the four files' backup and
+        // rename. An auto-save: each of the four files' rename in the
+        // folder built aside, its manifest's, the folder's own, and the
+        // rename that lets the one it replaces go.
+        EXPECT_GE(KillHarness::ExpectEveryStepSurvived(Kind(autoSave)), autoSave ? 7 : 9);
     }
 }
 
@@ -287,43 +291,42 @@ TEST_F(cProjectDurabilityTest, ASaveThatCannotBeCompletedIsNeverLoadedAsAMixture
     EXPECT_GE(cutShort, 8);
 }
 
-// An auto-save killed at each step of its commit, the folder holding no
-// auto-save before: a start moments later, while the sweep leaves a journal
-// so recent to its writer, offers it once the journal has been written (the
-// start finishes it first), and opens it whole; before that, the last save.
-// So does the start after. Each kill begins from a new project saved once,
-// so every kill walks the steps of one and the same commit: after the kill
-// before, the folder would hold the auto-save the start finished, or a
-// version kept aside from it, and the steps walked would be another
-// commit's, as many as the mount makes them (a kept file takes two where
-// the no-replace rename is refused, as on sshfs).
-TEST_F(cProjectDurabilityTest, AnAutoSaveKilledInItsCommitIsOfferedWholeByTheNextTwoStarts)
+// An auto-save killed at each step, over the auto-save its run wrote
+// before: a start moments later, and the start after, offer the one it was
+// to replace whole until the new one's folder has taken its name, and from
+// then on the new one, the one it replaces still beside it where the kill
+// came before that one went. Nothing of the new one shows before.
+TEST_F(cProjectDurabilityTest, AnAutoSaveKilledAtEachStepIsOfferedWholeOnceInPlaceByTheNextTwoStarts)
 {
-    ASSERT_TRUE(Save(0, false));
-    const std::string journal = Native(std::string(kProject) + "/Commit.journal");
-    // Per step walked, whether the kill left the journal ('j') or not ('-').
-    std::string left;
+    const auto autoSavesThere = [] { return AutoSaveSlots::SlotsOf(Native(kProject)).size(); };
+    ASSERT_NO_FATAL_FAILURE(SaveOnceAfresh());
+    ASSERT_TRUE(Save(0, true));
+    // Per step walked, whether the new one was offered ('n') or the one it
+    // was to replace ('-').
+    std::string offeredNew;
     const int steps = KillHarness::KillAtEveryStep([&] { return Save(1, true); },
                                                    [&](int step) {
                                                        SCOPED_TRACE(testing::Message() << "killed at step " << step);
-                                                       const bool journalLeft = fs::exists(journal);
-                                                       left += journalLeft ? 'j' : '-';
                                                        bool offered = false;
                                                        const int found = TheNextTwoStarts(offered);
-                                                       EXPECT_EQ(found, offered ? 1 : 0);
-                                                       if (journalLeft)
-                                                       {
-                                                           EXPECT_TRUE(offered) << "a journal made it whole";
-                                                       }
+                                                       EXPECT_TRUE(offered);
+                                                       EXPECT_TRUE(found == 0 || found == 1) << found;
+                                                       offeredNew += found == 1 ? 'n' : '-';
+                                                       EXPECT_TRUE(found == 1 || autoSavesThere() == 1u)
+                                                           << "the new one half there";
                                                        ASSERT_NO_FATAL_FAILURE(SaveOnceAfresh());
+                                                       ASSERT_TRUE(Save(0, true));
                                                    });
-    EXPECT_GE(steps, 5);
-    // The walk's last save ran to its end. Killed before its journal is in
-    // place, the commit leaves none; from there on, every kill leaves it.
-    left.resize(size_t(std::max(steps, 0)));
-    const size_t firstLeft = left.find('j');
-    EXPECT_EQ(left.find('-', firstLeft), std::string::npos) << "the kills, step by step: " << left;
-    EXPECT_GE(std::count(left.begin(), left.end(), 'j'), 3) << "the kills, step by step: " << left;
+    // Each document's file, the manifest, the folder's own rename, and the
+    // one that lets the replaced one go.
+    EXPECT_GE(steps, 7);
+    offeredNew.resize(size_t(std::max(steps, 0)));
+    EXPECT_EQ(offeredNew.find('n'), offeredNew.size() - 1) << "the kills, step by step: " << offeredNew;
+    bool offered = false;
+    EXPECT_EQ(TheNextTwoStarts(offered), 0);
+    ASSERT_TRUE(Save(1, true));
+    EXPECT_EQ(TheNextTwoStarts(offered), 1);
+    EXPECT_EQ(autoSavesThere(), 1u) << "the one replaced stayed";
 }
 
 // The documents of the folder's auto-save, each under its document's name.
@@ -332,7 +335,7 @@ std::map<std::string, std::string> AutoSaveDocuments()
     std::map<std::string, std::string> documents;
     for (const char* name : {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"})
     {
-        const std::string path = Native(std::string(kProject) + "/" + name + ".as");
+        const std::string path = AutoSaveSlots::FileOf(Native(kProject), std::string(name) + ".as");
         if (fs::exists(path))
             documents[name] = ReadText(path);
     }
@@ -356,7 +359,8 @@ TEST_F(cProjectDurabilityTest, EndingAnAutoSaveKilledAtEachStepLeavesOneSaveWhol
         {"kept aside",
          [] {
              const cGenString folder(kProject);
-             return cAutoSave::KeepAside(folder, cAutoSave::IdentityOf(folder)) == cAutoSave::eActed::kDone;
+             cGenStringFixed<256> why;
+             return cAutoSave::KeepAside(folder, cAutoSave::IdentityOf(folder), why) == cAutoSave::eActed::kDone;
          },
          0, true},
         {"deleted",
@@ -517,6 +521,39 @@ std::vector<cNotWhole> NotWholeLastSaves()
              [song] { fs::copy_file(song + ".bak", song, fs::copy_options::overwrite_existing); }}};
 }
 
+// No kept file is a second name of a file of the folder outside "Kept":
+// nothing the folder's writers or a sync tool put in a file's place can
+// reach a kept version. A temporary of ours a kill left, which the next
+// start's sweep takes, is no kept version.
+void ExpectNoKeptFileIsAFileOfTheFolder()
+{
+    const fs::path root = Native(kProject);
+    std::map<std::pair<dev_t, ino_t>, std::string> outside;
+    std::vector<fs::path> kept;
+    for (auto entry = fs::recursive_directory_iterator(root); entry != fs::recursive_directory_iterator(); ++entry)
+    {
+        if (entry->path().filename().string()[0] == '.' && entry->is_directory())
+        {
+            entry.disable_recursion_pending();
+            continue;
+        }
+        struct stat status;
+        if (!entry->is_regular_file() || ::lstat(entry->path().c_str(), &status) != 0)
+            continue;
+        if (fs::relative(entry->path(), root).string().rfind("Kept/", 0) == 0)
+            kept.push_back(entry->path());
+        else
+            outside[{status.st_dev, status.st_ino}] = fs::relative(entry->path(), root).string();
+    }
+    for (const fs::path& path : kept)
+    {
+        struct stat status;
+        const auto found = ::lstat(path.c_str(), &status) == 0 ? outside.find({status.st_dev, status.st_ino})
+                                                               : outside.end();
+        EXPECT_TRUE(found == outside.end()) << fs::relative(path, root).string() << " is '" << found->second << "'";
+    }
+}
+
 // The last save's documents as they are.
 std::map<std::string, std::string> LastSaveDocuments()
 {
@@ -531,7 +568,8 @@ std::map<std::string, std::string> LastSaveDocuments()
 // journal, the save before in the last save's place, said so; never a
 // mixture. The save before stays byte for byte what it was at every step,
 // and the last save is never lost: as it was, or kept aside whole as a
-// version of its own.
+// version of its own, which takes its name with the commit, so that no
+// kept file is ever a file of the folder too.
 TEST_F(cProjectDurabilityTest, ASaveOverALastSaveNotWholeKilledAtEachStepKeepsTheSaveBeforeAndTheLastSaveAside)
 {
     for (const cNotWhole& notWhole : NotWholeLastSaves())
@@ -559,6 +597,7 @@ TEST_F(cProjectDurabilityTest, ASaveOverALastSaveNotWholeKilledAtEachStepKeepsTh
                 EXPECT_EQ(ReadText(Native(std::string(kProject) + "/Save.manifest.bak")), record);
                 EXPECT_TRUE(LastSaveDocuments() == last || IsKeptAside(kProject, last))
                     << "the last save is neither where it was nor kept aside whole";
+                ExpectNoKeptFileIsAFileOfTheFolder();
                 // Once more over a last save not whole, as before the kill.
                 notWhole.damage();
                 last = LastSaveDocuments();
@@ -606,13 +645,13 @@ TEST_F(cProjectDurabilityTest, ASaveOverALastSaveNotWholeKilledAtAnyMomentKeepsT
     }
 }
 
-// What keeps an auto-save aside before it lets it go, killed at each step
-// of the keep and of its commit, then at random moments: the answer that
-// opens the last save over it, a Save and a close of a run that did not
-// take it. Each leaves the auto-save whole, where it was or kept aside
-// (never both lost, never a part of it kept as the whole), and the next
-// start finds whichever auto-save is there whole, never a mixture, and the
-// last save as it was.
+// What acts beside an auto-save its run did not take, killed at each step,
+// then at random moments: the answer that opens the last save over it and
+// keeps it aside before it lets it go, and a Save and a close of a run that
+// did not take it, which leave it where it is. Each leaves the auto-save
+// whole, where it was or kept aside by the answer (never lost, never a
+// part of it kept as the whole), and the next start finds an auto-save
+// there whole, never a mixture, and the last save as it was.
 class cKeptAsideKillTest : public cProjectDurabilityTest
 {
 protected:
@@ -622,7 +661,21 @@ protected:
         ASSERT_TRUE(Save(0, false));
         ASSERT_TRUE(Save(1, true));
         mAutoSave = AutoSaveDocuments();
+        mSlot = AutoSaveSlots::SlotOf(Native(kProject));
+        mSlotFiles = FilesIn(mSlot);
     }
+
+    static std::map<std::string, std::string> FilesIn(const std::string& folder)
+    {
+        std::map<std::string, std::string> files;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error))
+            files[entry.path().filename().string()] = ReadText(entry.path().string());
+        return files;
+    }
+
+    // The auto-save is where it was, every file of it as it was.
+    bool IsWhereItWas() const { return FilesIn(mSlot) == mSlotFiles; }
 
     // A run that opened the last save, the auto-save beside it untaken.
     void OpenTheLastSave()
@@ -633,8 +686,10 @@ protected:
     }
 
     // The act killed at each step, then at random moments; lastSaved is the
-    // version the last save holds once the act ends.
-    void ExpectNoKillLosesTheAutoSave(const std::function<bool()>& act, int lastSaved, int leastSteps, const char* what)
+    // version the last save holds once the act ends; keeps, whether the act
+    // may keep the auto-save aside and let it go, or must leave it.
+    void ExpectNoKillLosesTheAutoSave(const std::function<bool()>& act, int lastSaved, int leastSteps, bool keeps,
+                                      const char* what)
     {
         const std::map<std::string, std::string> folder = FolderFiles();
         const auto putBack = [&] {
@@ -644,13 +699,18 @@ protected:
                     fs::remove(Native(std::string(kProject) + "/" + name));
             for (const auto& [name, bytes] : folder)
                 if (name != kProjectLockName)
+                {
+                    fs::create_directories(fs::path(Native(std::string(kProject) + "/" + name)).parent_path());
                     WriteText(Native(std::string(kProject) + "/" + name), bytes);
+                }
         };
         const auto check = [&] {
             KillHarness::NextStart({Documents(), GetTempFolderPath()});
             WaitOutTheQuietTimeWhereNoLockTells();
-            EXPECT_TRUE(AutoSaveDocuments() == mAutoSave || IsKeptAside(kProject, mAutoSave))
-                << "the auto-save is neither where it was nor kept aside whole";
+            EXPECT_TRUE(IsWhereItWas() || (keeps && IsKeptAside(kProject, mAutoSave)))
+                << (keeps ? "the auto-save is neither where it was nor kept aside whole"
+                          : "the auto-save is not where it was, as it was");
+            ExpectNoKeptFileIsAFileOfTheFolder();
             const cAutoSave::sFound found = cAutoSave::Find(cGenString(kProject));
             EXPECT_NE(found.found, cAutoSave::eFound::kNotWhole) << found.problem.CStr();
             if (found.found != cAutoSave::eFound::kNone)
@@ -687,10 +747,13 @@ protected:
     }
 
     std::map<std::string, std::string> mAutoSave;
+    std::string mSlot;
+    std::map<std::string, std::string> mSlotFiles;
 };
 
 // The answer is the load of the last save naming the auto-save offered: the
-// kept version's rename, the journal, then each of its files' delete.
+// kept version's rename, then the rename that lets the auto-save's folder
+// go.
 TEST_F(cKeptAsideKillTest, TheAnswerThatKeepsTheAutoSaveAsideKilledAnywhereLosesNeither)
 {
     project.reset();
@@ -700,11 +763,12 @@ TEST_F(cKeptAsideKillTest, TheAnswerThatKeepsTheAutoSaveAsideKilledAnywhereLoses
             cProject answered;
             return answered.Load(cGenString(kProject), eGeneration::kLastSave, offered) == eLoadResult::kLoaded;
         },
-        0, 3, "an answer keeping the auto-save aside");
+        0, 2, true, "an answer keeping the auto-save aside");
 }
 
-// A Save of a run that opened the last save, the auto-save untaken.
-TEST_F(cKeptAsideKillTest, ASaveThatKeepsAnAutoSaveItsRunDidNotTakeAsideKilledAnywhereLosesNeither)
+// A Save of a run that opened the last save, the auto-save untaken: the
+// journal, then each file's backup and rename.
+TEST_F(cKeptAsideKillTest, ASaveOfARunThatDidNotTakeTheAutoSaveKilledAnywhereLeavesItWhereItWas)
 {
     ASSERT_NO_FATAL_FAILURE(OpenTheLastSave());
     ExpectNoKillLosesTheAutoSave(
@@ -713,13 +777,13 @@ TEST_F(cKeptAsideKillTest, ASaveThatKeepsAnAutoSaveItsRunDidNotTakeAsideKilledAn
             project->SetModified(true);
             return project->Save(cGenString(kProject), eGeneration::kLastSave);
         },
-        0, 6, "a Save keeping an auto-save aside");
+        0, 6, false, "a Save beside an auto-save it did not take");
 }
 
 // A changed close of a run that opened the last save, the auto-save
-// untaken: the kept version's rename, the journal, then each auto-save
-// file.
-TEST_F(cKeptAsideKillTest, ACloseThatKeepsAnAutoSaveItsRunDidNotTakeAsideKilledAnywhereLosesNeither)
+// untaken: each file of its own auto-save, its manifest, and its folder's
+// rename into place.
+TEST_F(cKeptAsideKillTest, ACloseOfARunThatDidNotTakeTheAutoSaveKilledAnywhereLeavesItWhereItWas)
 {
     ASSERT_NO_FATAL_FAILURE(OpenTheLastSave());
     ExpectNoKillLosesTheAutoSave(
@@ -728,7 +792,7 @@ TEST_F(cKeptAsideKillTest, ACloseThatKeepsAnAutoSaveItsRunDidNotTakeAsideKilledA
             project->SetModified(true);
             return project->Save(cGenString(kProject), eGeneration::kAutoSave);
         },
-        0, 6, "a close keeping an auto-save aside");
+        0, 6, false, "a close beside an auto-save it did not take");
 }
 
 // Where neither save reads whole, each document comes from the first save

@@ -15,6 +15,7 @@
 #include "DiskSteps.h"
 #include "LockOfAnotherRun.h"
 #include "WithoutRootsRights.h"
+#include "AutoSaveSlots.h"
 #include "ProjectFixture.h"
 #include "RecordingHost.h"
 #include "ZipArchive.h"
@@ -413,7 +414,7 @@ TEST_F(cProjectJobsTest, AnArchiveCarryingAnAutoSaveOpensAsItsLastSave)
     ASSERT_TRUE(p.Save(cGenString("User/Projects/Song.prj"), eGeneration::kAutoSave)) << p.GetErrorText().CStr();
     // And an earlier version's mark of it.
     WriteText(Native("User/Projects/Song.prj/AutoSave.declined"), "0123456789abcdef\n");
-    ASSERT_TRUE(Exists("User/Projects/Song.prj/AutoSave.manifest"));
+    ASSERT_FALSE(AutoSaveSlots::SlotOf(Native("User/Projects/Song.prj")).empty());
     const std::string command = "cd '" + Native("User/Projects/Song.prj") + "' && zip -q -r '" +
                                 Native("User/Projects/Carried.qpk") + "' . >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -422,8 +423,9 @@ TEST_F(cProjectJobsTest, AnArchiveCarryingAnAutoSaveOpensAsItsLastSave)
     EXPECT_FLOAT_EQ(gTransport.tempo.load(), 111.0f);
     EXPECT_FALSE(project->IsModified());
     EXPECT_EQ(cAutoSave::Find(cGenString("User/Projects/Carried.prj")).found, cAutoSave::eFound::kNone);
-    for (const char* name : {"Package.prj.as", "Package.sng.as", "AutoSave.manifest", "AutoSave.declined"})
-        EXPECT_FALSE(Exists(std::string("User/Projects/Carried.prj/") + name)) << name;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Native("User/Projects/Carried.prj")))
+        EXPECT_FALSE(IsRecoveryFileName(entry.path().filename().c_str()) && entry.path().filename() != kProjectLockName)
+            << entry.path();
     EXPECT_TRUE(Exists("User/Projects/Carried.prj/Loop.wav"));
 }
 

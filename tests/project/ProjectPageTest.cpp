@@ -790,8 +790,10 @@ TEST_F(ProjectPageTest, AnOfferCallsALastSaveNeitherChangedNorDamagedBeforeItIsR
 // Each kept row opens its own version whole, beside a last save, a save
 // before and an auto-save of other tempos, as the other rows open theirs:
 // the bar says so, nothing is asked, nothing of the folder changes, and
-// Save is lit, as the version that opened is not the last save.
-TEST_F(ProjectPageTest, AKeptRowOpensItsVersionAndSaveIsLit)
+// Save is lit, as the version that opened is not the last save. Yet it is
+// no change the disk holds nowhere: it stays kept. "Load" and "New" ask
+// nothing before they let it go, as the close writes nothing of it.
+TEST_F(ProjectPageTest, AKeptRowOpensItsVersionSaveIsLitAndLoadAsksNothingAsTheCloseWritesNothing)
 {
     SaveAndKeep(90.0f, "2026-12-16 10.22.31");
     SaveAndKeep(100.0f, "2027-01-02 08.00.00");
@@ -823,6 +825,17 @@ TEST_F(ProjectPageTest, AKeptRowOpensItsVersionAndSaveIsLit)
         Frame();
         EXPECT_TRUE(page->GetButton(Page::kButtonSave)->IsEnabled());
         EXPECT_EQ(SavesOf(kSong), folder);
+        EXPECT_FALSE(project->HasUnwrittenChanges()) << "a close would write the kept version";
+        for (const int32_t button : {Page::kButtonLoad, Page::kButtonNew})
+        {
+            TapPage(button);
+            EXPECT_FALSE(host.alert->IsShown()) << "asked to save changes: " << AlertLines();
+            EXPECT_TRUE(browser->IsOpen());
+            if (host.keyboardOpen)
+                host.Answer(cFileBrowserHost::kPromptCancelled);
+            browser->Close();
+            Frame(30);
+        }
     }
 }
 
@@ -858,12 +871,12 @@ TEST_F(ProjectPageTest, AKeptVersionOpensToldWhereItChangedAndOneThatDoesNotRead
         {"its song cut short", "2026-12-16 10.22.32", "Song.prj (kept 16/12/2026 10:22:32)",
          [&](const std::string& version) { halve(version + "Package.sng"); }, 0.0f,
          "Does not read: its song is damaged",
-         "Kept Version Did Not Open / The kept version '2026-12-16 10.22.32' does not read: / Song file is not "
+         "Kept Version Did Not Open / 'Song.prj (kept 16/12/2026 10:22:32)' does not read: / Song file is not "
          "the expected size."},
         {"its song gone", "2026-12-16 10.22.33", "Song.prj (kept 16/12/2026 10:22:33)",
          [](const std::string& version) { fs::remove(version + "Package.sng"); }, 0.0f,
          "Does not read: 'Package.sng' is missing",
-         "Kept Version Did Not Open / The kept version '2026-12-16 10.22.33' is incomplete: 'Package.sng' is "
+         "Kept Version Did Not Open / 'Song.prj (kept 16/12/2026 10:22:33)' is incomplete: 'Package.sng' is "
          "missing. / "},
     };
     float tempo = 90.0f;
@@ -898,6 +911,86 @@ TEST_F(ProjectPageTest, AKeptVersionOpensToldWhereItChangedAndOneThatDoesNotRead
         EXPECT_TRUE(project->IsModified()) << (opens ? "the kept version is not the last save" : "changes let go");
         EXPECT_EQ(host.recentProjects.size() > recent ? host.recentProjects.back() : std::string(kSong), kSong);
         EXPECT_EQ(SavesOf(kSong), folder);
+    }
+}
+
+// A kept version's size is what its folder holds on the disk, the same
+// wherever it is shown: on its row, and, a bank two versions share counted
+// once, on the row of them all and in that row's question.
+TEST_F(ProjectPageTest, AKeptVersionsSizeIsWhatItsFolderHoldsTheSameOnEveryRowAndInTheQuestion)
+{
+    kest->bank = std::string(70000, 'k');
+    SaveAndKeep(90.0f, "2026-12-16 10.22.31");
+    SaveAndKeep(91.0f, "2026-12-16 10.22.32");
+    const std::vector<std::string> kept = {"2026-12-16 10.22.32", "2026-12-16 10.22.31"};
+    const struct
+    {
+        std::string row;
+        std::string said;
+    } rows[] = {
+        {"Song.prj (kept 16/12/2026 10:22:32)", KeptSizeText(kSong, {kept[0]})},
+        {"Song.prj (kept 16/12/2026 10:22:31)", KeptSizeText(kSong, {kept[1]})},
+        {"Song.prj (2 kept versions)", "2 kept versions, " + KeptSizeText(kSong, kept) + " on the disk"},
+    };
+    TapPage(Page::kButtonLoad);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.row);
+        SelectRow(row.row);
+        EXPECT_EQ(std::string(browser->GetInfoText1()), row.said);
+    }
+    Press(cWidgetFileBrowser::kButtonDelete);
+    EXPECT_EQ(AlertLines(), "Delete the 2 kept versions of 'Song'? / They take " + KeptSizeText(kSong, kept) +
+                                " on the disk; the project's saves stay.");
+    AnswerAlert(kAlertCancel);
+}
+
+// A kept version has one name, its row's, in every word about it: its Load's
+// refusal where it does not read, or where it went since its row was
+// chosen, names it as the row does, to the minute or, where another shares
+// its minute, to the second.
+TEST_F(ProjectPageTest, AKeptVersionIsNamedAsItsRowNamesItInEveryWordAboutIt)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<const char*> kept;
+        const char* row;
+        std::function<void(const std::string&)> change;
+        const char* said;
+    } cases[] = {
+        {"its song cut, alone in its minute",
+         {"2026-12-16 10.22.31"},
+         "Song.prj (kept 16/12/2026 10:22)",
+         [](const std::string& version) { fs::resize_file(version + "Package.sng", 10); },
+         "'Song.prj (kept 16/12/2026 10:22)' does not read: / Song file is not the expected size."},
+        {"its song cut, beside another in its minute",
+         {"2026-12-16 10.22.31", "2026-12-16 10.22.45"},
+         "Song.prj (kept 16/12/2026 10:22:31)",
+         [](const std::string& version) { fs::resize_file(version + "Package.sng", 10); },
+         "'Song.prj (kept 16/12/2026 10:22:31)' does not read: / Song file is not the expected size."},
+        {"gone since its row was chosen",
+         {"2026-12-16 10.22.31"},
+         "Song.prj (kept 16/12/2026 10:22)",
+         [](const std::string& version) { fs::remove_all(version); },
+         "'Song.prj (kept 16/12/2026 10:22)' is no longer there. / "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Native(std::string(kSong) + "/Kept"));
+        float tempo = 90.0f;
+        for (const char* name : c.kept)
+            SaveAndKeep(tempo++, name);
+        TapPage(Page::kButtonLoad);
+        SelectRow(c.row);
+        c.change(Native(std::string(kSong) + "/Kept/" + c.kept[0] + "/"));
+        browser->Accept();
+        RunJob();
+        EXPECT_EQ(host.alert->IsShown() ? Title() + " / " + AlertLines() : std::string(),
+                  std::string("Kept Version Did Not Open / ") + c.said);
+        if (host.alert->IsShown())
+            AnswerAlert(kAlertOK);
     }
 }
 

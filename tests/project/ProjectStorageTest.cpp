@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "LockOfAnotherRun.h"
+#include "AutoSaveSlots.h"
 #include "ProjectFixture.h"
 #include "RecordingHost.h"
 #include "XmlQuery.h"
@@ -93,18 +94,25 @@ TEST_F(cProjectStorageTest, SavesKeepAGenerationAndAutoSavesGoBeside)
                                      "Save.manifest", "Save.manifest.bak"}));
     EXPECT_EQ(SaveVersionOf("User/Projects/Song.prj/Package.prj"), "2");
 
-    // An auto-save leaves the saved files alone and counts too.
+    // An auto-save leaves the saved files alone and counts too: a folder of
+    // its own in "Auto-saved".
     p.SetModified(true);
     ASSERT_TRUE(Save(p, "User/Projects/Song.prj", true));
+    const auto slot = [] {
+        return std::filesystem::path(AutoSaveSlots::SlotOf(Native("User/Projects/Song.prj"))).filename().string();
+    };
     EXPECT_EQ(SaveVersionOf("User/Projects/Song.prj/Package.prj"), "2");
-    EXPECT_EQ(SaveVersionOf("User/Projects/Song.prj/Package.prj.as"), "3");
-    EXPECT_TRUE(Exists("User/Projects/Song.prj/Package.sng.as"));
-    // One generation of it, and its manifest.
+    EXPECT_EQ(SaveVersionOf("User/Projects/Song.prj/Auto-saved/" + slot() + "/Package.prj.as"), "3");
+    EXPECT_TRUE(Exists("User/Projects/Song.prj/Auto-saved/" + slot() + "/Package.sng.as"));
+    // The next replaces it, with its manifest.
+    const std::string first = slot();
     ASSERT_TRUE(Save(p, "User/Projects/Song.prj", true));
-    EXPECT_EQ(
-        Listing("User/Projects/Song.prj"),
-        (std::set<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak", "Save.manifest",
-                               "Save.manifest.bak", "Package.prj.as", "Package.sng.as", "AutoSave.manifest"}));
+    EXPECT_NE(slot(), first);
+    const std::string in = "Auto-saved/" + slot();
+    EXPECT_EQ(Listing("User/Projects/Song.prj"),
+              (std::set<std::string>{"Package.prj", "Package.prj.bak", "Package.sng", "Package.sng.bak",
+                                     "Save.manifest", "Save.manifest.bak", "Auto-saved", in, in + "/Package.prj.as",
+                                     in + "/Package.sng.as", in + "/AutoSave.manifest"}));
 
     // The next normal save stands for it: it goes.
     ASSERT_TRUE(Save(p, "User/Projects/Song.prj"));

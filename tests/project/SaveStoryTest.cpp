@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 #include "KillHarness.h"
 #include "LockOfAnotherRun.h"
@@ -34,14 +35,20 @@
 // edit, Save, Save As, a close, each answer at the start, a kept version
 // opened from the project page, a kill at a random step of a save or a
 // close) and faults to its files between the runs: a file cut short,
-// zeroed, a byte changed, put back from its ".bak", copied from another
-// save, deleted; a kept version's document cut or deleted, or all but its
-// record gone; a save as an earlier version wrote it, without a record; a
-// decline mark and ".kept" files as earlier versions wrote them; and a sync
-// with the other computer, where the user opens the project, edits, saves
-// and closes, whose files (saves, an auto-save, kept versions) arrive here
-// one at a time in any order, with starts between the arrivals, and whose
-// folder then gets this one's writes the same way.
+// zeroed, a byte changed (in place, as a disk's fault or a tool's write
+// leaves it), put back from its ".bak", copied from another save, deleted;
+// a kept version's document cut or deleted, or all but its record gone; a
+// save as an earlier version wrote it, without a record; an auto-save as an
+// earlier version wrote it, beside the documents, now and then a conflict
+// copy of one of its files beside it; a decline mark and ".kept" files as
+// earlier versions wrote them; and a sync with the other
+// computer, where the user opens the project, edits, saves and closes, now
+// and then here too before the two copies meet. The sync (StorySync.h)
+// brings each side's changes to the other a file at a time, in name order
+// or in any order, the folder half there between two arrivals, where starts,
+// answers, edits, Saves and closes fall, a run opened at one arrival going
+// on at the next; where both sides wrote a file it makes a conflict copy,
+// named as a sync tool names one.
 //
 // The oracle is the test's own model: every version the program wrote
 // whole (its documents' bytes, what they hold, when it was last written),
@@ -51,15 +58,22 @@
 // version's ".kept" files) is read from the disk and held to the model's
 // versions. Against it, every act of the program is checked: a version that
 // reads leaves the disk only by a Save or a close of the run that opened
-// it, or as the user's answer named it; every start writes nothing but what
-// the user's answer to a choice asked for (an auto-save not taken, kept
-// aside); and every start opens one version whole or says it is not, calls
-// no whole save damaged, offers every whole auto-save, lists every kept
-// version that reads whole, and opens, offers or names the newest version
-// that reads whole. A kept version opened from the project page opens as
-// the version it holds, or says it is not whole. QUIL_STORY_SEED picks the
-// stories (a number of up to 64 bits; scripts/fuzz gives a random one),
-// QUIL_STORY_COUNT how many.
+// it, or as the user's answer named it; no conflict copy the sync made is
+// deleted or changed; no kept file is a second name of a file of the folder
+// outside "Kept", which a write there would change; every start writes
+// nothing but what the user's answer to a choice asked for (an auto-save
+// not taken, kept aside); and every start opens one version whole or says
+// it is not, calls no whole save damaged, offers every whole auto-save,
+// lists every kept version that reads whole, and opens, offers or names the
+// newest version that reads whole. A kept version opened from the project
+// page opens as the version it holds, or says it is not whole. Once the
+// sync has carried each side's writes to the other, and at the end of each
+// story, every version either computer held whole is whole on one of them,
+// but those an act let go as above, those a fault took, and those the sync
+// mixed or made conflict copies of where both computers wrote one save or
+// kept version (an auto-save is its writer's alone): a loss the sync
+// carries from one computer to the other is seen there. QUIL_STORY_SEED picks the stories (a number of up to 64
+// bits; scripts/fuzz gives a random one), QUIL_STORY_COUNT how many.
 namespace ProjectTest::SaveStoryTests
 {
 namespace
@@ -76,6 +90,10 @@ constexpr const char* kEarlierKept = ".kept";
 const char* const kRecords[] = {"Save.manifest", "Save.manifest.bak"};
 constexpr const char* kEarlierKeptRecord = "Save.manifest.kept";
 constexpr const char* kAutoSaveManifest = "AutoSave.manifest";
+// Where each auto-save of this version is a folder of its own, written once:
+// "Auto-saved/<date> <time> <hex>/", its documents' ".as" files and its
+// manifest.
+constexpr const char* kAutoSaved = "Auto-saved";
 constexpr const char* kDeclineMark = "AutoSave.declined";
 const char* const kWitnesses[] = {"Save.manifest", "Save.manifest.bak", "AutoSave.manifest"};
 // Contents per story: the transpose tells one from another too.
@@ -144,6 +162,7 @@ struct cKill
     bool autoSave = false;
     int over = -1;
     tFiles files;
+    std::map<std::string, tFiles> autoSaves;
     std::set<int> allows, before;
     cState state;
     std::vector<cSource> sources;
@@ -155,13 +174,20 @@ struct cComputer
 {
     std::string folder;
     std::unique_ptr<cProject> run;
-    // The auto-save the run opened, as it was; the last save it opened
-    // whole, or -1, and whether a record vouched for it.
+    // The auto-save the run opened, as it was, and its slot; the last save
+    // it opened whole, or -1, and whether a record vouched for it.
     tFiles tookAutoSave;
+    std::string tookSlot;
     int lastSave = -1;
     bool vouched = false;
     cKill kill;
     std::map<std::string, cKeptAs> keptAs;
+    // Each file as a fault, or the sync settling a conflict, left it: what
+    // its arrival takes on the other computer is no loss of the program's.
+    std::map<std::string, cStorySync::tState> notWritten;
+    // The conflict copies the sync made or brought here, as it did: no act
+    // of the program's changes them.
+    tFiles strangers;
 };
 
 // The folder as a start meets it, before anything is decided: what
@@ -170,17 +196,18 @@ struct cBeforeStart
 {
     std::set<int> versions;
     std::map<int, std::vector<std::string>> where;
-    int newest = -1;
+    int newest = -1, last = -1;
     std::vector<std::string> newer;
     tFiles files;
     std::vector<cSource> sources;
-    tFiles autoSave;
 };
 
 // The user's answer to the start's question, and what it opened.
 struct cAnswer
 {
     eGeneration opened = eGeneration::kLastSave;
+    // The slot it opened, and the auto-save's the start offered.
+    std::string slot, offered;
     // A choice was given; the auto-save offered in it was not taken.
     bool choice = false;
     bool declined = false;
@@ -212,6 +239,19 @@ std::string Lower(std::string text)
 
 bool IsKept(const std::string& slot) { return slot.rfind("Kept/", 0) == 0; }
 
+// An auto-save's folder of its own.
+bool IsAutoSaved(const std::string& slot) { return slot.rfind(std::string(kAutoSaved) + "/", 0) == 0; }
+
+// An auto-save's slot: an earlier version's beside the documents (".as"),
+// or a folder of its own.
+bool IsAutoSave(const std::string& slot) { return slot == ".as" || IsAutoSaved(slot); }
+
+// The manifest of an auto-save's slot.
+std::string ManifestIn(const std::string& slot)
+{
+    return IsAutoSaved(slot) ? slot + "/" + kAutoSaveManifest : std::string(kAutoSaveManifest);
+}
+
 // The kept version a file of the folder belongs to, "" for none.
 std::string KeptFolderOf(const std::string& file)
 {
@@ -220,10 +260,10 @@ std::string KeptFolderOf(const std::string& file)
     return file.substr(5, file.find('/', 5) - 5);
 }
 
-// The auto-save's own files, and the mark of an earlier version's decline.
+// An auto-save's own files, and the mark of an earlier version's decline.
 bool IsAutoSaveFile(const std::string& name)
 {
-    return name == kAutoSaveManifest || name == kDeclineMark ||
+    return name == kAutoSaveManifest || name == kDeclineMark || IsAutoSaved(name) ||
            (name.size() > 3 && name.compare(name.size() - 3, 3, ".as") == 0);
 }
 
@@ -232,7 +272,7 @@ bool NamesSlot(const std::string& words, const std::string& slot)
 {
     if (IsKept(slot) || slot == kEarlierKept)
         return words.find("kept version") != std::string::npos;
-    if (slot == ".as")
+    if (IsAutoSave(slot))
         return words.find("auto-save") != std::string::npos || words.find("auto save") != std::string::npos;
     return words.find(slot == ".bak" ? "save before" : "last save") != std::string::npos;
 }
@@ -258,7 +298,72 @@ protected:
     std::unique_ptr<cProject>& Run() { return mHere->run; }
     const cProject* Run() const { return mHere->run.get(); }
     std::string InFolder(const std::string& name) const { return Native(Here() + "/" + name); }
-    tFiles FilesOf(const std::string& suffix) const { return FilesIn(Here(), suffix); }
+    // The documents of a slot: a suffix beside the last save's, a kept
+    // version's folder or an auto-save's.
+    tFiles FilesOf(const std::string& slot) const
+    {
+        tFiles files;
+        for (const char* document : kDocuments)
+            if (const std::string path = InFolder(DocumentIn(slot, document)); fs::is_regular_file(path))
+                files[document] = ReadText(path);
+        return files;
+    }
+
+    // Where a document of a slot is in the folder.
+    static std::string DocumentIn(const std::string& slot, const std::string& document)
+    {
+        return IsKept(slot)        ? slot + "/" + document
+               : IsAutoSaved(slot) ? slot + "/" + document + ".as"
+                                   : document + slot;
+    }
+
+    // The documents of a slot among a folder's files.
+    static tFiles SlotIn(const tFiles& folder, const std::string& slot)
+    {
+        tFiles files;
+        for (const char* document : kDocuments)
+            if (const auto found = folder.find(DocumentIn(slot, document)); found != folder.end())
+                files[document] = found->second;
+        return files;
+    }
+
+    // The auto-saves' slots of this version's, each folder in "Auto-saved";
+    // one still being built is hidden.
+    std::vector<std::string> AutoSavedSlots() const
+    {
+        std::vector<std::string> slots;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(InFolder(kAutoSaved), error))
+            if (entry.is_directory() && entry.path().filename().string()[0] != '.')
+                slots.push_back(std::string(kAutoSaved) + "/" + entry.path().filename().string());
+        std::sort(slots.begin(), slots.end());
+        return slots;
+    }
+
+    // Every auto-save's slot: the one beside the documents, then the
+    // folders.
+    std::vector<std::string> AutoSaveSlots() const
+    {
+        std::vector<std::string> slots = AutoSavedSlots();
+        slots.insert(slots.begin(), ".as");
+        return slots;
+    }
+
+    // Each auto-save's slot that holds a file, with its documents and
+    // manifest: what a close or a kill's close wrote is told by it.
+    std::map<std::string, tFiles> AutoSaves() const
+    {
+        std::map<std::string, tFiles> found;
+        for (const std::string& slot : AutoSaveSlots())
+        {
+            tFiles files = FilesOf(slot);
+            if (fs::is_regular_file(InFolder(ManifestIn(slot))))
+                files[kAutoSaveManifest] = Bytes(ManifestIn(slot));
+            if (!files.empty())
+                found[slot] = files;
+        }
+        return found;
+    }
 
     // Each version kept aside, a folder of its own in "Kept" holding its
     // documents under their own names; one still being built is hidden.
@@ -286,6 +391,8 @@ protected:
             slots.push_back({kEarlierKept, earlier});
         for (cSlot& kept : KeptSlots())
             slots.push_back(std::move(kept));
+        for (const std::string& slot : AutoSavedSlots())
+            slots.push_back({slot, FilesOf(slot)});
         return slots;
     }
 
@@ -297,7 +404,7 @@ protected:
                 return int(v);
         return -1;
     }
-    int VersionIn(const std::string& suffix) const { return VersionOf(FilesOf(suffix)); }
+    int VersionIn(const std::string& slot) const { return VersionOf(FilesOf(slot)); }
 
     // Each version some slot holds whole, and the slots that hold it.
     std::map<int, std::vector<std::string>> OnTheDisk() const
@@ -350,30 +457,42 @@ protected:
         return version;
     }
 
-    // A close's auto-save landed, made over the last save as it was, with
-    // its manifest.
-    void AutoSaved(const cState& state, int over)
+    // A close's auto-save landed in the slot, made over the last save as
+    // it was, with its manifest.
+    void AutoSaved(const std::string& slot, const cState& state, int over)
     {
-        const int version = Wrote(FilesOf(".as"), state);
+        const int version = Wrote(FilesOf(slot), state);
         if (version < 0)
             return;
         mVersions[size_t(version)].madeOver = over;
-        mManifests[Bytes(kAutoSaveManifest)] = version;
+        mManifests[Bytes(ManifestIn(slot))] = version;
+    }
+
+    // The auto-save's slot a close wrote: the one there now, each document
+    // and its manifest, that was not, or not so, before it; not one it let
+    // go of, part of it left as another wrote it.
+    std::string WrittenSlot(const std::map<std::string, tFiles>& before) const
+    {
+        for (const auto& [slot, files] : AutoSaves())
+            if (files.size() == std::size(kDocuments) + 1 && (!before.count(slot) || before.at(slot) != files))
+                return slot;
+        return "";
     }
 
     // A record the program wrote for the version stands in the folder, its
-    // identity line alone perhaps changed since: it names every document
-    // as written, as an earlier version's record of a random identity does,
-    // and the program may take it at its word.
+    // identity line alone perhaps changed since, or a checksum's hex digits
+    // their case: it names every document as written, as an earlier
+    // version's record of a random identity does, and the program may take
+    // it at its word.
     bool IsVouched(int version) const
     {
         for (const char* record : kRecords)
         {
             if (!fs::is_regular_file(InFolder(record)))
                 continue;
-            const std::string named = WithoutIdentity(Bytes(record));
+            const std::string named = AsNamed(Bytes(record));
             for (const auto& [bytes, written] : mRecords)
-                if (written == version && WithoutIdentity(bytes) == named)
+                if (written == version && AsNamed(bytes) == named)
                     return true;
         }
         return false;
@@ -388,11 +507,21 @@ protected:
         return record.substr(0, line) + (end == std::string::npos ? std::string() : record.substr(end));
     }
 
-    static eGeneration GenerationOf(const std::string& suffix)
+    // What a record names, its identity left out: each line as it is, but
+    // a document's checksum, a hex number, in small letters.
+    static std::string AsNamed(const std::string& record)
     {
-        return suffix == ".as"    ? eGeneration::kAutoSave
-               : suffix == ".bak" ? eGeneration::kSaveBefore
-                                  : eGeneration::kLastSave;
+        std::string named, line;
+        for (size_t start = 0; start < record.size(); start += line.size() + 1)
+        {
+            line = record.substr(start, record.find('\n', start) - start);
+            const size_t tab = line.rfind('\t');
+            const std::string checksum = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+            const bool hex = !checksum.empty() && std::all_of(checksum.begin(), checksum.end(),
+                                                              [](unsigned char c) { return std::isxdigit(c) != 0; });
+            named += (hex && line.rfind("id\t", 0) != 0 ? line.substr(0, tab + 1) + Lower(checksum) : line) + "\n";
+        }
+        return WithoutIdentity(named);
     }
 
     // The save or auto-save is no version, yet every document is there and
@@ -401,8 +530,7 @@ protected:
     bool PassesForWhole(const std::string& suffix) const
     {
         const tFiles files = FilesOf(suffix);
-        return files.size() == std::size(kDocuments) && VersionOf(files) < 0 &&
-               !CouldBeTold(GenerationOf(suffix), files);
+        return files.size() == std::size(kDocuments) && VersionOf(files) < 0 && !CouldBeTold(suffix, files);
     }
 
     // When the newest version the files share a document with was written.
@@ -438,13 +566,24 @@ protected:
         return differ == 1;
     }
 
-    // Where the version is, the disk tells it whole: an auto-save or a kept
-    // version, or a save its record does not name as another.
-    bool IsTellable(const std::vector<std::string>& slots) const
+    // Where the version is, the disk tells it whole: an auto-save beside
+    // its manifest, an earlier version's without one, a kept version, or a
+    // save its record does not name as another.
+    bool IsTellable(int version, const std::vector<std::string>& slots) const
     {
         return std::any_of(slots.begin(), slots.end(), [&](const std::string& slot) {
-            return slot == ".as" || IsKept(slot) || (slot != kEarlierKept && !IsNamedOtherwiseByItsRecord(slot));
+            return IsKept(slot) || (IsAutoSave(slot) && IsOwnManifestIn(slot, version)) ||
+                   (slot == ".as" && !fs::exists(InFolder(kAutoSaveManifest))) ||
+                   (!IsAutoSave(slot) && slot != kEarlierKept && !IsNamedOtherwiseByItsRecord(slot));
         });
+    }
+
+    // The auto-save's slot holds the manifest the program wrote with the
+    // version: without it, or with another, its files are not its whole.
+    bool IsOwnManifestIn(const std::string& slot, int version) const
+    {
+        const auto manifest = mManifests.find(Bytes(ManifestIn(slot)));
+        return manifest != mManifests.end() && manifest->second == version;
     }
 
     // The newest version on the disk that reads whole and that the disk
@@ -456,7 +595,7 @@ protected:
         int newest = -1;
         const bool lastWhole = VersionIn("") >= 0;
         for (const auto& [version, slots] : OnTheDisk())
-            if (IsTellable(slots) && !(lastWhole && slots == std::vector<std::string>{".bak"}) &&
+            if (IsTellable(version, slots) && !(lastWhole && slots == std::vector<std::string>{".bak"}) &&
                 (newest < 0 || mVersions[size_t(version)].written > mVersions[size_t(newest)].written))
                 newest = version;
         return newest;
@@ -468,27 +607,28 @@ protected:
     // a fault no record tells).
     std::vector<std::string> NewerThan(int newest) const
     {
-        std::vector<std::string> newer;
-        for (const char* suffix : kSuffixes)
+        std::vector<std::string> newer, slots = AutoSaveSlots();
+        slots.insert(slots.begin(), {"", ".bak"});
+        for (const std::string& slot : slots)
         {
-            const int version = VersionIn(suffix);
-            if (newest >= 0 && FilesOf(suffix).size() == std::size(kDocuments) &&
-                (version < 0 ? WrittenAsPartOf(suffix) : mVersions[size_t(version)].written) >
+            const int version = VersionIn(slot);
+            if (newest >= 0 && FilesOf(slot).size() == std::size(kDocuments) &&
+                (version < 0 ? WrittenAsPartOf(slot) : mVersions[size_t(version)].written) >
                     mVersions[size_t(newest)].written)
-                newer.push_back(suffix);
+                newer.push_back(slot);
         }
         return newer;
     }
 
-    // A witness on the disk could tell that the files opened from a save
+    // A witness on the disk could tell that the files opened from a slot
     // are no one version: a record the program wrote names some of them as
     // they are and others otherwise. An auto-save's manifest as written
     // names its files.
-    bool CouldBeTold(eGeneration generation, const tFiles& files) const
+    bool CouldBeTold(const std::string& slot, const tFiles& files) const
     {
-        if (generation == eGeneration::kAutoSave)
-            return mManifests.count(Bytes(kAutoSaveManifest)) > 0;
-        if (generation == eGeneration::kKept)
+        if (IsAutoSave(slot))
+            return mManifests.count(Bytes(ManifestIn(slot))) > 0;
+        if (IsKept(slot))
             return true;
         return std::any_of(std::begin(kRecords), std::end(kRecords),
                            [&](const char* record) { return RecordTells(record, files); });
@@ -503,11 +643,11 @@ protected:
                NamesSomeOtherwise(mVersions[size_t(found->second)].files, files);
     }
 
-    // The auto-save's manifest, as the program wrote it, does so: kept with
+    // An auto-save's manifest, as the program wrote it, does so: kept with
     // the auto-save, it is the record that tells the kept version.
-    bool ManifestTells(const tFiles& files) const
+    bool ManifestTells(const std::string& slot, const tFiles& files) const
     {
-        const auto found = mManifests.find(Bytes(kAutoSaveManifest));
+        const auto found = mManifests.find(Bytes(ManifestIn(slot)));
         return found != mManifests.end() && NamesSomeOtherwise(mVersions[size_t(found->second)].files, files);
     }
 
@@ -527,24 +667,26 @@ protected:
     }
 
     // What each slot a keep may copy holds before an act: the saves, the
-    // auto-save and an earlier version's ".kept" files.
+    // auto-saves and an earlier version's ".kept" files.
     std::vector<cSource> Sources() const
     {
         std::vector<cSource> sources;
-        for (const char* suffix : {"", ".bak", ".as", kEarlierKept})
+        std::vector<std::string> slots = AutoSaveSlots();
+        slots.insert(slots.begin(), {"", ".bak"});
+        slots.push_back(kEarlierKept);
+        for (const std::string& slot : slots)
         {
             cSource source;
-            source.files = FilesOf(suffix);
+            source.files = FilesOf(slot);
             if (source.files.empty())
                 continue;
             source.version = VersionOf(source.files);
-            const std::string slot = suffix;
             source.tellable = source.version < 0 &&
                               (slot == kEarlierKept ? RecordTells(kEarlierKeptRecord, source.files)
-                               : slot == ".as"      ? ManifestTells(source.files)
-                                                    : CouldBeTold(GenerationOf(slot), source.files));
-            if (const auto manifest = mManifests.find(Bytes(kAutoSaveManifest));
-                slot == ".as" && manifest != mManifests.end())
+                               : IsAutoSave(slot)   ? ManifestTells(slot, source.files)
+                                                    : CouldBeTold(slot, source.files));
+            if (const auto manifest = mManifests.find(Bytes(ManifestIn(slot)));
+                IsAutoSave(slot) && manifest != mManifests.end())
                 source.manifestNames = mVersions[size_t(manifest->second)].files;
             sources.push_back(source);
         }
@@ -595,23 +737,139 @@ protected:
     // --------------------------------------------------- what is checked
 
     // Each version on the disk before an act is there after it, but those
-    // the act may let go.
+    // the act may let go, which are then no one's to keep; the act left the
+    // sync's conflict copies as they were, and no kept file a second name
+    // of a file of the folder.
     void ExpectKept(const std::set<int>& before, const std::set<int>& mayGo, const std::string& act)
     {
         const std::set<int> after = VersionsOnTheDisk();
+        Left(*mHere, before, after, act);
         for (const int version : before)
         {
+            if (!after.count(version) && mayGo.count(version))
+                mLetGo.insert(version);
             EXPECT_TRUE(after.count(version) || mayGo.count(version))
                 << "version " << version << " left the disk at " << act << "; " << mStory << "\n"
                 << Listing();
         }
+        ExpectStrangersLeft(act);
+        ExpectKeptFilesApart(act);
     }
 
-    // A start writes nothing, but what the user's answer to a choice asked:
-    // the auto-save not taken kept aside, whole, and then gone from beside
-    // the saves, with an earlier version's decline mark. declined holds its
-    // documents as offered.
-    void ExpectWroteNothing(const tFiles& before, bool answered, const tFiles& declined)
+    // A file the program did not write is not its own: a conflict copy
+    // stays as the sync made it, whatever its name says.
+    void ExpectStrangersLeft(const std::string& act)
+    {
+        for (auto stranger = mHere->strangers.begin(); stranger != mHere->strangers.end();)
+        {
+            const cStorySync::tState now = cStorySync::StateOf(Here(), stranger->first);
+            EXPECT_EQ(now, cStorySync::tState(stranger->second))
+                << "the conflict copy '" << stranger->first << "' was " << (now ? "changed" : "deleted") << " at "
+                << act << "; " << mStory << "\n"
+                << Listing();
+            stranger = now ? std::next(stranger) : mHere->strangers.erase(stranger);
+        }
+    }
+
+    // Nothing writes a kept file or a file of the folder in place, so a kept
+    // document may be a second name of one alike: a kept one, or a file of
+    // the folder the act replaced or deleted once it was kept. After the
+    // act none is a name of a file left in the folder outside "Kept", which
+    // a sync, a restore or a disk's fault could change in place.
+    void ExpectKeptFilesApart(const std::string& act)
+    {
+        const fs::path root = Native(Here());
+        const fs::path kept = root / cKeptVersions::kFolderName;
+        std::map<std::pair<dev_t, ino_t>, std::string> live;
+        std::error_code error;
+        for (auto entry = fs::recursive_directory_iterator(root, error); entry != fs::recursive_directory_iterator();
+             entry.increment(error))
+        {
+            struct stat status;
+            if (entry->path() == kept)
+                entry.disable_recursion_pending();
+            else if (::lstat(entry->path().c_str(), &status) == 0 && S_ISREG(status.st_mode))
+                live[{status.st_dev, status.st_ino}] = entry->path().lexically_relative(root).string();
+        }
+        for (auto entry = fs::recursive_directory_iterator(kept, error); entry != fs::recursive_directory_iterator();
+             entry.increment(error))
+        {
+            // A kept version a kill cut short while it was built is no kept
+            // version: the next start's sweep takes it.
+            struct stat status;
+            if (entry->path().filename().string()[0] == '.')
+                entry.disable_recursion_pending();
+            else if (::lstat(entry->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+                continue;
+            else
+            {
+                const auto found = live.find({status.st_dev, status.st_ino});
+                // Told once: it stays so until the file is replaced.
+                if (found != live.end() && !mToldShared.insert(entry->path().string()).second)
+                    continue;
+                EXPECT_TRUE(found == live.end())
+                    << "the kept file '" << entry->path().lexically_relative(root).string() << "' is '"
+                    << (found == live.end() ? "" : found->second) << "' too after " << act << "; " << mStory << "\n"
+                    << Listing();
+            }
+        }
+    }
+
+    // Every version either computer held whole is whole on one of them, but
+    // those an act let go and those a fault or the sync took (Arrive).
+    void ExpectWholeOnAComputer(const std::string& when)
+    {
+        std::set<int> whole;
+        for (cComputer& computer : mComputers)
+            if (fs::exists(Native(computer.folder)))
+                for (const int version : VersionsOn(computer))
+                    whole.insert(version);
+        for (int version = 0; version < int(mVersions.size()); ++version)
+            EXPECT_TRUE(whole.count(version) || mLetGo.count(version) || mTaken.count(version))
+                << "version " << version << " is whole on neither computer after " << when << " (it left "
+                << mWhereLeft[version] << "); " << mStory << "\n"
+                << BothListings();
+    }
+
+    // Where each version left a computer's disk, for a failure's words.
+    void Left(const cComputer& computer, const std::set<int>& before, const std::set<int>& after,
+              const std::string& event)
+    {
+        for (const int version : before)
+            if (!after.count(version))
+                mWhereLeft[version] += std::string(mWhereLeft[version].empty() ? "" : ", ") +
+                                       (&computer == &mComputers[0] ? "here" : "there") + " at " + event;
+    }
+
+    std::set<int> VersionsOn(cComputer& computer)
+    {
+        std::set<int> versions;
+        On(computer, [&] { versions = VersionsOnTheDisk(); });
+        return versions;
+    }
+
+    std::string BothListings()
+    {
+        std::string text;
+        for (cComputer& computer : mComputers)
+            if (fs::exists(Native(computer.folder)))
+                On(computer, [&] { text += Listing(); });
+        return text;
+    }
+
+    // A file of the auto-save's slot: a document's or its manifest.
+    static bool IsOfSlot(const std::string& name, const std::string& slot)
+    {
+        return name == ManifestIn(slot) ||
+               std::any_of(std::begin(kDocuments), std::end(kDocuments),
+                           [&](const char* document) { return name == DocumentIn(slot, document); });
+    }
+
+    // A start writes nothing, but what the user's answer asked: the
+    // auto-save not taken at a choice kept aside, whole, and then its own
+    // files gone, with an earlier version's decline mark; the mark gone with
+    // the auto-save taken. declined holds its documents as offered.
+    void ExpectWroteNothing(const tFiles& before, const cAnswer& answer, const tFiles& declined)
     {
         const tFiles after = cStorySync::FilesOf(Here());
         std::set<std::string> names, keptNow;
@@ -633,8 +891,9 @@ protected:
                                               [&](const auto& file) { return KeptFolderOf(file.first) == kept; });
             if (!declined.empty() && newKept)
                 keptNow.insert(kept);
-            else if (!(answered && was && !is && IsAutoSaveFile(name) &&
-                       (name == kDeclineMark || (!declined.empty() && keptWhole))))
+            else if (!(was && !is &&
+                       ((name == kDeclineMark && (answer.choice || answer.opened == eGeneration::kAutoSave)) ||
+                        (!declined.empty() && keptWhole && IsOfSlot(name, answer.offered)))))
                 wrote += std::string(wrote.empty() ? "" : ", ") + (was ? (is ? "over " : "deleting ") : "") + "'" +
                          name + "'";
         }
@@ -649,7 +908,7 @@ protected:
 
     // What opened is one version whole, or the load says it is not, or no
     // witness on the disk could have told.
-    void ExpectWholeOrTold(eGeneration generation, const tFiles& read)
+    void ExpectWholeOrTold(const std::string& slot, const tFiles& read)
     {
         if (!Run()->GetLoadWarning().IsEmpty())
             return;
@@ -657,10 +916,9 @@ protected:
         for (const auto& [version, slots] : OnTheDisk())
             if (mVersions[size_t(version)].state == opened)
                 return;
-        EXPECT_FALSE(CouldBeTold(generation, read))
+        EXPECT_FALSE(CouldBeTold(slot, read))
             << "a mixture opened as whole, with nothing said; " << mStory << "\nopened: transpose " << opened.transpose
-            << ", tempo " << opened.tempo << ", " << opened.kest << ", " << opened.vrx << " from generation "
-            << int(generation) << "\n"
+            << ", tempo " << opened.tempo << ", " << opened.kest << ", " << opened.vrx << " from '" << slot << "'\n"
             << Listing();
     }
 
@@ -674,17 +932,40 @@ protected:
     }
 
     // An auto-save whole, beside the manifest the program wrote for it, is
-    // offered: whatever it was made over, whatever mark an earlier version
-    // left, it leaves the user's sight only by an answer.
+    // offered, or listed on the project page beside the one offered:
+    // whatever it was made over, whatever mark an earlier version left,
+    // whatever lies beside it, it leaves the user's sight only by an answer.
     void ExpectAutoSaveOffered(const cAutoSave::sFound& found)
     {
-        const int autoSave = VersionIn(".as");
-        const auto manifest = mManifests.find(Bytes(kAutoSaveManifest));
-        EXPECT_FALSE(autoSave >= 0 && manifest != mManifests.end() && manifest->second == autoSave &&
-                     found.found != cAutoSave::eFound::kOffered)
-            << "the auto-save, version " << autoSave << ", whole, was not offered (found " << int(found.found)
-            << "); said: \"" << found.problem.CStr() << "\"; " << mStory << "\n"
-            << Listing();
+        const std::vector<cAutoSave::sState> listed = cAutoSave::StatesOf(cGenString(Here().c_str()));
+        for (const std::string& slot : AutoSaveSlots())
+        {
+            const int autoSave = VersionIn(slot);
+            const auto manifest = mManifests.find(Bytes(ManifestIn(slot)));
+            if (autoSave < 0 || manifest == mManifests.end() || manifest->second != autoSave)
+                continue;
+            EXPECT_EQ(found.found, cAutoSave::eFound::kOffered)
+                << "the auto-save in '" << slot << "', version " << autoSave << ", whole, was not offered; said: \""
+                << found.problem.CStr() << "\"; " << mStory << "\n"
+                << Listing();
+            EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                                    [&](const cAutoSave::sState& state) {
+                                        return state.whole && (state.slot.empty() ? ".as" : state.slot) == slot;
+                                    }))
+                << "the auto-save in '" << slot << "', version " << autoSave << ", whole, is not listed whole; "
+                << mStory << "\n"
+                << Listing();
+        }
+    }
+
+    // The slot of the auto-save of the identity, as the program names it;
+    // an earlier version's beside the documents where none is.
+    std::string SlotOf(const cAutoSave::tIdentity& identity) const
+    {
+        for (const cAutoSave::sState& state : cAutoSave::StatesOf(cGenString(Here().c_str())))
+            if (std::strcmp(state.identity.CStr(), identity.CStr()) == 0)
+                return state.slot.empty() ? ".as" : state.slot;
+        return ".as";
     }
 
     // Every kept version whose documents read whole is listed on the
@@ -702,13 +983,15 @@ protected:
         }
     }
 
-    // The slot the start's question offered: the auto-save, or the save
-    // its other answer opens, the save before standing in for a last save
-    // that lacks a document.
-    bool IsOffered(const std::string& slot, const cAutoSave::sFound& found) const
+    // The slot the start's question offered: the auto-save, or the kept
+    // version where no save reads, or the save its other answer opens, the
+    // save before standing in for a last save that lacks a document.
+    bool IsOffered(const std::string& slot, const cAutoSave::sFound& found, const cAnswer& answer) const
     {
-        if (slot == ".as")
-            return found.found == cAutoSave::eFound::kOffered;
+        if (IsAutoSave(slot))
+            return found.found == cAutoSave::eFound::kOffered && answer.offered == slot;
+        if (IsKept(slot))
+            return found.found == cAutoSave::eFound::kKeptOffered && slot == "Kept/" + found.kept;
         const eGeneration other = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
         const bool lacking = FilesOf("").size() < std::size(kDocuments);
         return found.IsAsked() && found.hasOtherAnswer &&
@@ -718,7 +1001,7 @@ protected:
     // The newest version the disk tells whole was opened, offered by the
     // start's question, or named by the program's words; or a save newer
     // still, which the disk cannot tell whole, was opened or offered.
-    void ExpectNewestMet(const cBeforeStart& before, eGeneration generation, const cAutoSave::sFound& found)
+    void ExpectNewestMet(const cBeforeStart& before, const cAnswer& answer, const cAutoSave::sFound& found)
     {
         const int newest = before.newest;
         if (newest < 0 || (Run() && Opened() == mVersions[size_t(newest)].state))
@@ -726,16 +1009,37 @@ protected:
         std::string slots;
         for (const std::string& slot : before.where.at(newest))
         {
-            if (IsOffered(slot, found) || NamesSlot(mWords, slot))
+            if (IsOffered(slot, found, answer) || NamesSlot(mWords, slot) || IsOfferedInstead(before, slot, answer))
                 return;
             slots += " '" + slot + "'";
         }
         for (const std::string& slot : before.newer)
-            if ((slot == SuffixOf(generation) && OpenedAsItIs(slot)) || IsOffered(slot, found))
+            if ((slot == answer.slot && OpenedAsItIs(slot)) || IsOffered(slot, found, answer))
                 return;
         ADD_FAILURE() << "the newest version that reads whole, " << newest << " in" << slots
                       << ", neither opened, offered nor named; said: \"" << mWords << "\"; " << mStory << "\n"
                       << Listing();
+    }
+
+    // Of several whole auto-saves the start offers one made over the last
+    // save as it is, or as its record names it, before one made over
+    // another, then the one written last, which may share its second with
+    // others: the one offered in place of the newest is whole and, where
+    // the last save is whole, ranks as high.
+    bool IsOfferedInstead(const cBeforeStart& before, const std::string& newest, const cAnswer& answer) const
+    {
+        if (!IsAutoSave(newest) || answer.offered.empty())
+            return false;
+        const int offered = VersionOf(SlotIn(before.files, answer.offered));
+        const auto record = before.files.find(kRecords[0]);
+        const int recorded =
+            record != before.files.end() && mRecords.count(record->second) ? mRecords.at(record->second) : -1;
+        const auto over = [&](const std::string& slot, int version) {
+            const int madeOver = mVersions[size_t(version)].madeOver;
+            return (slot == ".as" && !before.files.count(kAutoSaveManifest)) ||
+                   (madeOver >= 0 && (madeOver == before.last || madeOver == recorded));
+        };
+        return offered >= 0 && (before.last < 0 || over(answer.offered, offered) || !over(newest, before.newest));
     }
 
     // What opened is what the slot holds: the version it is, or, where it
@@ -789,9 +1093,10 @@ protected:
     }
 
     // Which version each slot holds whole, "-" for none, "~" for files of
-    // none: "[5 4 - k2]" for the last save, the save before, the auto-save
-    // and each kept version ("e3" for an earlier version's ".kept" files);
-    // a story tells it after each act.
+    // none: "[5 4 - k2 a6]" for the last save, the save before, an earlier
+    // version's auto-save beside them, each kept version ("e3" for an
+    // earlier version's ".kept" files) and each auto-save's folder; a story
+    // tells it after each act.
     std::string Printout() const
     {
         std::string text = " [";
@@ -801,6 +1106,7 @@ protected:
             text += std::string(slot.name.empty() ? "" : " ") +
                     (IsKept(slot.name)           ? "k"
                      : slot.name == kEarlierKept ? "e"
+                     : IsAutoSaved(slot.name)    ? "a"
                                                  : "") +
                     (version >= 0         ? std::to_string(version)
                      : slot.files.empty() ? "-"
@@ -852,10 +1158,10 @@ protected:
         before.versions = VersionsOnTheDisk();
         before.where = OnTheDisk();
         before.newest = Newest();
+        before.last = VersionIn("");
         before.newer = NewerThan(before.newest);
         before.files = cStorySync::FilesOf(Here());
         before.sources = Sources();
-        before.autoSave = FilesOf(".as");
         return before;
     }
 
@@ -877,14 +1183,14 @@ protected:
             mWords += std::string(" ") + notice.CStr();
         mWords = Lower(mWords);
         if (Run())
-            ExpectWholeOrTold(answer.opened, FilesOf(SuffixOf(answer.opened)));
+            ExpectWholeOrTold(answer.slot, FilesOf(answer.slot));
         ExpectNotCalledDamaged(answer.opened);
-        ExpectNewestMet(before, answer.opened, found);
+        ExpectNewestMet(before, answer, found);
         ExpectKept(before.versions, {}, "a start");
-        ExpectWroteNothing(before.files, answer.choice, answer.declined ? before.autoSave : tFiles());
+        ExpectWroteNothing(before.files, answer, answer.declined ? SlotIn(before.files, answer.offered) : tFiles());
         ExpectKeptListed();
         NoteKept(before.sources);
-        MeetRun(answer.opened);
+        MeetRun(answer);
     }
 
     // The user answers an offer either way, a notice with its one button;
@@ -892,8 +1198,21 @@ protected:
     // that does not read opens the last save instead, told.
     cAnswer OpenAsAnswered(const cAutoSave::sFound& found)
     {
-        cAnswer answer{eGeneration::kLastSave, found.IsChoice()};
+        cAnswer answer;
+        answer.choice = found.IsChoice();
         const bool offered = found.found == cAutoSave::eFound::kOffered;
+        if (offered)
+            answer.offered = SlotOf(found.identity);
+        // Where no save reads, the newest kept version is offered in its
+        // place: its answer opens it.
+        if (found.found == cAutoSave::eFound::kKeptOffered && Chance(2))
+        {
+            mStory += "(kept version)";
+            answer.opened = eGeneration::kKept;
+            answer.slot = "Kept/" + found.kept;
+            Load(answer.opened, cGenString(found.kept.c_str()));
+            return answer;
+        }
         if (offered && (!answer.choice || Chance(2)))
         {
             answer.opened = eGeneration::kAutoSave;
@@ -912,26 +1231,28 @@ protected:
             answer.opened = eGeneration::kLastSave;
             Load(answer.opened, cAutoSave::tIdentity());
         }
+        answer.slot = answer.opened == eGeneration::kAutoSave ? answer.offered : SuffixOf(answer.opened);
         return answer;
     }
 
     // What the run met as it opened: the auto-save it took; the last save
     // it opened whole, itself or as the one the auto-save it took was made
     // over; and whether a record vouched for it.
-    void MeetRun(eGeneration generation)
+    void MeetRun(const cAnswer& answer)
     {
-        const int autoSave = VersionIn(".as");
-        const bool took = Run() && generation == eGeneration::kAutoSave;
-        mHere->tookAutoSave = took ? FilesOf(".as") : tFiles();
+        const bool took = Run() && answer.opened == eGeneration::kAutoSave;
+        const int autoSave = took ? VersionIn(answer.slot) : -1;
+        mHere->tookAutoSave = took ? FilesOf(answer.slot) : tFiles();
+        mHere->tookSlot = took ? answer.slot : std::string();
         mHere->lastSave = -1;
         const int last = VersionIn("");
-        if (Run() && last >= 0 && generation == eGeneration::kLastSave && Opened() == mVersions[size_t(last)].state)
+        if (Run() && last >= 0 && answer.opened == eGeneration::kLastSave && Opened() == mVersions[size_t(last)].state)
             mHere->lastSave = last;
         // Without its manifest, an auto-save is an earlier version's, made
         // over the last save as that version made it: nothing tells
         // otherwise.
         if (last >= 0 && took &&
-            (!fs::exists(InFolder(kAutoSaveManifest)) ||
+            (!fs::exists(InFolder(ManifestIn(answer.slot))) ||
              (autoSave >= 0 && mVersions[size_t(autoSave)].madeOver == last)))
             mHere->lastSave = last;
         mHere->vouched = mHere->lastSave >= 0 && IsVouched(mHere->lastSave);
@@ -972,7 +1293,10 @@ protected:
         mWords = Lower(mWords);
         ExpectKeptOpenedWholeOrTold(name);
         ExpectKept(before, {}, "a kept version's load");
-        MeetRun(eGeneration::kKept);
+        cAnswer opened;
+        opened.opened = eGeneration::kKept;
+        opened.slot = "Kept/" + name;
+        MeetRun(opened);
     }
 
     void Edit()
@@ -1021,9 +1345,9 @@ protected:
     // A close replaces only the auto-save its run opened.
     std::set<int> MayCloseLetGo() const
     {
-        if (mHere->tookAutoSave.empty() || FilesOf(".as") != mHere->tookAutoSave)
+        if (mHere->tookAutoSave.empty() || FilesOf(mHere->tookSlot) != mHere->tookAutoSave)
             return {};
-        return {VersionIn(".as")};
+        return {VersionIn(mHere->tookSlot)};
     }
 
     void SaveAs()
@@ -1042,9 +1366,9 @@ protected:
         mSavedAs = true;
         mHere->folder = folder;
         mHere->keptAs.clear();
-        mVersions.clear();
-        mRecords.clear();
-        mManifests.clear();
+        mHere->notWritten.clear();
+        mHere->strangers.clear();
+        ForgetVersions();
         RemoveAfterLettingGo(mComputers[1].folder);
         mSync.Forget();
         WroteLastSave();
@@ -1069,8 +1393,9 @@ protected:
         if (Run()->HasUnwrittenChanges())
         {
             const int over = VersionIn("");
+            const std::map<std::string, tFiles> autoSaves = AutoSaves();
             if (Run()->Save(Run()->GetPath(), eGeneration::kAutoSave))
-                AutoSaved(Held(), over);
+                AutoSaved(WrittenSlot(autoSaves), Held(), over);
         }
         Run().reset();
         ExpectKept(before, mayGo, "a close");
@@ -1089,7 +1414,8 @@ protected:
         kill.before = VersionsOnTheDisk();
         kill.allows = kill.autoSave ? MayCloseLetGo() : MaySaveLetGo();
         kill.over = VersionIn("");
-        kill.files = WrittenBy(kill.autoSave);
+        kill.files = WrittenBy();
+        kill.autoSaves = AutoSaves();
         kill.sources = Sources();
         const int step = std::uniform_int_distribution<int>(1, 8)(mRandom);
         KillHarness::RunKilledAtStep(step, [&] {
@@ -1111,23 +1437,20 @@ protected:
         WaitOutTheQuietTime();
         FinishInterruptedCommit(Native(Here()).c_str());
         // Only a save that landed changed the files it writes.
-        if (WrittenBy(kill.autoSave) != kill.files)
-        {
-            if (kill.autoSave)
-                AutoSaved(kill.state, kill.over);
-            else
-                SavedLast(kill.state);
-        }
+        if (const std::string slot = WrittenSlot(kill.autoSaves); kill.autoSave && !slot.empty())
+            AutoSaved(slot, kill.state, kill.over);
+        if (!kill.autoSave && WrittenBy() != kill.files)
+            SavedLast(kill.state);
         ExpectKept(kill.before, kill.allows, "a killed save and the start that finished it");
         NoteKept(kill.sources);
     }
 
-    // The files a Save, or a close's auto-save, writes where it lands: its
-    // documents and its record or manifest.
-    tFiles WrittenBy(bool autoSave) const
+    // The files a Save writes where it lands: its documents and its
+    // record.
+    tFiles WrittenBy() const
     {
-        tFiles files = FilesOf(autoSave ? ".as" : "");
-        files["record"] = Bytes(autoSave ? kAutoSaveManifest : kRecords[0]);
+        tFiles files = FilesOf("");
+        files["record"] = Bytes(kRecords[0]);
         return files;
     }
 
@@ -1143,31 +1466,65 @@ protected:
 
     // -------------------------------------------------------------- faults
 
-    // One fault between runs.
+    // One fault between runs. What it changes is no act of the program's:
+    // a version it takes is no loss of the program's, here or where the
+    // sync brings its changes.
     void Fault()
     {
-        switch (Pick(12))
+        const size_t kind = Pick(13);
+        if (kind == 3 || kind == 4)
         {
-        case 0:
-            SaveAsAnEarlierVersion();
-            break;
-        case 1:
-            MarkAsAnEarlierVersion();
-            break;
-        case 2:
-            KeptAsAnEarlierVersion();
-            break;
-        case 3:
-        case 4:
             Sync();
-            break;
-        case 5:
-            FaultAKeptVersion();
-            break;
-        default:
-            FaultAFile();
-            break;
+            return;
         }
+        AsAFault([&] {
+            switch (kind)
+            {
+            case 0:
+                SaveAsAnEarlierVersion();
+                break;
+            case 1:
+                MarkAsAnEarlierVersion();
+                break;
+            case 2:
+                KeptAsAnEarlierVersion();
+                break;
+            case 5:
+                FaultAKeptVersion();
+                break;
+            case 6:
+                AutoSaveAsAnEarlierVersion();
+                break;
+            default:
+                FaultAFile();
+                break;
+            }
+        });
+    }
+
+    template <class tFault>
+    void AsAFault(tFault&& fault)
+    {
+        const tFiles files = cStorySync::FilesOf(Here());
+        const std::set<int> versions = VersionsOnTheDisk();
+        fault();
+        NotWritten(*mHere, files, versions);
+    }
+
+    // The computer's files changed since they were as given, and the
+    // versions it held then, by no act of the program's.
+    void NotWritten(cComputer& computer, const tFiles& files, const std::set<int>& versions)
+    {
+        const tFiles now = cStorySync::FilesOf(computer.folder);
+        for (const tFiles* each : {&files, &now})
+            for (const auto& [name, bytes] : *each)
+                if (!files.count(name) || !now.count(name) || files.at(name) != now.at(name))
+                    computer.notWritten[name] = cStorySync::StateOf(computer.folder, name);
+        const std::set<int> after = VersionsOn(computer);
+        Left(computer, versions, after, "a fault");
+        for (const int version : versions)
+            if (!after.count(version))
+                mTaken.insert(version);
     }
 
     // A fault to one file of the folder: a document of a slot that holds a
@@ -1177,13 +1534,18 @@ protected:
     void FaultAFile()
     {
         std::vector<std::string> files;
-        for (const char* suffix : kSuffixes)
-            if (VersionIn(suffix) >= 0)
+        std::vector<std::string> slots = AutoSavedSlots();
+        slots.insert(slots.begin(), std::begin(kSuffixes), std::end(kSuffixes));
+        for (const std::string& slot : slots)
+            if (VersionIn(slot) >= 0)
                 for (const char* document : kDocuments)
-                    files.push_back(std::string(document) + suffix);
+                    files.push_back(DocumentIn(slot, document));
         for (const char* witness : kWitnesses)
             if (fs::is_regular_file(InFolder(witness)))
                 files.push_back(witness);
+        for (const std::string& slot : AutoSavedSlots())
+            if (fs::is_regular_file(InFolder(ManifestIn(slot))))
+                files.push_back(ManifestIn(slot));
         if (files.empty())
             return;
         const std::string name = files[Pick(files.size())];
@@ -1194,16 +1556,19 @@ protected:
         case 0:
             mStory += " cut(" + name + ")";
             bytes.resize(Pick(bytes.size() + 1));
-            break;
+            WriteText(path, bytes);
+            return;
         case 1:
             mStory += " zero(" + name + ")";
             bytes.assign(bytes.size(), '\0');
-            break;
+            WriteText(path, bytes);
+            return;
         case 2:
             mStory += " byte(" + name + ")";
             if (!bytes.empty())
                 bytes[Pick(bytes.size())] ^= char(1 + Pick(255));
-            break;
+            WriteText(path, bytes);
+            return;
         case 3:
             if (!fs::exists(path + ".bak"))
                 return;
@@ -1233,7 +1598,8 @@ protected:
         else
         {
             const tFiles& version = mVersions[Pick(mVersions.size())].files;
-            const auto found = version.find(name.substr(0, name.find('.', name.find('.') + 1)));
+            const std::string leaf = name.substr(name.rfind('/') + 1);
+            const auto found = version.find(leaf.substr(0, leaf.find('.', leaf.find('.') + 1)));
             if (found == version.end())
                 return false;
             bytes = found->second;
@@ -1252,7 +1618,9 @@ protected:
             return;
         // Most often one whose version a save or the auto-save holds too,
         // which the next keep of that version must not take for whole.
-        const std::set<int> live = {VersionIn(""), VersionIn(".bak"), VersionIn(".as")};
+        std::set<int> live = {VersionIn(""), VersionIn(".bak")};
+        for (const std::string& slot : AutoSaveSlots())
+            live.insert(VersionIn(slot));
         std::vector<cSlot> alsoLive;
         std::copy_if(kept.begin(), kept.end(), std::back_inserter(alsoLive), [&](const cSlot& slot) {
             return VersionOf(slot.files) >= 0 && live.count(VersionOf(slot.files));
@@ -1314,6 +1682,81 @@ protected:
         Wrote(files, state);
     }
 
+    // An earlier version closed the project with changes: its auto-save
+    // beside the documents, each document's ".as" and the manifest put in
+    // place over an earlier one's, made over the last save as it is, the
+    // decline mark of the one it replaced gone. Now and then a sync tool's
+    // conflict copy of one of its files lies beside it, left from when two
+    // computers' earlier versions both wrote it. Its files are this
+    // program's, written elsewhere.
+    void AutoSaveAsAnEarlierVersion()
+    {
+        if (!fs::exists(InFolder("Package.prj")) || mNextContent >= kMostContents)
+            return;
+        const std::string scratch = "User/Projects/Earlier.prj";
+        RemoveAfterLettingGo(scratch);
+        for (const auto& [name, bytes] : cStorySync::FilesOf(Here()))
+            if (name.find('/') == std::string::npos && !IsAutoSaveFile(name))
+                WriteText(Native(scratch + "/" + name), bytes);
+        auto earlier = std::make_unique<cProject>();
+        if (earlier->Load(cGenString(scratch.c_str())) != eLoadResult::kLoaded)
+        {
+            earlier.reset();
+            RemoveAfterLettingGo(scratch);
+            return;
+        }
+        mStory += " earlier-close";
+        Hold(*earlier, mNextContent++);
+        earlier->SetModified(true);
+        const tFiles before = cStorySync::FilesOf(scratch);
+        ASSERT_TRUE(earlier->Save(cGenString(scratch.c_str()), eGeneration::kAutoSave))
+            << earlier->GetErrorText().CStr();
+        const cState state = Held(*earlier);
+        earlier.reset();
+        tFiles files;
+        std::string manifest;
+        for (const auto& [name, bytes] : cStorySync::FilesOf(scratch))
+        {
+            const std::string leaf = name.substr(name.rfind('/') + 1);
+            if (before.count(name) && before.at(name) == bytes)
+                continue;
+            if (leaf == kAutoSaveManifest)
+                manifest = bytes;
+            else if (leaf.size() > 3 && leaf.compare(leaf.size() - 3, 3, ".as") == 0)
+                files[leaf.substr(0, leaf.size() - 3)] = bytes;
+        }
+        RemoveAfterLettingGo(scratch);
+        for (const auto& [document, bytes] : files)
+            cStorySync::Replace(InFolder(document + ".as"), bytes);
+        cStorySync::Replace(InFolder(kAutoSaveManifest), manifest);
+        std::error_code none;
+        fs::remove(InFolder(kDeclineMark), none);
+        const int over = VersionIn("");
+        const int version = Wrote(files, state);
+        mVersions[size_t(version)].madeOver = over;
+        mManifests[manifest] = version;
+        if (Chance(3))
+            LeaveAConflictCopy(files);
+    }
+
+    // A sync tool's conflict copy of one of an earlier version's auto-save
+    // files beside it: another version's document, or its manifest.
+    void LeaveAConflictCopy(const tFiles& files)
+    {
+        const auto document = std::next(files.begin(), long(Pick(files.size() + 1)));
+        const std::string name = document == files.end() ? kAutoSaveManifest : document->first + ".as";
+        std::string bytes = document == files.end() ? Bytes(kAutoSaveManifest) + "\n" : document->second + "\n";
+        for (const cVersion& version : mVersions)
+            if (document != files.end() && version.files.count(document->first) &&
+                version.files.at(document->first) != document->second)
+                bytes = version.files.at(document->first);
+        const std::string copy = mSync.ConflictName(name, Here(), Here(), mRandom);
+        WriteText(InFolder(copy), bytes);
+        mStory += "(copy '" + copy + "')";
+        mConflictCopies.insert(copy);
+        mHere->strangers[copy] = bytes;
+    }
+
     // A decline mark as earlier versions wrote it: naming the auto-save
     // and the save chosen over it, the auto-save alone, or nothing. It
     // declines nothing now.
@@ -1366,9 +1809,11 @@ protected:
 
     // The project is opened, edited, saved and closed on the other
     // computer too, the two folders kept alike by a sync: what changed here
-    // goes there, the run there, what it wrote comes here, and what this
-    // computer's starts wrote meanwhile goes back; every file arrives alone,
-    // with starts between the arrivals.
+    // goes there, the run there, now and then one here too before the sync
+    // meets, what each wrote goes to the other, a file at a time, with
+    // starts and the acts of their runs between the arrivals; then the sync
+    // runs on until the two copies have met, and every version is whole on
+    // one computer or the other.
     void Sync()
     {
         if (mNextContent >= kMostContents)
@@ -1376,16 +1821,19 @@ protected:
         mStory += " sync(";
         if (!fs::exists(Native(mComputers[1].folder)))
             CopyToOther();
-        Bring(mComputers[0], mComputers[1], "there");
-        On(mComputers[1], [&] { RunThere(); });
-        Bring(mComputers[1], mComputers[0], "here");
-        Bring(mComputers[0], mComputers[1], "there");
+        Bring(mComputers[0], mComputers[1], "there", true);
+        On(mComputers[1], [&] { RunWhileApart("there"); });
+        if (Chance(3))
+            On(mComputers[0], [&] { RunWhileApart("here"); });
+        Bring(mComputers[1], mComputers[0], "here", true);
+        Bring(mComputers[0], mComputers[1], "there", true);
         if (Chance(2))
             On(mComputers[1], [&] {
                 mStory += " there:";
                 Start();
                 Close();
             });
+        Meet("a sync");
         mStory += ")";
     }
 
@@ -1396,53 +1844,179 @@ protected:
         RemoveAfterLettingGo(mComputers[1].folder);
         mSync.Begin(Here(), mComputers[1].folder);
         mComputers[1].keptAs = mHere->keptAs;
+        mComputers[1].strangers = mHere->strangers;
+        mComputers[1].notWritten.clear();
+    }
+
+    // The sync carries what is left each way, nothing opened meanwhile,
+    // until the two copies have met; then every version either held whole
+    // is whole on one of them.
+    void Meet(const std::string& when)
+    {
+        if (HasFailure())
+            return;
+        if (fs::exists(Native(mComputers[1].folder)))
+        {
+            for (int round = 0; round < 3 && !mSync.HaveMet(mComputers[0].folder, mComputers[1].folder); ++round)
+            {
+                Bring(mComputers[0], mComputers[1], "there", false);
+                Bring(mComputers[1], mComputers[0], "here", false);
+            }
+            EXPECT_TRUE(mSync.HaveMet(mComputers[0].folder, mComputers[1].folder))
+                << "the two copies never met; " << mStory;
+        }
+        ExpectWholeOnAComputer(when);
     }
 
     // What one computer changed since the two last met arrives at the
-    // other a file at a time, with starts there between.
-    void Bring(cComputer& from, cComputer& to, const char* where)
+    // other a file at a time; where work goes on there meanwhile, a start,
+    // or the next act of the run it opened, falls between two arrivals now
+    // and then, and a run still open when the last file has come closes.
+    void Bring(cComputer& from, cComputer& to, const char* where, bool work)
     {
-        const std::vector<std::string> names = mSync.Changes(from.folder, mRandom);
+        const bool byName = Chance(3);
+        const std::vector<std::string> names = mSync.Changes(from.folder, byName, mRandom);
         if (names.empty())
             return;
-        mStory += std::string(" to-") + where + ":";
+        mStory += std::string(" to-") + where + (byName ? "(by name):" : ":");
+        // What the folder holds whole, as each arrival leaves it.
+        std::set<int> whole = VersionsOn(to);
         for (size_t i = 0; i < names.size() && !HasFailure(); ++i)
         {
-            const std::string& name = names[i];
-            mStory += " " + name;
-            mSync.Bring(name, from.folder, to.folder);
-            const std::string kept = KeptFolderOf(name);
-            if (!kept.empty() && from.keptAs.count(kept) && !to.keptAs.count(kept))
-                to.keptAs[kept] = from.keptAs.at(kept);
-            if (!kept.empty() && !fs::exists(Native(to.folder + "/Kept/" + kept)))
-                to.keptAs.erase(kept);
-            if (i + 1 < names.size() && Chance(3))
+            whole = Arrive(from, to, names[i], whole);
+            if (work && i + 1 < names.size() && Chance(4))
+            {
                 On(to, [&] {
                     mStory += Printout();
                     WorkWhileSyncing();
                 });
+                whole = VersionsOn(to);
+            }
         }
+        if (work && to.run)
+            On(to, [&] { Close(); });
     }
 
-    // A start while files still arrive; now and then the user works on
-    // what opened, and saves or closes.
+    // One file from one computer to the other, which held the versions
+    // before whole; those it holds after. What a fault changed, or a
+    // save's or a kept version's files both computers wrote since they last
+    // met, the sync mixes or makes conflict copies of as any sync does: a
+    // version it takes so is none of the program's losses. An auto-save's
+    // files are their writer's alone: what the sync does to them where two
+    // computers wrote one is.
+    std::set<int> Arrive(cComputer& from, cComputer& to, const std::string& name, const std::set<int>& before)
+    {
+        const std::optional<std::string> slot = SlotOfFile(name);
+        const bool shared = slot && !IsAutoSave(*slot);
+        const bool merged = shared && WroteSinceMet(to, *slot);
+        const int fromSlot = slot ? VersionOn(from, *slot) : -1;
+        const int toSlot = slot ? VersionOn(to, *slot) : -1;
+        const bool faultedThere = IsAsAFaultLeftIt(from, name), faultedHere = IsAsAFaultLeftIt(to, name);
+        const cStorySync::sArrival arrival = mSync.Bring(name, from.folder, to.folder, mRandom);
+        const cStorySync::tState now = cStorySync::StateOf(to.folder, name);
+        mStory += " " + name + (arrival.conflict ? "(both wrote it)" : "");
+        const std::set<int> after = VersionsOn(to);
+        Left(to, before, after, "the arrival of '" + name + "'" + (faultedThere ? ", a fault's" : ""));
+        const bool settled = faultedThere || (arrival.conflict && (faultedHere || shared));
+        if (settled || merged)
+        {
+            for (const int version : before)
+                if (!after.count(version))
+                    mTaken.insert(version);
+            if (merged)
+                mTaken.insert({fromSlot, toSlot});
+            else if (!arrival.copy.empty())
+                mTaken.insert(arrival.keptHere ? fromSlot : toSlot);
+        }
+        if (settled)
+            to.notWritten[name] = now;
+        else
+            to.notWritten.erase(name);
+        if (!arrival.copy.empty())
+        {
+            mStory += "(copy '" + arrival.copy + "')";
+            mConflictCopies.insert(arrival.copy);
+            to.strangers[arrival.copy] = *cStorySync::StateOf(to.folder, arrival.copy);
+        }
+        if (mConflictCopies.count(name))
+        {
+            if (now)
+                to.strangers[name] = *now;
+            else
+                to.strangers.erase(name);
+        }
+        const std::string kept = KeptFolderOf(name);
+        if (!kept.empty() && from.keptAs.count(kept) && !to.keptAs.count(kept))
+            to.keptAs[kept] = from.keptAs.at(kept);
+        if (!kept.empty() && !fs::exists(Native(to.folder + "/Kept/" + kept)))
+            to.keptAs.erase(kept);
+        return after;
+    }
+
+    static bool IsAsAFaultLeftIt(const cComputer& computer, const std::string& name)
+    {
+        const auto marked = computer.notWritten.find(name);
+        return marked != computer.notWritten.end() && marked->second == cStorySync::StateOf(computer.folder, name);
+    }
+
+    // The slot a file of the folder is a document of; none for a record, a
+    // manifest, a mark or a conflict copy.
+    static std::optional<std::string> SlotOfFile(const std::string& name)
+    {
+        const size_t slash = name.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash);
+        std::vector<std::string> slots = {folder};
+        if (folder.empty())
+            slots = {"", ".bak", ".as", kEarlierKept};
+        else if (!IsAutoSaved(folder) && (!IsKept(folder) || folder.find('/', 5) != std::string::npos))
+            return std::nullopt;
+        for (const std::string& slot : slots)
+            for (const char* document : kDocuments)
+                if (name == DocumentIn(slot, document))
+                    return slot;
+        return std::nullopt;
+    }
+
+    int VersionOn(cComputer& computer, const std::string& slot)
+    {
+        int version = -1;
+        On(computer, [&] { version = VersionIn(slot); });
+        return version;
+    }
+
+    // The computer wrote a document of the slot since the two copies met.
+    bool WroteSinceMet(const cComputer& computer, const std::string& slot) const
+    {
+        for (const char* document : kDocuments)
+        {
+            const cStorySync::tState bytes = cStorySync::StateOf(computer.folder, DocumentIn(slot, document));
+            if (bytes && bytes != mSync.MetAs(DocumentIn(slot, document)))
+                return true;
+        }
+        return false;
+    }
+
+    // Between two arrivals: a start, or the next act of the run one opened,
+    // which may stay open for the files still to come.
     void WorkWhileSyncing()
     {
-        Start();
-        if (Chance(3))
+        if (!Run())
+            Start();
+        if (Run() && Chance(4))
         {
             Edit();
             if (Chance(2))
                 Save();
         }
-        Close();
+        if (Chance(2))
+            Close();
     }
 
-    // The user there opens the project as the start offers it, works on
-    // it, and closes it.
-    void RunThere()
+    // The user on one computer, the other's changes not come, opens the
+    // project as the start offers it, works on it, and closes it.
+    void RunWhileApart(const char* where)
     {
-        mStory += " there{";
+        mStory += std::string(" ") + where + "{";
         Start();
         for (int act = 0, acts = 1 + int(Pick(3)); act < acts && Run() && !HasFailure(); ++act)
         {
@@ -1464,6 +2038,8 @@ protected:
         }
         Close();
         FinishKill();
+        if (Chance(4))
+            AsAFault([&] { AutoSaveAsAnEarlierVersion(); });
         mStory += Printout() + "}";
     }
 
@@ -1491,9 +2067,8 @@ protected:
         mComputers[1].folder = "User/Projects/Elsewhere.prj";
         mHere = &mComputers[0];
         mSync.Forget();
-        mVersions.clear();
-        mRecords.clear();
-        mManifests.clear();
+        mSync.Use(Chance(2) ? cStorySync::eConflictNames::kStamped : cStorySync::eConflictNames::kDated);
+        ForgetVersions();
         mClock = 0;
         mNextContent = 0;
         mSavedAs = false;
@@ -1521,6 +2096,21 @@ protected:
             mStory += Printout();
         }
         mComputers[0].run.reset();
+        if (!HasFailure())
+            Meet("the story's end");
+    }
+
+    // A folder of no version the model knows: Save As's, a story's.
+    void ForgetVersions()
+    {
+        mVersions.clear();
+        mRecords.clear();
+        mManifests.clear();
+        mLetGo.clear();
+        mTaken.clear();
+        mWhereLeft.clear();
+        mToldShared.clear();
+        mConflictCopies.clear();
     }
 
     void Act()
@@ -1564,6 +2154,13 @@ protected:
     // bytes: the version each was written with.
     std::map<std::string, int> mRecords;
     std::map<std::string, int> mManifests;
+    // The versions an act let go as it may, and those a fault or the sync
+    // settling a conflict took: no one's to keep any more.
+    std::set<int> mLetGo, mTaken;
+    std::map<int, std::string> mWhereLeft;
+    std::set<std::string> mToldShared;
+    // The names of the conflict copies the sync made.
+    std::set<std::string> mConflictCopies;
     // What the start said: its question, the load's warning, the bar.
     std::string mWords;
     std::string mTitle;

@@ -10,6 +10,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "AutoSaveSlots.h"
 #include "VersionedProjectFixture.h"
 #include "project/AutoSave.h"
 #include "project/AutoSaveManifest.h"
@@ -258,10 +259,12 @@ TEST_F(cSaveVersionsTest, ALastSaveARecordNamesInPartIsToldAndChosenOverTheAutoS
         fs::copy_file(InFolder(name), InFolder(name + ".bak"), fs::copy_options::overwrite_existing);
     SetVersion(1);
     ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kAutoSave)) << project->GetErrorText().CStr();
-    fs::copy_file(InFolder("Kest.bnk.as"), InFolder("Kest.bnk"), fs::copy_options::overwrite_existing);
+    const std::string project = Native(kFolder);
+    fs::copy_file(AutoSaveSlots::FileOf(project, "Kest.bnk.as"), InFolder("Kest.bnk"),
+                  fs::copy_options::overwrite_existing);
     std::map<std::string, std::string> autoSave;
     for (const std::string name : {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"})
-        autoSave[name] = ReadText(InFolder(name + ".as"));
+        autoSave[name] = ReadText(AutoSaveSlots::FileOf(project, name + ".as"));
     for (const char* start : {"the first start", "the second start"})
     {
         SCOPED_TRACE(start);

@@ -14,12 +14,14 @@
 
 #include "CommitStepKill.h"
 #include "KillHarness.h"
+#include "AutoSaveSlots.h"
 #include "LockOfAnotherRun.h"
 #include "ProjectFixture.h"
 #include "audio/Transport.h"
 #include "base/CommitGroup.h"
 #include "base/StaleTemporaries.h"
 #include "project/AutoSave.h"
+#include "project/KeptVersions.h"
 
 // The start's decision as a table: a project folder's last save in each
 // state a file changed under the program leaves it in, its documents' and
@@ -62,11 +64,14 @@ constexpr cContent kContents[kVersionCount] = {{2, 100.0f, "bank of the save bef
                                                {-3, 90.0f, "bank of another window"},
                                                {9, 170.0f, "bank of the save after the starts"}};
 const char* const kDocuments[] = {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"};
-// The files that make each version the program keeps in the folder itself;
-// the versions kept aside have folders of their own.
+// The files that make each version the program keeps: the saves' in the
+// folder itself, the auto-save's in a folder of its own; the versions kept
+// aside have folders of their own.
 const char* const kSlots[] = {"", ".bak", ".as"};
 
 std::string InFolder(const std::string& name) { return Native(std::string(kFolder) + "/" + name); }
+// A file of the folder's auto-save.
+std::string InAutoSave(const std::string& name) { return AutoSaveSlots::FileOf(Native(kFolder), name); }
 
 // What the auto-save was made over, as far as anything tells.
 enum class eOver
@@ -176,8 +181,12 @@ tFiles FilesOf(const char* slot)
 {
     tFiles files;
     for (const char* document : kDocuments)
-        if (fs::exists(InFolder(std::string(document) + slot)))
-            files[document] = ReadText(InFolder(std::string(document) + slot));
+    {
+        const std::string name = std::string(document) + slot;
+        const std::string path = std::strcmp(slot, ".as") == 0 ? InAutoSave(name) : InFolder(name);
+        if (fs::exists(path))
+            files[document] = ReadText(path);
+    }
     return files;
 }
 
@@ -295,7 +304,7 @@ std::vector<cRow> Rows(const std::map<std::string, std::string>& otherWindows)
 // The auto-save's manifest with one line changed by edit, or left out.
 bool EditManifestLine(const char* field, const std::function<std::string(const std::string&)>& edit)
 {
-    const std::string path = InFolder("AutoSave.manifest");
+    const std::string path = InAutoSave("AutoSave.manifest");
     std::string text = ReadText(path);
     const size_t line = text.find(field);
     if (line == std::string::npos)
@@ -474,7 +483,7 @@ protected:
              [autoSave] {
                  if (!autoSave())
                      return false;
-                 Resize(InFolder("Package.sng.as"), fs::file_size(InFolder("Package.sng.as")) / 2);
+                 Resize(InAutoSave("Package.sng.as"), fs::file_size(InAutoSave("Package.sng.as")) / 2);
                  return true;
              },
              {.autoThere = true, .autoWhole = false, .autoOver = eOver::kLast}},
@@ -497,29 +506,24 @@ protected:
                  if (!Save(kBefore, false) || !Save(kAuto, true))
                      return false;
                  std::map<std::string, std::string> autoSave;
-                 for (const auto& entry : fs::directory_iterator(Native(kFolder)))
-                     if (entry.path().extension() == ".as" || entry.path().filename() == "AutoSave.manifest")
-                         autoSave[entry.path().string()] = ReadText(entry.path().string());
+                 const std::string slot = AutoSaveSlots::SlotOf(Native(kFolder));
+                 for (const auto& entry : fs::directory_iterator(slot))
+                     autoSave[entry.path().string()] = ReadText(entry.path().string());
                  if (!Save(kLast, false))
                      return false;
+                 fs::create_directories(slot);
                  for (const auto& [path, bytes] : autoSave)
                      WriteText(path, bytes);
                  return true;
              },
              {.autoThere = true, .autoWhole = true, .autoOver = eOver::kBefore}},
-            {"an auto-save killed in its commit, its journal written",
+            {"an auto-save killed while it was written",
              [this] {
                  Hold(kAuto);
-                 const KillHarness::eEnd end = KillHarness::RunKilledAtStep(2, [this] { return Save(kAuto, true); });
-                 const std::string journal = InFolder(kCommitJournalName);
-                 // Where no lock tells, the start that finishes it comes after
-                 // the quiet time a writer elsewhere may still be at it.
-                 if (!AnotherRunsLockIsSeen() && fs::exists(journal))
-                     DateScratchFile(journal, fs::file_time_type::clock::now() -
-                                                  std::chrono::seconds(kTemporaryQuietSeconds + 1));
-                 return end == KillHarness::eEnd::kKilled && fs::exists(journal);
+                 return KillHarness::RunKilledAtStep(2, [this] { return Save(kAuto, true); }) ==
+                        KillHarness::eEnd::kKilled;
              },
-             {.autoThere = true, .autoWhole = true, .autoOver = eOver::kLast}},
+             {}},
             {"an auto-save whose save line has a digit changed",
              [autoSave] {
                  return autoSave() && EditManifestLine("save\t", [](std::string line) {
@@ -588,5 +592,44 @@ TEST_F(StartDecisionTest, EachStartOpensOrOffersTheNewestVersionThatIsWholeInEve
         }
     }
     std::printf("[ CELLS    ] %d cells, each over two starts and a Save\n", cells);
+}
+// Where no save of the project reads (both project files damaged) and no
+// auto-save is whole, the start offers the newest kept version that reads,
+// saying why no save opens, over two starts, writing nothing; a newer one
+// that does not read is passed over. Its answer opens it whole.
+TEST_F(StartDecisionTest, WhereNoSaveReadsTheNewestKeptVersionThatReadsIsOfferedOverTwoStarts)
+{
+    NewProject(kFolder);
+    ASSERT_TRUE(Save(kBefore, false));
+    // Two auto-saves declined in turn, each kept aside by the answer.
+    for (const eVersion version : {kAuto, kOtherWindow})
+    {
+        ASSERT_TRUE(Save(version, true));
+        const cAutoSave::tIdentity offered = cAutoSave::IdentityOf(cGenString(kFolder));
+        cProject answered;
+        ASSERT_EQ(answered.Load(cGenString(kFolder), eGeneration::kLastSave, offered), eLoadResult::kLoaded);
+    }
+    const std::vector<std::string> kept = cKeptVersions(cGenString(kFolder)).List();
+    ASSERT_EQ(kept.size(), 2u);
+    Resize(InFolder("Kept/" + kept[0] + "/Package.sng"), 30);
+    ASSERT_TRUE(Save(kLast, false));
+    Resize(InFolder("Package.prj"), 40);
+    Resize(InFolder("Package.prj.bak"), 40);
+    const tFiles before = FilesOf("");
+    for (const char* start : {"the first start", "the second start"})
+    {
+        SCOPED_TRACE(start);
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_EQ(found.found, cAutoSave::eFound::kKeptOffered);
+        EXPECT_TRUE(found.IsAsked());
+        EXPECT_EQ(found.kept, kept[1]) << "not the newest kept version that reads";
+        EXPECT_STREQ(found.problem.CStr(), "The project file is corrupted.");
+        EXPECT_TRUE(FilesOf("") == before);
+        EXPECT_EQ(cKeptVersions(cGenString(kFolder)).List(), kept) << "a start changed the kept versions";
+    }
+    mRun = std::make_unique<cProject>();
+    ASSERT_EQ(mRun->Load(cGenString(kFolder), eGeneration::kKept, cGenString(kept[1].c_str())), eLoadResult::kLoaded)
+        << mRun->GetErrorText().CStr();
+    EXPECT_EQ(Opened(*mRun), kAuto);
 }
 } // namespace ProjectTest::StartDecisionTests

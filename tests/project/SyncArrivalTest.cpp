@@ -169,24 +169,24 @@ TEST_F(SyncArrivalTest, AStartWhileASyncIsHalfDoneWritesNothingAndTheFinishedSyn
 namespace
 {
 // The other computer's close: K, saved at 100 and 150 on both computers,
-// changed there to 160 and closed. Its auto-save, made over 150, changes
-// the project file, the song and the synthesizer's bank.
+// changed there to 160 and closed. Its auto-save, made over 150, a folder
+// of its own, holds each document's file and its manifest.
 const cHeld k160 = {9, 160.0f, "bank A, its first two sounds renamed", "pads"};
-const char* const kAutoSaveFiles[] = {"AutoSave.manifest", "Kest.bnk.as", "Package.prj.as", "Package.sng.as",
-                                      "VRX.bnk.as"};
 
-// A folder's files by name, but the lock of the run that has it open.
+// A folder's files by their paths within it, but the lock of the run that
+// has it open.
 tFiles AllSavesOf(const char* folder)
 {
     tFiles files;
-    for (const auto& entry : fs::directory_iterator(Native(folder)))
+    const fs::path root = Native(folder);
+    for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.is_regular_file() && entry.path().filename() != kProjectLockName)
-            files[entry.path().filename().string()] = ReadText(entry.path().string());
+            files[fs::relative(entry.path(), root).string()] = ReadText(entry.path().string());
     return files;
 }
 
 // The folder that held was holds the files of will: only those that
-// differ are written or removed.
+// differ are written or removed, as a sync brings them.
 void PutFiles(const char* folder, const tFiles& was, const tFiles& will)
 {
     for (const auto& [name, bytes] : was)
@@ -194,7 +194,10 @@ void PutFiles(const char* folder, const tFiles& was, const tFiles& will)
             fs::remove(Native(std::string(folder) + "/" + name));
     for (const auto& [name, bytes] : will)
         if (!was.count(name) || was.at(name) != bytes)
+        {
+            fs::create_directories(fs::path(Native(std::string(folder) + "/" + name)).parent_path());
             WriteText(Native(std::string(folder) + "/" + name), bytes);
+        }
 }
 
 // What a start does, as the program's does it: the folder decides; an
@@ -258,16 +261,19 @@ protected:
 // and this computer's folder synced back to the other's after each: no
 // start writes anything, no mixture opens without words, and each start
 // opens or offers the newest version that is whole by the test's own model
-// of what has come: 160 once each of its documents' files has come (with
-// its manifest or, not yet, without), else 150; and the other computer
+// of what has come: 160 once every file of it has come, its manifest too,
+// else 150, told of the auto-save still arriving; and the other computer
 // still offers its own work.
 TEST_F(SyncWalkTest, EveryArrivalOrderOfAnAutoSavesFilesStartsWritingNothingAndOffersItOnceWhole)
 {
     ASSERT_NO_FATAL_FAILURE(SaveHereAndCloseThere());
     const tFiles here = AllSavesOf(kFolder);
     const tFiles there = AllSavesOf(kOther);
-    for (const char* name : kAutoSaveFiles)
-        ASSERT_TRUE(there.count(name) && !here.count(name)) << name;
+    std::vector<std::string> autoSaveFiles;
+    for (const auto& [name, bytes] : there)
+        if (!here.count(name))
+            autoSaveFiles.push_back(name);
+    ASSERT_EQ(autoSaveFiles.size(), 5u) << "each document's file of the auto-save, and its manifest";
     std::map<tFiles, tFiles> after;
     std::vector<size_t> order = {0, 1, 2, 3, 4};
     int orders = 0;
@@ -280,7 +286,7 @@ TEST_F(SyncWalkTest, EveryArrivalOrderOfAnAutoSavesFilesStartsWritingNothingAndO
         for (const size_t arriving : order)
         {
             tFiles folder = now;
-            folder[kAutoSaveFiles[arriving]] = there.at(kAutoSaveFiles[arriving]);
+            folder[autoSaveFiles[arriving]] = there.at(autoSaveFiles[arriving]);
             PutFiles(kFolder, now, folder);
             now = folder;
             if (const auto seen = after.find(folder); seen != after.end())
@@ -289,24 +295,26 @@ TEST_F(SyncWalkTest, EveryArrivalOrderOfAnAutoSavesFilesStartsWritingNothingAndO
                 now = seen->second;
                 continue;
             }
-            bool documents = true;
             std::string arrived;
+            size_t come = 0;
             for (const auto& [name, bytes] : folder)
                 if (!here.count(name))
+                {
                     arrived += (arrived.empty() ? "" : ", ") + name;
-            for (const char* name : {"Kest.bnk.as", "Package.prj.as", "Package.sng.as", "VRX.bnk.as"})
-                documents = documents && folder.count(name);
+                    ++come;
+                }
+            const bool whole = come == autoSaveFiles.size();
             SCOPED_TRACE("arrived: " + arrived);
             const cStarted start = StartOn(kFolder);
             const tFiles written = AllSavesOf(kFolder);
             now = written;
             EXPECT_TRUE(written == folder) << "a start wrote into the folder";
             EXPECT_TRUE(start.loaded);
-            const bool whole = start.opened == k150 || start.opened == k160;
-            EXPECT_TRUE(whole || start.told != " | ") << "a mixture opened without words";
-            EXPECT_EQ(start.offered, documents) << "the newest whole version neither offered nor, not whole, refused";
-            EXPECT_EQ(start.asked, folder.count("Package.prj.as") == 1) << "an auto-save there not told of";
-            EXPECT_EQ(start.opened, documents ? k160 : k150);
+            EXPECT_TRUE(start.opened == k150 || start.opened == k160 || start.told != " | ")
+                << "a mixture opened without words";
+            EXPECT_EQ(start.offered, whole) << "the newest whole version neither offered nor, not whole, refused";
+            EXPECT_TRUE(start.asked) << "an auto-save there not told of";
+            EXPECT_EQ(start.opened, whole ? k160 : k150);
             EXPECT_EQ(start.told, " | ");
             tFiles synced = there;
             for (const auto& [name, bytes] : written)
@@ -324,7 +332,7 @@ TEST_F(SyncWalkTest, EveryArrivalOrderOfAnAutoSavesFilesStartsWritingNothingAndO
     } while (std::next_permutation(order.begin(), order.end()));
     const cStarted other = StartOn(kOther);
     EXPECT_TRUE(other.offered && other.opened == k160) << "the other computer's own work lost there";
-    std::printf("[ ORDERS   ] %d orders of %zu files, %zu folders started\n", orders, std::size(kAutoSaveFiles),
+    std::printf("[ ORDERS   ] %d orders of %zu files, %zu folders started\n", orders, autoSaveFiles.size(),
                 after.size());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/FrameRequest.h"
 #include "ui/DialogueFixture.h"
 #include "ui/LevelMeter.h"
 
@@ -96,6 +97,8 @@ TEST_F(LevelMeterTest, ABarIsCutToTheStripAndToWholeSegments)
     EXPECT_TRUE(DrawBar(stub, 0.7f).empty());
 }
 
+// While it holds, each frame asks for the next, in which the hold counts
+// on; the frame that shows it fallen asks for none.
 TEST_F(LevelMeterTest, APeakHoldsASecondAndThenFallsToTheLevel)
 {
     cMeterBar bar;
@@ -104,7 +107,9 @@ TEST_F(LevelMeterTest, APeakHoldsASecondAndThenFallsToTheLevel)
     DrawBar(bar, 0.8f);
     for (int frame = 1; frame <= 58; ++frame)
     {
+        TakeFrameRequest();
         const std::vector<cDrawnQuad> quads = DrawBar(bar, 0.3f);
+        EXPECT_TRUE(TakeFrameRequest()) << "frame " << frame;
         ASSERT_EQ(quads.size(), 2u) << "frame " << frame;
         // One segment just below the 0.8 line.
         EXPECT_FLOAT_EQ(quads[1].rect.yMin, 20);
@@ -112,7 +117,9 @@ TEST_F(LevelMeterTest, APeakHoldsASecondAndThenFallsToTheLevel)
     }
     DrawBar(bar, 0.3f);
     DrawBar(bar, 0.3f);
+    TakeFrameRequest();
     EXPECT_EQ(DrawBar(bar, 0.3f).size(), 1u) << "the peak has fallen to the level";
+    EXPECT_FALSE(TakeFrameRequest());
     EXPECT_FLOAT_EQ(bar.peak, 0.3f);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/FrameRequest.h"
 #include "mixer/EffectAnalyser.h"
 #include "platform/DisplayMetrics.h"
 #include "render/AtlasProfiles.h"
@@ -100,6 +101,8 @@ void cEffectAnalyserSpectrum::Advance()
     mProgress -= kGlideStep;
     if (mProgress < kGlideStep * 0.5f)
         mProgress = 0.0f;
+    else
+        RequestFrame();
     for (int32_t i = 0; i < 4; ++i)
         mRange[i] = mTarget[i] + (mStart[i] - mTarget[i]) * mProgress;
 }

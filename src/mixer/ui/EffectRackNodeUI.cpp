@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/FrameRequest.h"
 #include "mixer/Effect.h"
 #include "mixer/EffectRack.h"
 #include "mixer/ui/EffectRackUI.h"
@@ -292,6 +293,7 @@ void cEffectRackNodeUI::AdvanceHold()
     if (mHeldIndex < 0)
         return;
     mHoldTime += gFramePeriod;
+    RequestFrame();
     if (mHoldTime < kHoldSeconds)
         return;
     const int32_t index = mHeldIndex;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/AudioLock.h"
+#include "base/FrameRequest.h"
 #include "base/ProjectModified.h"
 #include "mixer/Effect.h"
 #include "mixer/EffectRack.h"
@@ -273,6 +274,7 @@ void cEffectRackUI::AdvanceScroll()
     const float position = mScrollPosition < target ? std::min(target, mScrollPosition + step)
                                                     : std::max(target, mScrollPosition - step);
     SetScrollPosition(position, false);
+    RequestFrame();
 }
 
 bool cEffectRackUI::Draw(cDrawList& list)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/FrameRequest.h"
 #include "mixer/Mixer.h"
 #include "mixer/MixerChannel.h"
 #include "mixer/MixingDeskInstrument.h"
@@ -347,6 +348,7 @@ void cMixingDeskPanelMixer::StepScroll()
                                                : std::max(target, mScrollPosition - step);
     mTitles->SetPosition(mScrollPosition, false);
     mFaders->SetPosition(mScrollPosition, false);
+    RequestFrame();
 }
 
 void cMixingDeskPanelMixer::StepPhase()
@@ -358,6 +360,7 @@ void cMixingDeskPanelMixer::StepPhase()
     const float next = mPhase + step;
     mPhase = (mPhase < 0.0f) != (next < 0.0f) || next == 0.0f ? 0.0f : next;
     PlaceRows();
+    RequestFrame();
 }
 
 bool cMixingDeskPanelMixer::Draw(cDrawList&)

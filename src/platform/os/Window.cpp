@@ -301,7 +301,7 @@ void cOsWindow::SetClientSizeLimits(int minWidth, int minHeight, int maxWidth, i
 // the user gave before closing is handled first, so a tap meant for the page
 // never lands on what the close puts up (the question about changes that
 // could not be saved).
-void cOsWindow::PumpEvents(cOsEventHandler& handler)
+bool cOsWindow::PumpEvents(cOsEventHandler& handler)
 {
     // Taken before the events are read: the watch has read every event X sent
     // before the close into the queue as it looked for it.
@@ -309,6 +309,7 @@ void cOsWindow::PumpEvents(cOsEventHandler& handler)
     if (mCloseWatch && mCloseWatch->TakeClose())
         closeTaken = true;
     bool closeReported = false;
+    bool any = closeTaken;
     SDL_Event event;
     // A close destroys the window; what follows it is not for this window.
     while (mWindow && SDL_PollEvent(&event))
@@ -318,6 +319,7 @@ void cOsWindow::PumpEvents(cOsEventHandler& handler)
             NoteServerEvent(event);
             continue;
         }
+        any = true;
         ReportClose(event, closeReported);
         switch (event.type)
         {
@@ -352,6 +354,7 @@ void cOsWindow::PumpEvents(cOsEventHandler& handler)
         handler.OnWindowDestroyed();
     else if (closeTaken && mWindow)
         handler.OnCloseRequested();
+    return any;
 }
 
 // X hands SDL each event just after SDL hands it to us as a window-system

@@ -51,8 +51,8 @@ public:
 
     // Hands every waiting event to the handler in the order they came, a
     // close taken while the frame loop was busy after the events before it;
-    // returns when none is left.
-    void PumpEvents(cOsEventHandler& handler);
+    // returns when none is left, true when any came.
+    bool PumpEvents(cOsEventHandler& handler);
 
     SDL_Window* GetSdlWindow() const { return mWindow; }
     // Another program destroyed the window (on X): it can show nothing more.

@@ -6,6 +6,17 @@
 
 namespace
 {
+// The alert emptied and titled, the project's name in the title's form.
+void SetTitleNamingProject(cWidgetAlert& alert, const char* form, const cGenString& folder)
+{
+    cGenStringFixed<260> name(folder);
+    GetProjectDisplayName(name);
+    cGenStringFixed<300> title;
+    title.Printf(form, name.CStr());
+    alert.Reset(0);
+    alert.SetName(title.CStr());
+}
+
 // What the answers open: the auto-save, or the save named beside it.
 const char* DescribeAnswers(const cAutoSave::sFound& found)
 {
@@ -25,6 +36,19 @@ void ShowAutoSaveOffer(cWidgetAlert& alert, const cGenString& folder, const cAut
     alert.SetButton(kAlertOK, "Auto Save");
     if (found.hasOtherAnswer)
         alert.SetButton(kAlertNo, found.otherAnswer == eGeneration::kSaveBefore ? "Save Before" : "My Last Save");
+    alert.Show(answer);
+}
+
+// No save opens: what the last save's load would say, and the newest kept
+// version, which reads.
+void ShowKeptOffer(cWidgetAlert& alert, const cGenString& folder, const cAutoSave::sFound& found,
+                   const cDelegate& answer)
+{
+    SetTitleNamingProject(alert, "Kept Version of '%s'", folder);
+    alert.firstLine.Printf("No save of it reads: %s", found.problem.CStr());
+    alert.secondLine.AssignCStr("Its newest kept version reads whole: load it?");
+    alert.SetButton(kAlertOK, "Kept Version");
+    alert.SetButton(kAlertCancel, "Cancel");
     alert.Show(answer);
 }
 } // namespace
@@ -59,12 +83,7 @@ const char* DescribeAutoSaveOffered(const cAutoSave::sFound& found)
 
 void SetAutoSaveAlertTitle(cWidgetAlert& alert, const cGenString& folder)
 {
-    cGenStringFixed<260> name(folder);
-    GetProjectDisplayName(name);
-    cGenStringFixed<300> title;
-    title.Printf("Autosaved Project '%s'", name.CStr());
-    alert.Reset(0);
-    alert.SetName(title.CStr());
+    SetTitleNamingProject(alert, "Autosaved Project '%s'", folder);
 }
 
 bool ShowAutoSaveAlert(cWidgetAlert& alert, const cGenString& folder, const cAutoSave::sFound& found,
@@ -74,6 +93,8 @@ bool ShowAutoSaveAlert(cWidgetAlert& alert, const cGenString& folder, const cAut
         return false;
     if (found.found == cAutoSave::eFound::kOffered)
         ShowAutoSaveOffer(alert, folder, found, answer);
+    else if (found.found == cAutoSave::eFound::kKeptOffered)
+        ShowKeptOffer(alert, folder, found, answer);
     else
         ShowLastSaveInstead(alert, folder, found.problem.CStr(), answer);
     return true;

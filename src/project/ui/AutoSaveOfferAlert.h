@@ -14,8 +14,11 @@ class cWidgetAlert;
 // "Auto Save" (kAlertOK) takes it, its words saying why it is offered, and
 // whose other answer (kAlertNo) says what it opens instead: "My Last Save",
 // or "Save Before" where the last save is not whole; none where no save is
-// whole. For one that cannot be taken, "My Last Save" alone and why. False,
-// and nothing shown, for one that asks nothing of the user.
+// whole. For one that cannot be taken, "My Last Save" alone and why. Where
+// no save reads, the newest kept version that does: "Kept Version"
+// (kAlertOK) opens it, "Cancel" (kAlertCancel) opens nothing of the
+// project, as its last save would not open. False, and nothing shown, for
+// one that asks nothing of the user.
 bool ShowAutoSaveAlert(cWidgetAlert& alert, const cGenString& folder, const cAutoSave::sFound& found,
                        const cDelegate& answer);
 // "My Last Save" alone, and why the auto-save cannot be taken.

@@ -8,6 +8,7 @@
 #include "audio/Sample.h"
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/FrameRequest.h"
 #include "base/PathUtils.h"
 #include "base/UniqueFileName.h"
 #include "project/Project.h"
@@ -171,8 +172,11 @@ void cSetupPanelProject::OnButton(int32_t, cWidgetButton* button)
     case kButtonSaveAs:
         StartSaveAs();
         break;
+    // Only edits the disk holds nowhere are asked about, as only they give
+    // a close anything to keep: a version opened from an auto-save, a kept
+    // version or a save before stays where it is.
     case kButtonNew:
-        if (project->IsModified())
+        if (project->HasUnwrittenChanges())
         {
             AskToSaveChanges(project, "New Project");
             mPendingAction = kPendingNewAskedToSave;
@@ -188,7 +192,7 @@ void cSetupPanelProject::OnButton(int32_t, cWidgetButton* button)
         ShowExportBrowser(project);
         break;
     case kButtonLoad:
-        if (project->IsModified())
+        if (project->HasUnwrittenChanges())
         {
             AskToSaveChanges(project, "Load Project");
             mPendingAction = kPendingLoadAskedToSave;
@@ -534,6 +538,7 @@ bool cSetupPanelProject::AskAboutAutoSave(const cGenString& path, const cAutoSav
     // Only a choice lets its answer act on the auto-save: a notice of one
     // that cannot be taken names none.
     mOfferedAutoSave.Assign(found.found == cAutoSave::eFound::kOffered ? found.identity : cAutoSave::tIdentity());
+    mKeptOffered = found.kept;
     mOtherAnswer = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
     if (!ShowAutoSaveAlert(*alert, path, found, answer))
         return false;
@@ -544,6 +549,17 @@ bool cSetupPanelProject::AskAboutAutoSave(const cGenString& path, const cAutoSav
 void cSetupPanelProject::AnswerAutoSaveOffer(cProject* project, int32_t index)
 {
     mPendingAction = kPendingLoad;
+    if (!mKeptOffered.empty())
+    {
+        if (index == kAlertOK)
+            StartLoadJob(project, mChosenPath, eGeneration::kKept, cGenString::ConstructView(mKeptOffered.c_str()));
+        else
+        {
+            mChosenLock.Release();
+            mPendingAction = kPendingNone;
+        }
+        return;
+    }
     if (index == kAlertOK)
     {
         StartLoadJob(project, mChosenPath, eGeneration::kAutoSave, mOfferedAutoSave);
@@ -829,8 +845,11 @@ bool cSetupPanelProject::Draw(cDrawList& list)
     return false;
 }
 
+// The audio thread's load moves with every buffer it renders: the meter
+// follows it a frame at a time while the page shows.
 void cSetupPanelProject::AdvanceCPU()
 {
+    RequestFrame();
     const cAudioManager* audio = cAudioManager::Get();
     const float current = audio ? audio->GetCPULoad() : 0.0f;
     mSmoothedCPU = std::min(mSmoothedCPU + (current - mSmoothedCPU) * kCPUSmoothing, kCPUFull);

@@ -237,6 +237,8 @@ private:
     cGenStringFixed<40> mOfferedAutoSave;
     // The save the offer's answer that does not take it opens.
     eGeneration mOtherAnswer = eGeneration::kLastSave;
+    // Where no save reads: the kept version the offer opens instead.
+    std::string mKeptOffered;
     cWidgetButton* mButtons[kButtonCount] = {};
     cWidgetSpinButton* mTranspose = nullptr;
     cGenStringFixed<32> mSampleText;

@@ -4,6 +4,7 @@
 
 #include "base/FileSystem.h"
 #include "base/FileSystemRegistry.h"
+#include "base/FrameRequest.h"
 #include "base/PathUtils.h"
 #include "base/Thread.h"
 #include "platform/DeviceServices.h"
@@ -244,9 +245,10 @@ intptr_t cWidgetCloudShare::OnBack()
 }
 
 // Every frame follows the network and keeps the controls a service would
-// need hidden.
+// need hidden: while the page shows, each frame is made.
 bool cWidgetCloudShare::Draw(cDrawList& list)
 {
+    RequestFrame();
     cWidgetDialogueDropDown::Draw(list);
     if (cStatusBarHost* bar = GetStatusBarHost())
         bar->SetTitleText(GetName());

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -17,6 +16,7 @@
 #include "base/UTF8.h"
 #include "mixer/AuditionPlayer.h"
 #include "project/AutoSave.h"
+#include "project/VersionFolderNames.h"
 #include "project/KeptVersions.h"
 #include "project/ProjectSlots.h"
 #include "project/ui/BrowserSprites.h"
@@ -88,65 +88,13 @@ bool IsOwnTemporary(const char* name)
            std::strcmp(name, kProjectLockName) == 0 || std::strcmp(name, kCommitLockName) == 0;
 }
 
-// A project's folder of kept versions is the program's: its versions are
-// the project's rows, opened whole, never a folder to walk or files to pick.
+// A project's folders of kept versions and of auto-saves are the
+// program's: their versions are the project's rows, opened whole, never a
+// folder to walk or files to pick.
 bool IsKeptFolderOfProject(const cGenString& folder, const char* name)
 {
-    return std::strcmp(name, cKeptVersions::kFolderName) == 0 && SameNoCase(ExtensionOf(folder.CStr()), "prj");
-}
-
-// When a kept version was kept, read from its name ("2026-12-16 16.01.51",
-// a second keep within that second "2026-12-16 16.01.51 2").
-struct sKeptTime
-{
-    int year, month, day, hour, minute, second, again;
-};
-
-bool ReadKeptTime(const std::string& name, sKeptTime& time)
-{
-    int used = 0;
-    time.again = 1;
-    if (std::sscanf(name.c_str(), "%4d-%2d-%2d %2d.%2d.%2d%n", &time.year, &time.month, &time.day, &time.hour,
-                    &time.minute, &time.second, &used) != 6)
-        return false;
-    int more = 0;
-    return name[size_t(used)] == '\0' ||
-           (std::sscanf(name.c_str() + used, " %d%n", &time.again, &more) == 1 && name[size_t(used + more)] == '\0');
-}
-
-// A kept version's time as a person reads it, to the minute and to the
-// second, as the rows' details give times ("16/12/2026 16:01"); a name of
-// another form as it is.
-void KeptTimeTexts(const std::string& name, std::string& minute, std::string& second)
-{
-    sKeptTime time;
-    minute = second = name;
-    if (!ReadKeptTime(name, time))
-        return;
-    char text[48];
-    std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d", time.day, time.month, time.year, time.hour,
-                  time.minute);
-    minute = text;
-    std::snprintf(text, sizeof(text), ":%02d", time.second);
-    second = minute + text;
-    if (time.again > 1)
-        second += " (" + std::to_string(time.again) + ")";
-}
-
-// Each kept version's row, saying its time once: to the minute, or to the
-// second (and its count within it) where another of the project's stands
-// in the same minute.
-std::vector<std::string> KeptRowNames(const char* project, const std::vector<std::string>& kept)
-{
-    std::vector<std::string> minutes(kept.size()), seconds(kept.size()), rows;
-    for (size_t i = 0; i < kept.size(); ++i)
-        KeptTimeTexts(kept[i], minutes[i], seconds[i]);
-    for (size_t i = 0; i < kept.size(); ++i)
-    {
-        const bool shared = std::count(minutes.begin(), minutes.end(), minutes[i]) > 1;
-        rows.push_back(std::string(project) + " (kept " + (shared ? seconds[i] : minutes[i]) + ")");
-    }
-    return rows;
+    return (std::strcmp(name, cKeptVersions::kFolderName) == 0 || std::strcmp(name, cAutoSave::kFolderName) == 0) &&
+           SameNoCase(ExtensionOf(folder.CStr()), "prj");
 }
 
 // The text after the last '/' or '\\'; the whole text without one.
@@ -541,11 +489,10 @@ void cWidgetFileBrowser::AddPackageRows(File::cFileSystem* files, const char* na
     main.AppendCString(SuffixOf(eGeneration::kSaveBefore));
     if (main.Length() > length && files->Exists(main))
         mEntries.push_back({name, std::string(name) + " (bak)", kKindPackageBackup, 0, package.icon, {}});
-    if (cAutoSave::IsThere(folder))
-        mEntries.push_back({name, std::string(name) + " (autosave)", kKindPackageAutosave, 0, package.icon,
-                            cAutoSave::IdentityOf(folder).CStr()});
+    AddAutoSaveRows(name, folder, package.icon);
     // Their names alone: what they hold is read only for the row chosen.
-    const std::vector<std::string> kept = cKeptVersions(folder).List();
+    const cKeptVersions versions(folder);
+    const std::vector<std::string> kept = versions.List();
     if (kept.size() > 1)
         mEntries.push_back({name,
                             std::string(name) + " (" + std::to_string(kept.size()) + " kept versions)",
@@ -553,9 +500,23 @@ void cWidgetFileBrowser::AddPackageRows(File::cFileSystem* files, const char* na
                             0,
                             package.icon,
                             {}});
-    const std::vector<std::string> rows = KeptRowNames(name, kept);
+    const std::vector<std::string> titles = versions.Titles(kept);
     for (size_t i = 0; i < kept.size(); ++i)
-        mEntries.push_back({name, rows[i], kKindPackageKept, 0, package.icon, kept[i]});
+        mEntries.push_back({name, titles[i], kKindPackageKept, 0, package.icon, kept[i]});
+}
+
+// A row for each auto-save, the newest first; where there are several,
+// each says when it was written, as a kept row says when it was kept.
+void cWidgetFileBrowser::AddAutoSaveRows(const char* name, const cGenString& folder, const cAtlasSprite* icon)
+{
+    const std::vector<cAutoSave::sState> autoSaves = cAutoSave::StatesOf(folder);
+    std::vector<std::string> written;
+    for (const cAutoSave::sState& autoSave : autoSaves)
+        written.push_back(autoSave.written);
+    const std::vector<std::string> titles = VersionTitles(name, "autosave", written);
+    for (size_t i = 0; i < autoSaves.size(); ++i)
+        mEntries.push_back({name, autoSaves.size() > 1 ? titles[i] : std::string(name) + " (autosave)",
+                            kKindPackageAutosave, 0, icon, autoSaves[i].identity.CStr()});
 }
 
 const cWidgetFileBrowser::cEntry* cWidgetFileBrowser::GetSelectedEntry() const
@@ -620,22 +581,17 @@ void cWidgetFileBrowser::DescribeSelection()
         DescribeKeptVersions(entryPath);
         return;
     }
-    tPath main = entryPath;
-    if (entry.kind == kKindPackageKept && !DescribeKeptVersion(entryPath, entry.autoSave, main))
+    if (entry.kind == kKindPackageKept)
+    {
+        DescribeKeptVersion(entryPath, entry.autoSave);
         return;
+    }
+    tPath main = entryPath;
     if (!PathAppend(main, cGenString("Package.")))
         return;
     main.Append(mPackageTypes[type].extension);
     main.AppendCString(SuffixOf(GenerationOfRow(entry.kind)));
     cGenString description;
-    if (entry.kind == kKindPackageKept)
-    {
-        // The row says when it was kept: the details say its size alone.
-        File::sFileStatus status;
-        if (mFiles->Stat(main, &status))
-            mInfoText1 = FileSizeText(uint32_t(status.size)).c_str();
-        return;
-    }
     if (mFiles->Describe(description, main))
         mInfoText1 = description;
 }
@@ -655,18 +611,16 @@ void cWidgetFileBrowser::DescribeKeptVersions(const cGenString& package)
     mInfoText1.Printf("%zu kept versions, %s on the disk", kept.List().size(), BytesText(kept.Size()).c_str());
 }
 
-// A kept version that does not read says so, and why; one that reads is
-// described by its project file, at main. False where nothing more is told.
-bool cWidgetFileBrowser::DescribeKeptVersion(const cGenString& package, const std::string& name, cGenString& main)
+// A kept version that does not read says so, and why; one that reads, what
+// its folder holds. Its row says when it was kept.
+void cWidgetFileBrowser::DescribeKeptVersion(const cGenString& package, const std::string& name)
 {
     const cKeptVersions kept(package);
     const cKeptVersions::sCheck check = kept.Check(name);
-    if (!check.Reads())
-    {
+    if (check.Reads())
+        mInfoText1 = BytesText(kept.SizeOf({name})).c_str();
+    else
         mInfoText1 = check.brief;
-        return false;
-    }
-    return kept.PathOf(name, main);
 }
 
 void cWidgetFileBrowser::ScrollToSelection()

@@ -212,13 +212,14 @@ private:
     void UpdateButtons();
     void DescribeSelection();
     void DescribeKeptVersions(const cGenString& package);
-    bool DescribeKeptVersion(const cGenString& package, const std::string& name, cGenString& main);
+    void DescribeKeptVersion(const cGenString& package, const std::string& name);
     void ScrollToSelection();
     void ListFolder(File::cFileSystem* files);
     void DrawRows(cDrawList& list, int32_t first, int32_t last, float position, const cFontHandle& name,
                   const cFontHandle& info);
     void DrawListFrame(cDrawList& list);
     void AddPackageRows(File::cFileSystem* files, const char* name, int32_t type);
+    void AddAutoSaveRows(const char* name, const cGenString& folder, const cAtlasSprite* icon);
     int32_t GetEntryFlags(const cGenString& entryPath, const char* name) const;
     bool SelectedRowHoldsProject() const;
     bool JoinCurrent(const char* name, cGenString& out) const;
@@ -242,6 +243,7 @@ private:
     // The alerts and their answers.
     void AskDelete();
     void AskDeleteKeptVersions(const cEntry& entry, cGenString& first, cGenString& second) const;
+    void DeleteKept(const cEntry& entry, const cGenString& package);
     void AskRename();
     void DeleteSelected();
     void TellAutoSaveReplaced(const char* name);

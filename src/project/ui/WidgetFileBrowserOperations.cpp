@@ -421,14 +421,26 @@ void cWidgetFileBrowser::DeleteSelected()
             cAutoSave::eActed::kAnother)
             TellAutoSaveReplaced(name.c_str());
     }
-    else if (entry->kind == kKindPackageKept)
-        cKeptVersions(target).Delete(entry->autoSave);
-    else if (entry->kind == kKindPackageKeptAll)
-        cKeptVersions(target).DeleteAll();
+    else if (entry->kind == kKindPackageKept || entry->kind == kKindPackageKeptAll)
+        DeleteKept(*entry, target);
     else
         mFiles->Delete(target);
     Refresh();
     Select(-1);
+}
+
+// A kept row's version, or every one of the project's; what could not go
+// is said, with why.
+void cWidgetFileBrowser::DeleteKept(const cEntry& entry, const cGenString& package)
+{
+    cKeptVersions kept(package);
+    tLine first;
+    if (entry.kind == kKindPackageKept && !kept.Delete(entry.autoSave))
+        first.Printf("Couldn't delete '%s': %s.", entry.displayName.c_str(), kept.Why());
+    else if (const size_t left = entry.kind == kKindPackageKeptAll ? kept.DeleteAll() : 0)
+        first.Printf("Couldn't delete %zu of the kept versions of '%s': %s.", left, entry.name.c_str(), kept.Why());
+    if (!first.IsEmpty())
+        ShowAlert(kInfoAlert, DeleteTitle(entry), first.CStr(), "", false);
 }
 
 // A path inside a project another run holds is refused, and a folder that

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "base/FrameRequest.h"
 #include "base/RootPaths.h"
 #include "base/Zip.h"
 #include "platform/DisplayMetrics.h"
@@ -185,5 +186,8 @@ bool cWidgetInstaller::Draw(cDrawList& list)
                          entry.CStr());
     if (mJob.mState.load() == JobQueue::cJob::kStateFinished && ++mFramesFinished > kFramesAfterJob)
         mDone = true;
+    // The bar follows the job, and the page stays its frames after it.
+    if (!mDone)
+        RequestFrame();
     return false;
 }

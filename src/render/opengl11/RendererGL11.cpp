@@ -123,6 +123,15 @@ bool cRendererGL11::EndFrame(bool mustPresent)
         return true;
     }
     mRecording = false;
+    // A frame the application did not make leaves the one on screen, which
+    // is shown again only where the window lost it.
+    if (mFrame.IsEmpty())
+    {
+        if (!mustPresent || mShownFrame.IsEmpty())
+            return false;
+        mShownFrame.Play(*this);
+        return true;
+    }
     if (!mustPresent && !mShownFrame.IsEmpty() && mFrame == mShownFrame)
         return false;
     mFrame.Play(*this);

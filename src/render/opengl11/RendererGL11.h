@@ -42,7 +42,8 @@ public:
     void BeginFrame();
     // Makes the recorded frame unless it is the one on screen and nothing
     // asks for it to be shown again (mustPresent: the window was exposed,
-    // resized or focused); true when there is a new frame to present.
+    // resized or focused); true when there is a new frame to present. A
+    // frame with nothing recorded (none was made) is the one on screen.
     bool EndFrame(bool mustPresent);
     // Makes what was recorded so far and stops recording this frame.
     void StopRecording();

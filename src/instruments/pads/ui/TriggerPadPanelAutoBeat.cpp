@@ -1,6 +1,7 @@
 #include "instruments/pads/ui/TriggerPadPanelAutoBeat.h"
 
 #include "audio/Transport.h"
+#include "base/FrameRequest.h"
 #include "instruments/pads/TriggerPad.h"
 #include "instruments/pads/TriggerPadVoices.h"
 #include "instruments/pads/ui/TriggerPadFactories.h"
@@ -143,6 +144,8 @@ void cTriggerPadPanelAutoBeat::UpdateLamp()
         mLampAlpha = 0;
         return;
     }
+    // The lamp follows the song's clock, which runs on while the song stands.
+    RequestFrame();
     const int32_t step = StepOf(gTransport.clock.load(std::memory_order_relaxed), length);
     if (step != mLampStep)
     {

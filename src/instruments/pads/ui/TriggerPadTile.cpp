@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/FrameRequest.h"
 #include "instruments/pads/ui/TriggerPadSprites.h"
 #include "platform/DisplayMetrics.h"
 #include "render/AtlasProfiles.h"
@@ -128,6 +129,9 @@ void cTriggerPadTile::Draw(cDrawList& list, bool lit, int32_t indicatorAlpha)
     if (mDirty)
         ShortenName();
     glow = lit ? 1.0f : glow - glow * kGlowFade;
+    // The lit pad fades a quarter a frame until it no longer shows.
+    if (glow > kShowLitAbove)
+        RequestFrame();
     ApplyBus();
     mLit.colour = (uint32_t(glow * 255.0f) << 24) | 0x00ffffffu;
     if (glow < kShowNormalBelow)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/MIDINoteName.h"
+#include "base/FrameRequest.h"
 #include "render/AtlasSprite.h"
 #include "render/DrawList.h"
 #include "render/Font.h"
@@ -127,6 +128,9 @@ void cWidgetKeyRange::GetValueText(cGenString& text) const
 bool cWidgetKeyRange::Draw(cDrawList& list)
 {
     ++mBlink;
+    // A box learning its key blinks by the frames drawn.
+    if (mLearn != kLearnNone)
+        RequestFrame();
     const bool litPhase = (mBlink & kBlinkBit) != 0;
     const bool dim = !IsEnabled();
     const auto shade = [dim](uint32_t colour) { return dim ? HalveColour(colour) : colour; };

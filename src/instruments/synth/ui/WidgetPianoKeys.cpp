@@ -7,6 +7,7 @@
 #include "audio/MIDINoteName.h"
 #include "audio/ScaleTable.h"
 #include "audio/Transport.h"
+#include "base/FrameRequest.h"
 #include "instruments/synth/AnalogueSynth.h"
 #include "instruments/synth/AnalogueSynthInstrument.h"
 #include "instruments/synth/SynthParamId.h"
@@ -516,6 +517,7 @@ bool cWidgetPianoKeys::DrawGlide()
         return false;
     }
     mGlide = next;
+    RequestFrame();
     const float n = float(InScaleCount());
     AddBackground(Fraction(n * mDisplay) + std::fmod(mGlide * n, n));
     if (mScaleIndex == 0)

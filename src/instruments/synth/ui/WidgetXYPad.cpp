@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/FrameRequest.h"
 #include "instruments/synth/ui/AnalogueSynthSprites.h"
 #include "instruments/synth/ui/AnalogueSynthUI.h"
 #include "platform/DeviceServices.h"
@@ -23,6 +24,8 @@ constexpr float kNearLow = 0.01f;
 constexpr float kNearHigh = 0.99f;
 // The glow fades by a tenth of itself per frame: gone after about 30.
 constexpr float kGlowDecay = 0.1f;
+// The glow no longer moves the thumb by a tenth of a pixel, nor its alpha.
+constexpr float kGlowUnseen = 1.0e-4f;
 // The thumb's side as a share of the pad's width, growing with the glow,
 // and its opacity, fuller while touched.
 constexpr float kThumbBase = 0.3f;
@@ -171,6 +174,8 @@ bool cWidgetXYPad::Draw(cDrawList& list)
     if (mTiltMode)
         FollowTilt();
     mGlow = mTouching ? 1.0f : std::max(0.0f, mGlow - kGlowDecay * mGlow);
+    if (mGlow > kGlowUnseen)
+        RequestFrame();
     mPad.Draw(GetRect(), list, false);
     cRect clip = mActive;
     if (mOwner)

@@ -1,0 +1,130 @@
+#include "project/AutoSaveWriter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "base/FileSystem.h"
+#include "base/FileSystemRegistry.h"
+#include "base/FolderAside.h"
+#include "base/PathUtils.h"
+#include "base/RecoveryFiles.h"
+#include "project/AutoSaveManifest.h"
+#include "project/ProjectFolders.h"
+#include "project/SaveManifest.h"
+#include "project/VersionFolderNames.h"
+
+namespace
+{
+using tPath = cGenStringFixed<260>;
+
+// The entry the auto-save is built as inside its temporary, and the name
+// the temporary is made for.
+constexpr const char* kBuiltName = "auto-save";
+// A name another computer's auto-save took in the same microsecond is
+// tried again with other random digits, a few times.
+constexpr int kNameTries = 4;
+
+tPath InFolder(const cGenString& folder, const std::string& name)
+{
+    tPath path(folder);
+    PathAppend(path, cGenString::ConstructView(name.c_str()));
+    return path;
+}
+
+// Missing, it is made with the first auto-save; anything but a folder of
+// the project's own (a link to elsewhere, a file) is refused.
+bool IsUsable(const std::string& native)
+{
+    struct stat status;
+    return ::lstat(native.c_str(), &status) != 0 || S_ISDIR(status.st_mode);
+}
+} // namespace
+
+cAutoSaveWriter::cAutoSaveWriter(const cGenString& folder) : mFolder(folder)
+{
+    std::string project;
+    if (!NativeProjectPath(mFolder, project))
+    {
+        Fail("its folder's path is too long", ENAMETOOLONG);
+        return;
+    }
+    if (!IsUsable(project + "/" + cAutoSave::kFolderName))
+    {
+        mWhy.Printf("'%s' in the project's folder is not a folder of its own", cAutoSave::kFolderName);
+        return;
+    }
+    mAside = std::make_unique<cFolderAside>(InFolder(InFolder(mFolder, cAutoSave::kFolderName), kBuiltName));
+    tPath built;
+    File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
+    if (!mAside->IsMade() || !mAside->PathOf(kBuiltName, built) || !documents || !documents->CreateFolder(built))
+    {
+        Fail("its folder could not be made", mAside->GetError() ? mAside->GetError() : errno ? errno : EACCES);
+        return;
+    }
+    NativeProjectPath(built, mInto);
+}
+
+cAutoSaveWriter::~cAutoSaveWriter() = default;
+
+bool cAutoSaveWriter::Seal(const tManifestEntries& lastSave, bool insteadOfDamagedSave)
+{
+    cAutoSaveManifest manifest;
+    std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(mInto.c_str()), &::closedir);
+    for (const dirent* entry = entries ? ::readdir(entries.get()) : nullptr; entry; entry = ::readdir(entries.get()))
+    {
+        cManifestEntry file;
+        file.name = entry->d_name;
+        if (!IsAutoSaveFileOfThisGeneration(file.name))
+            continue;
+        if (!DescribeFile(mInto + "/" + file.name, file))
+            return Fail("a file of it could not be read back", errno ? errno : EIO);
+        manifest.files.push_back(file);
+    }
+    // The last save met, as met: a document it did not meet there goes
+    // unnamed, so that one there now tells of another save.
+    for (const cManifestEntry& file : manifest.files)
+        for (const cManifestEntry& met : lastSave)
+            if (met.name == DocumentOfAutoSaveFile(file.name))
+                manifest.lastSave.push_back(met);
+    manifest.identity = NewManifestIdentity();
+    manifest.lastSaveIdentity = IdentityOfSave(lastSave);
+    manifest.insteadOfDamagedSave = insteadOfDamagedSave;
+    tPath built;
+    mAside->PathOf(kBuiltName, built);
+    if (!WriteSmallFile(InFolder(built, kAutoSaveManifestName), manifest.Format(), true))
+        return Fail("its manifest could not be written", errno ? errno : EIO);
+    cManifestEntry written;
+    written.name = kAutoSaveManifestName;
+    if (!DescribeFile(mInto + "/" + kAutoSaveManifestName, written))
+        return Fail("its manifest could not be read back", errno ? errno : EIO);
+    mFiles = manifest.files;
+    mFiles.push_back(written);
+    mIdentity = manifest.identity;
+    return true;
+}
+
+bool cAutoSaveWriter::Place(cAutoSave::sMet& met)
+{
+    for (int tries = 0; tries < kNameTries; ++tries)
+    {
+        const std::string slot = std::string(cAutoSave::kFolderName) + "/" + NewVersionFolderName();
+        if (mAside->MoveOut(kBuiltName, InFolder(mFolder, slot)))
+        {
+            met.identity.AssignCStr(mIdentity.c_str());
+            met.slot = slot;
+            met.files = mFiles;
+            return true;
+        }
+    }
+    return Fail("it could not take its name", errno ? errno : EEXIST);
+}
+
+bool cAutoSaveWriter::Fail(const char* what, int error)
+{
+    mWhy.Printf("%s: %s", what, std::strerror(error));
+    mError = error;
+    errno = error;
+    return false;
+}

@@ -1,0 +1,663 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BarReader.h"
+#include "MainScreenFixture.h"
+#include "ProgramTrial.h"
+#include "SyncedFolders.h"
+#include "TrialStartFolders.h"
+#include "WindowCloseMessage.h"
+#include "app/SetupUI.h"
+#include "base/RecoveryFiles.h"
+#include "editors/SongSettingsUI.h"
+#include "project/ui/SetupPanelProject.h"
+#include "ui/WidgetAlert.h"
+#include "ui/WidgetSpinButton.h"
+#include "ui/WidgetTabView.h"
+
+// A user's two computers, a laptop and a desktop, each with its own data
+// home and its own screen, share their projects folder through a real sync
+// tool on the loopback (cSyncedFolders); the real program runs on each. K,
+// a project made on the laptop, reaches the desktop through the sync before
+// each story. The stories: a day on the laptop, then the desktop; both open
+// at once; one computer off line while the other works; a Save, or a close,
+// on one while the other's auto-save is still arriving (the link slowed so
+// its files come one at a time, and held once some have come). After each
+// story, once the sync has carried both sides' writes back, every version
+// the user made is whole on at least one computer, by this test's own
+// model of a version (its documents, byte for byte, together in one folder
+// under their saved or their auto-saved names), and each start offers what
+// the user would want offered: the newest whole version, opened as the
+// tempo the bar shows when it was made. The clicks are aimed by the layout
+// the same screens have in this process.
+namespace TwoComputersTrial
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr char kProject[] = "User/Projects/K.prj";
+constexpr char kDemo[] = "User/Projects/Demos/Rock On.prj";
+constexpr char kSaved[] = "Saved Project 'K'";
+const std::vector<std::string> kDocuments = {"Package.prj", "Package.sng", "Kest.bnk"};
+constexpr char kAutoSaveEnd[] = ".as";
+// The frames a Save and what the bar says after it take, let run one at a
+// time: a bound that only tells a program that never says it.
+constexpr int kSaveFrames = 1200;
+// How slow the link is while an auto-save arrives a file at a time: its
+// project's and its song's files take some seconds each, time enough to
+// hold the link after the files before them have come.
+constexpr int kArrivingKiBPerSecond = 4;
+
+struct cPoint
+{
+    int x, y;
+};
+
+cPoint Middle(const cRect& rect) { return {int((rect.xMin + rect.xMax) * 0.5f), int((rect.yMin + rect.yMax) * 0.5f)}; }
+cTrialRegion RegionOf(const char* name, const cRect& rect)
+{
+    return {name, int(rect.xMin), int(rect.yMin), int(rect.xMax - rect.xMin), int(rect.yMax - rect.yMin)};
+}
+
+// Where things are on the desktop's screen, 1024 x 768: the bar's tempo,
+// which opens its dialogue and closes it, and the tempo it shows; the
+// dialogue's up arrow and the tempo there, where a step shows; MANAGE and
+// the project page's Save; the bar's screen; an alert of the start with two
+// answers, its body and its answers ("Auto Save" on the right).
+struct cLayout
+{
+    cPoint tempo;
+    cTrialRegion tempoShown;
+    cPoint tempoUp;
+    cTrialRegion tempoInDialogue;
+    cPoint manage, save;
+    cBarReader::sArea screen;
+    cPoint alertBody, autoSave, otherAnswer, otherAnswerFace;
+};
+
+class cLayoutScreen : public MainScreenFixture
+{
+public:
+    cLayout Read()
+    {
+        cLayout layout = {};
+        cWidgetButton* tempo = bar->GetButton(cWidgetStatusBar::kTempo);
+        layout.tempo = Middle(tempo->GetTouchRect());
+        layout.tempoShown = RegionOf("the tempo on the bar", tempo->GetRect());
+        TapButton(cWidgetStatusBar::kTempo);
+        Frame(12);
+        cWidgetSpinButton* spin = bar->GetTempoPopup()->GetSettingsUI()->GetTempoSpin();
+        layout.tempoUp = Middle(spin->GetUpZone());
+        layout.tempoInDialogue = RegionOf("the tempo in its dialogue", spin->GetRect());
+        TapButton(cWidgetStatusBar::kTempo);
+        Frame(12);
+        layout.manage = Middle(bar->GetButton(cWidgetStatusBar::kManage)->GetTouchRect());
+        TapButton(cWidgetStatusBar::kManage);
+        Frame(12);
+        auto* setup = static_cast<cSetupUI*>(ui->GetSetupPage());
+        setup->GetTabView()->SelectPage(cSetupUI::kProjectTab, false);
+        Frame();
+        layout.save = Middle(setup->GetProjectPage()->GetButton(cSetupPanelProject::kButtonSave)->GetRect());
+        const cRect& screen = bar->GetScreen()->GetRect();
+        layout.screen = {int(screen.xMin), int(screen.yMin), int(screen.xMax - screen.xMin),
+                         int(screen.yMax - screen.yMin)};
+        ReadTheOffer(layout);
+        return layout;
+    }
+
+private:
+    // An offer as a start shows it, with both answers.
+    void ReadTheOffer(cLayout& layout)
+    {
+        cWidgetAlert* alert = ui->GetAlert();
+        alert->Reset(0);
+        alert->SetName("Autosaved Project 'K'");
+        alert->firstLine.AssignCStr("Quilwright automatically saved a more recent version.");
+        alert->secondLine.AssignCStr("Do you wish to load the auto saved version?");
+        alert->SetButton(kAlertOK, "Auto Save");
+        alert->SetButton(kAlertNo, "My Last Save");
+        alert->Show(cDelegate());
+        Frame(40);
+        const cRect& body = alert->GetRect();
+        layout.alertBody = {int(body.xMin) + 12, int((body.yMin + body.yMax) * 0.5f)};
+        layout.autoSave = Middle(alert->GetButton(kAlertOK)->GetRect());
+        const cRect& other = alert->GetButton(kAlertNo)->GetRect();
+        layout.otherAnswer = Middle(other);
+        // Its face beside its words, dark where the alert has two answers.
+        layout.otherAnswerFace = {int(other.xMin) + 8, int(other.yMin) + 6};
+    }
+
+    void TestBody() override {}
+};
+
+// The files of a project's folder and the folders in it, by their paths in
+// it; the lock a run keeps there left out.
+using tTree = std::map<std::string, std::string>;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+tTree TreeOf(const std::string& folder)
+{
+    tTree tree;
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        if (entry->is_regular_file() && entry->path().filename() != kProjectLockName)
+            tree[fs::relative(entry->path(), folder).string()] = ReadFile(entry->path());
+    return tree;
+}
+
+// A version of K the user made: its documents' bytes, and the tempo the bar
+// showed when it was made, as a picture.
+struct cVersion
+{
+    std::string name;
+    std::map<std::string, std::string> documents;
+    std::string picture;
+};
+
+// Whether one folder of the tree holds the version whole: each of its
+// documents there with its bytes, all under their saved names or all under
+// their auto-saved ones.
+bool HoldsWhole(const tTree& tree, const cVersion& version)
+{
+    std::map<std::string, int> found;
+    for (const char* end : {"", kAutoSaveEnd})
+        for (const auto& [path, bytes] : tree)
+        {
+            const fs::path file(path);
+            const std::string document = file.filename().string();
+            for (const auto& [name, wanted] : version.documents)
+                if (document == name + end && bytes == wanted)
+                    ++found[file.parent_path().string() + "|" + end];
+        }
+    for (const auto& [folder, count] : found)
+        if (count == int(version.documents.size()))
+            return true;
+    return false;
+}
+
+// One of the user's computers: its data home and screen, and the run of the
+// program open on it, if any.
+struct cComputer
+{
+    cComputer(const std::string& test, const char* name)
+        : screen(("two-computers-" + std::string(name)).c_str(), ("two-computers-" + test + "-" + name).c_str())
+        , name(name)
+    {
+        screen.mDiskAudio = false;
+    }
+
+    std::string Projects() const { return screen.Documents("User/Projects"); }
+    std::string Project() const { return screen.Documents(kProject); }
+
+    cProgramOnDisplay screen;
+    std::string name;
+    std::unique_ptr<cProgram> run;
+};
+
+// What a start showed: each alert, as an offer with two answers or as a
+// notice with one, and the version it opened.
+struct cStart
+{
+    std::vector<std::string> alerts;
+    bool offered = false;
+    std::string opened;
+};
+
+enum class eAnswer
+{
+    // "Auto Save".
+    kTake,
+    // The other answer: the last save, the auto-save kept aside.
+    kDecline,
+};
+
+class TwoComputersTrialTest : public ::testing::Test
+{
+protected:
+    TwoComputersTrialTest()
+        : mLaptop(TestName(), "laptop")
+        , mDesktop(TestName(), "desktop")
+        , mSync(TestScratchFolder() + "/two-computers-sync-" + std::to_string(getpid()),
+                {mLaptop.Projects(), mDesktop.Projects()})
+    {
+    }
+
+    static std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+    void SetUp() override
+    {
+        mLayout = cLayoutScreen().Read();
+        mReader = std::make_unique<cBarReader>(kDeviceClassDesktop, mLayout.screen, std::vector<std::string>{kSaved});
+        ASSERT_EQ(mReader->Error(), "") << "the bar's lines cannot be drawn to read it";
+        for (cComputer* computer : {&mLaptop, &mDesktop})
+        {
+            ASSERT_NO_FATAL_FAILURE(computer->screen.Prepare());
+            const std::string documents = computer->screen.Documents("");
+            ASSERT_TRUE(InstallDocuments(documents, kProject)) << "the installed content in " << documents;
+            if (computer == &mLaptop)
+                fs::copy(documents + kDemo, computer->Project());
+            fs::remove_all(documents + "User/Projects/Demos");
+        }
+        mInstalled = {"K as installed", DocumentsOf(mLaptop.Project(), ""), ""};
+        ASSERT_TRUE(mSync.Start());
+        ASSERT_TRUE(mSync.WaitUntilInSync());
+        ASSERT_TRUE(fs::exists(mDesktop.Project() + "/Package.sng")) << "K never reached the desktop";
+    }
+
+    void TearDown() override
+    {
+        for (cComputer* computer : {&mLaptop, &mDesktop})
+            computer->run.reset();
+        mSync.Stop();
+        for (cComputer* computer : {&mLaptop, &mDesktop})
+            computer->screen.CleanUp(HasFailure());
+    }
+
+    size_t Index(const cComputer& computer) const { return &computer == &mLaptop ? 0 : 1; }
+    cComputer& Other(const cComputer& computer) { return &computer == &mLaptop ? mDesktop : mLaptop; }
+
+    static std::map<std::string, std::string> DocumentsOf(const std::string& folder, const char* end)
+    {
+        std::map<std::string, std::string> documents;
+        for (const std::string& document : kDocuments)
+            documents[document] = ReadFile(folder + "/" + document + end);
+        return documents;
+    }
+
+    // A start of the program on the computer, each alert answered: an offer
+    // as asked, anything else with its one answer; what it opened, known by
+    // the tempo the bar shows. The run stays open.
+    cStart Start(cComputer& computer, eAnswer answer, const std::vector<const cVersion*>& known)
+    {
+        cStart start;
+        cProgramOnDisplay& screen = computer.screen;
+        computer.run = screen.LaunchProgram();
+        EXPECT_FALSE(screen.mWindow.empty())
+            << "no window on the " << computer.name << ": " << computer.run->ErrorOutput();
+        if (screen.mWindow.empty())
+            return start;
+        for (int question = 0; question < 4; ++question)
+        {
+            if (!screen.WaitUntil(
+                    [&] {
+                        screen.Settle();
+                        const cScreenshot shot = screen.Shot("probe");
+                        return ShowsAlert(shot) || ShowsMainScreen(shot);
+                    },
+                    cProgramOnDisplay::kFirstStartSeconds))
+            {
+                ADD_FAILURE() << "neither a question nor the main screen showed on the " << computer.name << "; see "
+                              << screen.KeepShot("covered");
+                return start;
+            }
+            const cScreenshot shot = screen.StillShot("probe");
+            if (!ShowsAlert(shot))
+                break;
+            const bool offer = HasTwoAnswers(shot);
+            start.offered = start.offered || offer;
+            start.alerts.push_back(offer ? "an offer" : "a notice");
+            const std::string kept = "start-" + std::to_string(++mShots) + "-" + (offer ? "offer" : "notice");
+            screen.Keep(shot, kept);
+            cProgramOnDisplay::Log("the start on the " + computer.name + " shows " + start.alerts.back() + ": " + kept);
+            const cPoint tap = offer && answer == eAnswer::kDecline ? mLayout.otherAnswer : mLayout.autoSave;
+            screen.Tap(tap.x, tap.y);
+            screen.StillShot("probe");
+        }
+        EXPECT_TRUE(screen.WaitUntilUncovered()) << "the main screen never showed on the " << computer.name;
+        start.opened = Opened(computer, known);
+        return start;
+    }
+
+    // A start that opens K as installed, asking nothing; the first such
+    // start shows what its tempo looks like on the bar.
+    void StartOnInstalled(cComputer& computer)
+    {
+        const bool seen = !mInstalled.picture.empty();
+        const cStart start = Start(computer, eAnswer::kTake,
+                                   seen ? std::vector<const cVersion*>{&mInstalled} : std::vector<const cVersion*>{});
+        EXPECT_TRUE(start.alerts.empty()) << "the start on the " << computer.name << " asked about K as installed";
+        if (seen)
+            EXPECT_EQ(start.opened, mInstalled.name) << "on the " << computer.name;
+        else
+            mInstalled.picture = mLayout.tempoShown.Of(computer.screen.StillShot("probe"));
+    }
+
+    bool ShowsAlert(const cScreenshot& shot) const
+    {
+        const cRGB c = shot.At(mLayout.alertBody.x, mLayout.alertBody.y);
+        return c.r > 170 && std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12;
+    }
+    bool HasTwoAnswers(const cScreenshot& shot) const
+    {
+        const cRGB c = shot.At(mLayout.otherAnswerFace.x, mLayout.otherAnswerFace.y);
+        return c.r < 90 && c.g < 90 && c.b < 90;
+    }
+    static bool ShowsMainScreen(const cScreenshot& shot)
+    {
+        return !cProgramOnDisplay::IsPlain(shot.Region(0, 0, 50, 30));
+    }
+
+    // The version whose tempo the bar shows, by the picture it showed when
+    // the version was made; none before any is known.
+    std::string Opened(cComputer& computer, const std::vector<const cVersion*>& known)
+    {
+        if (known.empty())
+            return "";
+        const std::string shown = mLayout.tempoShown.Of(computer.screen.StillShot("probe"));
+        for (const cVersion* version : known)
+            if (version->picture == shown)
+                return version->name;
+        return "a tempo no version shows (see " + computer.screen.KeepShot("opened-" + std::to_string(++mShots)) + ")";
+    }
+
+    // The tempo raised by steps of its dialogue's up arrow, the dialogue
+    // closed: the bar shows the new tempo, and that picture is the version's.
+    void ChangeTheTempo(cComputer& computer, int steps, cVersion& version)
+    {
+        cProgramOnDisplay& screen = computer.screen;
+        const std::string before = mLayout.tempoShown.Of(screen.StillShot("probe"));
+        screen.Tap(mLayout.tempo.x, mLayout.tempo.y);
+        screen.StillShot("probe");
+        for (int step = 0; step < steps; ++step)
+            ASSERT_TRUE(screen.StepArrow(mLayout.tempoUp.x, mLayout.tempoUp.y, mLayout.tempoInDialogue));
+        screen.Tap(mLayout.tempo.x, mLayout.tempo.y);
+        version.picture = mLayout.tempoShown.Of(screen.StillShot("probe"));
+        ASSERT_NE(version.picture, before) << "the bar does not show the tempo set on the " << computer.name << "; see "
+                                           << screen.KeepShot("tempo-" + std::to_string(++mShots));
+    }
+
+    // The window closed as the desktop's close button closes it: the
+    // program ends with status 0.
+    void Close(cComputer& computer)
+    {
+        cProgramOnDisplay& screen = computer.screen;
+        ASSERT_TRUE(computer.run) << "nothing runs on the " << computer.name;
+        ASSERT_TRUE(SendWindowCloseMessage(screen.mDisplay.Name(), screen.mDisplay.Authority(), screen.mWindow));
+        ASSERT_TRUE(computer.run->WaitForExit(cProgramOnDisplay::kExitSeconds))
+            << "the " << computer.name << "'s program still runs after its close";
+        EXPECT_EQ(computer.run->ExitStatus(), 0) << computer.run->ErrorOutput();
+        computer.run.reset();
+        screen.mProgram = nullptr;
+    }
+
+    // A close after a change: the auto-save it wrote is the version the
+    // user made, its documents as the close wrote them. Its files (its
+    // manifest and its documents' auto-saved files), by their paths in the
+    // projects folder; what the sync brought from the other computer
+    // meanwhile is no part of it.
+    std::vector<std::string> CloseKeeping(cComputer& computer, cVersion& version)
+    {
+        const tTree elsewhere = TreeOf(Other(computer).Project());
+        const tTree before = TreeOf(computer.Project());
+        Close(computer);
+        if (HasFatalFailure())
+            return {};
+        const tTree after = TreeOf(computer.Project());
+        std::vector<std::string> written;
+        std::vector<std::string> folders;
+        const auto alreadyThere = [](const tTree& tree, const std::string& path, const std::string& bytes) {
+            const auto found = tree.find(path);
+            return found != tree.end() && found->second == bytes;
+        };
+        for (const auto& [path, bytes] : after)
+        {
+            const fs::path file(path);
+            const std::string name = file.filename().string();
+            if (alreadyThere(before, path, bytes) || alreadyThere(elsewhere, path, bytes) ||
+                (name != kAutoSaveManifestName && file.extension() != kAutoSaveEnd))
+                continue;
+            written.push_back("K.prj/" + path);
+            if (name == std::string("Package.sng") + kAutoSaveEnd)
+                folders.push_back(file.parent_path().string());
+        }
+        EXPECT_EQ(folders.size(), 1u) << "the close on the " << computer.name
+                                      << " wrote no auto-save, or more than one:" << Listed(after);
+        if (!folders.empty())
+            version.documents = DocumentsOf((fs::path(computer.Project()) / folders[0]).string(), kAutoSaveEnd);
+        return written;
+    }
+
+    // A Save from the project page: the bar says it saved; the last save is
+    // the version.
+    void Save(cComputer& computer, cVersion& version)
+    {
+        cProgramOnDisplay& screen = computer.screen;
+        screen.Tap(mLayout.manage.x, mLayout.manage.y);
+        screen.StillShot("probe");
+        {
+            cProgramOnDisplay::cHold hold(*computer.run);
+            screen.Input(hold, screen.MoveTo(mLayout.save.x, mLayout.save.y));
+            screen.Input(hold, "mousedown 1");
+            screen.Input(hold, "mouseup 1");
+            ASSERT_TRUE(screen.StepUntil(
+                hold, "the bar saying \"" + std::string(kSaved) + "\"",
+                [&] { return mReader->Read(screen.Shot("probe")) == kSaved; }, kSaveFrames))
+                << "see " << screen.KeepShot("no-save-" + std::to_string(++mShots));
+        }
+        version.documents = DocumentsOf(computer.Project(), "");
+    }
+
+    // Each version whole on each computer named, once the sync has carried
+    // both sides' writes.
+    void ExpectWholeOn(const std::vector<const cVersion*>& versions, const std::vector<const cComputer*>& computers)
+    {
+        for (const cComputer* computer : computers)
+        {
+            const tTree tree = TreeOf(computer->Project());
+            for (const cVersion* version : versions)
+                EXPECT_TRUE(HoldsWhole(tree, *version))
+                    << version->name << " is not whole on the " << computer->name << "; its K holds:" << Listed(tree);
+        }
+    }
+
+    static std::string Listed(const tTree& tree)
+    {
+        std::string listed;
+        for (const auto& [path, bytes] : tree)
+            listed += "\n  " + path + " (" + std::to_string(bytes.size()) + " bytes)";
+        return listed;
+    }
+
+    // Each version whole on one computer at least.
+    void ExpectWholeSomewhere(const std::vector<const cVersion*>& versions)
+    {
+        const tTree laptop = TreeOf(mLaptop.Project()), desktop = TreeOf(mDesktop.Project());
+        for (const cVersion* version : versions)
+            EXPECT_TRUE(HoldsWhole(laptop, *version) || HoldsWhole(desktop, *version))
+                << version->name << " is whole on neither computer; the laptop's K holds:" << Listed(laptop)
+                << "\nthe desktop's:" << Listed(desktop);
+    }
+
+    // An auto-save on its way to the computer, the link slowed so its files
+    // come one at a time (a file whose bytes the computer holds already
+    // comes at once, copied there): once half of them have come, the link
+    // is held, the rest still on its way.
+    void HoldOnceHalfOfItCame(const cComputer& computer, const std::vector<std::string>& coming)
+    {
+        ASSERT_GE(coming.size(), 3u) << "an auto-save of fewer files than its manifest and two documents";
+        ASSERT_TRUE(mSync.WaitUntilArrived(Index(computer), coming, coming.size() / 2));
+        mSync.SlowTheLink(0);
+        std::string came, missing;
+        for (const std::string& path : coming)
+            (fs::exists(computer.Projects() + "/" + path) ? came : missing) += " " + path;
+        ASSERT_FALSE(missing.empty()) << "the whole auto-save had come to the " << computer.name
+                                      << " before the link was held: the link was not slow enough";
+        cProgramOnDisplay::Log("the link held; come to the " + computer.name + ":" + came +
+                               "; still on its way:" + missing);
+    }
+
+    // K open on both computers and changed on both; the desktop's closed,
+    // its auto-save on its way to the laptop over the slowed link, held
+    // once half of it has come.
+    void ChangeBothThenHoldTheDesktopsAutoSaveHalfWay(cVersion& laptops, cVersion& desktops)
+    {
+        StartOnInstalled(mLaptop);
+        StartOnInstalled(mDesktop);
+        ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(mLaptop, 1, laptops));
+        ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(mDesktop, 2, desktops));
+        mSync.SlowTheLink(kArrivingKiBPerSecond);
+        const std::vector<std::string> coming = CloseKeeping(mDesktop, desktops);
+        ASSERT_NO_FATAL_FAILURE(HoldOnceHalfOfItCame(mLaptop, coming));
+    }
+
+    cLayout mLayout = {};
+    std::unique_ptr<cBarReader> mReader;
+    cComputer mLaptop, mDesktop;
+    cSyncedFolders mSync;
+    cVersion mInstalled;
+    int mShots = 0;
+};
+} // namespace
+
+// A day on the laptop, then the desktop: the laptop's work, closed with a
+// change, reaches the desktop, whose start offers it and opens it.
+TEST_F(TwoComputersTrialTest, TheLaptopsWorkClosedWithAChangeIsOfferedAndOpenedOnTheDesktop)
+{
+    StartOnInstalled(mLaptop);
+    cVersion laptops = {"the laptop's change", {}, ""};
+    ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(mLaptop, 1, laptops));
+    CloseKeeping(mLaptop, laptops);
+    ASSERT_TRUE(mSync.WaitUntilInSync());
+
+    const cStart there = Start(mDesktop, eAnswer::kTake, {&mInstalled, &laptops});
+    EXPECT_TRUE(there.offered) << "the laptop's work is not offered on the desktop";
+    EXPECT_EQ(there.opened, laptops.name);
+    ASSERT_NO_FATAL_FAILURE(Close(mDesktop));
+    ASSERT_TRUE(mSync.WaitUntilInSync());
+    ExpectWholeOn({&mInstalled, &laptops}, {&mLaptop, &mDesktop});
+}
+
+// Both computers open K at once; each changes it and closes, the desktop
+// last. Once synced, both changes are whole on a computer at least, and
+// the next start offers the newest, the desktop's, and opens it.
+TEST_F(TwoComputersTrialTest, BothComputersOpenAtOnceEachClosingWithAChangeKeepBothAndTheNextStartOffersTheNewest)
+{
+    StartOnInstalled(mLaptop);
+    StartOnInstalled(mDesktop);
+    cVersion laptops = {"the laptop's change", {}, ""}, desktops = {"the desktop's change", {}, ""};
+    ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(mLaptop, 1, laptops));
+    ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(mDesktop, 2, desktops));
+    CloseKeeping(mLaptop, laptops);
+    CloseKeeping(mDesktop, desktops);
+    ASSERT_TRUE(mSync.WaitUntilInSync());
+    ExpectWholeSomewhere({&mInstalled, &laptops, &desktops});
+
+    const cStart next = Start(mLaptop, eAnswer::kTake, {&mInstalled, &laptops, &desktops});
+    EXPECT_TRUE(next.offered) << "no change is offered";
+    EXPECT_EQ(next.opened, desktops.name);
+    ASSERT_NO_FATAL_FAILURE(Close(mLaptop));
+}
+
+// The laptop off line: on it K is changed and closed, and so it is on the
+// desktop meanwhile; then they meet again. Both auto-saves are whole on
+// both computers, and each start offers the newest, the desktop's, though
+// the laptop's lies beside it. A Save on the laptop of the desktop's change
+// lets go of nothing of the laptop's: the next start offers it, whole.
+TEST_F(TwoComputersTrialTest, AChangeClosedOffLineAndOneClosedMeanwhileOnTheOtherComputerAreBothKeptAndOffered)
+{
+    ASSERT_TRUE(mSync.TakeOffLine(0));
+    StartOnInstalled(mLaptop);
+    cVersion laptops = {"the laptop's change", {}, ""}, desktops = {"the desktop's change", {}, ""};
+    ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(mLaptop, 1, laptops));
+    CloseKeeping(mLaptop, laptops);
+    StartOnInstalled(mDesktop);
+    ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(mDesktop, 2, desktops));
+    CloseKeeping(mDesktop, desktops);
+    ASSERT_TRUE(mSync.BringOnLine(0));
+    ASSERT_TRUE(mSync.WaitUntilInSync());
+    ExpectWholeOn({&mInstalled, &laptops, &desktops}, {&mLaptop, &mDesktop});
+
+    const std::vector<const cVersion*> known = {&mInstalled, &laptops, &desktops};
+    for (cComputer* computer : {&mDesktop, &mLaptop})
+    {
+        SCOPED_TRACE("a start on the " + computer->name);
+        const cStart start = Start(*computer, eAnswer::kTake, known);
+        EXPECT_TRUE(start.offered) << "no change is offered";
+        EXPECT_EQ(start.opened, desktops.name);
+        if (computer == &mDesktop)
+        {
+            ASSERT_NO_FATAL_FAILURE(Close(*computer));
+        }
+    }
+    cVersion saved = {"the laptop's save, on from the desktop's change", {}, ""};
+    ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(mLaptop, 1, saved));
+    ASSERT_NO_FATAL_FAILURE(Save(mLaptop, saved));
+    ASSERT_NO_FATAL_FAILURE(Close(mLaptop));
+    ASSERT_TRUE(mSync.WaitUntilInSync());
+    ExpectWholeOn({&laptops, &saved}, {&mLaptop, &mDesktop});
+    const cStart after = Start(mDesktop, eAnswer::kTake, known);
+    EXPECT_TRUE(after.offered) << "the laptop's change is no longer offered";
+    EXPECT_EQ(after.opened, laptops.name);
+    ASSERT_NO_FATAL_FAILURE(Close(mDesktop));
+}
+
+// K open on the laptop; on the desktop it is changed and closed, and its
+// auto-save comes over a slow link a file at a time. Once its manifest and
+// its bank have come, the laptop's user changes K and saves it. Once synced,
+// the desktop's change is whole on both computers, beside the laptop's
+// save, and each next start offers it and opens it.
+TEST_F(TwoComputersTrialTest, ASaveWhileTheOtherComputersAutoSaveArrivesKeepsItWholeOnBothAndOfferedAtTheNextStarts)
+{
+    cVersion laptops = {"the laptop's save", {}, ""}, desktops = {"the desktop's change", {}, ""};
+    ASSERT_NO_FATAL_FAILURE(ChangeBothThenHoldTheDesktopsAutoSaveHalfWay(laptops, desktops));
+    ASSERT_NO_FATAL_FAILURE(Save(mLaptop, laptops));
+    mSync.LiftTheLinkLimit();
+    ASSERT_TRUE(mSync.WaitUntilInSync());
+    ExpectWholeOn({&laptops, &desktops}, {&mLaptop, &mDesktop});
+    ASSERT_NO_FATAL_FAILURE(Close(mLaptop));
+    ASSERT_TRUE(mSync.WaitUntilInSync());
+
+    for (cComputer* computer : {&mLaptop, &mDesktop})
+    {
+        SCOPED_TRACE("a start on the " + computer->name);
+        const cStart start = Start(*computer, eAnswer::kTake, {&mInstalled, &laptops, &desktops});
+        EXPECT_TRUE(start.offered) << "the desktop's change is not offered";
+        EXPECT_EQ(start.opened, desktops.name);
+        ASSERT_NO_FATAL_FAILURE(Close(*computer));
+    }
+}
+
+// The same with a close on the laptop after a change of its own, in place of
+// the Save: both changes are whole on both computers; the next start offers
+// the newest, the laptop's, and once it is declined (kept aside), the start
+// after offers the desktop's.
+TEST_F(TwoComputersTrialTest, ACloseWhileTheOtherComputersAutoSaveArrivesKeepsBothWholeOnBothEachOfferedInTurn)
+{
+    cVersion laptops = {"the laptop's change", {}, ""}, desktops = {"the desktop's change", {}, ""};
+    ASSERT_NO_FATAL_FAILURE(ChangeBothThenHoldTheDesktopsAutoSaveHalfWay(laptops, desktops));
+    CloseKeeping(mLaptop, laptops);
+    mSync.LiftTheLinkLimit();
+    ASSERT_TRUE(mSync.WaitUntilInSync());
+    ExpectWholeOn({&laptops, &desktops}, {&mLaptop, &mDesktop});
+
+    const std::vector<const cVersion*> known = {&mInstalled, &laptops, &desktops};
+    const cStart taken = Start(mLaptop, eAnswer::kTake, known);
+    EXPECT_TRUE(taken.offered) << "no change is offered on the laptop";
+    EXPECT_EQ(taken.opened, laptops.name);
+    ASSERT_NO_FATAL_FAILURE(Close(mLaptop));
+    const cStart declined = Start(mDesktop, eAnswer::kDecline, known);
+    EXPECT_TRUE(declined.offered) << "no change is offered on the desktop";
+    EXPECT_EQ(declined.opened, mInstalled.name);
+    ASSERT_NO_FATAL_FAILURE(Close(mDesktop));
+    ASSERT_TRUE(mSync.WaitUntilInSync());
+    const cStart after = Start(mDesktop, eAnswer::kTake, known);
+    EXPECT_TRUE(after.offered) << "the desktop's change is not offered once the laptop's is kept aside";
+    EXPECT_EQ(after.opened, desktops.name);
+    ASSERT_NO_FATAL_FAILURE(Close(mDesktop));
+    ASSERT_TRUE(mSync.WaitUntilInSync());
+    ExpectWholeSomewhere({&laptops, &desktops});
+}
+} // namespace TwoComputersTrial
