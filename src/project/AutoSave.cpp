@@ -251,14 +251,17 @@ std::vector<std::string> StrangersOf(const cRead& read)
 // What an act may let go of it: the files its manifest names, or, without
 // one that reads, the ".as" of each document a save writes (never another
 // file ending so, a sync tool's conflict copy), and the manifest, each as
-// it is now.
-cAutoSave::sMet MetOf(const cRead& read, const cAutoSave::tIdentity& identity)
+// it is now. Found whole, its files are as the manifest names them, each
+// read once already to tell so.
+cAutoSave::sMet MetOf(const cRead& read, const cAutoSave::tIdentity& identity, bool whole = false)
 {
     cAutoSave::sMet met;
     met.identity = identity;
     met.slot = read.slot;
     std::vector<std::string> names;
-    if (read.manifestRead)
+    if (read.manifestRead && whole)
+        met.files = read.manifest.files;
+    else if (read.manifestRead)
         for (const cManifestEntry& file : read.manifest.files)
             names.push_back(file.name);
     else
@@ -333,7 +336,7 @@ cAutoSave::sState StateOf(const cRead& read)
     state.whole = CheckWhole(read, state.problem);
     state.strangers = StrangersOf(read);
     ReadWhatItWasMadeOver(read, state);
-    state.met = MetOf(read, state.identity);
+    state.met = MetOf(read, state.identity, state.whole);
     return state;
 }
 
@@ -402,10 +405,10 @@ bool NoSaveOpens(const sReads& last, const sReads& before)
 
 // Where no save opens and no auto-save is offered, the newest kept version
 // that reads is.
-void OfferKept(const cGenString& folder, const sDocumentFault& why, cAutoSave::sFound& result)
+void OfferKept(const cKeptVersions& kept, const std::vector<std::string>& names, const sDocumentFault& why,
+               cAutoSave::sFound& result)
 {
-    const cKeptVersions kept(folder);
-    for (const std::string& name : kept.List())
+    for (const std::string& name : names)
         if (kept.Check(name).Reads())
         {
             result = cAutoSave::sFound();
@@ -529,20 +532,25 @@ cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
     default:
         break;
     }
+    std::vector<sState> states = ::StatesOf(native);
+    const cKeptVersions kept(folder);
+    const std::vector<std::string> keptNames = kept.List();
+    // Nothing to offer: the saves are left to the load, which reads them.
+    if (states.empty() && keptNames.empty())
+        return result;
     cSaveVersions saves = cSaveVersions::Of(native, SaveDocumentNames());
     sDocumentFault lastFault, beforeFault;
     const sReads last = ReadsOf(folder, eGeneration::kLastSave, lastFault);
     const sReads before = ReadsOf(folder, eGeneration::kSaveBefore, beforeFault);
     HearReading(saves.last, last);
     HearReading(saves.before, before);
-    std::vector<sState> states = ::StatesOf(native);
     if (!states.empty())
     {
         SortNewestFirst(states, saves.last);
         result = Decide(saves, states.front());
     }
     if (result.found != eFound::kOffered && NoSaveOpens(last, before))
-        OfferKept(folder, lastFault.why.IsEmpty() ? beforeFault : lastFault, result);
+        OfferKept(kept, keptNames, lastFault.why.IsEmpty() ? beforeFault : lastFault, result);
     return result;
 }
 
