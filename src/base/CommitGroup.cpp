@@ -432,11 +432,8 @@ std::string cCommitGroup::PathInFolder(const std::string& path) const
 
 std::string cCommitGroup::NameInFolder(const std::string& path) const
 {
-    if (path.size() <= mFolder.size() + 1 || path.compare(0, mFolder.size(), mFolder) != 0 ||
-        path[mFolder.size()] != '/')
-        return {};
-    const std::string name = path.substr(mFolder.size() + 1);
-    return IsPlainName(name) ? name : std::string();
+    const std::string inside = PathInFolder(path);
+    return inside.find('/') == std::string::npos ? inside : std::string();
 }
 
 bool cCommitGroup::Adopt(FILE* handle, const std::string& temp, const std::string& target, bool dropBackup)
