@@ -46,15 +46,15 @@ inline std::string FileOf(const std::string& project, const std::string& name)
 }
 
 // A new auto-save's folder, named as a close names its own: when it is
-// written, then hex digits, here the first eight of its identity (the
-// manifest's "id"). To the second: a close's own, named to the microsecond,
-// ranks after it from the next second on. Not made.
+// written, in universal time, then hex digits, here the first eight of its
+// identity (the manifest's "id"). To the second: a close's own, named to
+// the microsecond, ranks after it from the next second on. Not made.
 inline std::string NewSlotOf(const std::string& project, const std::string& identity)
 {
     char written[32];
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    std::strftime(written, sizeof(written), "%Y-%m-%d %H.%M.%S", localtime_r(&now, &local));
+    std::tm universal{};
+    std::strftime(written, sizeof(written), "%Y-%m-%d %H.%M.%S UTC", gmtime_r(&now, &universal));
     return project + "/" + kFolderName + "/" + written + " " + identity.substr(0, 8);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <memory>
 #include <string>
@@ -24,6 +23,7 @@
 #include "project/DocumentCheck.h"
 #include "project/ProjectFolders.h"
 #include "project/SaveManifest.h"
+#include "project/VersionFolderNames.h"
 
 namespace
 {
@@ -36,9 +36,6 @@ constexpr const char* kEarlierIdentity = "earlier-";
 // An earlier version's decline mark: the auto-save's identity, then the
 // save chosen over it.
 constexpr long kMaxMarkBytes = 256;
-// Which of two auto-saves is newer, where nothing else tells: when each was
-// written, as its folder's name says, to the microsecond.
-constexpr const char* kWrittenFormat = "%Y-%m-%d %H.%M.%S";
 
 using tPath = cGenStringFixed<260>;
 
@@ -106,17 +103,12 @@ std::vector<std::string> SlotNamesIn(const std::string& project)
 std::string WrittenAt(const std::string& path)
 {
     struct stat status;
-    char text[40] = "";
-    std::tm local{};
-    if (::stat(path.c_str(), &status) == 0 && localtime_r(&status.st_mtime, &local))
-        std::strftime(text, sizeof(text), kWrittenFormat, &local);
-    return text;
+    return ::stat(path.c_str(), &status) == 0 ? VersionFolderNameAt(status.st_mtime) : std::string();
 }
 
 // When it was written: its folder's name says, as it was named then
-// ("2026-12-17 14.05.12 3a9f0c41", the time and the microsecond in hex,
-// then random digits); the earlier version's, its manifest's or its
-// project file's time.
+// ("2026-12-17 14.05.12 UTC 3a9f0c41", VersionFolderNames.h); the earlier
+// version's, its manifest's or its project file's time, named so.
 std::string WrittenOf(const cRead& read)
 {
     if (!IsEarlierSlot(read))
@@ -349,7 +341,8 @@ std::vector<cAutoSave::sState> StatesOf(const std::string& project)
 }
 
 // Newer: whole before not whole; made over the last save as it is before
-// made over another; then written later.
+// made over another; then written later, whatever the zone it was written
+// in.
 bool IsNewer(const cAutoSave::sState& a, const cAutoSave::sState& b, const sSaveVersion& last)
 {
     if (a.whole != b.whole)
@@ -357,7 +350,7 @@ bool IsNewer(const cAutoSave::sState& a, const cAutoSave::sState& b, const sSave
     const bool aOver = cAutoSave::IsMoreRecentThan(a, last), bOver = cAutoSave::IsMoreRecentThan(b, last);
     if (aOver != bOver)
         return aOver;
-    return a.written > b.written;
+    return IsMadeAfter(a.written, b.written);
 }
 
 void SortNewestFirst(std::vector<cAutoSave::sState>& states, const sSaveVersion& last)

@@ -13,8 +13,9 @@
 // aside (KeptVersions.h) and its auto-saves: what a close keeps of a
 // changed project that was saved before, never over a save. Each auto-save
 // is a folder of its own in the project's "Auto-saved", named when it is
-// written ("Auto-saved/2026-12-17 14.05.12 3fa9c2d1": the time, the
-// microsecond in hex and random hex digits), holding each document's ".as"
+// written ("Auto-saved/2026-12-17 14.05.12 UTC 3fa9c2d1": the time in
+// universal time, the microsecond in hex and random hex digits,
+// VersionFolderNames.h), holding each document's ".as"
 // and its manifest
 // (AutoSaveManifest.h). It is built aside and takes its name whole, and is
 // never written again: no two runs, no two computers sharing the project
@@ -164,8 +165,9 @@ public:
     {
         bool there = false;
         tIdentity identity;
-        // Where it lies, and when it was written ("2026-12-17 14.05.12
-        // 3fa9c", its time to the microsecond), for which is newer.
+        // Where it lies, and when it was written, named as a version's
+        // folder is ("2026-12-17 14.05.12 UTC 3fa9c2d1", its time to the
+        // microsecond), for which is newer (IsMadeAfter).
         std::string slot;
         std::string written;
         // Every file of it there as its manifest names it; else why not.

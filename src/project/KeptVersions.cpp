@@ -175,7 +175,7 @@ std::vector<std::string> cKeptVersions::List() const
     if (mKeptNative.empty() || !IsRealFolder(mKeptNative.c_str()))
         return {};
     std::vector<std::string> names = KeptEntries(mKeptNative, true);
-    std::sort(names.rbegin(), names.rend());
+    std::sort(names.begin(), names.end(), IsMadeAfter);
     return names;
 }
 

@@ -14,7 +14,7 @@
 // copy's), a save before that a Save's last save could not vouch for, an
 // auto-save a close replaced that its run neither took nor wrote. Each is a
 // folder of its own in the project's "Kept", named when it was kept with a
-// tag of its own ("Kept/2026-12-16 10.22.31 7a1203f9":
+// tag of its own ("Kept/2026-12-16 10.22.31 UTC 7a1203f9":
 // VersionFolderNames.h, which also gives the one title the user knows it by),
 // holding its documents under their own names and the records that told of
 // it as they were then: the save's own record as "Save.manifest", the other

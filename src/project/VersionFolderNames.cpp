@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <tuple>
 
 #include "project/AutoSaveManifest.h"
 
@@ -15,11 +17,19 @@ namespace
 constexpr size_t kTagDigits = 8;
 constexpr int kMicrosecondDigits = 5;
 
-// When a version was made, read from its folder's name, and what follows
-// the time: a tag, or an earlier version's count.
+// What follows the time in a name made in universal time; a name without it
+// is in the time of the computer that made it.
+constexpr const char* kUniversal = " UTC";
+constexpr const char* kTimeFormat = "%Y-%m-%d %H.%M.%S";
+
+// When a version was made, read from its folder's name: the time as the
+// name writes it, whether that is universal time, the second it names, and
+// what follows the time: a tag, or an earlier version's count.
 struct sMadeTime
 {
-    int year, month, day, hour, minute, second;
+    std::tm written{};
+    bool universal = false;
+    time_t at = 0;
     std::string tag;
 };
 
@@ -31,15 +41,46 @@ bool IsTag(const std::string& text)
     return (text.size() == kTagDigits && digits(&isxdigit)) || (!text.empty() && text[0] != '0' && digits(&isdigit));
 }
 
+// The second the name's time names: universal time as it is, a time
+// without its zone as this computer's, as earlier versions read it.
+time_t SecondOf(const sMadeTime& time)
+{
+    std::tm fields = time.written;
+    fields.tm_isdst = -1;
+    return time.universal ? timegm(&fields) : mktime(&fields);
+}
+
 bool ReadMadeTime(const std::string& name, sMadeTime& time)
 {
-    int used = 0;
-    if (std::sscanf(name.c_str(), "%4d-%2d-%2d %2d.%2d.%2d%n", &time.year, &time.month, &time.day, &time.hour,
-                    &time.minute, &time.second, &used) != 6)
+    int year = 0, month = 0, used = 0;
+    std::tm& written = time.written;
+    if (std::sscanf(name.c_str(), "%4d-%2d-%2d %2d.%2d.%2d%n", &year, &month, &written.tm_mday, &written.tm_hour,
+                    &written.tm_min, &written.tm_sec, &used) != 6)
         return false;
-    const std::string rest = name.substr(size_t(used));
+    written.tm_year = year - 1900;
+    written.tm_mon = month - 1;
+    std::string rest = name.substr(size_t(used));
+    time.universal = rest.rfind(kUniversal, 0) == 0;
+    if (time.universal)
+        rest.erase(0, std::strlen(kUniversal));
     time.tag = rest.empty() ? rest : rest.substr(1);
-    return rest.empty() || (rest[0] == ' ' && IsTag(time.tag));
+    if (!rest.empty() && (rest[0] != ' ' || !IsTag(time.tag)))
+        return false;
+    time.at = SecondOf(time);
+    return true;
+}
+
+// Where a name ranks among its project's: one that tells its time by that
+// second, then by its tag, the microsecond leading it (an earlier version's
+// count by its value, and none before any); one that tells none after them
+// all; the name itself last, so that no two names rank alike.
+auto RankOf(const std::string& name)
+{
+    sMadeTime time;
+    const bool timed = ReadMadeTime(name, time);
+    if (!timed)
+        time = {};
+    return std::make_tuple(timed, time.at, time.tag.size(), time.tag, name);
 }
 
 // A version's time to the minute, to the second, and to the second
@@ -55,11 +96,16 @@ sWhen WhenOf(const std::string& name)
     sMadeTime time;
     if (!ReadMadeTime(name, time))
         return {name, name, name};
+    // Said in this computer's time: a name in universal time turned into
+    // it, one in the time of the computer that made it as it is written.
+    std::tm shown = time.written;
+    if (time.universal)
+        localtime_r(&time.at, &shown);
     char text[48];
-    std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d", time.day, time.month, time.year, time.hour,
-                  time.minute);
+    std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d", shown.tm_mday, shown.tm_mon + 1, shown.tm_year + 1900,
+                  shown.tm_hour, shown.tm_min);
     sWhen when{text, text, text};
-    std::snprintf(text, sizeof(text), ":%02d", time.second);
+    std::snprintf(text, sizeof(text), ":%02d", shown.tm_sec);
     when.second += text;
     when.tagged = time.tag.empty() ? when.second : when.second + " (" + time.tag + ")";
     return when;
@@ -77,13 +123,22 @@ std::string NewVersionFolderName()
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::tm local{};
-    localtime_r(&now.tv_sec, &local);
-    char second[32], microsecond[8];
-    std::strftime(second, sizeof(second), "%Y-%m-%d %H.%M.%S", &local);
+    char microsecond[8];
     std::snprintf(microsecond, sizeof(microsecond), "%0*lx", kMicrosecondDigits, long(now.tv_nsec / 1000));
-    return std::string(second) + " " + microsecond + NewManifestIdentity().substr(0, kTagDigits - kMicrosecondDigits);
+    return VersionFolderNameAt(now.tv_sec) + " " + microsecond +
+           NewManifestIdentity().substr(0, kTagDigits - kMicrosecondDigits);
 }
+
+std::string VersionFolderNameAt(time_t seconds)
+{
+    std::tm universal{};
+    char second[32] = "";
+    if (gmtime_r(&seconds, &universal))
+        std::strftime(second, sizeof(second), kTimeFormat, &universal);
+    return second + std::string(kUniversal);
+}
+
+bool IsMadeAfter(const std::string& a, const std::string& b) { return RankOf(a) > RankOf(b); }
 
 std::vector<std::string> VersionTitles(const std::string& project, const char* what,
                                        const std::vector<std::string>& names)

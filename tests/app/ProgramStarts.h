@@ -110,7 +110,7 @@ inline std::string AlertText(const cWidgetAlert& alert)
 // The versions kept aside in a project's folder of the in-process data
 // home ("User/Projects/K.prj"), the oldest first, each one's files byte for
 // byte. Each is named by when it was kept and a tag of its own, as
-// "2026-12-16 10.22.31 7a1203f9".
+// "2026-12-16 10.22.31 UTC 7a1203f9".
 struct cKeptVersion
 {
     std::string name;
@@ -162,7 +162,7 @@ inline std::vector<std::map<std::string, std::string>> AutoSavesOf(const std::st
 }
 
 // A kept version's name, as a pattern: when it was kept, and its tag.
-constexpr char kKeptVersionName[] = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}\\.[0-9]{2}\\.[0-9]{2} [0-9a-f]{8}";
+constexpr char kKeptVersionName[] = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}\\.[0-9]{2}\\.[0-9]{2} UTC [0-9a-f]{8}";
 
 inline void ExpectNamedByWhenKept(const cKeptVersion& version)
 {

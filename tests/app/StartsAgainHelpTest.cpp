@@ -158,7 +158,7 @@ const cHeld kQuotes[] = {
      {"DamagedSaveStartTest.AnAutoSaveNothingTellsTheSaveOfIsOfferedWithBothAnswersOverTheNextTwoStarts"}},
     {"*My Last Save*",
      {"DamagedSaveStartTest.AnAutoSaveNothingTellsTheSaveOfIsOfferedWithBothAnswersOverTheNextTwoStarts"}},
-    {"Kept/2026-12-16 10.22.31 7a1203f9",
+    {"Kept/2026-12-16 10.22.31 UTC 7a1203f9",
      {"DamagedSaveStartTest.AfterTheSaveBeforeOpensSaveIsLitAndWritesItTheLastSaveKeptAsideOverTheNextTwoStarts"}},
     {"*Save*",
      {"DamagedSaveStartTest.AfterTheSaveBeforeOpensSaveIsLitAndWritesItTheLastSaveKeptAsideOverTheNextTwoStarts"}},

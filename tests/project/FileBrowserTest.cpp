@@ -14,6 +14,7 @@
 #include "mixer/AuditionPlayer.h"
 #include "project/FileList.h"
 #include "ScratchFolderLacks.h"
+#include "ScopedZone.h"
 #include "support/ManualPage.h"
 
 namespace ProjectTest
@@ -658,6 +659,30 @@ TEST_F(FileBrowserTest, AKeptRowSaysItsTimeOnceAsAPersonReadsIt)
         EXPECT_EQ(rows, c.rows);
         browser->Close();
     }
+}
+
+// The rows of a project's versions, its auto-saves' as its kept versions',
+// say when each was made in this computer's time, a name in universal
+// time turned into it, and list them the newest first whatever the zone
+// each was named in.
+TEST_F(FileBrowserTest, AVersionsRowSaysItsTimeInThisComputersTimeTheNewestFirst)
+{
+    const cScopedZone clock("AHEAD-1");
+    // An hour ahead of universal time: 15:30 here is 14:30 universal, and
+    // 15:01:51 universal is 16:01 here.
+    for (const char* name : {"2026-12-16 15.30.00 0b1c2d3e", "2026-12-16 15.01.51 UTC 0a3f9c01"})
+    {
+        Touch(std::string(kMySong) + "/Package.prj", name);
+        KeepAs(kMySong, name);
+        Touch(std::string(kMySong) + "/Auto-saved/" + name + "/Package.prj.as", name);
+    }
+    Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+    Names rows = Rows();
+    std::erase_if(rows, [](const std::string& row) {
+        return row.find(" (kept ") == std::string::npos && row.find(" (autosave ") == std::string::npos;
+    });
+    EXPECT_EQ(rows, (Names{"My Song.prj (autosave 16/12/2026 16:01)", "My Song.prj (autosave 16/12/2026 15:30)",
+                           "My Song.prj (kept 16/12/2026 16:01)", "My Song.prj (kept 16/12/2026 15:30)"}));
 }
 
 // A project's kept versions are counted on a row of their own, which tells

@@ -655,13 +655,13 @@ TEST_F(KeptVersionsTest, AKeptDocumentAlikeToOneKeptOrSavedTakesNoSecondCopysRoo
     SKIP_CASES_LEFT_OUT(leftOut);
 }
 
-// A keep names its folder by when it was kept and a tag of its own, so that
-// two keeps in one second, here or on another computer sharing the project
-// through a sync tool, never make one folder; kept in one second, the
-// versions are still listed the newest first.
+// A keep names its folder by when it was kept, in universal time, and a tag of
+// its own, so that two keeps in one second, here or on another computer
+// sharing the project through a sync tool, never make one folder; kept in one
+// second, the versions are still listed the newest first.
 TEST_F(KeptVersionsTest, AKeptFolderIsNamedByItsTimeAndATagOfItsOwnSoTwoKeepsInOneSecondNeverShareOne)
 {
-    const std::regex named(R"(\d{4}-\d{2}-\d{2} \d{2}\.\d{2}\.\d{2} [0-9a-f]{8})");
+    const std::regex named(R"(\d{4}-\d{2}-\d{2} \d{2}\.\d{2}\.\d{2} UTC [0-9a-f]{8})");
     SaveVersion(0);
     std::vector<std::string> names;
     for (int copy = 0; copy < 6; ++copy)
