@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BarReader.h"
@@ -12,6 +13,7 @@
 #include "editors/QuantizeDialogue.h"
 #include "editors/QuantizeSettingsUI.h"
 #include "audio/AudioEvent.h"
+#include "base/FrameRequest.h"
 #include "editors/SongSettingsUI.h"
 #include "platform/FramePacer.h"
 #include "platform/FrameTiming.h"
@@ -44,6 +46,25 @@ protected:
     {
         engine->sequencer->Play(0);
         Frame();
+    }
+
+    // One turn of the frame loop as the application runs it
+    // (cQuilwrightApplication::Render): a frame is drawn only where one was
+    // asked for; else the screen keeps the last one drawn. True when drawn.
+    bool LoopFrame()
+    {
+        if (!TakeFrameRequest())
+            return false;
+        Frame();
+        return true;
+    }
+    // Turns until one draws nothing; false when the bar never comes to rest.
+    bool SettleToRest()
+    {
+        for (int turn = 0; turn < 100; ++turn)
+            if (!LoopFrame())
+                return true;
+        return false;
     }
 
 public:
@@ -457,6 +478,55 @@ TEST_F(StatusBarTest, ToolLabelsShowTheTempoAndTheRecordQuantize)
         EXPECT_STREQ(bar->GetQuantizeLabel(), c.label);
         EXPECT_TRUE(FindText(c.label).has_value()) << c.label;
     }
+}
+
+// A value the bar shows that changes without an input is changed through
+// its model on another thread (a song's load, the audio thread's events):
+// the change asks for a frame and the bar takes the value then, so the loop
+// that draws only asked frames shows it within two, and draws nothing more
+// once it shows. Nothing here waits on a clock: a busy machine changes none
+// of it.
+TEST_F(StatusBarTest, AValueChangedThroughItsModelOnAnyThreadIsOnTheScreenWithinTwoFrames)
+{
+    cSequencer& sequencer = *engine->sequencer;
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"the record quantize set through the bar's model",
+         [] {
+             cWidgetStatusBar::ApplyRecordQuantize({1, 4, cQuantizeSettings::kTriplet, 0.0f});
+         },
+         {"1/8T"}},
+        {"the tempo set through the sequencer", [&] { sequencer.SetTempo(97.25f); }, {"97.2"}},
+        {"the tempo an event sets on the audio thread",
+         [&] {
+             sequencer.PostEvent(MakeSetFloatEvent(cSequencer::kParamTempo, 133.0f));
+             RunAudioBlock();
+         },
+         {"133.0"}},
+        {"a new song's tempo and record quantize", [&] { sequencer.NewSong(); }, {"120.0", "1/16"}},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(SettleToRest()) << "before " << c.name;
+        for (const std::string& text : c.shown)
+            ASSERT_FALSE(FindText(text).has_value()) << c.name << ": " << text << " shows before the change";
+        std::thread(c.change).join();
+        LoopFrame();
+        LoopFrame();
+        for (const std::string& text : c.shown)
+            EXPECT_TRUE(FindText(text).has_value())
+                << c.name << ": " << text << " is not on the screen two frames later";
+        EXPECT_TRUE(SettleToRest()) << "after " << c.name;
+        int drawn = 0;
+        for (int turn = 0; turn < 30; ++turn)
+            drawn += LoopFrame() ? 1 : 0;
+        EXPECT_EQ(drawn, 0) << "frames drawn after " << c.name << " showed";
+    }
+    cWidgetStatusBar::ApplyRecordQuantize(cQuantizeSettings());
 }
 
 TEST_F(StatusBarTest, RecordQuantizeDerivesTheRecordGrid)
