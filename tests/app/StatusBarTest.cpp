@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <regex>
+#include <set>
 #include <utility>
 #include <string>
 #include <thread>
@@ -10,6 +13,7 @@
 #include "BarReader.h"
 #include "MainScreenFixture.h"
 #include "app/MainScreenSprites.h"
+#include "app/QuilwrightApplication.h"
 #include "editors/QuantizeDialogue.h"
 #include "editors/QuantizeSettingsUI.h"
 #include "audio/AudioEvent.h"
@@ -138,6 +142,46 @@ TEST_F(StatusBarTest, ButtonsByWidthAndDeviceClass)
                 left = bar->GetButton(tag)->GetRect().xMax;
         EXPECT_FLOAT_EQ(screen.xMin, left) << c.name;
     }
+}
+
+// The manual says at which width of the window each tool leaves the bar and
+// which stay down to the window's least width: each is on the bar at the
+// width it names and gone a pixel below, and those that stay are there at
+// the least width the desktop window takes.
+TEST_F(StatusBarTest, TheManualSaysAtWhichWindowWidthEachToolLeavesTheBar)
+{
+    const cManualPage page("QuilWeb00-Home.html");
+    ASSERT_TRUE(page.IsRead()) << "the generator wrote no QuilWeb00-Home.html";
+    const std::string sentence = page.SentenceWith("leaves them out from the left");
+    ASSERT_FALSE(sentence.empty()) << "the manual does not say when the tools leave the bar";
+    const std::map<std::string, int32_t> tags = {
+        {"BPM", kTempo}, {"LOOP", kLoop}, {"CLICK", kClick}, {"QUANTIZE", kQuantize}, {"UNDO", kUndo}};
+    constexpr float kHeight = 600.0f;
+    std::set<std::string> told;
+    const std::regex leaves("([A-Z]+) below ([0-9]+)");
+    for (std::sregex_iterator it(sentence.begin(), sentence.end(), leaves), end; it != end; ++it)
+    {
+        const std::string tool = (*it)[1];
+        const float width = std::stof((*it)[2]);
+        ASSERT_EQ(tags.count(tool), 1u) << sentence;
+        told.insert(tool);
+        Build(kDeviceClassDesktop, width, kHeight);
+        EXPECT_TRUE(bar->GetButton(tags.at(tool))->IsVisible()) << tool << " at " << width;
+        Build(kDeviceClassDesktop, width - 1.0f, kHeight);
+        EXPECT_FALSE(bar->GetButton(tags.at(tool))->IsVisible()) << tool << " at " << width - 1.0f;
+    }
+    EXPECT_EQ(told, (std::set<std::string>{"BPM", "LOOP", "CLICK"})) << sentence;
+
+    std::smatch least;
+    ASSERT_TRUE(std::regex_search(sentence, least, std::regex("least width of ([0-9]+) pixels"))) << sentence;
+    const char* arguments[] = {"-desktop"};
+    int32_t leastWidth = 1, leastHeight = 1;
+    cQuilwrightApplication(1, arguments).HandleResize(true, leastWidth, leastHeight);
+    EXPECT_EQ(std::to_string(leastWidth), least[1].str()) << sentence;
+    Build(kDeviceClassDesktop, float(leastWidth), kHeight);
+    EXPECT_TRUE(sentence.find("QUANTIZE and UNDO stay") != std::string::npos) << sentence;
+    for (int32_t tag : {kQuantize, kUndo})
+        EXPECT_TRUE(bar->GetButton(tag)->IsVisible()) << bar->GetButton(tag)->GetName() << " at " << leastWidth;
 }
 
 TEST_F(StatusBarTest, TheMenuRowsAndHeightFollowTheLeftButtons)
