@@ -553,20 +553,12 @@ void cWidgetStatusBar::RefreshLights()
     }
 }
 
-// Called when the record quantize's signal was raised (base/ChangeSignal.h):
-// a song load writes it on the job thread under the sequencer's lock.
-void cWidgetStatusBar::TakeRecordQuantize()
-{
-    cQuantizeSettings settings;
-    if (cSequencer* sequencer = Sequencer())
-    {
-        cScopedLock lock(sequencer->GetLock());
-        settings = gRecordQuantizeSettings;
-    }
-    else
-        settings = gRecordQuantizeSettings;
-    QuantizeSettingsToText(mQuantizeLabel, settings, false);
-}
+// Called in the frame after the record quantize's signal was raised
+// (base/ChangeSignal.h), under the frame's lock; the sequencer's is not taken
+// there, so the two locks get no order. A writer raises once it has written,
+// so a read that met a write half done is followed by one that reads it
+// whole.
+void cWidgetStatusBar::TakeRecordQuantize() { QuantizeSettingsToText(mQuantizeLabel, gRecordQuantizeSettings, false); }
 
 void cWidgetStatusBar::TakeTempo() { mTempoLabel.Printf("%.1f", gTransport.tempo.load()); }
 
