@@ -128,7 +128,6 @@ cWidgetStatusBar::cWidgetStatusBar()
     SetName("StatusBar");
     ModifyFlags(kWidgetAcceptsKeys | kWidgetAbsoluteDepth, 0, false);
     SetDepth(kBarDepth);
-    mQuantizeCopy = {1, 0, 0, 0.0f};
     mBackground.SetSprites(Sprite(MainScreenSprite::kStatusBarBackground), nullptr, nullptr);
     mBackground.alignment = kThreePatchAcross;
     mLabelFont.Select(GetTextSize(kTextSizeStandard));
@@ -179,10 +178,18 @@ cWidgetStatusBar::cWidgetStatusBar()
         SetImageSprite(mButtons[tag]->icon, sprite, HouseColour::kWhite);
         SetImageSprite(mButtons[tag]->litIcon, sprite, HouseColour::kWhite);
     }
+    // Changed without an input (a song load, a MIDI file's tempo, an event
+    // on the audio thread), each is told by its signal and asks a frame.
+    gRecordQuantizeChanged.Listen(cDelegate(this, &cWidgetStatusBar::TakeRecordQuantize));
+    gTempoChanged.Listen(cDelegate(this, &cWidgetStatusBar::TakeTempo));
+    TakeRecordQuantize();
+    TakeTempo();
 }
 
 cWidgetStatusBar::~cWidgetStatusBar()
 {
+    gRecordQuantizeChanged.StopListening(this);
+    gTempoChanged.StopListening(this);
     mTempoPopup->Hide();
     mTempoPopup->Release();
     mQuantizeDialogue->Hide();
@@ -473,8 +480,7 @@ void cWidgetStatusBar::PlaceScreen()
 void cWidgetStatusBar::OnStateChange()
 {
     mQuantizeDialogue->Hide();
-    mQuantizeCopy = gRecordQuantizeSettings;
-    RefreshQuantizeLabel();
+    TakeRecordQuantize();
 }
 
 // ------------------------------------------------------------------- draw
@@ -547,7 +553,14 @@ void cWidgetStatusBar::RefreshLights()
     }
 }
 
-void cWidgetStatusBar::RefreshQuantizeLabel() { QuantizeSettingsToText(mQuantizeLabel, mQuantizeCopy, false); }
+// Called in the frame after the record quantize's signal was raised
+// (base/ChangeSignal.h), under the frame's lock; the sequencer's is not taken
+// there, so the two locks get no order. A writer raises once it has written,
+// so a read that met a write half done is followed by one that reads it
+// whole.
+void cWidgetStatusBar::TakeRecordQuantize() { QuantizeSettingsToText(mQuantizeLabel, gRecordQuantizeSettings, false); }
+
+void cWidgetStatusBar::TakeTempo() { mTempoLabel.Printf("%.1f", gTransport.tempo.load()); }
 
 bool cWidgetStatusBar::Draw(cDrawList& list)
 {
@@ -591,19 +604,13 @@ void cWidgetStatusBar::DrawDividers(cDrawList& list)
             list.FillRect(mDividers[index], kDividerColour);
 }
 
-// The tempo and the record quantize written over their buttons.
+// The tempo and the record quantize written over their buttons, as their
+// signals last told them (TakeRecordQuantize, TakeTempo).
 void cWidgetStatusBar::DrawButtonTexts(cDrawList& list)
 {
     cTextBatch& text = list.GetTextBatch();
     if (mButtons[kQuantize]->IsVisible())
     {
-        if (gRecordQuantizeSettings.on != mQuantizeCopy.on ||
-            gRecordQuantizeSettings.interval != mQuantizeCopy.interval ||
-            gRecordQuantizeSettings.type != mQuantizeCopy.type || gRecordQuantizeSettings.swing != mQuantizeCopy.swing)
-        {
-            mQuantizeCopy = gRecordQuantizeSettings;
-            RefreshQuantizeLabel();
-        }
         mButtons[kQuantize]->value = mQuantizeDialogue->IsShown() ? 1 : 0;
         const cRect& r = mButtons[kQuantize]->GetRect();
         text.DrawTextAligned((r.xMin + r.xMax) * 0.5f, (r.yMin + r.yMax) * 0.5f + kValueDrop, list.depth, mLabelFont,
@@ -612,12 +619,6 @@ void cWidgetStatusBar::DrawButtonTexts(cDrawList& list)
     if (mButtons[kTempo]->IsVisible())
     {
         mButtons[kTempo]->value = mTempoPopup->IsShown() ? 1 : 0;
-        const float tempo = gTransport.tempo.load();
-        if (tempo != mLastTempo)
-        {
-            mLastTempo = tempo;
-            mTempoLabel.Printf("%.1f", tempo);
-        }
         const cRect& r = mButtons[kTempo]->GetRect();
         text.DrawTextAligned((r.xMin + r.xMax) * 0.5f, (r.yMin + r.yMax) * 0.5f + kValueDrop, list.depth, mLabelFont,
                              HouseColour::kValue, kTextAlignCentreX | kTextAlignCentreY, mTempoLabel.CStr());

@@ -179,7 +179,10 @@ private:
     std::string KeptNoticeLine() const;
     void FollowMenu();
     void RefreshLights();
-    void RefreshQuantizeLabel();
+    // The record quantize's and the tempo's labels, from the model, where
+    // its signal was raised (base/ChangeSignal.h), never while drawing.
+    void TakeRecordQuantize();
+    void TakeTempo();
     void DrawDividers(cDrawList& list);
     void DrawButtonTexts(cDrawList& list);
 
@@ -187,12 +190,10 @@ private:
 
     cSongSettingsPopup* mTempoPopup;
     cQuantizeDialogue* mQuantizeDialogue = nullptr;
-    cQuantizeSettings mQuantizeCopy;
     cGenStringFixed<32> mQuantizeLabel;
     cGenStringFixed<16> mTempoLabel;
     cGenStringFixed<kTextCapacity> mTitleText;
     cGenStringFixed<kTextCapacity> mMessageText;
-    float mLastTempo = -1.0f;
     int32_t mLastMetronomeMode = 3;
     float mScreenReserve;
     cImage mBackground;

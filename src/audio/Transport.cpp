@@ -1,6 +1,7 @@
 #include "audio/Transport.h"
 
 cTransport gTransport;
+cChangeSignal gTempoChanged;
 
 cTransportState cTransport::Snapshot() const
 {

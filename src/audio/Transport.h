@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "audio/TransportState.h"
+#include "base/ChangeSignal.h"
 
 // The song clock's shared variables, one set per program. The sequencer
 // writes them under its lock (on the audio thread while it plays); the user
@@ -54,3 +55,6 @@ struct cTransport
 };
 
 extern cTransport gTransport;
+// Raised by each store of the tempo (the sequencer's, on any thread): the bar
+// shows it.
+extern cChangeSignal gTempoChanged;

@@ -16,6 +16,10 @@
 // - the engine: the mixer while anything sounds, a tail decays or a meter
 //   falls, and once more at rest; a module that handled an event; a MIDI
 //   message; a job that ended; the song's clock (app/TransportWatch.h).
+// - a model where a value a screen shows changes without an input, through
+//   the value's signal (base/ChangeSignal.h): the record quantize, the
+//   editors' grid and the tempo; a widget that keeps its text takes the
+//   value in that frame.
 // Any thread may ask; the frame loop takes the request.
 void RequestFrame();
 // True once after any request since the last take.

@@ -9,6 +9,8 @@ cQuantizeSettings gRecordQuantizeSettings;
 cQuantizeGrid gRecordQuantizeGrid;
 cQuantizeSettings gGridQuantizeSettings;
 cQuantizeGrid gGridQuantizeGrid;
+cChangeSignal gRecordQuantizeChanged;
+cChangeSignal gGridQuantizeChanged;
 
 namespace
 {
@@ -94,12 +96,14 @@ void ApplyRecordQuantize(const cQuantizeSettings& settings)
 {
     gRecordQuantizeSettings = settings;
     gRecordQuantizeGrid.Apply(settings);
+    gRecordQuantizeChanged.Raise();
 }
 
 void SetGridQuantizeSettings(const cQuantizeSettings& settings)
 {
     gGridQuantizeSettings = settings;
     gGridQuantizeGrid.Apply(settings);
+    gGridQuantizeChanged.Raise();
 }
 
 void QuantizeSettingsToText(cGenString& text, const cQuantizeSettings& settings, bool withSwing)

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/ChangeSignal.h"
+
 class cGenString;
 
 // A quantize choice as the user makes it.
@@ -52,8 +54,13 @@ extern cQuantizeSettings gRecordQuantizeSettings;
 extern cQuantizeGrid gRecordQuantizeGrid;
 extern cQuantizeSettings gGridQuantizeSettings;
 extern cQuantizeGrid gGridQuantizeGrid;
+// Raised by each store below: a song load sets both on the job thread, and
+// the bar and the piano roll show them.
+extern cChangeSignal gRecordQuantizeChanged;
+extern cChangeSignal gGridQuantizeChanged;
 
-// Store the settings and derive their grid; the status bar and the editors call them.
+// Store the settings, derive their grid and raise their signal; the status
+// bar, the editors and the song file call them.
 void ApplyRecordQuantize(const cQuantizeSettings& settings);
 void SetGridQuantizeSettings(const cQuantizeSettings& settings);
 

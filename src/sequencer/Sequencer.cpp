@@ -81,6 +81,7 @@ cSequencer::cSequencer()
     gTransport.sampleRate = 44100;
     mInverseSampleRate = 1.0f / 44100.0f;
     gTransport.tempo = 120.0f;
+    gTempoChanged.Raise();
     SetBeatsPerBar(4);
     gTransport.loopOn = 0;
     gTransport.loopStart = 0;
@@ -427,6 +428,7 @@ void cSequencer::SetTempo(float beatsPerMinute)
     cScopedLock lock(&mLock);
     // A non-number counts as the slowest tempo.
     gTransport.tempo = beatsPerMinute >= kMinTempo ? std::min(beatsPerMinute, kMaxTempo) : kMinTempo;
+    gTempoChanged.Raise();
     gTransport.samplePosition = SamplesFromTicks(gTransport.position);
 }
 
@@ -739,6 +741,7 @@ void cSequencer::NewSong()
     cScopedLock lock(&mLock);
     SetBeatsPerBar(4);
     gTransport.tempo = 120.0f;
+    gTempoChanged.Raise();
     gTransport.state = cTransport::kStopped;
     gTransport.clockCounter = 0;
     gTransport.position = 0;

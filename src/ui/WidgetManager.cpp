@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ChangeSignal.h"
 #include "base/CriticalSection.h"
 #include "base/FrameRequest.h"
 #include "base/StatusText.h"
@@ -136,6 +137,8 @@ void cWidgetManager::Draw()
         return;
     cScopedLock frame(mFrameLock);
     ++mFramesDrawn;
+    // What changed without an input reaches its widgets before they draw.
+    DeliverChangeSignals();
     AdvanceBlink();
     gBlinkShown = false;
     mDrawList->Begin();

@@ -59,9 +59,11 @@ public:
     void PostTouchEvent(int32_t type, const cTouch& touch);
     int GetPostedTouchCount() const { return mPostedCount; }
 
-    // One frame: blink, begin 2D drawing, the root's draw pass, end. The
-    // application calls it for the frames asked for (base/FrameRequest.h):
-    // a frame that would show nothing new is not drawn at all.
+    // One frame: blink, the change signals raised since the last frame to
+    // their listeners (base/ChangeSignal.h), begin 2D drawing, the root's
+    // draw pass, end. The application calls it for the frames asked for
+    // (base/FrameRequest.h): a frame that would show nothing new is not
+    // drawn at all.
     void Draw();
     // A frame of the loop that draws nothing: the blink moves on as the
     // frame's draw would have moved it, so it keeps the loop's pace whether

@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <regex>
+#include <set>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BarReader.h"
 #include "MainScreenFixture.h"
 #include "app/MainScreenSprites.h"
+#include "app/QuilwrightApplication.h"
 #include "editors/QuantizeDialogue.h"
 #include "editors/QuantizeSettingsUI.h"
 #include "audio/AudioEvent.h"
+#include "base/FrameRequest.h"
 #include "editors/SongSettingsUI.h"
 #include "platform/FramePacer.h"
 #include "platform/FrameTiming.h"
@@ -44,6 +50,25 @@ protected:
     {
         engine->sequencer->Play(0);
         Frame();
+    }
+
+    // One turn of the frame loop as the application runs it
+    // (cQuilwrightApplication::Render): a frame is drawn only where one was
+    // asked for; else the screen keeps the last one drawn. True when drawn.
+    bool LoopFrame()
+    {
+        if (!TakeFrameRequest())
+            return false;
+        Frame();
+        return true;
+    }
+    // Turns until one draws nothing; false when the bar never comes to rest.
+    bool SettleToRest()
+    {
+        for (int turn = 0; turn < 100; ++turn)
+            if (!LoopFrame())
+                return true;
+        return false;
     }
 
 public:
@@ -117,6 +142,46 @@ TEST_F(StatusBarTest, ButtonsByWidthAndDeviceClass)
                 left = bar->GetButton(tag)->GetRect().xMax;
         EXPECT_FLOAT_EQ(screen.xMin, left) << c.name;
     }
+}
+
+// The manual says at which width of the window each tool leaves the bar and
+// which stay down to the window's least width: each is on the bar at the
+// width it names and gone a pixel below, and those that stay are there at
+// the least width the desktop window takes.
+TEST_F(StatusBarTest, TheManualSaysAtWhichWindowWidthEachToolLeavesTheBar)
+{
+    const cManualPage page("QuilWeb00-Home.html");
+    ASSERT_TRUE(page.IsRead()) << "the generator wrote no QuilWeb00-Home.html";
+    const std::string sentence = page.SentenceWith("leaves them out from the left");
+    ASSERT_FALSE(sentence.empty()) << "the manual does not say when the tools leave the bar";
+    const std::map<std::string, int32_t> tags = {
+        {"BPM", kTempo}, {"LOOP", kLoop}, {"CLICK", kClick}, {"QUANTIZE", kQuantize}, {"UNDO", kUndo}};
+    constexpr float kHeight = 600.0f;
+    std::set<std::string> told;
+    const std::regex leaves("([A-Z]+) below ([0-9]+)");
+    for (std::sregex_iterator it(sentence.begin(), sentence.end(), leaves), end; it != end; ++it)
+    {
+        const std::string tool = (*it)[1];
+        const float width = std::stof((*it)[2]);
+        ASSERT_EQ(tags.count(tool), 1u) << sentence;
+        told.insert(tool);
+        Build(kDeviceClassDesktop, width, kHeight);
+        EXPECT_TRUE(bar->GetButton(tags.at(tool))->IsVisible()) << tool << " at " << width;
+        Build(kDeviceClassDesktop, width - 1.0f, kHeight);
+        EXPECT_FALSE(bar->GetButton(tags.at(tool))->IsVisible()) << tool << " at " << width - 1.0f;
+    }
+    EXPECT_EQ(told, (std::set<std::string>{"BPM", "LOOP", "CLICK"})) << sentence;
+
+    std::smatch least;
+    ASSERT_TRUE(std::regex_search(sentence, least, std::regex("least width of ([0-9]+) pixels"))) << sentence;
+    const char* arguments[] = {"-desktop"};
+    int32_t leastWidth = 1, leastHeight = 1;
+    cQuilwrightApplication(1, arguments).HandleResize(true, leastWidth, leastHeight);
+    EXPECT_EQ(std::to_string(leastWidth), least[1].str()) << sentence;
+    Build(kDeviceClassDesktop, float(leastWidth), kHeight);
+    EXPECT_TRUE(sentence.find("QUANTIZE and UNDO stay") != std::string::npos) << sentence;
+    for (int32_t tag : {kQuantize, kUndo})
+        EXPECT_TRUE(bar->GetButton(tag)->IsVisible()) << bar->GetButton(tag)->GetName() << " at " << leastWidth;
 }
 
 TEST_F(StatusBarTest, TheMenuRowsAndHeightFollowTheLeftButtons)
@@ -457,6 +522,55 @@ TEST_F(StatusBarTest, ToolLabelsShowTheTempoAndTheRecordQuantize)
         EXPECT_STREQ(bar->GetQuantizeLabel(), c.label);
         EXPECT_TRUE(FindText(c.label).has_value()) << c.label;
     }
+}
+
+// A value the bar shows that changes without an input is changed through
+// its model on another thread (a song's load, the audio thread's events):
+// the change asks for a frame and the bar takes the value then, so the loop
+// that draws only asked frames shows it within two, and draws nothing more
+// once it shows. Nothing here waits on a clock: a busy machine changes none
+// of it.
+TEST_F(StatusBarTest, AValueChangedThroughItsModelOnAnyThreadIsOnTheScreenWithinTwoFrames)
+{
+    cSequencer& sequencer = *engine->sequencer;
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"the record quantize set through the bar's model",
+         [] {
+             cWidgetStatusBar::ApplyRecordQuantize({1, 4, cQuantizeSettings::kTriplet, 0.0f});
+         },
+         {"1/8T"}},
+        {"the tempo set through the sequencer", [&] { sequencer.SetTempo(97.25f); }, {"97.2"}},
+        {"the tempo an event sets on the audio thread",
+         [&] {
+             sequencer.PostEvent(MakeSetFloatEvent(cSequencer::kParamTempo, 133.0f));
+             RunAudioBlock();
+         },
+         {"133.0"}},
+        {"a new song's tempo and record quantize", [&] { sequencer.NewSong(); }, {"120.0", "1/16"}},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(SettleToRest()) << "before " << c.name;
+        for (const std::string& text : c.shown)
+            ASSERT_FALSE(FindText(text).has_value()) << c.name << ": " << text << " shows before the change";
+        std::thread(c.change).join();
+        LoopFrame();
+        LoopFrame();
+        for (const std::string& text : c.shown)
+            EXPECT_TRUE(FindText(text).has_value())
+                << c.name << ": " << text << " is not on the screen two frames later";
+        EXPECT_TRUE(SettleToRest()) << "after " << c.name;
+        int drawn = 0;
+        for (int turn = 0; turn < 30; ++turn)
+            drawn += LoopFrame() ? 1 : 0;
+        EXPECT_EQ(drawn, 0) << "frames drawn after " << c.name << " showed";
+    }
+    cWidgetStatusBar::ApplyRecordQuantize(cQuantizeSettings());
 }
 
 TEST_F(StatusBarTest, RecordQuantizeDerivesTheRecordGrid)
