@@ -24,6 +24,9 @@
 #include "project/DocumentCheck.h"
 #include "project/ProjectFolders.h"
 #include "project/SaveManifest.h"
+#include "project/SaveReading.h"
+#include "sequencer/MIDIFileOperations.h"
+#include "sequencer/MIDIFileSong.h"
 
 namespace
 {
@@ -367,11 +370,12 @@ void SortNewestFirst(std::vector<cAutoSave::sState>& states, const sSaveVersion&
 }
 
 // What of a save reads as the load reads it: its project file, and its
-// song where it has one. One a newer version wrote is left to the load,
-// which refuses it in that version's words.
+// song file, which may not be there. One a newer version wrote is left to
+// the load, which refuses it in that version's words.
 struct sReads
 {
     bool project = false;
+    bool songThere = false;
     bool song = false;
 };
 
@@ -383,7 +387,10 @@ sReads ReadsOf(const cGenString& folder, eGeneration save, sDocumentFault& fault
     const tPath song = InFolder(folder, kSongFile, suffix);
     File::cFileSystem* documents = Documents();
     sDocumentFault songFault;
-    reads.song = !documents || !documents->Exists(song) || SongFileReads(song, songFault) || songFault.newer;
+    reads.songThere = documents && documents->Exists(song);
+    if (!reads.songThere)
+        songFault.Set("The song file is missing.", "its song is missing");
+    reads.song = reads.songThere && (SongFileReads(song, songFault) || songFault.newer);
     if (reads.project && !reads.song)
         fault = songFault;
     return reads;
@@ -391,16 +398,30 @@ sReads ReadsOf(const cGenString& folder, eGeneration save, sDocumentFault& fault
 
 // A save whose project file or song does not read may be whole as far as
 // any record tells (none was written, or none names it): it is not whole.
+// One without a song file is left to its record.
 void HearReading(sSaveVersion& save, const sReads& reads)
 {
-    if (save.MayBeWhole() && !(reads.project && reads.song))
+    if (save.MayBeWhole() && !(reads.project && (reads.song || !reads.songThere)))
         save.state = sSaveVersion::eState::kNotWhole;
 }
 
-// No save opens: neither project file reads, or neither song.
-bool NoSaveOpens(const sReads& last, const sReads& before)
+// The folder's MIDI file, which the load opens as the song where no save's
+// song reads.
+bool MIDIFileReads(const cGenString& folder)
 {
-    return !(last.project || before.project) || !(last.song || before.song);
+    File::cFileSystem* documents = Documents();
+    const tPath path = InFolder(folder, cSaveReading::kMIDIFile);
+    cGenStringFixed<128> error;
+    return documents && documents->Exists(path) &&
+           std::unique_ptr<cMIDIFileSong>(LoadMIDIFile(path.CStr(), error)) != nullptr;
+}
+
+// No save opens, as the load would read the folder: neither project file
+// reads, or no song file reads, whichever save is missing one, and no MIDI
+// file stands in.
+bool NoSaveOpens(const cGenString& folder, const sReads& last, const sReads& before)
+{
+    return !(last.project || before.project) || !(last.song || before.song || MIDIFileReads(folder));
 }
 
 // Where no save opens and no auto-save is offered, the newest kept version
@@ -549,7 +570,7 @@ cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
         SortNewestFirst(states, saves.last);
         result = Decide(saves, states.front());
     }
-    if (result.found != eFound::kOffered && NoSaveOpens(last, before))
+    if (result.found != eFound::kOffered && NoSaveOpens(folder, last, before))
         OfferKept(kept, keptNames, lastFault.why.IsEmpty() ? beforeFault : lastFault, result);
     return result;
 }
