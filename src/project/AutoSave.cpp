@@ -424,6 +424,25 @@ bool NoSaveOpens(const cGenString& folder, const sReads& last, const sReads& bef
     return !(last.project || before.project) || !(last.song || before.song || MIDIFileReads(folder));
 }
 
+// The save the auto-save was made over is a kept version now (a Save of
+// another version kept it aside): the record kept with it names that save
+// as the auto-save does. Only the kept versions' records are read.
+bool IsMadeOverAKeptVersion(const std::string& project, const cKeptVersions& kept,
+                            const std::vector<std::string>& names, const cAutoSave::sState& autoSave)
+{
+    tPath path;
+    for (const std::string& name : names)
+    {
+        cSaveManifest record;
+        if (kept.PathOf(name, path) &&
+            record.Read(project + "/" + cKeptVersions::kFolderName + "/" + name, eGeneration::kLastSave) &&
+            ((!autoSave.lastSaveIdentity.empty() && record.identity == autoSave.lastSaveIdentity) ||
+             MetAsItIs(autoSave, record.documents)))
+            return true;
+    }
+    return false;
+}
+
 // Where no save opens and no auto-save is offered, the newest kept version
 // that reads is.
 void OfferKept(const cKeptVersions& kept, const std::vector<std::string>& names, const sDocumentFault& why,
@@ -569,6 +588,9 @@ cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
     {
         SortNewestFirst(states, saves.last);
         result = Decide(saves, states.front());
+        if (result.found == eFound::kOffered && result.lastSave == eLastSave::kUntold &&
+            IsMadeOverAKeptVersion(native, kept, keptNames, states.front()))
+            result.lastSave = eLastSave::kKeptAside;
     }
     if (result.found != eFound::kOffered && NoSaveOpens(folder, last, before))
         OfferKept(kept, keptNames, lastFault.why.IsEmpty() ? beforeFault : lastFault, result);
