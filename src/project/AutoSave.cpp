@@ -23,7 +23,10 @@
 #include "project/DocumentCheck.h"
 #include "project/ProjectFolders.h"
 #include "project/SaveManifest.h"
+#include "project/SaveReading.h"
 #include "project/VersionFolderNames.h"
+#include "sequencer/MIDIFileOperations.h"
+#include "sequencer/MIDIFileSong.h"
 
 namespace
 {
@@ -360,11 +363,12 @@ void SortNewestFirst(std::vector<cAutoSave::sState>& states, const sSaveVersion&
 }
 
 // What of a save reads as the load reads it: its project file, and its
-// song where it has one. One a newer version wrote is left to the load,
-// which refuses it in that version's words.
+// song file, which may not be there. One a newer version wrote is left to
+// the load, which refuses it in that version's words.
 struct sReads
 {
     bool project = false;
+    bool songThere = false;
     bool song = false;
 };
 
@@ -376,7 +380,10 @@ sReads ReadsOf(const cGenString& folder, eGeneration save, sDocumentFault& fault
     const tPath song = InFolder(folder, kSongFile, suffix);
     File::cFileSystem* documents = Documents();
     sDocumentFault songFault;
-    reads.song = !documents || !documents->Exists(song) || SongFileReads(song, songFault) || songFault.newer;
+    reads.songThere = documents && documents->Exists(song);
+    if (!reads.songThere)
+        songFault.Set("The song file is missing.", "its song is missing");
+    reads.song = reads.songThere && (SongFileReads(song, songFault) || songFault.newer);
     if (reads.project && !reads.song)
         fault = songFault;
     return reads;
@@ -384,16 +391,49 @@ sReads ReadsOf(const cGenString& folder, eGeneration save, sDocumentFault& fault
 
 // A save whose project file or song does not read may be whole as far as
 // any record tells (none was written, or none names it): it is not whole.
+// One without a song file is left to its record.
 void HearReading(sSaveVersion& save, const sReads& reads)
 {
-    if (save.MayBeWhole() && !(reads.project && reads.song))
+    if (save.MayBeWhole() && !(reads.project && (reads.song || !reads.songThere)))
         save.state = sSaveVersion::eState::kNotWhole;
 }
 
-// No save opens: neither project file reads, or neither song.
-bool NoSaveOpens(const sReads& last, const sReads& before)
+// The folder's MIDI file, which the load opens as the song where no save's
+// song reads.
+bool MIDIFileReads(const cGenString& folder)
 {
-    return !(last.project || before.project) || !(last.song || before.song);
+    File::cFileSystem* documents = Documents();
+    const tPath path = InFolder(folder, cSaveReading::kMIDIFile);
+    cGenStringFixed<128> error;
+    return documents && documents->Exists(path) &&
+           std::unique_ptr<cMIDIFileSong>(LoadMIDIFile(path.CStr(), error)) != nullptr;
+}
+
+// No save opens, as the load would read the folder: neither project file
+// reads, or no song file reads, whichever save is missing one, and no MIDI
+// file stands in.
+bool NoSaveOpens(const cGenString& folder, const sReads& last, const sReads& before)
+{
+    return !(last.project || before.project) || !(last.song || before.song || MIDIFileReads(folder));
+}
+
+// The save the auto-save was made over is a kept version now (a Save of
+// another version kept it aside): the record kept with it names that save
+// as the auto-save does. Only the kept versions' records are read.
+bool IsMadeOverAKeptVersion(const std::string& project, const cKeptVersions& kept,
+                            const std::vector<std::string>& names, const cAutoSave::sState& autoSave)
+{
+    tPath path;
+    for (const std::string& name : names)
+    {
+        cSaveManifest record;
+        if (kept.PathOf(name, path) &&
+            record.Read(project + "/" + cKeptVersions::kFolderName + "/" + name, eGeneration::kLastSave) &&
+            ((!autoSave.lastSaveIdentity.empty() && record.identity == autoSave.lastSaveIdentity) ||
+             MetAsItIs(autoSave, record.documents)))
+            return true;
+    }
+    return false;
 }
 
 // Where no save opens and no auto-save is offered, the newest kept version
@@ -541,8 +581,11 @@ cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
     {
         SortNewestFirst(states, saves.last);
         result = Decide(saves, states.front());
+        if (result.found == eFound::kOffered && result.lastSave == eLastSave::kUntold &&
+            IsMadeOverAKeptVersion(native, kept, keptNames, states.front()))
+            result.lastSave = eLastSave::kKeptAside;
     }
-    if (result.found != eFound::kOffered && NoSaveOpens(last, before))
+    if (result.found != eFound::kOffered && NoSaveOpens(folder, last, before))
         OfferKept(kept, keptNames, lastFault.why.IsEmpty() ? beforeFault : lastFault, result);
     return result;
 }

@@ -45,7 +45,8 @@
 // where they are, listed on the project page, and a later start offers
 // each once it is the newest. The offer says how the auto-save stands
 // beside the last save (made over it; that save not whole, or gone; made
-// over the save before, a save having come since; or nothing tells), and
+// over the save before, a save having come since; made over a save now
+// kept aside; or nothing tells), and
 // names what each answer opens: its other answer opens the last save
 // where that reads, else the save before where that reads, else there is
 // none. An auto-save that is not whole (a file still to come, or changed)
@@ -113,6 +114,9 @@ public:
         // a save came in its place since (from another computer, another
         // window, or a close that kept its changes beside another save).
         kCameSince,
+        // It may be whole, and the save the auto-save was made over is a
+        // kept version now: a Save of another version kept it aside.
+        kKeptAside,
         // It may be whole, but nothing tells what the auto-save was made
         // over (its manifest lost, or an earlier version's).
         kUntold,

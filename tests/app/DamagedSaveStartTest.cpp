@@ -1182,4 +1182,36 @@ TEST(DamagedSaveStartTest, WhereNoSaveReadsEachStartOffersTheNewestKeptVersionAn
                                   "Its newest kept version reads whole: load it?"}))
         << sentence;
 }
+
+// A project saved once (no save before it) whose song is cut short: no
+// save reads, and each start offers the version kept aside, saying why,
+// where it opened a new project without a word; Cancel leaves the folder as
+// it was, so the next start offers the same, and "Kept Version" opens the
+// version as it was kept.
+TEST(DamagedSaveStartTest, AProjectSavedOnceWhoseSongIsCutOffersItsKeptVersionOverTheNextTwoStarts)
+{
+    constexpr cVersion kAutoSaved = {7, 140.0f, "Auto"};
+    constexpr char kOffer[] = "Kept Version of 'D' | No save of it reads: Song file is not the expected size. Its "
+                              "newest kept version reads whole: load it? | Kept Version | ";
+    ASSERT_NO_FATAL_FAILURE(SaveOnce());
+    // Changes closed with, declined at the next start: kept aside.
+    Start(false, &kAutoSaved);
+    StartAnswering([](cWidgetAlert&) { return kAlertNo; }, false);
+    const std::vector<cKeptVersion> kept = KeptVersionsOf(kProject);
+    ASSERT_EQ(kept.size(), 1u) << "the declined auto-save was not kept aside";
+    std::filesystem::resize_file(InProject("Package.sng"), 40);
+    const tFiles damaged = FolderFiles();
+    for (const char* label : {"the first start", "the next start"})
+    {
+        SCOPED_TRACE(label);
+        const cStart cancelled = StartAnswering([](cWidgetAlert&) { return kAlertCancel; }, false);
+        EXPECT_EQ(cancelled.alerts, std::vector<std::string>{kOffer});
+        EXPECT_NE(cancelled.path, kProject) << "Cancel opened the damaged project";
+        EXPECT_TRUE(FolderFiles() == damaged) << "Cancel or its close wrote into the project";
+    }
+    const cStart taken = Start(false);
+    ASSERT_FALSE(taken.alerts.empty());
+    EXPECT_EQ(taken.alerts[0], kOffer);
+    ExpectOpened(taken, kAutoSaved, kept[0].files.at("Kest.bnk"));
+}
 } // namespace DamagedSaveStart

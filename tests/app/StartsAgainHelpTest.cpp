@@ -143,8 +143,11 @@ const cHeld kSentences[] = {
       "SyncedComputersTest.ALogOutWhileTheCloseAsksAboutASyncedSaveKeepsTheChangesOfferedOverTheNextTwoStarts"}},
     {"Where nothing tells which save your kept changes were made over",
      {"DamagedSaveStartTest.AnAutoSaveNothingTellsTheSaveOfIsOfferedWithBothAnswersOverTheNextTwoStarts"}},
+    {"Where the save your kept changes were made over has since been kept aside",
+     {"test_project:TrueWordsTest.AnAutoSaveOverASaveNowKeptAsideIsOfferedSayingSoOverTwoStarts"}},
     {"Where no save of a project reads at all",
-     {"DamagedSaveStartTest.WhereNoSaveReadsEachStartOffersTheNewestKeptVersionAndEachAnswerOpensWhatItSays"}},
+     {"DamagedSaveStartTest.WhereNoSaveReadsEachStartOffersTheNewestKeptVersionAndEachAnswerOpensWhatItSays",
+      "test_project:StartDecisionTest.WhereNoSaveReadsTheKeptVersionIsOfferedWhicheverDocumentIsCutOrMissing"}},
 };
 
 // Each text quoted, and each control named, as "*Save*".
@@ -260,6 +263,8 @@ const cHeld kQuotes[] = {
      {"SyncedComputersTest.AnAutoSaveMadeOverASaveReplacedSinceIsOfferedWithBothAnswersAndKeptAsideByTheOther"}},
     {"Nothing tells which save this version was auto-saved over.",
      {"DamagedSaveStartTest.AnAutoSaveNothingTellsTheSaveOfIsOfferedWithBothAnswersOverTheNextTwoStarts"}},
+    {"It was auto-saved over a save now kept aside: the last save came since.",
+     {"test_project:TrueWordsTest.AnAutoSaveOverASaveNowKeptAsideIsOfferedSayingSoOverTwoStarts"}},
     {"Kept Version of 'My Song'",
      {"DamagedSaveStartTest.WhereNoSaveReadsEachStartOffersTheNewestKeptVersionAndEachAnswerOpensWhatItSays"}},
     {"No save of it reads: The project file is corrupted.",

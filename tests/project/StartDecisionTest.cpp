@@ -22,6 +22,7 @@
 #include "base/StaleTemporaries.h"
 #include "project/AutoSave.h"
 #include "project/KeptVersions.h"
+#include "sequencer/MIDIFileBytes.h"
 
 // The start's decision as a table: a project folder's last save in each
 // state a file changed under the program leaves it in, its documents' and
@@ -631,5 +632,129 @@ TEST_F(StartDecisionTest, WhereNoSaveReadsTheNewestKeptVersionThatReadsIsOffered
     ASSERT_EQ(mRun->Load(cGenString(kFolder), eGeneration::kKept, cGenString(kept[1].c_str())), eLoadResult::kLoaded)
         << mRun->GetErrorText().CStr();
     EXPECT_EQ(Opened(*mRun), kAuto);
+}
+
+// Where no save of the project reads, whichever document of it is cut short
+// or missing, the newest kept version that reads is offered, over two
+// starts that write nothing; where a save opens, it opens, offering
+// nothing: a bank that reads in no save leaves only its sound out, and the
+// folder's MIDI file stands in for a song that reads in none. A table of
+// each document cut or missing in the last save, beside the save before
+// whole, with that document cut or missing, or no save before at all (the
+// project saved once); the song's rows also beside a MIDI file that reads
+// and one that does not. The model: the project file and the song each
+// open from whichever save reads it.
+TEST_F(StartDecisionTest, WhereNoSaveReadsTheKeptVersionIsOfferedWhicheverDocumentIsCutOrMissing)
+{
+    enum class eFault
+    {
+        kNone,
+        kCut,
+        kMissing,
+        kNoSaveBefore,
+    };
+    enum class eMIDIFile
+    {
+        kNone,
+        kReads,
+        kDoesNotRead,
+    };
+    const auto damage = [](const std::string& path, eFault fault) {
+        if (fault == eFault::kCut)
+            Resize(path, fs::file_size(path) / 2);
+        else if (fault == eFault::kMissing)
+            fs::remove(path);
+    };
+    const char* const faultNames[] = {"whole", "cut short", "missing"};
+    const char* const midiNames[] = {"", ", beside a MIDI file that reads", ", beside a MIDI file that does not read"};
+    const std::vector<uint8_t> midi = MIDIFileOfShortNotes(4, 1);
+    int rows = 0;
+    for (const std::string document : {"Package.prj", "Package.sng", "Kest.bnk"})
+        for (const eFault last : {eFault::kCut, eFault::kMissing})
+            for (const eFault before : {eFault::kNoSaveBefore, eFault::kNone, eFault::kCut, eFault::kMissing})
+                for (const eMIDIFile midiFile : {eMIDIFile::kNone, eMIDIFile::kReads, eMIDIFile::kDoesNotRead})
+                {
+                    const bool song = document == "Package.sng", bank = document == "Kest.bnk";
+                    if (midiFile != eMIDIFile::kNone && !song)
+                        continue;
+                    SCOPED_TRACE(document + " " + faultNames[int(last)] + " in the last save, " +
+                                 (before == eFault::kNoSaveBefore
+                                      ? std::string("no save before")
+                                      : faultNames[int(before)] + std::string(" in the save before")) +
+                                 midiNames[int(midiFile)]);
+                    mRun.reset();
+                    RemoveAfterLettingGo(kFolder);
+                    NewProject(kFolder);
+                    // The kept version: an auto-save declined at a start.
+                    ASSERT_TRUE(Save(before == eFault::kNoSaveBefore ? kLast : kBefore, false));
+                    ASSERT_TRUE(Save(kOtherWindow, true));
+                    {
+                        cProject answered;
+                        ASSERT_EQ(answered.Load(cGenString(kFolder), eGeneration::kLastSave,
+                                                cAutoSave::IdentityOf(cGenString(kFolder))),
+                                  eLoadResult::kLoaded);
+                    }
+                    const std::vector<std::string> kept = cKeptVersions(cGenString(kFolder)).List();
+                    ASSERT_EQ(kept.size(), 1u);
+                    if (before != eFault::kNoSaveBefore)
+                    {
+                        ASSERT_TRUE(Save(kLast, false));
+                    }
+                    project.reset();
+                    damage(InFolder(document), last);
+                    damage(InFolder(document + ".bak"), before);
+                    if (midiFile != eMIDIFile::kNone)
+                        WriteText(InFolder("Package.mid"), midiFile == eMIDIFile::kReads
+                                                               ? std::string(midi.begin(), midi.end())
+                                                               : std::string("MThd but not really"));
+                    const bool beforeWhole = before == eFault::kNone;
+                    const bool saveOpens = bank || beforeWhole || midiFile == eMIDIFile::kReads;
+                    const tFiles lastSave = FilesOf(""), saveBefore = FilesOf(".bak");
+                    for (const char* start : {"the first start", "the second start"})
+                    {
+                        SCOPED_TRACE(start);
+                        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+                        EXPECT_EQ(found.IsAsked(), !saveOpens);
+                        EXPECT_EQ(found.found == cAutoSave::eFound::kKeptOffered, !saveOpens);
+                        mRun = std::make_unique<cProject>();
+                        kest->loadedBank.clear();
+                        vrx->loadedBank.clear();
+                        const bool loaded = mRun->Load(cGenString(kFolder)) == eLoadResult::kLoaded;
+                        EXPECT_EQ(loaded, saveOpens) << mRun->GetErrorText().CStr();
+                        EXPECT_FALSE(loaded && mRun->HasUnwrittenChanges()) << "an untouched close would write";
+                        if (loaded && beforeWhole)
+                        {
+                            EXPECT_EQ(Opened(*mRun), kBefore) << "not the save that reads whole";
+                        }
+                        else if (loaded)
+                        {
+                            // The rest of the last save, what read nowhere
+                            // left out or stood in for, told; a MIDI file
+                            // where no save holds a song file is the song.
+                            const bool noSongFile = song && last == eFault::kMissing && before != eFault::kCut;
+                            EXPECT_EQ(mRun->GetTranspose(), kContents[kLast].transpose);
+                            EXPECT_EQ(kest->loadedBank, bank ? "" : kContents[kLast].bank);
+                            EXPECT_EQ(mRun->GetLoadWarningTitle().IsEmpty(), noSongFile)
+                                << "opened in part without a word, or whole with one";
+                        }
+                        else
+                        {
+                            EXPECT_EQ(found.kept, kept[0]);
+                            EXPECT_FALSE(found.problem.IsEmpty()) << "the offer does not say why no save opens";
+                            mRun = std::make_unique<cProject>();
+                            ASSERT_EQ(mRun->Load(cGenString(kFolder), eGeneration::kKept, cGenString(kept[0].c_str())),
+                                      eLoadResult::kLoaded)
+                                << mRun->GetErrorText().CStr();
+                            EXPECT_EQ(Opened(*mRun), kOtherWindow);
+                        }
+                        mRun.reset();
+                        EXPECT_TRUE(FilesOf("") == lastSave && FilesOf(".bak") == saveBefore)
+                            << "a start changed the saves";
+                        EXPECT_EQ(cKeptVersions(cGenString(kFolder)).List(), kept)
+                            << "a start changed the kept versions";
+                    }
+                    ++rows;
+                }
+    std::printf("[ ROWS     ] %d rows, each over two starts\n", rows);
 }
 } // namespace ProjectTest::StartDecisionTests

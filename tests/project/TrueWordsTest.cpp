@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "audio/Transport.h"
 #include "base/RecoveryFiles.h"
 #include "project/AutoSave.h"
+#include "project/KeptVersions.h"
 #include "project/ui/AutoSaveOfferAlert.h"
 
 // What the program says of a folder it finds otherwise than it left it, as
@@ -175,5 +177,53 @@ TEST_F(TrueWordsTest, ChangedIsSaidOnlyOfADocumentThatReadsAndDiffersFromItsReco
         ASSERT_NO_FATAL_FAILURE(row.make());
         EXPECT_EQ(row.said(), row.expected);
     }
+}
+
+// A kept version opened and saved keeps the last save aside; an auto-save
+// made over that last save, left from before, is offered at each of the
+// next two starts in words that say where its save went, its other answer
+// the last save.
+TEST_F(TrueWordsTest, AnAutoSaveOverASaveNowKeptAsideIsOfferedSayingSoOverTwoStarts)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveTwiceSharingTheBanks());
+    const auto closeWithChanges = [this](float tempo) {
+        project = std::make_unique<cProject>();
+        ASSERT_EQ(project->Load(cGenString(kFolder)), eLoadResult::kLoaded);
+        sequencer->SetTempo(tempo);
+        project->SetModified(true);
+        ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kAutoSave));
+        project.reset();
+    };
+    // The kept version: an auto-save the next start's answer declined.
+    ASSERT_NO_FATAL_FAILURE(closeWithChanges(120.0f));
+    {
+        cProject declined;
+        ASSERT_EQ(
+            declined.Load(cGenString(kFolder), eGeneration::kLastSave, cAutoSave::IdentityOf(cGenString(kFolder))),
+            eLoadResult::kLoaded);
+    }
+    const std::vector<std::string> kept = cKeptVersions(cGenString(kFolder)).List();
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(closeWithChanges(170.0f));
+    {
+        cProject saved;
+        ASSERT_EQ(saved.Load(cGenString(kFolder), eGeneration::kKept, cGenString(kept[0].c_str())),
+                  eLoadResult::kLoaded);
+        ASSERT_TRUE(saved.Save(cGenString(kFolder), eGeneration::kLastSave)) << saved.GetErrorText().CStr();
+    }
+    std::vector<std::string> nowKept = cKeptVersions(cGenString(kFolder)).List();
+    ASSERT_EQ(nowKept.size(), 2u) << "the last save was not kept aside";
+    for (const char* start : {"the first start", "the second start"})
+    {
+        SCOPED_TRACE(start);
+        EXPECT_EQ(Offered(), "It was auto-saved over a save now kept aside: the last save came since.");
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_TRUE(found.hasOtherAnswer && found.otherAnswer == eGeneration::kLastSave);
+    }
+    // That kept version deleted, nothing tells any more, whatever else is
+    // kept.
+    nowKept.erase(std::find(nowKept.begin(), nowKept.end(), kept[0]));
+    ASSERT_TRUE(cKeptVersions(cGenString(kFolder)).Delete(nowKept[0]));
+    EXPECT_EQ(Offered(), "Nothing tells which save this version was auto-saved over.");
 }
 } // namespace ProjectTest::TrueWordsTests

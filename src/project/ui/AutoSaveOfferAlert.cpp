@@ -74,6 +74,8 @@ const char* DescribeAutoSaveOffered(const cAutoSave::sFound& found)
                                   : "The last save is missing: the auto-saved version is whole.";
     case eLastSave::kCameSince:
         return "It was auto-saved over an earlier save: the last save came since.";
+    case eLastSave::kKeptAside:
+        return "It was auto-saved over a save now kept aside: the last save came since.";
     case eLastSave::kUntold:
         return "Nothing tells which save this version was auto-saved over.";
     default:
