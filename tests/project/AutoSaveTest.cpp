@@ -682,6 +682,32 @@ TEST_F(cAutoSaveTest, AWholeAutoSaveWithASyncToolsConflictCopiesBesideItIsOffere
     }
 }
 
+// An auto-save whose song is a link to a file of the same bytes, elsewhere,
+// is kept aside at the answer with those bytes in a file of its own: the
+// kept version reads whole and opens as the auto-save did, the file linked
+// to stays as it was, and only then does the auto-save go.
+TEST_F(cAutoSaveTest, AnAutoSaveWhoseSongIsALinkIsKeptAsideWithItsBytesInAFileOfItsOwn)
+{
+    SaveBoth();
+    const std::string song = InAutoSave("Package.sng.as");
+    const std::string elsewhere = Native("User/the song elsewhere");
+    const std::string bytes = ReadText(song);
+    fs::rename(song, elsewhere);
+    fs::create_symlink(elsewhere, song);
+    ASSERT_EQ(Found(), cAutoSave::eFound::kOffered);
+    ASSERT_EQ(KeepAside(Identity()), cAutoSave::eActed::kDone);
+    const std::vector<std::string> kept = cKeptVersions(cGenString(kFolder)).List();
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string keptSong = InFolder("Kept/" + kept.front() + "/Package.sng");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(keptSong))) << "no file of its own";
+    EXPECT_TRUE(ReadText(keptSong) == bytes) << "not the auto-save's song";
+    const cKeptVersions::sCheck check = cKeptVersions(cGenString(kFolder)).Check(kept.front());
+    EXPECT_TRUE(check.Reads()) << check.problem.CStr();
+    EXPECT_EQ(KeptTransposes(), std::vector<int32_t>{kProjectVersions[kAutoSave].transpose});
+    EXPECT_TRUE(ReadText(elsewhere) == bytes) << "the file linked to changed";
+    EXPECT_FALSE(cAutoSave::IsThere(cGenString(kFolder)));
+}
+
 // The answer that opens the last save over the auto-save keeps it aside
 // first; where that cannot be ("Kept" a file, or a link to elsewhere), the
 // auto-save stays offered, and the words say the keep's own cause.
