@@ -222,6 +222,17 @@ public:
     static sState StateOf(const cGenString& folder, const cGenString& identity = cGenString());
     // The identity of the auto-save StateOf finds; empty when there is none.
     static tIdentity IdentityOf(const cGenString& folder);
+    // Whether an auto-save as found reads, for its row and its load, judged
+    // without opening it: every file as its manifest names it, and its
+    // project file and song as a load reads them.
+    struct sCheck
+    {
+        bool reads = false;
+        // Why not, in the user's words, and in a row's few words.
+        cGenStringFixed<256> problem;
+        cGenStringFixed<64> brief;
+    };
+    static sCheck Check(const cGenString& folder, const sState& autoSave);
     // After it was read: still there, every file as met, with no save of
     // the folder at work that could have changed a file of it meanwhile.
     static bool IsStillThere(const cGenString& folder, const sMet& met);

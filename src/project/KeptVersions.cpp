@@ -88,6 +88,21 @@ std::vector<cKeptVersions::sFile> FilesOf(const std::vector<std::string>& docume
     return files;
 }
 
+// What the files hold on the disk: each regular file once, however many
+// of the paths name it.
+uint64_t BytesOnDisk(const std::vector<std::string>& paths)
+{
+    std::set<std::pair<uint64_t, uint64_t>> counted;
+    uint64_t bytes = 0;
+    for (const std::string& path : paths)
+    {
+        sFileRead file;
+        if (StatRegularFile(path.c_str(), file) && counted.insert({file.device, file.inode}).second)
+            bytes += file.size;
+    }
+    return bytes;
+}
+
 bool IsAutoSaveManifest(const std::string& name)
 {
     return std::strcmp(PathGetFileName(cGenString::ConstructView(name.c_str())).CStr(), kAutoSaveManifestName) == 0;
@@ -529,21 +544,24 @@ size_t cKeptVersions::DeleteAll()
 
 uint64_t cKeptVersions::SizeOf(const std::vector<std::string>& names) const
 {
-    std::set<std::pair<uint64_t, uint64_t>> counted;
-    uint64_t bytes = 0;
+    std::vector<std::string> files;
     for (const std::string& name : names)
     {
         const std::string folder = mKeptNative + "/" + name;
         cFolderFinder finder(folder.c_str());
         for (bool found = finder.First(); found; found = finder.Next())
-        {
-            sFileRead file;
-            if (StatRegularFile((folder + "/" + finder.GetName()).c_str(), file) &&
-                counted.insert({file.device, file.inode}).second)
-                bytes += file.size;
-        }
+            files.push_back(folder + "/" + finder.GetName());
     }
-    return bytes;
+    return BytesOnDisk(files);
+}
+
+uint64_t cKeptVersions::SizeOf(const sVersion& version) const
+{
+    std::vector<std::string> files;
+    for (const std::vector<sFile>* kind : {&version.documents, &version.records})
+        for (const sFile& file : *kind)
+            files.push_back(mNative + "/" + file.name);
+    return mNative.empty() ? 0 : BytesOnDisk(files);
 }
 
 // An earlier version's ".kept" files are taken in only all of them: each

@@ -186,6 +186,10 @@ public:
     // size is what its folder holds; the versions' what they hold together.
     uint64_t SizeOf(const std::vector<std::string>& names) const;
     uint64_t Size() const { return SizeOf(List()); }
+    // The bytes a version of the project's folder holds on the disk, as
+    // kept versions' are counted: every file of it a keep would take, each
+    // once.
+    uint64_t SizeOf(const sVersion& version) const;
     // An earlier version's ".kept" files become a kept version, their
     // record with them, then go; false where some stay.
     bool TakeInEarlierKept();
