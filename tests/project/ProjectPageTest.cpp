@@ -1022,6 +1022,60 @@ TEST_F(ProjectPageTest, EachRowOfAProjectSaysWhenAndWhatItsVersionHoldsAndAnAuto
     EXPECT_EQ(std::string(browser->GetInfoText2()), "Does not read: 'Package.sng.as' is not as it was saved");
 }
 
+// An auto-save row whose version does not read (a file of it gone, or cut
+// short) says so on its row, and its Load says why and leaves the open
+// project as it was, as a kept row's does: active, its changes and its
+// place as the next start's project kept, no untitled project in its
+// place. The auto-save stays as it is.
+TEST_F(ProjectPageTest, AnAutoSaveRowThatDoesNotReadLeavesTheOpenProjectAsItWas)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(const std::string&)> change;
+        const char* said;
+        const char* told;
+    } cases[] = {
+        {"its song gone", [](const std::string& slot) { fs::remove(slot + "/Package.sng.as"); },
+         "Does not read: 'Package.sng.as' is missing",
+         "Auto-saved Version Did Not Open / The auto-saved version is incomplete: 'Package.sng.as' is missing. / "},
+        {"its song cut short", [](const std::string& slot) { fs::resize_file(slot + "/Package.sng.as", 10); },
+         "Does not read: 'Package.sng.as' is not as it was saved",
+         "Auto-saved Version Did Not Open / The auto-saved version is incomplete: 'Package.sng.as' is not as it "
+         "was saved. / "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cSequencer::GetInstance()->SetTempo(100.0f);
+        SaveSong();
+        cSequencer::GetInstance()->SetTempo(120.0f);
+        ASSERT_TRUE(project->Save(cGenString(kSong), eGeneration::kAutoSave));
+        c.change(AutoSaveSlots::SlotOf(Native(kSong)));
+        cSequencer::GetInstance()->SetTempo(140.0f);
+        project->SetModified(true);
+        const size_t recent = host.recentProjects.size();
+        const std::map<std::string, std::string> folder = SavesOf(kSong);
+        TapPage(Page::kButtonLoad);
+        if (host.alert->IsShown())
+            AnswerAlert(kAlertNo);
+        SelectRow("Song.prj (autosave)");
+        EXPECT_EQ(std::string(browser->GetInfoText2()), c.said);
+        browser->Accept();
+        RunJob();
+        EXPECT_EQ(host.alert->IsShown() ? Title() + " / " + AlertLines() : std::string(), c.told);
+        if (host.alert->IsShown())
+            AnswerAlert(kAlertOK);
+        EXPECT_EQ(ProjectPath(), kSong);
+        EXPECT_TRUE(project->IsActive());
+        EXPECT_EQ(gTransport.tempo.load(), 140.0f);
+        EXPECT_TRUE(project->IsModified()) << "changes let go";
+        EXPECT_EQ(host.recentProjects.size() > recent ? host.recentProjects.back() : std::string(kSong), kSong);
+        EXPECT_EQ(SavesOf(kSong), folder);
+        fs::remove_all(Native(std::string(kSong) + "/Auto-saved"));
+    }
+}
+
 // A kept version has one name, its row's, in every word about it: its Load's
 // refusal where it does not read, or where it went since its row was
 // chosen, names it as the row does, to the minute or, where another shares
