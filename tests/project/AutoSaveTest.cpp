@@ -734,6 +734,7 @@ TEST_F(cAutoSaveTest, AnAutoSaveWhoseSongIsALinkIsKeptAsideWithItsBytesInAFileOf
     const std::string keptSong = InFolder("Kept/" + kept.front() + "/Package.sng");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(keptSong))) << "no file of its own";
     EXPECT_TRUE(ReadText(keptSong) == bytes) << "not the auto-save's song";
+    EXPECT_FALSE(fs::equivalent(keptSong, elsewhere)) << "a second name of the file linked to";
     const cKeptVersions::sCheck check = cKeptVersions(cGenString(kFolder)).Check(kept.front());
     EXPECT_TRUE(check.Reads()) << check.problem.CStr();
     EXPECT_EQ(KeptTransposes(), std::vector<int32_t>{kProjectVersions[kAutoSave].transpose});
