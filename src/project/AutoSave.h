@@ -33,6 +33,8 @@
 // manifest names is there as it names it; a file beside them it does not
 // name (a sync tool's conflict copy, a file still arriving) is a stranger:
 // never taken, never let go, and never a reason not to offer the auto-save.
+// A place holding strangers alone, no manifest nor any document's ".as",
+// holds no auto-save.
 //
 // Versions, not verdicts: every version whose documents read stays within
 // the user's reach until the user's own answer lets it go, and a start
