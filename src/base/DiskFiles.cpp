@@ -494,19 +494,24 @@ std::string FileSizeText(uint32_t size)
     return text;
 }
 
+std::string FileTimeText(int64_t seconds)
+{
+    char text[64] = "";
+    struct tm local;
+    const time_t written = time_t(seconds);
+    if (localtime_r(&written, &local))
+        std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d", local.tm_mday, local.tm_mon + 1,
+                      local.tm_year + 1900, local.tm_hour, local.tm_min);
+    return text;
+}
+
 bool DescribeFile(const char* path, cGenString& out)
 {
     out.AssignCStr("");
     struct stat status;
     if (!StatPath(path, &status))
         return false;
-    char text[64] = "";
-    struct tm local;
-    const time_t written = status.st_mtime;
-    if (localtime_r(&written, &local))
-        std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d", local.tm_mday, local.tm_mon + 1,
-                      local.tm_year + 1900, local.tm_hour, local.tm_min);
-    out.AssignCStr(text);
+    out.AssignCStr(FileTimeText(int64_t(status.st_mtime)).c_str());
     const std::string size = FileSizeText(uint32_t(status.st_size));
     if (!size.empty())
     {

@@ -122,6 +122,9 @@ bool DescribeFile(const char* path, cGenString& out);
 // A file's size as DescribeFile gives it: "<n>MB", "<n>KB" or "<n>B"; ""
 // for none.
 std::string FileSizeText(uint32_t size);
+// A file's time as DescribeFile gives it, "dd/mm/yyyy hh:mm" in local time;
+// "" where the system cannot tell.
+std::string FileTimeText(int64_t seconds);
 
 // Adds the size and count of every file below the folder, at any depth.
 void AccumulateFolderSize(cGenString& folder, uint32_t* bytes, uint32_t* files);

@@ -120,6 +120,18 @@ std::string WrittenOf(const cRead& read)
                      (read.manifestThere ? "" : kAutoSaveSuffix));
 }
 
+// A place holds an auto-save of the program only where a file of it is
+// there under a name the program gives one: its manifest, or a document's
+// ".as". Strangers alone (a sync tool's conflict copy left once the
+// auto-save went) are none.
+bool HoldsAnOwnFile(const cRead& read)
+{
+    const std::vector<std::string> documents = SaveDocumentNames();
+    return read.manifestThere || std::any_of(documents.begin(), documents.end(), [&](const std::string& document) {
+               return std::binary_search(read.files.begin(), read.files.end(), document + kAutoSaveSuffix);
+           });
+}
+
 cRead ReadSlot(const std::string& project, const std::string& slot)
 {
     cRead read;
@@ -129,7 +141,7 @@ cRead ReadSlot(const std::string& project, const std::string& slot)
     read.files = AutoSaveFilesIn(read.native);
     read.manifestThere = IsThereNative(read.native, kAutoSaveManifestName);
     read.manifestRead = read.manifestThere && read.manifest.Read(read.native);
-    read.there = !read.files.empty() || read.manifestThere;
+    read.there = HoldsAnOwnFile(read);
     return read;
 }
 
@@ -505,10 +517,12 @@ bool HoldsOnlyWhatWasMet(const std::string& native, const cAutoSave::sMet& met)
 // holds (a kill meanwhile leaves the temporary to the next start's sweep).
 // Else each file met goes alone, and the folder stays with the rest.
 // Within a commit group on the project's folder, the slot goes with the
-// commit, as a kept copy of it made in the same act takes its name.
-bool MoveAside(File::cFileSystem& documents, const tPath& slot, const std::string& native)
+// commit, as a kept copy of it made in the same act takes its name. The
+// temporary is made beside a name of ours: a slot's own name may hold what
+// a path reads as a separator (a backslash, from another system).
+bool MoveAside(File::cFileSystem& documents, const cGenString& folder, const tPath& slot, const std::string& native)
 {
-    auto aside = std::make_unique<cFolderAside>(slot);
+    auto aside = std::make_unique<cFolderAside>(InFolder(InFolder(folder, cAutoSave::kFolderName), "auto-save"));
     tPath inside;
     std::string into;
     if (!aside->PathOf("auto-save", inside) || !NativeProjectPath(inside, into))
@@ -521,7 +535,7 @@ bool LetGoOfSlot(File::cFileSystem& documents, const cGenString& folder, const s
                  const cAutoSave::sMet& met)
 {
     const tPath slot = InFolder(folder, met.slot.c_str());
-    if (HoldsOnlyWhatWasMet(native, met) && MoveAside(documents, slot, native))
+    if (HoldsOnlyWhatWasMet(native, met) && MoveAside(documents, folder, slot, native))
         return true;
     bool gone = true;
     for (const cManifestEntry& file : met.files)

@@ -34,6 +34,8 @@
 // manifest names is there as it names it; a file beside them it does not
 // name (a sync tool's conflict copy, a file still arriving) is a stranger:
 // never taken, never let go, and never a reason not to offer the auto-save.
+// A place holding strangers alone, no manifest nor any document's ".as",
+// holds no auto-save.
 //
 // Versions, not verdicts: every version whose documents read stays within
 // the user's reach until the user's own answer lets it go, and a start
@@ -228,6 +230,17 @@ public:
     static sState StateOf(const cGenString& folder, const cGenString& identity = cGenString());
     // The identity of the auto-save StateOf finds; empty when there is none.
     static tIdentity IdentityOf(const cGenString& folder);
+    // Whether an auto-save as found reads, for its row and its load, judged
+    // without opening it: every file as its manifest names it, and its
+    // project file and song as a load reads them.
+    struct sCheck
+    {
+        bool reads = false;
+        // Why not, in the user's words, and in a row's few words.
+        cGenStringFixed<256> problem;
+        cGenStringFixed<64> brief;
+    };
+    static sCheck Check(const cGenString& folder, const sState& autoSave);
     // After it was read: still there, every file as met, with no save of
     // the folder at work that could have changed a file of it meanwhile.
     static bool IsStillThere(const cGenString& folder, const sMet& met);

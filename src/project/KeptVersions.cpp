@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -87,6 +88,21 @@ std::vector<cKeptVersions::sFile> FilesOf(const std::vector<std::string>& docume
     return files;
 }
 
+// What the files hold on the disk: each regular file once, however many
+// of the paths name it.
+uint64_t BytesOnDisk(const std::vector<std::string>& paths)
+{
+    std::set<std::pair<uint64_t, uint64_t>> counted;
+    uint64_t bytes = 0;
+    for (const std::string& path : paths)
+    {
+        sFileRead file;
+        if (StatRegularFile(path.c_str(), file) && counted.insert({file.device, file.inode}).second)
+            bytes += file.size;
+    }
+    return bytes;
+}
+
 bool IsAutoSaveManifest(const std::string& name)
 {
     return std::strcmp(PathGetFileName(cGenString::ConstructView(name.c_str())).CStr(), kAutoSaveManifestName) == 0;
@@ -107,11 +123,13 @@ bool WriteNewFile(const cGenString& path, const std::string& text)
 } // namespace
 
 // A document of the version found in the project's folder, before it is
-// read.
+// read: the file that holds it, and, where its name is a link, the file
+// linked to.
 struct cKeptVersions::sThere
 {
     const sFile* file;
     sFileRead found;
+    std::string linkedTo;
 };
 
 tManifestEntries cKeptVersions::sVersion::Found() const
@@ -212,21 +230,40 @@ tManifestEntries cKeptVersions::Read(sVersion& version) const
     return version.Found();
 }
 
-// A document is there where a regular file stands at its name: a link, a
-// folder or a pipe holds no version's bytes. One the folder will not say
-// is there or not cannot be read.
+// A document is there where a regular file stands at its name, or a link
+// to one, whose bytes the load reads: a folder, a pipe or a link to neither
+// holds no version's bytes. One the folder will not say is there or not
+// cannot be read.
 std::vector<cKeptVersions::sThere> cKeptVersions::DocumentsThere(sVersion& version) const
 {
     std::vector<sThere> there;
     for (const sFile& document : version.documents)
     {
-        sThere found{&document, {}};
-        if (!mNative.empty() && StatRegularFile((mNative + "/" + document.name).c_str(), found.found))
+        sThere found{&document, {}, {}};
+        const std::string path = mNative + "/" + document.name;
+        if (!mNative.empty() && (StatRegularFile(path.c_str(), found.found) || IsLinkToFile(path, found)))
             there.push_back(found);
         else if (!mNative.empty() && errno != ENOENT && errno != ENOTDIR)
             Unreadable(version, document);
     }
     return there;
+}
+
+// The file a link leads to, by a path without links, where it is a regular
+// file.
+bool cKeptVersions::IsLinkToFile(const std::string& path, sThere& there)
+{
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return false;
+    const std::unique_ptr<char, void (*)(void*)> target(::realpath(path.c_str(), nullptr), &std::free);
+    if (!target || !StatRegularFile(target.get(), there.found))
+    {
+        errno = ENOENT;
+        return false;
+    }
+    there.linkedTo = target.get();
+    return true;
 }
 
 // The first document that cannot be read, and why, as errno tells it.
@@ -271,8 +308,10 @@ bool cKeptVersions::ReadDocument(const sThere& there, const std::string& candida
     const std::string theirs = candidate.empty() ? "" : mKeptNative + "/" + candidate + "/" + there.file->document;
     sFileRead kept, found;
     const bool compare = !theirs.empty() && StatRegularFile(theirs.c_str(), kept) && !IsSameFile(kept, there.found);
-    if (!ReadFileComparing((mNative + "/" + there.file->name).c_str(), compare ? theirs.c_str() : nullptr, found))
+    const std::string path = there.linkedTo.empty() ? mNative + "/" + there.file->name : there.linkedTo;
+    if (!ReadFileComparing(path.c_str(), compare ? theirs.c_str() : nullptr, found))
         return false;
+    read.linkedTo = there.linkedTo;
     read.entry = {there.file->document, found.size, found.checksum};
     read.file = {found.device, found.inode};
     if (!theirs.empty() && (found.same || IsFileRead(theirs, read)))
@@ -378,7 +417,9 @@ bool cKeptVersions::Build(const sVersion& version, const cGenString& built)
     {
         const auto file = std::find_if(version.documents.begin(), version.documents.end(),
                                        [&](const sFile& document) { return document.document == read.entry.name; });
-        if (!KeepDocument(read, mNative + "/" + file->name, native + "/" + read.entry.name, version.replacedOnceKept))
+        const std::string from = read.linkedTo.empty() ? mNative + "/" + file->name : read.linkedTo;
+        if (!KeepDocument(read, from, native + "/" + read.entry.name,
+                          version.replacedOnceKept && read.linkedTo.empty()))
             return false;
     }
     return std::all_of(version.records.begin(), version.records.end(),
@@ -503,21 +544,24 @@ size_t cKeptVersions::DeleteAll()
 
 uint64_t cKeptVersions::SizeOf(const std::vector<std::string>& names) const
 {
-    std::set<std::pair<uint64_t, uint64_t>> counted;
-    uint64_t bytes = 0;
+    std::vector<std::string> files;
     for (const std::string& name : names)
     {
         const std::string folder = mKeptNative + "/" + name;
         cFolderFinder finder(folder.c_str());
         for (bool found = finder.First(); found; found = finder.Next())
-        {
-            sFileRead file;
-            if (StatRegularFile((folder + "/" + finder.GetName()).c_str(), file) &&
-                counted.insert({file.device, file.inode}).second)
-                bytes += file.size;
-        }
+            files.push_back(folder + "/" + finder.GetName());
     }
-    return bytes;
+    return BytesOnDisk(files);
+}
+
+uint64_t cKeptVersions::SizeOf(const sVersion& version) const
+{
+    std::vector<std::string> files;
+    for (const std::vector<sFile>* kind : {&version.documents, &version.records})
+        for (const sFile& file : *kind)
+            files.push_back(mNative + "/" + file.name);
+    return mNative.empty() ? 0 : BytesOnDisk(files);
 }
 
 // An earlier version's ".kept" files are taken in only all of them: each

@@ -37,7 +37,9 @@
 // makes links (nothing writes a document or a kept file in place: every
 // writer replaces one by a rename), a copy where it makes none. A document
 // that is there and cannot be read fails the keep: only one that is not
-// there is no part of the version.
+// there is no part of the version. A document whose name is a link to a
+// file is that file's bytes, as a load reads them, kept as a file of its
+// own.
 //
 // Kept versions are written and deleted only inside the project's own
 // folder: a "Kept" that is a link, or a version's folder that is one, is no
@@ -83,6 +85,10 @@ public:
         cManifestEntry entry;
         sFileIdentity file;
         std::vector<std::string> alike;
+        // Where the document's name is a link, the file it leads to: its
+        // bytes are kept in a file of its own, never as a second name of a
+        // file that may be anyone's.
+        std::string linkedTo;
     };
     // A version to keep: its documents, and the records that tell of it.
     struct sVersion
@@ -180,6 +186,10 @@ public:
     // size is what its folder holds; the versions' what they hold together.
     uint64_t SizeOf(const std::vector<std::string>& names) const;
     uint64_t Size() const { return SizeOf(List()); }
+    // The bytes a version of the project's folder holds on the disk, as
+    // kept versions' are counted: every file of it a keep would take, each
+    // once.
+    uint64_t SizeOf(const sVersion& version) const;
     // An earlier version's ".kept" files become a kept version, their
     // record with them, then go; false where some stay.
     bool TakeInEarlierKept();
@@ -194,6 +204,7 @@ public:
 private:
     struct sThere;
     std::vector<sThere> DocumentsThere(sVersion& version) const;
+    static bool IsLinkToFile(const std::string& path, sThere& there);
     static void Unreadable(sVersion& version, const sFile& document);
     std::string Candidate(const std::vector<sThere>& there) const;
     bool ReadDocument(const sThere& there, const std::string& candidate, sRead& read) const;

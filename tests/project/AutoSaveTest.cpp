@@ -682,6 +682,96 @@ TEST_F(cAutoSaveTest, AWholeAutoSaveWithASyncToolsConflictCopiesBesideItIsOffere
     }
 }
 
+// A sync tool's conflict copy ending as an auto-save's files end, left in
+// an auto-save's place once the Save that stood in for the auto-save let it
+// go, is no auto-save: no start says a word of it or lists it, beside the
+// saves as in a folder of its own, and the copy stays as it came.
+TEST_F(cAutoSaveTest, APlaceHoldingNothingButAConflictCopyIsNoAutoSaveAtAnyStart)
+{
+    const std::string copy = "Package.sng.sync-conflict-20261217-131044-RL3SOIX.as";
+    const std::string bytes = "the other computer's song\n";
+    for (const bool earlier : {true, false})
+    {
+        SCOPED_TRACE(earlier ? "an earlier version's, beside the saves" : "this version's, in a folder of its own");
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        SaveBoth();
+        if (earlier)
+            AutoSaveSlots::MoveBesideTheSaves(Native(kFolder));
+        const std::string place = earlier ? Native(kFolder) : AutoSaveSlots::SlotOf(Native(kFolder));
+        WriteText(place + "/" + copy, bytes);
+        project = std::make_unique<cProject>();
+        ASSERT_TRUE(Load(true, *project, Identity().c_str())) << project->GetErrorText().CStr();
+        ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+        for (const char* start : {"the first start", "the second start"})
+        {
+            SCOPED_TRACE(start);
+            const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+            EXPECT_EQ(found.found, cAutoSave::eFound::kNone) << found.problem.CStr();
+            EXPECT_TRUE(cAutoSave::StatesOf(cGenString(kFolder)).empty()) << "listed as an auto-save";
+            EXPECT_FALSE(cAutoSave::IsThere(cGenString(kFolder)));
+        }
+        EXPECT_EQ(ReadText(place + "/" + copy), bytes);
+    }
+}
+
+// An auto-save whose song is a link to a file of the same bytes, elsewhere,
+// is kept aside at the answer with those bytes in a file of its own: the
+// kept version reads whole and opens as the auto-save did, the file linked
+// to stays as it was, and only then does the auto-save go.
+TEST_F(cAutoSaveTest, AnAutoSaveWhoseSongIsALinkIsKeptAsideWithItsBytesInAFileOfItsOwn)
+{
+    SaveBoth();
+    const std::string song = InAutoSave("Package.sng.as");
+    const std::string elsewhere = Native("User/the song elsewhere");
+    const std::string bytes = ReadText(song);
+    fs::rename(song, elsewhere);
+    fs::create_symlink(elsewhere, song);
+    ASSERT_EQ(Found(), cAutoSave::eFound::kOffered);
+    ASSERT_EQ(KeepAside(Identity()), cAutoSave::eActed::kDone);
+    const std::vector<std::string> kept = cKeptVersions(cGenString(kFolder)).List();
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string keptSong = InFolder("Kept/" + kept.front() + "/Package.sng");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(keptSong))) << "no file of its own";
+    EXPECT_TRUE(ReadText(keptSong) == bytes) << "not the auto-save's song";
+    EXPECT_FALSE(fs::equivalent(keptSong, elsewhere)) << "a second name of the file linked to";
+    const cKeptVersions::sCheck check = cKeptVersions(cGenString(kFolder)).Check(kept.front());
+    EXPECT_TRUE(check.Reads()) << check.problem.CStr();
+    EXPECT_EQ(KeptTransposes(), std::vector<int32_t>{kProjectVersions[kAutoSave].transpose});
+    EXPECT_TRUE(ReadText(elsewhere) == bytes) << "the file linked to changed";
+    EXPECT_FALSE(cAutoSave::IsThere(cGenString(kFolder)));
+}
+
+// An auto-save whose folder another system named (backslashes in its name)
+// is kept aside and let go, or deleted at the user's word, as one the
+// program named: nothing of it is left, no temporary of ours either, and
+// the last save stays whole.
+TEST_F(cAutoSaveTest, AnAutoSaveFolderNamedWithBackslashesGoesWholeAndLeavesNoTemporary)
+{
+    for (const char* name : {"x\\..\\..", "2026-12-17 14.05.12 laptop\\Auto-saved"})
+        for (const bool keep : {true, false})
+        {
+            SCOPED_TRACE(std::string(name) + (keep ? ", kept aside" : ", deleted"));
+            RemoveAfterLettingGo(kFolder);
+            NewProject(kFolder);
+            SaveBoth();
+            fs::rename(AutoSaveSlots::SlotOf(Native(kFolder)), InFolder(std::string("Auto-saved/") + name));
+            ASSERT_EQ(Found(), cAutoSave::eFound::kOffered);
+            const std::string identity = Identity();
+            EXPECT_EQ(keep ? KeepAside(identity) : cAutoSave::Delete(cGenString(kFolder), cGenString(identity.c_str())),
+                      cAutoSave::eActed::kDone);
+            EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
+            std::vector<std::string> left;
+            std::error_code none;
+            for (const auto& entry : fs::directory_iterator(InFolder("Auto-saved"), none))
+                left.push_back(entry.path().filename().string());
+            EXPECT_EQ(left, std::vector<std::string>{}) << "an auto-save or a temporary left";
+            EXPECT_EQ(KeptTransposes(),
+                      keep ? std::vector<int32_t>{kProjectVersions[kAutoSave].transpose} : std::vector<int32_t>{});
+            ExpectLastSaveLoadsWhole();
+        }
+}
+
 // The answer that opens the last save over the auto-save keeps it aside
 // first; where that cannot be ("Kept" a file, or a link to elsewhere), the
 // auto-save stays offered, and the words say the keep's own cause.

@@ -158,6 +158,11 @@ protected:
                     counted.insert({status.st_dev, status.st_ino}).second)
                     bytes += uintmax_t(status.st_size);
             }
+        return SizeText(bytes);
+    }
+    // Bytes as a person is told them: "8B", "86KB", "2MB".
+    static std::string SizeText(uintmax_t bytes)
+    {
         constexpr uintmax_t kKilobyte = 1024, kMegabyte = 1024 * 1024;
         if (bytes > kMegabyte)
             return std::to_string(bytes / kMegabyte) + "MB";

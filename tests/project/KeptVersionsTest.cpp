@@ -720,6 +720,30 @@ TEST_F(KeptVersionsTest, AKeptFolderMissingADocumentItsVersionNeedsDoesNotReadAs
     }
 }
 
+// A last save whose song is a link to a file elsewhere (another copy's
+// song) is kept aside by the Save that replaces it, with the bytes linked
+// to in a file of its own; the Save replaces the link, and the file it led
+// to stays as it was.
+TEST_F(KeptVersionsTest, ALastSaveWhoseSongIsALinkIsKeptAsideWithItsBytesInAFileOfItsOwn)
+{
+    SaveAfresh(0);
+    const std::string elsewhere = Native("User/the song elsewhere");
+    WriteText(elsewhere, "another copy's song");
+    fs::remove(InFolder("Package.sng"));
+    fs::create_symlink(elsewhere, InFolder("Package.sng"));
+    SetVersion(1);
+    project->SetModified(true);
+    ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+    const std::vector<std::string> kept = List();
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string song = InFolder("Kept/" + kept.front() + "/Package.sng");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(song))) << "no file of its own";
+    EXPECT_EQ(ReadText(song), "another copy's song");
+    EXPECT_FALSE(fs::equivalent(song, elsewhere)) << "a second name of the file linked to";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(InFolder("Package.sng")))) << "the link not replaced";
+    EXPECT_EQ(ReadText(elsewhere), "another copy's song");
+}
+
 // A keep reads each document of the version that is there: one there that
 // cannot be read (no permission here) fails the keep, and the Save that
 // would keep the last save aside says which and why and writes nothing,

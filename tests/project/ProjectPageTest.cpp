@@ -5,10 +5,12 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "AutoSaveSlots.h"
 #include "LockOfAnotherRun.h"
 #include "ProjectPageFixture.h"
 #include "ScratchFolderLacks.h"
@@ -57,6 +59,21 @@ protected:
         std::map<std::string, std::string> files = EveryFileIn(project);
         files.erase(kProjectLockName);
         return files;
+    }
+
+    // When a file was last written and what the files hold, as a row's
+    // details tell a person: "17/12/2026 14:05, 86KB".
+    static std::string WrittenAndHeld(const std::string& written, const std::vector<std::string>& files)
+    {
+        uintmax_t bytes = 0;
+        for (const std::string& file : files)
+            bytes += fs::file_size(file);
+        struct stat status;
+        std::tm local{};
+        char when[32] = "";
+        if (::stat(written.c_str(), &status) == 0 && localtime_r(&status.st_mtime, &local))
+            std::strftime(when, sizeof(when), "%d/%m/%Y %H:%M", &local);
+        return std::string(when) + ", " + SizeText(bytes);
     }
 
     // "Song.prj" loaded from the page: it loads, stays the recent project,
@@ -943,6 +960,120 @@ TEST_F(ProjectPageTest, AKeptVersionsSizeIsWhatItsFolderHoldsTheSameOnEveryRowAn
     EXPECT_EQ(AlertLines(), "Delete the 2 kept versions of 'Song'? / They take " + KeptSizeText(kSong, kept) +
                                 " on the disk; the project's saves stay.");
     AnswerAlert(kAlertCancel);
+}
+
+// Every row of a project says when its version was written, as its project
+// file tells, and what the version holds on the disk, counted as a kept
+// version's: what a keep of it takes, its documents and the folder's two
+// records (the other one telling what came before), or every file of an
+// auto-save's folder. An auto-save's row says so too, and, where it does
+// not read, why.
+TEST_F(ProjectPageTest, EachRowOfAProjectSaysWhenAndWhatItsVersionHoldsAndAnAutoSaveWhetherItReads)
+{
+    const std::string folder = Native(kSong);
+    const std::vector<std::pair<float, size_t>> versions = {{90.0f, 70000}, {100.0f, 20000}, {110.0f, 150000}};
+    for (const auto& [tempo, bank] : versions)
+    {
+        kest->bank = std::string(bank, 'k');
+        cSequencer::GetInstance()->SetTempo(tempo);
+        if (tempo < 110.0f)
+            SaveSong();
+    }
+    ASSERT_TRUE(project->Save(cGenString(kSong), eGeneration::kAutoSave));
+    project->SetModified(false);
+    const std::string slot = AutoSaveSlots::SlotOf(folder);
+    const auto saveFiles = [&](bool before) {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder))
+        {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name[0] != '.' && name != kProjectLockName &&
+                ((entry.path().extension() == ".bak") == before || name.rfind("Save.manifest", 0) == 0))
+                files.push_back(entry.path().string());
+        }
+        return files;
+    };
+    const auto slotFiles = [&] {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(slot))
+            files.push_back(entry.path().string());
+        return files;
+    };
+    const struct
+    {
+        const char* row;
+        std::string said;
+    } rows[] = {
+        {"Song.prj", WrittenAndHeld(folder + "/Package.prj", saveFiles(false))},
+        {"Song.prj (bak)", WrittenAndHeld(folder + "/Package.prj.bak", saveFiles(true))},
+        {"Song.prj (autosave)", WrittenAndHeld(slot + "/Package.prj.as", slotFiles())},
+    };
+    TapPage(Page::kButtonLoad);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.row);
+        SelectRow(row.row);
+        EXPECT_EQ(std::string(browser->GetInfoText1()), row.said);
+        EXPECT_EQ(std::string(browser->GetInfoText2()), "") << "a version that reads said not to";
+    }
+    fs::resize_file(slot + "/Package.sng.as", 10);
+    SelectRow("Song.prj (autosave)");
+    EXPECT_EQ(std::string(browser->GetInfoText1()), WrittenAndHeld(slot + "/Package.prj.as", slotFiles()));
+    EXPECT_EQ(std::string(browser->GetInfoText2()), "Does not read: 'Package.sng.as' is not as it was saved");
+}
+
+// An auto-save row whose version does not read (a file of it gone, or cut
+// short) says so on its row, and its Load says why and leaves the open
+// project as it was, as a kept row's does: active, its changes and its
+// place as the next start's project kept, no untitled project in its
+// place. The auto-save stays as it is.
+TEST_F(ProjectPageTest, AnAutoSaveRowThatDoesNotReadLeavesTheOpenProjectAsItWas)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(const std::string&)> change;
+        const char* said;
+        const char* told;
+    } cases[] = {
+        {"its song gone", [](const std::string& slot) { fs::remove(slot + "/Package.sng.as"); },
+         "Does not read: 'Package.sng.as' is missing",
+         "Auto-saved Version Did Not Open / The auto-saved version is incomplete: 'Package.sng.as' is missing. / "},
+        {"its song cut short", [](const std::string& slot) { fs::resize_file(slot + "/Package.sng.as", 10); },
+         "Does not read: 'Package.sng.as' is not as it was saved",
+         "Auto-saved Version Did Not Open / The auto-saved version is incomplete: 'Package.sng.as' is not as it "
+         "was saved. / "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cSequencer::GetInstance()->SetTempo(100.0f);
+        SaveSong();
+        cSequencer::GetInstance()->SetTempo(120.0f);
+        ASSERT_TRUE(project->Save(cGenString(kSong), eGeneration::kAutoSave));
+        c.change(AutoSaveSlots::SlotOf(Native(kSong)));
+        cSequencer::GetInstance()->SetTempo(140.0f);
+        project->SetModified(true);
+        const size_t recent = host.recentProjects.size();
+        const std::map<std::string, std::string> folder = SavesOf(kSong);
+        TapPage(Page::kButtonLoad);
+        if (host.alert->IsShown())
+            AnswerAlert(kAlertNo);
+        SelectRow("Song.prj (autosave)");
+        EXPECT_EQ(std::string(browser->GetInfoText2()), c.said);
+        browser->Accept();
+        RunJob();
+        EXPECT_EQ(host.alert->IsShown() ? Title() + " / " + AlertLines() : std::string(), c.told);
+        if (host.alert->IsShown())
+            AnswerAlert(kAlertOK);
+        EXPECT_EQ(ProjectPath(), kSong);
+        EXPECT_TRUE(project->IsActive());
+        EXPECT_EQ(gTransport.tempo.load(), 140.0f);
+        EXPECT_TRUE(project->IsModified()) << "changes let go";
+        EXPECT_EQ(host.recentProjects.size() > recent ? host.recentProjects.back() : std::string(kSong), kSong);
+        EXPECT_EQ(SavesOf(kSong), folder);
+        fs::remove_all(Native(std::string(kSong) + "/Auto-saved"));
+    }
 }
 
 // A kept version has one name, its row's, in every word about it: its Load's

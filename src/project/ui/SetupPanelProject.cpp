@@ -490,7 +490,7 @@ void cSetupPanelProject::OpenChosen(cProject* project, const cGenString& path, e
     }
     if (RefuseIfElsewhere(path))
         return;
-    if (generation == eGeneration::kKept && RefuseUnreadableKept(path, autoSave))
+    if (RefuseUnreadable(path, generation, autoSave))
         return;
     if (generation == eGeneration::kLastSave && AskAboutAutoSave(path, cAutoSave::Find(path)))
         return;
@@ -517,16 +517,30 @@ bool cSetupPanelProject::RefuseIfElsewhere(const cGenString& path)
     return true;
 }
 
-// A kept version that does not read opens nothing: it is found so before
-// the open project is let go, which stays open as it was, and says why.
-bool cSetupPanelProject::RefuseUnreadableKept(const cGenString& path, const cGenString& name)
+// A kept version or an auto-save a row named that does not read opens
+// nothing: it is found so before the open project is let go, which stays
+// open as it was, and says why.
+bool cSetupPanelProject::RefuseUnreadable(const cGenString& path, eGeneration generation, const cGenString& name)
 {
-    const cKeptVersions::sCheck check = cKeptVersions(path).Check(name.CStr());
-    if (check.Reads())
+    const char* title = nullptr;
+    cGenStringFixed<256> problem;
+    if (generation == eGeneration::kKept)
+    {
+        const cKeptVersions::sCheck check = cKeptVersions(path).Check(name.CStr());
+        title = check.Reads() ? nullptr : "Kept Version Did Not Open";
+        problem.Assign(check.problem);
+    }
+    else if (generation == eGeneration::kAutoSave)
+    {
+        const cAutoSave::sCheck check = cAutoSave::Check(path, cAutoSave::StateOf(path, name));
+        title = check.reads ? nullptr : "Auto-saved Version Did Not Open";
+        problem.Assign(check.problem);
+    }
+    if (!title)
         return false;
     mChosenLock.Release();
     mPendingAction = kPendingNone;
-    ShowText("Kept Version Did Not Open", check.problem.CStr(), cDelegate());
+    ShowText(title, problem.CStr(), cDelegate());
     return true;
 }
 

@@ -198,7 +198,7 @@ private:
     void CreateNewProject(cProject* project, const cGenString& path);
     void ResetToUntitled(cProject* project);
     void OpenChosen(cProject* project, const cGenString& path, eGeneration generation, const cGenString& autoSave);
-    bool RefuseUnreadableKept(const cGenString& path, const cGenString& name);
+    bool RefuseUnreadable(const cGenString& path, eGeneration generation, const cGenString& name);
     bool RefuseIfElsewhere(const cGenString& path);
     bool AskAboutAutoSave(const cGenString& path, const cAutoSave::sFound& found);
     void AnswerAutoSaveOffer(cProject* project, int32_t index);

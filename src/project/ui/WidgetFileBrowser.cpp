@@ -19,6 +19,7 @@
 #include "project/VersionFolderNames.h"
 #include "project/KeptVersions.h"
 #include "project/ProjectSlots.h"
+#include "project/SaveVersions.h"
 #include "project/ui/BrowserSprites.h"
 #include "project/ui/FileBrowserHost.h"
 #include "render/AtlasProfiles.h"
@@ -586,14 +587,53 @@ void cWidgetFileBrowser::DescribeSelection()
         DescribeKeptVersion(entryPath, entry.autoSave);
         return;
     }
-    tPath main = entryPath;
-    if (!PathAppend(main, cGenString("Package.")))
+    if (entry.kind == kKindPackageAutosave)
+    {
+        DescribeAutoSave(entryPath, entry.autoSave, mPackageTypes[type].extension);
         return;
-    main.Append(mPackageTypes[type].extension);
-    main.AppendCString(SuffixOf(GenerationOfRow(entry.kind)));
-    cGenString description;
-    if (mFiles->Describe(description, main))
-        mInfoText1 = description;
+    }
+    const eGeneration save = GenerationOfRow(entry.kind);
+    const cKeptVersions::sVersion version = save == eGeneration::kSaveBefore
+                                                ? cKeptVersions::SaveBefore(SaveDocumentNames())
+                                                : cKeptVersions::LastSave(SaveDocumentNames());
+    DescribeVersion(entryPath, mPackageTypes[type].extension, SuffixOf(save), cKeptVersions(entryPath).SizeOf(version));
+}
+
+// When the version was written, as its project file tells, and what it
+// holds on the disk.
+void cWidgetFileBrowser::DescribeVersion(const cGenString& folder, const cGenString& extension, const char* suffix,
+                                         uint64_t bytes)
+{
+    tPath main = folder;
+    const bool named = PathAppend(main, cGenString("Package."));
+    main.Append(extension);
+    main.AppendCString(suffix);
+    File::sFileStatus status;
+    if (named && mFiles->Stat(main, &status))
+        mInfoText1.Printf("%s, %s", FileTimeText(status.modifyTime).c_str(), BytesText(bytes).c_str());
+    else
+        mInfoText1 = BytesText(bytes).c_str();
+}
+
+// An auto-save's row says when it was written and what it holds, as the
+// saves' rows do, and, where it does not read, why.
+void cWidgetFileBrowser::DescribeAutoSave(const cGenString& package, const std::string& identity,
+                                          const cGenString& extension)
+{
+    const cAutoSave::sState state = cAutoSave::StateOf(package, cGenString::ConstructView(identity.c_str()));
+    const cAutoSave::sCheck check = cAutoSave::Check(package, state);
+    if (!state.there)
+    {
+        mInfoText1 = check.brief;
+        return;
+    }
+    tPath slot = package;
+    if (!state.slot.empty() && !PathAppend(slot, cGenString::ConstructView(state.slot.c_str())))
+        return;
+    DescribeVersion(slot, extension, kAutoSaveSuffix,
+                    cKeptVersions(package).SizeOf(cKeptVersions::AutoSave(SaveDocumentNames(), state.slot)));
+    if (!check.reads)
+        mInfoText2 = check.brief;
 }
 
 std::string cWidgetFileBrowser::BytesText(uint64_t bytes)

@@ -213,6 +213,8 @@ private:
     void DescribeSelection();
     void DescribeKeptVersions(const cGenString& package);
     void DescribeKeptVersion(const cGenString& package, const std::string& name);
+    void DescribeVersion(const cGenString& folder, const cGenString& extension, const char* suffix, uint64_t bytes);
+    void DescribeAutoSave(const cGenString& package, const std::string& identity, const cGenString& extension);
     void ScrollToSelection();
     void ListFolder(File::cFileSystem* files);
     void DrawRows(cDrawList& list, int32_t first, int32_t last, float position, const cFontHandle& name,
