@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
@@ -47,7 +48,9 @@ std::mutex sAtWorkLock;
 std::set<std::pair<uint64_t, uint64_t>> sAtWork;
 
 // One step of a journal: a temporary made its file, a delete, or a folder
-// moved (from temp to target).
+// moved (from temp to target). A delete names the bytes the file held when
+// it was asked for; an earlier version's journal named none (recorded
+// false).
 struct cStep
 {
     bool remove = false;
@@ -55,6 +58,9 @@ struct cStep
     eCommitBackup backup = eCommitBackup::kKeep;
     std::string temp;
     std::string target;
+    bool recorded = false;
+    uint64_t size = 0;
+    uint32_t checksum = 0;
 };
 
 // A delete or a move may name an entry a few folders down: a kept version,
@@ -119,6 +125,30 @@ bool IsTemporaryFor(const std::string& temp, const std::string& target)
     return (IsTemporaryName(temp.c_str(), &written) || IsEarlierTemporaryName(temp, written)) && written == target;
 }
 
+// "<size>\t<crc-32 in 8 hex digits>", as FormatJournal writes a delete's
+// bytes.
+bool ParseBytes(const std::string& size, const std::string& checksum, cStep& step)
+{
+    constexpr size_t kMostSizeDigits = 19;
+    constexpr size_t kChecksumDigits = 8;
+    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    if (size.empty() || size.size() > kMostSizeDigits ||
+        !std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        checksum.size() != kChecksumDigits || !std::all_of(checksum.begin(), checksum.end(), isHex))
+        return false;
+    step.recorded = true;
+    step.size = std::stoull(size);
+    step.checksum = uint32_t(std::stoul(checksum, nullptr, 16));
+    return true;
+}
+
+std::string FormatBytes(const cStep& step)
+{
+    char checksum[9];
+    std::snprintf(checksum, sizeof(checksum), "%08x", unsigned(step.checksum));
+    return std::to_string(step.size) + "\t" + checksum;
+}
+
 std::vector<std::string> SplitFields(const std::string& line)
 {
     std::vector<std::string> fields;
@@ -134,11 +164,11 @@ std::vector<std::string> SplitFields(const std::string& line)
 bool ParseStep(const std::string& line, cStep& step)
 {
     const std::vector<std::string> fields = SplitFields(line);
-    if (fields.size() == 2 && fields[0] == "D")
+    if ((fields.size() == 2 || fields.size() == 4) && fields[0] == "D")
     {
         step.remove = true;
         step.target = fields[1];
-        return IsPlainPath(step.target);
+        return IsPlainPath(step.target) && (fields.size() == 2 || ParseBytes(fields[2], fields[3], step));
     }
     if (fields.size() == 3 && fields[0] == "M")
     {
@@ -181,7 +211,7 @@ std::string FormatJournal(const std::vector<cStep>& steps)
     for (const cStep& step : steps)
     {
         if (step.remove)
-            text += "D\t" + step.target + "\n";
+            text += "D\t" + step.target + "\t" + FormatBytes(step) + "\n";
         else if (step.move)
             text += "M\t" + step.temp + "\t" + step.target + "\n";
         else
@@ -255,16 +285,44 @@ bool MoveFolder(const std::string& from, const std::string& to)
     return false;
 }
 
+bool HoldsRecordedBytes(const std::string& path, const cStep& step)
+{
+    uint64_t size = 0;
+    uint32_t checksum = 0;
+    return step.recorded && ChecksumFile(path.c_str(), size, checksum) && size == step.size &&
+           checksum == step.checksum;
+}
+
+// A commit's deletes are one act's, of the files it met: they go only where
+// each file still holds the bytes recorded with it, or is gone already. One
+// come under such a name since (another version written under the same
+// names, through a sync) may share a file alike with what the act met, and
+// leaves every one of them; so does a delete an earlier version's journal
+// recorded no bytes for.
+bool DeletesAsRecorded(const std::string& folder, const std::vector<cStep>& steps)
+{
+    for (const cStep& step : steps)
+    {
+        const std::string target = folder + "/" + step.target;
+        struct stat status;
+        if (step.remove && ::lstat(target.c_str(), &status) == 0 && !HoldsRecordedBytes(target, step))
+            return false;
+    }
+    return true;
+}
+
 // Every step in order; a temporary already gone was put in place before.
 // The system's error of a step that fails, else 0.
 int ApplySteps(const std::string& folder, const std::vector<cStep>& steps)
 {
+    const bool deleting = DeletesAsRecorded(folder, steps);
     for (const cStep& step : steps)
     {
         const std::string target = folder + "/" + step.target;
         if (step.remove)
         {
-            DeleteFileSafe(target.c_str());
+            if (deleting)
+                DeleteFileSafe(target.c_str());
             continue;
         }
         const std::string temp = folder + "/" + step.temp;
@@ -481,7 +539,13 @@ bool cCommitGroup::AdoptDelete(const char* path)
     const std::string name = PathInFolder(path);
     if (mCommitted || name.empty() || IsRealFolder(path))
         return false;
-    mDeletes.push_back(name);
+    // Known by the bytes it holds as the delete is asked for: the commit
+    // deletes it only while it still holds them (DeletesAsRecorded). One
+    // not there has nothing to delete; one that cannot be read is not known
+    // so, and stays.
+    cDelete remove{name, 0, 0};
+    if (ChecksumFile(path, remove.size, remove.checksum))
+        mDeletes.push_back(remove);
     return true;
 }
 
@@ -524,8 +588,8 @@ bool cCommitGroup::Commit()
         steps.push_back({false, true, eCommitBackup::kKeep, move.from, move.to});
     for (const cWrite& write : mWrites)
         steps.push_back({false, false, write.backup, NameInFolder(write.temp), NameInFolder(write.target)});
-    for (const std::string& name : mDeletes)
-        steps.push_back({true, false, eCommitBackup::kKeep, {}, name});
+    for (const cDelete& remove : mDeletes)
+        steps.push_back({true, false, eCommitBackup::kKeep, {}, remove.name, true, remove.size, remove.checksum});
     const int journal = WriteJournal(mFolder, FormatJournal(steps));
     if (journal < 0)
     {

@@ -85,7 +85,11 @@ public:
     // target lies directly in the folder; false leaves it to the caller.
     bool Adopt(FILE* handle, const std::string& temp, const std::string& target, bool dropBackup);
     // Takes a delete of a file in the folder, or a few folders down (never
-    // a folder); false leaves it to the caller.
+    // a folder); false leaves it to the caller. The journal records the
+    // bytes the file holds now, and the commit, or a start that finishes
+    // it after a kill, deletes the group's files only while each holds the
+    // bytes recorded: where one does not, another version came under the
+    // names, and none goes.
     bool AdoptDelete(const char* path);
     // Takes a folder's move within the folder (native paths, a few folders
     // down) into the commit, before its files: a version kept aside whose
@@ -127,6 +131,13 @@ private:
         eCommitBackup backup;
     };
 
+    struct cDelete
+    {
+        std::string name;
+        uint64_t size;
+        uint32_t checksum;
+    };
+
     struct cMove
     {
         std::string from;
@@ -146,7 +157,7 @@ private:
     // Where an auto-save's documents go: the group's folder, or one aside.
     std::string mAutoSaveFolder;
     std::vector<cWrite> mWrites;
-    std::vector<std::string> mDeletes;
+    std::vector<cDelete> mDeletes;
     std::vector<cMove> mMoves;
     cCommitGroup* mOuter;
     cLockFile mFolderLock;

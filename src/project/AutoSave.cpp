@@ -481,17 +481,22 @@ bool CommitAlone(const cGenString& folder, tChange&& change)
     return change() && group.Commit();
 }
 
-// The file, only while it holds the bytes met.
-bool DeleteIfAsMet(File::cFileSystem& documents, const cGenString& path, const std::string& native,
-                   const cManifestEntry& met)
+// The slot still holds the version met: the same auto-save, every file met
+// there with the bytes met. Another version written under the same names
+// since (an earlier version's run elsewhere rewrites its one auto-save in
+// place) may share a file alike with it, and nothing of it is the act's.
+bool HoldsTheVersionMet(const std::string& project, const cAutoSave::sMet& met)
 {
-    cManifestEntry found;
-    if (!DescribeFile(native, found))
-        return true;
-    return found.size != met.size || found.checksum != met.checksum || documents.Delete(path);
+    const cRead read = ReadSlot(project, met.slot);
+    return IsSameIdentity(IdentityOf(read), met.identity) &&
+           std::all_of(met.files.begin(), met.files.end(), [&](const cManifestEntry& file) {
+               cManifestEntry found;
+               return DescribeFile(read.native + "/" + file.name, found) && found.size == file.size &&
+                      found.checksum == file.checksum;
+           });
 }
 
-// The folder holds nothing but the files met, as met: it may go whole.
+// The folder holds nothing but the files met: it may go whole.
 bool HoldsOnlyWhatWasMet(const std::string& native, const cAutoSave::sMet& met)
 {
     std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(native.c_str()), &::closedir);
@@ -500,13 +505,9 @@ bool HoldsOnlyWhatWasMet(const std::string& native, const cAutoSave::sMet& met)
     while (const dirent* entry = ::readdir(entries.get()))
     {
         const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const auto file = std::find_if(met.files.begin(), met.files.end(),
-                                       [&](const cManifestEntry& each) { return each.name == name; });
-        cManifestEntry found;
-        if (file == met.files.end() || !DescribeFile(native + "/" + name, found) || found.size != file->size ||
-            found.checksum != file->checksum)
+        if (name != "." && name != ".." &&
+            std::none_of(met.files.begin(), met.files.end(),
+                         [&](const cManifestEntry& each) { return each.name == name; }))
             return false;
     }
     return true;
@@ -531,15 +532,22 @@ bool MoveAside(File::cFileSystem& documents, const cGenString& folder, const tPa
     return (group && group->AdoptFolderMove(native, into, aside)) || documents.Rename(slot, inside);
 }
 
+// Each file met, its place found holding the version met.
+bool DeleteEach(File::cFileSystem& documents, const cGenString& slot, const cAutoSave::sMet& met)
+{
+    bool gone = true;
+    for (const cManifestEntry& file : met.files)
+        gone = documents.Delete(InFolder(slot, file.name.c_str())) && gone;
+    return gone;
+}
+
 bool LetGoOfSlot(File::cFileSystem& documents, const cGenString& folder, const std::string& native,
                  const cAutoSave::sMet& met)
 {
     const tPath slot = InFolder(folder, met.slot.c_str());
     if (HoldsOnlyWhatWasMet(native, met) && MoveAside(documents, folder, slot, native))
         return true;
-    bool gone = true;
-    for (const cManifestEntry& file : met.files)
-        gone = DeleteIfAsMet(documents, InFolder(slot, file.name.c_str()), native + "/" + file.name, file) && gone;
+    const bool gone = DeleteEach(documents, slot, met);
     ::rmdir(native.c_str());
     return gone;
 }
@@ -708,6 +716,9 @@ bool cAutoSave::LetGo(const cGenString& folder, const sMet& met)
     if (met.IsEmpty() || !documents || !NativeProjectPath(folder, project))
         return met.IsEmpty();
     const std::string native = SlotFolder(project, met.slot);
+    // Another version in its place: the one met is gone already.
+    if (!HoldsTheVersionMet(project, met))
+        return true;
     if (!met.slot.empty())
     {
         const bool gone = LetGoOfSlot(*documents, folder, native, met);
@@ -715,9 +726,7 @@ bool cAutoSave::LetGo(const cGenString& folder, const sMet& met)
         ::rmdir((project + "/" + kFolderName).c_str());
         return gone;
     }
-    bool gone = true;
-    for (const cManifestEntry& file : met.files)
-        gone = DeleteIfAsMet(*documents, InFolder(folder, file.name.c_str()), native + "/" + file.name, file) && gone;
+    const bool gone = DeleteEach(*documents, folder, met);
     ForgetDecline(folder, met);
     return gone;
 }

@@ -254,11 +254,14 @@ public:
     // The documents of the folder's last save, as a run meets it when it
     // reads or writes the folder: what its auto-save is made over.
     static tManifestEntries DescribeLastSave(const cGenString& folder, const std::vector<std::string>& documents);
-    // Lets go the files of the auto-save met, each only while it holds the
-    // bytes met, and its folder once nothing else is in it; an earlier
-    // version's mark naming it goes too. Within a save's commit group, the
-    // files beside the saves go in its commit. False where one it met could
-    // not go.
+    // Lets go the files of the auto-save met, and its folder once nothing
+    // else is in it; an earlier version's mark naming it goes too. Only
+    // while its place still holds the version met: the same auto-save,
+    // every file met there with the bytes met; where another version stands
+    // there now (an earlier version's, rewritten under the same names),
+    // nothing of it goes. Within a save's commit group, the files beside the
+    // saves go in its commit, which checks their bytes again. False where
+    // one it met could not go.
     static bool LetGo(const cGenString& folder, const sMet& met);
     // The user deletes the auto-save named: LetGo, the folder held as a
     // save holds it. Another auto-save is never touched.

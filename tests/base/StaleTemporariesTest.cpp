@@ -31,11 +31,21 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 namespace
 {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+
+// A journal's delete of the file named, recording the bytes it held.
+std::string DeleteStep(const std::string& name, const std::string& bytes)
+{
+    char fields[64];
+    std::snprintf(fields, sizeof(fields), "\t%zu\t%08lx\n", bytes.size(),
+                  crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+    return "D\t" + name + fields;
+}
 
 class StaleTemporariesTest : public ::testing::Test
 {
@@ -469,7 +479,8 @@ TEST_F(StaleTemporariesTest, AnInterruptedCommitIsFinished)
         Write("Song.prj/Commit.journal", header + "C\t0\t" + temp +
                                              "\tPackage.prj\nC\t0\t.Package.sng.quil-zz00zz00.tmp\tPackage.sng\n"
                                              "C\t2\t.Kest.bnk.quil-ab12cd35.tmp\tKest.bnk\n"
-                                             "C\t3\t.VRX.bnk.quil-ab12cd36.tmp\tVRX.bnk\nD\tPackage.prj.as\n");
+                                             "C\t3\t.VRX.bnk.quil-ab12cd36.tmp\tVRX.bnk\n" +
+                                             DeleteStep("Package.prj.as", "old auto-save"));
         WaitOutTheQuietTimeWhereNoLockTells("Song.prj");
         EXPECT_EQ(FinishInterruptedCommit(Doc("Song.prj").c_str()).state, eInterruptedCommit::kFinished);
         EXPECT_EQ(Read("Song.prj/Package.prj"), "new project");
@@ -484,6 +495,77 @@ TEST_F(StaleTemporariesTest, AnInterruptedCommitIsFinished)
         EXPECT_FALSE(Exists("Song.prj/Commit.journal"));
         EXPECT_FALSE(Exists(std::string("Song.prj/") + temp));
     }
+}
+
+// A commit's deletes are of the files its act met, each known by the bytes
+// it held as the delete was asked for: they go, at the commit or at a start
+// that finishes it after a kill, only while each holds those bytes or is
+// gone. Where one holds others (another version written under the same
+// names since, a file alike to the one met among its files), none goes; a
+// journal of an earlier version, which recorded no bytes, deletes nothing.
+TEST_F(StaleTemporariesTest, ACommitDeletesItsFilesOnlyWhileEachHoldsTheBytesItRecorded)
+{
+    const std::string recorded = DeleteStep("Kest.bnk.as", "bank") + DeleteStep("AutoSave.manifest", "manifest");
+    const struct
+    {
+        const char* what;
+        std::function<void()> meanwhile;
+        std::string journal;
+        bool deleted;
+    } cases[] = {
+        {"each as recorded", [] {}, recorded, true},
+        {"one gone already", [this] { fs::remove(Doc("Song.prj/Kest.bnk.as")); }, recorded, true},
+        {"another version's manifest beside a bank alike",
+         [this] { Write("Song.prj/AutoSave.manifest", "another manifest"); }, recorded, false},
+        {"an earlier version's journal, no bytes recorded", [] {}, "D\tKest.bnk.as\nD\tAutoSave.manifest\n", false},
+    };
+    for (const bool killed : {true, false})
+        for (const auto& c : cases)
+        {
+            // A commit of this version records the bytes of every delete.
+            if (!killed && c.journal != recorded)
+                continue;
+            SCOPED_TRACE(std::string(killed ? "finished at a start, " : "the commit itself, ") + c.what);
+            Write("Song.prj/Package.prj", "old project");
+            Write("Song.prj/Kest.bnk.as", "bank");
+            Write("Song.prj/AutoSave.manifest", "manifest");
+            std::vector<std::string> left;
+            if (killed)
+            {
+                Write("Song.prj/.Package.prj.quil-ab12cd34.tmp", "new project");
+                Write("Song.prj/Commit.journal",
+                      "commit journal 1\nC\t0\t.Package.prj.quil-ab12cd34.tmp\tPackage.prj\n" + c.journal);
+                c.meanwhile();
+                left = {Read("Song.prj/Kest.bnk.as"), Read("Song.prj/AutoSave.manifest")};
+                WaitOutTheQuietTimeWhereNoLockTells("Song.prj");
+                EXPECT_EQ(FinishInterruptedCommit(Doc("Song.prj").c_str()).state, eInterruptedCommit::kFinished);
+            }
+            else
+            {
+                cCommitGroup group(Doc("Song.prj").c_str());
+                std::unique_ptr<File::cFile> save(StartSave("Song.prj/Package.prj", "new project"));
+                ASSERT_TRUE(save && save->Close(false));
+                ASSERT_TRUE(mDoc->Delete(cGenString("Song.prj/Kest.bnk.as")));
+                ASSERT_TRUE(mDoc->Delete(cGenString("Song.prj/AutoSave.manifest")));
+                EXPECT_TRUE(Exists("Song.prj/Kest.bnk.as")) << "deleted before the commit";
+                c.meanwhile();
+                left = {Read("Song.prj/Kest.bnk.as"), Read("Song.prj/AutoSave.manifest")};
+                EXPECT_TRUE(group.Commit());
+            }
+            EXPECT_EQ(Read("Song.prj/Package.prj"), "new project");
+            EXPECT_FALSE(Exists("Song.prj/Commit.journal"));
+            if (c.deleted)
+            {
+                EXPECT_FALSE(Exists("Song.prj/Kest.bnk.as"));
+                EXPECT_FALSE(Exists("Song.prj/AutoSave.manifest"));
+            }
+            else
+            {
+                EXPECT_EQ(Read("Song.prj/Kest.bnk.as"), left[0]) << "a file alike to the one met, deleted";
+                EXPECT_EQ(Read("Song.prj/AutoSave.manifest"), left[1]);
+            }
+            fs::remove_all(Doc("Song.prj"));
+        }
 }
 
 // A journal is left to a writer that may be at work (locks out of reach, or

@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+#include <zlib.h>
 
 #include "AutoSaveSlots.h"
 #include "CommitStepKill.h"
 #include "RecordingHost.h"
+#include "ScratchFolderLacks.h"
 #include "VersionedProjectFixture.h"
 #include "audio/Transport.h"
 #include "base/CommitGroup.h"
@@ -495,6 +497,34 @@ TEST_F(cAutoSaveTest, TheAnswerThatTakesAnAutoSaveLetsAnEarlierVersionsDeclineOf
     }
 }
 
+// An earlier version's mark names the auto-save beside the saves that it
+// declined; the answer that takes another auto-save, this version's in a
+// folder of its own, is no word on that one: the mark stays until the
+// answer that takes the one it names.
+TEST_F(cAutoSaveTest, TheTakeOfOneAutoSaveLeavesTheDeclineMarkOfAnother)
+{
+    SaveBoth();
+    AutoSaveSlots::MoveBesideTheSaves(Native(kFolder));
+    const std::string declined = Identity();
+    const std::string mark = declined + "\nfor\t" + LastSaveIdentity(kFolder) + "\n";
+    WriteText(InFolder("AutoSave.declined"), mark);
+    const std::set<std::string> before = Identities();
+    ASSERT_TRUE(Save(kAutoSave, true)) << project->GetErrorText().CStr();
+    const std::string other = NewIdentity(before);
+    ASSERT_FALSE(other.empty());
+    {
+        cProject taken;
+        ASSERT_TRUE(Load(true, taken, other.c_str())) << taken.GetErrorText().CStr();
+    }
+    EXPECT_EQ(ReadText(InFolder("AutoSave.declined")), mark) << "the take of another auto-save let the mark go";
+    EXPECT_TRUE(Identities().count(declined));
+    {
+        cProject taken;
+        ASSERT_TRUE(Load(true, taken, declined.c_str())) << taken.GetErrorText().CStr();
+    }
+    EXPECT_FALSE(fs::exists(InFolder("AutoSave.declined")));
+}
+
 // Where no lock guards the folder (a mount on which runs on two machines do
 // not see each other's locks), another run may open it too and save over it
 // after this run opened it. An auto-save of this run would stand over a
@@ -869,6 +899,173 @@ TEST_F(cAutoSaveTest, TakingAnAutoSaveReadsExactlyTheFilesItsManifestNames)
         for (const char* name : {"Package.sng.as", "Kest.bnk.as", "VRX.bnk.as"})
             fs::remove(InAutoSave(name));
     }
+}
+
+// The files of an auto-save's place that an auto-save has: each ".as" and
+// the manifest, with their bytes.
+std::map<std::string, std::string> AutoSaveFilesIn(const std::string& place)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(place))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name == "AutoSave.manifest" || name.ends_with(".as"))
+            files[name] = ReadText(entry.path().string());
+    }
+    return files;
+}
+
+// A manifest's line naming a file that holds the bytes.
+std::string ManifestLine(const std::string& name, const std::string& bytes)
+{
+    char fields[64];
+    std::snprintf(fields, sizeof(fields), "\t%zu\t%08lx\n", bytes.size(),
+                  crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+    return name + fields;
+}
+
+// The manifest with the line of the file named replaced.
+std::string WithLine(std::string manifest, const std::string& name, const std::string& line)
+{
+    const size_t at = manifest.find("\n" + name + "\t") + 1;
+    return manifest.replace(at, manifest.find('\n', at) + 1 - at, line);
+}
+
+// A run took an auto-save, and meanwhile another version was written in
+// its place under the same names (an earlier version's run on another
+// computer rewrites its one auto-save beside the saves; here a folder of
+// this version's too), its banks alike to the ones the run took. The
+// run's Save or close lets nothing of it go: the place holds another
+// version now, known by its manifest or a file's bytes, and every file of
+// it stays as it came, over the next two starts.
+TEST_F(cAutoSaveTest, ASaveOrCloseLetsNothingGoOfAnotherVersionWrittenWhereItsAutoSaveWas)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(const std::string& place)> rewrite;
+    } rewrites[] = {
+        {"its manifest, another auto-save's",
+         [](const std::string& place) {
+             std::string manifest = ReadText(place + "/AutoSave.manifest");
+             manifest.replace(manifest.find("id\t") + 3, 16, "0123456789abcdef");
+             WriteText(place + "/AutoSave.manifest", manifest);
+         }},
+        {"its song, its manifest still to come",
+         [](const std::string& place) { WriteText(place + "/Package.sng.as", ReadText(InFolder("Package.sng"))); }},
+        {"its song and its manifest, whole",
+         [](const std::string& place) {
+             const std::string song = ReadText(InFolder("Package.sng"));
+             std::string manifest = ReadText(place + "/AutoSave.manifest");
+             manifest.replace(manifest.find("id\t") + 3, 16, "0123456789abcdef");
+             WriteText(place + "/Package.sng.as", song);
+             WriteText(place + "/AutoSave.manifest",
+                       WithLine(manifest, "Package.sng.as", ManifestLine("Package.sng.as", song)));
+         }},
+    };
+    for (const bool earlier : {true, false})
+        for (const bool close : {false, true})
+            for (const auto& rewrite : rewrites)
+            {
+                SCOPED_TRACE(std::string(earlier ? "beside the saves, " : "in a folder of its own, ") +
+                             (close ? "a close, " : "a Save, ") + rewrite.what);
+                RemoveAfterLettingGo(kFolder);
+                NewProject(kFolder);
+                SaveBoth();
+                if (earlier)
+                    AutoSaveSlots::MoveBesideTheSaves(Native(kFolder));
+                const std::string place = earlier ? Native(kFolder) : AutoSaveSlots::SlotOf(Native(kFolder));
+                project = std::make_unique<cProject>();
+                ASSERT_TRUE(Load(true, *project, Identity().c_str())) << project->GetErrorText().CStr();
+                rewrite.rewrite(place);
+                const std::map<std::string, std::string> other = AutoSaveFilesIn(place);
+                ASSERT_EQ(other.at("Kest.bnk.as"), std::string(kProjectVersions[kAutoSave].bank) + "\n")
+                    << "a bank alike to the one taken";
+                project->SetModified(true);
+                ASSERT_TRUE(project->Save(cGenString(kFolder), close ? eGeneration::kAutoSave : eGeneration::kLastSave))
+                    << project->GetErrorText().CStr();
+                project.reset();
+                EXPECT_EQ(AutoSaveFilesIn(place), other) << "another version's files let go";
+                for (const char* start : {"the first start", "the second start"})
+                {
+                    SCOPED_TRACE(start);
+                    EXPECT_NE(Found(), cAutoSave::eFound::kNone);
+                    cProject started;
+                    EXPECT_TRUE(Load(false, started)) << started.GetErrorText().CStr();
+                    EXPECT_EQ(AutoSaveFilesIn(place), other);
+                }
+            }
+}
+
+// A stranger in an auto-save's folder (a sync tool's conflict copy, a file
+// still arriving) is none of its files: a close that replaces the auto-save
+// its run took, the row's Delete and the answer that keeps it aside each
+// let go its own files alone, and the folder stays with the stranger in it,
+// as it came.
+TEST_F(cAutoSaveTest, EachActLetsGoAnAutoSavesOwnFilesAndLeavesAStrangerInItsFolder)
+{
+    const std::map<std::string, std::string> strangers = {
+        {"Package.sng.sync-conflict-20261217-131044-RL3SOIX.as", "the other computer's song\n"},
+        {".syncthing.Kest.bnk.as.tmp", "a bank still arriving"}};
+    const char* const acts[] = {"a close", "the row's Delete", "the answer that keeps it aside"};
+    for (const std::string act : acts)
+    {
+        SCOPED_TRACE(act);
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        SaveBoth();
+        const std::string slot = AutoSaveSlots::SlotOf(Native(kFolder));
+        for (const auto& [name, bytes] : strangers)
+            WriteText(slot + "/" + name, bytes);
+        const std::string identity = Identity();
+        if (act == "a close")
+        {
+            project = std::make_unique<cProject>();
+            ASSERT_TRUE(Load(true, *project, identity.c_str())) << project->GetErrorText().CStr();
+            project->SetModified(true);
+            ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kAutoSave)) << project->GetErrorText().CStr();
+        }
+        else if (act == "the row's Delete")
+            ASSERT_EQ(cAutoSave::Delete(cGenString(kFolder), cGenString(identity.c_str())), cAutoSave::eActed::kDone);
+        else
+            ASSERT_EQ(KeepAside(identity), cAutoSave::eActed::kDone);
+        EXPECT_EQ(FilesBelow(slot), strangers);
+        EXPECT_FALSE(Identities().count(identity)) << "its own files not let go";
+    }
+}
+
+// An "Auto-saved" that is a link to a folder elsewhere holds no auto-save
+// of the project's: what lies through it is neither offered nor listed nor
+// deleted, and a close writes nothing through it, saying why. Nothing
+// elsewhere changes.
+TEST_F(cAutoSaveTest, AnAutoSavedFolderThatIsALinkIsRefused)
+{
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kAbsoluteSymbolicLink);
+    SaveBoth();
+    const std::string identity = Identity();
+    const std::string elsewhere = Native("User/Elsewhere");
+    fs::create_directories(elsewhere);
+    fs::rename(InFolder("Auto-saved"), elsewhere + "/Auto-saved");
+    fs::create_directory_symlink(elsewhere + "/Auto-saved", InFolder("Auto-saved"));
+    ASSERT_TRUE(fs::equivalent(InFolder("Auto-saved"), elsewhere + "/Auto-saved"));
+    const std::map<std::string, std::string> outside = FilesBelow(elsewhere);
+
+    EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
+    EXPECT_FALSE(cAutoSave::IsThere(cGenString(kFolder)));
+    EXPECT_TRUE(cAutoSave::StatesOf(cGenString(kFolder)).empty());
+    EXPECT_EQ(cAutoSave::Delete(cGenString(kFolder), cGenString(identity.c_str())), cAutoSave::eActed::kAnother);
+    cProject taken;
+    EXPECT_FALSE(Load(true, taken, identity.c_str())) << "taken through the link";
+    ExpectLastSaveLoadsWhole();
+
+    project = std::make_unique<cProject>();
+    ASSERT_TRUE(Load(false, *project)) << project->GetErrorText().CStr();
+    project->SetModified(true);
+    EXPECT_FALSE(Save(kAutoSave, true));
+    EXPECT_STREQ(project->GetErrorText().CStr(),
+                 "Couldn't write the auto-save: 'Auto-saved' in the project's folder is not a folder of its own.");
+    EXPECT_TRUE(fs::is_symlink(InFolder("Auto-saved")));
+    EXPECT_EQ(FilesBelow(elsewhere), outside);
 }
 
 // A host that, as the load's status line reads the step named, puts another

@@ -557,6 +557,27 @@ TEST_F(KeptVersionsTest, KeptVersionsAreWrittenAndDeletedOnlyInsideTheProjectsOw
     EXPECT_EQ(FilesBelow(elsewhere), outside);
 }
 
+// A keep reads each document once and keeps it as a second name of the
+// file read where the disk makes links. A document replaced since it was
+// read (another run's save, a sync bringing another computer's) is not the
+// version the caller judged: the keep fails, and no kept version holds the
+// new bytes under the old version's name.
+TEST_F(KeptVersionsTest, AKeepNeverLinksADocumentReplacedSinceItWasRead)
+{
+    SKIP_WHERE_SCRATCH_FOLDER_LACKS(eScratchNeed::kHardLink);
+    SaveVersion(0);
+    cKeptVersions keeping{cGenString(kFolder)};
+    cKeptVersions::sVersion version = cKeptVersions::LastSave(Documents());
+    keeping.Read(version);
+    WriteText(InFolder("Package.sng.arriving"), "another computer's song");
+    fs::rename(InFolder("Package.sng.arriving"), InFolder("Package.sng"));
+    std::string name;
+    EXPECT_EQ(keeping.Keep(version, name), cKeptVersions::eKept::kFailed);
+    EXPECT_TRUE(List().empty());
+    for (const auto& [file, bytes] : FilesBelow(InFolder("Kept")))
+        EXPECT_NE(bytes, "another computer's song") << file << " kept under the version read";
+}
+
 // A Save over a last save another copy wrote keeps that last save aside
 // first; where the keep fails at any of its steps (no room for a copy, its
 // folder's name taken by a file, a rename refused), the Save writes

@@ -597,13 +597,15 @@ TEST_F(StartDecisionTest, EachStartOpensOrOffersTheNewestVersionThatIsWholeInEve
 // Where no save of the project reads (both project files damaged) and no
 // auto-save is whole, the start offers the newest kept version that reads,
 // saying why no save opens, over two starts, writing nothing; a newer one
-// that does not read is passed over. Its answer opens it whole.
+// that does not read is passed over, and an older one that reads waits.
+// Its answer opens it whole.
 TEST_F(StartDecisionTest, WhereNoSaveReadsTheNewestKeptVersionThatReadsIsOfferedOverTwoStarts)
 {
     NewProject(kFolder);
     ASSERT_TRUE(Save(kBefore, false));
-    // Two auto-saves declined in turn, each kept aside by the answer.
-    for (const eVersion version : {kAuto, kOtherWindow})
+    // Three auto-saves declined in turn, each kept aside by the answer: the
+    // newest kept first.
+    for (const eVersion version : {kSaved, kAuto, kOtherWindow})
     {
         ASSERT_TRUE(Save(version, true));
         const cAutoSave::tIdentity offered = cAutoSave::IdentityOf(cGenString(kFolder));
@@ -611,7 +613,7 @@ TEST_F(StartDecisionTest, WhereNoSaveReadsTheNewestKeptVersionThatReadsIsOffered
         ASSERT_EQ(answered.Load(cGenString(kFolder), eGeneration::kLastSave, offered), eLoadResult::kLoaded);
     }
     const std::vector<std::string> kept = cKeptVersions(cGenString(kFolder)).List();
-    ASSERT_EQ(kept.size(), 2u);
+    ASSERT_EQ(kept.size(), 3u);
     Resize(InFolder("Kept/" + kept[0] + "/Package.sng"), 30);
     ASSERT_TRUE(Save(kLast, false));
     Resize(InFolder("Package.prj"), 40);
