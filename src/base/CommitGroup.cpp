@@ -421,6 +421,29 @@ std::string cCommitGroup::WrittenTarget(const std::string& target) const
     return (mAutoSaveFolder.empty() ? mFolder : mAutoSaveFolder) + "/" + name + kAutoSaveSuffix;
 }
 
+bool cCommitGroup::IsSyncedWithItsFolder(const std::string& target) const
+{
+    return !mAutoSaveFolder.empty() && target.compare(0, mAutoSaveFolder.size() + 1, mAutoSaveFolder + "/") == 0;
+}
+
+void cCommitGroup::NoteWritten(const std::string& target, uint64_t size, uint32_t checksum)
+{
+    mWritten.push_back({target, size, checksum});
+}
+
+bool cCommitGroup::WrittenAs(const std::string& target, uint64_t& size, uint32_t& checksum) const
+{
+    // The last write of a file is what it holds.
+    for (auto written = mWritten.rbegin(); written != mWritten.rend(); ++written)
+        if (written->target == target)
+        {
+            size = written->size;
+            checksum = written->checksum;
+            return true;
+        }
+    return false;
+}
+
 std::string cCommitGroup::PathInFolder(const std::string& path) const
 {
     if (path.size() <= mFolder.size() + 1 || path.compare(0, mFolder.size(), mFolder) != 0 ||
@@ -487,9 +510,7 @@ bool cCommitGroup::AdoptDelete(const char* path)
 
 void cCommitGroup::NoteWriteError(const std::string& target, int error)
 {
-    const bool inAutoSave = !mAutoSaveFolder.empty() &&
-                            target.compare(0, mAutoSaveFolder.size() + 1, mAutoSaveFolder + "/") == 0;
-    if (mWriteError == 0 && (inAutoSave || !NameInFolder(target).empty()))
+    if (mWriteError == 0 && (IsSyncedWithItsFolder(target) || !NameInFolder(target).empty()))
         mWriteError = error;
 }
 

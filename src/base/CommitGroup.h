@@ -81,6 +81,15 @@ public:
     // An auto-save's group writes into folder (a native path: one built
     // aside for the auto-save) rather than into the group's own folder.
     void WriteAutoSaveInto(const std::string& folder) { mAutoSaveFolder = folder; }
+    // The file a safe write made for target (a native path) goes on the
+    // disk with the folder it was built in, synced whole before that takes
+    // its name (FolderAside.h): its own close leaves it to that.
+    bool IsSyncedWithItsFolder(const std::string& target) const;
+    // A safe write the group did not take put target (a native path) in
+    // place holding size bytes of that CRC-32, as counted while it was
+    // written; WrittenAs tells it again, false for a file not so noted.
+    void NoteWritten(const std::string& target, uint64_t size, uint32_t checksum);
+    bool WrittenAs(const std::string& target, uint64_t& size, uint32_t& checksum) const;
     // Takes over a finished safe write (its temporary still open) whose
     // target lies directly in the folder; false leaves it to the caller.
     bool Adopt(FILE* handle, const std::string& temp, const std::string& target, bool dropBackup);
@@ -148,6 +157,13 @@ private:
     std::vector<cWrite> mWrites;
     std::vector<std::string> mDeletes;
     std::vector<cMove> mMoves;
+    struct cWritten
+    {
+        std::string target;
+        uint64_t size;
+        uint32_t checksum;
+    };
+    std::vector<cWritten> mWritten;
     cCommitGroup* mOuter;
     cLockFile mFolderLock;
     // The folder's identity on the disk, marked as at work in this process.

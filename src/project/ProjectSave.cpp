@@ -205,7 +205,7 @@ bool cProject::WriteAutoSave(File::cFileSystem& documents, const cGenString& fol
     bool ok = true;
     songSaved = WriteDocuments(documents, folder, ok);
     cAutoSave::sMet placed;
-    if (ok && !(writer.Seal(mMet.lastSave, mMet.insteadOfDamagedSave) && group.Commit() && writer.Place(placed)))
+    if (ok && !(writer.Seal(group, mMet.lastSave, mMet.insteadOfDamagedSave) && group.Commit() && writer.Place(placed)))
     {
         mErrorText.Printf("Couldn't finish the auto-save: %s.", writer.Why());
         ok = false;
