@@ -238,6 +238,26 @@ bool CheckWhole(const cRead& read, cGenString& problem)
     return true;
 }
 
+// CheckWhole as far as the folder tells without reading a byte: each file
+// the manifest names there, at the size it names.
+bool LooksWhole(const cRead& read, cGenString& problem)
+{
+    if (!read.manifestRead)
+        return HasEachDocument(read, problem);
+    for (const cManifestEntry& written : read.manifest.files)
+    {
+        sFileRead found;
+        if (!StatRegularFile((read.native + "/" + written.name).c_str(), found))
+            problem.Printf("The auto-saved version is incomplete: '%s' is missing.", written.name.c_str());
+        else if (found.size != written.size)
+            problem.Printf("The auto-saved version is incomplete: '%s' is not as it was saved.", written.name.c_str());
+        else
+            continue;
+        return false;
+    }
+    return true;
+}
+
 std::vector<std::string> StrangersOf(const cRead& read)
 {
     std::vector<std::string> strangers;
@@ -324,7 +344,9 @@ void ReadWhatItWasMadeOver(const cRead& read, cAutoSave::sState& state)
     state.insteadOfDamagedSave = read.manifest.insteadOfDamagedSave;
 }
 
-cAutoSave::sState StateOf(const cRead& read)
+// byBytes: whole where every file reads as written, and its files met;
+// else whole as far as LooksWhole tells, and nothing met.
+cAutoSave::sState StateOf(const cRead& read, bool byBytes = true)
 {
     cAutoSave::sState state;
     state.there = read.there;
@@ -333,10 +355,11 @@ cAutoSave::sState StateOf(const cRead& read)
     state.identity = IdentityOf(read);
     state.slot = read.slot;
     state.written = WrittenOf(read);
-    state.whole = CheckWhole(read, state.problem);
+    state.whole = byBytes ? CheckWhole(read, state.problem) : LooksWhole(read, state.problem);
     state.strangers = StrangersOf(read);
     ReadWhatItWasMadeOver(read, state);
-    state.met = MetOf(read, state.identity, state.whole);
+    if (byBytes)
+        state.met = MetOf(read, state.identity, state.whole);
     return state;
 }
 
@@ -364,6 +387,34 @@ void SortNewestFirst(std::vector<cAutoSave::sState>& states, const sSaveVersion&
 {
     std::stable_sort(states.begin(), states.end(),
                      [&](const cAutoSave::sState& a, const cAutoSave::sState& b) { return IsNewer(a, b, last); });
+}
+
+// The newest auto-save of the project, as StatesOf sorts them, read by its
+// bytes: the others are ordered by what their manifests and the folder
+// tell, and each is read only where it is the next that could be offered,
+// so a start reads the documents of the one it decides on, not of every
+// one beside it. Not there where there is none.
+cAutoSave::sState NewestOf(const std::vector<cRead>& reads, const sSaveVersion& last)
+{
+    std::vector<cAutoSave::sState> states;
+    for (const cRead& read : reads)
+        states.push_back(StateOf(read, false));
+    std::vector<size_t> order(states.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto newer = [&](size_t a, size_t b) { return IsNewer(states[a], states[b], last); };
+    std::stable_sort(order.begin(), order.end(), newer);
+    for (const size_t i : order)
+    {
+        if (!states[i].whole)
+            break;
+        states[i] = StateOf(reads[i]);
+        if (states[i].whole)
+            return states[i];
+    }
+    // None whole: the newest of them, in the words a reading gives.
+    std::stable_sort(order.begin(), order.end(), newer);
+    return order.empty() ? cAutoSave::sState() : StateOf(reads[order.front()]);
 }
 
 // What of a save reads as the load reads it: its project file, and its
@@ -532,11 +583,11 @@ cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
     default:
         break;
     }
-    std::vector<sState> states = ::StatesOf(native);
+    const std::vector<cRead> reads = ReadSlots(native);
     const cKeptVersions kept(folder);
     const std::vector<std::string> keptNames = kept.List();
     // Nothing to offer: the saves are left to the load, which reads them.
-    if (states.empty() && keptNames.empty())
+    if (reads.empty() && keptNames.empty())
         return result;
     cSaveVersions saves = cSaveVersions::Of(native, SaveDocumentNames());
     sDocumentFault lastFault, beforeFault;
@@ -544,11 +595,8 @@ cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
     const sReads before = ReadsOf(folder, eGeneration::kSaveBefore, beforeFault);
     HearReading(saves.last, last);
     HearReading(saves.before, before);
-    if (!states.empty())
-    {
-        SortNewestFirst(states, saves.last);
-        result = Decide(saves, states.front());
-    }
+    if (!reads.empty())
+        result = Decide(saves, NewestOf(reads, saves.last));
     if (result.found != eFound::kOffered && NoSaveOpens(last, before))
         OfferKept(kept, keptNames, lastFault.why.IsEmpty() ? beforeFault : lastFault, result);
     return result;
