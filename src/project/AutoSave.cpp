@@ -208,12 +208,6 @@ bool HasEachDocument(const cRead& read, cGenString& problem)
     return true;
 }
 
-bool IsNamedByManifest(const cRead& read, const std::string& name)
-{
-    return std::any_of(read.manifest.files.begin(), read.manifest.files.end(),
-                       [&](const cManifestEntry& file) { return file.name == name; });
-}
-
 // Every file of it there as its manifest names it; a manifest that does
 // not read is no witness: its files are checked as they are read, as an
 // earlier version's are, once each document has one. Files beside them
@@ -256,16 +250,6 @@ bool LooksWhole(const cRead& read, cGenString& problem)
         return false;
     }
     return true;
-}
-
-std::vector<std::string> StrangersOf(const cRead& read)
-{
-    std::vector<std::string> strangers;
-    if (read.manifestRead)
-        for (const std::string& name : read.files)
-            if (!IsNamedByManifest(read, name))
-                strangers.push_back(name);
-    return strangers;
 }
 
 // What an act may let go of it: the files its manifest names, or, without
@@ -356,7 +340,6 @@ cAutoSave::sState StateOf(const cRead& read, bool byBytes = true)
     state.slot = read.slot;
     state.written = WrittenOf(read);
     state.whole = byBytes ? CheckWhole(read, state.problem) : LooksWhole(read, state.problem);
-    state.strangers = StrangersOf(read);
     ReadWhatItWasMadeOver(read, state);
     if (byBytes)
         state.met = MetOf(read, state.identity, state.whole);

@@ -171,8 +171,6 @@ public:
         // Every file of it there as its manifest names it; else why not.
         bool whole = false;
         cGenStringFixed<256> problem;
-        // The files beside it that are none of its own.
-        std::vector<std::string> strangers;
         // What it was made over, as its manifest names it: that save's
         // documents as then (none where the manifest does not read), and
         // its identity where an earlier version named that too.
