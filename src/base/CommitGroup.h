@@ -83,7 +83,8 @@ public:
     void WriteAutoSaveInto(const std::string& folder) { mAutoSaveFolder = folder; }
     // The file a safe write made for target (a native path) goes on the
     // disk with the folder it was built in, synced whole before that takes
-    // its name (FolderAside.h): its own close leaves it to that.
+    // its name (FolderAside.h), where the gate of the documents' writers
+    // is asked too: its own close leaves both to that.
     bool IsSyncedWithItsFolder(const std::string& target) const;
     // A safe write the group did not take put target (a native path) in
     // place holding size bytes of that CRC-32, as counted while it was

@@ -3,6 +3,7 @@
 #include "base/CommitGroup.h"
 #include "base/FileSystemDisk.h"
 #include "base/HeldFiles.h"
+#include "base/SafeWrite.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -94,10 +95,11 @@ bool cFileDisk::Close(bool discard)
         return IsReading() ? closed : LeaveCause(closed && GetErrorFlag() == 0);
     }
     // A committed file must be on the disk before it replaces the old one;
-    // one in a folder built aside goes there with the folder, once.
+    // one in a folder built aside goes there with the folder, once, and the
+    // gate is the folder's, as it takes its name.
     cCommitGroup* group = cCommitGroup::Gathering();
-    const bool sync = !discard && (GetFlags() & kFlagNoSync) == 0 &&
-                      !(group && group->IsSyncedWithItsFolder(mTargetPath));
+    const bool aside = group && group->IsSyncedWithItsFolder(mTargetPath);
+    const bool sync = !discard && (GetFlags() & kFlagNoSync) == 0 && !aside;
     if (sync && GetErrorFlag() == 0 && ::fsync(fileno(mHandle)) != 0)
         FailWrite();
     FILE* handle = mHandle;
@@ -117,7 +119,9 @@ bool cFileDisk::Close(bool discard)
     // Committed while still open: a temporary is never left unheld while
     // its writer lives. Under the target's name it is no temporary at work.
     ForgetHeld(fileno(handle));
-    const bool committed = mDisk->CommitTempFile(mTempPath.c_str(), mTargetPath.c_str(), dropBackup, &mHeldElsewhere);
+    const bool committed =
+        aside ? CommitSafeWriteFrom(mTempPath.c_str(), mTargetPath.c_str(), dropBackup)
+              : mDisk->CommitTempFile(mTempPath.c_str(), mTargetPath.c_str(), dropBackup, &mHeldElsewhere);
     if (committed && group && mWrittenInOrder)
         group->NoteWritten(mTargetPath, mWrittenBytes, mWrittenChecksum);
     if (!committed)
