@@ -506,11 +506,14 @@ bool HoldsOnlyWhatWasMet(const std::string& native, const cAutoSave::sMet& met)
 // holds (a kill meanwhile leaves the temporary to the next start's sweep).
 // Else each file met goes alone, and the folder stays with the rest.
 // Within a commit group on the project's folder, the slot goes with the
-// commit, as a kept copy of it made in the same act takes its name.
-bool MoveAside(File::cFileSystem& documents, const tPath& slot, const std::string& native)
+// commit, as a kept copy of it made in the same act takes its name. A
+// temporary of the caller's, where given, takes it instead of one of its own.
+bool MoveAside(File::cFileSystem& documents, const tPath& slot, const std::string& native, cFolderAside* callers)
 {
-    auto aside = std::make_unique<cFolderAside>(slot);
     tPath inside;
+    if (callers)
+        return callers->PathOf("auto-save", inside) && documents.Rename(slot, inside);
+    auto aside = std::make_unique<cFolderAside>(slot);
     std::string into;
     if (!aside->PathOf("auto-save", inside) || !NativeProjectPath(inside, into))
         return false;
@@ -519,10 +522,10 @@ bool MoveAside(File::cFileSystem& documents, const tPath& slot, const std::strin
 }
 
 bool LetGoOfSlot(File::cFileSystem& documents, const cGenString& folder, const std::string& native,
-                 const cAutoSave::sMet& met)
+                 const cAutoSave::sMet& met, cFolderAside* into)
 {
     const tPath slot = InFolder(folder, met.slot.c_str());
-    if (HoldsOnlyWhatWasMet(native, met) && MoveAside(documents, slot, native))
+    if (HoldsOnlyWhatWasMet(native, met) && MoveAside(documents, slot, native, into))
         return true;
     bool gone = true;
     for (const cManifestEntry& file : met.files)
@@ -682,7 +685,7 @@ bool cAutoSave::IsMoreRecentThan(const sState& autoSave, const sSaveVersion& sav
     return autoSave.earlier || IsMadeOver(autoSave, save);
 }
 
-bool cAutoSave::LetGo(const cGenString& folder, const sMet& met)
+bool cAutoSave::LetGo(const cGenString& folder, const sMet& met, cFolderAside* into)
 {
     File::cFileSystem* documents = Documents();
     std::string project;
@@ -691,7 +694,7 @@ bool cAutoSave::LetGo(const cGenString& folder, const sMet& met)
     const std::string native = SlotFolder(project, met.slot);
     if (!met.slot.empty())
     {
-        const bool gone = LetGoOfSlot(*documents, folder, native, met);
+        const bool gone = LetGoOfSlot(*documents, folder, native, met, into);
         // The last one gone, its folder goes too: nothing is left in it.
         ::rmdir((project + "/" + kFolderName).c_str());
         return gone;

@@ -8,6 +8,8 @@
 #include "project/KeptVersions.h"
 #include "project/SaveVersions.h"
 
+class cFolderAside;
+
 // A project's versions and the one a start opens. A folder holds its last
 // save, the save before it (each document's ".bak"), the versions kept
 // aside (KeptVersions.h) and its auto-saves: what a close keeps of a
@@ -237,8 +239,11 @@ public:
     // bytes met, and its folder once nothing else is in it; an earlier
     // version's mark naming it goes too. Within a save's commit group, the
     // files beside the saves go in its commit. False where one it met could
-    // not go.
-    static bool LetGo(const cGenString& folder, const sMet& met);
+    // not go. into: a temporary of the caller's, held, outside any commit,
+    // where nothing is named "auto-save": a folder of "Auto-saved" goes
+    // into it rather than into one of its own (a close's, which its new
+    // auto-save has just left).
+    static bool LetGo(const cGenString& folder, const sMet& met, cFolderAside* into = nullptr);
     // The user deletes the auto-save named: LetGo, the folder held as a
     // save holds it. Another auto-save is never touched.
     static eActed Delete(const cGenString& folder, const cGenString& identity);

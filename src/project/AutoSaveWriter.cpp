@@ -137,6 +137,11 @@ bool cAutoSaveWriter::Place(cAutoSave::sMet& met)
     return Fail("it could not take its name", errno ? errno : EEXIST);
 }
 
+bool cAutoSaveWriter::LetGoOf(const cAutoSave::sMet& earlier)
+{
+    return cAutoSave::LetGo(mFolder, earlier, mAside.get());
+}
+
 bool cAutoSaveWriter::Fail(const char* what, int error)
 {
     mWhy.Printf("%s: %s", what, std::strerror(error));

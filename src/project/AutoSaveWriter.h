@@ -36,6 +36,9 @@ public:
     // The auto-save takes its name, never over another's; what was written,
     // as met, goes to met. False, with why, where it could not.
     bool Place(cAutoSave::sMet& met);
+    // Once placed, the auto-save the run met before goes (cAutoSave::LetGo)
+    // through the temporary the new one was built in.
+    bool LetGoOf(const cAutoSave::sMet& earlier);
     const char* Why() const { return mWhy.CStr(); }
     // The system's error behind Why; 0 where there was none.
     int Error() const { return mError; }

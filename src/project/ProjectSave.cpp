@@ -217,7 +217,7 @@ bool cProject::WriteAutoSave(File::cFileSystem& documents, const cGenString& fol
         return false;
     }
     if (std::strcmp(mPath.CStr(), folder.CStr()) == 0)
-        cAutoSave::LetGo(folder, mMet.autoSave);
+        writer.LetGoOf(mMet.autoSave);
     written = mMet.AutoSaved(placed);
     return true;
 }
