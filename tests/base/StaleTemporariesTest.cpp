@@ -31,6 +31,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 namespace
 {
@@ -386,6 +387,42 @@ TEST_F(StaleTemporariesTest, AnAutoSavesGroupWritesEachDocumentBesideItEvenWhenC
                                      });
     EXPECT_GE(steps, 4) << "the journal and the three files";
     EXPECT_EQ(found(), 1);
+}
+
+// A document an auto-save's group puts into the folder built for it is
+// told as its bytes went out, the size and CRC-32 they have there, so its
+// manifest reads nothing back; one whose stream went back over what it
+// wrote is not told, and is read back instead.
+TEST_F(StaleTemporariesTest, AnAutoSavesGroupTellsEachDocumentAsItsBytesWentOut)
+{
+    Write("Song.prj/Built/.keep", "");
+    const std::string built = Doc("Song.prj/Built");
+    cCommitGroup group(Doc("Song.prj").c_str(), eGeneration::kAutoSave);
+    group.WriteAutoSaveInto(built);
+    std::string song;
+    for (int i = 0; i < 70000; ++i)
+        song += char('a' + i % 23);
+    {
+        std::unique_ptr<File::cFile> stream(StartSave("Song.prj/Package.sng", song.substr(0, 40000)));
+        ASSERT_TRUE(stream);
+        stream->Write(song.data() + 40000, int(song.size() - 40000));
+        ASSERT_TRUE(stream->Close(false));
+    }
+    {
+        std::unique_ptr<File::cFile> stream(StartSave("Song.prj/Package.prj", "0123456789"));
+        ASSERT_TRUE(stream);
+        stream->Seek(2, 0);
+        stream->Write("ab", 2);
+        ASSERT_TRUE(stream->Close(false));
+    }
+    EXPECT_EQ(Read("Song.prj/Built/Package.sng.as"), song);
+    EXPECT_EQ(Read("Song.prj/Built/Package.prj.as"), "01ab456789");
+    uint64_t size = 0;
+    uint32_t checksum = 0;
+    ASSERT_TRUE(group.WrittenAs(built + "/Package.sng.as", size, checksum));
+    EXPECT_EQ(size, song.size());
+    EXPECT_EQ(checksum, crc32(0L, reinterpret_cast<const Bytef*>(song.data()), uInt(song.size())));
+    EXPECT_FALSE(group.WrittenAs(built + "/Package.prj.as", size, checksum)) << "written out of order";
 }
 
 // Two saves of one folder that overlap, each checking for an interrupted
