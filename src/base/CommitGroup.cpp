@@ -366,10 +366,7 @@ sInterruptedCommit Replay(const std::string& folder, int fd, const struct stat& 
 }
 } // namespace
 
-cCommitGroup::cCommitGroup(const char* folder, eGeneration generation)
-    : mFolder(folder)
-    , mGeneration(generation)
-    , mOuter(tGatheringGroup)
+cCommitGroup::cCommitGroup(const char* folder) : mFolder(folder), mOuter(tGatheringGroup)
 {
     while (mFolder.size() > 1 && mFolder.back() == '/')
         mFolder.pop_back();
@@ -413,12 +410,12 @@ cCommitGroup* cCommitGroup::Gathering() { return tGatheringGroup; }
 
 std::string cCommitGroup::WrittenTarget(const std::string& target) const
 {
-    if (mGeneration != eGeneration::kAutoSave)
+    if (mAutoSaveFolder.empty())
         return target;
     const std::string name = NameInFolder(target);
     if (name.empty() || IsRecoveryFileName(name.c_str()))
         return target;
-    return (mAutoSaveFolder.empty() ? mFolder : mAutoSaveFolder) + "/" + name + kAutoSaveSuffix;
+    return mAutoSaveFolder + "/" + name + kAutoSaveSuffix;
 }
 
 bool cCommitGroup::IsSyncedWithItsFolder(const std::string& target) const

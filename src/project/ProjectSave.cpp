@@ -148,7 +148,7 @@ bool cProject::WriteSave(File::cFileSystem& documents, const cGenString& folder,
 {
     const bool autoSave = generation == eGeneration::kAutoSave;
     mKeptAside.clear();
-    cCommitGroup group(native.CStr(), generation);
+    cCommitGroup group(native.CStr());
     if (!MayWriteInto(folder, group, autoSave))
         return false;
     // The one look at the kept versions of this save, whatever it keeps.
