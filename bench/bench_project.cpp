@@ -11,18 +11,26 @@
 // with them than without, and a Save that keeps aside no more than listing
 // them and finding none holds its version; what such a Save reads beside the
 // hundred, as a ratio to what it reads beside none (goal: at most 1.2).
+// A close's auto-save, its system calls, mkdirs, fsyncs and bytes read,
+// against a Save of the same project, the shape an earlier version's close
+// had (goal: at most 1.1); the start's decision beside the project's own
+// auto-save and beside fifty more, in bytes read (goal: at most 1.2).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
+#include <dirent.h>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
+#include <sys/stat.h>
 
 #include "BenchBrowserHost.h"
 #include "BenchRuns.h"
@@ -41,6 +49,8 @@
 #include "base/RecoveryFiles.h"
 #include "mixer/MixingDeskPackage.h"
 #include "platform/DeviceServices.h"
+#include "project/AutoSave.h"
+#include "project/AutoSaveManifest.h"
 #include "project/Pasteboard.h"
 #include "project/Project.h"
 #include "project/ProjectLock.h"
@@ -370,6 +380,213 @@ void BM_SaveKeepingAsideBytesRead(benchmark::State& state)
     state.counters["ratio"] = besideNone > 0.0 ? besideHundred / besideNone : 0.0;
 }
 BENCHMARK(BM_SaveKeepingAsideBytesRead)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The file system calls this thread makes: the stand-ins below count the
+// calls that name or sync a file or folder; the system counts the reads and
+// writes itself (/proc/thread-self/io), their bytes too.
+struct sDiskCalls
+{
+    uint64_t calls = 0;
+    uint64_t mkdirs = 0;
+    uint64_t fsyncs = 0;
+    uint64_t bytesRead = 0;
+};
+thread_local sDiskCalls tNamed;
+
+sDiskCalls DiskCallsOfThisThread()
+{
+    sDiskCalls counted = tNamed;
+    std::ifstream io("/proc/thread-self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            counted.bytesRead = value;
+        else if (key == "syscr:" || key == "syscw:")
+            counted.calls += value;
+    return counted;
+}
+
+sDiskCalls operator-(const sDiskCalls& after, const sDiskCalls& before)
+{
+    return {after.calls - before.calls, after.mkdirs - before.mkdirs, after.fsyncs - before.fsyncs,
+            after.bytesRead - before.bytesRead};
+}
+
+template <class tFunction>
+tFunction SystemCall(const char* name)
+{
+    return reinterpret_cast<tFunction>(dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+#define QUIL_COUNTED_CALL(result, name, parameters, arguments, counter)                                                \
+    extern "C" result name parameters                                                                                  \
+    {                                                                                                                  \
+        static const auto system = SystemCall<result(*) parameters>(#name);                                            \
+        ++tNamed.calls;                                                                                                \
+        counter;                                                                                                       \
+        return system arguments;                                                                                       \
+    }
+QUIL_COUNTED_CALL(int, mkdir, (const char* path, mode_t mode), (path, mode), ++tNamed.mkdirs)
+QUIL_COUNTED_CALL(int, fsync, (int fd), (fd), ++tNamed.fsyncs)
+QUIL_COUNTED_CALL(int, rmdir, (const char* path), (path), )
+QUIL_COUNTED_CALL(int, unlink, (const char* path), (path), )
+QUIL_COUNTED_CALL(int, rename, (const char* from, const char* to), (from, to), )
+QUIL_COUNTED_CALL(int, renameat2, (int a, const char* from, int b, const char* to, unsigned flags),
+                  (a, from, b, to, flags), )
+QUIL_COUNTED_CALL(int, link, (const char* from, const char* to), (from, to), )
+QUIL_COUNTED_CALL(int, stat, (const char* path, struct stat* status), (path, status), )
+QUIL_COUNTED_CALL(int, lstat, (const char* path, struct stat* status), (path, status), )
+QUIL_COUNTED_CALL(int, fstat, (int fd, struct stat* status), (fd, status), )
+QUIL_COUNTED_CALL(int, access, (const char* path, int mode), (path, mode), )
+QUIL_COUNTED_CALL(int, faccessat, (int folder, const char* path, int mode, int flags), (folder, path, mode, flags), )
+QUIL_COUNTED_CALL(int, close, (int fd), (fd), )
+QUIL_COUNTED_CALL(int, flock, (int fd, int operation), (fd, operation), )
+QUIL_COUNTED_CALL(DIR*, opendir, (const char* path), (path), )
+QUIL_COUNTED_CALL(int, ftruncate, (int fd, off_t length), (fd, length), )
+#undef QUIL_COUNTED_CALL
+
+// The opens take a mode only where they create.
+extern "C" int open(const char* path, int flags, ...)
+{
+    static const auto system = SystemCall<int (*)(const char*, int, ...)>("open");
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = va_arg(rest, mode_t);
+    va_end(rest);
+    ++tNamed.calls;
+    return system(path, flags, mode);
+}
+
+extern "C" int openat(int folder, const char* path, int flags, ...)
+{
+    static const auto system = SystemCall<int (*)(int, const char*, int, ...)>("openat");
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = va_arg(rest, mode_t);
+    va_end(rest);
+    ++tNamed.calls;
+    return system(folder, path, flags, mode);
+}
+
+namespace
+{
+// The reference project changed, auto-saved as a close auto-saves it, one
+// close after another: each writes a new auto-save and lets go the one
+// before, as a session's close lets go the one its run took or wrote.
+sDiskCalls CloseAutoSave(cReferenceRig& rig, int runs, eGeneration generation)
+{
+    sDiskCalls total;
+    for (int run = 0; run < runs; ++run)
+    {
+        const sDiskCalls before = DiskCallsOfThisThread();
+        if (!rig.sink.project.Save(cGenString(kFolder), generation))
+            return {};
+        const sDiskCalls one = DiskCallsOfThisThread() - before;
+        total = {total.calls + one.calls, total.mkdirs + one.mkdirs, total.fsyncs + one.fsyncs,
+                 total.bytesRead + one.bytesRead};
+    }
+    return {total.calls / uint64_t(runs), total.mkdirs / uint64_t(runs), total.fsyncs / uint64_t(runs),
+            total.bytesRead / uint64_t(runs)};
+}
+
+// A close's auto-save against the shape an earlier version's close had: its
+// auto-save was the documents and their record written beside the saves in
+// one commit, as a Save of the same project writes them now (goal: at most
+// 1.1 in system calls and in bytes read).
+void BM_CloseAutoSaveCalls(benchmark::State& state)
+{
+    cReferenceRig rig;
+    if (!rig.ready)
+        state.SkipWithError("the reference project could not be made");
+    const int runs = BenchRuns(10);
+    sDiskCalls autoSave, save;
+    for (auto _ : state)
+    {
+        save = CloseAutoSave(rig, runs, eGeneration::kLastSave);
+        CloseAutoSave(rig, 1, eGeneration::kAutoSave);
+        autoSave = CloseAutoSave(rig, runs, eGeneration::kAutoSave);
+    }
+    if (autoSave.calls == 0 || save.calls == 0 || save.bytesRead == 0)
+        state.SkipWithError("a save failed, or the system tells no calls");
+    state.counters["calls"] = double(autoSave.calls);
+    state.counters["mkdirs"] = double(autoSave.mkdirs);
+    state.counters["fsyncs"] = double(autoSave.fsyncs);
+    state.counters["read_kb"] = double(autoSave.bytesRead) / 1024.0;
+    state.counters["earlier_calls"] = double(save.calls);
+    state.counters["earlier_read_kb"] = double(save.bytesRead) / 1024.0;
+    state.counters["calls_ratio"] = save.calls ? double(autoSave.calls) / double(save.calls) : 0.0;
+    state.counters["read_ratio"] = save.bytesRead ? double(autoSave.bytesRead) / double(save.bytesRead) : 0.0;
+}
+BENCHMARK(BM_CloseAutoSaveCalls)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Auto-saves of other runs and computers beside the reference project's
+// own, as a sync tool brings them: each a copy of its newest, older by its
+// name, under an identity of its own; first is the number of the first.
+bool CopyAutoSaves(int first, int count)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(NativeOf(kFolder)) / cAutoSave::kFolderName;
+    std::error_code error;
+    fs::path newest;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        if (entry.path().filename().string()[0] != '.')
+            newest = std::max(newest, entry.path());
+    for (int i = first; i < first + count && !newest.empty(); ++i)
+    {
+        char name[40];
+        std::snprintf(name, sizeof(name), "2000-01-01 00.00.%02d %08x", i % 60, unsigned(i + 1));
+        const fs::path copy = folder / name;
+        fs::copy(newest, copy, error);
+        cAutoSaveManifest manifest;
+        if (error || !manifest.Read(copy.string()))
+            return false;
+        manifest.identity = NewManifestIdentity();
+        std::ofstream(copy / kAutoSaveManifestName, std::ios::trunc) << manifest.Format();
+    }
+    return !newest.empty();
+}
+
+// The start's decision on what to open (cAutoSave::Find) beside the
+// project's own auto-save alone and beside 10 and 50 more, as a ratio to
+// the first (goal: at most 1.2 in bytes read): it reads the auto-saves'
+// manifests, and the documents of the one it offers alone. Without any
+// auto-save it reads next to nothing.
+void BM_StartBesideAutoSaves(benchmark::State& state)
+{
+    cReferenceRig rig;
+    const auto decide = [&](cAutoSave::eFound expected) {
+        const sDiskCalls before = DiskCallsOfThisThread();
+        if (cAutoSave::Find(cGenString(kFolder)).found != expected)
+            return sDiskCalls();
+        return DiskCallsOfThisThread() - before;
+    };
+    sDiskCalls none, alone, besideTen, besideFifty;
+    for (auto _ : state)
+    {
+        none = decide(cAutoSave::eFound::kNone);
+        if (!rig.ready || !rig.sink.project.Save(cGenString(kFolder), eGeneration::kAutoSave))
+            state.SkipWithError("the reference project could not be made");
+        alone = decide(cAutoSave::eFound::kOffered);
+        if (!CopyAutoSaves(0, 10))
+            state.SkipWithError("the auto-saves could not be copied");
+        besideTen = decide(cAutoSave::eFound::kOffered);
+        if (!CopyAutoSaves(10, 40))
+            state.SkipWithError("the auto-saves could not be copied");
+        besideFifty = decide(cAutoSave::eFound::kOffered);
+    }
+    if (alone.bytesRead == 0 || besideFifty.bytesRead == 0)
+        state.SkipWithError("no auto-save was offered, or the system tells no bytes read");
+    state.counters["read_kb_none"] = double(none.bytesRead) / 1024.0;
+    state.counters["read_kb_alone"] = double(alone.bytesRead) / 1024.0;
+    state.counters["read_kb_beside_10"] = double(besideTen.bytesRead) / 1024.0;
+    state.counters["read_kb_beside_50"] = double(besideFifty.bytesRead) / 1024.0;
+    state.counters["calls_alone"] = double(alone.calls);
+    state.counters["calls_beside_50"] = double(besideFifty.calls);
+    state.counters["read_ratio"] = alone.bytesRead ? double(besideFifty.bytesRead) / double(alone.bytesRead) : 0.0;
+}
+BENCHMARK(BM_StartBesideAutoSaves)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A project's lock taken and let go, as every load, New, start and sweep
 // does: the holder's line written into a new lock file, or over the one a

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "base/CommitGroup.h"
 
 // Where this version writes a project's auto-saves: each a folder of its
 // own in the project's "Auto-saved" (src/project/AutoSave.h), holding each
@@ -56,6 +59,26 @@ inline std::string NewSlotOf(const std::string& project, const std::string& iden
     std::tm universal{};
     std::strftime(written, sizeof(written), "%Y-%m-%d %H.%M.%S UTC", gmtime_r(&now, &universal));
     return project + "/" + kFolderName + "/" + written + " " + identity.substr(0, 8);
+}
+
+// What the writer runs writes as a close writes its auto-save, each
+// document as its ".as", in a folder built for it; planted beside the
+// project's saves, each file under its name there, as an earlier version
+// wrote its auto-save. True where the writer and the commit succeeded.
+inline bool WriteBesideTheSaves(const std::string& project, const std::function<bool()>& write)
+{
+    const std::string built = project + "/.auto-save built";
+    std::filesystem::create_directories(built);
+    bool written = false;
+    {
+        cCommitGroup group(project.c_str());
+        group.WriteAutoSaveInto(built);
+        written = write() && group.Commit();
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(built))
+        std::filesystem::rename(entry.path(), project + "/" + entry.path().filename().string());
+    std::filesystem::remove(built);
+    return written;
 }
 
 // The project's one auto-save moved beside the saves, each file under its

@@ -424,10 +424,7 @@ sInterruptedCommit Replay(const std::string& folder, int fd, const struct stat& 
 }
 } // namespace
 
-cCommitGroup::cCommitGroup(const char* folder, eGeneration generation)
-    : mFolder(folder)
-    , mGeneration(generation)
-    , mOuter(tGatheringGroup)
+cCommitGroup::cCommitGroup(const char* folder) : mFolder(folder), mOuter(tGatheringGroup)
 {
     while (mFolder.size() > 1 && mFolder.back() == '/')
         mFolder.pop_back();
@@ -471,12 +468,35 @@ cCommitGroup* cCommitGroup::Gathering() { return tGatheringGroup; }
 
 std::string cCommitGroup::WrittenTarget(const std::string& target) const
 {
-    if (mGeneration != eGeneration::kAutoSave)
+    if (mAutoSaveFolder.empty())
         return target;
     const std::string name = NameInFolder(target);
     if (name.empty() || IsRecoveryFileName(name.c_str()))
         return target;
-    return (mAutoSaveFolder.empty() ? mFolder : mAutoSaveFolder) + "/" + name + kAutoSaveSuffix;
+    return mAutoSaveFolder + "/" + name + kAutoSaveSuffix;
+}
+
+bool cCommitGroup::IsSyncedWithItsFolder(const std::string& target) const
+{
+    return !mAutoSaveFolder.empty() && target.compare(0, mAutoSaveFolder.size() + 1, mAutoSaveFolder + "/") == 0;
+}
+
+void cCommitGroup::NoteWritten(const std::string& target, uint64_t size, uint32_t checksum)
+{
+    mWritten.push_back({target, size, checksum});
+}
+
+bool cCommitGroup::WrittenAs(const std::string& target, uint64_t& size, uint32_t& checksum) const
+{
+    // The last write of a file is what it holds.
+    for (auto written = mWritten.rbegin(); written != mWritten.rend(); ++written)
+        if (written->target == target)
+        {
+            size = written->size;
+            checksum = written->checksum;
+            return true;
+        }
+    return false;
 }
 
 std::string cCommitGroup::PathInFolder(const std::string& path) const
@@ -551,9 +571,7 @@ bool cCommitGroup::AdoptDelete(const char* path)
 
 void cCommitGroup::NoteWriteError(const std::string& target, int error)
 {
-    const bool inAutoSave = !mAutoSaveFolder.empty() &&
-                            target.compare(0, mAutoSaveFolder.size() + 1, mAutoSaveFolder + "/") == 0;
-    if (mWriteError == 0 && (inAutoSave || !NameInFolder(target).empty()))
+    if (mWriteError == 0 && (IsSyncedWithItsFolder(target) || !NameInFolder(target).empty()))
         mWriteError = error;
 }
 

@@ -9,7 +9,6 @@
 
 #include "base/FolderAside.h"
 #include "base/LockFile.h"
-#include "base/SaveGeneration.h"
 
 // Several files of one folder saved as one. While a group lives, the safe
 // writes its thread closes on files directly in the folder keep their
@@ -29,12 +28,12 @@
 // or an auto-save (src/project/AutoSave.h). The writers know nothing of
 // which: an auto-save's group puts each document its thread writes in the
 // folder under the document's name plus kAutoSaveSuffix (RecoveryFiles.h)
-// in the auto-save's own folder (WriteAutoSaveInto), from the temporary on:
-// in the group's folder itself its journal names those files, so that a
-// commit cut short is finished as it was meant; in a folder built aside
-// each file is put in place by its own write, and the folder takes its
-// name whole. The program's own recovery files (the auto-save's manifest,
-// its mark) keep their names, and deletes remove what they name.
+// in the auto-save's own folder, built aside (WriteAutoSaveInto), from the
+// temporary on: each file is put in place there by its own write, and the
+// folder takes its name whole. The program's own recovery files (the
+// auto-save's manifest) keep their names, and deletes remove what they
+// name. An earlier version's auto-save group wrote those files beside the
+// documents, its journal naming them: such journals are still finished.
 // What a commit does with the file a write replaces: keeps it as the
 // ".bak", drops it (and any ".bak" with it), or drops it leaving the ".bak"
 // as it is, for a save that copied it aside first (src/project/
@@ -54,8 +53,8 @@ extern const char* const kKeptSuffix;
 class cCommitGroup
 {
 public:
-    // folder: a native path; generation: the last save or the auto-save.
-    explicit cCommitGroup(const char* folder, eGeneration generation = eGeneration::kLastSave);
+    // folder: a native path.
+    explicit cCommitGroup(const char* folder);
     ~cCommitGroup();
     cCommitGroup(const cCommitGroup&) = delete;
     cCommitGroup& operator=(const cCommitGroup&) = delete;
@@ -75,12 +74,22 @@ public:
     // still alive on their thread.
     static cCommitGroup* Gathering();
     // The file a safe write this thread opens for target (a native path)
-    // makes: in an auto-save's group, a document directly in the folder
-    // becomes its auto-save's file; anything else stays the target.
+    // makes: once the group writes an auto-save, a document directly in the
+    // folder becomes its auto-save's file; anything else stays the target.
     std::string WrittenTarget(const std::string& target) const;
-    // An auto-save's group writes into folder (a native path: one built
+    // The group writes an auto-save, into folder (a native path: one built
     // aside for the auto-save) rather than into the group's own folder.
     void WriteAutoSaveInto(const std::string& folder) { mAutoSaveFolder = folder; }
+    // The file a safe write made for target (a native path) goes on the
+    // disk with the folder it was built in, synced whole before that takes
+    // its name (FolderAside.h), where the gate of the documents' writers
+    // is asked too: its own close leaves both to that.
+    bool IsSyncedWithItsFolder(const std::string& target) const;
+    // A safe write the group did not take put target (a native path) in
+    // place holding size bytes of that CRC-32, as counted while it was
+    // written; WrittenAs tells it again, false for a file not so noted.
+    void NoteWritten(const std::string& target, uint64_t size, uint32_t checksum);
+    bool WrittenAs(const std::string& target, uint64_t& size, uint32_t& checksum) const;
     // Takes over a finished safe write (its temporary still open) whose
     // target lies directly in the folder; false leaves it to the caller.
     bool Adopt(FILE* handle, const std::string& temp, const std::string& target, bool dropBackup);
@@ -153,12 +162,18 @@ private:
     void LockFolder();
 
     std::string mFolder;
-    eGeneration mGeneration;
     // Where an auto-save's documents go: the group's folder, or one aside.
     std::string mAutoSaveFolder;
     std::vector<cWrite> mWrites;
     std::vector<cDelete> mDeletes;
     std::vector<cMove> mMoves;
+    struct cWritten
+    {
+        std::string target;
+        uint64_t size;
+        uint32_t checksum;
+    };
+    std::vector<cWritten> mWritten;
     cCommitGroup* mOuter;
     cLockFile mFolderLock;
     // The folder's identity on the disk, marked as at work in this process.

@@ -73,6 +73,14 @@ std::string RandomLetters()
     return letters;
 }
 
+// A folder stands at the path; anything else is in the way of one (EEXIST).
+bool IsFolderThere(const struct stat& status)
+{
+    if (!S_ISDIR(status.st_mode))
+        errno = EEXIST;
+    return S_ISDIR(status.st_mode);
+}
+
 // The folders a file at the path needs; true when they all exist.
 bool CreateParentFolders(const std::string& path)
 {
@@ -303,22 +311,27 @@ bool IsFolderReadOnlyHere(const char* path, int& error)
 
 bool CreateFolderTree(const char* path)
 {
-    const std::string text = path;
     struct stat status;
-    if (text.empty())
+    if (*path == 0)
         return false;
-    // Nearly always there already: a save's folder, a copy's.
-    if (StatPath(path, &status) && S_ISDIR(status.st_mode))
-        return true;
-    for (size_t i = 1; i <= text.size(); ++i)
+    // Nearly always there already: a save's folder, a copy's. Else only the
+    // folders missing are made, the deepest one there found from below.
+    if (StatPath(path, &status))
+        return IsFolderThere(status);
+    if (::mkdir(path, 0777) != 0 && errno == ENOENT)
     {
-        if (i < text.size() && text[i] != '/' && text[i] != '\\')
-            continue;
-        const std::string level = text.substr(0, i);
-        if (::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST)
+        std::string parent = path;
+        while (parent.size() > 1 && parent.back() == '/')
+            parent.pop_back();
+        const size_t slash = parent.find_last_of('/');
+        if (slash == std::string::npos || slash == 0)
             return false;
+        parent.resize(slash);
+        if (!CreateFolderTree(parent.c_str()))
+            return false;
+        ::mkdir(path, 0777);
     }
-    return StatPath(path, &status) && S_ISDIR(status.st_mode);
+    return StatPath(path, &status) && IsFolderThere(status);
 }
 
 bool SyncToDisk(const char* path)

@@ -3,9 +3,11 @@
 #include "base/CommitGroup.h"
 #include "base/FileSystemDisk.h"
 #include "base/HeldFiles.h"
+#include "base/SafeWrite.h"
 
 #include <cerrno>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace File
 {
@@ -44,6 +46,8 @@ int cFileDisk::Write(const void* buffer, int count)
     const int written = int(std::fwrite(buffer, 1, size_t(count), mHandle));
     if (written != count)
         FailWrite();
+    mWrittenChecksum = uint32_t(crc32(mWrittenChecksum, static_cast<const Bytef*>(buffer), uInt(written)));
+    mWrittenBytes += uint64_t(written);
     return written;
 }
 
@@ -59,7 +63,9 @@ int cFileDisk::Seek(int offset, int origin)
     static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (!mHandle || origin < 0 || origin > 2 || std::fseek(mHandle, offset, kWhence[origin]) != 0)
         return -1;
-    return int(std::ftell(mHandle));
+    const long position = std::ftell(mHandle);
+    mWrittenInOrder = mWrittenInOrder && (IsReading() || uint64_t(position) == mWrittenBytes);
+    return int(position);
 }
 
 int cFileDisk::Tell() { return mHandle ? int(std::ftell(mHandle)) : 0; }
@@ -88,13 +94,16 @@ bool cFileDisk::Close(bool discard)
             FailWrite();
         return IsReading() ? closed : LeaveCause(closed && GetErrorFlag() == 0);
     }
-    // A committed file must be on the disk before it replaces the old one.
-    const bool sync = !discard && (GetFlags() & kFlagNoSync) == 0;
+    // A committed file must be on the disk before it replaces the old one;
+    // one in a folder built aside goes there with the folder, once, and the
+    // gate is the folder's, as it takes its name.
+    cCommitGroup* group = cCommitGroup::Gathering();
+    const bool aside = group && group->IsSyncedWithItsFolder(mTargetPath);
+    const bool sync = !discard && (GetFlags() & kFlagNoSync) == 0 && !aside;
     if (sync && GetErrorFlag() == 0 && ::fsync(fileno(mHandle)) != 0)
         FailWrite();
     FILE* handle = mHandle;
     mHandle = nullptr;
-    cCommitGroup* group = cCommitGroup::Gathering();
     if (group && mWriteError != 0)
         group->NoteWriteError(mTargetPath, mWriteError);
     if (discard || GetErrorFlag() != 0)
@@ -110,7 +119,11 @@ bool cFileDisk::Close(bool discard)
     // Committed while still open: a temporary is never left unheld while
     // its writer lives. Under the target's name it is no temporary at work.
     ForgetHeld(fileno(handle));
-    const bool committed = mDisk->CommitTempFile(mTempPath.c_str(), mTargetPath.c_str(), dropBackup, &mHeldElsewhere);
+    const bool committed =
+        aside ? CommitSafeWriteFrom(mTempPath.c_str(), mTargetPath.c_str(), dropBackup)
+              : mDisk->CommitTempFile(mTempPath.c_str(), mTargetPath.c_str(), dropBackup, &mHeldElsewhere);
+    if (committed && group && mWrittenInOrder)
+        group->NoteWritten(mTargetPath, mWrittenBytes, mWrittenChecksum);
     if (!committed)
     {
         FailWrite();

@@ -2,6 +2,7 @@
 
 #include "base/File.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -47,6 +48,11 @@ private:
     std::string mTempPath;
     std::string mTargetPath;
     int mWriteError = 0;
+    // The size and CRC-32 of what a stream written in order holds, counted
+    // as it went out: a save that describes its files reads none back.
+    uint64_t mWrittenBytes = 0;
+    uint32_t mWrittenChecksum = 0;
+    bool mWrittenInOrder = true;
 };
 
 } // namespace File

@@ -215,12 +215,6 @@ bool HasEachDocument(const cRead& read, cGenString& problem)
     return true;
 }
 
-bool IsNamedByManifest(const cRead& read, const std::string& name)
-{
-    return std::any_of(read.manifest.files.begin(), read.manifest.files.end(),
-                       [&](const cManifestEntry& file) { return file.name == name; });
-}
-
 // Every file of it there as its manifest names it; a manifest that does
 // not read is no witness: its files are checked as they are read, as an
 // earlier version's are, once each document has one. Files beside them
@@ -245,14 +239,24 @@ bool CheckWhole(const cRead& read, cGenString& problem)
     return true;
 }
 
-std::vector<std::string> StrangersOf(const cRead& read)
+// CheckWhole as far as the folder tells without reading a byte: each file
+// the manifest names there, at the size it names.
+bool LooksWhole(const cRead& read, cGenString& problem)
 {
-    std::vector<std::string> strangers;
-    if (read.manifestRead)
-        for (const std::string& name : read.files)
-            if (!IsNamedByManifest(read, name))
-                strangers.push_back(name);
-    return strangers;
+    if (!read.manifestRead)
+        return HasEachDocument(read, problem);
+    for (const cManifestEntry& written : read.manifest.files)
+    {
+        sFileRead found;
+        if (!StatRegularFile((read.native + "/" + written.name).c_str(), found))
+            problem.Printf("The auto-saved version is incomplete: '%s' is missing.", written.name.c_str());
+        else if (found.size != written.size)
+            problem.Printf("The auto-saved version is incomplete: '%s' is not as it was saved.", written.name.c_str());
+        else
+            continue;
+        return false;
+    }
+    return true;
 }
 
 // What an act may let go of it: the files its manifest names, or, without
@@ -331,7 +335,9 @@ void ReadWhatItWasMadeOver(const cRead& read, cAutoSave::sState& state)
     state.insteadOfDamagedSave = read.manifest.insteadOfDamagedSave;
 }
 
-cAutoSave::sState StateOf(const cRead& read)
+// byBytes: whole where every file reads as written, and its files met;
+// else whole as far as LooksWhole tells, and nothing met.
+cAutoSave::sState StateOf(const cRead& read, bool byBytes = true)
 {
     cAutoSave::sState state;
     state.there = read.there;
@@ -340,10 +346,10 @@ cAutoSave::sState StateOf(const cRead& read)
     state.identity = IdentityOf(read);
     state.slot = read.slot;
     state.written = WrittenOf(read);
-    state.whole = CheckWhole(read, state.problem);
-    state.strangers = StrangersOf(read);
+    state.whole = byBytes ? CheckWhole(read, state.problem) : LooksWhole(read, state.problem);
     ReadWhatItWasMadeOver(read, state);
-    state.met = MetOf(read, state.identity, state.whole);
+    if (byBytes)
+        state.met = MetOf(read, state.identity, state.whole);
     return state;
 }
 
@@ -372,6 +378,34 @@ void SortNewestFirst(std::vector<cAutoSave::sState>& states, const sSaveVersion&
 {
     std::stable_sort(states.begin(), states.end(),
                      [&](const cAutoSave::sState& a, const cAutoSave::sState& b) { return IsNewer(a, b, last); });
+}
+
+// The newest auto-save of the project, as StatesOf sorts them, read by its
+// bytes: the others are ordered by what their manifests and the folder
+// tell, and each is read only where it is the next that could be offered,
+// so a start reads the documents of the one it decides on, not of every
+// one beside it. Not there where there is none.
+cAutoSave::sState NewestOf(const std::vector<cRead>& reads, const sSaveVersion& last)
+{
+    std::vector<cAutoSave::sState> states;
+    for (const cRead& read : reads)
+        states.push_back(StateOf(read, false));
+    std::vector<size_t> order(states.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto newer = [&](size_t a, size_t b) { return IsNewer(states[a], states[b], last); };
+    std::stable_sort(order.begin(), order.end(), newer);
+    for (const size_t i : order)
+    {
+        if (!states[i].whole)
+            break;
+        states[i] = StateOf(reads[i]);
+        if (states[i].whole)
+            return states[i];
+    }
+    // None whole: the newest of them, in the words a reading gives.
+    std::stable_sort(order.begin(), order.end(), newer);
+    return order.empty() ? cAutoSave::sState() : StateOf(reads[order.front()]);
 }
 
 // What of a save reads as the load reads it: its project file, and its
@@ -518,13 +552,17 @@ bool HoldsOnlyWhatWasMet(const std::string& native, const cAutoSave::sMet& met)
 // holds (a kill meanwhile leaves the temporary to the next start's sweep).
 // Else each file met goes alone, and the folder stays with the rest.
 // Within a commit group on the project's folder, the slot goes with the
-// commit, as a kept copy of it made in the same act takes its name. The
-// temporary is made beside a name of ours: a slot's own name may hold what
+// commit, as a kept copy of it made in the same act takes its name. A
+// temporary of the caller's, where given, takes it instead of one of its
+// own, which is made beside a name of ours: a slot's own name may hold what
 // a path reads as a separator (a backslash, from another system).
-bool MoveAside(File::cFileSystem& documents, const cGenString& folder, const tPath& slot, const std::string& native)
+bool MoveAside(File::cFileSystem& documents, const cGenString& folder, const tPath& slot, const std::string& native,
+               cFolderAside* callers)
 {
-    auto aside = std::make_unique<cFolderAside>(InFolder(InFolder(folder, cAutoSave::kFolderName), "auto-save"));
     tPath inside;
+    if (callers)
+        return callers->PathOf("auto-save", inside) && documents.Rename(slot, inside);
+    auto aside = std::make_unique<cFolderAside>(InFolder(InFolder(folder, cAutoSave::kFolderName), "auto-save"));
     std::string into;
     if (!aside->PathOf("auto-save", inside) || !NativeProjectPath(inside, into))
         return false;
@@ -542,10 +580,10 @@ bool DeleteEach(File::cFileSystem& documents, const cGenString& slot, const cAut
 }
 
 bool LetGoOfSlot(File::cFileSystem& documents, const cGenString& folder, const std::string& native,
-                 const cAutoSave::sMet& met)
+                 const cAutoSave::sMet& met, cFolderAside* into)
 {
     const tPath slot = InFolder(folder, met.slot.c_str());
-    if (HoldsOnlyWhatWasMet(native, met) && MoveAside(documents, folder, slot, native))
+    if (HoldsOnlyWhatWasMet(native, met) && MoveAside(documents, folder, slot, native, into))
         return true;
     const bool gone = DeleteEach(documents, slot, met);
     ::rmdir(native.c_str());
@@ -587,11 +625,11 @@ cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
     default:
         break;
     }
-    std::vector<sState> states = ::StatesOf(native);
+    const std::vector<cRead> reads = ReadSlots(native);
     const cKeptVersions kept(folder);
     const std::vector<std::string> keptNames = kept.List();
     // Nothing to offer: the saves are left to the load, which reads them.
-    if (states.empty() && keptNames.empty())
+    if (reads.empty() && keptNames.empty())
         return result;
     cSaveVersions saves = cSaveVersions::Of(native, SaveDocumentNames());
     sDocumentFault lastFault, beforeFault;
@@ -599,12 +637,12 @@ cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
     const sReads before = ReadsOf(folder, eGeneration::kSaveBefore, beforeFault);
     HearReading(saves.last, last);
     HearReading(saves.before, before);
-    if (!states.empty())
+    if (!reads.empty())
     {
-        SortNewestFirst(states, saves.last);
-        result = Decide(saves, states.front());
+        const sState newest = NewestOf(reads, saves.last);
+        result = Decide(saves, newest);
         if (result.found == eFound::kOffered && result.lastSave == eLastSave::kUntold &&
-            IsMadeOverAKeptVersion(native, kept, keptNames, states.front()))
+            IsMadeOverAKeptVersion(native, kept, keptNames, newest))
             result.lastSave = eLastSave::kKeptAside;
     }
     if (result.found != eFound::kOffered && NoSaveOpens(folder, last, before))
@@ -709,7 +747,7 @@ bool cAutoSave::IsMoreRecentThan(const sState& autoSave, const sSaveVersion& sav
     return autoSave.earlier || IsMadeOver(autoSave, save);
 }
 
-bool cAutoSave::LetGo(const cGenString& folder, const sMet& met)
+bool cAutoSave::LetGo(const cGenString& folder, const sMet& met, cFolderAside* into)
 {
     File::cFileSystem* documents = Documents();
     std::string project;
@@ -721,7 +759,7 @@ bool cAutoSave::LetGo(const cGenString& folder, const sMet& met)
         return true;
     if (!met.slot.empty())
     {
-        const bool gone = LetGoOfSlot(*documents, folder, native, met);
+        const bool gone = LetGoOfSlot(*documents, folder, native, met, into);
         // The last one gone, its folder goes too: nothing is left in it.
         ::rmdir((project + "/" + kFolderName).c_str());
         return gone;

@@ -8,6 +8,8 @@
 #include "project/KeptVersions.h"
 #include "project/SaveVersions.h"
 
+class cFolderAside;
+
 // A project's versions and the one a start opens. A folder holds its last
 // save, the save before it (each document's ".bak"), the versions kept
 // aside (KeptVersions.h) and its auto-saves: what a close keeps of a
@@ -179,8 +181,6 @@ public:
         // Every file of it there as its manifest names it; else why not.
         bool whole = false;
         cGenStringFixed<256> problem;
-        // The files beside it that are none of its own.
-        std::vector<std::string> strangers;
         // What it was made over, as its manifest names it: that save's
         // documents as then (none where the manifest does not read), and
         // its identity where an earlier version named that too.
@@ -261,8 +261,11 @@ public:
     // there now (an earlier version's, rewritten under the same names),
     // nothing of it goes. Within a save's commit group, the files beside the
     // saves go in its commit, which checks their bytes again. False where
-    // one it met could not go.
-    static bool LetGo(const cGenString& folder, const sMet& met);
+    // one it met could not go. into: a temporary of the caller's, held,
+    // outside any commit, where nothing is named "auto-save": a folder of
+    // "Auto-saved" goes into it rather than into one of its own (a close's,
+    // which its new auto-save has just left).
+    static bool LetGo(const cGenString& folder, const sMet& met, cFolderAside* into = nullptr);
     // The user deletes the auto-save named: LetGo, the folder held as a
     // save holds it. Another auto-save is never touched.
     static eActed Delete(const cGenString& folder, const cGenString& identity);

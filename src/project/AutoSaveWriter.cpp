@@ -4,9 +4,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
-#include "base/FileSystem.h"
-#include "base/FileSystemRegistry.h"
+#include "base/CommitGroup.h"
 #include "base/FolderAside.h"
 #include "base/PathUtils.h"
 #include "base/RecoveryFiles.h"
@@ -33,6 +33,18 @@ tPath InFolder(const cGenString& folder, const std::string& name)
     return path;
 }
 
+// A document as its writer counted it going out, else as it reads back.
+bool DescribeWritten(const cCommitGroup& group, const std::string& path, cManifestEntry& file)
+{
+    uint64_t size = 0;
+    uint32_t checksum = 0;
+    if (!group.WrittenAs(path, size, checksum))
+        return DescribeFile(path, file);
+    file.size = size;
+    file.checksum = checksum;
+    return true;
+}
+
 // Missing, it is made with the first auto-save; anything but a folder of
 // the project's own (a link to elsewhere, a file) is refused.
 bool IsUsable(const std::string& native)
@@ -56,19 +68,22 @@ cAutoSaveWriter::cAutoSaveWriter(const cGenString& folder) : mFolder(folder)
         return;
     }
     mAside = std::make_unique<cFolderAside>(InFolder(InFolder(mFolder, cAutoSave::kFolderName), kBuiltName));
+    // Inside the temporary, which is ours from its first moment: nothing
+    // else to make, nor to ask.
     tPath built;
-    File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
-    if (!mAside->IsMade() || !mAside->PathOf(kBuiltName, built) || !documents || !documents->CreateFolder(built))
+    std::string into;
+    if (!mAside->IsMade() || !mAside->PathOf(kBuiltName, built) || !NativeProjectPath(built, into) ||
+        ::mkdir(into.c_str(), 0777) != 0)
     {
         Fail("its folder could not be made", mAside->GetError() ? mAside->GetError() : errno ? errno : EACCES);
         return;
     }
-    NativeProjectPath(built, mInto);
+    mInto = into;
 }
 
 cAutoSaveWriter::~cAutoSaveWriter() = default;
 
-bool cAutoSaveWriter::Seal(const tManifestEntries& lastSave, bool insteadOfDamagedSave)
+bool cAutoSaveWriter::Seal(const cCommitGroup& group, const tManifestEntries& lastSave, bool insteadOfDamagedSave)
 {
     cAutoSaveManifest manifest;
     std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(mInto.c_str()), &::closedir);
@@ -78,7 +93,7 @@ bool cAutoSaveWriter::Seal(const tManifestEntries& lastSave, bool insteadOfDamag
         file.name = entry->d_name;
         if (!IsAutoSaveFileOfThisGeneration(file.name))
             continue;
-        if (!DescribeFile(mInto + "/" + file.name, file))
+        if (!DescribeWritten(group, mInto + "/" + file.name, file))
             return Fail("a file of it could not be read back", errno ? errno : EIO);
         manifest.files.push_back(file);
     }
@@ -93,12 +108,13 @@ bool cAutoSaveWriter::Seal(const tManifestEntries& lastSave, bool insteadOfDamag
     manifest.insteadOfDamagedSave = insteadOfDamagedSave;
     tPath built;
     mAside->PathOf(kBuiltName, built);
-    if (!WriteSmallFile(InFolder(built, kAutoSaveManifestName), manifest.Format(), true))
+    const std::string text = manifest.Format();
+    if (!WriteSmallFile(InFolder(built, kAutoSaveManifestName), text, true))
         return Fail("its manifest could not be written", errno ? errno : EIO);
     cManifestEntry written;
     written.name = kAutoSaveManifestName;
-    if (!DescribeFile(mInto + "/" + kAutoSaveManifestName, written))
-        return Fail("its manifest could not be read back", errno ? errno : EIO);
+    written.size = text.size();
+    written.checksum = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), uInt(text.size()));
     mFiles = manifest.files;
     mFiles.push_back(written);
     mIdentity = manifest.identity;
@@ -119,6 +135,11 @@ bool cAutoSaveWriter::Place(cAutoSave::sMet& met)
         }
     }
     return Fail("it could not take its name", errno ? errno : EEXIST);
+}
+
+bool cAutoSaveWriter::LetGoOf(const cAutoSave::sMet& earlier)
+{
+    return cAutoSave::LetGo(mFolder, earlier, mAside.get());
 }
 
 bool cAutoSaveWriter::Fail(const char* what, int error)

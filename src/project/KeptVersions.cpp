@@ -19,6 +19,7 @@
 #include "base/PathUtils.h"
 #include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
+#include "base/SaveGeneration.h"
 #include "base/StaleTemporaries.h"
 #include "project/AutoSaveManifest.h"
 #include "project/VersionFolderNames.h"

@@ -148,7 +148,7 @@ bool cProject::WriteSave(File::cFileSystem& documents, const cGenString& folder,
 {
     const bool autoSave = generation == eGeneration::kAutoSave;
     mKeptAside.clear();
-    cCommitGroup group(native.CStr(), generation);
+    cCommitGroup group(native.CStr());
     if (!MayWriteInto(folder, group, autoSave))
         return false;
     // The one look at the kept versions of this save, whatever it keeps.
@@ -205,7 +205,7 @@ bool cProject::WriteAutoSave(File::cFileSystem& documents, const cGenString& fol
     bool ok = true;
     songSaved = WriteDocuments(documents, folder, ok);
     cAutoSave::sMet placed;
-    if (ok && !(writer.Seal(mMet.lastSave, mMet.insteadOfDamagedSave) && group.Commit() && writer.Place(placed)))
+    if (ok && !(writer.Seal(group, mMet.lastSave, mMet.insteadOfDamagedSave) && group.Commit() && writer.Place(placed)))
     {
         mErrorText.Printf("Couldn't finish the auto-save: %s.", writer.Why());
         ok = false;
@@ -217,7 +217,7 @@ bool cProject::WriteAutoSave(File::cFileSystem& documents, const cGenString& fol
         return false;
     }
     if (std::strcmp(mPath.CStr(), folder.CStr()) == 0)
-        cAutoSave::LetGo(folder, mMet.autoSave);
+        writer.LetGoOf(mMet.autoSave);
     written = mMet.AutoSaved(placed);
     return true;
 }

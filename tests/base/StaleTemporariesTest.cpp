@@ -343,59 +343,72 @@ TEST_F(StaleTemporariesTest, ACommitGroupReplacesItsFilesTogetherOrNotAtAll)
 }
 
 // An auto-save's group puts each document its thread writes in the folder
-// beside the document, under its name plus ".as", from the temporary on:
-// what it lists, its journal and its commit name the ".as" files, so a
-// commit cut short at any step is finished into them, never over the last
-// save. The program's own files keep their names, deletes remove what they
-// name, and a write outside the folder is as asked, at once.
-TEST_F(StaleTemporariesTest, AnAutoSavesGroupWritesEachDocumentBesideItEvenWhenCutShort)
+// into the auto-save's own folder, under its name plus ".as", never over
+// the last save: what it lists and commits in the folder are the program's
+// own files alone, under their names; deletes remove what they name, and a
+// write outside the folder is as asked, at once.
+TEST_F(StaleTemporariesTest, AnAutoSavesGroupWritesEachDocumentIntoItsOwnFolder)
 {
-    const std::string folder = Doc("Song.prj");
-    const char* const written[] = {"Package.prj", "Kest.bnk", "AutoSave.manifest"};
     Write("Song.prj/Package.prj", "last save");
     Write("Song.prj/AutoSave.declined", "mark");
-    const auto autoSave = [&](int version) {
-        const std::string text = "auto-save " + std::to_string(version);
-        cCommitGroup group(folder.c_str(), eGeneration::kAutoSave);
-        for (const char* name :
-             {"Song.prj/Package.prj", "Song.prj/Kest.bnk", "Song.prj/AutoSave.manifest", "Other.dat"})
-        {
-            std::unique_ptr<File::cFile> stream(StartSave(name, text));
-            if (!stream || !stream->Close(false))
-                return false;
-        }
-        std::vector<std::string> targets;
-        for (const auto& [temp, target] : group.GetWrites())
-            targets.push_back(fs::path(target).filename().string());
-        EXPECT_EQ(targets, (std::vector<std::string>{"Package.prj.as", "Kest.bnk.as", "AutoSave.manifest"}));
-        return mDoc->Delete(cGenString("Song.prj/AutoSave.declined")) && group.Commit();
-    };
-    // The version the folder's auto-save holds, whole; -1 for a mixture.
-    const auto found = [&] {
-        const std::string version = Read("Song.prj/Package.prj.as");
-        for (const char* name : written)
-            if (Read("Song.prj/"s + name + (name == "AutoSave.manifest"s ? "" : ".as")) != version)
-                return -1;
-        return version == "auto-save 0" ? 0 : version == "auto-save 1" ? 1 : -1;
-    };
-    ASSERT_TRUE(autoSave(0));
-    EXPECT_EQ(found(), 0);
-    EXPECT_EQ(Read("Other.dat"), "auto-save 0");
-    EXPECT_FALSE(Exists("Song.prj/AutoSave.declined"));
+    Write("Song.prj/Built/.keep", "");
+    cCommitGroup group(Doc("Song.prj").c_str());
+    group.WriteAutoSaveInto(Doc("Song.prj/Built"));
+    for (const char* name : {"Song.prj/Package.prj", "Song.prj/Kest.bnk", "Song.prj/AutoSave.manifest", "Other.dat"})
+    {
+        std::unique_ptr<File::cFile> stream(StartSave(name, "auto-save"));
+        ASSERT_TRUE(stream && stream->Close(false)) << name;
+    }
+    std::vector<std::string> targets;
+    for (const auto& [temp, target] : group.GetWrites())
+        targets.push_back(fs::path(target).filename().string());
+    EXPECT_EQ(targets, std::vector<std::string>{"AutoSave.manifest"});
+    ASSERT_TRUE(mDoc->Delete(cGenString("Song.prj/AutoSave.declined")));
+    ASSERT_TRUE(group.Commit());
+    EXPECT_EQ(Read("Song.prj/Built/Package.prj.as"), "auto-save");
+    EXPECT_EQ(Read("Song.prj/Built/Kest.bnk.as"), "auto-save");
+    EXPECT_EQ(Read("Song.prj/AutoSave.manifest"), "auto-save");
+    EXPECT_EQ(Read("Other.dat"), "auto-save");
+    EXPECT_EQ(Read("Song.prj/Package.prj"), "last save");
     EXPECT_FALSE(Exists("Song.prj/Kest.bnk"));
-    const int steps =
-        KillHarness::KillAtEveryStep([&] { return autoSave(1); },
-                                     [&](int step) {
-                                         SCOPED_TRACE(testing::Message() << "killed at step " << step);
-                                         KillHarness::NextStart({Doc("")});
-                                         EXPECT_NE(found(), -1);
-                                         EXPECT_EQ(Read("Song.prj/Package.prj"), "last save");
-                                         EXPECT_FALSE(Exists("Song.prj/Kest.bnk"));
-                                         EXPECT_FALSE(Exists("Song.prj/Commit.journal"));
-                                         EXPECT_EQ(KillHarness::Temporaries(folder), std::vector<std::string>{});
-                                     });
-    EXPECT_GE(steps, 4) << "the journal and the three files";
-    EXPECT_EQ(found(), 1);
+    EXPECT_FALSE(Exists("Song.prj/Package.prj.as"));
+    EXPECT_FALSE(Exists("Song.prj/AutoSave.declined"));
+}
+
+// A document an auto-save's group puts into the folder built for it is
+// told as its bytes went out, the size and CRC-32 they have there, so its
+// manifest reads nothing back; one whose stream went back over what it
+// wrote is not told, and is read back instead.
+TEST_F(StaleTemporariesTest, AnAutoSavesGroupTellsEachDocumentAsItsBytesWentOut)
+{
+    Write("Song.prj/Built/.keep", "");
+    const std::string built = Doc("Song.prj/Built");
+    cCommitGroup group(Doc("Song.prj").c_str());
+    group.WriteAutoSaveInto(built);
+    std::string song;
+    for (int i = 0; i < 70000; ++i)
+        song += char('a' + i % 23);
+    {
+        std::unique_ptr<File::cFile> stream(StartSave("Song.prj/Package.sng", song.substr(0, 40000)));
+        ASSERT_TRUE(stream);
+        stream->Write(song.data() + 40000, int(song.size() - 40000));
+        ASSERT_TRUE(stream->Close(false));
+    }
+    {
+        std::unique_ptr<File::cFile> stream(StartSave("Song.prj/Package.prj", "0123456789"));
+        ASSERT_TRUE(stream);
+        stream->Seek(2, 0);
+        stream->Write("ab", 2);
+        ASSERT_TRUE(stream->Close(false));
+    }
+    EXPECT_EQ(Read("Song.prj/Built/Package.sng.as"), song);
+    EXPECT_EQ(Read("Song.prj/Built/Package.prj.as"), "01ab456789");
+    uint64_t size = 0;
+    uint32_t checksum = 0;
+    ASSERT_TRUE(group.WrittenAs(built + "/Package.sng.as", size, checksum));
+    EXPECT_EQ(size, song.size());
+    EXPECT_EQ(checksum, crc32(0L, reinterpret_cast<const Bytef*>(song.data()), uInt(song.size())));
+    EXPECT_FALSE(group.WrittenAs(built + "/Package.prj.as", size, checksum)) << "written out of order";
 }
 
 // Two saves of one folder that overlap, each checking for an interrupted

@@ -394,23 +394,27 @@ TEST_F(cSongFileTest, EachGenerationReadsItsOwnFileAlone)
     }
 }
 
-// In an auto-save's commit group the song goes under its name plus ".as",
-// never over the song as last saved; a normal save writes the song and
-// leaves the auto-save's file to the project's auto-save, which owns it.
-TEST_F(cSongFileTest, AnAutoSaveWritesAFileOfItsOwnBesideTheSong)
+// In an auto-save's commit group the song goes into the auto-save's
+// folder under its name plus ".as", never over the song as last saved; a
+// normal save writes the song and leaves the auto-save's file to the
+// project's auto-save, which owns it.
+TEST_F(cSongFileTest, AnAutoSaveWritesAFileOfItsOwnInItsFolder)
 {
     const std::string base = std::string(kSongPath);
     BuildSong();
+    std::filesystem::create_directories(mDoc.Folder() / "Song.prj/Built");
     {
-        cCommitGroup autoSave((mDoc.Folder() / "Song.prj").c_str(), eGeneration::kAutoSave);
+        cCommitGroup autoSave((mDoc.Folder() / "Song.prj").c_str());
+        autoSave.WriteAutoSaveInto(mDoc.Folder() / "Song.prj/Built");
         ASSERT_TRUE(sequencer.SaveSong(kSongPath, error));
         ASSERT_TRUE(autoSave.Commit());
     }
-    EXPECT_TRUE(Exists(base + ".as"));
+    EXPECT_TRUE(Exists("Song.prj/Built/Package.sng.as"));
     EXPECT_FALSE(Exists(base));
+    EXPECT_FALSE(Exists(base + ".as"));
     ASSERT_TRUE(sequencer.SaveSong(kSongPath, error));
     EXPECT_TRUE(Exists(base));
-    EXPECT_TRUE(Exists(base + ".as"));
+    EXPECT_TRUE(Exists("Song.prj/Built/Package.sng.as"));
     ASSERT_TRUE(sequencer.SaveSong(kSongPath, error));
     EXPECT_TRUE(Exists(base + ".bak"));
 }

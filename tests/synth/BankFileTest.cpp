@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "AutoSaveSlots.h"
 #include "PresetFixtures.h"
 #include "audio/SampleFiles.h"
 #include "base/CommitGroup.h"
@@ -79,15 +80,14 @@ protected:
     {
         return LoadBank(*store, bank, path, relocator, eGeneration::kLastSave, error);
     }
-    // autoSave: as the project's auto-save writes it, in an auto-save's
-    // commit group on the bank's folder.
+    // autoSave: as the project's auto-save writes it, planted beside the
+    // bank as an earlier version wrote it.
     bool Save(int32_t bank, bool autoSave = false, cSampleRelocator* relocator = nullptr, const char* path = kBankPath)
     {
         if (!autoSave)
             return SaveBank(*store, bank, path, relocator);
         const std::string parent = std::filesystem::path(folder.Doc(path)).parent_path().string();
-        cCommitGroup group(parent.c_str(), eGeneration::kAutoSave);
-        return SaveBank(*store, bank, path, relocator) && group.Commit();
+        return AutoSaveSlots::WriteBesideTheSaves(parent, [&] { return SaveBank(*store, bank, path, relocator); });
     }
 
     cSampleFolder folder;

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "AutoSaveSlots.h"
 #include "SynthSoundFixture.h"
 #include "audio/AudioLock.h"
 #include "audio/InstrumentSlotTable.h"
@@ -237,11 +238,8 @@ TEST_F(SynthPackage, AnAutoSavedProjectBankLeavesTheLastSavesBankWhole)
     store.GetSingle(kProjectFirst + 4).SetName("Auto Pad");
     store.GetSingle(0x0101).SetName("Edited Global");
     store.SetBankModified(1, true);
-    {
-        cCommitGroup autoSave(folder->Doc(folderPath.CStr()).c_str(), eGeneration::kAutoSave);
-        ASSERT_TRUE(package->SaveProjectData(folderPath, nullptr));
-        ASSERT_TRUE(autoSave.Commit());
-    }
+    ASSERT_TRUE(AutoSaveSlots::WriteBesideTheSaves(folder->Doc(folderPath.CStr()),
+                                                   [&] { return package->SaveProjectData(folderPath, nullptr); }));
     EXPECT_TRUE(folder->Read("User/Projects/Song.prj/Kest.bnk") == lastSave) << "the auto-save changed the last save";
     const std::string autoSave = folder->Read("User/Projects/Song.prj/Kest.bnk.as");
     EXPECT_TRUE(folder->Exists("Instruments/Kest/GlobalB.bnk"));
