@@ -471,6 +471,23 @@ protected:
         return listed;
     }
 
+    // Each version whole as a kept version on each computer named, and in
+    // no auto-save there.
+    void ExpectKeptOn(const std::vector<const cVersion*>& versions, const std::vector<const cComputer*>& computers)
+    {
+        for (const cComputer* computer : computers)
+        {
+            const tTree tree = TreeOf(computer->Project());
+            tTree kept, autoSaved;
+            for (const auto& [path, bytes] : tree)
+                (path.rfind("Kept/", 0) == 0 ? kept : autoSaved)[path] = bytes;
+            for (const cVersion* version : versions)
+                EXPECT_TRUE(HoldsWhole(kept, *version) && !HoldsWhole(autoSaved, *version))
+                    << version->name << " is not a kept version alone on the " << computer->name
+                    << "; its K holds:" << Listed(tree);
+        }
+    }
+
     // Each version whole on one computer at least.
     void ExpectWholeSomewhere(const std::vector<const cVersion*>& versions)
     {
@@ -563,9 +580,10 @@ TEST_F(TwoComputersTrialTest, BothComputersOpenAtOnceEachClosingWithAChangeKeepB
 
 // The laptop off line: on it K is changed and closed, and so it is on the
 // desktop meanwhile; then they meet again. Both auto-saves are whole on
-// both computers, and each start offers the newest, the desktop's, though
-// the laptop's lies beside it. A Save on the laptop of the desktop's change
-// lets go of nothing of the laptop's: the next start offers it, whole.
+// both computers, and each start offers the newest, the desktop's; its take
+// keeps the laptop's aside, a kept version on both computers once synced,
+// in no auto-save. A Save on the laptop of the desktop's change leaves it
+// so: the next start offers nothing and opens that save.
 TEST_F(TwoComputersTrialTest, AChangeClosedOffLineAndOneClosedMeanwhileOnTheOtherComputerAreBothKeptAndOffered)
 {
     ASSERT_TRUE(mSync.TakeOffLine(0));
@@ -598,9 +616,10 @@ TEST_F(TwoComputersTrialTest, AChangeClosedOffLineAndOneClosedMeanwhileOnTheOthe
     ASSERT_NO_FATAL_FAILURE(Close(mLaptop));
     ASSERT_TRUE(mSync.WaitUntilInSync());
     ExpectWholeOn({&laptops, &saved}, {&mLaptop, &mDesktop});
-    const cStart after = Start(mDesktop, eAnswer::kTake, known);
-    EXPECT_TRUE(after.offered) << "the laptop's change is no longer offered";
-    EXPECT_EQ(after.opened, laptops.name);
+    ExpectKeptOn({&laptops}, {&mLaptop, &mDesktop});
+    const cStart after = Start(mDesktop, eAnswer::kTake, {&mInstalled, &laptops, &desktops, &saved});
+    EXPECT_FALSE(after.offered) << "a change offered beside the kept one";
+    EXPECT_EQ(after.opened, saved.name);
     ASSERT_NO_FATAL_FAILURE(Close(mDesktop));
 }
 
@@ -632,8 +651,9 @@ TEST_F(TwoComputersTrialTest, ASaveWhileTheOtherComputersAutoSaveArrivesKeepsItW
 
 // The same with a close on the laptop after a change of its own, in place of
 // the Save: both changes are whole on both computers; the next start offers
-// the newest, the laptop's, and once it is declined (kept aside), the start
-// after offers the desktop's.
+// the newest, the laptop's, and its take keeps the desktop's aside; the
+// laptop's declined on the desktop is kept aside too, and once synced both
+// are kept versions on both computers and the start after offers nothing.
 TEST_F(TwoComputersTrialTest, ACloseWhileTheOtherComputersAutoSaveArrivesKeepsBothWholeOnBothEachOfferedInTurn)
 {
     cVersion laptops = {"the laptop's change", {}, ""}, desktops = {"the desktop's change", {}, ""};
@@ -653,9 +673,10 @@ TEST_F(TwoComputersTrialTest, ACloseWhileTheOtherComputersAutoSaveArrivesKeepsBo
     EXPECT_EQ(declined.opened, mInstalled.name);
     ASSERT_NO_FATAL_FAILURE(Close(mDesktop));
     ASSERT_TRUE(mSync.WaitUntilInSync());
+    ExpectKeptOn({&laptops, &desktops}, {&mLaptop, &mDesktop});
     const cStart after = Start(mDesktop, eAnswer::kTake, known);
-    EXPECT_TRUE(after.offered) << "the desktop's change is not offered once the laptop's is kept aside";
-    EXPECT_EQ(after.opened, desktops.name);
+    EXPECT_FALSE(after.offered) << "a change offered beside the kept ones";
+    EXPECT_EQ(after.opened, mInstalled.name);
     ASSERT_NO_FATAL_FAILURE(Close(mDesktop));
     ASSERT_TRUE(mSync.WaitUntilInSync());
     ExpectWholeSomewhere({&laptops, &desktops});
