@@ -488,6 +488,15 @@ protected:
         }
     }
 
+    // How many auto-saves the computer's K holds, by their manifests.
+    static size_t AutoSavesOn(const cComputer& computer)
+    {
+        size_t count = 0;
+        for (const auto& [path, bytes] : TreeOf(computer.Project()))
+            count += path.rfind("Auto-saved/", 0) == 0 && fs::path(path).filename() == kAutoSaveManifestName;
+        return count;
+    }
+
     // Each version whole on one computer at least.
     void ExpectWholeSomewhere(const std::vector<const cVersion*>& versions)
     {
@@ -680,5 +689,65 @@ TEST_F(TwoComputersTrialTest, ACloseWhileTheOtherComputersAutoSaveArrivesKeepsBo
     ASSERT_NO_FATAL_FAILURE(Close(mDesktop));
     ASSERT_TRUE(mSync.WaitUntilInSync());
     ExpectWholeSomewhere({&laptops, &desktops});
+}
+
+// Three rounds of both computers closing with changes while apart, the
+// laptop off line each time: each start after the first round offers the
+// newest change, the desktop's, and its take keeps the laptop's aside. Once
+// synced, "Auto-saved" holds none but the round's two changes and every
+// earlier change of the laptop is a kept version on both computers; a
+// start then takes the last desktop's change and keeps the laptop's last
+// aside too, leaving one auto-save. Neither computer's work hides behind
+// the other's, and no round leaves one more auto-save behind.
+TEST_F(TwoComputersTrialTest, RoundsOfBothClosingApartKeepEachChangeNotTakenAsideAndLeaveNoneHidden)
+{
+    constexpr int kRounds = 3;
+    std::vector<std::unique_ptr<cVersion>> laptops, desktops;
+    std::vector<const cVersion*> known = {&mInstalled};
+    const auto changes = [](const std::vector<std::unique_ptr<cVersion>>& versions, size_t count) {
+        std::vector<const cVersion*> first;
+        for (size_t i = 0; i < count; ++i)
+            first.push_back(versions[i].get());
+        return first;
+    };
+    for (int round = 1; round <= kRounds; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(mSync.TakeOffLine(0));
+        const std::string said = " change of round " + std::to_string(round);
+        laptops.push_back(std::make_unique<cVersion>(cVersion{"the laptop's" + said, {}, ""}));
+        desktops.push_back(std::make_unique<cVersion>(cVersion{"the desktop's" + said, {}, ""}));
+        for (cComputer* computer : {&mLaptop, &mDesktop})
+        {
+            if (round == 1)
+                StartOnInstalled(*computer);
+            else
+            {
+                const cStart start = Start(*computer, eAnswer::kTake, known);
+                EXPECT_TRUE(start.offered) << "on the " << computer->name;
+                EXPECT_EQ(start.opened, desktops[size_t(round) - 2]->name) << "on the " << computer->name;
+            }
+            cVersion& version = computer == &mLaptop ? *laptops.back() : *desktops.back();
+            ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(*computer, computer == &mLaptop ? 1 : 2, version));
+            CloseKeeping(*computer, version);
+            ASSERT_FALSE(HasFatalFailure());
+            known.push_back(&version);
+        }
+        ASSERT_TRUE(mSync.BringOnLine(0));
+        ASSERT_TRUE(mSync.WaitUntilInSync());
+        ExpectWholeOn({laptops.back().get(), desktops.back().get()}, {&mLaptop, &mDesktop});
+        ExpectKeptOn(changes(laptops, laptops.size() - 1), {&mLaptop, &mDesktop});
+        for (const cComputer* computer : {&mLaptop, &mDesktop})
+            EXPECT_EQ(AutoSavesOn(*computer), 2u) << "on the " << computer->name;
+    }
+    const cStart last = Start(mLaptop, eAnswer::kTake, known);
+    EXPECT_TRUE(last.offered);
+    EXPECT_EQ(last.opened, desktops.back()->name);
+    ASSERT_NO_FATAL_FAILURE(Close(mLaptop));
+    ASSERT_TRUE(mSync.WaitUntilInSync());
+    ExpectKeptOn(changes(laptops, laptops.size()), {&mLaptop, &mDesktop});
+    ExpectWholeOn({desktops.back().get()}, {&mLaptop, &mDesktop});
+    for (const cComputer* computer : {&mLaptop, &mDesktop})
+        EXPECT_EQ(AutoSavesOn(*computer), 1u) << "on the " << computer->name;
 }
 } // namespace TwoComputersTrial
