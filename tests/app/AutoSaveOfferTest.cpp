@@ -965,4 +965,64 @@ TEST(AutoSaveOfferTest, AChangedCloseAfterMyLastSaveKeepsTheDeclinedChangesAside
         ExpectKept({kAuto});
     }
 }
+
+namespace
+{
+// A start that takes the offer: its second line, what it opened, and what
+// the bar says once it settled and is still to say.
+struct cTaken
+{
+    std::string said;
+    cOpened opened;
+    std::vector<std::string> bar;
+};
+
+cTaken TakeTheOffer()
+{
+    cTaken start;
+    OtherRun::RunStart({[&](cWidgetAlert& alert) -> int32_t {
+                            if (!OtherRun::IsOffer(alert))
+                                return AnswerAlone(alert);
+                            start.said = alert.secondLine.CStr();
+                            return kAlertOK;
+                        },
+                        [&] {
+                            Record(start.opened);
+                            const cWidgetStatusBar& bar = *cMainUI::GetInstance()->GetStatusBar();
+                            start.bar = {bar.GetMessageText(), bar.GetKeptNotice()};
+                            cGenStringFixed<512> notice;
+                            while (TakeStatusNotice(notice))
+                                start.bar.push_back(notice.CStr());
+                        }});
+    return start;
+}
+} // namespace
+
+// Two auto-saves another computer wrote days before stand beside K's newest,
+// come through a sync: the start's offer says how many stand and since when,
+// "Auto Save" opens the newest and keeps the others aside (alike, one kept
+// version holds them), the bar saying so, and the next start offers the one
+// taken alone.
+TEST(AutoSaveOfferTest, AnOfferBesideOtherAutoSavesSaysHowManyAndSinceWhenAndItsTakeKeepsThemAside)
+{
+    const cHistory history = SaveAndAutoSaveK();
+    const std::string slot = AutoSaveSlots::SlotOf(InProcessDocuments() + "/" + kProject);
+    for (const std::string older : {"2026-12-15 09.30.00 0a1b2c3d", "2026-12-16 18.05.00 4e5f6a7b"})
+    {
+        const std::string copy = InProject("Auto-saved/") + older;
+        std::filesystem::copy(slot, copy);
+        std::string manifest = ReadBytes(copy + "/AutoSave.manifest");
+        manifest.replace(manifest.find("id\t") + 3, 16, older.substr(20) + older.substr(20));
+        std::ofstream(copy + "/AutoSave.manifest", std::ios::binary | std::ios::trunc) << manifest;
+    }
+    const cTaken taken = TakeTheOffer();
+    EXPECT_EQ(taken.said, "Since 15/12/2026 09:30, 3 versions were auto-saved: load the newest?");
+    ExpectOpened(taken.opened, kAuto);
+    const std::string told = "Loaded: 2 other auto-saved versions of 'K' are kept aside, on the project page";
+    EXPECT_NE(std::find(taken.bar.begin(), taken.bar.end(), told), taken.bar.end())
+        << ::testing::PrintToString(taken.bar);
+    EXPECT_EQ(AutoSavesOf(kProject), std::vector<tFiles>{history.autoSave}) << "an auto-save beside the one taken";
+    ExpectKept({kAuto});
+    ExpectStart({true, eAnswer::kAutoSave, kAuto}, "the next start");
+}
 } // namespace AutoSaveOffer
