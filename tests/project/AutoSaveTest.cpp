@@ -972,6 +972,54 @@ TEST_F(cSeveralAutoSavesTest, AnAutoSaveStillArrivingStaysByTheTakeOfAnotherAndI
     }
 }
 
+// Where the others cannot be kept aside ("Kept" a file), the take opens the
+// one taken all the same, lets none of the others go, and says why on the
+// bar; each stays whole, counted by the next offer.
+TEST_F(cSeveralAutoSavesTest, WhereTheOthersCannotBeKeptAsideTheTakeLetsNoneGoAndSaysWhy)
+{
+    constexpr char kWhy[] =
+        "it couldn't be kept aside: 'Kept' in the project's folder is not a folder of its own, and kept versions "
+        "go nowhere else";
+    const struct
+    {
+        size_t others;
+        std::string told;
+    } cases[] = {{1, std::string("Another auto-saved version of 'Song' stays offered: ") + kWhy},
+                 {2, std::string("2 other auto-saved versions of 'Song' stay offered: ") + kWhy}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.told);
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        ASSERT_TRUE(Save(kLastSave, false));
+        project.reset();
+        std::vector<cPlanted> planted = {{"the oldest", "2026-12-15 09.30.00", 3, "bank of the oldest"},
+                                         {"the older", "2026-12-16 18.05.00", 4, "bank of the older"},
+                                         {"the newest", "2026-12-17 08.15.00", 5, "bank of the newest"}};
+        planted.erase(planted.begin(), planted.end() - std::ptrdiff_t(c.others + 1));
+        std::vector<std::string> slots;
+        for (cPlanted& each : planted)
+        {
+            ASSERT_NO_FATAL_FAILURE(Plant(each));
+            slots.push_back(each.left.slot);
+        }
+        WriteText(InFolder("Kept"), "not a folder\n");
+        Notices();
+        {
+            cProject taken;
+            ASSERT_TRUE(Load(true, taken, planted.back().left.identity.c_str())) << taken.GetErrorText().CStr();
+            EXPECT_EQ(taken.GetTranspose(), planted.back().transpose);
+            const std::vector<std::string> notices = Notices();
+            EXPECT_TRUE(Holds(notices, c.told)) << ::testing::PrintToString(notices);
+        }
+        EXPECT_EQ(AutoSaveSlots::SlotsOf(Native(kFolder)), slots) << "an auto-save let go though not kept";
+        for (const cPlanted& each : planted)
+            EXPECT_EQ(FilesBelow(each.left.slot).size(), 5u) << each.who;
+        fs::remove(InFolder("Kept"));
+        EXPECT_EQ(cAutoSave::Find(cGenString(kFolder)).wholeAutoSaves, c.others + 1);
+    }
+}
+
 // A host that, as the load's status line reads the step named, puts another
 // auto-save in place of the one being read: its manifest, with an identity
 // of its own, as another run's auto-save of the folder writes it.
