@@ -885,6 +885,27 @@ protected:
         return aside;
     }
 
+    // A take keeps aside each other auto-save whole by the manifest the
+    // program wrote with it: none stays where it was, but where the bar says
+    // one stays offered.
+    void ExpectOthersKeptAside(const tFiles& before, const cAnswer& answer)
+    {
+        if (answer.opened != eGeneration::kAutoSave || mWords.find("stay") != std::string::npos)
+            return;
+        const tFiles after = cStorySync::FilesOf(Here());
+        for (const auto& [slot, documents] : MayGoAside(before, answer))
+        {
+            const auto manifest = before.find(ManifestIn(slot));
+            const auto version = manifest == before.end() ? mManifests.end() : mManifests.find(manifest->second);
+            if (version != mManifests.end() && version->second == VersionOf(documents))
+            {
+                EXPECT_NE(SlotIn(after, slot), documents)
+                    << "the take left the auto-save in '" << slot << "' where it was; " << mStory << "\n"
+                    << Listing();
+            }
+        }
+    }
+
     // A start writes nothing, but what the user's answer asked: each
     // auto-save it may keep aside (MayGoAside) kept aside, whole, and then
     // its own files gone, with an earlier version's decline mark; the mark
@@ -1218,6 +1239,7 @@ protected:
         ExpectNewestMet(before, answer, found);
         ExpectKept(before.versions, {}, "a start");
         ExpectWroteNothing(before.files, answer);
+        ExpectOthersKeptAside(before.files, answer);
         ExpectKeptListed();
         NoteKept(before.sources);
         MeetRun(answer);
