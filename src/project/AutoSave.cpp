@@ -384,10 +384,12 @@ void SortNewestFirst(std::vector<cAutoSave::sState>& states, const sSaveVersion&
 // bytes: the others are ordered by what their manifests and the folder
 // tell, and each is read only where it is the next that could be offered,
 // so a start reads the documents of the one it decides on, not of every
-// one beside it. Not there where there is none.
-cAutoSave::sState NewestOf(const std::vector<cRead>& reads, const sSaveVersion& last)
+// one beside it. Not there where there is none. states: each as its
+// manifest and the folder tell, the one read by its bytes among them.
+cAutoSave::sState NewestOf(const std::vector<cRead>& reads, const sSaveVersion& last,
+                           std::vector<cAutoSave::sState>& states)
 {
-    std::vector<cAutoSave::sState> states;
+    states.clear();
     for (const cRead& read : reads)
         states.push_back(StateOf(read, false));
     std::vector<size_t> order(states.size());
@@ -496,6 +498,29 @@ void OfferKept(const cKeptVersions& kept, const std::vector<std::string>& names,
             result.problem.Assign(why.why);
             return;
         }
+}
+
+// How many whole auto-saves stand beside the one offered, and since when:
+// the take keeps each of the others aside.
+void CountWhole(const std::vector<cAutoSave::sState>& states, cAutoSave::sFound& offered)
+{
+    offered.wholeAutoSaves = 0;
+    for (const cAutoSave::sState& state : states)
+    {
+        if (!state.whole)
+            continue;
+        ++offered.wholeAutoSaves;
+        if (offered.oldestWritten.empty() || IsMadeAfter(offered.oldestWritten, state.written))
+            offered.oldestWritten = state.written;
+    }
+}
+
+// The auto-save named as it lies in the slot, read alone; not there where
+// the slot holds another now, or holds it no longer whole.
+cAutoSave::sState WholeStateIn(const std::string& project, const std::string& slot, const cGenString& identity)
+{
+    cAutoSave::sState state = StateOf(ReadSlot(project, slot));
+    return state.whole && IsSameIdentity(state.identity, identity) ? state : cAutoSave::sState();
 }
 
 // The folder held as a save holds it, any save of it cut short finished
@@ -639,11 +664,14 @@ cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
     HearReading(saves.before, before);
     if (!reads.empty())
     {
-        const sState newest = NewestOf(reads, saves.last);
+        std::vector<sState> states;
+        const sState newest = NewestOf(reads, saves.last, states);
         result = Decide(saves, newest);
         if (result.found == eFound::kOffered && result.lastSave == eLastSave::kUntold &&
             IsMadeOverAKeptVersion(native, kept, keptNames, newest))
             result.lastSave = eLastSave::kKeptAside;
+        if (result.found == eFound::kOffered)
+            CountWhole(states, result);
     }
     if (result.found != eFound::kOffered && NoSaveOpens(folder, last, before))
         OfferKept(kept, keptNames, lastFault.why.IsEmpty() ? beforeFault : lastFault, result);
@@ -788,12 +816,15 @@ cAutoSave::eActed cAutoSave::Delete(const cGenString& folder, const cGenString& 
     return deleted ? eActed::kDone : another ? eActed::kAnother : eActed::kHeld;
 }
 
-cAutoSave::eActed cAutoSave::KeepAside(const cGenString& folder, const cGenString& identity, cGenString& why)
+cAutoSave::eActed cAutoSave::KeepAside(const cGenString& folder, const cGenString& identity, cGenString& why,
+                                       const std::string* slot)
 {
     eActed acted = eActed::kHeld;
     const bool done = CommitAlone(folder, [&] {
-        std::string kept;
-        const sState found = StateOf(folder, identity);
+        std::string kept, native;
+        const sState found = !slot                               ? StateOf(folder, identity)
+                             : NativeProjectPath(folder, native) ? WholeStateIn(native, *slot, identity)
+                                                                 : sState();
         cKeptVersions keeping(folder);
         cKeptVersions::sVersion version = cKeptVersions::AutoSave(SaveDocumentNames(), found.slot);
         if (!found.there)
@@ -814,4 +845,30 @@ cAutoSave::eActed cAutoSave::KeepAside(const cGenString& folder, const cGenStrin
     if (!done && acted == eActed::kDone)
         why.AssignCStr("another save was at work");
     return done || acted != eActed::kDone ? acted : eActed::kFailed;
+}
+
+cAutoSave::sOthersKept cAutoSave::KeepOthersAside(const cGenString& folder, const sMet& taken)
+{
+    sOthersKept others;
+    std::string native;
+    if (!NativeProjectPath(folder, native))
+        return others;
+    // The oldest first, so that the kept versions' order is the auto-saves'.
+    for (const cRead& other : ReadSlots(native))
+    {
+        if (other.slot == taken.slot)
+            continue;
+        cGenStringFixed<256> why;
+        const eActed acted = KeepAside(folder, ::IdentityOf(other), why, &other.slot);
+        if (acted == eActed::kDone)
+            ++others.kept;
+        else if (acted != eActed::kAnother && others.stayed++ == 0)
+        {
+            if (acted == eActed::kHeld)
+                others.why.AssignCStr("another save was at work");
+            else
+                others.why.Printf("it couldn't be kept aside: %s", why.CStr());
+        }
+    }
+    return others;
 }

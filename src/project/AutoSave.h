@@ -45,16 +45,20 @@ class cFolderAside;
 // newest version that is whole. An auto-save made over the last save is
 // newer than it; a save is newer than the save before. So the newest whole
 // auto-save is offered (one made over the last save as it is before one
-// made over an earlier save, then the one written later); the others stay
-// where they are, listed on the project page, and a later start offers
-// each once it is the newest. The offer says how the auto-save stands
-// beside the last save (made over it; that save not whole, or gone; made
-// over the save before, a save having come since; made over a save now
-// kept aside; or nothing tells), and
-// names what each answer opens: its other answer opens the last save
-// where that reads, else the save before where that reads, else there is
-// none. An auto-save that is not whole (a file still to come, or changed)
-// is said, the last save opens, and the next start looks at it again.
+// made over an earlier save, then the one written later), its offer saying
+// how many whole ones stand and since when. The answer that takes it keeps
+// each other whole one aside (KeepOthersAside), so that no run's or
+// computer's work stays hidden behind another's: "Auto-saved" then holds
+// the one taken, and every other is a kept version, listed. Until a take,
+// the others stay where they are, listed on the project page, and a later
+// start offers each once it is the newest. The offer says how the
+// auto-save stands beside the last save (made over it; that save not
+// whole, or gone; made over the save before, a save having come since;
+// made over a save now kept aside; or nothing tells), and names what each
+// answer opens: its other answer opens the last save where that reads,
+// else the save before where that reads, else there is none. An auto-save
+// that is not whole (a file still to come, or changed) is said, the last
+// save opens, and the next start looks at it again.
 // Where no save reads and no auto-save is whole, the newest kept version
 // that reads is offered. Without an auto-save the last save opens; where
 // it is not whole, the save before, whole, opens in its place, else the
@@ -147,6 +151,10 @@ public:
         // kKeptOffered: the kept version offered, by its name in "Kept",
         // and why no save opens.
         std::string kept;
+        // kOffered: how many whole auto-saves stand, the one offered among
+        // them, and when the oldest of them was written.
+        size_t wholeAutoSaves = 1;
+        std::string oldestWritten;
 
         // The user is told of it before the folder opens.
         bool IsAsked() const
@@ -273,8 +281,24 @@ public:
     // a kept version, then LetGo, the folder held as a save holds it. A
     // kill between leaves both, and the next keep finds the kept copy by
     // its documents. Another auto-save is never touched. Why a keep that
-    // failed did goes to why.
-    static eActed KeepAside(const cGenString& folder, const cGenString& identity, cGenString& why);
+    // failed did goes to why. Where the caller knows its slot, that slot
+    // alone is read, and only while whole is it kept.
+    static eActed KeepAside(const cGenString& folder, const cGenString& identity, cGenString& why,
+                            const std::string* slot = nullptr);
+    // What the take of one auto-save did with the others.
+    struct sOthersKept
+    {
+        size_t kept = 0;
+        // Whole, yet still where it was (another save at work, no room to
+        // keep it): offered again by a later start. Why the first stayed.
+        size_t stayed = 0;
+        cGenStringFixed<256> why;
+    };
+    // The answer that took the auto-save met is the user's word on the
+    // others too: each other whole auto-save goes aside as KeepAside keeps
+    // one. One not whole (still arriving) is neither kept nor let go: a
+    // later start looks at it again.
+    static sOthersKept KeepOthersAside(const cGenString& folder, const sMet& taken);
     // The answer that takes the auto-save met is the user's word on it: an
     // earlier version's mark that declined it goes.
     static void ForgetDecline(const cGenString& folder, const sMet& met);

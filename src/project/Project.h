@@ -287,6 +287,7 @@ private:
     bool CheckAutoSaveToTake(const cGenString& autoSave, cAutoSave::sState& taking);
     bool TookAutoSave(const cAutoSave::sState& taken, sLoading& loading);
     void KeepDeclinedAutoSave(const cGenString& declined);
+    void KeepOtherAutoSavesAside(const cAutoSave::sMet& taken);
     bool FinishInterruptedSave(const cGenString& folder);
     // The refusal of a load or a save, its text's "%s" the project's name,
     // and a second "%s", where it has one, the detail.

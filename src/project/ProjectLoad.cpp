@@ -96,6 +96,8 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
     // What the run met is the project's once it opened.
     if (read)
         mMet = loading.met;
+    if (read && generation == eGeneration::kAutoSave)
+        KeepOtherAutoSavesAside(taking.met);
     NameKeptVersions(kept);
     return read;
 }
@@ -386,6 +388,28 @@ void cProject::KeepDeclinedAutoSave(const cGenString& declined)
     else
         PostStatusNotice("The auto-saved version of '%s' stays offered: it couldn't be kept aside: %s", name.CStr(),
                          why.CStr());
+}
+
+// The take is the user's word on the other whole auto-saves too: each goes
+// aside, a kept version listed on the project page, so that none stays
+// hidden behind the one taken; the bar says so, as a Save's keep is said.
+// One that stays is said, and offered again by a later start.
+void cProject::KeepOtherAutoSavesAside(const cAutoSave::sMet& taken)
+{
+    const cAutoSave::sOthersKept others = cAutoSave::KeepOthersAside(mPath, taken);
+    cGenStringFixed<260> name(mPath);
+    GetProjectDisplayName(name);
+    if (others.kept == 1)
+        PostLastingStatusNotice("Loaded: the other auto-saved version of '%s' is kept aside, on the project page",
+                                name.CStr());
+    else if (others.kept > 1)
+        PostLastingStatusNotice("Loaded: %zu other auto-saved versions of '%s' are kept aside, on the project page",
+                                others.kept, name.CStr());
+    if (others.stayed == 1)
+        PostStatusNotice("Another auto-saved version of '%s' stays offered: %s", name.CStr(), others.why.CStr());
+    else if (others.stayed > 1)
+        PostStatusNotice("%zu other auto-saved versions of '%s' stay offered: %s", others.stayed, name.CStr(),
+                         others.why.CStr());
 }
 
 // What a load opened in place of the save asked for stands before anything

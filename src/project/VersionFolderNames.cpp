@@ -156,3 +156,5 @@ std::vector<std::string> VersionTitles(const std::string& project, const char* w
     }
     return titles;
 }
+
+std::string VersionTimeOf(const std::string& name) { return WhenOf(name).minute; }

@@ -43,3 +43,6 @@ bool IsMadeAfter(const std::string& a, const std::string& b);
 // the version names it so.
 std::vector<std::string> VersionTitles(const std::string& project, const char* what,
                                        const std::vector<std::string>& names);
+// When the version of the folder named was made, as its title says it to
+// the minute ("17/12/2026 12:27"); a name of another form as it is.
+std::string VersionTimeOf(const std::string& name);

@@ -684,8 +684,10 @@ TEST(AutoSaveOfferInstancesTest, ADeclineOrARetryAtTheStartNeverHidesTheAutoSave
 // as an auto-save of its own beside the other run's, which it never
 // touches: each close writes a folder of its own, over nothing, so the
 // other run's is no longer kept aside first. The next two starts offer the
-// newest changes; once the user declines them, kept aside, the next two
-// offer the other run's: nothing either run kept is lost.
+// newest changes, and their take keeps the other run's aside, a kept
+// version that opens whole; declined, they are kept aside too, and the
+// start after offers nothing: nothing either run kept is lost. Closed
+// untouched, the next two starts offer the other run's.
 TEST(AutoSaveOfferInstancesTest, ACloseBesideAnotherRunsAutoSaveLosesNeitherOverTheNextStarts)
 {
     const cUnseenProjectLocks unseen;
@@ -729,16 +731,21 @@ TEST(AutoSaveOfferInstancesTest, ACloseBesideAnotherRunsAutoSaveLosesNeitherOver
         EXPECT_EQ(asked, row.slowDisk && row.changed ? std::vector<std::string>{"Failed to Save Project 'K'"}
                                                      : std::vector<std::string>{})
             << "the close asked of another run's auto-save";
-        if (row.changed)
+        if (!row.changed)
         {
-            ExpectTheNextTwoStartsOffer(kAutoAgain);
-            const cOpened declined =
-                RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertNo : kAlertOK; }, nullptr});
-            EXPECT_TRUE(declined.offered);
-            ExpectOpened(declined, kSaved);
+            ExpectTheNextTwoStartsOffer(kOtherRun);
+            ExpectKept({});
+            continue;
         }
-        ExpectTheNextTwoStartsOffer(kOtherRun);
-        ExpectKept(row.changed ? std::vector<cVersion>{kAutoAgain} : std::vector<cVersion>{});
+        ExpectTheNextTwoStartsOffer(kAutoAgain);
+        const cOpened declined =
+            RunStart({[](cWidgetAlert& alert) { return IsOffer(alert) ? kAlertNo : kAlertOK; }, nullptr});
+        EXPECT_TRUE(declined.offered);
+        ExpectOpened(declined, kSaved);
+        const cOpened after = TakeWhatIsOffered();
+        EXPECT_FALSE(after.offered) << "an auto-save beside the kept versions";
+        ExpectOpened(after, kSaved);
+        ExpectKept({kOtherRun, kAutoAgain});
     }
 }
 
@@ -838,7 +845,8 @@ void AutoSaveBesideADamagedLastSave()
 // the answer could not keep aside was not this run's: the close never
 // touches it, and it stays where it is, whole, listed on the project page
 // (the close no longer keeps it aside first, as it writes its own in a
-// folder of its own, over nothing). Holds the help's "Closing without a
+// folder of its own, over nothing), until the take of the close's keeps it
+// aside, a kept version. Holds the help's "Closing without a
 // change writes nothing, and the next start opens the same version in the
 // same words." and "Closing with changes keeps them beside the last save,
 // and the next start offers them for what they are".
@@ -859,7 +867,7 @@ TEST(AutoSaveOfferTest, AChangedCloseBesideTheNewestWholeAutoSaveDeclinedOrNotLo
         {"kept aside by the answer, closed untouched", false, false, kBefore, "", {kAuto}},
         {"kept aside by the answer, changed", false, true, kBeforeChanged, kInstead, {kAuto}},
         {"the answer's keep held by another save, closed untouched", true, false, kAuto, kNewest, {}},
-        {"the answer's keep held by another save, changed", true, true, kBeforeChanged, kInstead, {}},
+        {"the answer's keep held by another save, changed", true, true, kBeforeChanged, kInstead, {kAuto}},
     };
     for (const auto& row : rows)
     {
@@ -899,15 +907,16 @@ TEST(AutoSaveOfferTest, AChangedCloseBesideTheNewestWholeAutoSaveDeclinedOrNotLo
         EXPECT_TRUE(opened.modified) << "Save is not lit for the save before, opened in the last save's place";
         EXPECT_EQ(asked, std::vector<std::string>{}) << "the close asked";
         // The auto-save the answer could not keep aside stays where it is,
-        // whole; a changed close writes its own beside it.
-        const auto expectAutoSaves = [&] {
+        // whole; a changed close writes its own beside it, and the take of
+        // that one keeps the other aside.
+        const auto expectAutoSaves = [&](bool changeTaken) {
             const std::vector<tFiles> autoSaves = AutoSavesOf(kProject);
-            EXPECT_EQ(std::count(autoSaves.begin(), autoSaves.end(), autoSave), row.held ? 1 : 0)
-                << (row.held ? "the auto-save offered let go unkept" : "kept aside by the answer, yet in its place");
-            EXPECT_EQ(autoSaves.size(), size_t(row.held) + size_t(row.changed))
-                << "written by a close without a change";
+            const bool stays = row.held && !changeTaken;
+            EXPECT_EQ(std::count(autoSaves.begin(), autoSaves.end(), autoSave), stays ? 1 : 0)
+                << (stays ? "the auto-save offered let go unkept" : "kept aside by an answer, yet in its place");
+            EXPECT_EQ(autoSaves.size(), size_t(stays) + size_t(row.changed)) << "written by a close without a change";
         };
-        expectAutoSaves();
+        expectAutoSaves(false);
         for (const char* label : {"the next start", "the start after"})
         {
             SCOPED_TRACE(label);
@@ -922,7 +931,7 @@ TEST(AutoSaveOfferTest, AChangedCloseBesideTheNewestWholeAutoSaveDeclinedOrNotLo
             EXPECT_EQ(said, row.says);
             ExpectOpened(next, row.offered);
         }
-        expectAutoSaves();
+        expectAutoSaves(row.changed);
         ExpectKept(row.kept);
     }
 }
@@ -955,5 +964,65 @@ TEST(AutoSaveOfferTest, AChangedCloseAfterMyLastSaveKeepsTheDeclinedChangesAside
         EXPECT_TRUE(Files(kLastSaveFiles) == history.lastSave) << "a close or a start changed the last save";
         ExpectKept({kAuto});
     }
+}
+
+namespace
+{
+// A start that takes the offer: its second line, what it opened, and what
+// the bar says once it settled and is still to say.
+struct cTaken
+{
+    std::string said;
+    cOpened opened;
+    std::vector<std::string> bar;
+};
+
+cTaken TakeTheOffer()
+{
+    cTaken start;
+    OtherRun::RunStart({[&](cWidgetAlert& alert) -> int32_t {
+                            if (!OtherRun::IsOffer(alert))
+                                return AnswerAlone(alert);
+                            start.said = alert.secondLine.CStr();
+                            return kAlertOK;
+                        },
+                        [&] {
+                            Record(start.opened);
+                            const cWidgetStatusBar& bar = *cMainUI::GetInstance()->GetStatusBar();
+                            start.bar = {bar.GetMessageText(), bar.GetKeptNotice()};
+                            cGenStringFixed<512> notice;
+                            while (TakeStatusNotice(notice))
+                                start.bar.push_back(notice.CStr());
+                        }});
+    return start;
+}
+} // namespace
+
+// Two auto-saves another computer wrote days before stand beside K's newest,
+// come through a sync: the start's offer says how many stand and since when,
+// "Auto Save" opens the newest and keeps the others aside (alike, one kept
+// version holds them), the bar saying so, and the next start offers the one
+// taken alone.
+TEST(AutoSaveOfferTest, AnOfferBesideOtherAutoSavesSaysHowManyAndSinceWhenAndItsTakeKeepsThemAside)
+{
+    const cHistory history = SaveAndAutoSaveK();
+    const std::string slot = AutoSaveSlots::SlotOf(InProcessDocuments() + "/" + kProject);
+    for (const std::string older : {"2026-12-15 09.30.00 0a1b2c3d", "2026-12-16 18.05.00 4e5f6a7b"})
+    {
+        const std::string copy = InProject("Auto-saved/") + older;
+        std::filesystem::copy(slot, copy);
+        std::string manifest = ReadBytes(copy + "/AutoSave.manifest");
+        manifest.replace(manifest.find("id\t") + 3, 16, older.substr(20) + older.substr(20));
+        std::ofstream(copy + "/AutoSave.manifest", std::ios::binary | std::ios::trunc) << manifest;
+    }
+    const cTaken taken = TakeTheOffer();
+    EXPECT_EQ(taken.said, "Since 15/12/2026 09:30, 3 versions were auto-saved: load the newest?");
+    ExpectOpened(taken.opened, kAuto);
+    const std::string told = "Loaded: 2 other auto-saved versions of 'K' are kept aside, on the project page";
+    EXPECT_NE(std::find(taken.bar.begin(), taken.bar.end(), told), taken.bar.end())
+        << ::testing::PrintToString(taken.bar);
+    EXPECT_EQ(AutoSavesOf(kProject), std::vector<tFiles>{history.autoSave}) << "an auto-save beside the one taken";
+    ExpectKept({kAuto});
+    ExpectStart({true, eAnswer::kAutoSave, kAuto}, "the next start");
 }
 } // namespace AutoSaveOffer

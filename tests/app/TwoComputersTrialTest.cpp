@@ -471,6 +471,32 @@ protected:
         return listed;
     }
 
+    // Each version whole as a kept version on each computer named, and in
+    // no auto-save there.
+    void ExpectKeptOn(const std::vector<const cVersion*>& versions, const std::vector<const cComputer*>& computers)
+    {
+        for (const cComputer* computer : computers)
+        {
+            const tTree tree = TreeOf(computer->Project());
+            tTree kept, autoSaved;
+            for (const auto& [path, bytes] : tree)
+                (path.rfind("Kept/", 0) == 0 ? kept : autoSaved)[path] = bytes;
+            for (const cVersion* version : versions)
+                EXPECT_TRUE(HoldsWhole(kept, *version) && !HoldsWhole(autoSaved, *version))
+                    << version->name << " is not a kept version alone on the " << computer->name
+                    << "; its K holds:" << Listed(tree);
+        }
+    }
+
+    // How many auto-saves the computer's K holds, by their manifests.
+    static size_t AutoSavesOn(const cComputer& computer)
+    {
+        size_t count = 0;
+        for (const auto& [path, bytes] : TreeOf(computer.Project()))
+            count += path.rfind("Auto-saved/", 0) == 0 && fs::path(path).filename() == kAutoSaveManifestName;
+        return count;
+    }
+
     // Each version whole on one computer at least.
     void ExpectWholeSomewhere(const std::vector<const cVersion*>& versions)
     {
@@ -563,9 +589,10 @@ TEST_F(TwoComputersTrialTest, BothComputersOpenAtOnceEachClosingWithAChangeKeepB
 
 // The laptop off line: on it K is changed and closed, and so it is on the
 // desktop meanwhile; then they meet again. Both auto-saves are whole on
-// both computers, and each start offers the newest, the desktop's, though
-// the laptop's lies beside it. A Save on the laptop of the desktop's change
-// lets go of nothing of the laptop's: the next start offers it, whole.
+// both computers, and each start offers the newest, the desktop's; its take
+// keeps the laptop's aside, a kept version on both computers once synced,
+// in no auto-save. A Save on the laptop of the desktop's change leaves it
+// so: the next start offers nothing and opens that save.
 TEST_F(TwoComputersTrialTest, AChangeClosedOffLineAndOneClosedMeanwhileOnTheOtherComputerAreBothKeptAndOffered)
 {
     ASSERT_TRUE(mSync.TakeOffLine(0));
@@ -598,9 +625,10 @@ TEST_F(TwoComputersTrialTest, AChangeClosedOffLineAndOneClosedMeanwhileOnTheOthe
     ASSERT_NO_FATAL_FAILURE(Close(mLaptop));
     ASSERT_TRUE(mSync.WaitUntilInSync());
     ExpectWholeOn({&laptops, &saved}, {&mLaptop, &mDesktop});
-    const cStart after = Start(mDesktop, eAnswer::kTake, known);
-    EXPECT_TRUE(after.offered) << "the laptop's change is no longer offered";
-    EXPECT_EQ(after.opened, laptops.name);
+    ExpectKeptOn({&laptops}, {&mLaptop, &mDesktop});
+    const cStart after = Start(mDesktop, eAnswer::kTake, {&mInstalled, &laptops, &desktops, &saved});
+    EXPECT_FALSE(after.offered) << "a change offered beside the kept one";
+    EXPECT_EQ(after.opened, saved.name);
     ASSERT_NO_FATAL_FAILURE(Close(mDesktop));
 }
 
@@ -632,8 +660,9 @@ TEST_F(TwoComputersTrialTest, ASaveWhileTheOtherComputersAutoSaveArrivesKeepsItW
 
 // The same with a close on the laptop after a change of its own, in place of
 // the Save: both changes are whole on both computers; the next start offers
-// the newest, the laptop's, and once it is declined (kept aside), the start
-// after offers the desktop's.
+// the newest, the laptop's, and its take keeps the desktop's aside; the
+// laptop's declined on the desktop is kept aside too, and once synced both
+// are kept versions on both computers and the start after offers nothing.
 TEST_F(TwoComputersTrialTest, ACloseWhileTheOtherComputersAutoSaveArrivesKeepsBothWholeOnBothEachOfferedInTurn)
 {
     cVersion laptops = {"the laptop's change", {}, ""}, desktops = {"the desktop's change", {}, ""};
@@ -653,11 +682,72 @@ TEST_F(TwoComputersTrialTest, ACloseWhileTheOtherComputersAutoSaveArrivesKeepsBo
     EXPECT_EQ(declined.opened, mInstalled.name);
     ASSERT_NO_FATAL_FAILURE(Close(mDesktop));
     ASSERT_TRUE(mSync.WaitUntilInSync());
+    ExpectKeptOn({&laptops, &desktops}, {&mLaptop, &mDesktop});
     const cStart after = Start(mDesktop, eAnswer::kTake, known);
-    EXPECT_TRUE(after.offered) << "the desktop's change is not offered once the laptop's is kept aside";
-    EXPECT_EQ(after.opened, desktops.name);
+    EXPECT_FALSE(after.offered) << "a change offered beside the kept ones";
+    EXPECT_EQ(after.opened, mInstalled.name);
     ASSERT_NO_FATAL_FAILURE(Close(mDesktop));
     ASSERT_TRUE(mSync.WaitUntilInSync());
     ExpectWholeSomewhere({&laptops, &desktops});
+}
+
+// Three rounds of both computers closing with changes while apart, the
+// laptop off line each time: each start after the first round offers the
+// newest change, the desktop's, and its take keeps the laptop's aside. Once
+// synced, "Auto-saved" holds none but the round's two changes and every
+// earlier change of the laptop is a kept version on both computers; a
+// start then takes the last desktop's change and keeps the laptop's last
+// aside too, leaving one auto-save. Neither computer's work hides behind
+// the other's, and no round leaves one more auto-save behind.
+TEST_F(TwoComputersTrialTest, RoundsOfBothClosingApartKeepEachChangeNotTakenAsideAndLeaveNoneHidden)
+{
+    constexpr int kRounds = 3;
+    std::vector<std::unique_ptr<cVersion>> laptops, desktops;
+    std::vector<const cVersion*> known = {&mInstalled};
+    const auto changes = [](const std::vector<std::unique_ptr<cVersion>>& versions, size_t count) {
+        std::vector<const cVersion*> first;
+        for (size_t i = 0; i < count; ++i)
+            first.push_back(versions[i].get());
+        return first;
+    };
+    for (int round = 1; round <= kRounds; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(mSync.TakeOffLine(0));
+        const std::string said = " change of round " + std::to_string(round);
+        laptops.push_back(std::make_unique<cVersion>(cVersion{"the laptop's" + said, {}, ""}));
+        desktops.push_back(std::make_unique<cVersion>(cVersion{"the desktop's" + said, {}, ""}));
+        for (cComputer* computer : {&mLaptop, &mDesktop})
+        {
+            if (round == 1)
+                StartOnInstalled(*computer);
+            else
+            {
+                const cStart start = Start(*computer, eAnswer::kTake, known);
+                EXPECT_TRUE(start.offered) << "on the " << computer->name;
+                EXPECT_EQ(start.opened, desktops[size_t(round) - 2]->name) << "on the " << computer->name;
+            }
+            cVersion& version = computer == &mLaptop ? *laptops.back() : *desktops.back();
+            ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(*computer, computer == &mLaptop ? 1 : 2, version));
+            CloseKeeping(*computer, version);
+            ASSERT_FALSE(HasFatalFailure());
+            known.push_back(&version);
+        }
+        ASSERT_TRUE(mSync.BringOnLine(0));
+        ASSERT_TRUE(mSync.WaitUntilInSync());
+        ExpectWholeOn({laptops.back().get(), desktops.back().get()}, {&mLaptop, &mDesktop});
+        ExpectKeptOn(changes(laptops, laptops.size() - 1), {&mLaptop, &mDesktop});
+        for (const cComputer* computer : {&mLaptop, &mDesktop})
+            EXPECT_EQ(AutoSavesOn(*computer), 2u) << "on the " << computer->name;
+    }
+    const cStart last = Start(mLaptop, eAnswer::kTake, known);
+    EXPECT_TRUE(last.offered);
+    EXPECT_EQ(last.opened, desktops.back()->name);
+    ASSERT_NO_FATAL_FAILURE(Close(mLaptop));
+    ASSERT_TRUE(mSync.WaitUntilInSync());
+    ExpectKeptOn(changes(laptops, laptops.size()), {&mLaptop, &mDesktop});
+    ExpectWholeOn({desktops.back().get()}, {&mLaptop, &mDesktop});
+    for (const cComputer* computer : {&mLaptop, &mDesktop})
+        EXPECT_EQ(AutoSavesOn(*computer), 1u) << "on the " << computer->name;
 }
 } // namespace TwoComputersTrial

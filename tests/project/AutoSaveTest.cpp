@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,6 +22,8 @@
 #include "base/StatusNotice.h"
 #include "project/AutoSave.h"
 #include "project/KeptVersions.h"
+#include "project/ui/AutoSaveOfferAlert.h"
+#include "ui/WidgetAlert.h"
 #include "base/RecoveryFiles.h"
 
 namespace ProjectTest
@@ -1066,6 +1069,242 @@ TEST_F(cAutoSaveTest, AnAutoSavedFolderThatIsALinkIsRefused)
                  "Couldn't write the auto-save: 'Auto-saved' in the project's folder is not a folder of its own.");
     EXPECT_TRUE(fs::is_symlink(InFolder("Auto-saved")));
     EXPECT_EQ(FilesBelow(elsewhere), outside);
+}
+
+// An auto-save another run left beside the last save, as a computer that
+// opened that save and closed with changes writes it, its folder named as
+// written on that day; what its kept version holds, document by document.
+struct cPlanted
+{
+    const char* who;
+    const char* written;
+    int32_t transpose;
+    const char* bank;
+    // Once planted.
+    struct
+    {
+        std::string identity;
+        std::string slot;
+        std::map<std::string, std::string> documents;
+    } left{};
+};
+
+class cSeveralAutoSavesTest : public cAutoSaveTest
+{
+protected:
+    void Plant(cPlanted& planted)
+    {
+        const std::set<std::string> before = Identities();
+        {
+            cProject run;
+            ASSERT_TRUE(Load(false, run)) << run.GetErrorText().CStr();
+            run.SetTranspose(planted.transpose);
+            kest->bank = vrx->bank = planted.bank;
+            run.SetModified(true);
+            ASSERT_TRUE(run.Save(cGenString(kFolder), eGeneration::kAutoSave)) << run.GetErrorText().CStr();
+        }
+        planted.left.identity = NewIdentity(before);
+        ASSERT_FALSE(planted.left.identity.empty()) << planted.who;
+        planted.left.slot =
+            InFolder(std::string("Auto-saved/") + planted.written + " " + planted.left.identity.substr(0, 8));
+        for (const std::string& slot : AutoSaveSlots::SlotsOf(Native(kFolder)))
+            if (ReadText(slot + "/AutoSave.manifest").find("id\t" + planted.left.identity) != std::string::npos)
+                fs::rename(slot, planted.left.slot);
+        for (const char* document : {"Package.prj", "Package.sng", "Kest.bnk", "VRX.bnk"})
+            planted.left.documents[document] = ReadText(planted.left.slot + "/" + document + ".as");
+    }
+
+    // Every notice posted since the last call.
+    static std::vector<std::string> Notices()
+    {
+        std::vector<std::string> notices;
+        cGenStringFixed<256> told;
+        while (TakeStatusNotice(told))
+            notices.push_back(told.CStr());
+        return notices;
+    }
+
+    static std::string Answers(const cAutoSave::sFound& found)
+    {
+        cGenStringFixed<cWidgetAlert::kLineCapacity> words;
+        DescribeAutoSaveAnswers(found, words);
+        return words.CStr();
+    }
+
+    // Each kept version reads whole; what each holds by its transpose, the
+    // newest first.
+    static std::vector<int32_t> KeptWhole()
+    {
+        const cKeptVersions kept{cGenString(kFolder)};
+        for (const std::string& name : kept.List())
+            EXPECT_TRUE(kept.Check(name).Reads()) << name << ": " << kept.Check(name).problem.CStr();
+        return KeptTransposes();
+    }
+};
+
+bool Holds(const std::vector<std::string>& notices, const std::string& notice)
+{
+    return std::find(notices.begin(), notices.end(), notice) != notices.end();
+}
+
+// Two computers closed the project with changes while apart, each round
+// leaving an auto-save beside the other's. The start offers the newest,
+// saying how many whole ones stand and since when; the take keeps each
+// other one aside whole, a kept version that reads, says so on the bar, and
+// leaves "Auto-saved" holding the one taken. The run's close with changes
+// replaces that one; over the next two starts its auto-save alone is
+// offered, and every computer's work is listed.
+TEST_F(cSeveralAutoSavesTest, TheTakeOfTheNewestKeepsEachOtherWholeAutoSaveAsideOverTheNextTwoStarts)
+{
+    ASSERT_TRUE(Save(kLastSave, false));
+    project.reset();
+    cPlanted planted[] = {{"A's first close", "2026-12-15 09.30.00", 3, "bank of A's first close"},
+                          {"B's close", "2026-12-16 18.05.00", 4, "bank of B's close"},
+                          {"A's second close", "2026-12-17 08.15.00", 5, "bank of A's second close"}};
+    for (cPlanted& each : planted)
+        ASSERT_NO_FATAL_FAILURE(Plant(each));
+    const cPlanted& newest = planted[2];
+
+    const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+    ASSERT_EQ(found.found, cAutoSave::eFound::kOffered);
+    EXPECT_STREQ(found.identity.CStr(), newest.left.identity.c_str());
+    EXPECT_STREQ(DescribeAutoSaveOffered(found), "Quilwright automatically saved a more recent version.");
+    EXPECT_EQ(Answers(found), "Since 15/12/2026 09:30, 3 versions were auto-saved: load the newest?");
+    Notices();
+    {
+        cProject taken;
+        ASSERT_TRUE(Load(true, taken, newest.left.identity.c_str())) << taken.GetErrorText().CStr();
+        EXPECT_EQ(taken.GetTranspose(), newest.transpose);
+        EXPECT_EQ(kest->loadedBank, newest.bank);
+        const std::vector<std::string> notices = Notices();
+        EXPECT_TRUE(Holds(notices, "Loaded: 2 other auto-saved versions of 'Song' are kept aside, on the project page"))
+            << ::testing::PrintToString(notices);
+        EXPECT_EQ(AutoSaveSlots::SlotsOf(Native(kFolder)), std::vector<std::string>{newest.left.slot});
+        for (const cPlanted& each : planted)
+            EXPECT_EQ(IsKeptAside(kFolder, each.left.documents), &each != &newest) << each.who;
+        taken.SetTranspose(6);
+        taken.SetModified(true);
+        ASSERT_TRUE(taken.Save(cGenString(kFolder), eGeneration::kAutoSave)) << "the close";
+    }
+    for (const char* start : {"the first start", "the second start"})
+    {
+        SCOPED_TRACE(start);
+        const cAutoSave::sFound next = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_EQ(next.found, cAutoSave::eFound::kOffered);
+        EXPECT_EQ(next.wholeAutoSaves, 1u);
+        EXPECT_EQ(Answers(next), "Do you wish to load the auto saved version?");
+        EXPECT_EQ(AutoSaveSlots::SlotsOf(Native(kFolder)).size(), 1u);
+        EXPECT_EQ(KeptWhole(), (std::vector<int32_t>{planted[1].transpose, planted[0].transpose}))
+            << "kept as the auto-saves were written, B's the newer";
+        cProject started;
+        ASSERT_TRUE(Load(false, started)) << started.GetErrorText().CStr();
+        EXPECT_EQ(VersionOf(started), kLastSave);
+        EXPECT_TRUE(Holds(Notices(), "'Song' holds 2 kept versions: the project page lists them."));
+    }
+}
+
+// An auto-save still arriving (a file of it yet to come) beside whole ones
+// is neither kept aside nor let go by the take of another: it stays as it
+// came, counted by no offer, and once whole the next start offers it.
+// Where no save is whole, the offer's one answer says how many stand too.
+TEST_F(cSeveralAutoSavesTest, AnAutoSaveStillArrivingStaysByTheTakeOfAnotherAndIsOfferedOnceWhole)
+{
+    ASSERT_TRUE(Save(kLastSave, false));
+    project.reset();
+    cPlanted planted[] = {{"the older", "2026-12-16 10.00.00", 3, "bank of the older"},
+                          {"the newer", "2026-12-17 08.00.00", 4, "bank of the newer"},
+                          {"the one arriving", "2026-12-17 09.00.00", 5, "bank of the one arriving"}};
+    for (cPlanted& each : planted)
+        ASSERT_NO_FATAL_FAILURE(Plant(each));
+    const cPlanted& arriving = planted[2];
+    const std::string toCome = arriving.left.slot + "/Kest.bnk.as";
+    const std::string held = ReadText(toCome);
+    fs::remove(toCome);
+    const std::map<std::string, std::string> arrived = FilesBelow(arriving.left.slot);
+
+    {
+        SCOPED_TRACE("no save whole");
+        const std::string save = ReadText(InFolder("Package.prj"));
+        fs::resize_file(InFolder("Package.prj"), 10);
+        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_FALSE(found.hasOtherAnswer);
+        EXPECT_EQ(Answers(found), "No save is whole: load the newest of 2 auto-saved since 16/12/2026 10:00.");
+        WriteText(InFolder("Package.prj"), save);
+    }
+    const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+    ASSERT_EQ(found.found, cAutoSave::eFound::kOffered);
+    EXPECT_STREQ(found.identity.CStr(), planted[1].left.identity.c_str());
+    EXPECT_EQ(Answers(found), "Since 16/12/2026 10:00, 2 versions were auto-saved: load the newest?");
+    Notices();
+    {
+        cProject taken;
+        ASSERT_TRUE(Load(true, taken, planted[1].left.identity.c_str())) << taken.GetErrorText().CStr();
+        EXPECT_TRUE(
+            Holds(Notices(), "Loaded: the other auto-saved version of 'Song' is kept aside, on the project page"));
+        EXPECT_TRUE(IsKeptAside(kFolder, planted[0].left.documents));
+        EXPECT_EQ(FilesBelow(arriving.left.slot), arrived) << "the one arriving, touched";
+        ASSERT_TRUE(taken.Save(cGenString(kFolder), eGeneration::kLastSave)) << taken.GetErrorText().CStr();
+    }
+    EXPECT_EQ(AutoSaveSlots::SlotsOf(Native(kFolder)), std::vector<std::string>{arriving.left.slot});
+    EXPECT_EQ(Found(), cAutoSave::eFound::kNotWhole);
+    EXPECT_EQ(KeptWhole(), std::vector<int32_t>{planted[0].transpose});
+    WriteText(toCome, held);
+    for (const char* start : {"the first start once whole", "the second"})
+    {
+        SCOPED_TRACE(start);
+        const cAutoSave::sFound whole = cAutoSave::Find(cGenString(kFolder));
+        EXPECT_EQ(whole.found, cAutoSave::eFound::kOffered);
+        EXPECT_STREQ(whole.identity.CStr(), arriving.left.identity.c_str());
+        EXPECT_EQ(Answers(whole), "Do you wish to load the auto saved version?");
+    }
+}
+
+// Where the others cannot be kept aside ("Kept" a file), the take opens the
+// one taken all the same, lets none of the others go, and says why on the
+// bar; each stays whole, counted by the next offer.
+TEST_F(cSeveralAutoSavesTest, WhereTheOthersCannotBeKeptAsideTheTakeLetsNoneGoAndSaysWhy)
+{
+    constexpr char kWhy[] =
+        "it couldn't be kept aside: 'Kept' in the project's folder is not a folder of its own, and kept versions "
+        "go nowhere else";
+    const struct
+    {
+        size_t others;
+        std::string told;
+    } cases[] = {{1, std::string("Another auto-saved version of 'Song' stays offered: ") + kWhy},
+                 {2, std::string("2 other auto-saved versions of 'Song' stay offered: ") + kWhy}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.told);
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        ASSERT_TRUE(Save(kLastSave, false));
+        project.reset();
+        std::vector<cPlanted> planted = {{"the oldest", "2026-12-15 09.30.00", 3, "bank of the oldest"},
+                                         {"the older", "2026-12-16 18.05.00", 4, "bank of the older"},
+                                         {"the newest", "2026-12-17 08.15.00", 5, "bank of the newest"}};
+        planted.erase(planted.begin(), planted.end() - std::ptrdiff_t(c.others + 1));
+        std::vector<std::string> slots;
+        for (cPlanted& each : planted)
+        {
+            ASSERT_NO_FATAL_FAILURE(Plant(each));
+            slots.push_back(each.left.slot);
+        }
+        WriteText(InFolder("Kept"), "not a folder\n");
+        Notices();
+        {
+            cProject taken;
+            ASSERT_TRUE(Load(true, taken, planted.back().left.identity.c_str())) << taken.GetErrorText().CStr();
+            EXPECT_EQ(taken.GetTranspose(), planted.back().transpose);
+            const std::vector<std::string> notices = Notices();
+            EXPECT_TRUE(Holds(notices, c.told)) << ::testing::PrintToString(notices);
+        }
+        EXPECT_EQ(AutoSaveSlots::SlotsOf(Native(kFolder)), slots) << "an auto-save let go though not kept";
+        for (const cPlanted& each : planted)
+            EXPECT_EQ(FilesBelow(each.left.slot).size(), 5u) << each.who;
+        fs::remove(InFolder("Kept"));
+        EXPECT_EQ(cAutoSave::Find(cGenString(kFolder)).wholeAutoSaves, c.others + 1);
+    }
 }
 
 // A host that, as the load's status line reads the step named, puts another

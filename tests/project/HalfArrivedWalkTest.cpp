@@ -26,10 +26,11 @@
 // rest comes and this folder's writes go back. The test's own model: the
 // versions each computer wrote, by their documents, wherever a folder holds
 // them. No start writes anything before its answer, no file that came is
-// deleted or changed but by the answer that kept its auto-save aside whole,
-// and once the two copies have met every version is whole on one of them
-// but those the act may let go: a Save the auto-save its run took and the
-// save before, a close the auto-save its run took.
+// deleted or changed but by an answer that kept its auto-save aside whole
+// (the one declined, or each beside the one taken), and once the two
+// copies have met every version is whole on one of them but those the act
+// may let go: a Save the auto-save its run took and the save before, a
+// close the auto-save its run took.
 namespace ProjectTest::HalfArrivedWalkTests
 {
 namespace
@@ -243,11 +244,34 @@ protected:
         EXPECT_EQ(run->Load(cGenString(kFolder), generation, offered ? found.identity : cAutoSave::tIdentity()),
                   eLoadResult::kLoaded)
             << run->GetErrorText().CStr();
-        if (!offered || take)
+        if (!offered)
         {
             EXPECT_EQ(cStorySync::FilesOf(kFolder), before) << "a start wrote at its answer";
         }
+        else if (take)
+            ExpectOnlyOthersKeptAside(before, cStorySync::FilesOf(kFolder));
         return run;
+    }
+
+    // The take writes nothing but each other auto-save kept aside: a file
+    // of one goes only once its documents are whole in "Kept".
+    static void ExpectOnlyOthersKeptAside(const tFiles& before, const tFiles& after)
+    {
+        const std::set<tFiles> whole = WholeIn(after);
+        for (const auto& [name, bytes] : Changed(before, after))
+            EXPECT_EQ(name.rfind("Kept/", 0), 0u) << "'" << name << "' written by the take";
+        for (const auto& [name, bytes] : before)
+        {
+            if (after.count(name))
+                continue;
+            const std::string folder = name.substr(0, name.size() - Leaf(name).size());
+            tFiles slot;
+            for (const auto& [other, otherBytes] : before)
+                if (other.substr(0, other.size() - Leaf(other).size()) == folder && EndsWith(other, ".as"))
+                    slot[other] = otherBytes;
+            EXPECT_TRUE(whole.count(DocumentsOf(slot)) && name.rfind("Kept/", 0) != 0)
+                << "'" << name << "' let go by the take, its auto-save not kept aside whole";
+        }
     }
 
     // The files that come, one at a time.
@@ -310,8 +334,9 @@ protected:
     }
     tFiles WithOwn() const { return With(mOwn); }
 
-    // Each file that came is there as it came, but an auto-save the
-    // answer declined, kept aside whole first.
+    // Each file that came is there as it came, but an auto-save the answer
+    // kept aside whole first: the one it declined, or one beside the one it
+    // took.
     void ExpectCameLeft(eComing coming, eAct act, const std::vector<std::string>& come, const tFiles& after)
     {
         const bool keptWhole = WholeIn(after).count(mVersions.at("160")) > 0;
@@ -320,7 +345,8 @@ protected:
             const tFiles& files = mComing.at(coming);
             if (after.count(name) && after.at(name) == files.at(name))
                 continue;
-            EXPECT_TRUE(act == eAct::kDeclineAtStart && coming != eComing::kKeptFolder && keptWhole)
+            EXPECT_TRUE((act == eAct::kDeclineAtStart || act == eAct::kTakeAtStart) && coming != eComing::kKeptFolder &&
+                        keptWhole)
                 << "'" << name << "', come from there, " << (after.count(name) ? "changed" : "deleted");
         }
     }

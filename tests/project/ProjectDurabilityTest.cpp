@@ -766,6 +766,31 @@ TEST_F(cKeptAsideKillTest, TheAnswerThatKeepsTheAutoSaveAsideKilledAnywhereLoses
         0, 2, true, "an answer keeping the auto-save aside");
 }
 
+// The take of a newer auto-save another run wrote beside the one set up:
+// the kept version's rename of the older, then the rename that lets its
+// folder go. Killed anywhere, the older is where it was or kept aside
+// whole, and the next start offers the newer, whole.
+TEST_F(cKeptAsideKillTest, TheTakeThatKeepsAnotherAutoSaveAsideKilledAnywhereLosesNeither)
+{
+    const cAutoSave::tIdentity older = cAutoSave::IdentityOf(cGenString(kProject));
+    {
+        cProject other;
+        ASSERT_EQ(other.Load(cGenString(kProject)), eLoadResult::kLoaded) << other.GetErrorText().CStr();
+        SetVersion(0);
+        other.SetModified(true);
+        ASSERT_TRUE(other.Save(cGenString(kProject), eGeneration::kAutoSave)) << other.GetErrorText().CStr();
+    }
+    project.reset();
+    const cAutoSave::tIdentity newer = cAutoSave::IdentityOf(cGenString(kProject));
+    ASSERT_STRNE(newer.CStr(), older.CStr());
+    ExpectNoKillLosesTheAutoSave(
+        [&] {
+            cProject taken;
+            return taken.Load(cGenString(kProject), eGeneration::kAutoSave, newer) == eLoadResult::kLoaded;
+        },
+        0, 2, true, "a take keeping another auto-save aside");
+}
+
 // A Save of a run that opened the last save, the auto-save untaken: the
 // journal, then each file's backup and rename.
 TEST_F(cKeptAsideKillTest, ASaveOfARunThatDidNotTakeTheAutoSaveKilledAnywhereLeavesItWhereItWas)

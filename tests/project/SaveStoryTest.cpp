@@ -865,20 +865,67 @@ protected:
                            [&](const char* document) { return name == DocumentIn(slot, document); });
     }
 
-    // A start writes nothing, but what the user's answer asked: the
-    // auto-save not taken at a choice kept aside, whole, and then its own
-    // files gone, with an earlier version's decline mark; the mark gone with
-    // the auto-save taken. declined holds its documents as offered.
-    void ExpectWroteNothing(const tFiles& before, const cAnswer& answer, const tFiles& declined)
+    // What the answer may keep aside, by slot, each with its documents as
+    // the start found them: the auto-save not taken at a choice; at a take,
+    // each other auto-save whose documents are one version's.
+    std::map<std::string, tFiles> MayGoAside(const tFiles& before, const cAnswer& answer) const
     {
+        std::map<std::string, tFiles> aside;
+        if (answer.declined && !SlotIn(before, answer.offered).empty())
+            aside[answer.offered] = SlotIn(before, answer.offered);
+        if (answer.opened != eGeneration::kAutoSave)
+            return aside;
+        std::set<std::string> slots = {".as"};
+        for (const auto& [name, bytes] : before)
+            if (IsAutoSaved(name))
+                slots.insert(name.substr(0, name.rfind('/')));
+        for (const std::string& slot : slots)
+            if (slot != answer.offered && VersionOf(SlotIn(before, slot)) >= 0)
+                aside[slot] = SlotIn(before, slot);
+        return aside;
+    }
+
+    // A take keeps aside each other auto-save whole by the manifest the
+    // program wrote with it: none stays where it was, but where the bar says
+    // one stays offered.
+    void ExpectOthersKeptAside(const tFiles& before, const cAnswer& answer)
+    {
+        if (answer.opened != eGeneration::kAutoSave || mWords.find("stay") != std::string::npos)
+            return;
         const tFiles after = cStorySync::FilesOf(Here());
-        std::set<std::string> names, keptNow;
+        for (const auto& [slot, documents] : MayGoAside(before, answer))
+        {
+            const auto manifest = before.find(ManifestIn(slot));
+            const auto version = manifest == before.end() ? mManifests.end() : mManifests.find(manifest->second);
+            if (version != mManifests.end() && version->second == VersionOf(documents))
+            {
+                EXPECT_NE(SlotIn(after, slot), documents)
+                    << "the take left the auto-save in '" << slot << "' where it was; " << mStory << "\n"
+                    << Listing();
+            }
+        }
+    }
+
+    // A start writes nothing, but what the user's answer asked: each
+    // auto-save it may keep aside (MayGoAside) kept aside, whole, and then
+    // its own files gone, with an earlier version's decline mark; the mark
+    // gone with the auto-save taken.
+    void ExpectWroteNothing(const tFiles& before, const cAnswer& answer)
+    {
+        const std::map<std::string, tFiles> aside = MayGoAside(before, answer);
+        const tFiles after = cStorySync::FilesOf(Here());
+        std::set<std::string> names, keptNow, keptWhole;
         for (const tFiles* files : {&before, &after})
             for (const auto& [name, bytes] : *files)
                 names.insert(name);
-        bool keptWhole = false;
-        for (const cSlot& slot : KeptSlots())
-            keptWhole = keptWhole || (!declined.empty() && slot.files == declined);
+        for (const cSlot& kept : KeptSlots())
+            for (const auto& [slot, documents] : aside)
+                if (kept.files == documents)
+                    keptWhole.insert(slot);
+        const auto ofKeptWhole = [&](const std::string& name) {
+            return std::any_of(keptWhole.begin(), keptWhole.end(),
+                               [&](const std::string& slot) { return IsOfSlot(name, slot); });
+        };
         std::string wrote;
         for (const std::string& name : names)
         {
@@ -889,11 +936,11 @@ protected:
             const bool newKept = !kept.empty() && !was &&
                                  std::none_of(before.begin(), before.end(),
                                               [&](const auto& file) { return KeptFolderOf(file.first) == kept; });
-            if (!declined.empty() && newKept)
+            if (!aside.empty() && newKept)
                 keptNow.insert(kept);
             else if (!(was && !is &&
                        ((name == kDeclineMark && (answer.choice || answer.opened == eGeneration::kAutoSave)) ||
-                        (!declined.empty() && keptWhole && IsOfSlot(name, answer.offered)))))
+                        ofKeptWhole(name))))
                 wrote += std::string(wrote.empty() ? "" : ", ") + (was ? (is ? "over " : "deleting ") : "") + "'" +
                          name + "'";
         }
@@ -901,9 +948,13 @@ protected:
                                    << "\n"
                                    << Listing();
         for (const std::string& kept : keptNow)
-            EXPECT_EQ(FilesIn(Here() + "/Kept/" + kept, ""), declined)
-                << "the auto-save not taken was kept as another version in 'Kept/" << kept << "'; " << mStory << "\n"
+        {
+            const tFiles documents = FilesIn(Here() + "/Kept/" + kept, "");
+            EXPECT_TRUE(
+                std::any_of(aside.begin(), aside.end(), [&](const auto& each) { return each.second == documents; }))
+                << "an auto-save was kept as another version in 'Kept/" << kept << "'; " << mStory << "\n"
                 << Listing();
+        }
     }
 
     // What opened is one version whole, or the load says it is not, or no
@@ -1187,7 +1238,8 @@ protected:
         ExpectNotCalledDamaged(answer.opened);
         ExpectNewestMet(before, answer, found);
         ExpectKept(before.versions, {}, "a start");
-        ExpectWroteNothing(before.files, answer, answer.declined ? SlotIn(before.files, answer.offered) : tFiles());
+        ExpectWroteNothing(before.files, answer);
+        ExpectOthersKeptAside(before.files, answer);
         ExpectKeptListed();
         NoteKept(before.sources);
         MeetRun(answer);

@@ -2,6 +2,7 @@
 
 #include "base/GenString.h"
 #include "project/ProjectFolders.h"
+#include "project/VersionFolderNames.h"
 #include "ui/WidgetAlert.h"
 
 namespace
@@ -32,7 +33,7 @@ void ShowAutoSaveOffer(cWidgetAlert& alert, const cGenString& folder, const cAut
 {
     SetAutoSaveAlertTitle(alert, folder);
     alert.firstLine.AssignCStr(DescribeAutoSaveOffered(found));
-    alert.secondLine.AssignCStr(DescribeAnswers(found));
+    DescribeAutoSaveAnswers(found, alert.secondLine);
     alert.SetButton(kAlertOK, "Auto Save");
     if (found.hasOtherAnswer)
         alert.SetButton(kAlertNo, found.otherAnswer == eGeneration::kSaveBefore ? "Save Before" : "My Last Save");
@@ -81,6 +82,20 @@ const char* DescribeAutoSaveOffered(const cAutoSave::sFound& found)
     default:
         return "Quilwright automatically saved a more recent version.";
     }
+}
+
+void DescribeAutoSaveAnswers(const cAutoSave::sFound& found, cGenString& text)
+{
+    // Where others stand, the take keeps them aside: the user learns how
+    // many there are, and how far back they go, before answering.
+    if (found.wholeAutoSaves < 2)
+        text.AssignCStr(DescribeAnswers(found));
+    else if (found.hasOtherAnswer)
+        text.Printf("Since %s, %zu versions were auto-saved: load the newest?",
+                    VersionTimeOf(found.oldestWritten).c_str(), found.wholeAutoSaves);
+    else
+        text.Printf("No save is whole: load the newest of %zu auto-saved since %s.", found.wholeAutoSaves,
+                    VersionTimeOf(found.oldestWritten).c_str());
 }
 
 void SetAutoSaveAlertTitle(cWidgetAlert& alert, const cGenString& folder)

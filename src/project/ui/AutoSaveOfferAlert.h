@@ -28,3 +28,6 @@ void SetAutoSaveAlertTitle(cWidgetAlert& alert, const cGenString& folder);
 // The offer's first line: why the auto-save is offered, as it stands beside
 // the last save.
 const char* DescribeAutoSaveOffered(const cAutoSave::sFound& found);
+// The offer's second line: what its answers open, and, where other whole
+// auto-saves stand beside it, how many there are in all and since when.
+void DescribeAutoSaveAnswers(const cAutoSave::sFound& found, cGenString& text);
