@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# The README stays a short first page: under 6 kB. Usage: readme-size.sh ROOT
+# A first page stays short: the README under 6 kB, or the page and limit
+# given. Usage: readme-size.sh ROOT [PAGE BYTES]
 set -euo pipefail
-size=$(wc -c < "$1/README.md")
-[ "$size" -lt 6144 ] || { echo "README.md is $size bytes, over 6 kB: move the detail into docs/manual"; exit 1; }
+page="${2:-README.md}"
+limit="${3:-6144}"
+size=$(wc -c < "$1/$page")
+[ "$size" -lt "$limit" ] || { echo "$page is $size bytes, not under $limit: move the detail into the pages below it"; exit 1; }
