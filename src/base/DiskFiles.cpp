@@ -318,8 +318,12 @@ bool CreateFolderTree(const char* path)
     // folders missing are made, the deepest one there found from below.
     if (StatPath(path, &status))
         return IsFolderThere(status);
-    if (::mkdir(path, 0777) != 0 && errno == ENOENT)
+    // A failure other than a missing parent (no right to write, a full
+    // disk) ends it with its own errno, which the caller's words name.
+    if (::mkdir(path, 0777) != 0 && errno != EEXIST)
     {
+        if (errno != ENOENT)
+            return false;
         std::string parent = path;
         while (parent.size() > 1 && parent.back() == '/')
             parent.pop_back();
@@ -329,7 +333,8 @@ bool CreateFolderTree(const char* path)
         parent.resize(slash);
         if (!CreateFolderTree(parent.c_str()))
             return false;
-        ::mkdir(path, 0777);
+        if (::mkdir(path, 0777) != 0 && errno != EEXIST)
+            return false;
     }
     return StatPath(path, &status) && IsFolderThere(status);
 }

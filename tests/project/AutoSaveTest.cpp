@@ -503,7 +503,9 @@ TEST_F(cAutoSaveTest, TheAnswerThatTakesAnAutoSaveLetsAnEarlierVersionsDeclineOf
 // An earlier version's mark names the auto-save beside the saves that it
 // declined; the answer that takes another auto-save, this version's in a
 // folder of its own, is no word on that one: the mark stays until the
-// answer that takes the one it names.
+// answer that takes the one it names. The declined one is still arriving
+// (its song yet to come) as the other is taken, so that take keeps it
+// where it is rather than aside.
 TEST_F(cAutoSaveTest, TheTakeOfOneAutoSaveLeavesTheDeclineMarkOfAnother)
 {
     SaveBoth();
@@ -515,11 +517,15 @@ TEST_F(cAutoSaveTest, TheTakeOfOneAutoSaveLeavesTheDeclineMarkOfAnother)
     ASSERT_TRUE(Save(kAutoSave, true)) << project->GetErrorText().CStr();
     const std::string other = NewIdentity(before);
     ASSERT_FALSE(other.empty());
+    const std::string song = ReadText(InFolder("Package.sng.as"));
+    ASSERT_FALSE(song.empty()) << "the declined auto-save has no song";
+    fs::remove(InFolder("Package.sng.as"));
     {
         cProject taken;
         ASSERT_TRUE(Load(true, taken, other.c_str())) << taken.GetErrorText().CStr();
     }
     EXPECT_EQ(ReadText(InFolder("AutoSave.declined")), mark) << "the take of another auto-save let the mark go";
+    WriteText(InFolder("Package.sng.as"), song);
     EXPECT_TRUE(Identities().count(declined));
     {
         cProject taken;

@@ -90,17 +90,15 @@ protected:
         return listed;
     }
 
-    // The transpose of the auto-save the start offers, as its answer
-    // opens it; -1 where none is offered or it does not open.
-    static int32_t Offered(const std::string& folder)
+    // The transpose of the auto-save the start offers, as the closes wrote
+    // it; -1 where none is offered. Its answer is not given: the take would
+    // keep the others aside, and the list is looked at after it.
+    static int32_t Offered(const std::string& folder, const std::map<std::string, int32_t>& transposes)
     {
         const cAutoSave::sFound found = cAutoSave::Find(cGenString(folder.c_str()));
-        if (found.found != cAutoSave::eFound::kOffered)
+        if (found.found != cAutoSave::eFound::kOffered || !transposes.count(found.identity.CStr()))
             return -1;
-        cProject taken;
-        if (taken.Load(cGenString(folder.c_str()), eGeneration::kAutoSave, found.identity) != eLoadResult::kLoaded)
-            return -1;
-        return taken.GetTranspose();
+        return transposes.at(found.identity.CStr());
     }
 
     // The last save kept aside, its computer's clock in the zone given: the
@@ -134,7 +132,7 @@ TEST_F(cVersionTimeTest, TheAutoSaveWrittenLastIsOfferedWhateverTheZoneOfTheComp
         {
             SCOPED_TRACE(std::string("read by the computer in ") + reader);
             const cScopedZone clock(reader);
-            EXPECT_EQ(Offered(folder), 5);
+            EXPECT_EQ(Offered(folder, transposes), 5);
             EXPECT_EQ(Listed(folder, transposes), (std::vector<int32_t>{5, 3}));
         }
     }
@@ -204,7 +202,7 @@ TEST_F(cVersionTimeTest, NamesInTheComputersOwnTimeStillReadAndRankBesideNamesIn
         ASSERT_EQ(written.size(), 1u);
         fs::rename(written[0], Native(folder + "/" + AutoSaveSlots::kFolderName + "/" + version.name));
     }
-    EXPECT_EQ(Offered(folder), newestFirst[0]);
+    EXPECT_EQ(Offered(folder, transposes), newestFirst[0]);
     EXPECT_EQ(Listed(folder, transposes), newestFirst);
     // The rows, as the page's are titled.
     const auto rows = [&](const char* what) {
