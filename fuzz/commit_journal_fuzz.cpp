@@ -20,6 +20,8 @@
 #include <system_error>
 #include <vector>
 
+#include <zlib.h>
+
 #include "FuzzScratch.h"
 #include "base/CommitGroup.h"
 #include "base/DeletableRoots.h"
@@ -173,11 +175,17 @@ bool IsTemporaryFor(const std::string& temp, const std::string& target)
            AreLettersAndDigits(temp.substr(earlier.size(), 8)) && temp.compare(temp.size() - 4, 4, ".tmp") == 0;
 }
 
+// A delete names the bytes its file held when it was asked for ("D",
+// name, size, CRC-32 in eight lowercase hex digits); an earlier version's
+// named none.
 struct cStep
 {
     bool remove;
     bool dropBackup;
     std::string temp, target;
+    bool recorded = false;
+    uint64_t size = 0;
+    uint32_t checksum = 0;
 };
 
 std::vector<std::string> Split(const std::string& text, char separator)
@@ -188,6 +196,16 @@ std::vector<std::string> Split(const std::string& text, char separator)
         parts.push_back(text.substr(start, at - start));
     parts.push_back(text.substr(start));
     return parts;
+}
+
+bool IsSize(const std::string& text)
+{
+    return !text.empty() && text.size() <= 19 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool IsChecksum(const std::string& text)
+{
+    return text.size() == 8 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 // The steps of a journal of ours; false for anything else.
@@ -203,6 +221,10 @@ bool ReadSteps(const std::string& text, std::vector<cStep>& steps)
         const std::vector<std::string> fields = Split(lines[i], '\t');
         if (fields.size() == 2 && fields[0] == "D" && IsPlainName(fields[1]))
             steps.push_back({true, false, "", fields[1]});
+        else if (fields.size() == 4 && fields[0] == "D" && IsPlainName(fields[1]) && IsSize(fields[2]) &&
+                 IsChecksum(fields[3]))
+            steps.push_back({true, false, "", fields[1], true, std::stoull(fields[2]),
+                             uint32_t(std::stoul(fields[3], nullptr, 16))});
         else if (fields.size() == 4 && fields[0] == "C" && (fields[1] == "0" || fields[1] == "1") &&
                  IsPlainName(fields[3]) && IsTemporaryFor(fields[2], fields[3]))
             steps.push_back({false, fields[1] == "1", fields[2], fields[3]});
@@ -246,13 +268,37 @@ void RemoveUnlessFolder(tPicture& picture, const std::string& name)
         picture.erase(found);
 }
 
-void Replay(tPicture& picture, const std::vector<cStep>& steps)
+// A delete's file holds the bytes it recorded: read as a file, through a
+// link where it is one.
+bool HoldsRecorded(const fs::path& folder, const cStep& step)
+{
+    std::error_code error;
+    if (!step.recorded || !fs::is_regular_file(folder / step.target, error))
+        return false;
+    const std::string bytes = ReadFile(folder / step.target);
+    const uLong checksum =
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size()));
+    return bytes.size() == step.size && checksum == step.checksum;
+}
+
+// The deletes are one act's: they go only where every file named is gone
+// already or holds the bytes recorded with it; else none goes.
+bool DeletesGo(const fs::path& folder, const tPicture& picture, const std::vector<cStep>& steps)
+{
+    for (const cStep& step : steps)
+        if (step.remove && picture.count(step.target) && !HoldsRecorded(folder, step))
+            return false;
+    return true;
+}
+
+void Replay(tPicture& picture, const std::vector<cStep>& steps, bool deleting)
 {
     for (const cStep& step : steps)
     {
         if (step.remove)
         {
-            RemoveUnlessFolder(picture, step.target);
+            if (deleting)
+                RemoveUnlessFolder(picture, step.target);
             continue;
         }
         const auto temp = picture.find(step.temp);
@@ -281,7 +327,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<cStep> steps;
     const bool ours = ReadSteps(journal, steps) && StepsFit(expected, steps);
     if (ours)
-        Replay(expected, steps);
+        Replay(expected, steps, DeletesGo(folder, expected, steps));
 
     const sInterruptedCommit found = FinishInterruptedCommit(folder.c_str());
     if (found.state != (ours ? eInterruptedCommit::kFinished : eInterruptedCommit::kForeign))
