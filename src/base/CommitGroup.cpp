@@ -6,7 +6,7 @@
 #include "base/HeldFiles.h"
 #include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
-#include "base/StaleTemporaries.h"
+#include "base/Temporaries.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,9 +18,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-const char* const kCommitJournalName = "Commit.journal";
-const char* const kKeptSuffix = ".kept";
 
 namespace
 {

@@ -9,6 +9,7 @@
 
 #include "base/FolderAside.h"
 #include "base/LockFile.h"
+#include "base/RecoveryFiles.h"
 #include "base/SaveGeneration.h"
 
 // Several files of one folder saved as one. While a group lives, the safe
@@ -39,7 +40,7 @@
 // ".bak", drops it (and any ".bak" with it), or drops it leaving the ".bak"
 // as it is, for a save that copied it aside first (src/project/
 // KeptVersions.h). A version that kept it aside in the folder itself named
-// it ".kept" (kKeptSuffix), the ".bak" left as it is: such journals are
+// it ".kept" (kKeptSuffix, RecoveryFiles.h), the ".bak" left as it is: such journals are
 // still finished so, and a load takes such files into a kept version.
 enum class eCommitBackup : uint8_t
 {
@@ -48,9 +49,6 @@ enum class eCommitBackup : uint8_t
     kLeave,
     kAside,
 };
-// Where a file kept aside goes: its name plus this.
-extern const char* const kKeptSuffix;
-
 class cCommitGroup
 {
 public:
@@ -158,9 +156,6 @@ private:
     bool mCommitted = false;
 };
 
-// The journal's name in the folder of a group.
-extern const char* const kCommitJournalName;
-
 // What became of a folder's interrupted commit.
 enum class eInterruptedCommit
 {
@@ -183,7 +178,7 @@ struct sInterruptedCommit
 
 // Finishes a commit that was cut short in the folder (native path).
 // leaveRecent leaves a journal written within the quiet time
-// (StaleTemporaries.h) to its writer even when no lock holds it, as the
+// (Temporaries.h) to its writer even when no lock holds it, as the
 // start-up sweep does; a load takes an unlocked journal at once, unless the
 // file system has no locks at all.
 sInterruptedCommit FinishInterruptedCommit(const char* folder, bool leaveRecent = false);

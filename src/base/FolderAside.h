@@ -7,7 +7,7 @@
 // A folder that a kill could cut while it is filled piece by piece (an
 // archive unpacked, a project exported for packing, a mixdown's stems) is
 // built aside: inside a hidden temporary of ours beside its target
-// (StaleTemporaries.h), which holds the marker from its first moment, held
+// (Temporaries.h), which holds the marker from its first moment, held
 // locked while this lives. No listing shows the temporary, and a later
 // start's sweep removes what a kill left of it; the folder takes its name
 // only whole, as the last step (MoveOut). The temporary goes with this
