@@ -2,7 +2,6 @@
 
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
-#include "base/FolderAside.h"
 #include "base/HeldFiles.h"
 #include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
@@ -464,12 +463,14 @@ void cCommitGroup::SetBackups(const std::vector<std::string>& names, eCommitBack
             write.backup = backup;
 }
 
-bool cCommitGroup::AdoptFolderMove(const std::string& from, const std::string& to, std::unique_ptr<cFolderAside>& aside)
+bool cCommitGroup::AdoptFolderMoveHolding(const std::string& from, const std::string& to, cHeldUntilCommit* held)
 {
     const std::string source = PathInFolder(from), target = PathInFolder(to);
     if (mCommitted || source.empty() || target.empty())
         return false;
-    mMoves.push_back({source, target, std::move(aside)});
+    mMoves.push_back({source, target, nullptr});
+    // Owned once it is in the list: a push that fails leaves it the caller's.
+    mMoves.back().aside.reset(held);
     return true;
 }
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/FolderAside.h"
+#include "base/HeldUntilCommit.h"
 #include "base/LockFile.h"
 #include "base/RecoveryFiles.h"
 #include "base/SaveGeneration.h"
@@ -93,7 +93,15 @@ public:
     // the temporary the folder was built in, taken and kept until then.
     // Where the name is taken at the commit, the first free one of "<name>
     // 2" and on.
-    bool AdoptFolderMove(const std::string& from, const std::string& to, std::unique_ptr<cFolderAside>& aside);
+    template <class tHeld>
+    bool AdoptFolderMove(const std::string& from, const std::string& to, std::unique_ptr<tHeld>& aside)
+    {
+        if (!AdoptFolderMoveHolding(from, to, aside.get()))
+            return false;
+        // The group holds it now.
+        aside.release();
+        return true;
+    }
     // The writes taken of the files named (plain names in the folder) that
     // would keep the file they replace as its ".bak" do with it as backup
     // says instead: where the last save is not whole, a save leaves the
@@ -129,9 +137,12 @@ private:
     {
         std::string from;
         std::string to;
-        std::unique_ptr<cFolderAside> aside;
+        std::unique_ptr<cHeldUntilCommit> aside;
     };
 
+    // A folder's move taken, held (where given) until the commit ends;
+    // false, nothing held, where the move is not the group's.
+    bool AdoptFolderMoveHolding(const std::string& from, const std::string& to, cHeldUntilCommit* held);
     // The name within the folder, or empty when the path lies elsewhere;
     // the path within it, a few folders down.
     std::string NameInFolder(const std::string& path) const;

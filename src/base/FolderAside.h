@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/GenString.h"
+#include "base/HeldUntilCommit.h"
 
 #include <string>
 
@@ -14,13 +15,13 @@
 // object, with all it still holds. Both steps are the documents' writers'
 // (the "Doc" mount's gate): inside a project another run holds, nothing is
 // made and nothing moves.
-class cFolderAside
+class cFolderAside : public cHeldUntilCommit
 {
 public:
     // target: a path in the "Doc" mount ("User/Projects/Song.prj"); the
     // temporary is made beside it, its missing folders first.
     explicit cFolderAside(const cGenString& target);
-    ~cFolderAside();
+    ~cFolderAside() override;
     cFolderAside(const cFolderAside&) = delete;
     cFolderAside& operator=(const cFolderAside&) = delete;
 
