@@ -28,6 +28,8 @@
 namespace
 {
 std::atomic<int> sStepsLeft{0};
+// The kill lands once the step is done rather than as it begins.
+std::atomic<bool> sKillAfter{false};
 std::atomic<bool> sRefuseSwaps{false};
 std::atomic<bool> sRefuseFlags{false};
 std::atomic<bool> sRefuseFlagsAndLinks{false};
@@ -99,11 +101,18 @@ void HoldAt(const char* target)
     raise(SIGSTOP);
 }
 
+// True when this is the step the kill is armed for, where it lands as asked.
+bool IsTheKillsStep(bool done)
+{
+    return sKillAfter.load(std::memory_order_relaxed) == done && sStepsLeft.load(std::memory_order_relaxed) > 0 &&
+           sStepsLeft.fetch_sub(1) == 1;
+}
+
 // False, with errno set, when renames are to fail.
 bool Step(const char* target)
 {
     HoldAt(target);
-    if (sStepsLeft.load(std::memory_order_relaxed) > 0 && sStepsLeft.fetch_sub(1) == 1)
+    if (IsTheKillsStep(false))
         raise(SIGKILL);
     if (const int error = sRenameError.load(std::memory_order_relaxed))
     {
@@ -113,6 +122,14 @@ bool Step(const char* target)
     return true;
 }
 
+// The system's answer to a step, passed on where no kill lands once it is done.
+int Done(int result)
+{
+    if (IsTheKillsStep(true))
+        raise(SIGKILL);
+    return result;
+}
+
 template <class tFunction>
 tFunction System(const char* name)
 {
@@ -120,7 +137,17 @@ tFunction System(const char* name)
 }
 } // namespace
 
-void KillAtCommitStep(int step) { sStepsLeft.store(step); }
+void KillAtCommitStep(int step)
+{
+    sKillAfter.store(false);
+    sStepsLeft.store(step);
+}
+
+void KillAfterCommitStep(int step)
+{
+    sKillAfter.store(true);
+    sStepsLeft.store(step);
+}
 
 void HoldAtRenamesTo(const char* names)
 {
@@ -199,14 +226,14 @@ extern "C" int rename(const char* from, const char* to) noexcept
 {
     static const auto system = System<int (*)(const char*, const char*)>("rename");
     RecordRename(AT_FDCWD, from, AT_FDCWD, to);
-    return Step(to) ? system(from, to) : -1;
+    return Step(to) ? Done(system(from, to)) : -1;
 }
 
 extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept
 {
     static const auto system = System<int (*)(int, const char*, int, const char*)>("renameat");
     RecordRename(fromFolder, from, toFolder, to);
-    return Step(to) ? system(fromFolder, from, toFolder, to) : -1;
+    return Step(to) ? Done(system(fromFolder, from, toFolder, to)) : -1;
 }
 
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept
@@ -219,7 +246,7 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
         return -1;
     }
     RecordRename(fromFolder, from, toFolder, to);
-    return Step(to) ? system(fromFolder, from, toFolder, to, flags) : -1;
+    return Step(to) ? Done(system(fromFolder, from, toFolder, to, flags)) : -1;
 }
 
 extern "C" int link(const char* from, const char* to) noexcept
@@ -230,7 +257,7 @@ extern "C" int link(const char* from, const char* to) noexcept
         errno = EPERM;
         return -1;
     }
-    return Step(to) ? system(from, to) : -1;
+    return Step(to) ? Done(system(from, to)) : -1;
 }
 
 extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept
@@ -241,7 +268,7 @@ extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char
         errno = EPERM;
         return -1;
     }
-    return Step(to) ? system(fromFolder, from, toFolder, to, flags) : -1;
+    return Step(to) ? Done(system(fromFolder, from, toFolder, to, flags)) : -1;
 }
 
 namespace

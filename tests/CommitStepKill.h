@@ -12,6 +12,10 @@
 // from now on, as a power cut or a crash would stop it between two steps of
 // a commit; 0 disarms.
 void KillAtCommitStep(int step);
+// The same, the kill landing once the rename or link is done, as on a
+// network mount, whose server finishes what it was sent whatever becomes of
+// the client.
+void KillAfterCommitStep(int step);
 
 // The process stops itself (SIGSTOP) on entering a rename or link whose
 // target's name is the first of the names given (separated by spaces; a

@@ -52,14 +52,25 @@ inline eEnd Wait(pid_t child)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? eEnd::kFinished : eEnd::kFailed;
 }
 
-// A child runs the save once, killed on entering its step-th rename or link;
-// it finishes when the save takes fewer steps.
-inline eEnd RunKilledAtStep(int step, const std::function<bool()>& save)
+// Where a kill at a step lands: as the rename or link begins, or once it is
+// done (KillAfterCommitStep).
+enum class eLands
+{
+    kEntering,
+    kDone,
+};
+
+// A child runs the save once, killed on entering its step-th rename or link,
+// or once that is done; it finishes when the save takes fewer steps.
+inline eEnd RunKilledAtStep(int step, const std::function<bool()>& save, eLands lands = eLands::kEntering)
 {
     const pid_t child = fork();
     if (child == 0)
     {
-        KillAtCommitStep(step);
+        if (lands == eLands::kDone)
+            KillAfterCommitStep(step);
+        else
+            KillAtCommitStep(step);
         _exit(save() ? 0 : 1);
     }
     return Wait(child);
@@ -67,12 +78,13 @@ inline eEnd RunKilledAtStep(int step, const std::function<bool()>& save)
 
 // The save killed at each of its commit steps in turn, the check run after
 // each; returns how many steps the save takes (0 when a child failed).
-inline int KillAtEveryStep(const std::function<bool()>& save, const std::function<void(int step)>& check)
+inline int KillAtEveryStep(const std::function<bool()>& save, const std::function<void(int step)>& check,
+                           eLands lands = eLands::kEntering)
 {
     constexpr int kMostSteps = 200;
     for (int step = 1; step <= kMostSteps; ++step)
     {
-        const eEnd end = RunKilledAtStep(step, save);
+        const eEnd end = RunKilledAtStep(step, save, lands);
         if (end == eEnd::kFailed)
             return 0;
         check(step);

@@ -2,11 +2,10 @@
 
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
-#include "base/FolderAside.h"
 #include "base/HeldFiles.h"
 #include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
-#include "base/StaleTemporaries.h"
+#include "base/Temporaries.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,9 +18,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-const char* const kCommitJournalName = "Commit.journal";
-const char* const kKeptSuffix = ".kept";
 
 namespace
 {
@@ -545,12 +541,14 @@ void cCommitGroup::SetBackups(const std::vector<std::string>& names, eCommitBack
             write.backup = backup;
 }
 
-bool cCommitGroup::AdoptFolderMove(const std::string& from, const std::string& to, std::unique_ptr<cFolderAside>& aside)
+bool cCommitGroup::AdoptFolderMoveHolding(const std::string& from, const std::string& to, cHeldUntilCommit* held)
 {
     const std::string source = PathInFolder(from), target = PathInFolder(to);
     if (mCommitted || source.empty() || target.empty())
         return false;
-    mMoves.push_back({source, target, std::move(aside)});
+    mMoves.push_back({source, target, nullptr});
+    // Owned once it is in the list: a push that fails leaves it the caller's.
+    mMoves.back().aside.reset(held);
     return true;
 }
 

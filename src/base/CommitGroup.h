@@ -7,8 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/FolderAside.h"
+#include "base/HeldUntilCommit.h"
 #include "base/LockFile.h"
+#include "base/RecoveryFiles.h"
 
 // Several files of one folder saved as one. While a group lives, the safe
 // writes its thread closes on files directly in the folder keep their
@@ -38,7 +39,7 @@
 // ".bak", drops it (and any ".bak" with it), or drops it leaving the ".bak"
 // as it is, for a save that copied it aside first (src/project/
 // KeptVersions.h). A version that kept it aside in the folder itself named
-// it ".kept" (kKeptSuffix), the ".bak" left as it is: such journals are
+// it ".kept" (kKeptSuffix, RecoveryFiles.h), the ".bak" left as it is: such journals are
 // still finished so, and a load takes such files into a kept version.
 enum class eCommitBackup : uint8_t
 {
@@ -47,9 +48,6 @@ enum class eCommitBackup : uint8_t
     kLeave,
     kAside,
 };
-// Where a file kept aside goes: its name plus this.
-extern const char* const kKeptSuffix;
-
 class cCommitGroup
 {
 public:
@@ -108,7 +106,15 @@ public:
     // the temporary the folder was built in, taken and kept until then.
     // Where the name is taken at the commit, the first free one of "<name>
     // 2" and on.
-    bool AdoptFolderMove(const std::string& from, const std::string& to, std::unique_ptr<cFolderAside>& aside);
+    template <class tHeld>
+    bool AdoptFolderMove(const std::string& from, const std::string& to, std::unique_ptr<tHeld>& aside)
+    {
+        if (!AdoptFolderMoveHolding(from, to, aside.get()))
+            return false;
+        // The group holds it now.
+        aside.release();
+        return true;
+    }
     // The writes taken of the files named (plain names in the folder) that
     // would keep the file they replace as its ".bak" do with it as backup
     // says instead: where the last save is not whole, a save leaves the
@@ -151,9 +157,12 @@ private:
     {
         std::string from;
         std::string to;
-        std::unique_ptr<cFolderAside> aside;
+        std::unique_ptr<cHeldUntilCommit> aside;
     };
 
+    // A folder's move taken, held (where given) until the commit ends;
+    // false, nothing held, where the move is not the group's.
+    bool AdoptFolderMoveHolding(const std::string& from, const std::string& to, cHeldUntilCommit* held);
     // The name within the folder, or empty when the path lies elsewhere;
     // the path within it, a few folders down.
     std::string NameInFolder(const std::string& path) const;
@@ -184,9 +193,6 @@ private:
     bool mCommitted = false;
 };
 
-// The journal's name in the folder of a group.
-extern const char* const kCommitJournalName;
-
 // What became of a folder's interrupted commit.
 enum class eInterruptedCommit
 {
@@ -209,7 +215,7 @@ struct sInterruptedCommit
 
 // Finishes a commit that was cut short in the folder (native path).
 // leaveRecent leaves a journal written within the quiet time
-// (StaleTemporaries.h) to its writer even when no lock holds it, as the
+// (Temporaries.h) to its writer even when no lock holds it, as the
 // start-up sweep does; a load takes an unlocked journal at once, unless the
 // file system has no locks at all.
 sInterruptedCommit FinishInterruptedCommit(const char* folder, bool leaveRecent = false);

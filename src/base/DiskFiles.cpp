@@ -1,11 +1,9 @@
 #include "base/DiskFiles.h"
 
-#include "base/DeletableRoots.h"
 #include "base/FolderFinder.h"
 #include "base/HeldFiles.h"
 #include "base/PathUtils.h"
-#include "base/SafeWrite.h"
-#include "base/StaleTemporaries.h"
+#include "base/Temporaries.h"
 
 #include <cerrno>
 #include <cstring>
@@ -44,25 +42,6 @@ bool CopyStream(FILE* from, FILE* to)
     }
 }
 
-// Every byte of the source into an open file, flushed; false on any error.
-bool CopyInto(const char* source, FILE* to)
-{
-    FILE* from = OpenFileUTF8(source, "rb");
-    if (!from)
-        return false;
-    bool ok = CopyStream(from, to);
-    ok = std::fflush(to) == 0 && ok;
-    std::fclose(from);
-    return ok;
-}
-
-// Moves a finished copy into place; without overwrite an existing target is
-// never replaced.
-bool MoveIntoPlace(const char* temp, const char* target, bool overwrite)
-{
-    return overwrite ? std::rename(temp, target) == 0 : RenameNoReplace(temp, target);
-}
-
 std::string RandomLetters()
 {
     thread_local std::mt19937 random{std::random_device{}()};
@@ -92,7 +71,7 @@ bool CreateParentFolders(const std::string& path)
 // is provably ours. Its writer holds it locked, opened for writing as a
 // network mount locks only such a file (a folder cannot be opened so); where
 // the file system gives no lock it is held unguarded, and the quiet time
-// alone keeps the sweep away (StaleTemporaries.h). Its descriptor, or -1.
+// alone keeps the sweep away (Temporaries.h). Its descriptor, or -1.
 int HoldTemporaryFolder(const std::string& folder)
 {
     const int marker = ::open((folder + "/" + kTemporaryFolderMarker).c_str(),
@@ -216,6 +195,17 @@ int OpenRegularFileAt(int folder, const char* path, int flags)
 
 int OpenRegularFile(const char* path, int flags) { return OpenRegularFileAt(AT_FDCWD, path, flags); }
 
+bool CopyFileInto(const char* source, FILE* to)
+{
+    FILE* from = OpenFileUTF8(source, "rb");
+    if (!from)
+        return false;
+    bool ok = CopyStream(from, to);
+    ok = std::fflush(to) == 0 && ok;
+    std::fclose(from);
+    return ok;
+}
+
 bool CopyFileBytes(const char* source, const char* target)
 {
     const int fd = ::open(target, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -226,7 +216,7 @@ bool CopyFileBytes(const char* source, const char* target)
             ::close(fd);
         return false;
     }
-    const bool ok = CopyInto(source, to);
+    const bool ok = CopyFileInto(source, to);
     return std::fclose(to) == 0 && ok;
 }
 
@@ -463,41 +453,6 @@ bool ReadFileComparing(const char* path, const char* other, sFileRead& read)
     const bool whole = ReadComparing(fd, theirs, read);
     CloseKeepingError(theirs, whole);
     return CloseKeepingError(fd, whole);
-}
-
-bool CopyDiskFile(const char* source, const char* target, bool overwrite)
-{
-    struct stat status;
-    if (!StatPath(source, &status) || !S_ISREG(status.st_mode) || IsSameFile(source, target))
-        return false;
-    if (StatPath(target, &status))
-    {
-        // Overwriting deletes the old target: only where deleting is allowed.
-        if (!overwrite || S_ISDIR(status.st_mode) || !IsUnderDeletableRoot(target))
-            return false;
-    }
-    std::string temp;
-    const int fd = CreateTemporaryFile(target, temp);
-    FILE* to = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-    if (!to)
-    {
-        if (fd >= 0)
-        {
-            ::unlink(temp.c_str());
-            CloseHeld(fd);
-        }
-        return false;
-    }
-    // Moved into place while still open, so it is never an unheld temporary;
-    // under the target's name it is no temporary at work.
-    bool ok = CopyInto(source, to) && ::fsync(fd) == 0;
-    if (ok)
-        ForgetHeld(fd);
-    ok = ok && MoveIntoPlace(temp.c_str(), target, overwrite);
-    if (!ok)
-        ::unlink(temp.c_str());
-    ok = CloseHeldStream(to) == 0 && ok;
-    return ok;
 }
 
 std::string FileSizeText(uint32_t size)

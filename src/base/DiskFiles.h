@@ -28,7 +28,7 @@ int OpenRegularFileAt(int folder, const char* path, int flags);
 // while the descriptor is open: a sweep for stale temporaries leaves it be
 // while its writer lives.
 int CreateUniqueFile(int folder, const std::string& prefix, const char* suffix, std::string& name);
-// A temporary of ours beside the target (StaleTemporaries.h), made as
+// A temporary of ours beside the target (Temporaries.h), made as
 // CreateUniqueFile makes a file. A file goes only where its folder is: a
 // missing one is the write's failure, as it always was.
 int CreateTemporaryFile(const std::string& target, std::string& temp);
@@ -47,6 +47,9 @@ bool WriteWhole(int fd, const void* data, size_t size);
 // Writes every byte of source to target (created or truncated, never
 // through a link); false on any read or write error.
 bool CopyFileBytes(const char* source, const char* target);
+// Writes every byte of source into the open file, flushed; false on any
+// read or write error.
+bool CopyFileInto(const char* source, FILE* to);
 
 // Creates every missing folder of the path; true when all levels exist.
 bool CreateFolderTree(const char* path);
@@ -107,14 +110,6 @@ inline bool IsSameFile(const sFileRead& a, const sFileRead& b) { return a.device
 // other is read only as far as the two agree. False, errno saying why, when
 // the file cannot be read to its end.
 bool ReadFileComparing(const char* path, const char* other, sFileRead& read);
-
-// Copies a file through a temporary of its own beside the target (as a safe
-// write makes), renamed over the target only when every byte arrived, so a
-// failed copy leaves a previous target untouched and a file or link named
-// like a temporary is never touched.
-// Refused when the source is missing, both name the same file, or the target
-// exists without overwrite (or is outside the deletable roots with it).
-bool CopyDiskFile(const char* source, const char* target, bool overwrite);
 
 // "dd/mm/yyyy hh:mm" of the last write in local time, then ", " and the
 // size's text when the file is not empty.

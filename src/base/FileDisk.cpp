@@ -1,7 +1,6 @@
 #include "base/FileDisk.h"
 
 #include "base/CommitGroup.h"
-#include "base/FileSystemDisk.h"
 #include "base/HeldFiles.h"
 #include "base/SafeWrite.h"
 
@@ -11,10 +10,10 @@
 
 namespace File
 {
-cFileDisk::cFileDisk(cFileSystemDisk* owner, const char* name, int length, int mode, uint32_t flags, FILE* handle,
-                     std::string tempPath, std::string targetPath)
+cFileDisk::cFileDisk(cFileSystem* owner, cTempFileCommitter* committer, const char* name, int length, int mode,
+                     uint32_t flags, FILE* handle, std::string tempPath, std::string targetPath)
     : cFile(owner, name, length, mode, flags)
-    , mDisk(owner)
+    , mCommitter(committer)
     , mHandle(handle)
     , mTempPath(std::move(tempPath))
     , mTargetPath(std::move(targetPath))
@@ -76,7 +75,7 @@ bool cFileDisk::CommitsOnClose() const
 {
     // Only mode 2 writes to a temporary; an update stream with the flag writes
     // to the target itself and must not commit.
-    return GetMode() == kModeWrite && (GetFlags() & kFlagSafeWrite) != 0 && mDisk != nullptr && !mTempPath.empty();
+    return GetMode() == kModeWrite && (GetFlags() & kFlagSafeWrite) != 0 && mCommitter != nullptr && !mTempPath.empty();
 }
 
 bool cFileDisk::Close(bool discard)
@@ -121,7 +120,7 @@ bool cFileDisk::Close(bool discard)
     ForgetHeld(fileno(handle));
     const bool committed =
         aside ? CommitSafeWriteFrom(mTempPath.c_str(), mTargetPath.c_str(), dropBackup)
-              : mDisk->CommitTempFile(mTempPath.c_str(), mTargetPath.c_str(), dropBackup, &mHeldElsewhere);
+              : mCommitter->CommitTempFile(mTempPath.c_str(), mTargetPath.c_str(), dropBackup, &mHeldElsewhere);
     if (committed && group && mWrittenInOrder)
         group->NoteWritten(mTargetPath, mWrittenBytes, mWrittenChecksum);
     if (!committed)

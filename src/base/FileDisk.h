@@ -9,7 +9,18 @@
 
 namespace File
 {
-class cFileSystemDisk;
+// What a safe-write stream's close commits its temporary through: the file
+// system that opened it (cFileSystemDisk), which knows whether the folder
+// is still its to write.
+class cTempFileCommitter
+{
+public:
+    // The temporary made its target (native paths); false where it was not.
+    virtual bool CommitTempFile(const char* temp, const char* target, bool dropBackup, std::string* heldElsewhere) = 0;
+
+protected:
+    ~cTempFileCommitter() = default;
+};
 
 // A stream on a disk file, made only by cFileSystemDisk::Open. A safe-write
 // stream writes to a temporary file of its own; closing it commits that over
@@ -18,9 +29,10 @@ class cFileSystemDisk;
 class cFileDisk : public cFile
 {
 public:
-    // tempPath and targetPath (native paths) only for a safe-write stream.
-    cFileDisk(cFileSystemDisk* owner, const char* name, int length, int mode, uint32_t flags, FILE* handle,
-              std::string tempPath = {}, std::string targetPath = {});
+    // tempPath and targetPath (native paths) only for a safe-write stream,
+    // which commits through committer.
+    cFileDisk(cFileSystem* owner, cTempFileCommitter* committer, const char* name, int length, int mode, uint32_t flags,
+              FILE* handle, std::string tempPath = {}, std::string targetPath = {});
     // Closes without discarding: destroying a safe-write stream commits it.
     ~cFileDisk() override;
 
@@ -41,7 +53,7 @@ private:
     void FailWrite();
     bool LeaveCause(bool closed) const;
 
-    cFileSystemDisk* mDisk;
+    cTempFileCommitter* mCommitter;
     FILE* mHandle;
     // Outlives the handle, whose last flush at close reads it.
     std::unique_ptr<char[]> mWriteBuffer;

@@ -3,7 +3,6 @@
 #include "base/CommitGroup.h"
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
-#include "base/FileDisk.h"
 #include "base/HeldFiles.h"
 #include "base/PathUtils.h"
 #include "base/SafeWrite.h"
@@ -87,7 +86,7 @@ cFile* cFileSystemDisk::Open(const cGenString& path, int mode, uint32_t flags, s
         return nullptr;
     }
     const int length = MeasureLength(handle);
-    return new cFileDisk(this, path.CStr(), length, mode, flags, handle);
+    return new cFileDisk(this, this, path.CStr(), length, mode, flags, handle);
 }
 
 // A save writes to a temporary file of its own beside the file it replaces,
@@ -116,7 +115,7 @@ cFile* cFileSystemDisk::OpenSafeWrite(const cGenString& path, const char* full, 
         SetLastError(kErrorNotFound);
         return nullptr;
     }
-    return new cFileDisk(this, path.CStr(), 0, kModeWrite, flags, handle, temp, target);
+    return new cFileDisk(this, this, path.CStr(), 0, kModeWrite, flags, handle, temp, target);
 }
 
 bool cFileSystemDisk::Exists(const cGenString& path)

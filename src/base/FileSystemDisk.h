@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FileDisk.h"
 #include "base/FileSystem.h"
 #include "base/FolderFinder.h"
 
@@ -7,7 +8,7 @@ namespace File
 {
 // A folder of the local disk mounted as a file system. An empty root makes
 // every path a native path used unchanged.
-class cFileSystemDisk : public cFileSystem
+class cFileSystemDisk : public cFileSystem, public cTempFileCommitter
 {
 public:
     class cFileIterator : public cFileSystem::cFileIterator
@@ -49,7 +50,7 @@ public:
     // Commits a safe-write stream's own temporary file over its target
     // (native paths); sets the last error as CommitTemp does, and refuses
     // as it does.
-    bool CommitTempFile(const char* temp, const char* target, bool dropBackup, std::string* heldElsewhere);
+    bool CommitTempFile(const char* temp, const char* target, bool dropBackup, std::string* heldElsewhere) override;
 
 private:
     cFile* OpenSafeWrite(const cGenString& path, const char* full, uint32_t flags);

@@ -1,26 +1,27 @@
 #pragma once
 
 #include "base/GenString.h"
+#include "base/HeldUntilCommit.h"
 
 #include <string>
 
 // A folder that a kill could cut while it is filled piece by piece (an
 // archive unpacked, a project exported for packing, a mixdown's stems) is
 // built aside: inside a hidden temporary of ours beside its target
-// (StaleTemporaries.h), which holds the marker from its first moment, held
+// (Temporaries.h), which holds the marker from its first moment, held
 // locked while this lives. No listing shows the temporary, and a later
 // start's sweep removes what a kill left of it; the folder takes its name
 // only whole, as the last step (MoveOut). The temporary goes with this
 // object, with all it still holds. Both steps are the documents' writers'
 // (the "Doc" mount's gate): inside a project another run holds, nothing is
 // made and nothing moves.
-class cFolderAside
+class cFolderAside : public cHeldUntilCommit
 {
 public:
     // target: a path in the "Doc" mount ("User/Projects/Song.prj"); the
     // temporary is made beside it, its missing folders first.
     explicit cFolderAside(const cGenString& target);
-    ~cFolderAside();
+    ~cFolderAside() override;
     cFolderAside(const cFolderAside&) = delete;
     cFolderAside& operator=(const cFolderAside&) = delete;
 

@@ -2,7 +2,7 @@
 
 #include "base/DiskFiles.h"
 #include "base/HeldFiles.h"
-#include "base/StaleTemporaries.h"
+#include "base/Temporaries.h"
 
 #include <cerrno>
 #include <cstring>

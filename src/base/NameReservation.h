@@ -4,7 +4,7 @@
 // refuses to (exFAT or NTFS through FUSE, a network mount) and no hard link
 // for it: one such move at a time may go to a name. Each first makes the
 // name's reservation, a temporary of ours beside the target with a name of
-// its own (StaleTemporaries.h), made only where none is and held while the
+// its own (Temporaries.h), made only where none is and held while the
 // move lasts; under it the target is looked at and the move made. Two moves
 // to one name never both land, and a kill between the steps leaves nothing
 // at the name, only the reservation: the next move to the name takes that

@@ -1,7 +1,6 @@
 #include "base/RecoveryFiles.h"
 
-#include "base/CommitGroup.h"
-#include "base/StaleTemporaries.h"
+#include "base/Temporaries.h"
 
 #include <cstring>
 #include <string>

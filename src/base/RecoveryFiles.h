@@ -7,7 +7,7 @@
 // auto-save's manifest, an earlier version's mark of an auto-save the user
 // declined, the lock of a project open in a run, a commit's journal and
 // lock, and the temporaries of its writers with the marker of a temporary
-// folder (StaleTemporaries.h). What they mean is the project's auto-save
+// folder (Temporaries.h). What they mean is the project's auto-save
 // (src/project/AutoSave.h), its lock (src/project/ProjectLock.h) and the
 // commit group's (CommitGroup.h); the names are here, below every writer
 // that spells them.
@@ -27,6 +27,10 @@ constexpr const char* kAutoSaveDeclinedName = "AutoSave.declined";
 constexpr const char* kProjectLockName = ".quil-open.lock";
 // In a folder while a commit group saves into it (CommitGroup.h).
 constexpr const char* kCommitLockName = ".quil-commit.lock";
+// The journal of a commit group's commit, in its folder.
+constexpr const char* kCommitJournalName = "Commit.journal";
+// Where a commit keeps a file aside: its name plus this.
+constexpr const char* kKeptSuffix = ".kept";
 
 // True when name (a file name without folder) is one of these files: what an
 // archive never brings in nor carries out, as its content belongs to the

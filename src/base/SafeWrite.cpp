@@ -2,10 +2,12 @@
 
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
+#include "base/HeldFiles.h"
 #include "base/NameReservation.h"
-#include "base/StaleTemporaries.h"
+#include "base/Temporaries.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -117,6 +119,12 @@ bool CanCommit(const char* temp, const char* path, bool& hasTarget)
         return false;
     hasTarget = lstat(path, &status) == 0;
     return !hasTarget || !S_ISDIR(status.st_mode);
+}
+// Moves a finished copy into place; without overwrite an existing target is
+// never replaced.
+bool MoveIntoPlace(const char* temp, const char* target, bool overwrite)
+{
+    return overwrite ? std::rename(temp, target) == 0 : RenameNoReplace(temp, target);
 }
 } // namespace
 
@@ -247,4 +255,39 @@ bool RecoverMissingFolder(const char* path, const char* mainFile, std::string* f
     if (from)
         *from = best;
     return true;
+}
+
+bool CopyDiskFile(const char* source, const char* target, bool overwrite)
+{
+    struct stat status;
+    if (::stat(source, &status) != 0 || !S_ISREG(status.st_mode) || IsSameFile(source, target))
+        return false;
+    if (::stat(target, &status) == 0)
+    {
+        // Overwriting deletes the old target: only where deleting is allowed.
+        if (!overwrite || S_ISDIR(status.st_mode) || !IsUnderDeletableRoot(target))
+            return false;
+    }
+    std::string temp;
+    const int fd = CreateTemporaryFile(target, temp);
+    FILE* to = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!to)
+    {
+        if (fd >= 0)
+        {
+            ::unlink(temp.c_str());
+            CloseHeld(fd);
+        }
+        return false;
+    }
+    // Moved into place while still open, so it is never an unheld temporary;
+    // under the target's name it is no temporary at work.
+    bool ok = CopyFileInto(source, to) && ::fsync(fd) == 0;
+    if (ok)
+        ForgetHeld(fd);
+    ok = ok && MoveIntoPlace(temp.c_str(), target, overwrite);
+    if (!ok)
+        ::unlink(temp.c_str());
+    ok = CloseHeldStream(to) == 0 && ok;
+    return ok;
 }

@@ -37,3 +37,11 @@ bool CommitSafeFolderFrom(const char* temp, const char* path, bool dropBackup);
 // mainFile is there becomes the folder. True when one did; its former name
 // goes to from.
 bool RecoverMissingFolder(const char* path, const char* mainFile, std::string* from = nullptr);
+
+// Copies a file through a temporary of its own beside the target (as a safe
+// write makes), renamed over the target only when every byte arrived, so a
+// failed copy leaves a previous target untouched and a file or link named
+// like a temporary is never touched.
+// Refused when the source is missing, both name the same file, or the target
+// exists without overwrite (or is outside the deletable roots with it).
+bool CopyDiskFile(const char* source, const char* target, bool overwrite);

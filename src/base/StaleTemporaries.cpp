@@ -4,6 +4,7 @@
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
 #include "base/RecoveryFiles.h"
+#include "base/Temporaries.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,28 +19,8 @@
 
 namespace
 {
-constexpr const char* kMark = ".quil-";
-constexpr size_t kMarkLength = 6;
-constexpr size_t kLetterCount = 8;
-constexpr size_t kSuffixLength = 4;
 // Deeper trees are not the program's; a loop of bind mounts cannot trap the walk.
 constexpr int kMaxDepth = 32;
-
-timespec Now()
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return now;
-}
-
-timespec sProgramStart = Now();
-
-bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
-bool IsEarlier(const timespec& a, const timespec& b)
-{
-    return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
-}
 
 struct cEntry
 {
@@ -203,8 +184,6 @@ void Sweep(const std::string& folder, int depth, sSweepReport& report)
 }
 } // namespace
 
-const char* const kTemporarySuffix = ".tmp";
-
 void DeleteAllButItsLock(const std::string& folder)
 {
     const std::string locked = LockedFileOf(folder, true);
@@ -218,50 +197,6 @@ bool FolderHoldsNothingButALock(const std::string& folder) { return FolderHoldsO
 bool FolderHoldsNoCommit(const std::string& folder)
 {
     return FolderHoldsOnly(folder, [](const char* name) { return IsLockName(name) || IsTemporaryName(name); });
-}
-const char* const kTemporaryFolderMarker = ".quil-temporary";
-
-void MarkProgramStart(int laterBySeconds)
-{
-    sProgramStart = Now();
-    sProgramStart.tv_sec += laterBySeconds;
-}
-
-bool IsBeforeQuietTime(const struct timespec& written, bool ofProgramStart)
-{
-    timespec quiet = ofProgramStart ? sProgramStart : Now();
-    quiet.tv_sec -= kTemporaryQuietSeconds;
-    return IsEarlier(written, quiet);
-}
-
-bool IsDatedBeyondQuietTime(const struct timespec& written)
-{
-    timespec latest = Now();
-    latest.tv_sec += kTemporaryQuietSeconds;
-    return IsEarlier(latest, written);
-}
-
-std::string TemporaryPrefix(const std::string& target)
-{
-    const size_t slash = target.find_last_of('/');
-    const size_t leaf = slash == std::string::npos ? 0 : slash + 1;
-    return target.substr(0, leaf) + "." + target.substr(leaf) + kMark;
-}
-
-bool IsTemporaryName(const char* name, std::string* target)
-{
-    const size_t length = std::strlen(name);
-    // The dot, at least one character of target, the mark, the letters and the suffix.
-    constexpr size_t kTail = kMarkLength + kLetterCount + kSuffixLength;
-    if (length < 2 + kTail || name[0] != '.' || std::strcmp(name + length - kSuffixLength, kTemporarySuffix) != 0 ||
-        std::strncmp(name + length - kTail, kMark, kMarkLength) != 0)
-        return false;
-    for (size_t i = length - kLetterCount - kSuffixLength; i < length - kSuffixLength; ++i)
-        if (!IsLetterOrDigit(name[i]))
-            return false;
-    if (target)
-        target->assign(name + 1, length - 1 - kTail);
-    return true;
 }
 
 sSweepReport SweepStaleTemporaries(const char* folder)

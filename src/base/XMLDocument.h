@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/GenString.h"
+#include "base/XMLNodePools.h"
 
 namespace File
 {
@@ -20,8 +21,6 @@ class cXMLDocument;
 class cXMLElement;
 class cXMLNode;
 class cXMLNodePools;
-template <class T>
-class cXMLNodePool;
 
 // The in-memory tree under the XML serialiser. A document is either owned
 // (every node and attribute is its own heap object with copies of its texts)
@@ -368,6 +367,28 @@ private:
     char* mNoQuestionCloseFrom = nullptr;
 
     friend class cXMLDeclaration;
+};
+
+// The pools of one pooled document, one per kind.
+class cXMLNodePools
+{
+public:
+    explicit cXMLNodePools(bool pooled)
+        : mElements(pooled, this)
+        , mComments(pooled, this)
+        , mUnknowns(pooled, this)
+        , mAttributes(pooled, this)
+        , mTexts(pooled, this)
+        , mDeclarations(pooled, this)
+    {
+    }
+
+    cXMLNodePool<cXMLElement> mElements;
+    cXMLNodePool<cXMLComment> mComments;
+    cXMLNodePool<cXMLUnknown> mUnknowns;
+    cXMLNodePool<cXMLAttribute> mAttributes;
+    cXMLNodePool<cXMLText> mTexts;
+    cXMLNodePool<cXMLDeclaration> mDeclarations;
 };
 
 } // namespace Base

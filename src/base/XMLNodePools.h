@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/XMLDocument.h"
-
 namespace Base
 {
+class cXMLNodePools;
+
 // Hands out objects of one kind from blocks of 50 built at once, so that a
 // pooled document allocates one block per 50 nodes. Objects are never given
 // back; they all die with the pool.
@@ -58,28 +58,6 @@ private:
     std::vector<cBlock*> mBlocks;
     bool mPooled;
     cXMLNodePools* mOwner;
-};
-
-// The pools of one pooled document, one per kind.
-class cXMLNodePools
-{
-public:
-    explicit cXMLNodePools(bool pooled)
-        : mElements(pooled, this)
-        , mComments(pooled, this)
-        , mUnknowns(pooled, this)
-        , mAttributes(pooled, this)
-        , mTexts(pooled, this)
-        , mDeclarations(pooled, this)
-    {
-    }
-
-    cXMLNodePool<cXMLElement> mElements;
-    cXMLNodePool<cXMLComment> mComments;
-    cXMLNodePool<cXMLUnknown> mUnknowns;
-    cXMLNodePool<cXMLAttribute> mAttributes;
-    cXMLNodePool<cXMLText> mTexts;
-    cXMLNodePool<cXMLDeclaration> mDeclarations;
 };
 
 } // namespace Base

@@ -5,7 +5,7 @@
 #include "base/PathUtils.h"
 #include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
-#include "base/StaleTemporaries.h"
+#include "base/Temporaries.h"
 #include "base/Zip.h"
 #include "base/ZipFileLayer.h"
 

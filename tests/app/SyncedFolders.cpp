@@ -143,6 +143,12 @@ cRestReply CallRest(int port, const std::string& key, const std::string& method,
 long long JsonNumber(const juce::var& value) { return static_cast<long long>(static_cast<juce::int64>(value)); }
 std::string JsonText(const juce::var& value) { return value.toString().toStdString(); }
 
+// The name the tool's configuration gives a pull order.
+const char* OrderName(cSyncedFolders::ePullOrder order)
+{
+    return order == cSyncedFolders::ePullOrder::kByName ? "alphabetic" : "random";
+}
+
 // The folder's status as an instance sees it: what keeps it from being in
 // sync, and its summary of the folder, which the other's must match.
 struct cFolderLook
@@ -175,8 +181,9 @@ cFolderLook LookAtFolderStatus(const juce::var& status)
 }
 } // namespace
 
-cSyncedFolders::cSyncedFolders(std::string homes, std::array<std::string, kComputers> folders)
+cSyncedFolders::cSyncedFolders(std::string homes, std::array<std::string, kComputers> folders, ePullOrder order)
     : mHomes(std::move(homes))
+    , mOrder(order)
 {
     for (size_t computer = 0; computer < kComputers; ++computer)
     {
@@ -208,8 +215,17 @@ cSyncedFolders::~cSyncedFolders()
         if (::testing::AssertionResult launched = Launch(instance); !launched)
             return launched;
     for (const cInstance& instance : mInstances)
+    {
         if (::testing::AssertionResult answering = WaitUntilAnswering(instance); !answering)
             return answering;
+        // The order as the tool took it: a trial's log says which it met.
+        const cRestReply reply =
+            CallRest(instance.apiPort, instance.key, "GET", std::string("/rest/config/folders/") + kSharedFolderId);
+        const std::string order = reply.Ok() ? JsonText(reply.Json()["order"]) : reply.Told();
+        if (order != OrderName(mOrder))
+            return ::testing::AssertionFailure() << kToolProgram << " in " << instance.home << " pulls in the order \""
+                                                 << order << "\", not \"" << OrderName(mOrder) << "\" as asked";
+    }
     return WaitUntilLinked(true);
 }
 
@@ -264,9 +280,8 @@ void cSyncedFolders::Stop()
 // The instance's whole configuration, as a user sets it up for two
 // computers of their own, kept to the loopback. Send and receive, conflict
 // copies all kept, changes noticed within a second. The files are pulled in
-// the order of their names and one request at a time, so over a slow link
-// they come one after another, as the tests' own model of a sync brings
-// them, never all at once at the end.
+// the order asked and one request at a time, so over a slow link they come
+// one after another, never all at once at the end.
 void cSyncedFolders::WriteConfiguration(const cInstance& instance, const cInstance& other, size_t computer) const
 {
     const std::string self = "computer " + std::to_string(computer + 1);
@@ -282,7 +297,9 @@ void cSyncedFolders::WriteConfiguration(const cInstance& instance, const cInstan
         << instance.device << "\"></device>\n    <device id=\"" << other.device
         << "\"></device>\n"
            "    <minDiskFree unit=\"%\">0</minDiskFree>\n"
-           "    <order>alphabetic</order>\n"
+           "    <order>"
+        << OrderName(mOrder)
+        << "</order>\n"
            "    <pullerMaxPendingKiB>1</pullerMaxPendingKiB>\n"
            "    <maxConflicts>-1</maxConflicts>\n"
            "  </folder>\n"

@@ -30,9 +30,18 @@ class cSyncedFolders
 public:
     static constexpr size_t kComputers = 2;
 
+    // The order in which an instance pulls the files it lacks: the tool's
+    // own default, at random, as a user's setup has it, or the order of
+    // their names, so that a trial meets one order of arrival every run.
+    enum class ePullOrder
+    {
+        kToolDefault,
+        kByName,
+    };
+
     // The folders, one each computer's; the tool's homes under the scratch
     // folder named.
-    cSyncedFolders(std::string homes, std::array<std::string, kComputers> folders);
+    cSyncedFolders(std::string homes, std::array<std::string, kComputers> folders, ePullOrder order);
     ~cSyncedFolders();
     cSyncedFolders(const cSyncedFolders&) = delete;
     cSyncedFolders& operator=(const cSyncedFolders&) = delete;
@@ -91,5 +100,6 @@ private:
     cInstance& Other(size_t computer) { return mInstances[1 - computer]; }
 
     const std::string mHomes;
+    const ePullOrder mOrder;
     std::array<cInstance, kComputers> mInstances;
 };

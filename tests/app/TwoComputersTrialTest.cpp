@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -231,11 +232,24 @@ protected:
         : mLaptop(TestName(), "laptop")
         , mDesktop(TestName(), "desktop")
         , mSync(TestScratchFolder() + "/two-computers-sync-" + std::to_string(getpid()),
-                {mLaptop.Projects(), mDesktop.Projects()})
+                {mLaptop.Projects(), mDesktop.Projects()}, PullOrder())
     {
     }
 
     static std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+    // The tool pulls in its own random order, as a user's does: each run
+    // meets other orders of arrival, which no story may depend on. One
+    // story keeps to the order of the names, so that one order is met
+    // every run.
+    static cSyncedFolders::ePullOrder PullOrder()
+    {
+        const bool byName = TestName() ==
+                            "ASaveWhileTheOtherComputersAutoSaveArrivesKeepsItWholeOnBothAndOfferedAtTheNextStarts";
+        cProgramOnDisplay::Log(std::string("the sync tool pulls files ") +
+                               (byName ? "in the order of their names" : "in its own random order"));
+        return byName ? cSyncedFolders::ePullOrder::kByName : cSyncedFolders::ePullOrder::kToolDefault;
+    }
 
     void SetUp() override
     {
@@ -508,16 +522,26 @@ protected:
     }
 
     // An auto-save on its way to the computer, the link slowed so its files
-    // come one at a time (a file whose bytes the computer holds already
-    // comes at once, copied there): once half of them have come, the link
-    // is held, the rest still on its way.
+    // come one at a time, in whatever order the tool pulls them: once half
+    // of those that must come over the link have come, the link is held,
+    // the rest still on its way. A file whose bytes the computer holds
+    // already may come at once, copied there, link held or not.
     void HoldOnceHalfOfItCame(const cComputer& computer, const std::vector<std::string>& coming)
     {
         ASSERT_GE(coming.size(), 3u) << "an auto-save of fewer files than its manifest and two documents";
-        ASSERT_TRUE(mSync.WaitUntilArrived(Index(computer), coming, coming.size() / 2));
+        const tTree there = TreeOf(computer.Project());
+        std::vector<std::string> overTheLink;
+        for (const std::string& path : coming)
+        {
+            const std::string bytes = ReadFile(Other(computer).Projects() + "/" + path);
+            if (std::none_of(there.begin(), there.end(), [&](const auto& file) { return file.second == bytes; }))
+                overTheLink.push_back(path);
+        }
+        ASSERT_GE(overTheLink.size(), 2u) << "an auto-save with fewer new files than its manifest and a document";
+        ASSERT_TRUE(mSync.WaitUntilArrived(Index(computer), overTheLink, overTheLink.size() / 2));
         mSync.SlowTheLink(0);
         std::string came, missing;
-        for (const std::string& path : coming)
+        for (const std::string& path : overTheLink)
             (fs::exists(computer.Projects() + "/" + path) ? came : missing) += " " + path;
         ASSERT_FALSE(missing.empty()) << "the whole auto-save had come to the " << computer.name
                                       << " before the link was held: the link was not slow enough";
@@ -633,8 +657,8 @@ TEST_F(TwoComputersTrialTest, AChangeClosedOffLineAndOneClosedMeanwhileOnTheOthe
 }
 
 // K open on the laptop; on the desktop it is changed and closed, and its
-// auto-save comes over a slow link a file at a time. Once its manifest and
-// its bank have come, the laptop's user changes K and saves it. Once synced,
+// auto-save comes over a slow link a file at a time, in the order of the
+// names. Once part of it has come, the laptop's user changes K and saves it. Once synced,
 // the desktop's change is whole on both computers, beside the laptop's
 // save, and each next start offers it and opens it.
 TEST_F(TwoComputersTrialTest, ASaveWhileTheOtherComputersAutoSaveArrivesKeepsItWholeOnBothAndOfferedAtTheNextStarts)

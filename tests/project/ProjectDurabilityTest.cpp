@@ -292,41 +292,53 @@ TEST_F(cProjectDurabilityTest, ASaveThatCannotBeCompletedIsNeverLoadedAsAMixture
 }
 
 // An auto-save killed at each step, over the auto-save its run wrote
-// before: a start moments later, and the start after, offer the one it was
-// to replace whole until the new one's folder has taken its name, and from
-// then on the new one, the one it replaces still beside it where the kill
-// came before that one went. Nothing of the new one shows before.
+// before, the kill landing as the step begins or once it is done (as on a
+// network mount, whose server finishes a rename it was sent): a start
+// moments later, and the start after, find what the disk holds, by the
+// auto-save folders under their names: each there whole, never a part of
+// one, and the newest offered, the new one where its folder has its name,
+// else the one it was to replace, which stays until then. At which step the
+// new one takes its name is the disk's.
 TEST_F(cProjectDurabilityTest, AnAutoSaveKilledAtEachStepIsOfferedWholeOnceInPlaceByTheNextTwoStarts)
 {
-    const auto autoSavesThere = [] { return AutoSaveSlots::SlotsOf(Native(kProject)).size(); };
-    ASSERT_NO_FATAL_FAILURE(SaveOnceAfresh());
-    ASSERT_TRUE(Save(0, true));
-    // Per step walked, whether the new one was offered ('n') or the one it
-    // was to replace ('-').
-    std::string offeredNew;
-    const int steps = KillHarness::KillAtEveryStep([&] { return Save(1, true); },
-                                                   [&](int step) {
-                                                       SCOPED_TRACE(testing::Message() << "killed at step " << step);
-                                                       bool offered = false;
-                                                       const int found = TheNextTwoStarts(offered);
-                                                       EXPECT_TRUE(offered);
-                                                       EXPECT_TRUE(found == 0 || found == 1) << found;
-                                                       offeredNew += found == 1 ? 'n' : '-';
-                                                       EXPECT_TRUE(found == 1 || autoSavesThere() == 1u)
-                                                           << "the new one half there";
-                                                       ASSERT_NO_FATAL_FAILURE(SaveOnceAfresh());
-                                                       ASSERT_TRUE(Save(0, true));
-                                                   });
-    // Each document's file, the manifest, the folder's own rename, and the
-    // one that lets the replaced one go.
-    EXPECT_GE(steps, 7);
-    offeredNew.resize(size_t(std::max(steps, 0)));
-    EXPECT_EQ(offeredNew.find('n'), offeredNew.size() - 1) << "the kills, step by step: " << offeredNew;
+    for (const KillHarness::eLands lands : {KillHarness::eLands::kEntering, KillHarness::eLands::kDone})
+    {
+        SCOPED_TRACE(lands == KillHarness::eLands::kDone ? "killed once a step is done" : "killed as a step begins");
+        ASSERT_NO_FATAL_FAILURE(SaveOnceAfresh());
+        ASSERT_TRUE(Save(0, true));
+        std::string replaced = AutoSaveSlots::SlotOf(Native(kProject));
+        // Per step walked, whether the new one was there and offered ('n')
+        // or the one it was to replace ('-').
+        std::string offeredNew;
+        const auto check = [&](int step) {
+            SCOPED_TRACE(testing::Message() << "killed at step " << step);
+            const std::vector<std::string> slots = AutoSaveSlots::SlotsOf(Native(kProject));
+            const bool replacedThere = std::count(slots.begin(), slots.end(), replaced) == 1;
+            const bool newThere = slots.size() > (replacedThere ? 1u : 0u);
+            EXPECT_LE(slots.size(), 2u) << "more auto-saves than the two";
+            EXPECT_TRUE(newThere || replacedThere) << "neither auto-save is there";
+            bool offered = false;
+            const int found = TheNextTwoStarts(offered);
+            EXPECT_TRUE(offered);
+            EXPECT_EQ(found, newThere ? 1 : 0)
+                << (newThere ? "the new one, there, is not offered whole" : "the one replaced is not offered whole");
+            offeredNew += found == 1 ? 'n' : '-';
+            ASSERT_NO_FATAL_FAILURE(SaveOnceAfresh());
+            ASSERT_TRUE(Save(0, true));
+            replaced = AutoSaveSlots::SlotOf(Native(kProject));
+        };
+        const int steps = KillHarness::KillAtEveryStep([&] { return Save(1, true); }, check, lands);
+        // Each document's file, the manifest, the folder's own rename, and
+        // the one that lets the replaced one go.
+        EXPECT_GE(steps, 7);
+        EXPECT_EQ(offeredNew.find("n-"), std::string::npos)
+            << "a later step took the new one back; the kills, step by step: " << offeredNew;
+    }
     bool offered = false;
     EXPECT_EQ(TheNextTwoStarts(offered), 0);
     ASSERT_TRUE(Save(1, true));
     EXPECT_EQ(TheNextTwoStarts(offered), 1);
-    EXPECT_EQ(autoSavesThere(), 1u) << "the one replaced stayed";
+    EXPECT_EQ(AutoSaveSlots::SlotsOf(Native(kProject)).size(), 1u) << "the one replaced stayed";
 }
 
 // The documents of the folder's auto-save, each under its document's name.
