@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/HeldFolderHost.h"
 #include "base/HeldUntilCommit.h"
 #include "base/LockFile.h"
 #include "base/RecoveryFiles.h"
@@ -170,6 +171,9 @@ private:
     void Release(bool removeTemporaries);
     void LockFolder();
 
+    // The group's writes, and what its thread lets go while it lives, ask
+    // the held-folder host of each folder once.
+    cHeldFolderAct mHeldFolderAct;
     std::string mFolder;
     // Where an auto-save's documents go: the group's folder, or one aside.
     std::string mAutoSaveFolder;

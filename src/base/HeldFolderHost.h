@@ -40,3 +40,25 @@ cHeldFolderHost& GetHeldFolderHost();
 // Null puts back the one that finds nothing held. The caller keeps the host
 // alive.
 void SetHeldFolderHost(cHeldFolderHost* host);
+
+// One act's answers (a save or an auto-save with all it lets go; a commit
+// group holds one while it lives): the host asks the disk of each folder
+// once on this thread, and reuses the answer for the act's other writes,
+// which ask of the same folders over and over. A run that takes a folder
+// meanwhile is met as one that takes it between any answer and its write:
+// the lock this run holds on its project is what keeps others out. Acts
+// nest; the answers end with the outermost.
+class cHeldFolderAct
+{
+public:
+    cHeldFolderAct();
+    ~cHeldFolderAct();
+    cHeldFolderAct(const cHeldFolderAct&) = delete;
+    cHeldFolderAct& operator=(const cHeldFolderAct&) = delete;
+
+    // The answer kept in this thread's act for folder: false when none was
+    // kept, or no act lives here.
+    static bool Recall(const std::string& folder, bool& heldElsewhere);
+    // Kept for the rest of the act; nothing outside one.
+    static void Keep(const std::string& folder, bool heldElsewhere);
+};

@@ -19,6 +19,7 @@
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
 #include "base/HeldFiles.h"
+#include "base/HeldFolderHost.h"
 #include "base/LockFile.h"
 #include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
@@ -318,6 +319,21 @@ bool HasLockFile(int base, const std::string& path = ".")
     return ::faccessat(base, (path + "/" + kProjectLockName).c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// A lock another run holds lies in the folder (a "Doc" path): asked of the
+// disk once in an act (cHeldFolderAct), whose writes walk up through the
+// same folders again and again.
+bool HoldsALockOfAnotherRun(const std::string& folder)
+{
+    bool held = false;
+    if (cHeldFolderAct::Recall(folder, held))
+        return held;
+    const cGenString view = cGenString::ConstructView(folder.c_str());
+    std::string native;
+    held = NativeProjectPath(view, native) && HasLockFile(AT_FDCWD, native) && cProjectLock::IsHeldElsewhere(view);
+    cHeldFolderAct::Keep(folder, held);
+    return held;
+}
+
 // Last written within the quiet time before this run's start.
 bool IsRecent(const std::string& native)
 {
@@ -483,9 +499,7 @@ bool cProjectLock::IsInsideHeldElsewhere(const cGenString& path, std::string& he
     for (size_t cut = folder.rfind('/'); cut != std::string::npos; cut = folder.rfind('/'))
     {
         folder.resize(cut);
-        const cGenString view = cGenString::ConstructView(folder.c_str());
-        std::string native;
-        if (NativeProjectPath(view, native) && HasLockFile(AT_FDCWD, native) && IsHeldElsewhere(view))
+        if (HoldsALockOfAnotherRun(folder))
         {
             held = folder;
             return true;
@@ -498,8 +512,8 @@ bool cProjectLock::IsAtOrInsideHeldElsewhere(const cGenString& path, std::string
 {
     std::string native;
     struct stat status;
-    if (NativeProjectPath(path, native) && HasLockFile(AT_FDCWD, native) && ::lstat(native.c_str(), &status) == 0 &&
-        S_ISDIR(status.st_mode) && IsHeldElsewhere(path))
+    if (HoldsALockOfAnotherRun(path.CStr()) && NativeProjectPath(path, native) &&
+        ::lstat(native.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
     {
         held = path.CStr();
         return true;

@@ -20,6 +20,8 @@
 #include "LockOfAnotherRun.h"
 #include "ProjectFixture.h"
 #include "WithoutRootsRights.h"
+#include "base/CommitGroup.h"
+#include "base/HeldFolderHost.h"
 #include "base/RecoveryFiles.h"
 #include "project/ProjectLock.h"
 #include "ScratchFolderLacks.h"
@@ -320,6 +322,42 @@ TEST_F(ProjectLockTest, AFolderASaveMakesIsHeldFromTheMomentItStandsAtItsName)
     const std::string lockFile = Native(std::string(kSavedAs) + "/" + kProjectLockName);
     ASSERT_EQ(fs::exists(lockFile), AnotherRunsLockIsSeen()) << "the saved folder holds no lock file";
     EXPECT_FALSE(cLockOfAnotherRun(lockFile).IsHeld()) << "another run took the folder just saved";
+}
+
+// The gate of the documents' writers answers each folder once within an
+// act (a commit group), never beyond it: a folder beside the ones the act
+// asked is asked itself, and a hold another run takes after an answer is
+// met by the next write outside the act that gave it, or once it ends.
+TEST_F(ProjectLockTest, TheGateAnswersAFolderOnceWithinAnActAndAsksAgainAfterIt)
+{
+    constexpr char kFree[] = "User/Projects/Free.prj";
+    fs::create_directories(Native(kFree));
+    const bool locks = AnotherRunsLockIsSeen();
+    const auto refusal = [](const std::string& path, eFolderWrite write = eFolderWrite::kAt) {
+        std::string held;
+        return GetHeldFolderHost().IsHeldElsewhere(cGenString(path.c_str()), write, held) ? held : std::string();
+    };
+    const std::string inFree = std::string(kFree) + "/Package.prj";
+    const std::string inHeld = std::string(kFolder) + "/Package.prj";
+    const std::string heldThere = locks ? kFolder : "";
+    const std::string freeHeld = locks ? kFree : "";
+
+    EXPECT_EQ(refusal(inFree), "");
+    {
+        const cLockOfAnotherRun other = HoldAsAnotherRun(Native(kFree));
+        EXPECT_EQ(refusal(inFree), freeHeld) << "an answer outside an act was kept";
+    }
+    {
+        cCommitGroup act(Native(kFree).c_str());
+        EXPECT_EQ(refusal(inFree), "");
+        const cLockOfAnotherRun other = HeldByAnotherRun();
+        EXPECT_EQ(refusal(inHeld), heldThere) << "a folder beside those the act asked";
+        EXPECT_EQ(refusal(kFolder, eFolderWrite::kInto), heldThere) << "the folder itself, asked before";
+        EXPECT_EQ(refusal(inFree), "");
+    }
+    const cLockOfAnotherRun other = HoldAsAnotherRun(Native(kFree));
+    EXPECT_EQ(refusal(inFree), freeHeld) << "an answer outlived its act";
+    EXPECT_EQ(refusal(inHeld), "") << "the other run let go after the act";
 }
 
 // On a network mount an exclusive lock needs the file open for writing:
