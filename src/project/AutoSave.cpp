@@ -70,6 +70,9 @@ struct cRead
     bool there = false;
     std::vector<std::string> files;
     bool manifestThere = false;
+    // Its bytes, read once: what it says, and what it is known by.
+    bool manifestBytesRead = false;
+    std::string manifestBytes;
     bool manifestRead = false;
     cAutoSaveManifest manifest;
 };
@@ -140,7 +143,9 @@ cRead ReadSlot(const std::string& project, const std::string& slot)
     read.native = cAutoSave::SlotFolder(project, slot);
     read.files = AutoSaveFilesIn(read.native);
     read.manifestThere = IsThereNative(read.native, kAutoSaveManifestName);
-    read.manifestRead = read.manifestThere && read.manifest.Read(read.native);
+    read.manifestBytesRead = read.manifestThere && ReadSmallFile(read.native + "/" + kAutoSaveManifestName,
+                                                                 kMaxAutoSaveManifestBytes, read.manifestBytes);
+    read.manifestRead = read.manifestBytesRead && read.manifest.Parse(read.manifestBytes);
     read.there = HoldsAnOwnFile(read);
     return read;
 }
@@ -175,8 +180,7 @@ cAutoSave::tIdentity IdentityOf(const cRead& read)
     std::string description;
     if (read.manifestThere)
     {
-        if (!ReadSmallFile(read.native + "/" + kAutoSaveManifestName, kMaxAutoSaveManifestBytes, description))
-            description = "(unreadable)";
+        description = read.manifestBytesRead ? read.manifestBytes : "(unreadable)";
         return EarlierIdentity("manifest\n" + read.slot + "\n" + description);
     }
     for (const std::string& name : read.files)
@@ -547,11 +551,17 @@ bool CommitAlone(const cGenString& folder, tChange&& change)
 bool HoldsTheVersionMet(const std::string& project, const cAutoSave::sMet& met)
 {
     const cRead read = ReadSlot(project, met.slot);
+    // The manifest is known by the bytes its read took.
+    const auto describe = [&](const std::string& name, cManifestEntry& found) {
+        if (name != kAutoSaveManifestName || !read.manifestThere)
+            return DescribeFile(read.native + "/" + name, found);
+        found = DescribeText(name, read.manifestBytes);
+        return read.manifestBytesRead;
+    };
     return IsSameIdentity(IdentityOf(read), met.identity) &&
            std::all_of(met.files.begin(), met.files.end(), [&](const cManifestEntry& file) {
                cManifestEntry found;
-               return DescribeFile(read.native + "/" + file.name, found) && found.size == file.size &&
-                      found.checksum == file.checksum;
+               return describe(file.name, found) && found.size == file.size && found.checksum == file.checksum;
            });
 }
 
@@ -788,8 +798,10 @@ bool cAutoSave::LetGo(const cGenString& folder, const sMet& met, cFolderAside* i
     if (!met.slot.empty())
     {
         const bool gone = LetGoOfSlot(*documents, folder, native, met, into);
-        // The last one gone, its folder goes too: nothing is left in it.
-        ::rmdir((project + "/" + kFolderName).c_str());
+        // The last one gone, its folder goes too: nothing is left in it. A
+        // close's new auto-save, whose temporary took this one, stands there.
+        if (!into)
+            ::rmdir((project + "/" + kFolderName).c_str());
         return gone;
     }
     const bool gone = DeleteEach(*documents, folder, met);

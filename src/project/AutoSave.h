@@ -272,7 +272,7 @@ public:
     // one it met could not go. into: a temporary of the caller's, held,
     // outside any commit, where nothing is named "auto-save": a folder of
     // "Auto-saved" goes into it rather than into one of its own (a close's,
-    // which its new auto-save has just left).
+    // which its new auto-save has just left, and which keeps "Auto-saved").
     static bool LetGo(const cGenString& folder, const sMet& met, cFolderAside* into = nullptr);
     // The user deletes the auto-save named: LetGo, the folder held as a
     // save holds it. Another auto-save is never touched.

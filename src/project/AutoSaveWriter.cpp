@@ -4,7 +4,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include "base/CommitGroup.h"
 #include "base/FolderAside.h"
@@ -111,12 +110,8 @@ bool cAutoSaveWriter::Seal(const cCommitGroup& group, const tManifestEntries& la
     const std::string text = manifest.Format();
     if (!WriteSmallFile(InFolder(built, kAutoSaveManifestName), text, true))
         return Fail("its manifest could not be written", errno ? errno : EIO);
-    cManifestEntry written;
-    written.name = kAutoSaveManifestName;
-    written.size = text.size();
-    written.checksum = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), uInt(text.size()));
     mFiles = manifest.files;
-    mFiles.push_back(written);
+    mFiles.push_back(DescribeText(kAutoSaveManifestName, text));
     mIdentity = manifest.identity;
     return true;
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <zlib.h>
+
 #include "base/DiskFiles.h"
 #include "base/RecoveryFiles.h"
 
@@ -64,4 +66,13 @@ bool DescribeFile(const std::string& path, cManifestEntry& entry)
     entry.size = size;
     entry.checksum = checksum;
     return true;
+}
+
+cManifestEntry DescribeText(const std::string& name, const std::string& text)
+{
+    cManifestEntry entry;
+    entry.name = name;
+    entry.size = text.size();
+    entry.checksum = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), uInt(text.size()));
+    return entry;
 }

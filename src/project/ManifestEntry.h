@@ -26,3 +26,5 @@ bool ParseManifestEntry(const std::string& line, cManifestEntry& entry);
 bool IsPlainDocumentName(const std::string& name);
 // The file's size and checksum, read once; false when it cannot be read.
 bool DescribeFile(const std::string& path, cManifestEntry& entry);
+// The same of a file's bytes read already, or about to be written.
+cManifestEntry DescribeText(const std::string& name, const std::string& text);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
-#include <zlib.h>
 
 #include "base/RecoveryFiles.h"
 
@@ -27,8 +26,7 @@ bool NamesItAlready(const tManifestEntries& documents, const std::string& name)
 std::string CheckLine(const std::string& text)
 {
     char line[32];
-    std::snprintf(line, sizeof(line), "%s%08lx\n", kCheckField,
-                  crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
+    std::snprintf(line, sizeof(line), "%s%08lx\n", kCheckField, DescribeText("", text).checksum);
     return line;
 }
 
