@@ -145,9 +145,11 @@ void DeleteFileOrDirectoryRecurse(cGenString& folder, bool* ok)
             *ok = false;
             continue;
         }
+        // Listed as no folder, it is unlinked without a second look: a
+        // folder put in its place since is never unlinked.
         if (finder.IsFolder())
             DeleteFileOrDirectoryRecurse(folder, ok);
-        else if (!DeleteFileSafe(folder.CStr()) && Exists(folder.CStr()))
+        else if (!(IsUnderDeletableRoot(folder.CStr()) && ::unlink(folder.CStr()) == 0) && Exists(folder.CStr()))
             *ok = false;
         folder.Truncate(length);
     }

@@ -8,6 +8,7 @@
 #include "base/PathUtils.h"
 #include "base/SafeWrite.h"
 #include "base/StaleTemporaries.h"
+#include "base/Temporaries.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -58,7 +59,10 @@ cFolderAside::~cFolderAside()
     // under a name of its own, which would keep the folder from going.
     DeleteAllButItsLock(mNative);
     CloseHeld(mHeld);
-    DeleteFileOrDirectory(mNative.c_str());
+    // Emptied, it holds its marker alone; whatever came meanwhile goes too.
+    const std::string marker = mNative + "/" + kTemporaryFolderMarker;
+    if (::unlink(marker.c_str()) != 0 || !RemoveEmptiedFolder(mNative.c_str()))
+        DeleteFileOrDirectory(mNative.c_str());
 }
 
 bool cFolderAside::PathOf(const char* name, cGenString& docPath) const

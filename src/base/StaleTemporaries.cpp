@@ -6,6 +6,7 @@
 #include "base/RecoveryFiles.h"
 #include "base/Temporaries.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -186,9 +187,16 @@ void Sweep(const std::string& folder, int depth, sSweepReport& report)
 
 void DeleteAllButItsLock(const std::string& folder)
 {
-    const std::string locked = LockedFileOf(folder, true);
-    for (const cEntry& entry : ListFolder(folder))
-        if (folder + "/" + entry.name != locked)
+    // The lock LockedFileOf would find, told by the listing's names.
+    const std::vector<cEntry> entries = ListFolder(folder);
+    const auto listed = [&](const char* name) {
+        return std::any_of(entries.begin(), entries.end(), [&](const cEntry& entry) { return entry.name == name; });
+    };
+    const char* locked = listed(kTemporaryFolderMarker) ? kTemporaryFolderMarker
+                         : listed(kProjectLockName)     ? kProjectLockName
+                                                        : "";
+    for (const cEntry& entry : entries)
+        if (entry.name != locked)
             DeleteFileOrDirectory((folder + "/" + entry.name).c_str());
 }
 
