@@ -472,9 +472,14 @@ std::string cCommitGroup::WrittenTarget(const std::string& target) const
     return mAutoSaveFolder + "/" + name + kAutoSaveSuffix;
 }
 
-bool cCommitGroup::IsSyncedWithItsFolder(const std::string& target) const
+bool cCommitGroup::IsBuiltAside(const std::string& target) const
 {
     return !mAutoSaveFolder.empty() && target.compare(0, mAutoSaveFolder.size() + 1, mAutoSaveFolder + "/") == 0;
+}
+
+bool cCommitGroup::IsSynced(const std::string& path) const
+{
+    return std::find(mSynced.begin(), mSynced.end(), path) != mSynced.end();
 }
 
 void cCommitGroup::NoteWritten(const std::string& target, uint64_t size, uint32_t checksum)
@@ -569,7 +574,7 @@ bool cCommitGroup::AdoptDelete(const char* path)
 
 void cCommitGroup::NoteWriteError(const std::string& target, int error)
 {
-    if (mWriteError == 0 && (IsSyncedWithItsFolder(target) || !NameInFolder(target).empty()))
+    if (mWriteError == 0 && (IsBuiltAside(target) || !NameInFolder(target).empty()))
         mWriteError = error;
 }
 

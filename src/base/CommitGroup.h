@@ -79,11 +79,16 @@ public:
     // The group writes an auto-save, into folder (a native path: one built
     // aside for the auto-save) rather than into the group's own folder.
     void WriteAutoSaveInto(const std::string& folder) { mAutoSaveFolder = folder; }
-    // The file a safe write made for target (a native path) goes on the
-    // disk with the folder it was built in, synced whole before that takes
-    // its name (FolderAside.h), where the gate of the documents' writers
-    // is asked too: its own close leaves both to that.
-    bool IsSyncedWithItsFolder(const std::string& target) const;
+    // The file a safe write made for target (a native path) takes its
+    // name in the folder built aside, whose gate of the documents' writers
+    // is asked as the folder takes its name (FolderAside.h): its own close
+    // leaves the gate to that.
+    bool IsBuiltAside(const std::string& target) const;
+    // A write's own close synced target (a native path) before it took its
+    // name: the sync of the folder it was built in leaves it, so that each
+    // file goes on the disk once.
+    void NoteSynced(const std::string& target) { mSynced.push_back(target); }
+    bool IsSynced(const std::string& path) const;
     // A safe write the group did not take put target (a native path) in
     // place holding size bytes of that CRC-32, as counted while it was
     // written; WrittenAs tells it again, false for a file not so noted.
@@ -187,6 +192,7 @@ private:
         uint32_t checksum;
     };
     std::vector<cWritten> mWritten;
+    std::vector<std::string> mSynced;
     cCommitGroup* mOuter;
     cLockFile mFolderLock;
     // The folder's identity on the disk, marked as at work in this process.

@@ -349,25 +349,25 @@ bool SyncToDisk(const char* path)
     return synced;
 }
 
-bool SyncTreeToDisk(cGenString& folder)
+bool SyncTreeToDisk(cGenString& folder, const std::function<bool(const char* path)>& synced)
 {
     cFolderFinder finder(folder.CStr());
-    bool synced = true;
-    for (bool found = finder.First(); found && synced; found = finder.Next())
+    bool whole = true;
+    for (bool found = finder.First(); found && whole; found = finder.Next())
     {
         const int length = folder.Length();
         if (!PathAppend(folder, finder.GetName()))
-            synced = false;
+            whole = false;
         else if (finder.IsFolder())
-            synced = SyncTreeToDisk(folder);
+            whole = SyncTreeToDisk(folder, synced);
         else
-            synced = SyncToDisk(folder.CStr());
+            whole = (synced && synced(folder.CStr())) || SyncToDisk(folder.CStr());
         folder.Truncate(length);
     }
     if (!finder.WasReadable())
         return false;
     SyncToDisk(folder.CStr());
-    return synced;
+    return whole;
 }
 
 bool IsRealFolder(const char* path)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // Native disk operations on UTF-8 paths with "/" separators.
@@ -70,8 +71,9 @@ bool SyncToDisk(const char* path);
 // Every file below the folder, at any depth, then each folder after what it
 // holds, the folder itself last; false when a file could not be synced or
 // the folder not read. A folder's own refusal is borne, as a commit bears
-// it. The path is restored to the folder on return.
-bool SyncTreeToDisk(cGenString& folder);
+// it. The path is restored to the folder on return. A file synced tells
+// true of one its writer synced already, which is left.
+bool SyncTreeToDisk(cGenString& folder, const std::function<bool(const char* path)>& synced = {});
 
 // True when both paths exist and name the same file (device and inode).
 bool IsSameFile(const char* a, const char* b);

@@ -94,11 +94,11 @@ bool cFileDisk::Close(bool discard)
         return IsReading() ? closed : LeaveCause(closed && GetErrorFlag() == 0);
     }
     // A committed file must be on the disk before it replaces the old one;
-    // one in a folder built aside goes there with the folder, once, and the
-    // gate is the folder's, as it takes its name.
+    // one in a folder built aside is synced so too, the folder's sync
+    // leaving it, and the gate is the folder's, as it takes its name.
     cCommitGroup* group = cCommitGroup::Gathering();
-    const bool aside = group && group->IsSyncedWithItsFolder(mTargetPath);
-    const bool sync = !discard && (GetFlags() & kFlagNoSync) == 0 && !aside;
+    const bool aside = group && group->IsBuiltAside(mTargetPath);
+    const bool sync = !discard && (GetFlags() & kFlagNoSync) == 0;
     if (sync && GetErrorFlag() == 0 && ::fsync(fileno(mHandle)) != 0)
         FailWrite();
     FILE* handle = mHandle;
@@ -123,6 +123,8 @@ bool cFileDisk::Close(bool discard)
               : mCommitter->CommitTempFile(mTempPath.c_str(), mTargetPath.c_str(), dropBackup, &mHeldElsewhere);
     if (committed && group && mWrittenInOrder)
         group->NoteWritten(mTargetPath, mWrittenBytes, mWrittenChecksum);
+    if (committed && aside && sync)
+        group->NoteSynced(mTargetPath);
     if (!committed)
     {
         FailWrite();

@@ -1,5 +1,6 @@
 #include "base/FolderAside.h"
 
+#include "base/CommitGroup.h"
 #include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
 #include "base/FileSystem.h"
@@ -78,8 +79,12 @@ bool cFolderAside::PathOf(const char* name, cGenString& docPath) const
 // Then the name itself is put on the disk.
 bool cFolderAside::MoveOut(const char* name, const cGenString& target, std::string* heldElsewhere) const
 {
+    // What the writes of this thread's commit group synced as they closed
+    // is not synced again.
+    const cCommitGroup* group = cCommitGroup::Gathering();
+    const auto synced = [group](const char* path) { return group && group->IsSynced(path); };
     cGenStringFixed<260> entry, from, to;
-    if (!PathOf(name, entry) || !NativePath(entry, from) || !NativePath(target, to) || !SyncTreeToDisk(from) ||
+    if (!PathOf(name, entry) || !NativePath(entry, from) || !NativePath(target, to) || !SyncTreeToDisk(from, synced) ||
         !Documents()->MayWrite(target, eFolderWrite::kAt, heldElsewhere) || !RenameNoReplace(from.CStr(), to.CStr()))
         return false;
     PathStripToDirectory(to);

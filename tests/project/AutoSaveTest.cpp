@@ -14,6 +14,7 @@
 
 #include "AutoSaveSlots.h"
 #include "CommitStepKill.h"
+#include "DiskSteps.h"
 #include "RecordingHost.h"
 #include "ScratchFolderLacks.h"
 #include "VersionedProjectFixture.h"
@@ -222,6 +223,24 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedUntilKeptAsideOrSavedOver)
     EXPECT_EQ(Listing(), (std::set<std::string>{"Kept", "Package.prj", "Package.prj.bak", "Package.sng",
                                                 "Package.sng.bak", "Kest.bnk", "Kest.bnk.bak", "VRX.bnk", "VRX.bnk.bak",
                                                 "Save.manifest", "Save.manifest.bak"}));
+}
+
+// A close's auto-save, written over the one its run wrote before, is whole
+// on the disk before its folder takes its name: each file synced once, by
+// its own write, which the folder's sync then leaves, the folder itself
+// too, and the folder it went into after. A power cut never leaves the name
+// on short files, and nothing is put on the disk twice.
+TEST_F(cAutoSaveTest, AClosesAutoSaveIsOnTheDiskBeforeItTakesItsNameEachFileSyncedOnce)
+{
+    ASSERT_TRUE(Save(kLastSave, false));
+    ASSERT_TRUE(Save(kAutoSave, true)) << project->GetErrorText().CStr();
+    RecordDiskSteps(true);
+    const bool saved = Save(kAutoSave, true);
+    RecordDiskSteps(false);
+    const std::vector<std::string> steps = TakeDiskSteps();
+    ASSERT_TRUE(saved) << project->GetErrorText().CStr();
+    ASSERT_EQ(AutoSaveSlots::SlotsOf(Native(kFolder)).size(), 1u) << "the one before let go";
+    EXPECT_TRUE(CheckOnDiskBeforeItTookItsName(steps, AutoSaveSlots::SlotOf(Native(kFolder)), true));
 }
 
 // An auto-save whose files are not as its manifest names them is not
