@@ -84,8 +84,8 @@ struct cConflictVersions::sFolder
         {
             sFileRead found;
             file->second.read = true;
-            file->second.readable =
-                ReadFileComparing((native + "/" + name).c_str(), nullptr, found) && found.size == entry.size;
+            file->second.readable = ReadFileComparing((native + "/" + name).c_str(), nullptr, found) &&
+                                    found.size == entry.size;
             file->second.checksum = found.checksum;
         }
         return file->second.readable && file->second.checksum == entry.checksum;
@@ -109,9 +109,9 @@ bool cConflictVersions::IsOwnName(const std::string& name) const
 std::vector<cConflictVersions::sVersion> cConflictVersions::List() const
 {
     std::vector<sVersion> versions = All();
-    versions.erase(std::remove_if(versions.begin(), versions.end(),
-                                  [](const sVersion& version) { return !version.kept.empty(); }),
-                   versions.end());
+    versions.erase(
+        std::remove_if(versions.begin(), versions.end(), [](const sVersion& version) { return !version.kept.empty(); }),
+        versions.end());
     return versions;
 }
 
@@ -163,9 +163,8 @@ bool cConflictVersions::MapDocuments(sFolder& folder, sVersion& version) const
     {
         const std::string stem = entry.name.substr(0, entry.name.find('.'));
         const auto fits = [&](const std::string& name, int pass) {
-            return name != version.record && !IsRecoveryFileName(name.c_str()) &&
-                   (pass > 1 || !taken.count(name)) && (pass > 0 || name.compare(0, stem.size(), stem) == 0) &&
-                   folder.Holds(name, entry);
+            return name != version.record && !IsRecoveryFileName(name.c_str()) && (pass > 1 || !taken.count(name)) &&
+                   (pass > 0 || name.compare(0, stem.size(), stem) == 0) && folder.Holds(name, entry);
         };
         std::string holder = folder.Holds(entry.name, entry) ? entry.name : std::string();
         for (int pass = 0; holder.empty() && pass < 3; ++pass)

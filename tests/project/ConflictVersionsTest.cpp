@@ -234,7 +234,8 @@ TEST_F(ConflictVersionsTest, OnlyARecordWhoseDocumentsBytesAreAllThereAndNoSaves
          [](const sNaming& n, const tFiles&) {
              WriteText(InFolder(CopyName(n, "Package.prj")), ReadText(InFolder(CopyName(n, "Package.prj"))) + " ");
          }},
-        {"a document missing", [](const sNaming& n, const tFiles&) { fs::remove(InFolder(CopyName(n, "Package.sng"))); }},
+        {"a document missing",
+         [](const sNaming& n, const tFiles&) { fs::remove(InFolder(CopyName(n, "Package.sng"))); }},
         {"a record cut short",
          [](const sNaming& n, const tFiles&) {
              const std::string text = ReadText(InFolder(CopyName(n, "Save.manifest")));
@@ -245,6 +246,10 @@ TEST_F(ConflictVersionsTest, OnlyARecordWhoseDocumentsBytesAreAllThereAndNoSaves
              fs::remove(InFolder(CopyName(n, "Save.manifest")));
              WriteText(InFolder("notes.txt"), "Kest louder in the bridge.\n");
              WriteText(InFolder("Save (copy).manifest"), "save manifest 1\nid\tnot an identity at all\n");
+         }},
+        {"a record still arriving, under a hidden name",
+         [](const sNaming& n, const tFiles&) {
+             fs::rename(InFolder(CopyName(n, "Save.manifest")), InFolder(".syncthing.Save.manifest.tmp"));
          }},
         {"the last save's own record under a tool's name",
          [](const sNaming& n, const tFiles& copies) {
