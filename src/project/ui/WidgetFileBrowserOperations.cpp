@@ -8,6 +8,7 @@
 #include "mixer/AuditionPlayer.h"
 #include "platform/PlatformServices.h"
 #include "project/AutoSave.h"
+#include "project/ConflictVersions.h"
 #include "project/KeptVersions.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectLock.h"
@@ -423,6 +424,8 @@ void cWidgetFileBrowser::DeleteSelected()
     }
     else if (entry->kind == kKindPackageKept || entry->kind == kKindPackageKeptAll)
         DeleteKept(*entry, target);
+    else if (entry->kind == kKindPackageConflict)
+        DeleteConflict(*entry, target);
     else
         mFiles->Delete(target);
     Refresh();
@@ -439,6 +442,21 @@ void cWidgetFileBrowser::DeleteKept(const cEntry& entry, const cGenString& packa
         first.Printf("Couldn't delete '%s': %s.", entry.displayName.c_str(), kept.Why());
     else if (const size_t left = entry.kind == kKindPackageKeptAll ? kept.DeleteAll() : 0)
         first.Printf("Couldn't delete %zu of the kept versions of '%s': %s.", left, entry.name.c_str(), kept.Why());
+    if (!first.IsEmpty())
+        ShowAlert(kInfoAlert, DeleteTitle(entry), first.CStr(), "", false);
+}
+
+// A conflict row's version, as it is now: only while its copies still hold
+// the bytes its row was listed by.
+void cWidgetFileBrowser::DeleteConflict(const cEntry& entry, const cGenString& package)
+{
+    cConflictVersions conflicts(package);
+    cConflictVersions::sVersion version;
+    tLine first;
+    if (!conflicts.Find(entry.autoSave, version))
+        first.Printf("Couldn't delete '%s': it is no longer there as it was listed.", entry.displayName.c_str());
+    else if (!conflicts.Delete(version))
+        first.Printf("Couldn't delete all of '%s': %s.", entry.displayName.c_str(), conflicts.Why());
     if (!first.IsEmpty())
         ShowAlert(kInfoAlert, DeleteTitle(entry), first.CStr(), "", false);
 }
