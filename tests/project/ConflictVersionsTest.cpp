@@ -339,4 +339,42 @@ TEST_F(ConflictVersionsTest, ADeleteLeavesAChangedFileAnotherVersionsFilesAndEve
         EXPECT_EQ(listed[0].record, other);
     }
 }
+
+// The bar names the versions from a sync conflict as it names the kept
+// versions, in one sentence with them.
+TEST_F(ConflictVersionsTest, TheBarCountsTheVersionsFromASyncConflictWithTheKeptVersions)
+{
+    const struct
+    {
+        int kept;
+        int conflicts;
+        const char* said;
+    } cases[] = {
+        {0, 1, "'K' holds a version from a sync conflict: the project page lists it."},
+        {0, 2, "'K' holds 2 versions from a sync conflict: the project page lists them."},
+        {1, 1, "'K' holds a kept version and a version from a sync conflict: the project page lists them."},
+        {2, 2, "'K' holds 2 kept versions and 2 versions from a sync conflict: the project page lists them."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.said);
+        Afresh();
+        ConflictOfTwoSaves(kNamings[0], false);
+        if (c.conflicts > 1)
+            fs::copy_file(InFolder(CopyName(kNamings[0], "Save.manifest")),
+                          InFolder(CopyName(kNamings[1], "Save.manifest")));
+        const std::vector<std::string> documents(std::begin(kDocuments), std::end(kDocuments));
+        for (int i = 0; i < c.kept; ++i)
+        {
+            cKeptVersions::sVersion version = i == 0 ? cKeptVersions::LastSave(documents)
+                                                     : cKeptVersions::SaveBefore(documents);
+            version.replacedOnceKept = false;
+            std::string name;
+            ASSERT_EQ(cKeptVersions(cGenString(kFolder)).Keep(version, name), cKeptVersions::eKept::kKept);
+        }
+        cGenStringFixed<256> said;
+        EXPECT_TRUE(cKeptVersions(cGenString(kFolder)).Describe(said));
+        EXPECT_EQ(std::string(said.CStr()), c.said);
+    }
+}
 } // namespace ProjectTest::ConflictVersionsTests
