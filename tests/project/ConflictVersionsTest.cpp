@@ -61,12 +61,6 @@ protected:
         NewProject(kFolder);
     }
 
-    void SaveVersion(int version)
-    {
-        SetVersion(version);
-        ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
-    }
-
     // A's save (version 0) beside B's (version 1), as the sync tool leaves
     // them: A's documents and record under the tool's names. Where the
     // project file was alike on both, A's record names B's, and the tool
@@ -74,14 +68,14 @@ protected:
     // What the tool wrote, by name.
     tFiles ConflictOfTwoSaves(const sNaming& naming, bool projectFileAlike)
     {
-        SaveVersion(0);
+        SaveVersionInto(kFolder, 0);
         tFiles a;
         for (const char* name : kDocuments)
             a[name] = ReadText(InFolder(name));
         cSaveManifest record;
         EXPECT_TRUE(record.ReadFile(InFolder("Save.manifest")));
-        SaveVersion(1);
-        SaveVersion(1);
+        SaveVersionInto(kFolder, 1);
+        SaveVersionInto(kFolder, 1);
         if (projectFileAlike)
         {
             a.erase("Package.prj");
