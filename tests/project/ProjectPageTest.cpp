@@ -1130,8 +1130,9 @@ TEST_F(ProjectPageTest, AKeptVersionIsNamedAsItsRowNamesItInEveryWordAboutIt)
 // under its own names (the banks were alike, so it copied none) beside A's
 // record. The page lists that save as a version from a sync conflict, said
 // by when and what its files hold; its Delete lets go of its copies alone;
-// its Load keeps it aside and opens it, its copies staying, and its row is
-// then the kept version's.
+// its Keep Aside (in Rename's place) keeps it aside; its Load keeps it
+// aside and opens it. The copies stay, and its row is then the kept
+// version's.
 TEST_F(ProjectPageTest, AVersionFromASyncConflictIsARowWhoseLoadKeepsItAsideAndOpensIt)
 {
     const std::string folder = Native(kSong);
@@ -1193,6 +1194,25 @@ TEST_F(ProjectPageTest, AVersionFromASyncConflictIsARowWhoseLoadKeepsItAsideAndO
     Frame(30);
 
     placeCopies();
+    TapPage(Page::kButtonLoad);
+    SelectRow(row);
+    EXPECT_FALSE(browser->GetButton(cWidgetFileBrowser::kButtonRename)->IsVisible());
+    ASSERT_TRUE(browser->GetButton(cWidgetFileBrowser::kButtonKeepAside)->IsVisible());
+    Press(cWidgetFileBrowser::kButtonKeepAside);
+    EXPECT_FALSE(host.alert->IsShown()) << Title() << ": " << AlertLines();
+    std::vector<std::string> keptAside = cKeptVersions(cGenString(kSong)).List();
+    ASSERT_EQ(keptAside.size(), 1u);
+    const std::string keptRow = cKeptVersions(cGenString(kSong)).TitleOf(keptAside[0]);
+    ASSERT_GE(browser->GetSelection(), 0);
+    EXPECT_EQ(browser->GetEntries()[size_t(browser->GetSelection())].displayName, keptRow);
+    const std::vector<std::string> afterKeep = Rows();
+    EXPECT_EQ(std::count(afterKeep.begin(), afterKeep.end(), row), 0) << "listed beside the kept version it is";
+    for (const auto& [name, held] : copies)
+        EXPECT_EQ(ReadText(folder + "/" + name), held) << name << " changed by the keep";
+    browser->Close();
+    Frame(30);
+    fs::remove_all(folder + "/Kept");
+
     LoadRow(row);
     EXPECT_FALSE(host.alert->IsShown()) << Title() << ": " << AlertLines();
     EXPECT_EQ(LastMessage(), "Loaded Project 'Song'");

@@ -165,6 +165,7 @@ void cWidgetFileBrowser::MakeButtons()
         {kButtonAudition, "Audition", kButtonCycle, kButtonStyle},
         {kButtonOpenFolder, "Open Folder...", kButtonPush, kButtonStyle},
         {kButtonRename, "Rename", kButtonPush, kButtonStyle},
+        {kButtonKeepAside, "Keep Aside", kButtonPush, kButtonStyle},
     };
     for (const cButtonDef& def : kButtons)
     {
@@ -770,6 +771,10 @@ void cWidgetFileBrowser::UpdateButtons()
     const bool holdsProject = SelectedRowHoldsProject();
     mButtons[kButtonDelete]->SetEnabled(canDelete && !holdsProject);
     mButtons[kButtonRename]->SetEnabled(canRename && !holdsProject);
+    const bool conflict = entry && entry->kind == kKindPackageConflict;
+    mButtons[kButtonRename]->SetVisible(!conflict);
+    mButtons[kButtonKeepAside]->SetVisible(conflict);
+    mButtons[kButtonKeepAside]->SetEnabled(conflict && canDelete);
     const char* label = entry && entry->kind == kKindFolder ? "Open" : actionLabel.CStr();
     if (std::strcmp(mButtons[kButtonAccept]->GetName(), label) != 0)
     {
@@ -915,6 +920,7 @@ void cWidgetFileBrowser::OnLayout()
     place(kButtonLoadCopy, column, bottomRow - pitch, W);
     place(kButtonAudition, column, bottomRow - 2.0f * pitch, W);
     place(kButtonRename, column, bottomRow - 3.0f * pitch, W);
+    place(kButtonKeepAside, column, bottomRow - 3.0f * pitch, W);
     place(kButtonOpenFolder, column, mListRect.yMin, W);
     mScrollBar->ModifyFlags(kWidgetRectAndLayoutDirty, 0, true);
 }

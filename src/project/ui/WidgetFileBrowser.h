@@ -84,7 +84,10 @@ public:
         kButtonCopyToPasteboard = 8,
         kButtonPasteFromPasteboard = 9,
         kButtonRename = 10,
-        kButtonCount = 11,
+        // In Rename's place, for a version a sync tool kept under its own
+        // names: no name of its own to change, a version to keep aside.
+        kButtonKeepAside = 11,
+        kButtonCount = 12,
     };
 
     // What the next keyboard or alert answer is for.
@@ -254,6 +257,7 @@ private:
     void AskDeleteKeptVersions(const cEntry& entry, cGenString& first, cGenString& second) const;
     void DeleteKept(const cEntry& entry, const cGenString& package);
     void DeleteConflict(const cEntry& entry, const cGenString& package);
+    void KeepConflictAside();
     void AskRename();
     void DeleteSelected();
     void TellAutoSaveReplaced(const char* name);

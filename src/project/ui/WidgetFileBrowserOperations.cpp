@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -33,6 +34,7 @@ constexpr const char* kNothingDeleted = "nothing was deleted.";
 constexpr const char* kNothingRenamed = "nothing was renamed.";
 constexpr const char* kNothingCreated = "nothing was created.";
 constexpr const char* kNothingOverwritten = "nothing was overwritten.";
+constexpr const char* kKeepAsideTitle = "Keep Aside";
 
 bool HasExtension(const char* name)
 {
@@ -114,6 +116,10 @@ void cWidgetFileBrowser::OnButton(int32_t id, cWidgetButton*)
     case kButtonRename:
         if (selected)
             AskRename();
+        break;
+    case kButtonKeepAside:
+        if (selected)
+            KeepConflictAside();
         break;
     default:
         break;
@@ -459,6 +465,33 @@ void cWidgetFileBrowser::DeleteConflict(const cEntry& entry, const cGenString& p
         first.Printf("Couldn't delete all of '%s': %s.", entry.displayName.c_str(), conflicts.Why());
     if (!first.IsEmpty())
         ShowAlert(kInfoAlert, DeleteTitle(entry), first.CStr(), "", false);
+}
+
+// A conflict row's version kept aside at the user's word, as its Load
+// keeps it: its copies stay where they are, and its row is then the kept
+// version's, selected.
+void cWidgetFileBrowser::KeepConflictAside()
+{
+    const cEntry* entry = GetSelectedEntry();
+    tPath package;
+    if (!entry || entry->kind != kKindPackageConflict || !JoinCurrent(entry->name.c_str(), package) ||
+        RefuseSelectedIfOpenElsewhere(kKeepAsideTitle, "nothing was kept aside."))
+        return;
+    cConflictVersions conflicts(package);
+    cConflictVersions::sVersion version;
+    std::string kept;
+    tLine first;
+    if (!conflicts.Find(entry->autoSave, version))
+        first.Printf("Couldn't keep '%s' aside: it is no longer there as it was listed.", entry->displayName.c_str());
+    else if (conflicts.Keep(version, kept) == cKeptVersions::eKept::kFailed)
+        first.Printf("Couldn't keep '%s' aside: %s.", entry->displayName.c_str(), conflicts.Why());
+    const std::string title = kept.empty() ? std::string() : cKeptVersions(package).TitleOf(kept);
+    Refresh();
+    const auto row = std::find_if(mEntries.begin(), mEntries.end(),
+                                  [&](const cEntry& listed) { return !title.empty() && listed.displayName == title; });
+    Select(row == mEntries.end() ? -1 : int32_t(row - mEntries.begin()));
+    if (!first.IsEmpty())
+        ShowAlert(kInfoAlert, kKeepAsideTitle, first.CStr(), "", false);
 }
 
 // A path inside a project another run holds is refused, and a folder that
