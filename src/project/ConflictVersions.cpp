@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include "base/DiskFiles.h"
 #include "base/FileSystem.h"
@@ -138,8 +139,9 @@ std::vector<cConflictVersions::sVersion> cConflictVersions::All() const
         version.record = name;
         version.entries = record.documents;
         version.written = file.written;
-        version.recordFile = {name, text.size(), 0};
-        DescribeFile(mNative + "/" + name, version.recordFile);
+        version.recordFile = {
+            name, text.size(),
+            crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), uInt(text.size()))};
         if (!MapDocuments(folder, version) || IsSaveOwn(folder, version.entries, "") ||
             IsSaveOwn(folder, version.entries, SuffixOf(eGeneration::kSaveBefore)))
             continue;
