@@ -241,7 +241,7 @@ bool cConflictVersions::Reads(const sVersion& version, cGenString& problem, cGen
     for (const std::string& document : SaveDocumentNames())
         if (fileOf(document.c_str()).empty())
         {
-            problem.Printf("It does not name '%s'.", document.c_str());
+            problem.Printf("Its record names no '%s'.", document.c_str());
             brief.Printf("Does not read: '%s' is missing", document.c_str());
             return false;
         }
