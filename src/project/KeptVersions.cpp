@@ -22,6 +22,7 @@
 #include "base/SaveGeneration.h"
 #include "base/StaleTemporaries.h"
 #include "project/AutoSaveManifest.h"
+#include "project/ConflictVersions.h"
 #include "project/VersionFolderNames.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectStorage.h"
@@ -318,6 +319,17 @@ bool cKeptVersions::ReadDocument(const sThere& there, const std::string& candida
     if (!theirs.empty() && (found.same || IsFileRead(theirs, read)))
         read.alike.push_back(theirs);
     return true;
+}
+
+std::string cKeptVersions::Holding(sVersion& version) const
+{
+    const std::vector<sThere> there = DocumentsThere(version);
+    if (there.empty() || !version.unreadable.empty() || Candidate(there).empty())
+        return {};
+    Read(version);
+    return version.unreadable.empty() && !version.candidate.empty() && HoldsWhole(version.candidate, version)
+               ? version.candidate
+               : std::string();
 }
 
 cKeptVersions::eKept cKeptVersions::Keep(sVersion& version, std::string& kept)
@@ -623,16 +635,24 @@ void cKeptVersions::DeleteIfAsRead(File::cFileSystem& files, const std::string& 
         files.Delete(InFolder(mFolder, name.c_str()));
 }
 
+// Said as one sentence, the kept versions first.
 bool cKeptVersions::Describe(cGenString& text) const
 {
     const size_t count = List().size();
-    if (count == 0)
+    const size_t conflicts = cConflictVersions(mFolder).List().size();
+    if (count == 0 && conflicts == 0)
         return false;
     tPath name(mFolder);
     GetProjectDisplayName(name);
-    if (count == 1)
-        text.Printf("'%s' holds a kept version: the project page lists it.", name.CStr());
-    else
-        text.Printf("'%s' holds %zu kept versions: the project page lists them.", name.CStr(), count);
+    std::string held;
+    if (count > 0)
+        held = count == 1 ? "a kept version" : std::to_string(count) + " kept versions";
+    if (count > 0 && conflicts > 0)
+        held += " and ";
+    if (conflicts > 0)
+        held += conflicts == 1 ? "a version from a sync conflict"
+                               : std::to_string(conflicts) + " versions from a sync conflict";
+    text.Printf("'%s' holds %s: the project page lists %s.", name.CStr(), held.c_str(),
+                count + conflicts == 1 ? "it" : "them");
     return true;
 }

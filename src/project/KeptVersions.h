@@ -167,6 +167,10 @@ public:
     // kept folder that could hold the version, compared in the same pass.
     // What was read; also in the version.
     tManifestEntries Read(sVersion& version) const;
+    // The kept version that holds the version whole already, as a keep
+    // finds it; "" for none. Its documents are read only where a kept
+    // folder holds each of their sizes.
+    std::string Holding(sVersion& version) const;
     // Keeps the version, named into kept; kFailed, Why() saying why, where
     // it could not be made whole, nothing of it left.
     eKept Keep(sVersion& version, std::string& kept);
@@ -193,8 +197,9 @@ public:
     // An earlier version's ".kept" files become a kept version, their
     // record with them, then go; false where some stay.
     bool TakeInEarlierKept();
-    // The words of the bar for the folder's kept versions: "'K' holds 2
-    // kept versions: the project page lists them."; false where it holds
+    // The words of the bar for the folder's kept versions and the versions
+    // a sync tool kept under its own names (ConflictVersions.h): "'K' holds
+    // 2 kept versions: the project page lists them."; false where it holds
     // none.
     bool Describe(cGenString& text) const;
 
