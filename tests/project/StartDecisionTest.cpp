@@ -22,6 +22,7 @@
 #include "base/StaleTemporaries.h"
 #include "project/AutoSave.h"
 #include "project/KeptVersions.h"
+#include "project/StartDecision.h"
 #include "sequencer/MIDIFileBytes.h"
 
 // The start's decision as a table: a project folder's last save in each
@@ -114,17 +115,18 @@ struct cDecision
     bool offered = false;
     eVersion other = kNone;
     eVersion opens = kLast;
-    cAutoSave::eLastSave beside = cAutoSave::eLastSave::kWhole;
+    cStartDecision::eLastSave beside = cStartDecision::eLastSave::kWhole;
 };
 
-cAutoSave::eLastSave Beside(const cModel& model)
+cStartDecision::eLastSave Beside(const cModel& model)
 {
     if (model.last == kNone)
-        return model.lastGone ? cAutoSave::eLastSave::kGone : cAutoSave::eLastSave::kNotWhole;
+        return model.lastGone ? cStartDecision::eLastSave::kGone : cStartDecision::eLastSave::kNotWhole;
     if (model.autoOver == eOver::kBefore)
-        return cAutoSave::eLastSave::kCameSince;
-    return model.autoOver == eOver::kLast && model.lastKnown && model.last == kLast ? cAutoSave::eLastSave::kWhole
-                                                                                    : cAutoSave::eLastSave::kUntold;
+        return cStartDecision::eLastSave::kCameSince;
+    return model.autoOver == eOver::kLast && model.lastKnown && model.last == kLast
+               ? cStartDecision::eLastSave::kWhole
+               : cStartDecision::eLastSave::kUntold;
 }
 
 cDecision Decide(const cModel& model)
@@ -365,13 +367,36 @@ protected:
         RemoveAfterLettingGo(kOther);
     }
 
-    // The save before, the last save, and the column's auto-save.
-    bool MakeFolder(const cColumn& column)
+    // The save before and the last save, alone in a new folder.
+    bool MakeSaves()
     {
         mRun.reset();
         RemoveAfterLettingGo(kFolder);
         NewProject(kFolder);
-        return Save(kBefore, false) && Save(kLast, false) && column.make();
+        return Save(kBefore, false) && Save(kLast, false);
+    }
+
+    // The save before, the last save, and the column's auto-save.
+    bool MakeFolder(const cColumn& column) { return MakeSaves() && column.make(); }
+
+    // An auto-save made while the save before was the last save; another
+    // window's Save came after it, leaving it there.
+    bool MakeAutoSaveOverTheSaveBefore()
+    {
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        if (!Save(kBefore, false) || !Save(kAuto, true))
+            return false;
+        std::map<std::string, std::string> autoSave;
+        const std::string slot = AutoSaveSlots::SlotOf(Native(kFolder));
+        for (const auto& entry : fs::directory_iterator(slot))
+            autoSave[entry.path().string()] = ReadText(entry.path().string());
+        if (!Save(kLast, false))
+            return false;
+        fs::create_directories(slot);
+        for (const auto& [path, bytes] : autoSave)
+            WriteText(path, bytes);
+        return true;
     }
 
     // A start: the decision, the answer, and what opened, checked against the
@@ -381,9 +406,9 @@ protected:
     {
         SCOPED_TRACE(label);
         const cDecision expected = Decide(model);
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
         EXPECT_EQ(found.IsAsked(), expected.asked);
-        EXPECT_EQ(found.found == cAutoSave::eFound::kOffered, expected.offered) << found.problem.CStr();
+        EXPECT_EQ(found.found == cStartDecision::eFound::kOffered, expected.offered) << found.problem.CStr();
         if (expected.offered)
         {
             EXPECT_EQ(found.hasOtherAnswer ? (found.otherAnswer == eGeneration::kSaveBefore ? kBefore : kLast) : kNone,
@@ -499,24 +524,7 @@ protected:
              },
              {.autoThere = true, .autoWhole = true, .autoOver = eOver::kLast}},
             {"an auto-save made over the save before",
-             [this] {
-                 // Made while the save before was the last save; another
-                 // window's Save came after it, leaving it there.
-                 RemoveAfterLettingGo(kFolder);
-                 NewProject(kFolder);
-                 if (!Save(kBefore, false) || !Save(kAuto, true))
-                     return false;
-                 std::map<std::string, std::string> autoSave;
-                 const std::string slot = AutoSaveSlots::SlotOf(Native(kFolder));
-                 for (const auto& entry : fs::directory_iterator(slot))
-                     autoSave[entry.path().string()] = ReadText(entry.path().string());
-                 if (!Save(kLast, false))
-                     return false;
-                 fs::create_directories(slot);
-                 for (const auto& [path, bytes] : autoSave)
-                     WriteText(path, bytes);
-                 return true;
-             },
+             [this] { return MakeAutoSaveOverTheSaveBefore(); },
              {.autoThere = true, .autoWhole = true, .autoOver = eOver::kBefore}},
             {"an auto-save killed while it was written",
              [this] {
@@ -622,8 +630,8 @@ TEST_F(StartDecisionTest, WhereNoSaveReadsTheNewestKeptVersionThatReadsIsOffered
     for (const char* start : {"the first start", "the second start"})
     {
         SCOPED_TRACE(start);
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-        EXPECT_EQ(found.found, cAutoSave::eFound::kKeptOffered);
+        const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
+        EXPECT_EQ(found.found, cStartDecision::eFound::kKeptOffered);
         EXPECT_TRUE(found.IsAsked());
         EXPECT_EQ(found.kept, kept[1]) << "not the newest kept version that reads";
         EXPECT_STREQ(found.problem.CStr(), "The project file is corrupted.");
@@ -715,9 +723,9 @@ TEST_F(StartDecisionTest, WhereNoSaveReadsTheKeptVersionIsOfferedWhicheverDocume
                     for (const char* start : {"the first start", "the second start"})
                     {
                         SCOPED_TRACE(start);
-                        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+                        const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
                         EXPECT_EQ(found.IsAsked(), !saveOpens);
-                        EXPECT_EQ(found.found == cAutoSave::eFound::kKeptOffered, !saveOpens);
+                        EXPECT_EQ(found.found == cStartDecision::eFound::kKeptOffered, !saveOpens);
                         mRun = std::make_unique<cProject>();
                         kest->loadedBank.clear();
                         vrx->loadedBank.clear();
