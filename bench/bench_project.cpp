@@ -549,7 +549,7 @@ bool CopyAutoSaves(int first, int count)
     return !newest.empty();
 }
 
-// The start's decision on what to open (cAutoSave::Find) beside the
+// The start's decision on what to open (cStartDecision::Of) beside the
 // project's own auto-save alone and beside 10 and 50 more, as a ratio to
 // the first (goal: at most 1.2 in bytes read): it reads the auto-saves'
 // manifests, and the documents of the one it offers alone. Without any

@@ -2,33 +2,31 @@
 
 #include <algorithm>
 #include <cstring>
-#include <dirent.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "base/CommitGroup.h"
+#include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
 #include "base/File.h"
 #include "base/FileSystem.h"
-#include "base/FileSystemRegistry.h"
 #include "base/FolderAside.h"
-#include "base/PathUtils.h"
+#include "base/FolderFinder.h"
 #include "base/RecoveryFiles.h"
 #include "base/SaveGeneration.h"
 #include "base/StaleTemporaries.h"
 #include "project/AutoSaveManifest.h"
 #include "project/ProjectFolders.h"
+#include "project/ProjectStorage.h"
 #include "project/SaveManifest.h"
-#include "project/SaveReading.h"
 #include "project/VersionFolderNames.h"
 
 namespace
 {
 // The document whose ".as" an earlier version's auto-save always had.
-constexpr const char* kProjectFile = cSaveReading::kProjectFile;
+constexpr const char* kProjectFile = ProjectStorage::kProjectFile;
 // What an auto-save without an identity of its own is known by: its
 // manifest's bytes, or its files, as an earlier version left them.
 constexpr const char* kEarlierIdentity = "earlier-";
@@ -36,17 +34,9 @@ constexpr const char* kEarlierIdentity = "earlier-";
 // save chosen over it.
 constexpr long kMaxMarkBytes = 256;
 
-using tPath = cGenStringFixed<260>;
-
-File::cFileSystem* Documents() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr; }
-
-tPath InFolder(const cGenString& folder, const char* name, const char* suffix = "")
-{
-    tPath path(folder);
-    PathAppend(path, cGenString::ConstructView(name));
-    path.AppendCString(suffix);
-    return path;
-}
+using ProjectStorage::Documents;
+using ProjectStorage::InFolder;
+using ProjectStorage::tPath;
 
 bool IsSameIdentity(const cGenString& a, const cGenString& b) { return std::strcmp(a.CStr(), b.CStr()) == 0; }
 
@@ -72,13 +62,14 @@ struct cRead
 
 bool IsEarlierSlot(const cRead& read) { return read.slot.empty(); }
 
+// Sorted byte by byte, for a binary search.
 std::vector<std::string> AutoSaveFilesIn(const std::string& native)
 {
     std::vector<std::string> names;
-    std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(native.c_str()), &::closedir);
-    for (const dirent* entry = entries ? ::readdir(entries.get()) : nullptr; entry; entry = ::readdir(entries.get()))
-        if (IsAutoSaveFileOfThisGeneration(entry->d_name) && !IsRealFolder((native + "/" + entry->d_name).c_str()))
-            names.push_back(entry->d_name);
+    cFolderFinder entries(native.c_str());
+    for (bool more = entries.First(); more; more = entries.Next())
+        if (!entries.IsFolder() && IsAutoSaveFileOfThisGeneration(entries.GetName()))
+            names.push_back(entries.GetName());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -91,10 +82,10 @@ std::vector<std::string> SlotNamesIn(const std::string& project)
     const std::string folder = project + "/" + cAutoSave::kFolderName;
     if (!IsRealFolder(folder.c_str()))
         return names;
-    std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), &::closedir);
-    for (const dirent* entry = entries ? ::readdir(entries.get()) : nullptr; entry; entry = ::readdir(entries.get()))
-        if (entry->d_name[0] != '.' && IsRealFolder((folder + "/" + entry->d_name).c_str()))
-            names.push_back(std::string(cAutoSave::kFolderName) + "/" + entry->d_name);
+    cFolderFinder entries(folder.c_str());
+    for (bool more = entries.First(); more; more = entries.Next())
+        if (entries.IsFolder() && entries.GetName()[0] != '.')
+            names.push_back(std::string(cAutoSave::kFolderName) + "/" + entries.GetName());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -407,18 +398,12 @@ bool HoldsTheVersionMet(const std::string& project, const cAutoSave::sMet& met)
 // The folder holds nothing but the files met: it may go whole.
 bool HoldsOnlyWhatWasMet(const std::string& native, const cAutoSave::sMet& met)
 {
-    std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(native.c_str()), &::closedir);
-    if (!entries)
-        return false;
-    while (const dirent* entry = ::readdir(entries.get()))
-    {
-        const std::string name = entry->d_name;
-        if (name != "." && name != ".." &&
-            std::none_of(met.files.begin(), met.files.end(),
-                         [&](const cManifestEntry& each) { return each.name == name; }))
+    cFolderFinder entries(native.c_str());
+    for (bool more = entries.First(); more; more = entries.Next())
+        if (std::none_of(met.files.begin(), met.files.end(),
+                         [&](const cManifestEntry& each) { return each.name == entries.GetName(); }))
             return false;
-    }
-    return true;
+    return entries.WasReadable();
 }
 
 // A slot of "Auto-saved" that holds nothing else goes whole: it leaves its
@@ -460,7 +445,7 @@ bool LetGoOfSlot(File::cFileSystem& documents, const cGenString& folder, const s
     if (HoldsOnlyWhatWasMet(native, met) && MoveAside(documents, folder, slot, native, into))
         return true;
     const bool gone = DeleteEach(documents, slot, met);
-    ::rmdir(native.c_str());
+    RemoveEmptiedFolder(native.c_str());
     return gone;
 }
 
@@ -604,7 +589,7 @@ bool cAutoSave::LetGo(const cGenString& folder, const sMet& met, cFolderAside* i
     {
         const bool gone = LetGoOfSlot(*documents, folder, native, met, into);
         // The last one gone, its folder goes too: nothing is left in it.
-        ::rmdir((project + "/" + kFolderName).c_str());
+        RemoveEmptiedFolder((project + "/" + kFolderName).c_str());
         return gone;
     }
     const bool gone = DeleteEach(*documents, folder, met);

@@ -7,13 +7,11 @@
 #include "base/CommitGroup.h"
 #include "base/File.h"
 #include "base/FileSystem.h"
-#include "base/FileSystemRegistry.h"
-#include "base/PathUtils.h"
 #include "project/DocumentCheck.h"
 #include "project/KeptVersions.h"
 #include "project/ProjectFolders.h"
+#include "project/ProjectStorage.h"
 #include "project/SaveManifest.h"
-#include "project/SaveReading.h"
 #include "project/SaveVersions.h"
 #include "project/VersionFolderNames.h"
 #include "sequencer/MIDIFileOperations.h"
@@ -21,19 +19,11 @@
 
 namespace
 {
-using tPath = cGenStringFixed<260>;
+using ProjectStorage::Documents;
+using ProjectStorage::InFolder;
+using ProjectStorage::tPath;
 using eFound = cStartDecision::eFound;
 using eLastSave = cStartDecision::eLastSave;
-
-File::cFileSystem* Documents() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr; }
-
-tPath InFolder(const cGenString& folder, const char* name, const char* suffix = "")
-{
-    tPath path(folder);
-    PathAppend(path, cGenString::ConstructView(name));
-    path.AppendCString(suffix);
-    return path;
-}
 
 // What of a save reads as the load reads it: its project file, and its
 // song file, which may not be there. One a newer version wrote is left to
@@ -49,8 +39,8 @@ sReads ReadsOf(const cGenString& folder, eGeneration save, sDocumentFault& fault
 {
     const char* suffix = SuffixOf(save);
     sReads reads;
-    reads.project = ProjectFileReads(InFolder(folder, cSaveReading::kProjectFile, suffix), fault) || fault.newer;
-    const tPath song = InFolder(folder, cSaveReading::kSongFile, suffix);
+    reads.project = ProjectFileReads(InFolder(folder, ProjectStorage::kProjectFile, suffix), fault) || fault.newer;
+    const tPath song = InFolder(folder, ProjectStorage::kSongFile, suffix);
     File::cFileSystem* documents = Documents();
     sDocumentFault songFault;
     reads.songThere = documents && documents->Exists(song);
@@ -76,7 +66,7 @@ void HearReading(sSaveVersion& save, const sReads& reads)
 bool MIDIFileReads(const cGenString& folder)
 {
     File::cFileSystem* documents = Documents();
-    const tPath path = InFolder(folder, cSaveReading::kMIDIFile);
+    const tPath path = InFolder(folder, ProjectStorage::kMIDIFile);
     cGenStringFixed<128> error;
     return documents && documents->Exists(path) &&
            std::unique_ptr<cMIDIFileSong>(LoadMIDIFile(path.CStr(), error)) != nullptr;
