@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,8 +20,10 @@
 #include "ProjectFixture.h"
 #include "audio/Transport.h"
 #include "base/CommitGroup.h"
+#include "base/RecoveryFiles.h"
 #include "base/StaleTemporaries.h"
 #include "project/AutoSave.h"
+#include "project/AutoSaveManifest.h"
 #include "project/KeptVersions.h"
 #include "project/StartDecision.h"
 #include "sequencer/MIDIFileBytes.h"
@@ -766,5 +769,150 @@ TEST_F(StartDecisionTest, WhereNoSaveReadsTheKeptVersionIsOfferedWhicheverDocume
                     ++rows;
                 }
     std::printf("[ ROWS     ] %d rows, each over two starts\n", rows);
+}
+
+// The start asks one object which version opens: in each case a start
+// meets, made on the disk, its one answer says what is offered or told and
+// what each answer opens, the same at two starts, and asking writes
+// nothing but what finishes a Save cut short. The answers expected are the
+// table's own.
+TEST_F(StartDecisionTest, OneAnswerTellsWhatIsOfferedOrToldAndWhatEachAnswerOpensInEachCase)
+{
+    using eFound = cStartDecision::eFound;
+    using eLastSave = cStartDecision::eLastSave;
+    const cGenString folder(kFolder);
+    const auto autoSave = [this] { return Save(kAuto, true); };
+    // The offered auto-save declined, so kept aside.
+    const auto decline = [&folder] {
+        cProject answered;
+        return answered.Load(folder, eGeneration::kLastSave, cAutoSave::IdentityOf(folder)) == eLoadResult::kLoaded;
+    };
+    // The folder's one auto-save again, as another run's close wrote it.
+    const auto anotherRuns = [] {
+        const std::string slot = AutoSaveSlots::SlotOf(Native(kFolder));
+        cAutoSaveManifest manifest;
+        if (slot.empty() || !manifest.Read(slot))
+            return false;
+        manifest.identity = NewManifestIdentity();
+        const std::string copy = AutoSaveSlots::NewSlotOf(Native(kFolder), manifest.identity);
+        std::error_code error;
+        fs::copy(slot, copy, error);
+        WriteText(copy + "/" + kAutoSaveManifestName, manifest.Format());
+        return !error;
+    };
+    struct cCase
+    {
+        const char* what;
+        // On the save before and the last save.
+        std::function<bool()> make;
+        eFound found;
+        // Offered: the last save beside it, what the other answer opens
+        // (kNone: there is none), and how many whole auto-saves stand.
+        eLastSave lastSave = eLastSave::kWhole;
+        eVersion other = kLast;
+        size_t wholeAutoSaves = 1;
+        // Asked while no rename goes through, as on a folder that became
+        // read-only.
+        bool readOnly = false;
+    };
+    const std::vector<cCase> cases = {
+        {"nothing but the saves", [] { return true; }, eFound::kNone},
+        {"a whole auto-save over the last save", autoSave, eFound::kOffered},
+        {"an auto-save with a document cut short",
+         [autoSave] {
+             const bool made = autoSave();
+             Resize(InAutoSave("Package.sng.as"), 10);
+             return made;
+         },
+         eFound::kNotWhole},
+        {"an auto-save over the save before, a save having come since",
+         [this] { return MakeAutoSaveOverTheSaveBefore(); }, eFound::kOffered, eLastSave::kCameSince},
+        {"an auto-save whose last save is gone",
+         [autoSave] {
+             const bool made = autoSave();
+             for (const char* document : kDocuments)
+                 fs::remove(InFolder(document));
+             return made;
+         },
+         eFound::kOffered, eLastSave::kGone, kBefore},
+        {"an auto-save beside the saves, neither reading",
+         [autoSave] {
+             const bool made = autoSave();
+             Resize(InFolder("Package.prj"), 40);
+             Resize(InFolder("Package.prj.bak"), 40);
+             return made;
+         },
+         eFound::kOffered, eLastSave::kNotWhole, kNone},
+        {"two whole auto-saves, another run's beside this one's",
+         [autoSave, anotherRuns] { return autoSave() && anotherRuns(); }, eFound::kOffered, eLastSave::kWhole, kLast,
+         2},
+        {"an auto-save over a save now kept aside",
+         [this, autoSave, decline, &folder] {
+             if (!autoSave() || !decline() || !Save(kOtherWindow, true))
+                 return false;
+             cProject saved;
+             return saved.Load(folder, eGeneration::kKept, cGenString(cKeptVersions(folder).List()[0].c_str())) ==
+                        eLoadResult::kLoaded &&
+                    saved.Save(folder, eGeneration::kLastSave);
+         },
+         eFound::kOffered, eLastSave::kKeptAside},
+        {"no save reading, a kept version that reads",
+         [autoSave, decline] {
+             const bool made = autoSave() && decline();
+             Resize(InFolder("Package.prj"), 40);
+             Resize(InFolder("Package.prj.bak"), 40);
+             return made;
+         },
+         eFound::kKeptOffered},
+        {"a Save cut short that cannot be finished",
+         [this] {
+             for (int step = 1; step < 40 && !fs::exists(InFolder(kCommitJournalName)); ++step)
+                 if (!MakeSaves() || KillHarness::RunKilledAtStep(step, [this] { return Save(kSaved, false); }) !=
+                                         KillHarness::eEnd::kKilled)
+                     return false;
+             return fs::exists(InFolder(kCommitJournalName));
+         },
+         eFound::kSaveUnfinished, eLastSave::kWhole, kLast, 1, true},
+    };
+    for (const cCase& each : cases)
+    {
+        SCOPED_TRACE(each.what);
+        ASSERT_TRUE(MakeSaves());
+        ASSERT_TRUE(each.make()) << "the case could not be made";
+        project.reset();
+        const std::map<std::string, std::string> files = FilesBelow(Native(kFolder));
+        const std::vector<std::string> kept = cKeptVersions(folder).List();
+        for (const char* start : {"the first start", "the second start"})
+        {
+            SCOPED_TRACE(start);
+            const cRenamesFailWith readOnly(each.readOnly ? EROFS : 0);
+            const cStartDecision answer = cStartDecision::Of(folder);
+            EXPECT_EQ(answer.found, each.found) << answer.problem.CStr();
+            const bool offered = each.found == eFound::kOffered;
+            EXPECT_EQ(answer.IsAsked(),
+                      offered || each.found == eFound::kNotWhole || each.found == eFound::kKeptOffered);
+            EXPECT_EQ(answer.IsChoice(), offered && each.other != kNone);
+            EXPECT_EQ(answer.problem.IsEmpty(), each.found != eFound::kNotWhole && each.found != eFound::kKeptOffered)
+                << answer.problem.CStr();
+            EXPECT_EQ(answer.kept, each.found == eFound::kKeptOffered ? kept.front() : std::string());
+            if (offered)
+            {
+                EXPECT_FALSE(answer.identity.IsEmpty());
+                EXPECT_EQ(answer.lastSave, each.lastSave);
+                EXPECT_EQ(!answer.hasOtherAnswer                           ? kNone
+                          : answer.otherAnswer == eGeneration::kSaveBefore ? kBefore
+                                                                           : kLast,
+                          each.other);
+                EXPECT_EQ(answer.wholeAutoSaves, each.wholeAutoSaves);
+                EXPECT_FALSE(answer.oldestWritten.empty());
+            }
+            // A Save cut short is the one thing a start finishes, as far as
+            // it can; this one stays to be finished.
+            if (each.readOnly)
+                EXPECT_TRUE(fs::exists(InFolder(kCommitJournalName)));
+            else
+                EXPECT_TRUE(FilesBelow(Native(kFolder)) == files) << "asking changed the folder";
+        }
+    }
 }
 } // namespace ProjectTest::StartDecisionTests
