@@ -15,8 +15,6 @@
 #include "base/FolderAside.h"
 #include "base/FolderFinder.h"
 #include "base/RecoveryFiles.h"
-#include "base/SaveGeneration.h"
-#include "base/StaleTemporaries.h"
 #include "project/AutoSaveManifest.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectStorage.h"
