@@ -880,7 +880,7 @@ TEST_F(StartDecisionTest, OneAnswerTellsWhatIsOfferedOrToldAndWhatEachAnswerOpen
         ASSERT_TRUE(MakeSaves());
         ASSERT_TRUE(each.make()) << "the case could not be made";
         project.reset();
-        const std::map<std::string, std::string> files = FilesBelow(Native(kFolder));
+        const std::map<std::string, std::string> files = ProjectTest::FilesBelow(Native(kFolder));
         const std::vector<std::string> kept = cKeptVersions(folder).List();
         for (const char* start : {"the first start", "the second start"})
         {
@@ -911,7 +911,7 @@ TEST_F(StartDecisionTest, OneAnswerTellsWhatIsOfferedOrToldAndWhatEachAnswerOpen
             if (each.readOnly)
                 EXPECT_TRUE(fs::exists(InFolder(kCommitJournalName)));
             else
-                EXPECT_TRUE(FilesBelow(Native(kFolder)) == files) << "asking changed the folder";
+                EXPECT_TRUE(ProjectTest::FilesBelow(Native(kFolder)) == files) << "asking changed the folder";
         }
     }
 }
