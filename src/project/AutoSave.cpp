@@ -200,42 +200,29 @@ bool HasEachDocument(const cRead& read, cGenString& problem)
     return true;
 }
 
-// Every file of it there as its manifest names it; a manifest that does
-// not read is no witness: its files are checked as they are read, as an
-// earlier version's are, once each document has one. Files beside them
-// that it does not name are strangers: a sync tool's conflict copies, or
-// another auto-save's files still arriving. Taken, it is read from exactly
-// the files it names, so they never make it less whole.
-bool CheckWhole(const cRead& read, cGenString& problem)
+// Every file of it there as its manifest names it: read by its bytes, or,
+// not byBytes, as far as the folder tells without reading a byte (each
+// file there at the size named). A manifest that does not read is no
+// witness: its files are checked as they are read, as an earlier version's
+// are, once each document has one. Files beside them that it does not name
+// are strangers: a sync tool's conflict copies, or another auto-save's
+// files still arriving. Taken, it is read from exactly the files it names,
+// so they never make it less whole.
+bool IsWhole(const cRead& read, bool byBytes, cGenString& problem)
 {
     if (!read.manifestRead)
         return HasEachDocument(read, problem);
     for (const cManifestEntry& written : read.manifest.files)
     {
+        const std::string path = read.native + "/" + written.name;
         cManifestEntry found;
-        if (!DescribeFile(read.native + "/" + written.name, found))
+        sFileRead looked;
+        const bool there = byBytes ? DescribeFile(path, found) : StatRegularFile(path.c_str(), looked);
+        const bool asSaved = byBytes ? found.size == written.size && found.checksum == written.checksum
+                                     : looked.size == written.size;
+        if (!there)
             problem.Printf("The auto-saved version is incomplete: '%s' is missing.", written.name.c_str());
-        else if (found.size != written.size || found.checksum != written.checksum)
-            problem.Printf("The auto-saved version is incomplete: '%s' is not as it was saved.", written.name.c_str());
-        else
-            continue;
-        return false;
-    }
-    return true;
-}
-
-// CheckWhole as far as the folder tells without reading a byte: each file
-// the manifest names there, at the size it names.
-bool LooksWhole(const cRead& read, cGenString& problem)
-{
-    if (!read.manifestRead)
-        return HasEachDocument(read, problem);
-    for (const cManifestEntry& written : read.manifest.files)
-    {
-        sFileRead found;
-        if (!StatRegularFile((read.native + "/" + written.name).c_str(), found))
-            problem.Printf("The auto-saved version is incomplete: '%s' is missing.", written.name.c_str());
-        else if (found.size != written.size)
+        else if (!asSaved)
             problem.Printf("The auto-saved version is incomplete: '%s' is not as it was saved.", written.name.c_str());
         else
             continue;
@@ -309,7 +296,7 @@ void ReadWhatItWasMadeOver(const cRead& read, cAutoSave::sState& state)
 }
 
 // byBytes: whole where every file reads as written, and its files met;
-// else whole as far as LooksWhole tells, and nothing met.
+// else whole as far as the folder tells (IsWhole), and nothing met.
 cAutoSave::sState StateOf(const cRead& read, bool byBytes = true)
 {
     cAutoSave::sState state;
@@ -319,7 +306,7 @@ cAutoSave::sState StateOf(const cRead& read, bool byBytes = true)
     state.identity = IdentityOf(read);
     state.slot = read.slot;
     state.written = WrittenOf(read);
-    state.whole = byBytes ? CheckWhole(read, state.problem) : LooksWhole(read, state.problem);
+    state.whole = IsWhole(read, byBytes, state.problem);
     ReadWhatItWasMadeOver(read, state);
     if (byBytes)
         state.met = MetOf(read, state.identity, state.whole);
