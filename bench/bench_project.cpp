@@ -61,6 +61,7 @@
 #include "project/ProjectLockGate.h"
 #include "project/ProjectSlots.h"
 #include "project/StandInPackages.h"
+#include "project/StartDecision.h"
 #include "project/ui/WidgetCloudShare.h"
 #include "project/ui/WidgetPasteboard.h"
 #include "sequencer/MIDIFileOperations.h"
@@ -556,7 +557,7 @@ bool CopyAutoSaves(int first, int count)
     return !newest.empty();
 }
 
-// The start's decision on what to open (cAutoSave::Find) beside the
+// The start's decision on what to open (cStartDecision::Of) beside the
 // project's own auto-save alone and beside 10 and 50 more, as a ratio to
 // the first (goal: at most 1.2 in bytes read): it reads the auto-saves'
 // manifests, and the documents of the one it offers alone. Without any
@@ -564,25 +565,25 @@ bool CopyAutoSaves(int first, int count)
 void BM_StartBesideAutoSaves(benchmark::State& state)
 {
     cReferenceRig rig;
-    const auto decide = [&](cAutoSave::eFound expected) {
+    const auto decide = [&](cStartDecision::eFound expected) {
         const sDiskCalls before = DiskCallsOfThisThread();
-        if (cAutoSave::Find(cGenString(kFolder)).found != expected)
+        if (cStartDecision::Of(cGenString(kFolder)).found != expected)
             return sDiskCalls();
         return DiskCallsOfThisThread() - before;
     };
     sDiskCalls none, alone, besideTen, besideFifty;
     for (auto _ : state)
     {
-        none = decide(cAutoSave::eFound::kNone);
+        none = decide(cStartDecision::eFound::kNone);
         if (!rig.ready || !rig.sink.project.Save(cGenString(kFolder), eGeneration::kAutoSave))
             state.SkipWithError("the reference project could not be made");
-        alone = decide(cAutoSave::eFound::kOffered);
+        alone = decide(cStartDecision::eFound::kOffered);
         if (!CopyAutoSaves(0, 10))
             state.SkipWithError("the auto-saves could not be copied");
-        besideTen = decide(cAutoSave::eFound::kOffered);
+        besideTen = decide(cStartDecision::eFound::kOffered);
         if (!CopyAutoSaves(10, 40))
             state.SkipWithError("the auto-saves could not be copied");
-        besideFifty = decide(cAutoSave::eFound::kOffered);
+        besideFifty = decide(cStartDecision::eFound::kOffered);
     }
     if (alone.bytesRead == 0 || besideFifty.bytesRead == 0)
         state.SkipWithError("no auto-save was offered, or the system tells no bytes read");

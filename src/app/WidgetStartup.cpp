@@ -25,6 +25,7 @@
 #include "project/Project.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectList.h"
+#include "project/StartDecision.h"
 #include "project/ui/AutoSaveOfferAlert.h"
 #include "project/ui/ReadOnlyProjectAlert.h"
 #include "project/ui/WidgetOpenURL.h"
@@ -251,16 +252,16 @@ void cWidgetStartup::OpenRecent(const cGenString& recent, bool visible)
 }
 
 // The recent project's versions decide, on its folder as any save of it cut
-// short leaves it once finished (AutoSave.h): its auto-save offered where
+// short leaves it once finished (StartDecision.h): its auto-save offered where
 // it is whole, the last save said to open instead where it cannot be
 // taken, else the last save opening. A save that began meanwhile is waited
 // for.
 void cWidgetStartup::DecideOnRecent(const cGenString& recent, bool visible)
 {
-    const cAutoSave::sFound found = cAutoSave::Find(recent);
-    if (found.found == cAutoSave::eFound::kSaveUnfinished && IsProjectSaveAtWork(recent))
+    const cStartDecision decision = cStartDecision::Of(recent);
+    if (decision.found == cStartDecision::eFound::kSaveUnfinished && IsProjectSaveAtWork(recent))
         WaitForProject(recent);
-    else if (!AskAboutAutoSave(recent, found))
+    else if (!AskAboutAutoSave(recent, decision))
         StartLoad(CurrentProject(), recent, visible);
 }
 
@@ -359,12 +360,12 @@ void cWidgetStartup::ShowAudioFailure()
 // names and keeps the auto-save aside. "My Last Save" alone, beside one
 // that cannot be taken, is a notice, no choice: it names no auto-save, and
 // the start writes nothing.
-bool cWidgetStartup::AskAboutAutoSave(const cGenString& recent, const cAutoSave::sFound& found)
+bool cWidgetStartup::AskAboutAutoSave(const cGenString& recent, const cStartDecision& decision)
 {
-    mAutoSave.Assign(found.found == cAutoSave::eFound::kOffered ? found.identity : cAutoSave::tIdentity());
-    mKeptOffered = found.kept;
-    mOtherAnswer = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
-    if (!ShowAutoSaveAlert(*Alert(), recent, found, cDelegate(this, &cWidgetStartup::OnAlert)))
+    mAutoSave.Assign(decision.found == cStartDecision::eFound::kOffered ? decision.identity : cAutoSave::tIdentity());
+    mKeptOffered = decision.kept;
+    mOtherAnswer = decision.hasOtherAnswer ? decision.otherAnswer : eGeneration::kLastSave;
+    if (!ShowAutoSaveAlert(*Alert(), recent, decision, cDelegate(this, &cWidgetStartup::OnAlert)))
         return false;
     mAutoSaveAlert = eAutoSaveAlert::kOffer;
     return true;

@@ -13,6 +13,7 @@
 
 class cFontHandle;
 class cProject;
+class cStartDecision;
 class cWidgetIntroHelp;
 
 // The dark cover over the main screens at start. On its first state change
@@ -111,7 +112,7 @@ private:
     intptr_t OnWaitDone(cWidgetProgress::cJob* job, cWidgetProgress* overlay);
     void ShowProjectPageInstead(const cGenString& path, const char* why);
     void OfferTryLoadAgain(const cGenString& recent, const char* why);
-    bool AskAboutAutoSave(const cGenString& recent, const cAutoSave::sFound& found);
+    bool AskAboutAutoSave(const cGenString& recent, const cStartDecision& decision);
     void OfferLastSaveInstead(const cGenString& recent, const char* why);
     void OfferTryAgain(const cGenString& recent, const char* why);
     void OfferInterruptedLoad(const cGenString& path);

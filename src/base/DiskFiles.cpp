@@ -376,6 +376,12 @@ bool IsRealFolder(const char* path)
     return ::lstat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool IsRealFolderOrMissing(const char* path)
+{
+    struct stat status;
+    return ::lstat(path, &status) != 0 || S_ISDIR(status.st_mode);
+}
+
 bool IsSameFile(const char* a, const char* b)
 {
     struct stat first, second;

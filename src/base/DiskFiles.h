@@ -79,6 +79,10 @@ bool SyncTreeToDisk(cGenString& folder, const std::function<bool(const char* pat
 bool IsSameFile(const char* a, const char* b);
 // A folder at the path itself, never a link to one.
 bool IsRealFolder(const char* path);
+// Nothing at the path, or a folder itself: where a folder of the program's
+// own may be made or used, never a link nor a file. A path that cannot be
+// looked at counts as nothing there, so that the make says why.
+bool IsRealFolderOrMissing(const char* path);
 
 // True when both are readable regular files holding the same bytes.
 bool FilesHaveSameBytes(const char* a, const char* b);

@@ -2,37 +2,29 @@
 
 #include <algorithm>
 #include <cstring>
-#include <dirent.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "base/CommitGroup.h"
+#include "base/DeletableRoots.h"
 #include "base/DiskFiles.h"
 #include "base/File.h"
 #include "base/FileSystem.h"
-#include "base/FileSystemRegistry.h"
 #include "base/FolderAside.h"
-#include "base/PathUtils.h"
+#include "base/FolderFinder.h"
 #include "base/RecoveryFiles.h"
-#include "base/SaveGeneration.h"
-#include "base/StaleTemporaries.h"
 #include "project/AutoSaveManifest.h"
-#include "project/DocumentCheck.h"
 #include "project/ProjectFolders.h"
+#include "project/ProjectStorage.h"
 #include "project/SaveManifest.h"
-#include "project/SaveReading.h"
 #include "project/VersionFolderNames.h"
-#include "sequencer/MIDIFileOperations.h"
-#include "sequencer/MIDIFileSong.h"
 
 namespace
 {
 // The document whose ".as" an earlier version's auto-save always had.
-constexpr const char* kProjectFile = "Package.prj";
-constexpr const char* kSongFile = "Package.sng";
+constexpr const char* kProjectFile = ProjectStorage::kProjectFile;
 // What an auto-save without an identity of its own is known by: its
 // manifest's bytes, or its files, as an earlier version left them.
 constexpr const char* kEarlierIdentity = "earlier-";
@@ -40,17 +32,9 @@ constexpr const char* kEarlierIdentity = "earlier-";
 // save chosen over it.
 constexpr long kMaxMarkBytes = 256;
 
-using tPath = cGenStringFixed<260>;
-
-File::cFileSystem* Documents() { return gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr; }
-
-tPath InFolder(const cGenString& folder, const char* name, const char* suffix = "")
-{
-    tPath path(folder);
-    PathAppend(path, cGenString::ConstructView(name));
-    path.AppendCString(suffix);
-    return path;
-}
+using ProjectStorage::Documents;
+using ProjectStorage::InFolder;
+using ProjectStorage::tPath;
 
 bool IsSameIdentity(const cGenString& a, const cGenString& b) { return std::strcmp(a.CStr(), b.CStr()) == 0; }
 
@@ -79,13 +63,14 @@ struct cRead
 
 bool IsEarlierSlot(const cRead& read) { return read.slot.empty(); }
 
+// Sorted byte by byte, for a binary search.
 std::vector<std::string> AutoSaveFilesIn(const std::string& native)
 {
     std::vector<std::string> names;
-    std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(native.c_str()), &::closedir);
-    for (const dirent* entry = entries ? ::readdir(entries.get()) : nullptr; entry; entry = ::readdir(entries.get()))
-        if (IsAutoSaveFileOfThisGeneration(entry->d_name) && !IsRealFolder((native + "/" + entry->d_name).c_str()))
-            names.push_back(entry->d_name);
+    cFolderFinder entries(native.c_str());
+    for (bool more = entries.First(); more; more = entries.Next())
+        if (!entries.IsFolder() && IsAutoSaveFileOfThisGeneration(entries.GetName()))
+            names.push_back(entries.GetName());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -98,10 +83,10 @@ std::vector<std::string> SlotNamesIn(const std::string& project)
     const std::string folder = project + "/" + cAutoSave::kFolderName;
     if (!IsRealFolder(folder.c_str()))
         return names;
-    std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), &::closedir);
-    for (const dirent* entry = entries ? ::readdir(entries.get()) : nullptr; entry; entry = ::readdir(entries.get()))
-        if (entry->d_name[0] != '.' && IsRealFolder((folder + "/" + entry->d_name).c_str()))
-            names.push_back(std::string(cAutoSave::kFolderName) + "/" + entry->d_name);
+    cFolderFinder entries(folder.c_str());
+    for (bool more = entries.First(); more; more = entries.Next())
+        if (entries.IsFolder() && entries.GetName()[0] != '.')
+            names.push_back(std::string(cAutoSave::kFolderName) + "/" + entries.GetName());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -219,42 +204,29 @@ bool HasEachDocument(const cRead& read, cGenString& problem)
     return true;
 }
 
-// Every file of it there as its manifest names it; a manifest that does
-// not read is no witness: its files are checked as they are read, as an
-// earlier version's are, once each document has one. Files beside them
-// that it does not name are strangers: a sync tool's conflict copies, or
-// another auto-save's files still arriving. Taken, it is read from exactly
-// the files it names, so they never make it less whole.
-bool CheckWhole(const cRead& read, cGenString& problem)
+// Every file of it there as its manifest names it: read by its bytes, or,
+// not byBytes, as far as the folder tells without reading a byte (each
+// file there at the size named). A manifest that does not read is no
+// witness: its files are checked as they are read, as an earlier version's
+// are, once each document has one. Files beside them that it does not name
+// are strangers: a sync tool's conflict copies, or another auto-save's
+// files still arriving. Taken, it is read from exactly the files it names,
+// so they never make it less whole.
+bool IsWhole(const cRead& read, bool byBytes, cGenString& problem)
 {
     if (!read.manifestRead)
         return HasEachDocument(read, problem);
     for (const cManifestEntry& written : read.manifest.files)
     {
+        const std::string path = read.native + "/" + written.name;
         cManifestEntry found;
-        if (!DescribeFile(read.native + "/" + written.name, found))
+        sFileRead looked;
+        const bool there = byBytes ? DescribeFile(path, found) : StatRegularFile(path.c_str(), looked);
+        const bool asSaved = byBytes ? found.size == written.size && found.checksum == written.checksum
+                                     : looked.size == written.size;
+        if (!there)
             problem.Printf("The auto-saved version is incomplete: '%s' is missing.", written.name.c_str());
-        else if (found.size != written.size || found.checksum != written.checksum)
-            problem.Printf("The auto-saved version is incomplete: '%s' is not as it was saved.", written.name.c_str());
-        else
-            continue;
-        return false;
-    }
-    return true;
-}
-
-// CheckWhole as far as the folder tells without reading a byte: each file
-// the manifest names there, at the size it names.
-bool LooksWhole(const cRead& read, cGenString& problem)
-{
-    if (!read.manifestRead)
-        return HasEachDocument(read, problem);
-    for (const cManifestEntry& written : read.manifest.files)
-    {
-        sFileRead found;
-        if (!StatRegularFile((read.native + "/" + written.name).c_str(), found))
-            problem.Printf("The auto-saved version is incomplete: '%s' is missing.", written.name.c_str());
-        else if (found.size != written.size)
+        else if (!asSaved)
             problem.Printf("The auto-saved version is incomplete: '%s' is not as it was saved.", written.name.c_str());
         else
             continue;
@@ -314,18 +286,6 @@ bool MetAsItIs(const cAutoSave::sState& autoSave, const tManifestEntries& docume
     return true;
 }
 
-// However it tells what it was made over: its manifest names the save's
-// documents as they are, or as the save's record names them where one of
-// them changed since; an "auto-save manifest 3" names the save's identity
-// too.
-bool IsMadeOver(const cAutoSave::sState& autoSave, const sSaveVersion& save)
-{
-    return (!autoSave.lastSaveIdentity.empty() && save.state != sSaveVersion::eState::kAbsent &&
-            (autoSave.lastSaveIdentity == save.identity ||
-             autoSave.lastSaveIdentity == IdentityOfSave(save.recorded))) ||
-           MetAsItIs(autoSave, save.found) || MetAsItIs(autoSave, save.recorded);
-}
-
 // What it names it was made over, from its manifest: a manifest that does
 // not read names nothing.
 void ReadWhatItWasMadeOver(const cRead& read, cAutoSave::sState& state)
@@ -340,7 +300,7 @@ void ReadWhatItWasMadeOver(const cRead& read, cAutoSave::sState& state)
 }
 
 // byBytes: whole where every file reads as written, and its files met;
-// else whole as far as LooksWhole tells, and nothing met.
+// else whole as far as the folder tells (IsWhole), and nothing met.
 cAutoSave::sState StateOf(const cRead& read, bool byBytes = true)
 {
     cAutoSave::sState state;
@@ -350,7 +310,7 @@ cAutoSave::sState StateOf(const cRead& read, bool byBytes = true)
     state.identity = IdentityOf(read);
     state.slot = read.slot;
     state.written = WrittenOf(read);
-    state.whole = byBytes ? CheckWhole(read, state.problem) : LooksWhole(read, state.problem);
+    state.whole = IsWhole(read, byBytes, state.problem);
     ReadWhatItWasMadeOver(read, state);
     if (byBytes)
         state.met = MetOf(read, state.identity, state.whole);
@@ -382,141 +342,6 @@ void SortNewestFirst(std::vector<cAutoSave::sState>& states, const sSaveVersion&
 {
     std::stable_sort(states.begin(), states.end(),
                      [&](const cAutoSave::sState& a, const cAutoSave::sState& b) { return IsNewer(a, b, last); });
-}
-
-// The newest auto-save of the project, as StatesOf sorts them, read by its
-// bytes: the others are ordered by what their manifests and the folder
-// tell, and each is read only where it is the next that could be offered,
-// so a start reads the documents of the one it decides on, not of every
-// one beside it. Not there where there is none. states: each as its
-// manifest and the folder tell, the one read by its bytes among them.
-cAutoSave::sState NewestOf(const std::vector<cRead>& reads, const sSaveVersion& last,
-                           std::vector<cAutoSave::sState>& states)
-{
-    states.clear();
-    for (const cRead& read : reads)
-        states.push_back(StateOf(read, false));
-    std::vector<size_t> order(states.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    const auto newer = [&](size_t a, size_t b) { return IsNewer(states[a], states[b], last); };
-    std::stable_sort(order.begin(), order.end(), newer);
-    for (const size_t i : order)
-    {
-        if (!states[i].whole)
-            break;
-        states[i] = StateOf(reads[i]);
-        if (states[i].whole)
-            return states[i];
-    }
-    // None whole: the newest of them, in the words a reading gives.
-    std::stable_sort(order.begin(), order.end(), newer);
-    return order.empty() ? cAutoSave::sState() : StateOf(reads[order.front()]);
-}
-
-// What of a save reads as the load reads it: its project file, and its
-// song file, which may not be there. One a newer version wrote is left to
-// the load, which refuses it in that version's words.
-struct sReads
-{
-    bool project = false;
-    bool songThere = false;
-    bool song = false;
-};
-
-sReads ReadsOf(const cGenString& folder, eGeneration save, sDocumentFault& fault)
-{
-    const char* suffix = SuffixOf(save);
-    sReads reads;
-    reads.project = ProjectFileReads(InFolder(folder, kProjectFile, suffix), fault) || fault.newer;
-    const tPath song = InFolder(folder, kSongFile, suffix);
-    File::cFileSystem* documents = Documents();
-    sDocumentFault songFault;
-    reads.songThere = documents && documents->Exists(song);
-    if (!reads.songThere)
-        songFault.Set("The song file is missing.", "its song is missing");
-    reads.song = reads.songThere && (SongFileReads(song, songFault) || songFault.newer);
-    if (reads.project && !reads.song)
-        fault = songFault;
-    return reads;
-}
-
-// A save whose project file or song does not read may be whole as far as
-// any record tells (none was written, or none names it): it is not whole.
-// One without a song file is left to its record.
-void HearReading(sSaveVersion& save, const sReads& reads)
-{
-    if (save.MayBeWhole() && !(reads.project && (reads.song || !reads.songThere)))
-        save.state = sSaveVersion::eState::kNotWhole;
-}
-
-// The folder's MIDI file, which the load opens as the song where no save's
-// song reads.
-bool MIDIFileReads(const cGenString& folder)
-{
-    File::cFileSystem* documents = Documents();
-    const tPath path = InFolder(folder, cSaveReading::kMIDIFile);
-    cGenStringFixed<128> error;
-    return documents && documents->Exists(path) &&
-           std::unique_ptr<cMIDIFileSong>(LoadMIDIFile(path.CStr(), error)) != nullptr;
-}
-
-// No save opens, as the load would read the folder: neither project file
-// reads, or no song file reads, whichever save is missing one, and no MIDI
-// file stands in.
-bool NoSaveOpens(const cGenString& folder, const sReads& last, const sReads& before)
-{
-    return !(last.project || before.project) || !(last.song || before.song || MIDIFileReads(folder));
-}
-
-// The save the auto-save was made over is a kept version now (a Save of
-// another version kept it aside): the record kept with it names that save
-// as the auto-save does. Only the kept versions' records are read.
-bool IsMadeOverAKeptVersion(const std::string& project, const cKeptVersions& kept,
-                            const std::vector<std::string>& names, const cAutoSave::sState& autoSave)
-{
-    tPath path;
-    for (const std::string& name : names)
-    {
-        cSaveManifest record;
-        if (kept.PathOf(name, path) &&
-            record.Read(project + "/" + cKeptVersions::kFolderName + "/" + name, eGeneration::kLastSave) &&
-            ((!autoSave.lastSaveIdentity.empty() && record.identity == autoSave.lastSaveIdentity) ||
-             MetAsItIs(autoSave, record.documents)))
-            return true;
-    }
-    return false;
-}
-
-// Where no save opens and no auto-save is offered, the newest kept version
-// that reads is.
-void OfferKept(const cKeptVersions& kept, const std::vector<std::string>& names, const sDocumentFault& why,
-               cAutoSave::sFound& result)
-{
-    for (const std::string& name : names)
-        if (kept.Check(name).Reads())
-        {
-            result = cAutoSave::sFound();
-            result.found = cAutoSave::eFound::kKeptOffered;
-            result.kept = name;
-            result.problem.Assign(why.why);
-            return;
-        }
-}
-
-// How many whole auto-saves stand beside the one offered, and since when:
-// the take keeps each of the others aside.
-void CountWhole(const std::vector<cAutoSave::sState>& states, cAutoSave::sFound& offered)
-{
-    offered.wholeAutoSaves = 0;
-    for (const cAutoSave::sState& state : states)
-    {
-        if (!state.whole)
-            continue;
-        ++offered.wholeAutoSaves;
-        if (offered.oldestWritten.empty() || IsMadeAfter(offered.oldestWritten, state.written))
-            offered.oldestWritten = state.written;
-    }
 }
 
 // The auto-save named as it lies in the slot, read alone; not there where
@@ -568,18 +393,12 @@ bool HoldsTheVersionMet(const std::string& project, const cAutoSave::sMet& met)
 // The folder holds nothing but the files met: it may go whole.
 bool HoldsOnlyWhatWasMet(const std::string& native, const cAutoSave::sMet& met)
 {
-    std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(native.c_str()), &::closedir);
-    if (!entries)
-        return false;
-    while (const dirent* entry = ::readdir(entries.get()))
-    {
-        const std::string name = entry->d_name;
-        if (name != "." && name != ".." &&
-            std::none_of(met.files.begin(), met.files.end(),
-                         [&](const cManifestEntry& each) { return each.name == name; }))
+    cFolderFinder entries(native.c_str());
+    for (bool more = entries.First(); more; more = entries.Next())
+        if (std::none_of(met.files.begin(), met.files.end(),
+                         [&](const cManifestEntry& each) { return each.name == entries.GetName(); }))
             return false;
-    }
-    return true;
+    return entries.WasReadable();
 }
 
 // A slot of "Auto-saved" that holds nothing else goes whole: it leaves its
@@ -621,7 +440,7 @@ bool LetGoOfSlot(File::cFileSystem& documents, const cGenString& folder, const s
     if (HoldsOnlyWhatWasMet(native, met) && MoveAside(documents, folder, slot, native, into))
         return true;
     const bool gone = DeleteEach(documents, slot, met);
-    ::rmdir(native.c_str());
+    RemoveEmptiedFolder(native.c_str());
     return gone;
 }
 
@@ -638,89 +457,6 @@ bool IsMarkOf(const std::string& project, const cAutoSave::sMet& met)
 std::string cAutoSave::SlotFolder(const std::string& project, const std::string& slot)
 {
     return slot.empty() ? project : project + "/" + slot;
-}
-
-cAutoSave::sFound cAutoSave::Find(const cGenString& folder)
-{
-    sFound result;
-    std::string native;
-    if (!NativeProjectPath(folder, native))
-        return result;
-    // What a save cut short leaves is only half there: it is finished, as
-    // the load would finish it, before anything is decided.
-    switch (FinishInterruptedCommit(native.c_str()).state)
-    {
-    case eInterruptedCommit::kPending:
-    case eInterruptedCommit::kFailed:
-        result.found = eFound::kSaveUnfinished;
-        return result;
-    case eInterruptedCommit::kFinished:
-        TellCompletedSave(folder);
-        break;
-    default:
-        break;
-    }
-    const std::vector<cRead> reads = ReadSlots(native);
-    const cKeptVersions kept(folder);
-    const std::vector<std::string> keptNames = kept.List();
-    // Nothing to offer: the saves are left to the load, which reads them.
-    if (reads.empty() && keptNames.empty())
-        return result;
-    cSaveVersions saves = cSaveVersions::Of(native, SaveDocumentNames());
-    sDocumentFault lastFault, beforeFault;
-    const sReads last = ReadsOf(folder, eGeneration::kLastSave, lastFault);
-    const sReads before = ReadsOf(folder, eGeneration::kSaveBefore, beforeFault);
-    HearReading(saves.last, last);
-    HearReading(saves.before, before);
-    if (!reads.empty())
-    {
-        std::vector<sState> states;
-        const sState newest = NewestOf(reads, saves.last, states);
-        result = Decide(saves, newest);
-        if (result.found == eFound::kOffered && result.lastSave == eLastSave::kUntold &&
-            IsMadeOverAKeptVersion(native, kept, keptNames, newest))
-            result.lastSave = eLastSave::kKeptAside;
-        if (result.found == eFound::kOffered)
-            CountWhole(states, result);
-    }
-    if (result.found != eFound::kOffered && NoSaveOpens(folder, last, before))
-        OfferKept(kept, keptNames, lastFault.why.IsEmpty() ? beforeFault : lastFault, result);
-    return result;
-}
-
-cAutoSave::sFound cAutoSave::Decide(const cSaveVersions& saves, const sState& autoSave)
-{
-    sFound result;
-    result.identity = autoSave.identity;
-    if (!autoSave.there)
-        return result;
-    if (!autoSave.whole)
-    {
-        result.found = eFound::kNotWhole;
-        result.problem.Assign(autoSave.problem);
-        return result;
-    }
-    const sSaveVersion& last = saves.last;
-    const sSaveVersion& before = saves.before;
-    result.found = eFound::kOffered;
-    result.overLastSave = IsMoreRecentThan(autoSave, last);
-    result.insteadOfDamagedSave = autoSave.insteadOfDamagedSave;
-    result.hasOtherAnswer = last.MayBeWhole() || before.MayBeWhole();
-    result.otherAnswer = last.MayBeWhole() ? eGeneration::kLastSave : eGeneration::kSaveBefore;
-    if (!last.MayBeWhole())
-    {
-        result.lastSave = last.state == sSaveVersion::eState::kAbsent || last.gone ? eLastSave::kGone
-                                                                                   : eLastSave::kNotWhole;
-        // Nothing of the last save left, an auto-save not made over the
-        // save before is newer than any save there is.
-        result.overLastSave = result.overLastSave ||
-                              (result.lastSave == eLastSave::kGone && !IsMadeOver(autoSave, before));
-    }
-    else if (result.overLastSave)
-        result.lastSave = eLastSave::kWhole;
-    else
-        result.lastSave = IsMadeOver(autoSave, before) ? eLastSave::kCameSince : eLastSave::kUntold;
-    return result;
 }
 
 bool cAutoSave::HasLastSave(const cGenString& folder)
@@ -785,6 +521,55 @@ bool cAutoSave::IsMoreRecentThan(const sState& autoSave, const sSaveVersion& sav
     return autoSave.earlier || IsMadeOver(autoSave, save);
 }
 
+// An "auto-save manifest 3" names the save's identity too.
+bool cAutoSave::IsMadeOver(const sState& autoSave, const sSaveVersion& save)
+{
+    return (!autoSave.lastSaveIdentity.empty() && save.state != sSaveVersion::eState::kAbsent &&
+            (autoSave.lastSaveIdentity == save.identity ||
+             autoSave.lastSaveIdentity == IdentityOfSave(save.recorded))) ||
+           MetAsItIs(autoSave, save.found) || MetAsItIs(autoSave, save.recorded);
+}
+
+bool cAutoSave::IsMadeOver(const sState& autoSave, const cSaveManifest& record)
+{
+    return (!autoSave.lastSaveIdentity.empty() && record.identity == autoSave.lastSaveIdentity) ||
+           MetAsItIs(autoSave, record.documents);
+}
+
+std::vector<cAutoSave::sState> cAutoSave::Glance(const cGenString& folder)
+{
+    std::vector<sState> states;
+    std::string native;
+    if (NativeProjectPath(folder, native))
+        for (const cRead& read : ReadSlots(native))
+            states.push_back(::StateOf(read, false));
+    return states;
+}
+
+cAutoSave::sState cAutoSave::Newest(const cGenString& folder, const sSaveVersion& last, std::vector<sState>& glanced)
+{
+    std::string native;
+    if (glanced.empty() || !NativeProjectPath(folder, native))
+        return {};
+    const auto readByBytes = [&](size_t i) { return ::StateOf(ReadSlot(native, glanced[i].slot)); };
+    std::vector<size_t> order(glanced.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto newer = [&](size_t a, size_t b) { return IsNewer(glanced[a], glanced[b], last); };
+    std::stable_sort(order.begin(), order.end(), newer);
+    for (const size_t i : order)
+    {
+        if (!glanced[i].whole)
+            break;
+        glanced[i] = readByBytes(i);
+        if (glanced[i].whole)
+            return glanced[i];
+    }
+    // None whole: the newest of them, in the words a reading gives.
+    std::stable_sort(order.begin(), order.end(), newer);
+    return readByBytes(order.front());
+}
+
 bool cAutoSave::LetGo(const cGenString& folder, const sMet& met, cFolderAside* into)
 {
     File::cFileSystem* documents = Documents();
@@ -801,7 +586,7 @@ bool cAutoSave::LetGo(const cGenString& folder, const sMet& met, cFolderAside* i
         // The last one gone, its folder goes too: nothing is left in it. A
         // close's new auto-save, whose temporary took this one, stands there.
         if (!into)
-            ::rmdir((project + "/" + kFolderName).c_str());
+            RemoveEmptiedFolder((project + "/" + kFolderName).c_str());
         return gone;
     }
     const bool gone = DeleteEach(*documents, folder, met);

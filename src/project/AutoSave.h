@@ -10,7 +10,7 @@
 
 class cFolderAside;
 
-// A project's versions and the one a start opens. A folder holds its last
+// A project's auto-saves, among its versions. A folder holds its last
 // save, the save before it (each document's ".bak"), the versions kept
 // aside (KeptVersions.h) and its auto-saves: what a close keeps of a
 // changed project that was saved before, never over a save. Each auto-save
@@ -39,32 +39,12 @@ class cFolderAside;
 // A place holding strangers alone, no manifest nor any document's ".as",
 // holds no auto-save.
 //
-// Versions, not verdicts: every version whose documents read stays within
-// the user's reach until the user's own answer lets it go, and a start
-// writes nothing: what it finds it says. The start opens, or offers, the
-// newest version that is whole. An auto-save made over the last save is
-// newer than it; a save is newer than the save before. So the newest whole
-// auto-save is offered (one made over the last save as it is before one
-// made over an earlier save, then the one written later), its offer saying
-// how many whole ones stand and since when. The answer that takes it keeps
-// each other whole one aside (KeepOthersAside), so that no run's or
-// computer's work stays hidden behind another's: "Auto-saved" then holds
-// the one taken, and every other is a kept version, listed. Until a take,
-// the others stay where they are, listed on the project page, and a later
-// start offers each once it is the newest. The offer says how the
-// auto-save stands beside the last save (made over it; that save not
-// whole, or gone; made over the save before, a save having come since;
-// made over a save now kept aside; or nothing tells), and names what each
-// answer opens: its other answer opens the last save where that reads,
-// else the save before where that reads, else there is none. An auto-save
-// that is not whole (a file still to come, or changed) is said, the last
-// save opens, and the next start looks at it again.
-// Where no save reads and no auto-save is whole, the newest kept version
-// that reads is offered. Without an auto-save the last save opens; where
-// it is not whole, the save before, whole, opens in its place, else the
-// best of both, and the load's words say which part came from where
-// (src/project/SaveReading.h). The same version opens the same way, in the
-// same words, at every start.
+// Which of the folder's versions a start opens or offers, and in what
+// words, is the start's decision (StartDecision.h), made on what this class
+// finds. The answer that takes an auto-save keeps each other whole one
+// aside (KeepOthersAside), so that no run's or computer's work stays hidden
+// behind another's: "Auto-saved" then holds the one taken, and every other
+// is a kept version, listed.
 //
 // Only a choice lets an auto-save go, and only its own files, each known
 // by its bytes: the answer that opens a save instead keeps the offered
@@ -84,9 +64,8 @@ class cFolderAside;
 // is finished before anything is judged. No archive brings a recovery file
 // in or carries one out (IsRecoveryFileName).
 //
-// Folders are paths in the "Doc" mount. Find runs on the main thread at
-// start and reads the folder once, by its path on the disk; the others run
-// where their save or load runs.
+// Folders are paths in the "Doc" mount. Each runs where its save, load or
+// start runs.
 class cAutoSave
 {
 public:
@@ -96,74 +75,6 @@ public:
     // The folder within a project's that holds its auto-saves.
     static constexpr const char* kFolderName = "Auto-saved";
 
-    enum class eFound
-    {
-        kNone,
-        kOffered,
-        // There, but a file is missing or not as written: said, not
-        // offered, and looked at again at the next start.
-        kNotWhole,
-        // A save of the folder cut short could not be finished (another is
-        // at work, or the folder is read-only): the load says why.
-        kSaveUnfinished,
-        // No save of the project reads and no auto-save is whole: the
-        // newest kept version that reads is offered.
-        kKeptOffered,
-    };
-    // The last save beside an offered auto-save.
-    enum class eLastSave : uint8_t
-    {
-        kWhole,
-        // A document of it missing, not as written, or not read.
-        kNotWhole,
-        // Not one of its documents is there.
-        kGone,
-        // It may be whole, and the auto-save was made over the save before:
-        // a save came in its place since (from another computer, another
-        // window, or a close that kept its changes beside another save).
-        kCameSince,
-        // It may be whole, and the save the auto-save was made over is a
-        // kept version now: a Save of another version kept it aside.
-        kKeptAside,
-        // It may be whole, but nothing tells what the auto-save was made
-        // over (its manifest lost, or an earlier version's).
-        kUntold,
-    };
-    struct sFound
-    {
-        eFound found = eFound::kNone;
-        // The auto-save found, when there is one.
-        tIdentity identity;
-        // Why it is not offered, in the user's words.
-        cGenStringFixed<256> problem;
-        // Offered: the last save beside it; whether it was made over that
-        // last save, and so is newer; whether it holds changes made to what
-        // opened in place of a last save that was not whole, older than
-        // that save.
-        eLastSave lastSave = eLastSave::kWhole;
-        bool overLastSave = true;
-        bool insteadOfDamagedSave = false;
-        // The answer that does not take it opens the last save where that
-        // reads, else the save before where that reads; there is none
-        // where neither does.
-        bool hasOtherAnswer = true;
-        eGeneration otherAnswer = eGeneration::kLastSave;
-        // kKeptOffered: the kept version offered, by its name in "Kept",
-        // and why no save opens.
-        std::string kept;
-        // kOffered: how many whole auto-saves stand, the one offered among
-        // them, and when the oldest of them was written.
-        size_t wholeAutoSaves = 1;
-        std::string oldestWritten;
-
-        // The user is told of it before the folder opens.
-        bool IsAsked() const
-        {
-            return found == eFound::kOffered || found == eFound::kNotWhole || found == eFound::kKeptOffered;
-        }
-        // The user chooses: its answers act on it.
-        bool IsChoice() const { return found == eFound::kOffered && hasOtherAnswer; }
-    };
     // What a run met of an auto-save: where it lies and each file of it by
     // its bytes, the manifest among them, so that an act lets go those
     // files alone, and only while they hold those bytes.
@@ -221,19 +132,12 @@ public:
     // Whether a close keeps the project's changes as an auto-save: only
     // beside a last save; a project never saved gets a normal save.
     static bool HasLastSave(const cGenString& folder);
-    // What the start does with the folder's auto-saves: Decide, on the
-    // newest of them, the folder as any save of it cut short leaves it once
-    // finished.
-    static sFound Find(const cGenString& folder);
-    // The rule above, as one function of the folder's versions and the
-    // auto-save chosen.
-    static sFound Decide(const cSaveVersions& saves, const sState& autoSave);
     // Whether the folder holds any auto-save at all, whole or not.
     static bool IsThere(const cGenString& folder);
     // Every auto-save of the folder as it is now, the newest first, as the
     // file browser lists them.
     static std::vector<sState> StatesOf(const cGenString& folder);
-    // The auto-save named, as it is now; the one Find would decide on where
+    // The auto-save named, as it is now; the newest (StatesOf) where
     // identity is empty; not there where none is.
     static sState StateOf(const cGenString& folder, const cGenString& identity = cGenString());
     // The identity of the auto-save StateOf finds; empty when there is none.
@@ -252,10 +156,27 @@ public:
     // After it was read: still there, every file as met, with no save of
     // the folder at work that could have changed a file of it meanwhile.
     static bool IsStillThere(const cGenString& folder, const sMet& met);
+    // Every auto-save of the folder as its manifest and the folder tell,
+    // no document read: whole as far as that tells, nothing met. What a
+    // start orders them by (Newest).
+    static std::vector<sState> Glance(const cGenString& folder);
+    // The newest of the auto-saves glanced, as StatesOf sorts them, read by
+    // its bytes: each is read only where it is the next that could be
+    // offered, so a start reads the documents of the one it decides on, not
+    // of every one beside it; each read stands in glanced for its glance.
+    // The newest as read where none is whole; not there where there is none.
+    static sState Newest(const cGenString& folder, const sSaveVersion& last, std::vector<sState>& glanced);
     // The auto-save was made over the save as it is (or as its record names
     // it), or is an earlier version's, which names none: it is a more recent
     // version of that save, as its offer says.
     static bool IsMoreRecentThan(const sState& autoSave, const sSaveVersion& save);
+    // However it tells what it was made over, it was made over that save:
+    // its manifest names the save's documents as they are, or as the save's
+    // record names them where one of them changed since, or names the save's
+    // identity.
+    static bool IsMadeOver(const sState& autoSave, const sSaveVersion& save);
+    // The same of the save a record names (a kept version's).
+    static bool IsMadeOver(const sState& autoSave, const cSaveManifest& record);
     // The folder (a native path) of the slot of a project's folder.
     static std::string SlotFolder(const std::string& project, const std::string& slot);
 

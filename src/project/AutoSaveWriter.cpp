@@ -2,21 +2,23 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include "base/CommitGroup.h"
+#include "base/DiskFiles.h"
 #include "base/FolderAside.h"
-#include "base/PathUtils.h"
+#include "base/FolderFinder.h"
 #include "base/RecoveryFiles.h"
 #include "project/AutoSaveManifest.h"
 #include "project/ProjectFolders.h"
+#include "project/ProjectStorage.h"
 #include "project/SaveManifest.h"
 #include "project/VersionFolderNames.h"
 
 namespace
 {
-using tPath = cGenStringFixed<260>;
+using ProjectStorage::InFolder;
+using ProjectStorage::tPath;
 
 // The entry the auto-save is built as inside its temporary, and the name
 // the temporary is made for.
@@ -24,13 +26,6 @@ constexpr const char* kBuiltName = "auto-save";
 // A name another computer's auto-save took in the same microsecond is
 // tried again with other random digits, a few times.
 constexpr int kNameTries = 4;
-
-tPath InFolder(const cGenString& folder, const std::string& name)
-{
-    tPath path(folder);
-    PathAppend(path, cGenString::ConstructView(name.c_str()));
-    return path;
-}
 
 // A document as its writer counted it going out, else as it reads back.
 bool DescribeWritten(const cCommitGroup& group, const std::string& path, cManifestEntry& file)
@@ -44,13 +39,6 @@ bool DescribeWritten(const cCommitGroup& group, const std::string& path, cManife
     return true;
 }
 
-// Missing, it is made with the first auto-save; anything but a folder of
-// the project's own (a link to elsewhere, a file) is refused.
-bool IsUsable(const std::string& native)
-{
-    struct stat status;
-    return ::lstat(native.c_str(), &status) != 0 || S_ISDIR(status.st_mode);
-}
 } // namespace
 
 cAutoSaveWriter::cAutoSaveWriter(const cGenString& folder) : mFolder(folder)
@@ -61,7 +49,9 @@ cAutoSaveWriter::cAutoSaveWriter(const cGenString& folder) : mFolder(folder)
         Fail("its folder's path is too long", ENAMETOOLONG);
         return;
     }
-    if (!IsUsable(project + "/" + cAutoSave::kFolderName))
+    // Missing, it is made with the first auto-save; anything but a folder
+    // of the project's own (a link to elsewhere, a file) is refused.
+    if (!IsRealFolderOrMissing((project + "/" + cAutoSave::kFolderName).c_str()))
     {
         mWhy.Printf("'%s' in the project's folder is not a folder of its own", cAutoSave::kFolderName);
         return;
@@ -85,11 +75,11 @@ cAutoSaveWriter::~cAutoSaveWriter() = default;
 bool cAutoSaveWriter::Seal(const cCommitGroup& group, const tManifestEntries& lastSave, bool insteadOfDamagedSave)
 {
     cAutoSaveManifest manifest;
-    std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(mInto.c_str()), &::closedir);
-    for (const dirent* entry = entries ? ::readdir(entries.get()) : nullptr; entry; entry = ::readdir(entries.get()))
+    cFolderFinder entries(mInto.c_str());
+    for (bool more = entries.First(); more; more = entries.Next())
     {
         cManifestEntry file;
-        file.name = entry->d_name;
+        file.name = entries.GetName();
         if (!IsAutoSaveFileOfThisGeneration(file.name))
             continue;
         if (!DescribeWritten(group, mInto + "/" + file.name, file))
@@ -121,7 +111,7 @@ bool cAutoSaveWriter::Place(cAutoSave::sMet& met)
     for (int tries = 0; tries < kNameTries; ++tries)
     {
         const std::string slot = std::string(cAutoSave::kFolderName) + "/" + NewVersionFolderName();
-        if (mAside->MoveOut(kBuiltName, InFolder(mFolder, slot)))
+        if (mAside->MoveOut(kBuiltName, InFolder(mFolder, slot.c_str())))
         {
             met.identity.AssignCStr(mIdentity.c_str());
             met.slot = slot;

@@ -615,3 +615,27 @@ TEST_F(FileSystemDiskTest, RenameNeverReplacesAndFoldersAreMadeWhole)
     EXPECT_EQ(mDoc->GetFileSize("c"), 1);
     EXPECT_EQ(mDoc->GetFileSize("none"), 0);
 }
+
+// Where a folder of the program's own may be made or used: nothing there, or
+// a folder itself; never a file, nor a link, to a folder or to nothing.
+TEST_F(FileSystemDiskTest, OnlyARealFolderOrNothingIsWhereAFolderOfOurOwnGoes)
+{
+    mFolder.Write("folder/file", "x");
+    std::filesystem::create_directory_symlink(mFolder / "folder", mFolder / "link");
+    std::filesystem::create_symlink(mFolder / "none", mFolder / "dangling");
+    const struct
+    {
+        const char* name;
+        bool realFolder;
+        bool realFolderOrMissing;
+    } cases[] = {
+        {"none", false, true},  {"folder", true, true},     {"folder/file", false, false},
+        {"link", false, false}, {"dangling", false, false},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        EXPECT_EQ(IsRealFolder((mFolder / each.name).c_str()), each.realFolder);
+        EXPECT_EQ(IsRealFolderOrMissing((mFolder / each.name).c_str()), each.realFolderOrMissing);
+    }
+}

@@ -23,6 +23,7 @@
 #include "base/StatusNotice.h"
 #include "project/AutoSave.h"
 #include "project/KeptVersions.h"
+#include "project/StartDecision.h"
 #include "project/ui/AutoSaveOfferAlert.h"
 #include "ui/WidgetAlert.h"
 #include "base/RecoveryFiles.h"
@@ -70,7 +71,7 @@ protected:
         ASSERT_TRUE(Save(kAutoSave, true)) << project->GetErrorText().CStr();
     }
 
-    static cAutoSave::eFound Found() { return cAutoSave::Find(cGenString(kFolder)).found; }
+    static cStartDecision::eFound Found() { return cStartDecision::Of(cGenString(kFolder)).found; }
     // What each kept version holds, by its transpose, the newest first.
     static std::vector<int32_t> KeptTransposes()
     {
@@ -193,24 +194,24 @@ std::set<std::string> Listing()
 TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedUntilKeptAsideOrSavedOver)
 {
     ASSERT_TRUE(Save(kLastSave, false));
-    EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
+    EXPECT_EQ(Found(), cStartDecision::eFound::kNone);
     EXPECT_TRUE(cAutoSave::HasLastSave(cGenString(kFolder)));
     EXPECT_FALSE(cAutoSave::HasLastSave(cGenString("User/Projects/Never.prj")));
     ASSERT_TRUE(Save(kAutoSave, true));
-    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
+    EXPECT_EQ(Found(), cStartDecision::eFound::kOffered);
     {
         cCommitGroup otherSave(Native(kFolder).c_str());
         EXPECT_EQ(KeepAside(Identity()), cAutoSave::eActed::kHeld);
         EXPECT_EQ(cAutoSave::Delete(cGenString(kFolder), cGenString(Identity().c_str())), cAutoSave::eActed::kHeld);
     }
-    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
+    EXPECT_EQ(Found(), cStartDecision::eFound::kOffered);
     EXPECT_TRUE(KeptTransposes().empty());
     ASSERT_EQ(KeepAside(Identity()), cAutoSave::eActed::kDone);
-    EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
+    EXPECT_EQ(Found(), cStartDecision::eFound::kNone);
     EXPECT_FALSE(cAutoSave::IsThere(cGenString(kFolder)));
     EXPECT_EQ(KeptTransposes(), std::vector<int32_t>{kProjectVersions[kAutoSave].transpose});
     ASSERT_TRUE(Save(kAutoSave, true));
-    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "a newer auto-save";
+    EXPECT_EQ(Found(), cStartDecision::eFound::kOffered) << "a newer auto-save";
 
     cProject taken;
     ASSERT_TRUE(Load(true, taken, Identity().c_str())) << taken.GetErrorText().CStr();
@@ -218,7 +219,7 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedUntilKeptAsideOrSavedOver)
     EXPECT_TRUE(taken.IsModified()) << "read from its auto-save";
     EXPECT_FALSE(taken.HasUnwrittenChanges()) << "as its auto-save holds it";
     ASSERT_TRUE(taken.Save(cGenString(kFolder), eGeneration::kLastSave));
-    EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
+    EXPECT_EQ(Found(), cStartDecision::eFound::kNone);
     EXPECT_FALSE(cAutoSave::IsThere(cGenString(kFolder)));
     EXPECT_EQ(Listing(), (std::set<std::string>{"Kept", "Package.prj", "Package.prj.bak", "Package.sng",
                                                 "Package.sng.bak", "Kest.bnk", "Kest.bnk.bak", "VRX.bnk", "VRX.bnk.bak",
@@ -275,15 +276,15 @@ TEST_F(cAutoSaveTest, AnAutoSaveThatIsNotWholeIsNeitherOfferedNorTakenInPart)
         SCOPED_TRACE(c.what);
         SaveBoth();
         c.damage();
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-        EXPECT_EQ(found.found, cAutoSave::eFound::kNotWhole);
+        const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
+        EXPECT_EQ(found.found, cStartDecision::eFound::kNotWhole);
         EXPECT_STREQ(found.problem.CStr(), c.problem);
         cProject taken;
         EXPECT_FALSE(Load(true, taken));
         EXPECT_STREQ(taken.GetErrorText().CStr(), c.problem);
         ExpectLastSaveLoadsWhole();
         ASSERT_EQ(cAutoSave::Delete(cGenString(kFolder), cGenString(Identity().c_str())), cAutoSave::eActed::kDone);
-        EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
+        EXPECT_EQ(Found(), cStartDecision::eFound::kNone);
         ExpectLastSaveLoadsWhole();
     }
 }
@@ -311,9 +312,9 @@ TEST_F(cAutoSaveTest, AnAutoSaveWhoseManifestDoesNotReadIsJudgedByItsReading)
         SCOPED_TRACE(what);
         SaveBoth();
         WriteText(InAutoSave("AutoSave.manifest"), manifest(ReadText(InAutoSave("AutoSave.manifest"))));
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-        EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
-        EXPECT_EQ(found.lastSave, cAutoSave::eLastSave::kUntold);
+        const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
+        EXPECT_EQ(found.found, cStartDecision::eFound::kOffered);
+        EXPECT_EQ(found.lastSave, cStartDecision::eLastSave::kUntold);
         EXPECT_TRUE(found.hasOtherAnswer);
         cProject taken;
         ASSERT_TRUE(Load(true, taken, found.identity.CStr())) << taken.GetErrorText().CStr();
@@ -337,7 +338,7 @@ TEST_F(cAutoSaveTest, AnEarlierVersionsAutoSaveIsTakenFromItsOwnFiles)
     SaveBoth();
     AutoSaveSlots::MoveBesideTheSaves(Native(kFolder));
     fs::remove(InFolder("AutoSave.manifest"));
-    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
+    EXPECT_EQ(Found(), cStartDecision::eFound::kOffered);
     {
         cProject taken;
         ASSERT_TRUE(Load(true, taken)) << taken.GetErrorText().CStr();
@@ -357,8 +358,8 @@ TEST_F(cAutoSaveTest, AnEarlierVersionsAutoSaveIsTakenFromItsOwnFiles)
         SCOPED_TRACE(std::string(missing) + " still to come");
         const std::string bytes = ReadText(InFolder(missing));
         fs::remove(InFolder(missing));
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-        EXPECT_EQ(found.found, cAutoSave::eFound::kNotWhole);
+        const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
+        EXPECT_EQ(found.found, cStartDecision::eFound::kNotWhole);
         EXPECT_EQ(std::string(found.problem.CStr()),
                   std::string("The auto-saved version is incomplete: '") + missing + "' is missing.");
         cProject taken;
@@ -435,7 +436,7 @@ TEST_F(cAutoSaveTest, EachActOnAnAutoSaveNamesTheOneItMeansAndLeavesAnother)
     answered.SetModified(true);
     EXPECT_TRUE(answered.Save(cGenString(kFolder), eGeneration::kAutoSave)) << answered.GetErrorText().CStr();
     EXPECT_EQ(Identities().size(), 2u);
-    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
+    EXPECT_EQ(Found(), cStartDecision::eFound::kOffered);
 }
 
 // An earlier version marked an auto-save the user declined, naming it and,
@@ -454,8 +455,8 @@ TEST_F(cAutoSaveTest, AnEarlierVersionsDeclineMarkDeclinesNothingAndGoesOnlyWith
     {
         SCOPED_TRACE("the mark \"" + mark + "\"");
         WriteText(InFolder("AutoSave.declined"), mark);
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-        EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
+        const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
+        EXPECT_EQ(found.found, cStartDecision::eFound::kOffered);
         EXPECT_TRUE(found.IsChoice());
         {
             cProject started;
@@ -473,12 +474,13 @@ TEST_F(cAutoSaveTest, AnEarlierVersionsDeclineMarkDeclinesNothingAndGoesOnlyWith
     fs::remove(InFolder("AutoSave.manifest"));
     const std::string mark = Identity() + "\n";
     WriteText(InFolder("AutoSave.declined"), mark);
-    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "beside an earlier version's auto-save without a manifest too";
+    EXPECT_EQ(Found(), cStartDecision::eFound::kOffered)
+        << "beside an earlier version's auto-save without a manifest too";
     project = std::make_unique<cProject>();
     ASSERT_TRUE(Load(false, *project)) << project->GetErrorText().CStr();
     ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
     EXPECT_EQ(ReadText(InFolder("AutoSave.declined")), mark) << "let go by a Save that did not take its auto-save";
-    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "let go by a Save that did not take it";
+    EXPECT_EQ(Found(), cStartDecision::eFound::kOffered) << "let go by a Save that did not take it";
 }
 
 // The answer that takes an auto-save is the user's word on it: an earlier
@@ -602,25 +604,26 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOverTheSaveItWasMadeFromAndWhereverThat
     {
         const char* what;
         std::function<void()> change;
-        cAutoSave::eLastSave lastSave;
+        cStartDecision::eLastSave lastSave;
     } cases[] = {
         {"the project file put back from the save before",
          [] {
              fs::copy_file(InFolder("Package.prj.bak"), InFolder("Package.prj"), fs::copy_options::overwrite_existing);
          },
-         cAutoSave::eLastSave::kNotWhole},
+         cStartDecision::eLastSave::kNotWhole},
         {"a bank replaced by another save's", [] { WriteText(InFolder("Kest.bnk"), "a bank from elsewhere\n"); },
-         cAutoSave::eLastSave::kNotWhole},
+         cStartDecision::eLastSave::kNotWhole},
         {"the project file cut short", [] { fs::resize_file(InFolder("Package.prj"), 40); },
-         cAutoSave::eLastSave::kNotWhole},
-        {"a bank cut short", [] { WriteText(InFolder("Kest.bnk"), "bank of ver"); }, cAutoSave::eLastSave::kNotWhole},
-        {"the song removed", [] { fs::remove(InFolder("Package.sng")); }, cAutoSave::eLastSave::kNotWhole},
+         cStartDecision::eLastSave::kNotWhole},
+        {"a bank cut short", [] { WriteText(InFolder("Kest.bnk"), "bank of ver"); },
+         cStartDecision::eLastSave::kNotWhole},
+        {"the song removed", [] { fs::remove(InFolder("Package.sng")); }, cStartDecision::eLastSave::kNotWhole},
         {"every document gone",
          [&] {
              for (const std::string& document : documents)
                  fs::remove(InFolder(document));
          },
-         cAutoSave::eLastSave::kGone},
+         cStartDecision::eLastSave::kGone},
     };
     for (const auto& c : cases)
     {
@@ -632,13 +635,13 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOverTheSaveItWasMadeFromAndWhereverThat
         std::map<std::string, std::string> lastSave;
         for (const std::string& document : documents)
             lastSave[document] = ReadText(InFolder(document));
-        const cAutoSave::sFound whole = cAutoSave::Find(cGenString(kFolder));
-        EXPECT_EQ(whole.found, cAutoSave::eFound::kOffered);
-        EXPECT_EQ(whole.lastSave, cAutoSave::eLastSave::kWhole);
+        const cStartDecision whole = cStartDecision::Of(cGenString(kFolder));
+        EXPECT_EQ(whole.found, cStartDecision::eFound::kOffered);
+        EXPECT_EQ(whole.lastSave, cStartDecision::eLastSave::kWhole);
         EXPECT_EQ(whole.otherAnswer, eGeneration::kLastSave);
         c.change();
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-        EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
+        const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
+        EXPECT_EQ(found.found, cStartDecision::eFound::kOffered);
         EXPECT_EQ(found.lastSave, c.lastSave);
         EXPECT_TRUE(found.overLastSave) << "newer than the last save it was made over";
         EXPECT_TRUE(found.hasOtherAnswer);
@@ -646,12 +649,12 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOverTheSaveItWasMadeFromAndWhereverThat
         EXPECT_STREQ(found.identity.CStr(), Identity().c_str());
         for (const auto& [name, bytes] : lastSave)
             WriteText(InFolder(name), bytes);
-        EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "the same last save again";
-        EXPECT_EQ(cAutoSave::Find(cGenString(kFolder)).lastSave, cAutoSave::eLastSave::kWhole);
+        EXPECT_EQ(Found(), cStartDecision::eFound::kOffered) << "the same last save again";
+        EXPECT_EQ(cStartDecision::Of(cGenString(kFolder)).lastSave, cStartDecision::eLastSave::kWhole);
         c.change();
         AutoSaveSlots::MoveBesideTheSaves(Native(kFolder));
         fs::remove(InFolder("AutoSave.manifest"));
-        EXPECT_EQ(Found(), cAutoSave::eFound::kOffered) << "an earlier version's";
+        EXPECT_EQ(Found(), cStartDecision::eFound::kOffered) << "an earlier version's";
     }
     SCOPED_TRACE("a bank the last save had none of");
     RemoveAfterLettingGo(kFolder);
@@ -660,9 +663,9 @@ TEST_F(cAutoSaveTest, AnAutoSaveIsOfferedOverTheSaveItWasMadeFromAndWhereverThat
     ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave));
     ASSERT_TRUE(Save(kAutoSave, true));
     WriteText(InFolder("Kest.bnk"), "a bank from elsewhere\n");
-    const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-    EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
-    EXPECT_EQ(found.lastSave, cAutoSave::eLastSave::kNotWhole);
+    const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
+    EXPECT_EQ(found.found, cStartDecision::eFound::kOffered);
+    EXPECT_EQ(found.lastSave, cStartDecision::eLastSave::kNotWhole);
     EXPECT_FALSE(found.hasOtherAnswer) << "no save before, and the last save not whole";
 }
 
@@ -682,9 +685,9 @@ TEST_F(cAutoSaveTest, TheOffersOtherAnswerIsASaveThatReads)
     for (const char* start : {"the first start", "the second start"})
     {
         SCOPED_TRACE(start);
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-        EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
-        EXPECT_EQ(found.lastSave, cAutoSave::eLastSave::kNotWhole);
+        const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
+        EXPECT_EQ(found.found, cStartDecision::eFound::kOffered);
+        EXPECT_EQ(found.lastSave, cStartDecision::eLastSave::kNotWhole);
         ASSERT_TRUE(found.hasOtherAnswer);
         EXPECT_EQ(found.otherAnswer, eGeneration::kSaveBefore);
         cProject before;
@@ -694,8 +697,8 @@ TEST_F(cAutoSaveTest, TheOffersOtherAnswerIsASaveThatReads)
         EXPECT_STREQ(before.GetLoadWarningTitle().CStr(), "") << before.GetLoadWarning().CStr();
     }
     fs::resize_file(InFolder("Package.sng.bak"), 40);
-    const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-    EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
+    const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
+    EXPECT_EQ(found.found, cStartDecision::eFound::kOffered);
     EXPECT_FALSE(found.hasOtherAnswer) << "an answer that opens no save";
 }
 
@@ -725,9 +728,9 @@ TEST_F(cAutoSaveTest, AWholeAutoSaveWithASyncToolsConflictCopiesBesideItIsOffere
         for (const char* start : {"the first start", "the second start"})
         {
             SCOPED_TRACE(start);
-            const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-            EXPECT_EQ(found.found, cAutoSave::eFound::kOffered) << found.problem.CStr();
-            EXPECT_EQ(found.lastSave, cAutoSave::eLastSave::kWhole);
+            const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
+            EXPECT_EQ(found.found, cStartDecision::eFound::kOffered) << found.problem.CStr();
+            EXPECT_EQ(found.lastSave, cStartDecision::eLastSave::kWhole);
             EXPECT_STREQ(found.identity.CStr(), identity.c_str());
         }
         project = std::make_unique<cProject>();
@@ -764,8 +767,8 @@ TEST_F(cAutoSaveTest, APlaceHoldingNothingButAConflictCopyIsNoAutoSaveAtAnyStart
         for (const char* start : {"the first start", "the second start"})
         {
             SCOPED_TRACE(start);
-            const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-            EXPECT_EQ(found.found, cAutoSave::eFound::kNone) << found.problem.CStr();
+            const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
+            EXPECT_EQ(found.found, cStartDecision::eFound::kNone) << found.problem.CStr();
             EXPECT_TRUE(cAutoSave::StatesOf(cGenString(kFolder)).empty()) << "listed as an auto-save";
             EXPECT_FALSE(cAutoSave::IsThere(cGenString(kFolder)));
         }
@@ -785,7 +788,7 @@ TEST_F(cAutoSaveTest, AnAutoSaveWhoseSongIsALinkIsKeptAsideWithItsBytesInAFileOf
     const std::string bytes = ReadText(song);
     fs::rename(song, elsewhere);
     fs::create_symlink(elsewhere, song);
-    ASSERT_EQ(Found(), cAutoSave::eFound::kOffered);
+    ASSERT_EQ(Found(), cStartDecision::eFound::kOffered);
     ASSERT_EQ(KeepAside(Identity()), cAutoSave::eActed::kDone);
     const std::vector<std::string> kept = cKeptVersions(cGenString(kFolder)).List();
     ASSERT_EQ(kept.size(), 1u);
@@ -814,11 +817,11 @@ TEST_F(cAutoSaveTest, AnAutoSaveFolderNamedWithBackslashesGoesWholeAndLeavesNoTe
             NewProject(kFolder);
             SaveBoth();
             fs::rename(AutoSaveSlots::SlotOf(Native(kFolder)), InFolder(std::string("Auto-saved/") + name));
-            ASSERT_EQ(Found(), cAutoSave::eFound::kOffered);
+            ASSERT_EQ(Found(), cStartDecision::eFound::kOffered);
             const std::string identity = Identity();
             EXPECT_EQ(keep ? KeepAside(identity) : cAutoSave::Delete(cGenString(kFolder), cGenString(identity.c_str())),
                       cAutoSave::eActed::kDone);
-            EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
+            EXPECT_EQ(Found(), cStartDecision::eFound::kNone);
             std::vector<std::string> left;
             std::error_code none;
             for (const auto& entry : fs::directory_iterator(InFolder("Auto-saved"), none))
@@ -883,7 +886,7 @@ TEST_F(cAutoSaveTest, ARunThatDeclinedNothingNeverReplacesTheAutoSaveBesideADama
     EXPECT_STREQ(opened.GetLoadWarningTitle().CStr(), "Last Save Damaged");
     EXPECT_TRUE(opened.IsModified()) << "what opened in the last save's place";
     EXPECT_FALSE(opened.HasUnwrittenChanges()) << "the save before, whole on the disk";
-    EXPECT_EQ(Found(), cAutoSave::eFound::kOffered);
+    EXPECT_EQ(Found(), cStartDecision::eFound::kOffered);
     opened.SetModified(true);
     const std::set<std::string> before = Identities();
     EXPECT_TRUE(opened.Save(cGenString(kFolder), eGeneration::kAutoSave)) << opened.GetErrorText().CStr();
@@ -915,8 +918,8 @@ TEST_F(cAutoSaveTest, TakingAnAutoSaveReadsExactlyTheFilesItsManifestNames)
     for (const char* older : {"beside the older files", "the older files gone"})
     {
         SCOPED_TRACE(older);
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-        EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
+        const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
+        EXPECT_EQ(found.found, cStartDecision::eFound::kOffered);
         cProject taken;
         kest->loadedBank.clear();
         EXPECT_FALSE(Load(true, taken));
@@ -1017,7 +1020,7 @@ TEST_F(cAutoSaveTest, ASaveOrCloseLetsNothingGoOfAnotherVersionWrittenWhereItsAu
                 for (const char* start : {"the first start", "the second start"})
                 {
                     SCOPED_TRACE(start);
-                    EXPECT_NE(Found(), cAutoSave::eFound::kNone);
+                    EXPECT_NE(Found(), cStartDecision::eFound::kNone);
                     cProject started;
                     EXPECT_TRUE(Load(false, started)) << started.GetErrorText().CStr();
                     EXPECT_EQ(AutoSaveFilesIn(place), other);
@@ -1078,7 +1081,7 @@ TEST_F(cAutoSaveTest, AnAutoSavedFolderThatIsALinkIsRefused)
     ASSERT_TRUE(fs::equivalent(InFolder("Auto-saved"), elsewhere + "/Auto-saved"));
     const std::map<std::string, std::string> outside = FilesBelow(elsewhere);
 
-    EXPECT_EQ(Found(), cAutoSave::eFound::kNone);
+    EXPECT_EQ(Found(), cStartDecision::eFound::kNone);
     EXPECT_FALSE(cAutoSave::IsThere(cGenString(kFolder)));
     EXPECT_TRUE(cAutoSave::StatesOf(cGenString(kFolder)).empty());
     EXPECT_EQ(cAutoSave::Delete(cGenString(kFolder), cGenString(identity.c_str())), cAutoSave::eActed::kAnother);
@@ -1149,7 +1152,7 @@ protected:
         return notices;
     }
 
-    static std::string Answers(const cAutoSave::sFound& found)
+    static std::string Answers(const cStartDecision& found)
     {
         cGenStringFixed<cWidgetAlert::kLineCapacity> words;
         DescribeAutoSaveAnswers(found, words);
@@ -1190,8 +1193,8 @@ TEST_F(cSeveralAutoSavesTest, TheTakeOfTheNewestKeepsEachOtherWholeAutoSaveAside
         ASSERT_NO_FATAL_FAILURE(Plant(each));
     const cPlanted& newest = planted[2];
 
-    const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-    ASSERT_EQ(found.found, cAutoSave::eFound::kOffered);
+    const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
+    ASSERT_EQ(found.found, cStartDecision::eFound::kOffered);
     EXPECT_STREQ(found.identity.CStr(), newest.left.identity.c_str());
     EXPECT_STREQ(DescribeAutoSaveOffered(found), "Quilwright automatically saved a more recent version.");
     EXPECT_EQ(Answers(found), "Since 15/12/2026 09:30, 3 versions were auto-saved: load the newest?");
@@ -1214,8 +1217,8 @@ TEST_F(cSeveralAutoSavesTest, TheTakeOfTheNewestKeepsEachOtherWholeAutoSaveAside
     for (const char* start : {"the first start", "the second start"})
     {
         SCOPED_TRACE(start);
-        const cAutoSave::sFound next = cAutoSave::Find(cGenString(kFolder));
-        EXPECT_EQ(next.found, cAutoSave::eFound::kOffered);
+        const cStartDecision next = cStartDecision::Of(cGenString(kFolder));
+        EXPECT_EQ(next.found, cStartDecision::eFound::kOffered);
         EXPECT_EQ(next.wholeAutoSaves, 1u);
         EXPECT_EQ(Answers(next), "Do you wish to load the auto saved version?");
         EXPECT_EQ(AutoSaveSlots::SlotsOf(Native(kFolder)).size(), 1u);
@@ -1251,13 +1254,13 @@ TEST_F(cSeveralAutoSavesTest, AnAutoSaveStillArrivingStaysByTheTakeOfAnotherAndI
         SCOPED_TRACE("no save whole");
         const std::string save = ReadText(InFolder("Package.prj"));
         fs::resize_file(InFolder("Package.prj"), 10);
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
         EXPECT_FALSE(found.hasOtherAnswer);
         EXPECT_EQ(Answers(found), "No save is whole: load the newest of 2 auto-saved since 16/12/2026 10:00.");
         WriteText(InFolder("Package.prj"), save);
     }
-    const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-    ASSERT_EQ(found.found, cAutoSave::eFound::kOffered);
+    const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
+    ASSERT_EQ(found.found, cStartDecision::eFound::kOffered);
     EXPECT_STREQ(found.identity.CStr(), planted[1].left.identity.c_str());
     EXPECT_EQ(Answers(found), "Since 16/12/2026 10:00, 2 versions were auto-saved: load the newest?");
     Notices();
@@ -1271,14 +1274,14 @@ TEST_F(cSeveralAutoSavesTest, AnAutoSaveStillArrivingStaysByTheTakeOfAnotherAndI
         ASSERT_TRUE(taken.Save(cGenString(kFolder), eGeneration::kLastSave)) << taken.GetErrorText().CStr();
     }
     EXPECT_EQ(AutoSaveSlots::SlotsOf(Native(kFolder)), std::vector<std::string>{arriving.left.slot});
-    EXPECT_EQ(Found(), cAutoSave::eFound::kNotWhole);
+    EXPECT_EQ(Found(), cStartDecision::eFound::kNotWhole);
     EXPECT_EQ(KeptWhole(), std::vector<int32_t>{planted[0].transpose});
     WriteText(toCome, held);
     for (const char* start : {"the first start once whole", "the second"})
     {
         SCOPED_TRACE(start);
-        const cAutoSave::sFound whole = cAutoSave::Find(cGenString(kFolder));
-        EXPECT_EQ(whole.found, cAutoSave::eFound::kOffered);
+        const cStartDecision whole = cStartDecision::Of(cGenString(kFolder));
+        EXPECT_EQ(whole.found, cStartDecision::eFound::kOffered);
         EXPECT_STREQ(whole.identity.CStr(), arriving.left.identity.c_str());
         EXPECT_EQ(Answers(whole), "Do you wish to load the auto saved version?");
     }
@@ -1328,7 +1331,7 @@ TEST_F(cSeveralAutoSavesTest, WhereTheOthersCannotBeKeptAsideTheTakeLetsNoneGoAn
         for (const cPlanted& each : planted)
             EXPECT_EQ(FilesBelow(each.left.slot).size(), 5u) << each.who;
         fs::remove(InFolder("Kept"));
-        EXPECT_EQ(cAutoSave::Find(cGenString(kFolder)).wholeAutoSaves, c.others + 1);
+        EXPECT_EQ(cStartDecision::Of(cGenString(kFolder)).wholeAutoSaves, c.others + 1);
     }
 }
 

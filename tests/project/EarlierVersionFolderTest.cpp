@@ -8,6 +8,7 @@
 #include "ProjectFixture.h"
 #include "audio/Transport.h"
 #include "project/AutoSave.h"
+#include "project/StartDecision.h"
 
 // A folder this version saved, then opened by an earlier version (a user
 // who went back after an update, or a second computer on a synced folder
@@ -97,9 +98,9 @@ protected:
     }
 
     // A start: what it finds, and the version the answer opens.
-    float Start(cAutoSave::sFound& found, eGeneration generation, std::string& told)
+    float Start(cStartDecision& found, eGeneration generation, std::string& told)
     {
-        found = cAutoSave::Find(cGenString(kFolder));
+        found = cStartDecision::Of(cGenString(kFolder));
         project = std::make_unique<cProject>();
         const cAutoSave::tIdentity offered = found.IsChoice() ? found.identity : cAutoSave::tIdentity();
         if (project->Load(cGenString(kFolder), generation, offered) != eLoadResult::kLoaded)
@@ -135,18 +136,18 @@ TEST_F(EarlierVersionFolderTest, AnEarlierVersionsAutoSaveIsOfferedAsMadeOverThe
         for (const char* start : {"the first start", "the second start"})
         {
             SCOPED_TRACE(start);
-            cAutoSave::sFound found;
+            cStartDecision found;
             std::string told;
             const bool keptAside = answer == eGeneration::kLastSave && std::string(start) == "the second start";
             const float opened = Start(found, answer, told);
             if (keptAside)
             {
-                EXPECT_EQ(found.found, cAutoSave::eFound::kNone) << found.problem.CStr();
+                EXPECT_EQ(found.found, cStartDecision::eFound::kNone) << found.problem.CStr();
             }
             else
             {
-                EXPECT_EQ(found.found, cAutoSave::eFound::kOffered) << found.problem.CStr();
-                EXPECT_EQ(found.lastSave, cAutoSave::eLastSave::kWhole);
+                EXPECT_EQ(found.found, cStartDecision::eFound::kOffered) << found.problem.CStr();
+                EXPECT_EQ(found.lastSave, cStartDecision::eLastSave::kWhole);
                 EXPECT_TRUE(found.overLastSave);
                 EXPECT_TRUE(found.hasOtherAnswer);
             }
@@ -181,16 +182,16 @@ TEST_F(EarlierVersionFolderTest, AnEarlierVersionsSavesOverARecordedFolderOpenWh
     for (const char* start : {"the first start", "the second start"})
     {
         SCOPED_TRACE(start);
-        cAutoSave::sFound found;
+        cStartDecision found;
         std::string told;
         EXPECT_EQ(Start(found, eGeneration::kLastSave, told), 150.0f);
-        EXPECT_EQ(found.found, cAutoSave::eFound::kNone);
+        EXPECT_EQ(found.found, cStartDecision::eFound::kNone);
         EXPECT_EQ(told, "") << "a whole save called damaged";
         EXPECT_FALSE(project->IsModified());
         EXPECT_EQ(Start(found, eGeneration::kSaveBefore, told), 140.0f);
         EXPECT_EQ(told, "");
     }
-    cAutoSave::sFound found;
+    cStartDecision found;
     std::string told;
     EXPECT_EQ(Start(found, eGeneration::kLastSave, told), 150.0f);
     Hold(160.0f);
@@ -237,10 +238,10 @@ TEST_F(EarlierVersionFolderTest, AnEarlierVersionsDeclineMarkDeclinesNothingOver
         for (const char* start : {"the first start", "the second start"})
         {
             SCOPED_TRACE(start);
-            cAutoSave::sFound found;
+            cStartDecision found;
             std::string told;
             EXPECT_EQ(Start(found, eGeneration::kAutoSave, told), 130.0f);
-            EXPECT_EQ(found.found, cAutoSave::eFound::kOffered);
+            EXPECT_EQ(found.found, cStartDecision::eFound::kOffered);
             EXPECT_TRUE(found.hasOtherAnswer);
             EXPECT_STREQ(found.identity.CStr(), identity.c_str());
             project.reset();

@@ -13,6 +13,7 @@
 #include "ProjectFixture.h"
 #include "StorySync.h"
 #include "project/AutoSave.h"
+#include "project/StartDecision.h"
 
 // Another computer's files brought into this one's copy of a project by a
 // sync, every set of them that can have come, beside each act a user may
@@ -213,8 +214,8 @@ protected:
         for (const auto& [name, bytes] : autoSave)
             mComing[eComing::kEarlierAutoSave][Leaf(name)] = bytes;
 
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kOther));
-        ASSERT_EQ(found.found, cAutoSave::eFound::kOffered);
+        const cStartDecision found = cStartDecision::Of(cGenString(kOther));
+        ASSERT_EQ(found.found, cStartDecision::eFound::kOffered);
         const tFiles before = cStorySync::FilesOf(kOther);
         {
             cProject run;
@@ -233,12 +234,12 @@ protected:
 
     // A start: what it decides, then the load its answer asks. Nothing is
     // written before the answer.
-    std::unique_ptr<cProject> Start(bool take, cAutoSave::sFound& found)
+    std::unique_ptr<cProject> Start(bool take, cStartDecision& found)
     {
         const tFiles before = cStorySync::FilesOf(kFolder);
-        found = cAutoSave::Find(cGenString(kFolder));
+        found = cStartDecision::Of(cGenString(kFolder));
         EXPECT_EQ(cStorySync::FilesOf(kFolder), before) << "a start wrote before its answer";
-        const bool offered = found.found == cAutoSave::eFound::kOffered;
+        const bool offered = found.found == cStartDecision::eFound::kOffered;
         auto run = std::make_unique<cProject>();
         const eGeneration generation = offered && take ? eGeneration::kAutoSave : eGeneration::kLastSave;
         EXPECT_EQ(run->Load(cGenString(kFolder), generation, offered ? found.identity : cAutoSave::tIdentity()),
@@ -289,7 +290,7 @@ protected:
         Lay(kOther, With(mComing.at(coming)));
         mSync.Remember(mBase);
         std::unique_ptr<cProject> run;
-        cAutoSave::sFound found;
+        cStartDecision found;
         if (act == eAct::kSave || act == eAct::kClose)
         {
             run = Start(true, found);

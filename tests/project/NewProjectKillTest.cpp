@@ -16,6 +16,7 @@
 #include "base/StaleTemporaries.h"
 #include "project/AutoSave.h"
 #include "project/ProjectLock.h"
+#include "project/StartDecision.h"
 
 // A new project's first save killed at random moments: the project page's
 // New, its work, then the save a close makes of a project never saved. The
@@ -97,9 +98,9 @@ protected:
         MarkProgramStart();
         // A save cut short that cannot be finished yet is waited for, said
         // so; only where no lock tells, a recent one.
-        const cAutoSave::eFound found = cAutoSave::Find(cGenString(kNew)).found;
-        EXPECT_TRUE(found == cAutoSave::eFound::kNone ||
-                    (found == cAutoSave::eFound::kSaveUnfinished && !AnotherRunsLockIsSeen()))
+        const cStartDecision::eFound found = cStartDecision::Of(cGenString(kNew)).found;
+        EXPECT_TRUE(found == cStartDecision::eFound::kNone ||
+                    (found == cStartDecision::eFound::kSaveUnfinished && !AnotherRunsLockIsSeen()))
             << int(found);
         kest->loadedBank.clear();
         vrx->loadedBank.clear();

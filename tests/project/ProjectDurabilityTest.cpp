@@ -27,6 +27,7 @@
 #include "base/FileSystemRegistry.h"
 #include "base/RecoveryFiles.h"
 #include "project/AutoSave.h"
+#include "project/StartDecision.h"
 #include "sequencer/MIDIFileBytes.h"
 #include "ScratchFolderLacks.h"
 
@@ -155,10 +156,10 @@ protected:
     {
         MarkProgramStart();
         SweepStaleTemporaries(Documents().c_str());
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kProject));
-        EXPECT_NE(found.found, cAutoSave::eFound::kNotWhole) << found.problem.CStr();
-        EXPECT_NE(found.found, cAutoSave::eFound::kSaveUnfinished);
-        offered = found.found == cAutoSave::eFound::kOffered;
+        const cStartDecision found = cStartDecision::Of(cGenString(kProject));
+        EXPECT_NE(found.found, cStartDecision::eFound::kNotWhole) << found.problem.CStr();
+        EXPECT_NE(found.found, cStartDecision::eFound::kSaveUnfinished);
+        offered = found.found == cStartDecision::eFound::kOffered;
         return Start(offered);
     }
 
@@ -694,7 +695,7 @@ protected:
     {
         project = std::make_unique<cProject>();
         ASSERT_EQ(project->Load(cGenString(kProject)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
-        ASSERT_EQ(cAutoSave::Find(cGenString(kProject)).found, cAutoSave::eFound::kOffered);
+        ASSERT_EQ(cStartDecision::Of(cGenString(kProject)).found, cStartDecision::eFound::kOffered);
     }
 
     // The act killed at each step, then at random moments; lastSaved is the
@@ -723,9 +724,9 @@ protected:
                 << (keeps ? "the auto-save is neither where it was nor kept aside whole"
                           : "the auto-save is not where it was, as it was");
             ExpectNoKeptFileIsAFileOfTheFolder();
-            const cAutoSave::sFound found = cAutoSave::Find(cGenString(kProject));
-            EXPECT_NE(found.found, cAutoSave::eFound::kNotWhole) << found.problem.CStr();
-            if (found.found != cAutoSave::eFound::kNone)
+            const cStartDecision found = cStartDecision::Of(cGenString(kProject));
+            EXPECT_NE(found.found, cStartDecision::eFound::kNotWhole) << found.problem.CStr();
+            if (found.found != cStartDecision::eFound::kNone)
             {
                 const int opened = Start(true);
                 EXPECT_TRUE(opened == 0 || opened == 1);

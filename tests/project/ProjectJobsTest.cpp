@@ -22,6 +22,7 @@
 #include "audio/Transport.h"
 #include "base/JobQueue.h"
 #include "project/AutoSave.h"
+#include "project/StartDecision.h"
 #include "project/ui/SetupPanelProject.h"
 #include "sequencer/MIDIFileOperations.h"
 #include "sequencer/Pattern.h"
@@ -422,7 +423,7 @@ TEST_F(cProjectJobsTest, AnArchiveCarryingAnAutoSaveOpensAsItsLastSave)
     ASSERT_TRUE(job->result) << job->errorText.CStr();
     EXPECT_FLOAT_EQ(gTransport.tempo.load(), 111.0f);
     EXPECT_FALSE(project->IsModified());
-    EXPECT_EQ(cAutoSave::Find(cGenString("User/Projects/Carried.prj")).found, cAutoSave::eFound::kNone);
+    EXPECT_EQ(cStartDecision::Of(cGenString("User/Projects/Carried.prj")).found, cStartDecision::eFound::kNone);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(Native("User/Projects/Carried.prj")))
         EXPECT_FALSE(IsRecoveryFileName(entry.path().filename().c_str()) && entry.path().filename() != kProjectLockName)
             << entry.path();

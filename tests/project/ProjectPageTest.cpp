@@ -21,6 +21,7 @@
 #include "audio/Transport.h"
 #include "base/RecoveryFiles.h"
 #include "project/SaveManifest.h"
+#include "project/StartDecision.h"
 #include "sequencer/Sequencer.h"
 #include "sequencer/MIDIFileBytes.h"
 #include "support/ManualPage.h"
@@ -768,7 +769,7 @@ TEST_F(ProjectPageTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAndTheOther
                                 "wish to load it, or the older save before the last?");
         EXPECT_STREQ(host.alert->GetButton(kAlertNo)->GetName(), "Save Before");
         EXPECT_EQ(page->GetPendingAction(), Page::kPendingLoadOffered);
-        EXPECT_EQ(cAutoSave::Find(cGenString("User/Projects/Song.prj")).found, cAutoSave::eFound::kOffered)
+        EXPECT_EQ(cStartDecision::Of(cGenString("User/Projects/Song.prj")).found, cStartDecision::eFound::kOffered)
             << "kept aside before the save chosen opened";
         const size_t kept = KeptVersionsOf("User/Projects/Song.prj").size();
         AnswerAlert(answer);
@@ -777,8 +778,8 @@ TEST_F(ProjectPageTest, AWholeAutoSaveBesideADamagedLastSaveIsOfferedAndTheOther
         EXPECT_TRUE(project->IsActive());
         EXPECT_EQ(gTransport.tempo.load(), answer == kAlertOK ? 120.0f : 100.0f);
         EXPECT_FALSE(host.alert->IsShown()) << "the version chosen opened whole";
-        EXPECT_EQ(cAutoSave::Find(cGenString("User/Projects/Song.prj")).found,
-                  answer == kAlertOK ? cAutoSave::eFound::kOffered : cAutoSave::eFound::kNone);
+        EXPECT_EQ(cStartDecision::Of(cGenString("User/Projects/Song.prj")).found,
+                  answer == kAlertOK ? cStartDecision::eFound::kOffered : cStartDecision::eFound::kNone);
         EXPECT_EQ(KeptVersionsOf("User/Projects/Song.prj").size(), kept + (answer == kAlertOK ? 0u : 1u))
             << "the other answer keeps the auto-save aside";
         if (host.alert->IsShown())

@@ -30,6 +30,7 @@
 #include "base/StatusNotice.h"
 #include "project/AutoSave.h"
 #include "project/KeptVersions.h"
+#include "project/StartDecision.h"
 
 // Random stories of one project kept on two computers: a user's acts (an
 // edit, Save, Save As, a close, each answer at the start, a kept version
@@ -986,7 +987,7 @@ protected:
     // offered, or listed on the project page beside the one offered:
     // whatever it was made over, whatever mark an earlier version left,
     // whatever lies beside it, it leaves the user's sight only by an answer.
-    void ExpectAutoSaveOffered(const cAutoSave::sFound& found)
+    void ExpectAutoSaveOffered(const cStartDecision& found)
     {
         const std::vector<cAutoSave::sState> listed = cAutoSave::StatesOf(cGenString(Here().c_str()));
         for (const std::string& slot : AutoSaveSlots())
@@ -995,7 +996,7 @@ protected:
             const auto manifest = mManifests.find(Bytes(ManifestIn(slot)));
             if (autoSave < 0 || manifest == mManifests.end() || manifest->second != autoSave)
                 continue;
-            EXPECT_EQ(found.found, cAutoSave::eFound::kOffered)
+            EXPECT_EQ(found.found, cStartDecision::eFound::kOffered)
                 << "the auto-save in '" << slot << "', version " << autoSave << ", whole, was not offered; said: \""
                 << found.problem.CStr() << "\"; " << mStory << "\n"
                 << Listing();
@@ -1037,12 +1038,12 @@ protected:
     // The slot the start's question offered: the auto-save, or the kept
     // version where no save reads, or the save its other answer opens, the
     // save before standing in for a last save that lacks a document.
-    bool IsOffered(const std::string& slot, const cAutoSave::sFound& found, const cAnswer& answer) const
+    bool IsOffered(const std::string& slot, const cStartDecision& found, const cAnswer& answer) const
     {
         if (IsAutoSave(slot))
-            return found.found == cAutoSave::eFound::kOffered && answer.offered == slot;
+            return found.found == cStartDecision::eFound::kOffered && answer.offered == slot;
         if (IsKept(slot))
-            return found.found == cAutoSave::eFound::kKeptOffered && slot == "Kept/" + found.kept;
+            return found.found == cStartDecision::eFound::kKeptOffered && slot == "Kept/" + found.kept;
         const eGeneration other = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
         const bool lacking = FilesOf("").size() < std::size(kDocuments);
         return found.IsAsked() && found.hasOtherAnswer &&
@@ -1052,7 +1053,7 @@ protected:
     // The newest version the disk tells whole was opened, offered by the
     // start's question, or named by the program's words; or a save newer
     // still, which the disk cannot tell whole, was opened or offered.
-    void ExpectNewestMet(const cBeforeStart& before, const cAnswer& answer, const cAutoSave::sFound& found)
+    void ExpectNewestMet(const cBeforeStart& before, const cAnswer& answer, const cStartDecision& found)
     {
         const int newest = before.newest;
         if (newest < 0 || (Run() && Opened() == mVersions[size_t(newest)].state))
@@ -1226,7 +1227,7 @@ protected:
         for (cGenStringFixed<512> notice; TakeStatusNotice(notice);)
             ;
         const cBeforeStart before = BeforeStart();
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(Here().c_str()));
+        const cStartDecision found = cStartDecision::Of(cGenString(Here().c_str()));
         mWords = found.problem.CStr();
         ExpectAutoSaveOffered(found);
         const cAnswer answer = OpenAsAnswered(found);
@@ -1248,16 +1249,16 @@ protected:
     // The user answers an offer either way, a notice with its one button;
     // an answer names the auto-save only where it was offered. An auto-save
     // that does not read opens the last save instead, told.
-    cAnswer OpenAsAnswered(const cAutoSave::sFound& found)
+    cAnswer OpenAsAnswered(const cStartDecision& found)
     {
         cAnswer answer;
         answer.choice = found.IsChoice();
-        const bool offered = found.found == cAutoSave::eFound::kOffered;
+        const bool offered = found.found == cStartDecision::eFound::kOffered;
         if (offered)
             answer.offered = SlotOf(found.identity);
         // Where no save reads, the newest kept version is offered in its
         // place: its answer opens it.
-        if (found.found == cAutoSave::eFound::kKeptOffered && Chance(2))
+        if (found.found == cStartDecision::eFound::kKeptOffered && Chance(2))
         {
             mStory += "(kept version)";
             answer.opened = eGeneration::kKept;

@@ -16,6 +16,7 @@
 #include "project/AutoSaveManifest.h"
 #include "project/SaveManifest.h"
 #include "project/SaveVersions.h"
+#include "project/StartDecision.h"
 
 namespace ProjectTest::SaveVersionsTests
 {
@@ -268,7 +269,7 @@ TEST_F(cSaveVersionsTest, ALastSaveARecordNamesInPartIsToldAndChosenOverTheAutoS
     for (const char* start : {"the first start", "the second start"})
     {
         SCOPED_TRACE(start);
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
         EXPECT_EQ(found.IsChoice(), std::string(start) == "the first start");
         cProject loaded;
         ASSERT_EQ(loaded.Load(cGenString(kFolder), eGeneration::kLastSave, found.identity), eLoadResult::kLoaded)

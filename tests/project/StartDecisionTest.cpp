@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,9 +20,12 @@
 #include "ProjectFixture.h"
 #include "audio/Transport.h"
 #include "base/CommitGroup.h"
+#include "base/RecoveryFiles.h"
 #include "base/StaleTemporaries.h"
 #include "project/AutoSave.h"
+#include "project/AutoSaveManifest.h"
 #include "project/KeptVersions.h"
+#include "project/StartDecision.h"
 #include "sequencer/MIDIFileBytes.h"
 
 // The start's decision as a table: a project folder's last save in each
@@ -114,17 +118,18 @@ struct cDecision
     bool offered = false;
     eVersion other = kNone;
     eVersion opens = kLast;
-    cAutoSave::eLastSave beside = cAutoSave::eLastSave::kWhole;
+    cStartDecision::eLastSave beside = cStartDecision::eLastSave::kWhole;
 };
 
-cAutoSave::eLastSave Beside(const cModel& model)
+cStartDecision::eLastSave Beside(const cModel& model)
 {
     if (model.last == kNone)
-        return model.lastGone ? cAutoSave::eLastSave::kGone : cAutoSave::eLastSave::kNotWhole;
+        return model.lastGone ? cStartDecision::eLastSave::kGone : cStartDecision::eLastSave::kNotWhole;
     if (model.autoOver == eOver::kBefore)
-        return cAutoSave::eLastSave::kCameSince;
-    return model.autoOver == eOver::kLast && model.lastKnown && model.last == kLast ? cAutoSave::eLastSave::kWhole
-                                                                                    : cAutoSave::eLastSave::kUntold;
+        return cStartDecision::eLastSave::kCameSince;
+    return model.autoOver == eOver::kLast && model.lastKnown && model.last == kLast
+               ? cStartDecision::eLastSave::kWhole
+               : cStartDecision::eLastSave::kUntold;
 }
 
 cDecision Decide(const cModel& model)
@@ -365,13 +370,36 @@ protected:
         RemoveAfterLettingGo(kOther);
     }
 
-    // The save before, the last save, and the column's auto-save.
-    bool MakeFolder(const cColumn& column)
+    // The save before and the last save, alone in a new folder.
+    bool MakeSaves()
     {
         mRun.reset();
         RemoveAfterLettingGo(kFolder);
         NewProject(kFolder);
-        return Save(kBefore, false) && Save(kLast, false) && column.make();
+        return Save(kBefore, false) && Save(kLast, false);
+    }
+
+    // The save before, the last save, and the column's auto-save.
+    bool MakeFolder(const cColumn& column) { return MakeSaves() && column.make(); }
+
+    // An auto-save made while the save before was the last save; another
+    // window's Save came after it, leaving it there.
+    bool MakeAutoSaveOverTheSaveBefore()
+    {
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        if (!Save(kBefore, false) || !Save(kAuto, true))
+            return false;
+        std::map<std::string, std::string> autoSave;
+        const std::string slot = AutoSaveSlots::SlotOf(Native(kFolder));
+        for (const auto& entry : fs::directory_iterator(slot))
+            autoSave[entry.path().string()] = ReadText(entry.path().string());
+        if (!Save(kLast, false))
+            return false;
+        fs::create_directories(slot);
+        for (const auto& [path, bytes] : autoSave)
+            WriteText(path, bytes);
+        return true;
     }
 
     // A start: the decision, the answer, and what opened, checked against the
@@ -381,9 +409,9 @@ protected:
     {
         SCOPED_TRACE(label);
         const cDecision expected = Decide(model);
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
         EXPECT_EQ(found.IsAsked(), expected.asked);
-        EXPECT_EQ(found.found == cAutoSave::eFound::kOffered, expected.offered) << found.problem.CStr();
+        EXPECT_EQ(found.found == cStartDecision::eFound::kOffered, expected.offered) << found.problem.CStr();
         if (expected.offered)
         {
             EXPECT_EQ(found.hasOtherAnswer ? (found.otherAnswer == eGeneration::kSaveBefore ? kBefore : kLast) : kNone,
@@ -499,24 +527,7 @@ protected:
              },
              {.autoThere = true, .autoWhole = true, .autoOver = eOver::kLast}},
             {"an auto-save made over the save before",
-             [this] {
-                 // Made while the save before was the last save; another
-                 // window's Save came after it, leaving it there.
-                 RemoveAfterLettingGo(kFolder);
-                 NewProject(kFolder);
-                 if (!Save(kBefore, false) || !Save(kAuto, true))
-                     return false;
-                 std::map<std::string, std::string> autoSave;
-                 const std::string slot = AutoSaveSlots::SlotOf(Native(kFolder));
-                 for (const auto& entry : fs::directory_iterator(slot))
-                     autoSave[entry.path().string()] = ReadText(entry.path().string());
-                 if (!Save(kLast, false))
-                     return false;
-                 fs::create_directories(slot);
-                 for (const auto& [path, bytes] : autoSave)
-                     WriteText(path, bytes);
-                 return true;
-             },
+             [this] { return MakeAutoSaveOverTheSaveBefore(); },
              {.autoThere = true, .autoWhole = true, .autoOver = eOver::kBefore}},
             {"an auto-save killed while it was written",
              [this] {
@@ -622,8 +633,8 @@ TEST_F(StartDecisionTest, WhereNoSaveReadsTheNewestKeptVersionThatReadsIsOffered
     for (const char* start : {"the first start", "the second start"})
     {
         SCOPED_TRACE(start);
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-        EXPECT_EQ(found.found, cAutoSave::eFound::kKeptOffered);
+        const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
+        EXPECT_EQ(found.found, cStartDecision::eFound::kKeptOffered);
         EXPECT_TRUE(found.IsAsked());
         EXPECT_EQ(found.kept, kept[1]) << "not the newest kept version that reads";
         EXPECT_STREQ(found.problem.CStr(), "The project file is corrupted.");
@@ -715,9 +726,9 @@ TEST_F(StartDecisionTest, WhereNoSaveReadsTheKeptVersionIsOfferedWhicheverDocume
                     for (const char* start : {"the first start", "the second start"})
                     {
                         SCOPED_TRACE(start);
-                        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+                        const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
                         EXPECT_EQ(found.IsAsked(), !saveOpens);
-                        EXPECT_EQ(found.found == cAutoSave::eFound::kKeptOffered, !saveOpens);
+                        EXPECT_EQ(found.found == cStartDecision::eFound::kKeptOffered, !saveOpens);
                         mRun = std::make_unique<cProject>();
                         kest->loadedBank.clear();
                         vrx->loadedBank.clear();
@@ -758,5 +769,150 @@ TEST_F(StartDecisionTest, WhereNoSaveReadsTheKeptVersionIsOfferedWhicheverDocume
                     ++rows;
                 }
     std::printf("[ ROWS     ] %d rows, each over two starts\n", rows);
+}
+
+// The start asks one object which version opens: in each case a start
+// meets, made on the disk, its one answer says what is offered or told and
+// what each answer opens, the same at two starts, and asking writes
+// nothing but what finishes a Save cut short. The answers expected are the
+// table's own.
+TEST_F(StartDecisionTest, OneAnswerTellsWhatIsOfferedOrToldAndWhatEachAnswerOpensInEachCase)
+{
+    using eFound = cStartDecision::eFound;
+    using eLastSave = cStartDecision::eLastSave;
+    const cGenString folder(kFolder);
+    const auto autoSave = [this] { return Save(kAuto, true); };
+    // The offered auto-save declined, so kept aside.
+    const auto decline = [&folder] {
+        cProject answered;
+        return answered.Load(folder, eGeneration::kLastSave, cAutoSave::IdentityOf(folder)) == eLoadResult::kLoaded;
+    };
+    // The folder's one auto-save again, as another run's close wrote it.
+    const auto anotherRuns = [] {
+        const std::string slot = AutoSaveSlots::SlotOf(Native(kFolder));
+        cAutoSaveManifest manifest;
+        if (slot.empty() || !manifest.Read(slot))
+            return false;
+        manifest.identity = NewManifestIdentity();
+        const std::string copy = AutoSaveSlots::NewSlotOf(Native(kFolder), manifest.identity);
+        std::error_code error;
+        fs::copy(slot, copy, error);
+        WriteText(copy + "/" + kAutoSaveManifestName, manifest.Format());
+        return !error;
+    };
+    struct cCase
+    {
+        const char* what;
+        // On the save before and the last save.
+        std::function<bool()> make;
+        eFound found;
+        // Offered: the last save beside it, what the other answer opens
+        // (kNone: there is none), and how many whole auto-saves stand.
+        eLastSave lastSave = eLastSave::kWhole;
+        eVersion other = kLast;
+        size_t wholeAutoSaves = 1;
+        // Asked while no rename goes through, as on a folder that became
+        // read-only.
+        bool readOnly = false;
+    };
+    const std::vector<cCase> cases = {
+        {"nothing but the saves", [] { return true; }, eFound::kNone},
+        {"a whole auto-save over the last save", autoSave, eFound::kOffered},
+        {"an auto-save with a document cut short",
+         [autoSave] {
+             const bool made = autoSave();
+             Resize(InAutoSave("Package.sng.as"), 10);
+             return made;
+         },
+         eFound::kNotWhole},
+        {"an auto-save over the save before, a save having come since",
+         [this] { return MakeAutoSaveOverTheSaveBefore(); }, eFound::kOffered, eLastSave::kCameSince},
+        {"an auto-save whose last save is gone",
+         [autoSave] {
+             const bool made = autoSave();
+             for (const char* document : kDocuments)
+                 fs::remove(InFolder(document));
+             return made;
+         },
+         eFound::kOffered, eLastSave::kGone, kBefore},
+        {"an auto-save beside the saves, neither reading",
+         [autoSave] {
+             const bool made = autoSave();
+             Resize(InFolder("Package.prj"), 40);
+             Resize(InFolder("Package.prj.bak"), 40);
+             return made;
+         },
+         eFound::kOffered, eLastSave::kNotWhole, kNone},
+        {"two whole auto-saves, another run's beside this one's",
+         [autoSave, anotherRuns] { return autoSave() && anotherRuns(); }, eFound::kOffered, eLastSave::kWhole, kLast,
+         2},
+        {"an auto-save over a save now kept aside",
+         [this, autoSave, decline, &folder] {
+             if (!autoSave() || !decline() || !Save(kOtherWindow, true))
+                 return false;
+             cProject saved;
+             return saved.Load(folder, eGeneration::kKept, cGenString(cKeptVersions(folder).List()[0].c_str())) ==
+                        eLoadResult::kLoaded &&
+                    saved.Save(folder, eGeneration::kLastSave);
+         },
+         eFound::kOffered, eLastSave::kKeptAside},
+        {"no save reading, a kept version that reads",
+         [autoSave, decline] {
+             const bool made = autoSave() && decline();
+             Resize(InFolder("Package.prj"), 40);
+             Resize(InFolder("Package.prj.bak"), 40);
+             return made;
+         },
+         eFound::kKeptOffered},
+        {"a Save cut short that cannot be finished",
+         [this] {
+             for (int step = 1; step < 40 && !fs::exists(InFolder(kCommitJournalName)); ++step)
+                 if (!MakeSaves() || KillHarness::RunKilledAtStep(step, [this] { return Save(kSaved, false); }) !=
+                                         KillHarness::eEnd::kKilled)
+                     return false;
+             return fs::exists(InFolder(kCommitJournalName));
+         },
+         eFound::kSaveUnfinished, eLastSave::kWhole, kLast, 1, true},
+    };
+    for (const cCase& each : cases)
+    {
+        SCOPED_TRACE(each.what);
+        ASSERT_TRUE(MakeSaves());
+        ASSERT_TRUE(each.make()) << "the case could not be made";
+        project.reset();
+        const std::map<std::string, std::string> files = ProjectTest::FilesBelow(Native(kFolder));
+        const std::vector<std::string> kept = cKeptVersions(folder).List();
+        for (const char* start : {"the first start", "the second start"})
+        {
+            SCOPED_TRACE(start);
+            const cRenamesFailWith readOnly(each.readOnly ? EROFS : 0);
+            const cStartDecision answer = cStartDecision::Of(folder);
+            EXPECT_EQ(answer.found, each.found) << answer.problem.CStr();
+            const bool offered = each.found == eFound::kOffered;
+            EXPECT_EQ(answer.IsAsked(),
+                      offered || each.found == eFound::kNotWhole || each.found == eFound::kKeptOffered);
+            EXPECT_EQ(answer.IsChoice(), offered && each.other != kNone);
+            EXPECT_EQ(answer.problem.IsEmpty(), each.found != eFound::kNotWhole && each.found != eFound::kKeptOffered)
+                << answer.problem.CStr();
+            EXPECT_EQ(answer.kept, each.found == eFound::kKeptOffered ? kept.front() : std::string());
+            if (offered)
+            {
+                EXPECT_FALSE(answer.identity.IsEmpty());
+                EXPECT_EQ(answer.lastSave, each.lastSave);
+                EXPECT_EQ(!answer.hasOtherAnswer                           ? kNone
+                          : answer.otherAnswer == eGeneration::kSaveBefore ? kBefore
+                                                                           : kLast,
+                          each.other);
+                EXPECT_EQ(answer.wholeAutoSaves, each.wholeAutoSaves);
+                EXPECT_FALSE(answer.oldestWritten.empty());
+            }
+            // A Save cut short is the one thing a start finishes, as far as
+            // it can; this one stays to be finished.
+            if (each.readOnly)
+                EXPECT_TRUE(fs::exists(InFolder(kCommitJournalName)));
+            else
+                EXPECT_TRUE(ProjectTest::FilesBelow(Native(kFolder)) == files) << "asking changed the folder";
+        }
+    }
 }
 } // namespace ProjectTest::StartDecisionTests

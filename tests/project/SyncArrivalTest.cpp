@@ -13,6 +13,7 @@
 #include "audio/Transport.h"
 #include "base/RecoveryFiles.h"
 #include "project/AutoSave.h"
+#include "project/StartDecision.h"
 
 // A save of another computer's copy of a project brought into this one's
 // folder by a sync tool, a file at a time, in every order, a start after
@@ -68,7 +69,7 @@ protected:
     // folder as it was after its untouched close.
     cHeld Start(std::string& told)
     {
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
         EXPECT_FALSE(found.IsAsked()) << "no auto-save here to offer";
         cProject run;
         kest->loadedBank.clear();
@@ -219,9 +220,9 @@ protected:
     cStarted StartOn(const char* folder)
     {
         cStarted start;
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(folder));
+        const cStartDecision found = cStartDecision::Of(cGenString(folder));
         start.asked = found.IsAsked();
-        start.offered = found.found == cAutoSave::eFound::kOffered;
+        start.offered = found.found == cStartDecision::eFound::kOffered;
         cProject run;
         kest->loadedBank.clear();
         vrx->loadedBank.clear();

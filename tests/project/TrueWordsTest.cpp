@@ -12,6 +12,7 @@
 #include "base/RecoveryFiles.h"
 #include "project/AutoSave.h"
 #include "project/KeptVersions.h"
+#include "project/StartDecision.h"
 #include "project/ui/AutoSaveOfferAlert.h"
 
 // What the program says of a folder it finds otherwise than it left it, as
@@ -87,8 +88,8 @@ protected:
     // The offer's first line for the folder's auto-save.
     static std::string Offered()
     {
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
-        return found.found == cAutoSave::eFound::kOffered ? DescribeAutoSaveOffered(found) : "not offered";
+        const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
+        return found.found == cStartDecision::eFound::kOffered ? DescribeAutoSaveOffered(found) : "not offered";
     }
 
     // A run that opened the last save, then a save of another computer
@@ -217,7 +218,7 @@ TEST_F(TrueWordsTest, AnAutoSaveOverASaveNowKeptAsideIsOfferedSayingSoOverTwoSta
     {
         SCOPED_TRACE(start);
         EXPECT_EQ(Offered(), "It was auto-saved over a save now kept aside: the last save came since.");
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(kFolder));
+        const cStartDecision found = cStartDecision::Of(cGenString(kFolder));
         EXPECT_TRUE(found.hasOtherAnswer && found.otherAnswer == eGeneration::kLastSave);
     }
     // That kept version deleted, nothing tells any more, whatever else is

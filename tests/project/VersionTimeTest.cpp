@@ -12,6 +12,7 @@
 #include "VersionedProjectFixture.h"
 #include "project/AutoSave.h"
 #include "project/KeptVersions.h"
+#include "project/StartDecision.h"
 #include "project/VersionFolderNames.h"
 
 // A project's auto-saves and kept versions rank by when they were made,
@@ -95,8 +96,8 @@ protected:
     // keep the others aside, and the list is looked at after it.
     static int32_t Offered(const std::string& folder, const std::map<std::string, int32_t>& transposes)
     {
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(folder.c_str()));
-        if (found.found != cAutoSave::eFound::kOffered || !transposes.count(found.identity.CStr()))
+        const cStartDecision found = cStartDecision::Of(cGenString(folder.c_str()));
+        if (found.found != cStartDecision::eFound::kOffered || !transposes.count(found.identity.CStr()))
             return -1;
         return transposes.at(found.identity.CStr());
     }
@@ -160,8 +161,8 @@ TEST_F(cVersionTimeTest, TheVersionKeptLastIsListedFirstWhateverTheZoneOfTheComp
         }
         for (const char* song : {"/Package.sng", "/Package.sng.bak"})
             WriteText(Native(folder + song), "cut");
-        const cAutoSave::sFound found = cAutoSave::Find(cGenString(folder.c_str()));
-        EXPECT_EQ(found.found, cAutoSave::eFound::kKeptOffered);
+        const cStartDecision found = cStartDecision::Of(cGenString(folder.c_str()));
+        EXPECT_EQ(found.found, cStartDecision::eFound::kKeptOffered);
         EXPECT_EQ(found.kept, second);
     }
 }

@@ -19,34 +19,34 @@ void SetTitleNamingProject(cWidgetAlert& alert, const char* form, const cGenStri
 }
 
 // What the answers open: the auto-save, or the save named beside it.
-const char* DescribeAnswers(const cAutoSave::sFound& found)
+const char* DescribeAnswers(const cStartDecision& decision)
 {
-    if (!found.hasOtherAnswer)
+    if (!decision.hasOtherAnswer)
         return "No save of the project is whole: load the auto saved version.";
-    if (found.otherAnswer == eGeneration::kSaveBefore)
+    if (decision.otherAnswer == eGeneration::kSaveBefore)
         return "Do you wish to load it, or the older save before the last?";
     return "Do you wish to load the auto saved version?";
 }
 
-void ShowAutoSaveOffer(cWidgetAlert& alert, const cGenString& folder, const cAutoSave::sFound& found,
+void ShowAutoSaveOffer(cWidgetAlert& alert, const cGenString& folder, const cStartDecision& decision,
                        const cDelegate& answer)
 {
     SetAutoSaveAlertTitle(alert, folder);
-    alert.firstLine.AssignCStr(DescribeAutoSaveOffered(found));
-    DescribeAutoSaveAnswers(found, alert.secondLine);
+    alert.firstLine.AssignCStr(DescribeAutoSaveOffered(decision));
+    DescribeAutoSaveAnswers(decision, alert.secondLine);
     alert.SetButton(kAlertOK, "Auto Save");
-    if (found.hasOtherAnswer)
-        alert.SetButton(kAlertNo, found.otherAnswer == eGeneration::kSaveBefore ? "Save Before" : "My Last Save");
+    if (decision.hasOtherAnswer)
+        alert.SetButton(kAlertNo, decision.otherAnswer == eGeneration::kSaveBefore ? "Save Before" : "My Last Save");
     alert.Show(answer);
 }
 
 // No save opens: what the last save's load would say, and the newest kept
 // version, which reads.
-void ShowKeptOffer(cWidgetAlert& alert, const cGenString& folder, const cAutoSave::sFound& found,
+void ShowKeptOffer(cWidgetAlert& alert, const cGenString& folder, const cStartDecision& decision,
                    const cDelegate& answer)
 {
     SetTitleNamingProject(alert, "Kept Version of '%s'", folder);
-    alert.firstLine.Printf("No save of it reads: %s", found.problem.CStr());
+    alert.firstLine.Printf("No save of it reads: %s", decision.problem.CStr());
     alert.secondLine.AssignCStr("Its newest kept version reads whole: load it?");
     alert.SetButton(kAlertOK, "Kept Version");
     alert.SetButton(kAlertCancel, "Cancel");
@@ -54,25 +54,25 @@ void ShowKeptOffer(cWidgetAlert& alert, const cGenString& folder, const cAutoSav
 }
 } // namespace
 
-const char* DescribeAutoSaveOffered(const cAutoSave::sFound& found)
+const char* DescribeAutoSaveOffered(const cStartDecision& decision)
 {
-    using eLastSave = cAutoSave::eLastSave;
+    using eLastSave = cStartDecision::eLastSave;
     // Made of what opened in place of a last save that did not read whole,
     // it is older than that save, not more recent: it holds the edits made
     // to what opened.
-    if (found.insteadOfDamagedSave)
+    if (decision.insteadOfDamagedSave)
         return "It holds your changes to what opened in place of the last save.";
-    switch (found.lastSave)
+    switch (decision.lastSave)
     {
     // Nothing is read before the offer: which of its documents changed and
     // which would not read, nothing tells yet, so it is called neither
     // changed nor damaged.
     case eLastSave::kNotWhole:
-        return found.overLastSave ? "The last save is not whole: the auto-saved version is whole and newer."
-                                  : "The last save is not whole: the auto-saved version is whole.";
+        return decision.overLastSave ? "The last save is not whole: the auto-saved version is whole and newer."
+                                     : "The last save is not whole: the auto-saved version is whole.";
     case eLastSave::kGone:
-        return found.overLastSave ? "The last save is missing: the auto-saved version is whole and newer."
-                                  : "The last save is missing: the auto-saved version is whole.";
+        return decision.overLastSave ? "The last save is missing: the auto-saved version is whole and newer."
+                                     : "The last save is missing: the auto-saved version is whole.";
     case eLastSave::kCameSince:
         return "It was auto-saved over an earlier save: the last save came since.";
     case eLastSave::kKeptAside:
@@ -84,18 +84,18 @@ const char* DescribeAutoSaveOffered(const cAutoSave::sFound& found)
     }
 }
 
-void DescribeAutoSaveAnswers(const cAutoSave::sFound& found, cGenString& text)
+void DescribeAutoSaveAnswers(const cStartDecision& decision, cGenString& text)
 {
     // Where others stand, the take keeps them aside: the user learns how
     // many there are, and how far back they go, before answering.
-    if (found.wholeAutoSaves < 2)
-        text.AssignCStr(DescribeAnswers(found));
-    else if (found.hasOtherAnswer)
+    if (decision.wholeAutoSaves < 2)
+        text.AssignCStr(DescribeAnswers(decision));
+    else if (decision.hasOtherAnswer)
         text.Printf("Since %s, %zu versions were auto-saved: load the newest?",
-                    VersionTimeOf(found.oldestWritten).c_str(), found.wholeAutoSaves);
+                    VersionTimeOf(decision.oldestWritten).c_str(), decision.wholeAutoSaves);
     else
-        text.Printf("No save is whole: load the newest of %zu auto-saved since %s.", found.wholeAutoSaves,
-                    VersionTimeOf(found.oldestWritten).c_str());
+        text.Printf("No save is whole: load the newest of %zu auto-saved since %s.", decision.wholeAutoSaves,
+                    VersionTimeOf(decision.oldestWritten).c_str());
 }
 
 void SetAutoSaveAlertTitle(cWidgetAlert& alert, const cGenString& folder)
@@ -103,17 +103,17 @@ void SetAutoSaveAlertTitle(cWidgetAlert& alert, const cGenString& folder)
     SetTitleNamingProject(alert, "Autosaved Project '%s'", folder);
 }
 
-bool ShowAutoSaveAlert(cWidgetAlert& alert, const cGenString& folder, const cAutoSave::sFound& found,
+bool ShowAutoSaveAlert(cWidgetAlert& alert, const cGenString& folder, const cStartDecision& decision,
                        const cDelegate& answer)
 {
-    if (!found.IsAsked())
+    if (!decision.IsAsked())
         return false;
-    if (found.found == cAutoSave::eFound::kOffered)
-        ShowAutoSaveOffer(alert, folder, found, answer);
-    else if (found.found == cAutoSave::eFound::kKeptOffered)
-        ShowKeptOffer(alert, folder, found, answer);
+    if (decision.found == cStartDecision::eFound::kOffered)
+        ShowAutoSaveOffer(alert, folder, decision, answer);
+    else if (decision.found == cStartDecision::eFound::kKeptOffered)
+        ShowKeptOffer(alert, folder, decision, answer);
     else
-        ShowLastSaveInstead(alert, folder, found.problem.CStr(), answer);
+        ShowLastSaveInstead(alert, folder, decision.problem.CStr(), answer);
     return true;
 }
 

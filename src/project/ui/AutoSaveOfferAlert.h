@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/AutoSave.h"
+#include "project/StartDecision.h"
 
 class cDelegate;
 class cGenString;
@@ -19,7 +19,7 @@ class cWidgetAlert;
 // (kAlertOK) opens it, "Cancel" (kAlertCancel) opens nothing of the
 // project, as its last save would not open. False, and nothing shown, for
 // one that asks nothing of the user.
-bool ShowAutoSaveAlert(cWidgetAlert& alert, const cGenString& folder, const cAutoSave::sFound& found,
+bool ShowAutoSaveAlert(cWidgetAlert& alert, const cGenString& folder, const cStartDecision& decision,
                        const cDelegate& answer);
 // "My Last Save" alone, and why the auto-save cannot be taken.
 void ShowLastSaveInstead(cWidgetAlert& alert, const cGenString& folder, const char* why, const cDelegate& answer);
@@ -27,7 +27,7 @@ void ShowLastSaveInstead(cWidgetAlert& alert, const cGenString& folder, const ch
 void SetAutoSaveAlertTitle(cWidgetAlert& alert, const cGenString& folder);
 // The offer's first line: why the auto-save is offered, as it stands beside
 // the last save.
-const char* DescribeAutoSaveOffered(const cAutoSave::sFound& found);
+const char* DescribeAutoSaveOffered(const cStartDecision& decision);
 // The offer's second line: what its answers open, and, where other whole
 // auto-saves stand beside it, how many there are in all and since when.
-void DescribeAutoSaveAnswers(const cAutoSave::sFound& found, cGenString& text);
+void DescribeAutoSaveAnswers(const cStartDecision& decision, cGenString& text);

@@ -1,3 +1,4 @@
+#include "project/StartDecision.h"
 #include "project/ui/SetupPanelProject.h"
 
 #include <algorithm>
@@ -501,7 +502,7 @@ void cSetupPanelProject::OpenChosen(cProject* project, const cGenString& path, e
     }
     if (RefuseUnreadable(path, generation, name))
         return;
-    if (generation == eGeneration::kLastSave && AskAboutAutoSave(path, cAutoSave::Find(path)))
+    if (generation == eGeneration::kLastSave && AskAboutAutoSave(path, cStartDecision::Of(path)))
         return;
     const bool named = generation == eGeneration::kAutoSave || generation == eGeneration::kKept;
     StartLoadJob(project, path, generation, named ? name : cGenString());
@@ -576,17 +577,18 @@ bool cSetupPanelProject::RefuseUnreadable(const cGenString& path, eGeneration ge
     return true;
 }
 
-bool cSetupPanelProject::AskAboutAutoSave(const cGenString& path, const cAutoSave::sFound& found)
+bool cSetupPanelProject::AskAboutAutoSave(const cGenString& path, const cStartDecision& decision)
 {
     cWidgetAlert* alert = mHost->GetAlert();
     const cDelegate answer(this, &cSetupPanelProject::OnAlertDone);
     mChosenPath.Assign(path);
     // Only a choice lets its answer act on the auto-save: a notice of one
     // that cannot be taken names none.
-    mOfferedAutoSave.Assign(found.found == cAutoSave::eFound::kOffered ? found.identity : cAutoSave::tIdentity());
-    mKeptOffered = found.kept;
-    mOtherAnswer = found.hasOtherAnswer ? found.otherAnswer : eGeneration::kLastSave;
-    if (!ShowAutoSaveAlert(*alert, path, found, answer))
+    mOfferedAutoSave.Assign(decision.found == cStartDecision::eFound::kOffered ? decision.identity
+                                                                               : cAutoSave::tIdentity());
+    mKeptOffered = decision.kept;
+    mOtherAnswer = decision.hasOtherAnswer ? decision.otherAnswer : eGeneration::kLastSave;
+    if (!ShowAutoSaveAlert(*alert, path, decision, answer))
         return false;
     mPendingAction = kPendingLoadOffered;
     return true;

@@ -14,6 +14,7 @@ class cFileBrowserHost;
 class cFolderAside;
 class cLayoutItemSpacer;
 class cProject;
+class cStartDecision;
 class cWidgetButton;
 class cWidgetFileBrowser;
 class cWidgetSpinButton;
@@ -201,7 +202,7 @@ private:
     bool RefuseUnreadable(const cGenString& path, eGeneration generation, const cGenString& name);
     bool KeepConflictAside(const cGenString& path, const cGenString& key, std::string& kept);
     bool RefuseIfElsewhere(const cGenString& path);
-    bool AskAboutAutoSave(const cGenString& path, const cAutoSave::sFound& found);
+    bool AskAboutAutoSave(const cGenString& path, const cStartDecision& decision);
     void AnswerAutoSaveOffer(cProject* project, int32_t index);
     void StartLoadJob(cProject* project, const cGenString& path, eGeneration generation, const cGenString& autoSave);
     void StartSaveJob(cProject* project, const cGenString& path);
