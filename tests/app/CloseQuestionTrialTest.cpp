@@ -157,10 +157,7 @@ protected:
         return WaitUntil(
                    [&] { return program.ErrorOutput().find("The close waits for the answer") != std::string::npos; },
                    kExitSeconds) &&
-               WaitUntil([&] {
-                   return mDisplay.Output("xdotool search --onlyvisible --name 'Quilwright V1.42'").find(mWindow) !=
-                          std::string::npos;
-               });
+               WaitUntil([&] { return mWindows.FindShown(kProgramTitle) == mWindow; });
     }
 
     // A first start's project, its key transpose stepped, is kept on closing;

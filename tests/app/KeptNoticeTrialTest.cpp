@@ -219,17 +219,19 @@ protected:
     }
 
     // A tap given to the held program, then its frames one at a time, the
-    // bar read in each, until the line awaited has shown whole (in parts
-    // where the line holds it so) and then something else for as long as a
-    // part stands (or the frames allowed run out): a line a frame.
-    std::vector<std::string> ReadTheBarAfterTap(const cPoint& at, const std::string& awaited)
+    // bar read in each, until the line awaited has shown whole, in the parts
+    // given, and then something else for as long as a part stands (or the
+    // frames allowed run out): a line a frame. A line the bar shows whole
+    // is its own only part: the title after "Saved Project 'Untitled-01'"
+    // is a run of its words, yet another line.
+    std::vector<std::string> ReadTheBarAfterTap(const cPoint& at, const std::string& awaited,
+                                                const std::set<std::string>& parts)
     {
         std::vector<std::string> read;
         cHold hold(*mRun);
         Input(hold, MoveTo(at.x, at.y));
         Input(hold, "mousedown 1");
         Input(hold, "mouseup 1");
-        const std::set<std::string> parts = PartsOf(awaited);
         int after = 0;
         for (int frame = 0; frame < kReadFrames && after < kLeastPartFrames; ++frame)
         {
@@ -245,7 +247,7 @@ protected:
     // A Save once Save is lit: the bar says it saved.
     void Save(const char* shot)
     {
-        const std::vector<std::string> read = ReadTheBarAfterTap(mLayout.save, kSaved);
+        const std::vector<std::string> read = ReadTheBarAfterTap(mLayout.save, kSaved, {kSaved});
         EXPECT_NE(std::find(read.begin(), read.end(), kSaved), read.end()) << "no Save" << Told(read);
         StillShot(shot);
     }
@@ -312,7 +314,7 @@ protected:
             std::ofstream(cProgramTrial::Documents(std::string(kProject) + "/" + name), std::ios::binary) << bytes;
 
         ASSERT_TRUE(Change());
-        const std::vector<std::string> saved = ReadTheBarAfterTap(mLayout.save, kKeptAside);
+        const std::vector<std::string> saved = ReadTheBarAfterTap(mLayout.save, kKeptAside, PartsOf(kKeptAside));
         Log("the bar, a frame a line, after the Save that keeps aside:" + Told(saved));
         StillShot(shots + "-4-kept-aside");
         ExpectReadWhole(saved, kKeptAside);
@@ -331,7 +333,7 @@ protected:
         ASSERT_TRUE(WaitForPage(browser));
         Tap(mLayout.thirdRow.x, mLayout.thirdRow.y);
         StillShot(shots + "-5-kept-row");
-        const std::vector<std::string> loaded = ReadTheBarAfterTap(mLayout.accept, kHolds);
+        const std::vector<std::string> loaded = ReadTheBarAfterTap(mLayout.accept, kHolds, PartsOf(kHolds));
         Log("the bar, a frame a line, after the Load of the kept row:" + Told(loaded));
         StillShot(shots + "-6-loaded");
         EXPECT_NE(std::find(loaded.begin(), loaded.end(), kLoaded), loaded.end()) << "no Load" << Told(loaded);

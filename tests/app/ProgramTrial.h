@@ -26,6 +26,7 @@
 #include "Screenshot.h"
 #include "TrialPage.h"
 #include "VirtualDisplay.h"
+#include "WindowSearch.h"
 #include "WindowShot.h"
 
 // A new user's trial of the program on a virtual display with the disk
@@ -46,6 +47,10 @@ public:
     // minute or more on a busy machine.
     static constexpr double kFirstStartSeconds = 180.0;
     static constexpr double kExitSeconds = 60.0;
+    // The title of the program's window, and how often a start looks for
+    // it: a look is a walk of the display's few windows.
+    static constexpr char kProgramTitle[] = "Quilwright V1.42";
+    static constexpr std::chrono::milliseconds kWindowLook{5};
     // A page comes in the frame that takes its input or a few after (a
     // slide or a fade lasts some 20): a wait through this many of the
     // program's frames only tells a program that never shows it.
@@ -78,6 +83,7 @@ public:
     cProgramOnDisplay(const char* dataName, const char* shotPrefix)
         : mPing(mDisplay.Name(), mDisplay.Authority())
         , mShots(mDisplay.Name(), mDisplay.Authority())
+        , mWindows(mDisplay.Name(), mDisplay.Authority())
         , mData(TestScratchFolder() + "/" + dataName + "-" + std::to_string(getpid()))
         , mAudio(mData + ".raw")
         , mShotPrefix(shotPrefix)
@@ -614,15 +620,12 @@ public:
         mWindow.clear();
         if (!program->Started())
             return program;
-        // A search that could not reach the display returns at once, empty:
-        // it is asked again for as long as the program runs.
         EXPECT_TRUE(WaitUntil(
             [&] {
-                mWindow = mDisplay.Output("xdotool search --sync --onlyvisible --name 'Quilwright V1.42'");
-                mWindow = mWindow.substr(0, mWindow.find('\n'));
+                mWindow = mWindows.FindShown(kProgramTitle);
                 return !mWindow.empty() || program->HasExited();
             },
-            kFirstStartSeconds))
+            kFirstStartSeconds, kWindowLook))
             << "the program neither showed its window nor ended within " << kFirstStartSeconds << " s";
         if (mWindow.empty())
             return program;
@@ -713,6 +716,7 @@ public:
     cVirtualDisplay mDisplay;
     cFramePing mPing;
     cWindowShot mShots;
+    cWindowSearch mWindows;
     cProgram* mProgram = nullptr;
     // Set while the screen moves on its own (a song playing, its meters
     // moving): taps then wait for what they show only.
