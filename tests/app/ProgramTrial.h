@@ -48,9 +48,11 @@ public:
     static constexpr double kFirstStartSeconds = 180.0;
     static constexpr double kExitSeconds = 60.0;
     // The title of the program's window, and how often a start looks for
-    // it: a look is a walk of the display's few windows.
+    // it: a look is a walk of the display's windows, which the display
+    // serves beside the starting program, so a look every 5 ms slowed the
+    // start more than it gained.
     static constexpr char kProgramTitle[] = "Quilwright V1.42";
-    static constexpr std::chrono::milliseconds kWindowLook{5};
+    static constexpr std::chrono::milliseconds kWindowLook{20};
     // A page comes in the frame that takes its input or a few after (a
     // slide or a fade lasts some 20): a wait through this many of the
     // program's frames only tells a program that never shows it.
