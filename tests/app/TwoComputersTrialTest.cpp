@@ -521,6 +521,28 @@ protected:
                 << "\nthe desktop's:" << Listed(desktop);
     }
 
+    // The files the sync tool named in K's folder, its conflict copies, as
+    // they are.
+    static tTree ToolsFilesOf(const cComputer& computer)
+    {
+        tTree tools;
+        for (const auto& [path, bytes] : TreeOf(computer.Project()))
+            if (path.find(".sync-conflict-") != std::string::npos)
+                tools[path] = bytes;
+        return tools;
+    }
+
+    // Each of the version's documents' bytes in a file of the folder's top
+    // level, whatever its name.
+    static bool HoldsByItsBytes(const tTree& tree, const cVersion& version)
+    {
+        return std::all_of(version.documents.begin(), version.documents.end(), [&](const auto& document) {
+            return std::any_of(tree.begin(), tree.end(), [&](const auto& file) {
+                return file.first.find('/') == std::string::npos && file.second == document.second;
+            });
+        });
+    }
+
     // An auto-save on its way to the computer, the link slowed so its files
     // come one at a time, in whatever order the tool pulls them: once half
     // of those that must come over the link have come, the link is held,
@@ -713,6 +735,53 @@ TEST_F(TwoComputersTrialTest, ACloseWhileTheOtherComputersAutoSaveArrivesKeepsBo
     ASSERT_NO_FATAL_FAILURE(Close(mDesktop));
     ASSERT_TRUE(mSync.WaitUntilInSync());
     ExpectWholeSomewhere({&laptops, &desktops});
+}
+
+// The laptop off line: on it K's tempo is changed and saved, then on the
+// desktop another tempo is saved; they meet. The tool keeps the desktop's
+// save, the later, under the names and puts the laptop's beside it under
+// names of its own, its record among them. On each computer a start opens
+// the desktop's save, offering nothing, and the bar says K holds a version
+// from a sync conflict, listed on the project page; the laptop's save is
+// whole in K's folder by its bytes, and no file of the tool's is deleted,
+// changed or renamed by either start.
+TEST_F(TwoComputersTrialTest, BothSavingApartKeepTheOtherSaveWithinReachAsAVersionFromASyncConflict)
+{
+    constexpr char kHolds[] = "'K' holds a version from a sync conflict: the project page lists it.";
+    cBarReader holds(kDeviceClassDesktop, mLayout.screen, {kHolds});
+    ASSERT_EQ(holds.Error(), "") << "the bar's lines cannot be drawn to read it";
+    ASSERT_TRUE(mSync.TakeOffLine(0));
+    cVersion laptops = {"the laptop's save", {}, ""}, desktops = {"the desktop's save", {}, ""};
+    for (cComputer* computer : {&mLaptop, &mDesktop})
+    {
+        StartOnInstalled(*computer);
+        cVersion& version = computer == &mLaptop ? laptops : desktops;
+        ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(*computer, computer == &mLaptop ? 1 : 2, version));
+        ASSERT_NO_FATAL_FAILURE(Save(*computer, version));
+        ASSERT_NO_FATAL_FAILURE(Close(*computer));
+    }
+    ASSERT_TRUE(mSync.BringOnLine(0));
+    ASSERT_TRUE(mSync.WaitUntilInSync());
+
+    const std::vector<const cVersion*> known = {&mInstalled, &laptops, &desktops};
+    for (cComputer* computer : {&mLaptop, &mDesktop})
+    {
+        SCOPED_TRACE("a start on the " + computer->name);
+        const tTree strangers = ToolsFilesOf(*computer);
+        EXPECT_FALSE(strangers.empty()) << "the tool made no conflict copy; K holds:"
+                                        << Listed(TreeOf(computer->Project()));
+        EXPECT_EQ(DocumentsOf(computer->Project(), ""), desktops.documents) << "the names hold another save";
+        EXPECT_TRUE(HoldsByItsBytes(TreeOf(computer->Project()), laptops))
+            << "the laptop's save is not whole in K's folder; it holds:" << Listed(TreeOf(computer->Project()));
+        const cStart start = Start(*computer, eAnswer::kTake, known);
+        EXPECT_FALSE(start.offered) << "a start offered something beside the save";
+        EXPECT_EQ(start.opened, desktops.name);
+        EXPECT_TRUE(computer->screen.WaitUntil([&] { return holds.Read(computer->screen.Shot("probe")) == kHolds; },
+                                               cProgramOnDisplay::kExitSeconds))
+            << "the bar never said \"" << kHolds << "\"; see " << computer->screen.KeepShot("no-conflict-notice");
+        ASSERT_NO_FATAL_FAILURE(Close(*computer));
+        EXPECT_EQ(ToolsFilesOf(*computer), strangers) << "a file of the tool's was deleted, changed or renamed";
+    }
 }
 
 // Three rounds of both computers closing with changes while apart, the
