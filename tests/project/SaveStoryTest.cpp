@@ -867,7 +867,7 @@ protected:
 
     // What the answer may keep aside, by slot, each with its documents as
     // the start found them: the auto-save not taken at a choice; at a take,
-    // each other auto-save whose documents are one version's.
+    // each other auto-save the program may take for whole (MayPassForWhole).
     std::map<std::string, tFiles> MayGoAside(const tFiles& before, const cAnswer& answer) const
     {
         std::map<std::string, tFiles> aside;
@@ -880,9 +880,21 @@ protected:
             if (IsAutoSaved(name))
                 slots.insert(name.substr(0, name.rfind('/')));
         for (const std::string& slot : slots)
-            if (slot != answer.offered && VersionOf(SlotIn(before, slot)) >= 0)
+            if (slot != answer.offered && MayPassForWhole(before, slot))
                 aside[slot] = SlotIn(before, slot);
         return aside;
+    }
+
+    // The auto-save's documents, as the folder held them, are one version,
+    // or each is there and no manifest the program wrote could tell them
+    // from one (a fault wrote over its manifest): the program may take it
+    // for whole.
+    bool MayPassForWhole(const tFiles& before, const std::string& slot) const
+    {
+        const tFiles documents = SlotIn(before, slot);
+        const auto manifest = before.find(ManifestIn(slot));
+        return VersionOf(documents) >= 0 || (documents.size() == std::size(kDocuments) &&
+                                             (manifest == before.end() || !mManifests.count(manifest->second)));
     }
 
     // A take keeps aside each other auto-save whole by the manifest the
