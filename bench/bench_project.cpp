@@ -14,7 +14,9 @@
 // A close's auto-save, its system calls, mkdirs, fsyncs and bytes read,
 // against a Save of the same project, the shape an earlier version's close
 // had (goal: at most 1.1); the start's decision beside the project's own
-// auto-save and beside fifty more, in bytes read (goal: at most 1.2).
+// auto-save and beside fifty more, in bytes read (goal: at most 1.2); the
+// versions a sync tool kept under its own names found beside a hundred
+// strangers, in files opened and bytes read.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -51,6 +53,8 @@
 #include "platform/DeviceServices.h"
 #include "project/AutoSave.h"
 #include "project/AutoSaveManifest.h"
+#include "project/ConflictVersions.h"
+#include "project/SaveManifest.h"
 #include "project/Pasteboard.h"
 #include "project/Project.h"
 #include "project/ProjectLock.h"
@@ -392,6 +396,8 @@ struct sDiskCalls
     uint64_t bytesRead = 0;
 };
 thread_local sDiskCalls tNamed;
+// The files this thread opened.
+thread_local uint64_t tOpens = 0;
 
 sDiskCalls DiskCallsOfThisThread()
 {
@@ -456,6 +462,7 @@ extern "C" int open(const char* path, int flags, ...)
     const mode_t mode = va_arg(rest, mode_t);
     va_end(rest);
     ++tNamed.calls;
+    ++tOpens;
     return system(path, flags, mode);
 }
 
@@ -467,6 +474,7 @@ extern "C" int openat(int folder, const char* path, int flags, ...)
     const mode_t mode = va_arg(rest, mode_t);
     va_end(rest);
     ++tNamed.calls;
+    ++tOpens;
     return system(folder, path, flags, mode);
 }
 
@@ -587,6 +595,87 @@ void BM_StartBesideAutoSaves(benchmark::State& state)
     state.counters["read_ratio"] = alone.bytesRead ? double(besideFifty.bytesRead) / double(alone.bytesRead) : 0.0;
 }
 BENCHMARK(BM_StartBesideAutoSaves)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Strangers beside the reference project's documents, as a user's folder
+// gathers them: small notes (each of a record's size, so each is opened)
+// and large takes (never opened).
+bool PlaceStrangers(int small, int large)
+{
+    const std::string folder = NativeOf(kFolder);
+    for (int i = 0; i < small; ++i)
+        std::ofstream(folder + "/note " + std::to_string(i) + ".txt") << std::string(200, 'n');
+    for (int i = 0; i < large; ++i)
+        std::ofstream(folder + "/take " + std::to_string(i) + ".wav") << std::string(1 << 20, 'w');
+    return std::filesystem::exists(folder + "/note 0.txt") || small == 0;
+}
+
+// A save of another computer the sync tool kept under its own names: the
+// reference project's record and song as copies, the song changed.
+bool PlaceConflictVersion()
+{
+    const std::string folder = NativeOf(kFolder);
+    cSaveManifest record;
+    if (!record.ReadFile(folder + "/" + kSaveManifestName))
+        return false;
+    std::string song;
+    {
+        std::ifstream in(folder + "/Package.sng", std::ios::binary);
+        song.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    song.back() ^= 1;
+    const std::string copy = folder + "/Package.sync-conflict-20261217-195656-ILCS5AF.sng";
+    std::ofstream(copy, std::ios::binary) << song;
+    for (cManifestEntry& entry : record.documents)
+        if (entry.name == "Package.sng" && !DescribeFile(copy, entry))
+            return false;
+    std::ofstream(folder + "/Save.sync-conflict-20261217-195656-ILCS5AF.manifest") << record.Format();
+    return true;
+}
+
+// What finding the versions a sync tool kept under its own names costs a
+// start (the bar's words list them at every load): beside the project
+// alone, beside 100 strangers (64 small, 36 of 1 MB) and beside those with
+// one such version; in files opened and bytes read (goal: no stranger
+// larger than a record opened, and only the version's documents' sizes
+// read beside one).
+void BM_ConflictVersionsBesideStrangers(benchmark::State& state)
+{
+    cReferenceRig rig;
+    if (!rig.ready)
+        state.SkipWithError("the reference project could not be made");
+    struct sCost
+    {
+        uint64_t opens = 0;
+        uint64_t bytesRead = 0;
+        size_t versions = 0;
+    };
+    const auto list = [] {
+        const uint64_t opens = tOpens;
+        const sDiskCalls before = DiskCallsOfThisThread();
+        const size_t versions = cConflictVersions(cGenString(kFolder)).List().size();
+        return sCost{tOpens - opens, (DiskCallsOfThisThread() - before).bytesRead, versions};
+    };
+    sCost alone, strangers, conflict;
+    for (auto _ : state)
+    {
+        alone = list();
+        if (!PlaceStrangers(64, 36))
+            state.SkipWithError("the strangers could not be placed");
+        strangers = list();
+        if (!PlaceConflictVersion())
+            state.SkipWithError("the version could not be placed");
+        conflict = list();
+    }
+    if (conflict.versions != 1 || strangers.versions != 0)
+        state.SkipWithError("the version was not found as placed");
+    state.counters["opens_alone"] = double(alone.opens);
+    state.counters["opens_beside_100"] = double(strangers.opens);
+    state.counters["opens_with_version"] = double(conflict.opens);
+    state.counters["read_kb_alone"] = double(alone.bytesRead) / 1024.0;
+    state.counters["read_kb_beside_100"] = double(strangers.bytesRead) / 1024.0;
+    state.counters["read_kb_with_version"] = double(conflict.bytesRead) / 1024.0;
+}
+BENCHMARK(BM_ConflictVersionsBesideStrangers)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A project's lock taken and let go, as every load, New, start and sweep
 // does: the holder's line written into a new lock file, or over the one a

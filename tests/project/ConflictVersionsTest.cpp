@@ -61,12 +61,6 @@ protected:
         NewProject(kFolder);
     }
 
-    void SaveVersion(int version)
-    {
-        SetVersion(version);
-        ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
-    }
-
     // A's save (version 0) beside B's (version 1), as the sync tool leaves
     // them: A's documents and record under the tool's names. Where the
     // project file was alike on both, A's record names B's, and the tool
@@ -74,14 +68,14 @@ protected:
     // What the tool wrote, by name.
     tFiles ConflictOfTwoSaves(const sNaming& naming, bool projectFileAlike)
     {
-        SaveVersion(0);
+        SaveVersionInto(kFolder, 0);
         tFiles a;
         for (const char* name : kDocuments)
             a[name] = ReadText(InFolder(name));
         cSaveManifest record;
         EXPECT_TRUE(record.ReadFile(InFolder("Save.manifest")));
-        SaveVersion(1);
-        SaveVersion(1);
+        SaveVersionInto(kFolder, 1);
+        SaveVersionInto(kFolder, 1);
         if (projectFileAlike)
         {
             a.erase("Package.prj");
@@ -337,6 +331,44 @@ TEST_F(ConflictVersionsTest, ADeleteLeavesAChangedFileAnotherVersionsFilesAndEve
         listed = versions.List();
         ASSERT_EQ(listed.size(), 1u);
         EXPECT_EQ(listed[0].record, other);
+    }
+}
+
+// The bar names the versions from a sync conflict as it names the kept
+// versions, in one sentence with them.
+TEST_F(ConflictVersionsTest, TheBarCountsTheVersionsFromASyncConflictWithTheKeptVersions)
+{
+    const struct
+    {
+        int kept;
+        int conflicts;
+        const char* said;
+    } cases[] = {
+        {0, 1, "'K' holds a version from a sync conflict: the project page lists it."},
+        {0, 2, "'K' holds 2 versions from a sync conflict: the project page lists them."},
+        {1, 1, "'K' holds a kept version and a version from a sync conflict: the project page lists them."},
+        {2, 2, "'K' holds 2 kept versions and 2 versions from a sync conflict: the project page lists them."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.said);
+        Afresh();
+        ConflictOfTwoSaves(kNamings[0], false);
+        if (c.conflicts > 1)
+            fs::copy_file(InFolder(CopyName(kNamings[0], "Save.manifest")),
+                          InFolder(CopyName(kNamings[1], "Save.manifest")));
+        const std::vector<std::string> documents(std::begin(kDocuments), std::end(kDocuments));
+        for (int i = 0; i < c.kept; ++i)
+        {
+            cKeptVersions::sVersion version = i == 0 ? cKeptVersions::LastSave(documents)
+                                                     : cKeptVersions::SaveBefore(documents);
+            version.replacedOnceKept = false;
+            std::string name;
+            ASSERT_EQ(cKeptVersions(cGenString(kFolder)).Keep(version, name), cKeptVersions::eKept::kKept);
+        }
+        cGenStringFixed<256> said;
+        EXPECT_TRUE(cKeptVersions(cGenString(kFolder)).Describe(said));
+        EXPECT_EQ(std::string(said.CStr()), c.said);
     }
 }
 } // namespace ProjectTest::ConflictVersionsTests

@@ -75,11 +75,7 @@ protected:
         NewProject(kFolder);
     }
 
-    void SaveVersion(int version)
-    {
-        SetVersion(version);
-        ASSERT_TRUE(project->Save(cGenString(kFolder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
-    }
+    void SaveVersion(int version) { SaveVersionInto(kFolder, version); }
 
     // The folder emptied, its project new and saved as the version.
     void SaveAfresh(int version)

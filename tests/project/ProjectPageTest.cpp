@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -1123,6 +1124,109 @@ TEST_F(ProjectPageTest, AKeptVersionIsNamedAsItsRowNamesItInEveryWordAboutIt)
         if (host.alert->IsShown())
             AnswerAlert(kAlertOK);
     }
+}
+
+// Two computers saved apart; the sync tool kept A's song and project file
+// under its own names (the banks were alike, so it copied none) beside A's
+// record. The page lists that save as a version from a sync conflict, said
+// by when and what its files hold; its Delete lets go of its copies alone;
+// its Keep Aside (in Rename's place) keeps it aside; its Load keeps it
+// aside and opens it. The copies stay, and its row is then the kept
+// version's.
+TEST_F(ProjectPageTest, AVersionFromASyncConflictIsARowWhoseLoadKeepsItAsideAndOpensIt)
+{
+    const std::string folder = Native(kSong);
+    cSequencer::GetInstance()->SetTempo(90.0f);
+    SaveSong();
+    std::map<std::string, std::string> a;
+    for (const auto& entry : fs::directory_iterator(folder))
+    {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name[0] != '.' && entry.path().extension() != ".bak")
+            a[name] = ReadText(entry.path().string());
+    }
+    cSequencer::GetInstance()->SetTempo(100.0f);
+    SaveSong();
+    SaveSong();
+    std::map<std::string, std::string> copies;
+    uintmax_t bytes = 0;
+    for (const auto& [name, held] : a)
+    {
+        const bool differs = ReadText(folder + "/" + name) != held;
+        const size_t dot = name.rfind('.');
+        if (differs)
+            copies[name.substr(0, dot) + ".sync-conflict-20261217-195656-ILCS5AF" + name.substr(dot)] = held;
+        bytes += differs ? held.size() : fs::file_size(folder + "/" + name);
+    }
+    ASSERT_EQ(copies.size(), 3u) << "the song, the project file and the record differ";
+    const std::string record = folder + "/Save.sync-conflict-20261217-195656-ILCS5AF.manifest";
+    const time_t written = 1797537416;
+    std::tm local{};
+    char when[32] = "";
+    ASSERT_TRUE(localtime_r(&written, &local));
+    std::strftime(when, sizeof(when), "%d/%m/%Y %H:%M", &local);
+    const std::string row = std::string("Song.prj (from a sync conflict ") + when + ")";
+    const auto placeCopies = [&] {
+        for (const auto& [name, held] : copies)
+            WriteText(folder + "/" + name, held);
+        const struct timeval times[2] = {{written, 0}, {written, 0}};
+        ASSERT_EQ(::utimes(record.c_str(), times), 0);
+    };
+    placeCopies();
+    const std::map<std::string, std::string> saves = SavesOf(kSong);
+
+    TapPage(Page::kButtonLoad);
+    SelectRow(row);
+    EXPECT_EQ(std::string(browser->GetInfoText1()), std::string(when) + ", " + SizeText(bytes));
+    EXPECT_EQ(std::string(browser->GetInfoText2()), "") << "a version that reads said not to";
+    Press(cWidgetFileBrowser::kButtonDelete);
+    EXPECT_EQ(AlertLines(), "Are you sure you want to delete / '" + row + "'?");
+    AnswerAlert(kAlertOK);
+    for (const auto& [name, held] : copies)
+        EXPECT_FALSE(fs::exists(folder + "/" + name)) << name;
+    std::map<std::string, std::string> left = saves;
+    for (const auto& [name, held] : copies)
+        left.erase(name);
+    EXPECT_EQ(SavesOf(kSong), left) << "the Delete let go of more than its copies";
+    const std::vector<std::string> rowsLeft = Rows();
+    EXPECT_EQ(std::count(rowsLeft.begin(), rowsLeft.end(), row), 0);
+    browser->Close();
+    Frame(30);
+
+    placeCopies();
+    TapPage(Page::kButtonLoad);
+    SelectRow(row);
+    EXPECT_FALSE(browser->GetButton(cWidgetFileBrowser::kButtonRename)->IsVisible());
+    ASSERT_TRUE(browser->GetButton(cWidgetFileBrowser::kButtonKeepAside)->IsVisible());
+    Press(cWidgetFileBrowser::kButtonKeepAside);
+    EXPECT_FALSE(host.alert->IsShown()) << Title() << ": " << AlertLines();
+    std::vector<std::string> keptAside = cKeptVersions(cGenString(kSong)).List();
+    ASSERT_EQ(keptAside.size(), 1u);
+    const std::string keptRow = cKeptVersions(cGenString(kSong)).TitleOf(keptAside[0]);
+    ASSERT_GE(browser->GetSelection(), 0);
+    EXPECT_EQ(browser->GetEntries()[size_t(browser->GetSelection())].displayName, keptRow);
+    const std::vector<std::string> afterKeep = Rows();
+    EXPECT_EQ(std::count(afterKeep.begin(), afterKeep.end(), row), 0) << "listed beside the kept version it is";
+    for (const auto& [name, held] : copies)
+        EXPECT_EQ(ReadText(folder + "/" + name), held) << name << " changed by the keep";
+    browser->Close();
+    Frame(30);
+    fs::remove_all(folder + "/Kept");
+
+    LoadRow(row);
+    EXPECT_FALSE(host.alert->IsShown()) << Title() << ": " << AlertLines();
+    EXPECT_EQ(LastMessage(), "Loaded Project 'Song'");
+    EXPECT_EQ(gTransport.tempo.load(), 90.0f);
+    const std::vector<std::string> kept = cKeptVersions(cGenString(kSong)).List();
+    ASSERT_EQ(kept.size(), 1u);
+    for (const auto& [name, held] : copies)
+        EXPECT_EQ(ReadText(folder + "/" + name), held) << name << " changed by the Load";
+    TapPage(Page::kButtonLoad);
+    if (host.alert->IsShown())
+        AnswerAlert(kAlertNo);
+    const std::vector<std::string> rows = Rows();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), row), 0) << "listed beside the kept version it is";
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), cKeptVersions(cGenString(kSong)).TitleOf(kept[0])), 1);
 }
 
 // A project whose song is only a MIDI file longer than a song holds (an

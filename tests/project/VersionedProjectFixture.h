@@ -48,6 +48,14 @@ protected:
         kest->bank = vrx->bank = kProjectVersions[version].bank;
     }
 
+    // The open project as the version, saved into the folder (a "Doc"
+    // path).
+    void SaveVersionInto(const char* folder, int version)
+    {
+        SetVersion(version);
+        ASSERT_TRUE(project->Save(cGenString(folder), eGeneration::kLastSave)) << project->GetErrorText().CStr();
+    }
+
     // Which version each document of the loaded project came from.
     cSources SourcesOf(const cProject& loaded) const
     {

@@ -16,6 +16,7 @@
 #include "project/ProjectHost.h"
 #include "project/ProjectList.h"
 #include "project/AutoSave.h"
+#include "project/ConflictVersions.h"
 #include "project/KeptVersions.h"
 #include "project/ui/AutoSaveOfferAlert.h"
 #include "project/ui/ReadOnlyProjectAlert.h"
@@ -490,12 +491,42 @@ void cSetupPanelProject::OpenChosen(cProject* project, const cGenString& path, e
     }
     if (RefuseIfElsewhere(path))
         return;
-    if (RefuseUnreadable(path, generation, autoSave))
+    cGenStringFixed<260> name(autoSave);
+    if (generation == eGeneration::kKept && cConflictVersions::IsKey(autoSave.CStr()))
+    {
+        std::string kept;
+        if (!KeepConflictAside(path, autoSave, kept))
+            return;
+        name.AssignCStr(kept.c_str());
+    }
+    if (RefuseUnreadable(path, generation, name))
         return;
     if (generation == eGeneration::kLastSave && AskAboutAutoSave(path, cAutoSave::Find(path)))
         return;
     const bool named = generation == eGeneration::kAutoSave || generation == eGeneration::kKept;
-    StartLoadJob(project, path, generation, named ? autoSave : cGenString());
+    StartLoadJob(project, path, generation, named ? name : cGenString());
+}
+
+// The Load of a version a sync tool kept under its own names is the user's
+// word to keep it aside: it opens as the kept version it becomes, its
+// copies staying where they are. One whose copies changed since its row
+// was listed, or that cannot be kept, opens nothing and says why.
+bool cSetupPanelProject::KeepConflictAside(const cGenString& path, const cGenString& key, std::string& kept)
+{
+    cConflictVersions conflicts(path);
+    cConflictVersions::sVersion version;
+    const bool found = conflicts.Find(key.CStr(), version);
+    if (found && conflicts.Keep(version, kept) != cKeptVersions::eKept::kFailed)
+        return true;
+    mChosenLock.Release();
+    mPendingAction = kPendingNone;
+    cGenStringFixed<300> text;
+    if (found)
+        text.Printf("It could not be kept aside to open: %s.", conflicts.Why());
+    else
+        text.AssignCStr("It is no longer there as its row listed it.");
+    ShowText("Version Did Not Open", text.CStr(), cDelegate());
+    return false;
 }
 
 bool cSetupPanelProject::RefuseIfElsewhere(const cGenString& path)

@@ -199,6 +199,7 @@ private:
     void ResetToUntitled(cProject* project);
     void OpenChosen(cProject* project, const cGenString& path, eGeneration generation, const cGenString& autoSave);
     bool RefuseUnreadable(const cGenString& path, eGeneration generation, const cGenString& name);
+    bool KeepConflictAside(const cGenString& path, const cGenString& key, std::string& kept);
     bool RefuseIfElsewhere(const cGenString& path);
     bool AskAboutAutoSave(const cGenString& path, const cAutoSave::sFound& found);
     void AnswerAutoSaveOffer(cProject* project, int32_t index);

@@ -16,6 +16,7 @@
 #include "base/UTF8.h"
 #include "mixer/AuditionPlayer.h"
 #include "project/AutoSave.h"
+#include "project/ConflictVersions.h"
 #include "project/VersionFolderNames.h"
 #include "project/KeptVersions.h"
 #include "project/ProjectSlots.h"
@@ -74,6 +75,7 @@ eGeneration GenerationOfRow(int32_t kind)
     case cWidgetFileBrowser::kKindPackageAutosave:
         return eGeneration::kAutoSave;
     case cWidgetFileBrowser::kKindPackageKept:
+    case cWidgetFileBrowser::kKindPackageConflict:
         return eGeneration::kKept;
     default:
         return eGeneration::kLastSave;
@@ -163,6 +165,7 @@ void cWidgetFileBrowser::MakeButtons()
         {kButtonAudition, "Audition", kButtonCycle, kButtonStyle},
         {kButtonOpenFolder, "Open Folder...", kButtonPush, kButtonStyle},
         {kButtonRename, "Rename", kButtonPush, kButtonStyle},
+        {kButtonKeepAside, "Keep Aside", kButtonPush, kButtonStyle},
     };
     for (const cButtonDef& def : kButtons)
     {
@@ -504,6 +507,18 @@ void cWidgetFileBrowser::AddPackageRows(File::cFileSystem* files, const char* na
     const std::vector<std::string> titles = versions.Titles(kept);
     for (size_t i = 0; i < kept.size(); ++i)
         mEntries.push_back({name, titles[i], kKindPackageKept, 0, package.icon, kept[i]});
+    AddConflictRows(name, folder, package.icon);
+}
+
+// A row for each version a sync tool kept under its own names, the newest
+// first, said by when its record was written.
+void cWidgetFileBrowser::AddConflictRows(const char* name, const cGenString& folder, const cAtlasSprite* icon)
+{
+    const cConflictVersions conflicts(folder);
+    const std::vector<cConflictVersions::sVersion> versions = conflicts.List();
+    const std::vector<std::string> titles = conflicts.Titles(versions);
+    for (size_t i = 0; i < versions.size(); ++i)
+        mEntries.push_back({name, titles[i], kKindPackageConflict, 0, icon, cConflictVersions::KeyOf(versions[i])});
 }
 
 // A row for each auto-save, the newest first; where there are several,
@@ -587,6 +602,11 @@ void cWidgetFileBrowser::DescribeSelection()
         DescribeKeptVersion(entryPath, entry.autoSave);
         return;
     }
+    if (entry.kind == kKindPackageConflict)
+    {
+        DescribeConflictVersion(entryPath, entry.autoSave);
+        return;
+    }
     if (entry.kind == kKindPackageAutosave)
     {
         DescribeAutoSave(entryPath, entry.autoSave, mPackageTypes[type].extension);
@@ -663,6 +683,24 @@ void cWidgetFileBrowser::DescribeKeptVersion(const cGenString& package, const st
         mInfoText1 = check.brief;
 }
 
+// When its record was written and what its files hold, as a save's row
+// says; and, where it does not read, why.
+void cWidgetFileBrowser::DescribeConflictVersion(const cGenString& package, const std::string& key)
+{
+    const cConflictVersions conflicts(package);
+    cConflictVersions::sVersion version;
+    if (!conflicts.Find(key, version))
+    {
+        mInfoText1 = "No longer there";
+        return;
+    }
+    mInfoText1.Printf("%s, %s", FileTimeText(version.written).c_str(), BytesText(conflicts.SizeOf(version)).c_str());
+    cGenStringFixed<256> problem;
+    cGenStringFixed<64> brief;
+    if (!conflicts.Reads(version, problem, brief))
+        mInfoText2 = brief;
+}
+
 void cWidgetFileBrowser::ScrollToSelection()
 {
     if (mSelection < 0)
@@ -700,7 +738,7 @@ bool cWidgetFileBrowser::SelectedRowHoldsProject() const
     const char* project = mHost->GetProjectFolder();
     tPath entryPath;
     if (!entry || entry->kind == kKindFile || entry->kind == kKindPackageKept || entry->kind == kKindPackageKeptAll ||
-        !project || !*project || !JoinCurrent(entry->name.c_str(), entryPath))
+        entry->kind == kKindPackageConflict || !project || !*project || !JoinCurrent(entry->name.c_str(), entryPath))
         return false;
     const size_t length = size_t(entryPath.Length());
     return std::strncmp(project, entryPath.CStr(), length) == 0 &&
@@ -733,6 +771,10 @@ void cWidgetFileBrowser::UpdateButtons()
     const bool holdsProject = SelectedRowHoldsProject();
     mButtons[kButtonDelete]->SetEnabled(canDelete && !holdsProject);
     mButtons[kButtonRename]->SetEnabled(canRename && !holdsProject);
+    const bool conflict = entry && entry->kind == kKindPackageConflict;
+    mButtons[kButtonRename]->SetVisible(!conflict);
+    mButtons[kButtonKeepAside]->SetVisible(conflict);
+    mButtons[kButtonKeepAside]->SetEnabled(conflict && canDelete);
     const char* label = entry && entry->kind == kKindFolder ? "Open" : actionLabel.CStr();
     if (std::strcmp(mButtons[kButtonAccept]->GetName(), label) != 0)
     {
@@ -878,6 +920,7 @@ void cWidgetFileBrowser::OnLayout()
     place(kButtonLoadCopy, column, bottomRow - pitch, W);
     place(kButtonAudition, column, bottomRow - 2.0f * pitch, W);
     place(kButtonRename, column, bottomRow - 3.0f * pitch, W);
+    place(kButtonKeepAside, column, bottomRow - 3.0f * pitch, W);
     place(kButtonOpenFolder, column, mListRect.yMin, W);
     mScrollBar->ModifyFlags(kWidgetRectAndLayoutDirty, 0, true);
 }

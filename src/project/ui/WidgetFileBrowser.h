@@ -64,6 +64,10 @@ public:
         // Every kept version of a package at once: told, and let go in one
         // act.
         kKindPackageKeptAll = 6,
+        // A version a sync tool kept under its own names
+        // (ConflictVersions.h): its Load keeps it aside, then opens the
+        // kept version; its Delete lets go of its copies alone.
+        kKindPackageConflict = 7,
     };
 
     // Button ids; no button carries the pasteboard's 8 and 9.
@@ -80,7 +84,10 @@ public:
         kButtonCopyToPasteboard = 8,
         kButtonPasteFromPasteboard = 9,
         kButtonRename = 10,
-        kButtonCount = 11,
+        // In Rename's place, for a version a sync tool kept under its own
+        // names: no name of its own to change, a version to keep aside.
+        kButtonKeepAside = 11,
+        kButtonCount = 12,
     };
 
     // What the next keyboard or alert answer is for.
@@ -104,8 +111,9 @@ public:
         int32_t kind = kKindFile;
         int32_t flags = 0;
         const cAtlasSprite* icon = nullptr;
-        // An autosave row's auto-save, as listed, and a kept row's kept
-        // version's name: its load and its delete act on that one alone.
+        // An autosave row's auto-save, as listed, a kept row's kept
+        // version's name, a conflict row's version's key: its load and its
+        // delete act on that one alone.
         std::string autoSave;
     };
 
@@ -213,6 +221,7 @@ private:
     void DescribeSelection();
     void DescribeKeptVersions(const cGenString& package);
     void DescribeKeptVersion(const cGenString& package, const std::string& name);
+    void DescribeConflictVersion(const cGenString& package, const std::string& key);
     void DescribeVersion(const cGenString& folder, const cGenString& extension, const char* suffix, uint64_t bytes);
     void DescribeAutoSave(const cGenString& package, const std::string& identity, const cGenString& extension);
     void ScrollToSelection();
@@ -222,6 +231,7 @@ private:
     void DrawListFrame(cDrawList& list);
     void AddPackageRows(File::cFileSystem* files, const char* name, int32_t type);
     void AddAutoSaveRows(const char* name, const cGenString& folder, const cAtlasSprite* icon);
+    void AddConflictRows(const char* name, const cGenString& folder, const cAtlasSprite* icon);
     int32_t GetEntryFlags(const cGenString& entryPath, const char* name) const;
     bool SelectedRowHoldsProject() const;
     bool JoinCurrent(const char* name, cGenString& out) const;
@@ -246,6 +256,8 @@ private:
     void AskDelete();
     void AskDeleteKeptVersions(const cEntry& entry, cGenString& first, cGenString& second) const;
     void DeleteKept(const cEntry& entry, const cGenString& package);
+    void DeleteConflict(const cEntry& entry, const cGenString& package);
+    void KeepConflictAside();
     void AskRename();
     void DeleteSelected();
     void TellAutoSaveReplaced(const char* name);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -8,6 +9,7 @@
 #include "mixer/AuditionPlayer.h"
 #include "platform/PlatformServices.h"
 #include "project/AutoSave.h"
+#include "project/ConflictVersions.h"
 #include "project/KeptVersions.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectLock.h"
@@ -32,6 +34,7 @@ constexpr const char* kNothingDeleted = "nothing was deleted.";
 constexpr const char* kNothingRenamed = "nothing was renamed.";
 constexpr const char* kNothingCreated = "nothing was created.";
 constexpr const char* kNothingOverwritten = "nothing was overwritten.";
+constexpr const char* kKeepAsideTitle = "Keep Aside";
 
 bool HasExtension(const char* name)
 {
@@ -113,6 +116,10 @@ void cWidgetFileBrowser::OnButton(int32_t id, cWidgetButton*)
     case kButtonRename:
         if (selected)
             AskRename();
+        break;
+    case kButtonKeepAside:
+        if (selected)
+            KeepConflictAside();
         break;
     default:
         break;
@@ -423,6 +430,8 @@ void cWidgetFileBrowser::DeleteSelected()
     }
     else if (entry->kind == kKindPackageKept || entry->kind == kKindPackageKeptAll)
         DeleteKept(*entry, target);
+    else if (entry->kind == kKindPackageConflict)
+        DeleteConflict(*entry, target);
     else
         mFiles->Delete(target);
     Refresh();
@@ -441,6 +450,48 @@ void cWidgetFileBrowser::DeleteKept(const cEntry& entry, const cGenString& packa
         first.Printf("Couldn't delete %zu of the kept versions of '%s': %s.", left, entry.name.c_str(), kept.Why());
     if (!first.IsEmpty())
         ShowAlert(kInfoAlert, DeleteTitle(entry), first.CStr(), "", false);
+}
+
+// A conflict row's version, as it is now: only while its copies still hold
+// the bytes its row was listed by.
+void cWidgetFileBrowser::DeleteConflict(const cEntry& entry, const cGenString& package)
+{
+    cConflictVersions conflicts(package);
+    cConflictVersions::sVersion version;
+    tLine first;
+    if (!conflicts.Find(entry.autoSave, version))
+        first.Printf("Couldn't delete '%s': it is no longer there as it was listed.", entry.displayName.c_str());
+    else if (!conflicts.Delete(version))
+        first.Printf("Couldn't delete all of '%s': %s.", entry.displayName.c_str(), conflicts.Why());
+    if (!first.IsEmpty())
+        ShowAlert(kInfoAlert, DeleteTitle(entry), first.CStr(), "", false);
+}
+
+// A conflict row's version kept aside at the user's word, as its Load
+// keeps it: its copies stay where they are, and its row is then the kept
+// version's, selected.
+void cWidgetFileBrowser::KeepConflictAside()
+{
+    const cEntry* entry = GetSelectedEntry();
+    tPath package;
+    if (!entry || entry->kind != kKindPackageConflict || !JoinCurrent(entry->name.c_str(), package) ||
+        RefuseSelectedIfOpenElsewhere(kKeepAsideTitle, "nothing was kept aside."))
+        return;
+    cConflictVersions conflicts(package);
+    cConflictVersions::sVersion version;
+    std::string kept;
+    tLine first;
+    if (!conflicts.Find(entry->autoSave, version))
+        first.Printf("Couldn't keep '%s' aside: it is no longer there as it was listed.", entry->displayName.c_str());
+    else if (conflicts.Keep(version, kept) == cKeptVersions::eKept::kFailed)
+        first.Printf("Couldn't keep '%s' aside: %s.", entry->displayName.c_str(), conflicts.Why());
+    const std::string title = kept.empty() ? std::string() : cKeptVersions(package).TitleOf(kept);
+    Refresh();
+    const auto row = std::find_if(mEntries.begin(), mEntries.end(),
+                                  [&](const cEntry& listed) { return !title.empty() && listed.displayName == title; });
+    Select(row == mEntries.end() ? -1 : int32_t(row - mEntries.begin()));
+    if (!first.IsEmpty())
+        ShowAlert(kInfoAlert, kKeepAsideTitle, first.CStr(), "", false);
 }
 
 // A path inside a project another run holds is refused, and a folder that
