@@ -856,14 +856,16 @@ protected:
 
     // The versions whole in the computer's folder under the sync tool's
     // names alone, as the model tells them: in no slot, yet each document's
-    // bytes in a file of the folder itself, whatever its name, and a record
-    // the program wrote for the version among the tool's conflict copies.
+    // bytes in a file of the folder itself, whatever its name but an
+    // auto-save's (another version's, or a copy of one), and a record the
+    // program wrote for the version among the tool's conflict copies.
     std::set<int> UnderToolsNames(cComputer& computer)
     {
         std::set<std::string> there;
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(Native(computer.folder), error))
-            if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
+            if (const std::string name = entry.path().filename().string();
+                entry.is_regular_file() && name[0] != '.' && !IsAutoSaveFile(name))
                 there.insert(ReadText(entry.path().string()));
         const std::set<int> inSlots = VersionsOn(computer);
         std::set<int> found;
