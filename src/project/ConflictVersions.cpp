@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include "base/DiskFiles.h"
 #include "base/FileSystem.h"
@@ -138,8 +139,9 @@ std::vector<cConflictVersions::sVersion> cConflictVersions::All() const
         version.record = name;
         version.entries = record.documents;
         version.written = file.written;
-        version.recordFile = {name, text.size(), 0};
-        DescribeFile(mNative + "/" + name, version.recordFile);
+        version.recordFile = {
+            name, text.size(),
+            crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), uInt(text.size()))};
         if (!MapDocuments(folder, version) || IsSaveOwn(folder, version.entries, "") ||
             IsSaveOwn(folder, version.entries, SuffixOf(eGeneration::kSaveBefore)))
             continue;
@@ -239,7 +241,7 @@ bool cConflictVersions::Reads(const sVersion& version, cGenString& problem, cGen
     for (const std::string& document : SaveDocumentNames())
         if (fileOf(document.c_str()).empty())
         {
-            problem.Printf("It does not name '%s'.", document.c_str());
+            problem.Printf("Its record names no '%s'.", document.c_str());
             brief.Printf("Does not read: '%s' is missing", document.c_str());
             return false;
         }

@@ -30,7 +30,7 @@
 // What it costs: the folder's listing and a status of each of its files;
 // each stranger of a record's size opened and read (a few hundred bytes
 // read); only where one reads as a record, each file of a size it names read
-// once. A folder without records reads no file's bytes.
+// once. Beside no record, only the small strangers are read.
 class cConflictVersions
 {
 public:

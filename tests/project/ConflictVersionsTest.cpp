@@ -243,7 +243,7 @@ TEST_F(ConflictVersionsTest, OnlyARecordWhoseDocumentsBytesAreAllThereAndNoSaves
          }},
         {"a record still arriving, under a hidden name",
          [](const sNaming& n, const tFiles&) {
-             fs::rename(InFolder(CopyName(n, "Save.manifest")), InFolder(".syncthing.Save.manifest.tmp"));
+             fs::rename(InFolder(CopyName(n, "Save.manifest")), InFolder(".Save.manifest.arriving"));
          }},
         {"the last save's own record under a tool's name",
          [](const sNaming& n, const tFiles& copies) {

@@ -20,6 +20,7 @@
 #include "audio/Sample.h"
 #include "audio/Transport.h"
 #include "base/RecoveryFiles.h"
+#include "project/SaveManifest.h"
 #include "sequencer/Sequencer.h"
 #include "sequencer/MIDIFileBytes.h"
 #include "support/ManualPage.h"
@@ -32,6 +33,9 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr char kSong[] = "User/Projects/Song.prj";
+// What a sync tool puts between a file's name and its extension in the
+// name of its conflict copy.
+const std::string kCopyTag = ".sync-conflict-20261217-195656-ILCS5AF";
 
 class ProjectPageTest : public ProjectPageFixture
 {
@@ -75,6 +79,37 @@ protected:
         if (::stat(written.c_str(), &status) == 0 && localtime_r(&status.st_mtime, &local))
             std::strftime(when, sizeof(when), "%d/%m/%Y %H:%M", &local);
         return std::string(when) + ", " + SizeText(bytes);
+    }
+
+    // Song saved at 90 (A's save), then twice at 100 (B's, so that no save
+    // of the folder is A's): the copies a sync tool makes of A's files that
+    // differ from B's, by name, not yet placed; bytes, what the version's
+    // files hold.
+    std::map<std::string, std::string> SyncConflictCopies(uintmax_t& bytes)
+    {
+        const std::string folder = Native(kSong);
+        cSequencer::GetInstance()->SetTempo(90.0f);
+        SaveSong();
+        std::map<std::string, std::string> a;
+        for (const auto& entry : fs::directory_iterator(folder))
+        {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name[0] != '.' && entry.path().extension() != ".bak")
+                a[name] = ReadText(entry.path().string());
+        }
+        cSequencer::GetInstance()->SetTempo(100.0f);
+        SaveSong();
+        SaveSong();
+        std::map<std::string, std::string> copies;
+        for (const auto& [name, held] : a)
+        {
+            const bool differs = ReadText(folder + "/" + name) != held;
+            const size_t dot = name.rfind('.');
+            if (differs)
+                copies[name.substr(0, dot) + kCopyTag + name.substr(dot)] = held;
+            bytes += differs ? held.size() : fs::file_size(folder + "/" + name);
+        }
+        return copies;
     }
 
     // "Song.prj" loaded from the page: it loads, stays the recent project,
@@ -1136,30 +1171,10 @@ TEST_F(ProjectPageTest, AKeptVersionIsNamedAsItsRowNamesItInEveryWordAboutIt)
 TEST_F(ProjectPageTest, AVersionFromASyncConflictIsARowWhoseLoadKeepsItAsideAndOpensIt)
 {
     const std::string folder = Native(kSong);
-    cSequencer::GetInstance()->SetTempo(90.0f);
-    SaveSong();
-    std::map<std::string, std::string> a;
-    for (const auto& entry : fs::directory_iterator(folder))
-    {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && name[0] != '.' && entry.path().extension() != ".bak")
-            a[name] = ReadText(entry.path().string());
-    }
-    cSequencer::GetInstance()->SetTempo(100.0f);
-    SaveSong();
-    SaveSong();
-    std::map<std::string, std::string> copies;
     uintmax_t bytes = 0;
-    for (const auto& [name, held] : a)
-    {
-        const bool differs = ReadText(folder + "/" + name) != held;
-        const size_t dot = name.rfind('.');
-        if (differs)
-            copies[name.substr(0, dot) + ".sync-conflict-20261217-195656-ILCS5AF" + name.substr(dot)] = held;
-        bytes += differs ? held.size() : fs::file_size(folder + "/" + name);
-    }
+    const std::map<std::string, std::string> copies = SyncConflictCopies(bytes);
     ASSERT_EQ(copies.size(), 3u) << "the song, the project file and the record differ";
-    const std::string record = folder + "/Save.sync-conflict-20261217-195656-ILCS5AF.manifest";
+    const std::string record = folder + "/Save" + kCopyTag + ".manifest";
     const time_t written = 1797537416;
     std::tm local{};
     char when[32] = "";
@@ -1227,6 +1242,49 @@ TEST_F(ProjectPageTest, AVersionFromASyncConflictIsARowWhoseLoadKeepsItAsideAndO
     const std::vector<std::string> rows = Rows();
     EXPECT_EQ(std::count(rows.begin(), rows.end(), row), 0) << "listed beside the kept version it is";
     EXPECT_EQ(std::count(rows.begin(), rows.end(), cKeptVersions(cGenString(kSong)).TitleOf(kept[0])), 1);
+}
+
+// A version from a sync conflict whose song its record names cut short
+// says so on its row; its Load says why, keeps nothing aside and leaves
+// the open project as it was.
+TEST_F(ProjectPageTest, AVersionFromASyncConflictThatDoesNotReadIsSaidSoAndItsLoadKeepsNothing)
+{
+    const std::string folder = Native(kSong);
+    uintmax_t bytes = 0;
+    std::map<std::string, std::string> copies = SyncConflictCopies(bytes);
+    const std::string song = "Package" + kCopyTag + ".sng", record = "Save" + kCopyTag + ".manifest";
+    copies[song].resize(10);
+    for (const auto& [name, held] : copies)
+        WriteText(folder + "/" + name, held);
+    cSaveManifest told;
+    ASSERT_TRUE(told.Parse(copies[record]));
+    for (cManifestEntry& entry : told.documents)
+    {
+        if (entry.name == "Package.sng")
+        {
+            ASSERT_TRUE(DescribeFile(folder + "/" + song, entry));
+        }
+    }
+    WriteText(folder + "/" + record, told.Format());
+    const std::map<std::string, std::string> saves = SavesOf(kSong);
+
+    TapPage(Page::kButtonLoad);
+    const std::vector<std::string> rows = Rows();
+    const auto row = std::find_if(rows.begin(), rows.end(), [](const std::string& shown) {
+        return shown.rfind("Song.prj (from a sync conflict ", 0) == 0;
+    });
+    ASSERT_NE(row, rows.end());
+    SelectRow(*row);
+    EXPECT_EQ(std::string(browser->GetInfoText2()).rfind("Does not read: ", 0), 0u) << browser->GetInfoText2();
+    browser->Accept();
+    RunJob();
+    ASSERT_TRUE(host.alert->IsShown());
+    EXPECT_EQ(Title(), "Version Did Not Open");
+    EXPECT_TRUE(cKeptVersions(cGenString(kSong)).List().empty()) << "kept aside though it does not read";
+    EXPECT_EQ(SavesOf(kSong), saves);
+    EXPECT_EQ(ProjectPath(), kSong);
+    EXPECT_TRUE(project->IsActive());
+    EXPECT_EQ(gTransport.tempo.load(), 100.0f);
 }
 
 // A project whose song is only a MIDI file longer than a song holds (an

@@ -509,23 +509,24 @@ void cSetupPanelProject::OpenChosen(cProject* project, const cGenString& path, e
 
 // The Load of a version a sync tool kept under its own names is the user's
 // word to keep it aside: it opens as the kept version it becomes, its
-// copies staying where they are. One whose copies changed since its row
-// was listed, or that cannot be kept, opens nothing and says why.
+// copies staying where they are. One that does not read, whose copies
+// changed since its row was listed, or that cannot be kept, opens nothing,
+// keeps nothing and says why; the open project stays as it was.
 bool cSetupPanelProject::KeepConflictAside(const cGenString& path, const cGenString& key, std::string& kept)
 {
     cConflictVersions conflicts(path);
     cConflictVersions::sVersion version;
-    const bool found = conflicts.Find(key.CStr(), version);
-    if (found && conflicts.Keep(version, kept) != cKeptVersions::eKept::kFailed)
+    cGenStringFixed<256> problem;
+    cGenStringFixed<64> brief;
+    if (!conflicts.Find(key.CStr(), version))
+        problem.AssignCStr("It is no longer there as its row listed it.");
+    else if (conflicts.Reads(version, problem, brief) && conflicts.Keep(version, kept) == cKeptVersions::eKept::kFailed)
+        problem.Printf("It could not be kept aside to open: %s.", conflicts.Why());
+    if (!kept.empty())
         return true;
     mChosenLock.Release();
     mPendingAction = kPendingNone;
-    cGenStringFixed<300> text;
-    if (found)
-        text.Printf("It could not be kept aside to open: %s.", conflicts.Why());
-    else
-        text.AssignCStr("It is no longer there as its row listed it.");
-    ShowText("Version Did Not Open", text.CStr(), cDelegate());
+    ShowText("Version Did Not Open", problem.CStr(), cDelegate());
     return false;
 }
 
