@@ -956,15 +956,18 @@ protected:
     }
 
     // The auto-save's documents, as the folder held them, are one version,
-    // or each is there and no manifest the program wrote could tell them
-    // from one (a fault wrote over its manifest): the program may take it
-    // for whole.
+    // or each document the folder itself holds has one there and no
+    // manifest the program wrote could tell them from one (a fault wrote
+    // over its manifest): the program may take it for whole.
     bool MayPassForWhole(const tFiles& before, const std::string& slot) const
     {
         const tFiles documents = SlotIn(before, slot);
         const auto manifest = before.find(ManifestIn(slot));
-        return VersionOf(documents) >= 0 || (documents.size() == std::size(kDocuments) &&
-                                             (manifest == before.end() || !mManifests.count(manifest->second)));
+        const bool eachThere = std::all_of(std::begin(kDocuments), std::end(kDocuments), [&](const char* document) {
+            return !before.count(document) || documents.count(document);
+        });
+        return VersionOf(documents) >= 0 ||
+               (!documents.empty() && eachThere && (manifest == before.end() || !mManifests.count(manifest->second)));
     }
 
     // A take keeps aside each other auto-save whole by the manifest the
