@@ -19,6 +19,7 @@
 #include "base/RecoveryFiles.h"
 #include "editors/SongSettingsUI.h"
 #include "project/ui/SetupPanelProject.h"
+#include "project/ui/WidgetFileBrowser.h"
 #include "ui/WidgetAlert.h"
 #include "ui/WidgetSpinButton.h"
 #include "ui/WidgetTabView.h"
@@ -71,15 +72,17 @@ cTrialRegion RegionOf(const char* name, const cRect& rect)
 // Where things are on the desktop's screen, 1024 x 768: the bar's tempo,
 // which opens its dialogue and closes it, and the tempo it shows; the
 // dialogue's up arrow and the tempo there, where a step shows; MANAGE and
-// the project page's Save; the bar's screen; an alert of the start with two
-// answers, its body and its answers ("Auto Save" on the right).
+// the project page's Save and Load, and the fourth row the Load's file
+// browser lists and its Load; the bar's screen; an alert of the start with
+// two answers, its body and its answers ("Auto Save" on the right).
 struct cLayout
 {
     cPoint tempo;
     cTrialRegion tempoShown;
     cPoint tempoUp;
     cTrialRegion tempoInDialogue;
-    cPoint manage, save;
+    cPoint manage, save, load, fourthRow, accept;
+    cRect listFrame;
     cBarReader::sArea screen;
     cPoint alertBody, autoSave, otherAnswer, otherAnswerFace;
 };
@@ -107,6 +110,8 @@ public:
         setup->GetTabView()->SelectPage(cSetupUI::kProjectTab, false);
         Frame();
         layout.save = Middle(setup->GetProjectPage()->GetButton(cSetupPanelProject::kButtonSave)->GetRect());
+        layout.load = Middle(setup->GetProjectPage()->GetButton(cSetupPanelProject::kButtonLoad)->GetRect());
+        ReadTheFileBrowser(layout);
         const cRect& screen = bar->GetScreen()->GetRect();
         layout.screen = {int(screen.xMin), int(screen.yMin), int(screen.xMax - screen.xMin),
                          int(screen.yMax - screen.yMin)};
@@ -115,6 +120,22 @@ public:
     }
 
 private:
+    // The file browser of the project page's Load, as it lists K's rows.
+    void ReadTheFileBrowser(cLayout& layout)
+    {
+        cWidgetFileBrowser* browser = ui->GetFileBrowser();
+        browser->Reset();
+        browser->SetName("Load Project");
+        browser->Show(cWidgetFileBrowser::kFlagOpen, cDelegate());
+        Frame(40);
+        const cRect& list = browser->GetListRect();
+        const float rowHeight = (list.yMax - list.yMin - 2.0f) / browser->GetScroller().visibleRows;
+        layout.fourthRow = {int((list.xMin + list.xMax) * 0.5f), int(list.yMin + 1.0f + 3.5f * rowHeight)};
+        layout.accept = Middle(browser->GetButton(cWidgetFileBrowser::kButtonAccept)->GetRect());
+        layout.listFrame = list;
+        browser->Cancel();
+    }
+
     // An offer as a start shows it, with both answers.
     void ReadTheOffer(cLayout& layout)
     {
@@ -464,6 +485,36 @@ protected:
         version.documents = DocumentsOf(computer.Project(), "");
     }
 
+    // The project page's Load of the fourth row its file browser lists: the
+    // sync tool's own folder, K, its save before, then the version the row
+    // names. What it opens is
+    // known by the tempo the bar shows once it has opened.
+    std::string LoadTheFourthRow(cComputer& computer, const std::vector<const cVersion*>& known)
+    {
+        cProgramOnDisplay& screen = computer.screen;
+        screen.Tap(mLayout.manage.x, mLayout.manage.y);
+        screen.StillShot("probe");
+        const cRect list = mLayout.listFrame;
+        const cTrialPage browser = {"the project page's file browser", [list](const cScreenshot& shot) {
+                                        const cRGB frame = shot.At(int(list.xMin) - 1, int(list.yMin + 20.0f));
+                                        return frame.r == 128 && frame.g == 128 && frame.b == 128;
+                                    }};
+        screen.Tap(mLayout.load.x, mLayout.load.y);
+        EXPECT_TRUE(screen.WaitForPage(browser));
+        screen.Tap(mLayout.fourthRow.x, mLayout.fourthRow.y);
+        screen.KeepShot("fourth-row-" + std::to_string(++mShots));
+        const std::string before = mLayout.tempoShown.Of(screen.StillShot("probe"));
+        screen.Tap(mLayout.accept.x, mLayout.accept.y);
+        EXPECT_TRUE(screen.WaitUntil(
+            [&] {
+                screen.Settle();
+                return mLayout.tempoShown.Of(screen.Shot("probe")) != before;
+            },
+            cProgramOnDisplay::kExitSeconds))
+            << "nothing else opened on the " << computer.name;
+        return Opened(computer, known);
+    }
+
     // Each version whole on each computer named, once the sync has carried
     // both sides' writes.
     void ExpectWholeOn(const std::vector<const cVersion*>& versions, const std::vector<const cComputer*>& computers)
@@ -519,6 +570,28 @@ protected:
             EXPECT_TRUE(HoldsWhole(laptop, *version) || HoldsWhole(desktop, *version))
                 << version->name << " is whole on neither computer; the laptop's K holds:" << Listed(laptop)
                 << "\nthe desktop's:" << Listed(desktop);
+    }
+
+    // The files the sync tool named in K's folder, its conflict copies, as
+    // they are.
+    static tTree ToolsFilesOf(const cComputer& computer)
+    {
+        tTree tools;
+        for (const auto& [path, bytes] : TreeOf(computer.Project()))
+            if (path.find(".sync-conflict-") != std::string::npos)
+                tools[path] = bytes;
+        return tools;
+    }
+
+    // Each of the version's documents' bytes in a file of the folder's top
+    // level, whatever its name.
+    static bool HoldsByItsBytes(const tTree& tree, const cVersion& version)
+    {
+        return std::all_of(version.documents.begin(), version.documents.end(), [&](const auto& document) {
+            return std::any_of(tree.begin(), tree.end(), [&](const auto& file) {
+                return file.first.find('/') == std::string::npos && file.second == document.second;
+            });
+        });
     }
 
     // An auto-save on its way to the computer, the link slowed so its files
@@ -713,6 +786,60 @@ TEST_F(TwoComputersTrialTest, ACloseWhileTheOtherComputersAutoSaveArrivesKeepsBo
     ASSERT_NO_FATAL_FAILURE(Close(mDesktop));
     ASSERT_TRUE(mSync.WaitUntilInSync());
     ExpectWholeSomewhere({&laptops, &desktops});
+}
+
+// The laptop off line: on it K's tempo is changed and saved, then on the
+// desktop another tempo is saved; they meet. The tool keeps the desktop's
+// save, the later, under the names and puts the laptop's beside it under
+// names of its own, its record among them. On each computer a start opens
+// the desktop's save, offering nothing, and the bar says K holds a version
+// from a sync conflict, listed on the project page; the laptop's save is
+// whole in K's folder by its bytes. On the laptop, the Load of its row on
+// the project page keeps it aside whole and opens it. No file of the
+// tool's is deleted, changed or renamed.
+TEST_F(TwoComputersTrialTest, BothSavingApartKeepTheOtherSaveWithinReachAsAVersionFromASyncConflict)
+{
+    constexpr char kHolds[] = "'K' holds a version from a sync conflict: the project page lists it.";
+    cBarReader holds(kDeviceClassDesktop, mLayout.screen, {kHolds});
+    ASSERT_EQ(holds.Error(), "") << "the bar's lines cannot be drawn to read it";
+    ASSERT_TRUE(mSync.TakeOffLine(0));
+    cVersion laptops = {"the laptop's save", {}, ""}, desktops = {"the desktop's save", {}, ""};
+    for (cComputer* computer : {&mLaptop, &mDesktop})
+    {
+        StartOnInstalled(*computer);
+        cVersion& version = computer == &mLaptop ? laptops : desktops;
+        ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(*computer, computer == &mLaptop ? 1 : 2, version));
+        ASSERT_NO_FATAL_FAILURE(Save(*computer, version));
+        ASSERT_NO_FATAL_FAILURE(Close(*computer));
+    }
+    ASSERT_TRUE(mSync.BringOnLine(0));
+    ASSERT_TRUE(mSync.WaitUntilInSync());
+
+    const std::vector<const cVersion*> known = {&mInstalled, &laptops, &desktops};
+    for (cComputer* computer : {&mDesktop, &mLaptop})
+    {
+        SCOPED_TRACE("a start on the " + computer->name);
+        const tTree strangers = ToolsFilesOf(*computer);
+        EXPECT_FALSE(strangers.empty()) << "the tool made no conflict copy; K holds:"
+                                        << Listed(TreeOf(computer->Project()));
+        EXPECT_EQ(DocumentsOf(computer->Project(), ""), desktops.documents) << "the names hold another save";
+        EXPECT_TRUE(HoldsByItsBytes(TreeOf(computer->Project()), laptops))
+            << "the laptop's save is not whole in K's folder; it holds:" << Listed(TreeOf(computer->Project()));
+        const cStart start = Start(*computer, eAnswer::kTake, known);
+        EXPECT_FALSE(start.offered) << "a start offered something beside the save";
+        EXPECT_EQ(start.opened, desktops.name);
+        EXPECT_TRUE(computer->screen.WaitUntil([&] { return holds.Read(computer->screen.Shot("probe")) == kHolds; },
+                                               cProgramOnDisplay::kExitSeconds))
+            << "the bar never said \"" << kHolds << "\"; see " << computer->screen.KeepShot("no-conflict-notice");
+        if (computer == &mLaptop)
+        {
+            // Its row's Load keeps it aside whole and opens it.
+            EXPECT_EQ(LoadTheFourthRow(*computer, known), laptops.name);
+            ExpectKeptOn({&laptops}, {computer});
+        }
+        ASSERT_NO_FATAL_FAILURE(Close(*computer));
+        EXPECT_EQ(ToolsFilesOf(*computer), strangers) << "a file of the tool's was deleted, changed or renamed";
+    }
 }
 
 // Three rounds of both computers closing with changes while apart, the

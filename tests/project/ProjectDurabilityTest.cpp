@@ -27,6 +27,8 @@
 #include "base/FileSystemRegistry.h"
 #include "base/RecoveryFiles.h"
 #include "project/AutoSave.h"
+#include "project/ConflictVersions.h"
+#include "project/KeptVersions.h"
 #include "project/StartDecision.h"
 #include "sequencer/MIDIFileBytes.h"
 #include "ScratchFolderLacks.h"
@@ -105,6 +107,22 @@ protected:
             if (!entry.is_directory())
                 files[fs::relative(entry.path(), Native(kProject)).string()] = ReadText(entry.path().string());
         return files;
+    }
+
+    // The folder as it was, files and all, without "Kept"; the lock a run
+    // keeps there left as it is.
+    static void PutBack(const std::map<std::string, std::string>& folder)
+    {
+        fs::remove_all(Native(std::string(kProject) + "/Kept"));
+        for (const auto& [name, bytes] : FolderFiles())
+            if (!folder.count(name) && name != kProjectLockName)
+                fs::remove(Native(std::string(kProject) + "/" + name));
+        for (const auto& [name, bytes] : folder)
+            if (name != kProjectLockName)
+            {
+                fs::create_directories(fs::path(Native(std::string(kProject) + "/" + name)).parent_path());
+                WriteText(Native(std::string(kProject) + "/" + name), bytes);
+            }
     }
 
     // A new project saved once, as version 0: nothing else in its folder.
@@ -705,18 +723,7 @@ protected:
                                       const char* what)
     {
         const std::map<std::string, std::string> folder = FolderFiles();
-        const auto putBack = [&] {
-            fs::remove_all(Native(std::string(kProject) + "/Kept"));
-            for (const auto& [name, bytes] : FolderFiles())
-                if (!folder.count(name) && name != kProjectLockName)
-                    fs::remove(Native(std::string(kProject) + "/" + name));
-            for (const auto& [name, bytes] : folder)
-                if (name != kProjectLockName)
-                {
-                    fs::create_directories(fs::path(Native(std::string(kProject) + "/" + name)).parent_path());
-                    WriteText(Native(std::string(kProject) + "/" + name), bytes);
-                }
-        };
+        const auto putBack = [&] { PutBack(folder); };
         const auto check = [&] {
             KillHarness::NextStart({Documents(), GetTempFolderPath()});
             WaitOutTheQuietTimeWhereNoLockTells();
@@ -831,6 +838,120 @@ TEST_F(cKeptAsideKillTest, ACloseOfARunThatDidNotTakeTheAutoSaveKilledAnywhereLe
             return project->Save(cGenString(kProject), eGeneration::kAutoSave);
         },
         0, 6, false, "a close beside an auto-save it did not take");
+}
+
+// A save made on each computer while apart, as a sync tool leaves it: the
+// last save is version 0, and version 1 lies beside it under the tool's
+// names, its record among them. The keep of it into "Kept", killed at each
+// step, then at random moments: the next two starts find it still listed,
+// or kept whole, never a part of it kept; each of the tool's files as it
+// was; the last save as it was.
+class cConflictKeepKillTest : public cProjectDurabilityTest
+{
+protected:
+    void SetUp() override
+    {
+        cProjectDurabilityTest::SetUp();
+        ASSERT_TRUE(Save(0, false));
+        const std::map<std::string, std::string> saved = FolderFiles();
+        ASSERT_TRUE(Save(1, false));
+        mConflict = LastSaveDocuments();
+        const std::string record = ReadText(Native(std::string(kProject) + "/Save.manifest"));
+        PutBack(saved);
+        for (const auto& [document, bytes] : mConflict)
+            mStrangers[ConflictName(document)] = bytes;
+        mStrangers[ConflictName("Save.manifest")] = record;
+        for (const auto& [name, bytes] : mStrangers)
+            WriteText(Native(std::string(kProject) + "/" + name), bytes);
+        project.reset();
+        ASSERT_TRUE(IsListed()) << "the version under the tool's names is not listed";
+    }
+
+    // "Kest.bnk" as the tool names its copy.
+    static std::string ConflictName(const std::string& name)
+    {
+        const size_t dot = name.rfind('.');
+        return name.substr(0, dot) + ".sync-conflict-20261217-195656-ILCS5AF" + name.substr(dot);
+    }
+
+    // The project page lists a version from a sync conflict whose documents
+    // are version 1's, byte for byte.
+    bool IsListed() const
+    {
+        for (const cConflictVersions::sVersion& version : cConflictVersions(cGenString(kProject)).List())
+        {
+            std::map<std::string, std::string> documents;
+            for (const cKeptVersions::sFile& file : version.documents)
+                documents[file.name] = ReadText(Native(std::string(kProject) + "/" + file.document));
+            if (documents == mConflict)
+                return true;
+        }
+        return false;
+    }
+
+    // Each start after the kill: the version listed or kept whole, no kept
+    // version that is not it whole, the tool's files and the last save as
+    // they were.
+    void ExpectTheNextTwoStartsFindItWhole()
+    {
+        for (int start = 0; start < 2; ++start)
+        {
+            SCOPED_TRACE(testing::Message() << "start " << start + 1);
+            KillHarness::NextStart({Documents(), GetTempFolderPath()});
+            WaitOutTheQuietTimeWhereNoLockTells();
+            EXPECT_TRUE(IsListed() || IsKeptAside(kProject, mConflict))
+                << "the version is neither listed nor kept aside whole";
+            for (const auto& kept : KeptVersionsOf(kProject))
+                EXPECT_EQ(kept, mConflict) << "a kept version that is not the version whole";
+            for (const auto& [name, bytes] : mStrangers)
+                EXPECT_EQ(ReadText(Native(std::string(kProject) + "/" + name)), bytes)
+                    << "the tool's '" << name << "' changed or went";
+            ExpectNoKeptFileIsAFileOfTheFolder();
+            EXPECT_EQ(Start(false), 0) << "the last save changed";
+        }
+    }
+
+    std::map<std::string, std::string> mConflict, mStrangers;
+};
+
+TEST_F(cConflictKeepKillTest, TheKeepOfAVersionFromASyncConflictKilledAnywhereLosesNothing)
+{
+    const std::map<std::string, std::string> folder = FolderFiles();
+    const auto keep = [&] {
+        cConflictVersions versions{cGenString(kProject)};
+        const std::vector<cConflictVersions::sVersion> listed = versions.List();
+        std::string kept;
+        return !listed.empty() && versions.Keep(listed.front(), kept) == cKeptVersions::eKept::kKept;
+    };
+    const int steps = KillHarness::KillAtEveryStep(keep, [&](int step) {
+        SCOPED_TRACE(testing::Message() << "killed at step " << step);
+        ExpectTheNextTwoStartsFindItWhole();
+        PutBack(folder);
+    });
+    // The four documents and the record, each put in the folder built
+    // aside, then the folder's rename into "Kept".
+    EXPECT_GE(steps, 6);
+    std::printf("[ STEPS    ] killed at each of %d renames and links\n", steps);
+    ASSERT_TRUE(keep()) << "the keep failed unkilled";
+    EXPECT_TRUE(IsKeptAside(kProject, mConflict));
+    PutBack(folder);
+    std::mt19937 random(71);
+    const auto longest = KillHarness::Duration([&] {
+                             keep();
+                             PutBack(folder);
+                         }) *
+                         3;
+    const int rounds = KillHarness::Rounds(12);
+    int killed = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        killed += KillHarness::RunKilledAtRandom(random, longest, [&](int) { keep(); }) ? 1 : 0;
+        ExpectTheNextTwoStartsFindItWhole();
+        PutBack(folder);
+    }
+    EXPECT_EQ(killed, rounds);
+    std::printf("[ KILLS    ] %d kills of a keep of a version from a sync conflict\n", killed);
 }
 
 // Where neither save reads whole, each document comes from the first save

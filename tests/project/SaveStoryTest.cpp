@@ -29,6 +29,7 @@
 #include "base/StaleTemporaries.h"
 #include "base/StatusNotice.h"
 #include "project/AutoSave.h"
+#include "project/ConflictVersions.h"
 #include "project/KeptVersions.h"
 #include "project/StartDecision.h"
 
@@ -71,9 +72,13 @@
 // sync has carried each side's writes to the other, and at the end of each
 // story, every version either computer held whole is whole on one of them,
 // but those an act let go as above, those a fault took, and those the sync
-// mixed or made conflict copies of where both computers wrote one save or
-// kept version (an auto-save is its writer's alone): a loss the sync
-// carries from one computer to the other is seen there. QUIL_STORY_SEED picks the stories (a number of up to 64
+// mixed where both computers wrote one save or kept version (an auto-save
+// is its writer's alone) that stand whole under no names: a loss the sync
+// carries from one computer to the other is seen there. A version the sync
+// kept whole under its own names alone (each document's bytes in a file of
+// the folder, a record the program wrote for it among the tool's conflict
+// copies) counts as whole only where the project page lists it, and every
+// start finds it listed. QUIL_STORY_SEED picks the stories (a number of up to 64
 // bits; scripts/fuzz gives a random one), QUIL_STORY_COUNT how many.
 namespace ProjectTest::SaveStoryTests
 {
@@ -816,20 +821,85 @@ protected:
         }
     }
 
-    // Every version either computer held whole is whole on one of them, but
-    // those an act let go and those a fault or the sync took (Arrive).
+    // Every version either computer held whole is whole on one of them, in
+    // a slot of the program's or under the sync tool's names and listed by
+    // the program there, but those an act let go, those a fault took, and
+    // those the sync mixed where both computers wrote one save (Arrive)
+    // that stand whole on neither, under no names.
     void ExpectWholeOnAComputer(const std::string& when)
     {
-        std::set<int> whole;
+        std::set<int> whole, underToolsNames;
         for (cComputer& computer : mComputers)
-            if (fs::exists(Native(computer.folder)))
-                for (const int version : VersionsOn(computer))
+        {
+            if (!fs::exists(Native(computer.folder)))
+                continue;
+            for (const int version : VersionsOn(computer))
+                whole.insert(version);
+            const std::set<int> listed = ListedFromConflicts(computer);
+            for (const int version : UnderToolsNames(computer))
+            {
+                underToolsNames.insert(version);
+                if (listed.count(version))
                     whole.insert(version);
+            }
+        }
         for (int version = 0; version < int(mVersions.size()); ++version)
-            EXPECT_TRUE(whole.count(version) || mLetGo.count(version) || mTaken.count(version))
-                << "version " << version << " is whole on neither computer after " << when << " (it left "
-                << mWhereLeft[version] << "); " << mStory << "\n"
+        {
+            const bool lostByTheSync = mMixed.count(version) && !underToolsNames.count(version);
+            EXPECT_TRUE(whole.count(version) || mLetGo.count(version) || mTaken.count(version) || lostByTheSync)
+                << "version " << version << " is whole on neither computer after " << when
+                << (underToolsNames.count(version) ? " but under the sync tool's names, which the program does not list"
+                                                   : "")
+                << " (it left " << mWhereLeft[version] << "); " << mStory << "\n"
                 << BothListings();
+        }
+    }
+
+    // The versions whole in the computer's folder under the sync tool's
+    // names alone, as the model tells them: in no slot, yet each document's
+    // bytes in a file of the folder itself, whatever its name but an
+    // auto-save's (another version's, or a copy of one), and a record the
+    // program wrote for the version among the tool's conflict copies.
+    std::set<int> UnderToolsNames(cComputer& computer)
+    {
+        std::set<std::string> there;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(Native(computer.folder), error))
+            if (const std::string name = entry.path().filename().string();
+                entry.is_regular_file() && name[0] != '.' && !IsAutoSaveFile(name))
+                there.insert(ReadText(entry.path().string()));
+        const std::set<int> inSlots = VersionsOn(computer);
+        std::set<int> found;
+        for (const auto& [name, bytes] : computer.strangers)
+        {
+            const auto record = mRecords.find(bytes);
+            if (name.find('/') != std::string::npos || record == mRecords.end() || inSlots.count(record->second))
+                continue;
+            const tFiles& documents = mVersions[size_t(record->second)].files;
+            if (std::all_of(documents.begin(), documents.end(),
+                            [&](const auto& document) { return there.count(document.second) > 0; }))
+                found.insert(record->second);
+        }
+        for (const int version : found)
+            mUnderToolsNames.insert({mSeed, version});
+        return found;
+    }
+
+    // The versions the program lists as found among the sync tool's files
+    // on the computer, by the bytes of the documents it names.
+    std::set<int> ListedFromConflicts(cComputer& computer) const
+    {
+        std::set<int> listed;
+        for (const cConflictVersions::sVersion& found : cConflictVersions(cGenString(computer.folder.c_str())).List())
+        {
+            tFiles files;
+            for (const cKeptVersions::sFile& document : found.documents)
+                if (const std::string path = Native(computer.folder + "/" + document.document);
+                    fs::is_regular_file(path))
+                    files[document.name] = ReadText(path);
+            listed.insert(VersionOf(files));
+        }
+        return listed;
     }
 
     // Where each version left a computer's disk, for a failure's words.
@@ -868,7 +938,7 @@ protected:
 
     // What the answer may keep aside, by slot, each with its documents as
     // the start found them: the auto-save not taken at a choice; at a take,
-    // each other auto-save whose documents are one version's.
+    // each other auto-save the program may take for whole (MayPassForWhole).
     std::map<std::string, tFiles> MayGoAside(const tFiles& before, const cAnswer& answer) const
     {
         std::map<std::string, tFiles> aside;
@@ -881,9 +951,24 @@ protected:
             if (IsAutoSaved(name))
                 slots.insert(name.substr(0, name.rfind('/')));
         for (const std::string& slot : slots)
-            if (slot != answer.offered && VersionOf(SlotIn(before, slot)) >= 0)
+            if (slot != answer.offered && MayPassForWhole(before, slot))
                 aside[slot] = SlotIn(before, slot);
         return aside;
+    }
+
+    // The auto-save's documents, as the folder held them, are one version,
+    // or each document the folder itself holds has one there and no
+    // manifest the program wrote could tell them from one (a fault wrote
+    // over its manifest): the program may take it for whole.
+    bool MayPassForWhole(const tFiles& before, const std::string& slot) const
+    {
+        const tFiles documents = SlotIn(before, slot);
+        const auto manifest = before.find(ManifestIn(slot));
+        const bool eachThere = std::all_of(std::begin(kDocuments), std::end(kDocuments), [&](const char* document) {
+            return !before.count(document) || documents.count(document);
+        });
+        return VersionOf(documents) >= 0 ||
+               (!documents.empty() && eachThere && (manifest == before.end() || !mManifests.count(manifest->second)));
     }
 
     // A take keeps aside each other auto-save whole by the manifest the
@@ -1033,6 +1118,17 @@ protected:
                 << mStory << "\n"
                 << Listing();
         }
+    }
+
+    // Every version whole under the sync tool's names alone is listed on
+    // the project page, as a kept version is.
+    void ExpectUnderToolsNamesListed()
+    {
+        const std::set<int> listed = ListedFromConflicts(*mHere);
+        for (const int version : UnderToolsNames(*mHere))
+            EXPECT_TRUE(listed.count(version))
+                << "version " << version << ", whole under the sync tool's names, is not listed; " << mStory << "\n"
+                << Listing();
     }
 
     // The slot the start's question offered: the auto-save, or the kept
@@ -1242,6 +1338,7 @@ protected:
         ExpectWroteNothing(before.files, answer);
         ExpectOthersKeptAside(before.files, answer);
         ExpectKeptListed();
+        ExpectUnderToolsNamesListed();
         NoteKept(before.sources);
         MeetRun(answer);
     }
@@ -1970,16 +2067,21 @@ protected:
         mStory += " " + name + (arrival.conflict ? "(both wrote it)" : "");
         const std::set<int> after = VersionsOn(to);
         Left(to, before, after, "the arrival of '" + name + "'" + (faultedThere ? ", a fault's" : ""));
-        const bool settled = faultedThere || (arrival.conflict && (faultedHere || shared));
+        const bool faulted = faultedThere || (arrival.conflict && faultedHere);
+        const bool settled = faulted || (arrival.conflict && shared);
         if (settled || merged)
         {
+            // A fault's are taken; the sync's mixing of one save both
+            // computers wrote leaves each whole under its names, or not at
+            // all: ExpectWholeOnAComputer tells which.
+            std::set<int>& gone = faulted ? mTaken : mMixed;
             for (const int version : before)
                 if (!after.count(version))
-                    mTaken.insert(version);
+                    gone.insert(version);
             if (merged)
-                mTaken.insert({fromSlot, toSlot});
+                gone.insert({fromSlot, toSlot});
             else if (!arrival.copy.empty())
-                mTaken.insert(arrival.keptHere ? fromSlot : toSlot);
+                gone.insert(arrival.keptHere ? fromSlot : toSlot);
         }
         if (settled)
             to.notWritten[name] = now;
@@ -2113,6 +2215,7 @@ protected:
     void Tell(uint64_t seed)
     {
         mRandom.seed(seed);
+        mSeed = seed;
         mStory = "story " + std::to_string(seed) + ":";
         mComputers[0] = cComputer();
         mComputers[0].folder = "User/Projects/Story.prj";
@@ -2161,6 +2264,7 @@ protected:
         mManifests.clear();
         mLetGo.clear();
         mTaken.clear();
+        mMixed.clear();
         mWhereLeft.clear();
         mToldShared.clear();
         mConflictCopies.clear();
@@ -2210,6 +2314,14 @@ protected:
     // The versions an act let go as it may, and those a fault or the sync
     // settling a conflict took: no one's to keep any more.
     std::set<int> mLetGo, mTaken;
+    // The versions the sync mixed or made conflict copies of where both
+    // computers wrote one save: a loss only where one stands whole under
+    // the tool's names and the program does not list it.
+    std::set<int> mMixed;
+    // The versions a story found whole under the tool's names alone, each
+    // once, listed as the program found them: what the stories met.
+    std::set<std::pair<uint64_t, int>> mUnderToolsNames;
+    uint64_t mSeed = 0;
     std::map<int, std::string> mWhereLeft;
     std::set<std::string> mToldShared;
     // The names of the conflict copies the sync made.
@@ -2271,8 +2383,9 @@ TEST_P(SaveStoryTest, NoActLetsAVersionThatReadsGoAndEveryStartOpensOffersOrName
     uint64_t told = 0;
     for (uint64_t story = uint64_t(part); story < *count && !HasFailure(); story += kStoryParts, ++told)
         Tell(*seed + story);
-    std::printf("[ STORIES  ] %" PRIu64 " stories from seed %" PRIu64 ", part %d of %d\n", told, *seed, part + 1,
-                kStoryParts);
+    std::printf("[ STORIES  ] %" PRIu64 " stories from seed %" PRIu64 ", part %d of %d; %zu versions whole under "
+                "the sync tool's names alone\n",
+                told, *seed, part + 1, kStoryParts, mUnderToolsNames.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Part, SaveStoryTest, testing::Range(0, kStoryParts));

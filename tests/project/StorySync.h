@@ -24,7 +24,9 @@
 // they last met, the one written last stays under the name and the other
 // becomes a conflict copy beside it, named as a sync tool names one, which
 // then goes to the other copy as any new file does; a change wins over a
-// delete.
+// delete. So a save both copies made while apart stands whole under the
+// names where the other's was written first, and that one, its record with
+// it, under the tool's names alone but for the documents both wrote alike.
 namespace ProjectTest
 {
 class cStorySync
