@@ -182,21 +182,22 @@ TEST_F(FileBrowserTest, FiltersFoldersAndOrder)
 {
     Folder("User/Samples/Old.Takes");
     Folder("User/Samples/Drums");
+    Folder("User/Samples/.sync");
     Touch("User/Samples/b.wav");
     Touch("User/Samples/A.WAV");
     Touch("User/Samples/c.wav.bak");
     Touch("User/Samples/d.tmp");
     Touch("User/Samples/e.mid");
     Request("Load Sample", "User", "User/Samples", {"wav"}, {}, 0x19);
-    EXPECT_EQ(Rows(), (Names{"Drums", "Old", "A.WAV", "b.wav"}));
+    EXPECT_EQ(Rows(), (Names{".sync", "Drums", "Old", "A.WAV", "b.wav"})) << "a hidden folder's row has its name";
     EXPECT_STREQ(browser->GetDisplayFolder(), "Samples");
 
     Request("Load Sample", "User", "User/Samples", {"wav"}, {}, 0x19 | Browser::kFlagShowBackups);
-    EXPECT_EQ(Rows(), (Names{"Drums", "Old", "A.WAV", "b.wav"})) << "backups pass only the type filter too";
+    EXPECT_EQ(Rows(), (Names{".sync", "Drums", "Old", "A.WAV", "b.wav"})) << "backups pass only the type filter too";
     Request("Browse", "User", "User/Samples", {}, {}, Browser::kFlagShowBackups);
-    EXPECT_EQ(Rows(), (Names{"Drums", "Old", "A.WAV", "b.wav", "c.wav.bak", "d.tmp", "e.mid"}));
+    EXPECT_EQ(Rows(), (Names{".sync", "Drums", "Old", "A.WAV", "b.wav", "c.wav.bak", "d.tmp", "e.mid"}));
     Request("Folders", "User", "User/Samples", {"???"}, {}, 0);
-    EXPECT_EQ(Rows(), (Names{"Drums", "Old"}));
+    EXPECT_EQ(Rows(), (Names{".sync", "Drums", "Old"}));
 
     SelectRow("Old");
     Press(Browser::kButtonAccept);

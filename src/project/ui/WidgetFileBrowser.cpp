@@ -397,8 +397,10 @@ bool cWidgetFileBrowser::IsAcceptableName(const char* name)
 
 void cWidgetFileBrowser::FolderDisplayName(const char* name, std::string& out)
 {
+    // A leading dot marks a hidden folder (a sync tool's own), not an
+    // extension: without it the row would have no name.
     const char* dot = std::strrchr(name, '.');
-    out.assign(name, dot ? size_t(dot - name) : std::strlen(name));
+    out.assign(name, dot && dot != name ? size_t(dot - name) : std::strlen(name));
 }
 
 int32_t cWidgetFileBrowser::GetEntryFlags(const cGenString& entryPath, const char* name) const
