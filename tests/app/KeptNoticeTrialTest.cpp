@@ -111,17 +111,10 @@ public:
         const cRect& screen = bar->GetScreen()->GetRect();
         layout.screen = {int(screen.xMin), int(screen.yMin), int(screen.xMax - screen.xMin),
                          int(screen.yMax - screen.yMin)};
-        cWidgetFileBrowser* browser = ui->GetFileBrowser();
-        browser->Reset();
-        browser->SetName("Load Project");
-        browser->Show(cWidgetFileBrowser::kFlagOpen, cDelegate());
-        Frame(40);
-        const cRect& list = browser->GetListRect();
-        const float rowHeight = (list.yMax - list.yMin - 2.0f) / browser->GetScroller().visibleRows;
-        layout.thirdRow = {int((list.xMin + list.xMax) * 0.5f), int(list.yMin + 1.0f + 2.5f * rowHeight)};
-        layout.accept = Middle(browser->GetButton(cWidgetFileBrowser::kButtonAccept)->GetRect());
-        layout.listFrame = list;
-        browser->Cancel();
+        const sLoadRows rows = ReadTheLoadRows(2);
+        layout.thirdRow = {int(rows.row.X), int(rows.row.Y)};
+        layout.accept = {int(rows.accept.X), int(rows.accept.Y)};
+        layout.listFrame = rows.list;
         return layout;
     }
 

@@ -9,6 +9,7 @@
 #include "app/WidgetMainMenu.h"
 #include "app/WidgetStatusBar.h"
 #include "app/WidgetStatusBarScreen.h"
+#include "project/ui/WidgetFileBrowser.h"
 #include "platform/os/KeyTable.h"
 #include "render/RenderStartup.h"
 #include "ui/DialogueFixture.h"
@@ -55,6 +56,30 @@ protected:
     }
     cVector2 ButtonCentre(int32_t tag) const { return Centre(bar->GetButton(tag)->GetRect()); }
     cVector2 CellCentre(int32_t slot) const { return Centre(grid->GetCell(slot).rect); }
+
+    // The project page's Load as this screen lays it out, for a trial that
+    // taps it on the program's own screen: the list's frame, the middle of
+    // its row'th row (0 the first) and of its Load.
+    struct sLoadRows
+    {
+        cRect list;
+        cVector2 row, accept;
+    };
+    sLoadRows ReadTheLoadRows(int row)
+    {
+        cWidgetFileBrowser* browser = ui->GetFileBrowser();
+        browser->Reset();
+        browser->SetName("Load Project");
+        browser->Show(cWidgetFileBrowser::kFlagOpen, cDelegate());
+        Frame(40);
+        sLoadRows rows;
+        rows.list = browser->GetListRect();
+        const float rowHeight = (rows.list.yMax - rows.list.yMin - 2.0f) / browser->GetScroller().visibleRows;
+        rows.row = {(rows.list.xMin + rows.list.xMax) * 0.5f, rows.list.yMin + 1.0f + (float(row) + 0.5f) * rowHeight};
+        rows.accept = Centre(browser->GetButton(cWidgetFileBrowser::kButtonAccept)->GetRect());
+        browser->Cancel();
+        return rows;
+    }
 
     // A tap the given seconds after the last one: a second apart they never
     // count as a double tap.

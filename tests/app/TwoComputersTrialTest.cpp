@@ -123,17 +123,10 @@ private:
     // The file browser of the project page's Load, as it lists K's rows.
     void ReadTheFileBrowser(cLayout& layout)
     {
-        cWidgetFileBrowser* browser = ui->GetFileBrowser();
-        browser->Reset();
-        browser->SetName("Load Project");
-        browser->Show(cWidgetFileBrowser::kFlagOpen, cDelegate());
-        Frame(40);
-        const cRect& list = browser->GetListRect();
-        const float rowHeight = (list.yMax - list.yMin - 2.0f) / browser->GetScroller().visibleRows;
-        layout.fourthRow = {int((list.xMin + list.xMax) * 0.5f), int(list.yMin + 1.0f + 3.5f * rowHeight)};
-        layout.accept = Middle(browser->GetButton(cWidgetFileBrowser::kButtonAccept)->GetRect());
-        layout.listFrame = list;
-        browser->Cancel();
+        const sLoadRows rows = ReadTheLoadRows(3);
+        layout.fourthRow = {int(rows.row.X), int(rows.row.Y)};
+        layout.accept = {int(rows.accept.X), int(rows.accept.Y)};
+        layout.listFrame = rows.list;
     }
 
     // An offer as a start shows it, with both answers.
