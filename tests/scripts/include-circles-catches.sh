@@ -2,8 +2,8 @@
 # The check of circles of includes fails on copies of src/base where a file
 # reaches back up: the disk's files asking the deletable roots again, which
 # include them (two files, each including the other's header), and the
-# commit group including the folder built aside, which stands above it (a
-# longer circle). Usage: include-circles-catches.sh ROOT
+# commit group including the registry of file systems, which stands above
+# it (a longer circle). Usage: include-circles-catches.sh ROOT
 set -euo pipefail
 root="$1"
 status=0
@@ -25,6 +25,6 @@ catch()
 }
 catch base/DiskFiles.cpp base/DeletableRoots.h \
   "src/base/DeletableRoots.cpp includes src/base/DiskFiles.h and src/base/DiskFiles.cpp includes src/base/DeletableRoots.h"
-catch base/CommitGroup.cpp base/FolderAside.h \
-  "src/base/CommitGroup.cpp includes src/base/FolderAside.h and src/base/FolderAside.cpp includes src/base/StaleTemporaries.h and src/base/StaleTemporaries.cpp includes src/base/CommitGroup.h"
+catch base/CommitGroup.cpp base/FileSystemRegistry.h \
+  "src/base/CommitGroup.cpp includes src/base/FileSystemRegistry.h and src/base/FileSystemRegistry.cpp includes src/base/FileSystemDisk.h and src/base/FileSystemDisk.cpp includes src/base/CommitGroup.h"
 exit $status
