@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
+#include <fcntl.h>
 #include <cstdio>
 #include <dirent.h>
 #include <dlfcn.h>
@@ -455,15 +456,21 @@ QUIL_COUNTED_CALL(int, ftruncate, (int fd, off_t length), (fd, length), )
 #undef QUIL_COUNTED_CALL
 
 // The opens take a mode only where they create.
+// Counts the open, and gives the mode where the flags say one was passed.
+mode_t CountedOpenMode(int flags, va_list rest)
+{
+    ++tNamed.calls;
+    ++tOpens;
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(rest, mode_t) : 0;
+}
+
 extern "C" int open(const char* path, int flags, ...)
 {
     static const auto system = SystemCall<int (*)(const char*, int, ...)>("open");
     va_list rest;
     va_start(rest, flags);
-    const mode_t mode = va_arg(rest, mode_t);
+    const mode_t mode = CountedOpenMode(flags, rest);
     va_end(rest);
-    ++tNamed.calls;
-    ++tOpens;
     return system(path, flags, mode);
 }
 
@@ -472,10 +479,8 @@ extern "C" int openat(int folder, const char* path, int flags, ...)
     static const auto system = SystemCall<int (*)(int, const char*, int, ...)>("openat");
     va_list rest;
     va_start(rest, flags);
-    const mode_t mode = va_arg(rest, mode_t);
+    const mode_t mode = CountedOpenMode(flags, rest);
     va_end(rest);
-    ++tNamed.calls;
-    ++tOpens;
     return system(folder, path, flags, mode);
 }
 

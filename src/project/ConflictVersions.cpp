@@ -5,7 +5,6 @@
 #include <map>
 #include <set>
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include "base/DiskFiles.h"
 #include "base/FileSystem.h"
@@ -15,6 +14,7 @@
 #include "base/SaveGeneration.h"
 #include "project/AutoSaveManifest.h"
 #include "project/DocumentCheck.h"
+#include "project/ProjectFolders.h"
 #include "project/ProjectStorage.h"
 #include "project/SaveManifest.h"
 #include "project/SaveVersions.h"
@@ -33,9 +33,8 @@ constexpr char kKeySeparator = '\t';
 
 std::string Native(const cGenString& path)
 {
-    File::cFileSystem* documents = Documents();
-    tPath native;
-    return documents && NativePath(*documents, path, native) ? native.CStr() : std::string();
+    std::string native;
+    return NativeProjectPath(path, native) ? native : std::string();
 }
 
 bool SameEntries(tManifestEntries a, tManifestEntries b)
@@ -139,9 +138,7 @@ std::vector<cConflictVersions::sVersion> cConflictVersions::All() const
         version.record = name;
         version.entries = record.documents;
         version.written = file.written;
-        version.recordFile = {
-            name, text.size(),
-            crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), uInt(text.size()))};
+        version.recordFile = DescribeText(name, text);
         if (!MapDocuments(folder, version) || IsSaveOwn(folder, version.entries, "") ||
             IsSaveOwn(folder, version.entries, SuffixOf(eGeneration::kSaveBefore)))
             continue;
