@@ -71,6 +71,17 @@ protected:
         ASSERT_TRUE(Save(kAutoSave, true)) << project->GetErrorText().CStr();
     }
 
+    // A project made anew, saved, and auto-saved as an earlier version
+    // wrote it, beside the saves, or as this one, in a folder of its own.
+    void SaveBothAfresh(bool earlier)
+    {
+        RemoveAfterLettingGo(kFolder);
+        NewProject(kFolder);
+        SaveBoth();
+        if (earlier)
+            AutoSaveSlots::MoveBesideTheSaves(Native(kFolder));
+    }
+
     static cStartDecision::eFound Found() { return cStartDecision::Of(cGenString(kFolder)).found; }
     // What each kept version holds, by its transpose, the newest first.
     static std::vector<int32_t> KeptTransposes()
@@ -716,11 +727,7 @@ TEST_F(cAutoSaveTest, AWholeAutoSaveWithASyncToolsConflictCopiesBesideItIsOffere
     for (const bool earlier : {true, false})
     {
         SCOPED_TRACE(earlier ? "an earlier version's, beside the saves" : "this version's, in a folder of its own");
-        RemoveAfterLettingGo(kFolder);
-        NewProject(kFolder);
-        SaveBoth();
-        if (earlier)
-            AutoSaveSlots::MoveBesideTheSaves(Native(kFolder));
+        SaveBothAfresh(earlier);
         const auto place = [&](const std::string& name) { return earlier ? InFolder(name) : InAutoSave(name); };
         for (const char* copy : copies)
             WriteText(place(copy), "the other computer's " + std::string(copy) + "\n");
@@ -754,11 +761,7 @@ TEST_F(cAutoSaveTest, APlaceHoldingNothingButAConflictCopyIsNoAutoSaveAtAnyStart
     for (const bool earlier : {true, false})
     {
         SCOPED_TRACE(earlier ? "an earlier version's, beside the saves" : "this version's, in a folder of its own");
-        RemoveAfterLettingGo(kFolder);
-        NewProject(kFolder);
-        SaveBoth();
-        if (earlier)
-            AutoSaveSlots::MoveBesideTheSaves(Native(kFolder));
+        SaveBothAfresh(earlier);
         const std::string place = earlier ? Native(kFolder) : AutoSaveSlots::SlotOf(Native(kFolder));
         WriteText(place + "/" + copy, bytes);
         project = std::make_unique<cProject>();
@@ -1000,11 +1003,7 @@ TEST_F(cAutoSaveTest, ASaveOrCloseLetsNothingGoOfAnotherVersionWrittenWhereItsAu
             {
                 SCOPED_TRACE(std::string(earlier ? "beside the saves, " : "in a folder of its own, ") +
                              (close ? "a close, " : "a Save, ") + rewrite.what);
-                RemoveAfterLettingGo(kFolder);
-                NewProject(kFolder);
-                SaveBoth();
-                if (earlier)
-                    AutoSaveSlots::MoveBesideTheSaves(Native(kFolder));
+                SaveBothAfresh(earlier);
                 const std::string place = earlier ? Native(kFolder) : AutoSaveSlots::SlotOf(Native(kFolder));
                 project = std::make_unique<cProject>();
                 ASSERT_TRUE(Load(true, *project, Identity().c_str())) << project->GetErrorText().CStr();
