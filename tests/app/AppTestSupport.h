@@ -96,6 +96,29 @@ public:
     {
     }
 
+    // Frames kQuickPace times as fast as the program's own, each still
+    // standing for one of its frame periods: what moves by frames (the
+    // cover, an alert's zoom) takes as many frames, so a script that waits
+    // for a state (a start settled, an alert shown) waits a quarter as long;
+    // the frame limit, its guard against a start that never settles, keeps
+    // its seconds. What counts real seconds (a bar message's time, a device
+    // rescan) still does: a script that reads it, or that closes at a frame
+    // of its own choosing, runs at the program's pace.
+    void RunQuickly()
+    {
+        mPace = kQuickPace;
+        mFrames *= int(kQuickPace);
+    }
+
+    bool Initialise() override
+    {
+        const bool initialised = cQuilwrightApplication::Initialise();
+        // The program has set the frame timing it reads; the loop's pacer
+        // reads this.
+        mFramesPerSecond *= mPace;
+        return initialised;
+    }
+
     bool Update() override
     {
         cQuilwrightApplication::Update();
@@ -137,7 +160,10 @@ private:
             mOutput->Render(kBuffersPerFrame);
     }
 
+    static constexpr float kQuickPace = 4.0f;
+
     int mFrames;
+    float mPace = 1.0f;
     int mFrame = 0;
     tScript mScript;
     cDrivenOutput* mOutput = nullptr;

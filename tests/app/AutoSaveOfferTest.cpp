@@ -245,6 +245,7 @@ cHeldDecline DeclineWhileTheFolderIsHeld()
         Record(start.opened);
         PushQuit();
     });
+    application->RunQuickly();
     EXPECT_EQ(RunInProcess(application), kExitNormal);
     return start;
 }
@@ -299,6 +300,7 @@ TEST(AutoSaveOfferTest, AnArchiveCarryingAnAutoSaveOpensAsItsLastSaveOverTheNext
         cGlobalSettings::GetInstance()->SetRecentProject(imported.c_str());
         PushQuit();
     });
+    application->RunQuickly();
     ASSERT_EQ(RunInProcess(application), kExitNormal);
     ASSERT_EQ(imported, kCarried);
     const std::string carriedBank = ReadBytes(InProcessDocuments() + "/" + kCarried + "/Kest.bnk");
@@ -571,6 +573,7 @@ TEST(AutoSaveOfferInstancesTest, DISABLED_OneInstance)
             PushQuit();
     });
     application->holds = holds ? holds : "";
+    application->RunQuickly();
     // Asked, the holds stand from the start on, as for what an answer
     // writes there, and not again at the close.
     if (std::getenv("QUIL_INSTANCE_HOLDS_FROM_START"))

@@ -987,6 +987,7 @@ cPageSave SaveOnTheProjectPage(const std::function<int32_t(cWidgetAlert&)>& answ
         RecordBar(seen.start);
         PushQuit();
     });
+    application->RunQuickly();
     EXPECT_EQ(RunInProcess(application), kExitNormal);
     EXPECT_EQ(step, eStep::kDone) << "the start, the page or its save never came to an end";
     return seen;

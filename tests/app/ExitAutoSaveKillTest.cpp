@@ -138,6 +138,7 @@ public:
         , mChangedTempo(changedTempo)
         , mAnswer(answer)
     {
+        RunQuickly();
     }
 
     bool HandleTerminate() override
@@ -486,6 +487,7 @@ void SaveAndAutoSaveTheProjectAside(const std::string& aside)
         cGlobalSettings::GetInstance()->SetRecentProject(kProject);
         PushQuit();
     });
+    application->RunQuickly();
     ASSERT_EQ(RunInProcess(application), kExitNormal);
     ASSERT_TRUE(saved);
     ProgramStarts::RunStart([](cWidgetAlert&) { return kAlertNo; }, [] { ChangeTo(kAutoSavedTempo); });

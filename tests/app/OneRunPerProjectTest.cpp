@@ -187,6 +187,7 @@ cPageLoad LoadKFromTheProjectPageAndChangeIt(int32_t answerToTheOffer)
         Change(kAutoAgain);
         PushQuit();
     });
+    application->RunQuickly();
     EXPECT_EQ(RunInProcess(application), kExitNormal);
     EXPECT_EQ(step, eStep::kClosing) << "the page's load never settled";
     return seen;
@@ -264,6 +265,7 @@ cNewNamed NewProjectNamedAndChanged(const char* name, const cVersion* work)
             PushQuit();
         }
     });
+    application->RunQuickly();
     EXPECT_EQ(RunInProcess(application), kExitNormal);
     EXPECT_EQ(step, eStep::kClosing) << "the new project was never made";
     return seen;
@@ -690,6 +692,7 @@ TEST(OneRunPerProjectTest, AWindowClosedWhileItWaitsClosesAndTouchesNothingOfThe
         waited = true;
         PushQuit();
     });
+    application->RunQuickly();
     EXPECT_EQ(RunInProcess(application), kExitNormal);
     EXPECT_TRUE(waited);
     EXPECT_TRUE(Files(kLastSaveFiles) == lastSave) << "the closed window wrote into the project";

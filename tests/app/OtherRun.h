@@ -274,6 +274,7 @@ inline cOpened RunStart(const cUser& user)
             user.settled();
         PushQuit();
     });
+    application->RunQuickly();
     EXPECT_EQ(RunInProcess(application), kExitNormal);
     EXPECT_TRUE(opened.settled) << "the start never settled";
     return opened;

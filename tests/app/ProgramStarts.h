@@ -78,6 +78,7 @@ inline void RunStart(const std::function<int32_t(cWidgetAlert&)>& answer, const 
         settled();
         PushQuit();
     });
+    application->RunQuickly();
     EXPECT_EQ(RunInProcess(application), kExitNormal);
     EXPECT_TRUE(done) << "the start never settled";
 }
@@ -97,6 +98,7 @@ inline void SaveAtAReturningUsersStart(const char* project, const std::function<
         cGlobalSettings::GetInstance()->SetRecentProject(project);
         PushQuit();
     });
+    application->RunQuickly();
     ASSERT_EQ(RunInProcess(application), kExitNormal);
     ASSERT_TRUE(saved);
 }

@@ -351,6 +351,7 @@ TEST(ProjectFolderStartTest, WhereTheProjectsFolderIsReadOnlyTheStartSaysSoAndTh
             PushQuit();
         }
     });
+    application->RunQuickly();
     EXPECT_EQ(RunInProcess(application), kExitNormal);
     EXPECT_EQ(said, (std::vector<std::string>{
                         "No Folder for Project 'Untitled': Couldn't create a folder for the project: Permission "

@@ -170,6 +170,7 @@ cSeen RunUntilSettled()
         if (settled)
             PushQuit();
     });
+    application->RunQuickly();
     EXPECT_EQ(RunInProcess(application), kExitNormal);
     EXPECT_TRUE(settled) << "the start did not settle";
     return seen;
@@ -264,6 +265,7 @@ TEST(StartupPageTest, WhatTheStartTellsStandsItsWholeTimeOnceTheHelpBoxIsClosed)
             else if (told)
                 PushQuit();
         });
+        application->RunQuickly();
         EXPECT_EQ(RunInProcess(application), kExitNormal);
         EXPECT_TRUE(closed) << "the help box never showed";
         EXPECT_TRUE(told) << "not told after the help box";
@@ -433,6 +435,7 @@ cClosedLoad CloseDuringTheLoad(const char* step = "Loading sound banks", const s
             PushQuit();
         }
     });
+    application->RunQuickly();
     run.status = RunInProcess(application);
     return run;
 }
@@ -1020,6 +1023,7 @@ cRefusalsSeen RunWithHandedFiles(const std::vector<std::string>& files)
                 PushQuit();
         },
         int(arguments.size()), arguments.data());
+    application->RunQuickly();
     EXPECT_EQ(RunInProcess(application), kExitNormal);
     EXPECT_GE(shownAt, 0) << "the files not taken were never shown in an alert";
     seen.copied = std::filesystem::exists(InProcessDocuments() + "/User/MIDI Files/Groove.mid");
