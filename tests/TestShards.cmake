@@ -14,7 +14,9 @@
 # time, so its entries start first, beside the trials. EACH_TEST is a
 # pattern of suites split as the trials are, an entry per test (and per
 # test and kind), where one suite would outlast an entry's time under the
-# sanitizers.
+# sanitizers. DISTINCT_KINDS is a pattern of the entries whose suites test
+# on each kind what the others do not; every other kind entry is labelled
+# "kind_repeat" too, which a run may leave out (scripts/test --fewer-kinds).
 
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE result ERROR_VARIABLE errors)
@@ -39,12 +41,16 @@ macro(add_entry entry filter timeout cost)
 endmacro()
 # The entry run on each kind of folder.
 macro(add_kind_entries entry filter)
+  set(kind_labels "${NAME};folder_kind")
+  if(NOT "${entry}" MATCHES "${DISTINCT_KINDS}")
+    string(APPEND kind_labels ";kind_repeat")
+  endif()
   foreach(kind IN LISTS kinds)
     string(APPEND entries
       "add_test([==[${NAME}:${entry}@${kind}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
       "set_tests_properties([==[${NAME}:${entry}@${kind}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] "
       "ENVIRONMENT \"${environment};QUIL_FOLDER_KIND=${kind}\" TIMEOUT ${TIMEOUT} COST ${suite_cost} "
-      "LABELS [==[${NAME};folder_kind]==])\n")
+      "LABELS [==[${kind_labels}]==])\n")
   endforeach()
 endmacro()
 string(REPLACE "\n" ";" lines "${listing}")
