@@ -27,8 +27,8 @@ public:
     void Clear(uint32_t flags) override
     {
         if (flags & kClearColour)
-            mFrameLacksDraws = !mDrawing;
-        if (mDrawing)
+            mFrameLacksDraws = false;
+        if (LetThrough())
             cRendererGL11::Clear(flags);
     }
     void DrawArrays(ePrimitive primitive, const cVertexFormat& format, const void* vertices,
