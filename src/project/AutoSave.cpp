@@ -18,6 +18,7 @@
 #include "project/AutoSaveManifest.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectStorage.h"
+#include "project/ProjectVersions.h"
 #include "project/SaveManifest.h"
 #include "project/VersionFolderNames.h"
 
@@ -424,22 +425,42 @@ bool MoveAside(File::cFileSystem& documents, const cGenString& folder, const tPa
     return (group && group->AdoptFolderMove(native, into, aside)) || documents.Rename(slot, inside);
 }
 
-// Each file met, its place found holding the version met.
-bool DeleteEach(File::cFileSystem& documents, const cGenString& slot, const cAutoSave::sMet& met)
+// The auto-save met as a version of the project, its files as paths within
+// the project's folder.
+sProjectVersion VersionOf(const cAutoSave::sMet& met, std::vector<std::string>& files)
 {
-    bool gone = true;
+    sProjectVersion version;
+    version.place = sProjectVersion::ePlace::kAutoSave;
+    version.where = met.slot;
     for (const cManifestEntry& file : met.files)
-        gone = documents.Delete(InFolder(slot, file.name.c_str())) && gone;
-    return gone;
+    {
+        files.push_back(met.slot.empty() ? file.name : met.slot + "/" + file.name);
+        version.documents.push_back({files.back(), file});
+    }
+    return version;
 }
 
+// Each file met, as the one rule lets go of a version's files: only while
+// it holds the bytes met and no other version needs it.
+bool DeleteEach(const cGenString& folder, const cAutoSave::sMet& met)
+{
+    std::vector<std::string> files;
+    const sProjectVersion version = VersionOf(met, files);
+    return cProjectVersions(folder).LetGo(version, version.documents) == 0;
+}
+
+// Whole, only where no other version needs a file of it (none lies in an
+// auto-save's slot but the auto-save: the rule is asked all the same).
 bool LetGoOfSlot(File::cFileSystem& documents, const cGenString& folder, const std::string& native,
                  const cAutoSave::sMet& met, cFolderAside* into)
 {
     const tPath slot = InFolder(folder, met.slot.c_str());
-    if (HoldsOnlyWhatWasMet(native, met) && MoveAside(documents, folder, slot, native, into))
+    std::vector<std::string> files;
+    const sProjectVersion version = VersionOf(met, files);
+    if (HoldsOnlyWhatWasMet(native, met) && cProjectVersions(folder).NeededByOthers(version, files).empty() &&
+        MoveAside(documents, folder, slot, native, into))
         return true;
-    const bool gone = DeleteEach(documents, slot, met);
+    const bool gone = DeleteEach(folder, met);
     RemoveEmptiedFolder(native.c_str());
     return gone;
 }
@@ -589,7 +610,7 @@ bool cAutoSave::LetGo(const cGenString& folder, const sMet& met, cFolderAside* i
             RemoveEmptiedFolder((project + "/" + kFolderName).c_str());
         return gone;
     }
-    const bool gone = DeleteEach(*documents, folder, met);
+    const bool gone = DeleteEach(folder, met);
     ForgetDecline(folder, met);
     return gone;
 }

@@ -17,6 +17,8 @@ struct sDocumentFault
     const char* brief = "";
     // A newer version wrote it: nothing is damaged, only not this version's.
     bool newer = false;
+    // The document that is not there, where that is why.
+    cGenStringFixed<64> missing;
 
     bool Set(const char* text, const char* briefly, bool newerVersion = false)
     {

@@ -22,7 +22,6 @@
 #include "base/SaveGeneration.h"
 #include "base/StaleTemporaries.h"
 #include "project/AutoSaveManifest.h"
-#include "project/ConflictVersions.h"
 #include "project/VersionFolderNames.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectStorage.h"
@@ -36,6 +35,9 @@ namespace
 // Names a keep tries before it gives up: each a new tag, so only a folder
 // whose names are all taken meets the last.
 constexpr int kNameAttempts = 16;
+// The tag a kept version's name takes of its documents, as long as a new
+// version folder's own.
+constexpr size_t kTagDigits = 8;
 // The entry a version is built as, and a deleted one put aside as, inside
 // its temporary.
 constexpr const char* kBuiltName = "version";
@@ -149,6 +151,7 @@ cKeptVersions::sVersion cKeptVersions::LastSave(const std::vector<std::string>& 
     sVersion version;
     version.documents = FilesOf(documents, "");
     version.records = {{kSaveManifestName, kSaveManifestName}, {kOtherRecordName, kOtherRecordName}};
+    version.madeBy = kSaveManifestName;
     version.replacedOnceKept = true;
     return version;
 }
@@ -158,6 +161,7 @@ cKeptVersions::sVersion cKeptVersions::SaveBefore(const std::vector<std::string>
     sVersion version;
     version.documents = FilesOf(documents, SuffixOf(eGeneration::kSaveBefore));
     version.records = {{kOtherRecordName, kSaveManifestName}, {kSaveManifestName, kOtherRecordName}};
+    version.madeBy = kOtherRecordName;
     version.replacedOnceKept = true;
     return version;
 }
@@ -170,6 +174,12 @@ cKeptVersions::sVersion cKeptVersions::AutoSave(const std::vector<std::string>& 
     for (sFile& file : version.documents)
         file.name = in + file.name;
     version.records = {{in + kAutoSaveManifestName, kSaveManifestName}};
+    // Its folder's name says when it was made; an earlier version's, its
+    // manifest's time.
+    if (slot.empty())
+        version.madeBy = kAutoSaveManifestName;
+    else
+        version.name = slot.substr(slot.rfind('/') + 1);
     version.replacedOnceKept = true;
     return version;
 }
@@ -179,6 +189,7 @@ cKeptVersions::sVersion cKeptVersions::EarlierKept(const std::vector<std::string
     sVersion version;
     version.documents = FilesOf(documents, kKeptSuffix);
     version.records = {{std::string(kSaveManifestName) + kKeptSuffix, kSaveManifestName}};
+    version.madeBy = version.records.front().name;
     version.replacedOnceKept = true;
     return version;
 }
@@ -220,11 +231,12 @@ tManifestEntries cKeptVersions::Read(sVersion& version) const
     version.readError = 0;
     version.isRead = true;
     const std::vector<sThere> there = DocumentsThere(version);
-    version.candidate = version.unreadable.empty() ? Candidate(there) : std::string();
+    version.candidates = version.unreadable.empty() ? Candidates(there) : std::vector<std::string>();
+    const std::string candidate = version.candidates.empty() ? "" : version.candidates.front();
     for (size_t i = 0; i < there.size() && version.unreadable.empty(); ++i)
     {
         sRead read;
-        if (ReadDocument(there[i], version.candidate, read))
+        if (ReadDocument(there[i], candidate, read))
             version.read.push_back(std::move(read));
         else
             Unreadable(version, *there[i].file);
@@ -277,12 +289,12 @@ void cKeptVersions::Unreadable(sVersion& version, const sFile& document)
     version.readError = errno ? errno : EIO;
 }
 
-// The newest kept folder that could hold the version: every document of
-// it there, as the same file or of its size, and no other; one holding
-// each as the same file before any, as it needs no reading.
-std::string cKeptVersions::Candidate(const std::vector<sThere>& there) const
+// The kept folders that could hold the version: every document of it
+// there, as the same file or of its size, and no other; one holding each as
+// the same file first, as it needs no reading, then the newest first.
+std::vector<std::string> cKeptVersions::Candidates(const std::vector<sThere>& there) const
 {
-    std::string candidate;
+    std::vector<std::string> candidates;
     for (const std::string& name : List())
     {
         const std::string folder = mKeptNative + "/" + name;
@@ -296,11 +308,30 @@ std::string cKeptVersions::Candidate(const std::vector<sThere>& there) const
         }
         holds = holds && KeptEntries(folder, false).size() == there.size();
         if (holds && same)
-            return name;
-        if (holds && candidate.empty())
-            candidate = name;
+            candidates.insert(candidates.begin(), name);
+        else if (holds)
+            candidates.push_back(name);
     }
-    return candidate;
+    return candidates;
+}
+
+// The candidate compared as the version was read, else another that holds
+// the same bytes, read now (versions made in one second rank by their
+// tags, so the newest of one size may be another's); "" for none.
+std::string cKeptVersions::HolderOf(const sVersion& version) const
+{
+    if (!version.unreadable.empty() || version.candidates.empty())
+        return {};
+    if (HoldsWhole(version.candidates.front(), version))
+        return version.candidates.front();
+    for (size_t i = 1; i < version.candidates.size(); ++i)
+    {
+        const std::string folder = mKeptNative + "/" + version.candidates[i];
+        if (std::all_of(version.read.begin(), version.read.end(),
+                        [&](const sRead& read) { return HoldsBytesRead(folder + "/" + read.entry.name, read.entry); }))
+            return version.candidates[i];
+    }
+    return {};
 }
 
 // One document, read once; its file in the candidate folder compared with
@@ -324,12 +355,10 @@ bool cKeptVersions::ReadDocument(const sThere& there, const std::string& candida
 std::string cKeptVersions::Holding(sVersion& version) const
 {
     const std::vector<sThere> there = DocumentsThere(version);
-    if (there.empty() || !version.unreadable.empty() || Candidate(there).empty())
+    if (there.empty() || !version.unreadable.empty() || Candidates(there).empty())
         return {};
     Read(version);
-    return version.unreadable.empty() && !version.candidate.empty() && HoldsWhole(version.candidate, version)
-               ? version.candidate
-               : std::string();
+    return HolderOf(version);
 }
 
 cKeptVersions::eKept cKeptVersions::Keep(sVersion& version, std::string& kept)
@@ -340,7 +369,7 @@ cKeptVersions::eKept cKeptVersions::Keep(sVersion& version, std::string& kept)
         Fail(ENAMETOOLONG);
         return eKept::kFailed;
     }
-    if (!IsKeptFolderUsable())
+    if (!IsRealFolderOrMissing(mKeptNative.c_str()))
     {
         mWhy.Printf("'%s' in the project's folder is not a folder of its own, and kept versions go nowhere else",
                     kFolderName);
@@ -355,9 +384,9 @@ cKeptVersions::eKept cKeptVersions::Keep(sVersion& version, std::string& kept)
     }
     if (version.read.empty())
         return eKept::kAlready;
-    if (!version.candidate.empty() && HoldsWhole(version.candidate, version))
+    if (const std::string holder = HolderOf(version); !holder.empty())
     {
-        kept = version.candidate;
+        kept = holder;
         return eKept::kAlready;
     }
     auto aside = std::make_unique<cFolderAside>(KeptPath(kBuiltName));
@@ -369,7 +398,22 @@ cKeptVersions::eKept cKeptVersions::Keep(sVersion& version, std::string& kept)
     }
     if (!Build(version, built))
         return eKept::kFailed;
-    return MoveInWithTheCommit(aside, built, kept) || MoveIn(*aside, kept) ? eKept::kKept : eKept::kFailed;
+    const std::string name = NameOf(version);
+    return MoveInWithTheCommit(aside, built, name, kept) || MoveIn(*aside, name, kept) ? eKept::kKept : eKept::kFailed;
+}
+
+// Named by when the version was made, its own tag kept where it has one,
+// else a tag of its documents: the same version kept on two computers takes
+// one name there, its time the one its row showed. Where nothing tells when
+// it was made, when it is kept.
+std::string cKeptVersions::NameOf(const sVersion& version) const
+{
+    if (IsKeptName(version.name))
+        return version.name;
+    struct stat status;
+    const bool told = !version.madeBy.empty() && ::stat((mNative + "/" + version.madeBy).c_str(), &status) == 0;
+    return told ? VersionFolderNameAt(status.st_mtime) + " " + IdentityOfSave(version.Found()).substr(0, kTagDigits)
+                : NewVersionFolderName();
 }
 
 // Within a save's commit group on the folder, the version built takes its
@@ -377,25 +421,15 @@ cKeptVersions::eKept cKeptVersions::Keep(sVersion& version, std::string& kept)
 // the files the commit replaces, and a kill between must leave no kept file
 // that is one of them.
 bool cKeptVersions::MoveInWithTheCommit(std::unique_ptr<cFolderAside>& aside, const cGenString& built,
-                                        std::string& kept)
+                                        const std::string& name, std::string& kept)
 {
     cCommitGroup* group = cCommitGroup::Gathering();
     std::string from, to;
-    const std::string name = NewVersionFolderName();
     if (!group || group->GetFolder() != mNative || !NativeProjectPath(built, from) ||
         !NativeProjectPath(KeptPath(name), to) || !group->AdoptFolderMove(from, to, aside))
         return false;
     kept = name;
     return true;
-}
-
-// Missing, it is made with the first version (and a folder that cannot be
-// looked at says why as that fails); anything but a folder of the project's
-// own (a link to elsewhere, a file) is refused.
-bool cKeptVersions::IsKeptFolderUsable() const
-{
-    struct stat status;
-    return ::lstat(mKeptNative.c_str(), &status) != 0 || S_ISDIR(status.st_mode);
 }
 
 // Every document of the version, and no other, each the file read or one
@@ -485,15 +519,16 @@ bool cKeptVersions::KeepRecord(const sFile& record, const cGenString& built)
 }
 
 // The version built aside takes a name of its own: another keep's, made
-// in the same second, is never replaced.
-bool cKeptVersions::MoveIn(const cFolderAside& aside, std::string& kept)
+// in the same second, is never replaced; a name taken, the same time with
+// another tag.
+bool cKeptVersions::MoveIn(const cFolderAside& aside, const std::string& first, std::string& kept)
 {
     File::cFileSystem* documents = Documents();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt)
     {
-        const std::string name = NewVersionFolderName();
+        const std::string name = attempt == 0 ? first : RetaggedVersionFolderName(first);
         const tPath target = KeptPath(name);
-        if (!IsKeptFolderUsable())
+        if (!IsRealFolderOrMissing(mKeptNative.c_str()))
             return Fail(ENOTDIR);
         if (aside.MoveOut(kBuiltName, target))
         {
@@ -559,13 +594,19 @@ uint64_t cKeptVersions::SizeOf(const std::vector<std::string>& names) const
 {
     std::vector<std::string> files;
     for (const std::string& name : names)
-    {
-        const std::string folder = mKeptNative + "/" + name;
-        cFolderFinder finder(folder.c_str());
-        for (bool found = finder.First(); found; found = finder.Next())
-            files.push_back(folder + "/" + finder.GetName());
-    }
-    return BytesOnDisk(files);
+        for (const std::string& file : FilesIn(name))
+            files.push_back(file);
+    return SizeOfFiles(files);
+}
+
+std::vector<std::string> cKeptVersions::FilesIn(const std::string& name) const
+{
+    std::vector<std::string> files;
+    const std::string within = std::string(kFolderName) + "/" + name;
+    cFolderFinder finder((mNative + "/" + within).c_str());
+    for (bool found = finder.First(); found; found = finder.Next())
+        files.push_back(within + "/" + finder.GetName());
+    return files;
 }
 
 uint64_t cKeptVersions::SizeOf(const sVersion& version) const
@@ -573,86 +614,14 @@ uint64_t cKeptVersions::SizeOf(const sVersion& version) const
     std::vector<std::string> files;
     for (const std::vector<sFile>* kind : {&version.documents, &version.records})
         for (const sFile& file : *kind)
-            files.push_back(mNative + "/" + file.name);
-    return mNative.empty() ? 0 : BytesOnDisk(files);
+            files.push_back(file.name);
+    return SizeOfFiles(files);
 }
 
-// An earlier version's ".kept" files are taken in only all of them: each
-// document its own record names (its record tells one changed since), or,
-// without a record that checks itself, one for each document the last
-// save holds. Part of them (a sync still bringing the rest) is left where
-// it is, and a file beside them that none names stays.
-bool cKeptVersions::TakeInEarlierKept()
+uint64_t cKeptVersions::SizeOfFiles(const std::vector<std::string>& files) const
 {
-    std::vector<std::string> documents;
-    if (!EarlierKeptIsWhole(documents))
-        return true;
-    sVersion earlier = EarlierKept(documents);
-    std::string kept;
-    if (Keep(earlier, kept) == eKept::kFailed)
-        return false;
-    File::cFileSystem* files = Documents();
-    for (const sRead& read : earlier.read)
-        DeleteIfAsRead(*files, read.entry.name + kKeptSuffix, read.entry);
-    const std::string record = std::string(kSaveManifestName) + kKeptSuffix;
-    cManifestEntry recorded;
-    if (DescribeFile(mNative + "/" + record, recorded))
-        DeleteIfAsRead(*files, record, recorded);
-    return true;
-}
-
-bool cKeptVersions::EarlierKeptIsWhole(std::vector<std::string>& documents) const
-{
-    cSaveManifest record;
-    if (record.ReadFile(mNative + "/" + kSaveManifestName + kKeptSuffix) && record.checked)
-    {
-        for (const cManifestEntry& named : record.documents)
-        {
-            struct stat status;
-            if (::lstat((mNative + "/" + named.name + kKeptSuffix).c_str(), &status) != 0)
-                return false;
-            documents.push_back(named.name);
-        }
-        return !documents.empty();
-    }
-    for (const std::string& document : SaveDocumentNames())
-    {
-        struct stat status;
-        const bool kept = ::lstat((mNative + "/" + document + kKeptSuffix).c_str(), &status) == 0;
-        if (!kept && ::lstat((mNative + "/" + document).c_str(), &status) == 0)
-            return false;
-        if (kept)
-            documents.push_back(document);
-    }
-    return !documents.empty();
-}
-
-// A file of the folder let go only while it holds the bytes read.
-void cKeptVersions::DeleteIfAsRead(File::cFileSystem& files, const std::string& name, const cManifestEntry& read) const
-{
-    cManifestEntry found;
-    if (DescribeFile(mNative + "/" + name, found) && found.size == read.size && found.checksum == read.checksum)
-        files.Delete(InFolder(mFolder, name.c_str()));
-}
-
-// Said as one sentence, the kept versions first.
-bool cKeptVersions::Describe(cGenString& text) const
-{
-    const size_t count = List().size();
-    const size_t conflicts = cConflictVersions(mFolder).List().size();
-    if (count == 0 && conflicts == 0)
-        return false;
-    tPath name(mFolder);
-    GetProjectDisplayName(name);
-    std::string held;
-    if (count > 0)
-        held = count == 1 ? "a kept version" : std::to_string(count) + " kept versions";
-    if (count > 0 && conflicts > 0)
-        held += " and ";
-    if (conflicts > 0)
-        held += conflicts == 1 ? "a version from a sync conflict"
-                               : std::to_string(conflicts) + " versions from a sync conflict";
-    text.Printf("'%s' holds %s: the project page lists %s.", name.CStr(), held.c_str(),
-                count + conflicts == 1 ? "it" : "them");
-    return true;
+    std::vector<std::string> paths;
+    for (const std::string& file : files)
+        paths.push_back(mNative + "/" + file);
+    return mNative.empty() ? 0 : BytesOnDisk(paths);
 }

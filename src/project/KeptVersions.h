@@ -12,10 +12,14 @@
 // The versions of a project the program kept aside rather than let go: a
 // last save a Save did not meet as it is (changed since, damaged, another
 // copy's), a save before that a Save's last save could not vouch for, an
-// auto-save a close replaced that its run neither took nor wrote. Each is a
-// folder of its own in the project's "Kept", named when it was kept with a
-// tag of its own ("Kept/2026-12-16 10.22.31 UTC 7a1203f9":
-// VersionFolderNames.h, which also gives the one title the user knows it by),
+// auto-save a close replaced that its run neither took nor wrote, a version
+// from a sync conflict (ProjectVersions.h says when an act keeps one). The
+// place's mechanics are here; which version goes aside when is the acts'.
+// Each is a folder of its own in the project's "Kept", named by when the
+// version it holds was made, with a tag of its own, an auto-save's name as
+// it was ("Kept/2026-12-16 10.22.31 UTC 7a1203f9": VersionFolderNames.h,
+// which also gives the one title the user knows it by), so that the time its
+// row showed stays and two computers keeping one version name it alike,
 // holding its documents under their own names and the records that told of
 // it as they were then: the save's own record as "Save.manifest", the other
 // save's as "Save.manifest.bak", an auto-save's manifest as the record of
@@ -49,16 +53,12 @@
 //
 // An earlier version kept a last save aside in the project's folder itself,
 // each file under its name plus ".kept", its record "Save.manifest.kept":
-// TakeInEarlierKept makes those a kept version of their own.
+// cProjectVersions::TakeInEarlierKept makes those a kept version of their
+// own.
 //
 // One object is one act (a Save, a load, a listing of the project page) on
 // one project's folder, a path in the "Doc" mount, whose place on the disk
 // it finds once. The project's run holds the folder (ProjectLock.h).
-namespace File
-{
-class cFileSystem;
-}
-
 class cKeptVersions
 {
 public:
@@ -95,6 +95,12 @@ public:
     {
         std::vector<sFile> documents;
         std::vector<sFile> records;
+        // The name its kept folder takes, where it has one of its own (an
+        // auto-save's folder); else the file (a path within the project's
+        // folder) whose write tells when it was made (its record), a tag of
+        // its documents following; where neither tells, when it is kept.
+        std::string name;
+        std::string madeBy;
         // Its files go, or are replaced by a rename, once it is kept (a
         // save's commit, an auto-save's, their deletion): its kept
         // documents may be second names of them, as nothing writes a file
@@ -103,11 +109,12 @@ public:
         bool replacedOnceKept = false;
         // Set by Read: each document there, as read; the one there that
         // could not be read, with the system's reason (the keep fails);
-        // the kept folder that could hold the version, compared with it.
+        // the kept folders that could hold the version, the first compared
+        // with it.
         std::vector<sRead> read;
         std::string unreadable;
         int readError = 0;
-        std::string candidate;
+        std::vector<std::string> candidates;
         bool isRead = false;
 
         // The documents found, as a record names them.
@@ -194,14 +201,11 @@ public:
     // kept versions' are counted: every file of it a keep would take, each
     // once.
     uint64_t SizeOf(const sVersion& version) const;
-    // An earlier version's ".kept" files become a kept version, their
-    // record with them, then go; false where some stay.
-    bool TakeInEarlierKept();
-    // The words of the bar for the folder's kept versions and the versions
-    // a sync tool kept under its own names (ConflictVersions.h): "'K' holds
-    // 2 kept versions: the project page lists them."; false where it holds
-    // none.
-    bool Describe(cGenString& text) const;
+    // The same of the files named, paths within the project's folder.
+    uint64_t SizeOfFiles(const std::vector<std::string>& files) const;
+    // The files of the kept version named, paths within the project's
+    // folder ("Kept/<name>/Package.sng").
+    std::vector<std::string> FilesIn(const std::string& name) const;
 
     // Why the last keep or delete failed, in the user's words.
     const char* Why() const { return mWhy.CStr(); }
@@ -211,18 +215,18 @@ private:
     std::vector<sThere> DocumentsThere(sVersion& version) const;
     static bool IsLinkToFile(const std::string& path, sThere& there);
     static void Unreadable(sVersion& version, const sFile& document);
-    std::string Candidate(const std::vector<sThere>& there) const;
+    std::vector<std::string> Candidates(const std::vector<sThere>& there) const;
+    std::string HolderOf(const sVersion& version) const;
     bool ReadDocument(const sThere& there, const std::string& candidate, sRead& read) const;
-    bool IsKeptFolderUsable() const;
     bool HoldsWhole(const std::string& name, const sVersion& version) const;
     cGenStringFixed<260> KeptPath(const std::string& name) const;
     bool Build(const sVersion& version, const cGenString& built);
     bool KeepDocument(const sRead& read, const std::string& from, const std::string& to, bool linkFrom);
     bool KeepRecord(const sFile& record, const cGenString& built);
-    bool MoveIn(const class cFolderAside& aside, std::string& kept);
-    bool EarlierKeptIsWhole(std::vector<std::string>& documents) const;
-    void DeleteIfAsRead(File::cFileSystem& files, const std::string& name, const cManifestEntry& read) const;
-    bool MoveInWithTheCommit(std::unique_ptr<class cFolderAside>& aside, const cGenString& built, std::string& kept);
+    std::string NameOf(const sVersion& version) const;
+    bool MoveIn(const class cFolderAside& aside, const std::string& first, std::string& kept);
+    bool MoveInWithTheCommit(std::unique_ptr<class cFolderAside>& aside, const cGenString& built,
+                             const std::string& name, std::string& kept);
     bool Fail(int error);
 
     cGenStringFixed<260> mFolder;

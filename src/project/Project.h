@@ -271,7 +271,7 @@ private:
     bool OpenNeverSaved(const cGenString& folder);
     bool ReadAutoSave(const cAutoSave::sState& taking, cSampleRelocator& relocator, sLoading& loading);
     bool ReadKept(const cGenString& name, const cKeptVersions& kept, cSampleRelocator& relocator, sLoading& loading);
-    void NameKeptVersions(const cKeptVersions& kept);
+    void NameKeptVersions();
     bool ReadOneSave(eGeneration wanted, cSampleRelocator& relocator, sLoading& loading);
     // The save opened whole.
     bool EndWholeRead(eGeneration opened, sLoading& loading);
@@ -311,6 +311,10 @@ private:
     void EnterSavedFolder(const cGenString& folder, bool named, cProjectLock& lock);
     bool RecordSave(const cGenString& folder, cCommitGroup& group, cKeptVersions& kept, cSaveManifest& record);
     bool Rotate(const cGenString& folder, cCommitGroup& group, cKeptVersions& kept);
+    bool KeepAsideWhatTheCommitMoves(const cGenString& folder, cCommitGroup& group,
+                                     std::vector<struct sProjectVersion>& kept);
+    bool KeepLastSaveAside(cKeptVersions& kept, cKeptVersions::sVersion& lastSave,
+                           const std::vector<struct sProjectVersion>& others);
     void TellKeptAside(const cGenString& folder);
     static sLoading MeetFolder(const cGenString& folder);
     // Takes the folder for this run (ProjectLock.h) into lock unless the

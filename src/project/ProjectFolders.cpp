@@ -82,19 +82,6 @@ void TellCompletedSave(const cGenString& folder)
     PostStatusNotice("Completed the interrupted save of '%s'", name.CStr());
 }
 
-bool NativeProjectPath(const cGenString& folder, std::string& native)
-{
-    File::cFileSystem* documents = gFileSystemRegistry ? gFileSystemRegistry->FindFileSystem("Doc") : nullptr;
-    cGenStringFixed<520> path;
-    if (!documents)
-        return false;
-    path.Assign(*documents->GetRootPath());
-    if (!PathAppend(path, folder))
-        return false;
-    native = path.CStr();
-    return true;
-}
-
 bool IsProjectSaveAtWork(const cGenString& folder)
 {
     std::string native;

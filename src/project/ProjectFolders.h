@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/GenString.h"
+#include "project/ProjectPaths.h"
 
 class cProjectLock;
 namespace File
@@ -19,9 +20,6 @@ class cFileSystem;
 void GetProjectDisplayName(cGenString& path);
 // Tells the user that a save of the folder cut short was completed.
 void TellCompletedSave(const cGenString& folder);
-// Where the "Doc" mount keeps a folder on the disk; false without the mount
-// or for a path too long.
-bool NativeProjectPath(const cGenString& folder, std::string& native);
 // A save of the folder is at work now (IsCommitAtWork): a run of an earlier
 // version that holds no lock on the project, or another machine's.
 bool IsProjectSaveAtWork(const cGenString& folder);

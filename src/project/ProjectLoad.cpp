@@ -17,6 +17,7 @@
 #include "project/ProjectHost.h"
 #include "project/ProjectSlots.h"
 #include "project/ProjectStorage.h"
+#include "project/ProjectVersions.h"
 #include "project/SampleRelocator.h"
 #include "project/SaveReading.h"
 #include "project/SaveVersions.h"
@@ -98,16 +99,16 @@ bool cProject::ReadFolder(const cGenString& folder, eGeneration generation, cons
         mMet = loading.met;
     if (read && generation == eGeneration::kAutoSave)
         KeepOtherAutoSavesAside(taking.met);
-    NameKeptVersions(kept);
+    NameKeptVersions();
     return read;
 }
 
 // Whatever opened, or where nothing did, the versions kept aside are named,
 // as the newest of them may be newer than what opened.
-void cProject::NameKeptVersions(const cKeptVersions& kept)
+void cProject::NameKeptVersions()
 {
     cGenStringFixed<256> text;
-    if (kept.Describe(text))
+    if (cProjectVersions(mPath).Describe(text))
         PostLastingStatusNotice("%s", text.CStr());
 }
 

@@ -24,7 +24,7 @@
 #include "base/RecoveryFiles.h"
 #include "base/SafeWrite.h"
 #include "base/StaleTemporaries.h"
-#include "project/ProjectFolders.h"
+#include "project/ProjectPaths.h"
 
 namespace
 {

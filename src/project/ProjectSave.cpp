@@ -23,6 +23,7 @@
 #include "project/ProjectFolders.h"
 #include "project/ProjectHost.h"
 #include "project/ProjectStorage.h"
+#include "project/ProjectVersions.h"
 #include "project/SampleRelocatorProjectExport.h"
 #include "project/SampleRelocatorSingleDir.h"
 #include "project/SaveManifest.h"
@@ -155,7 +156,7 @@ bool cProject::WriteSave(File::cFileSystem& documents, const cGenString& folder,
     cKeptVersions kept(folder);
     // An earlier version's ".kept" files become a kept version at the
     // user's act, never at a start: their deletes go in this commit.
-    kept.TakeInEarlierKept();
+    cProjectVersions(folder).TakeInEarlierKept();
     if (autoSave)
         return WriteAutoSave(documents, folder, group, songSaved, written);
     bool ok = true;
@@ -320,9 +321,13 @@ bool cProject::RecordSave(const cGenString& folder, cCommitGroup& group, cKeptVe
 // (changed since, damaged, another copy's, one the run opened something
 // else in place of) goes aside, the save before staying. Nothing is heard
 // a second time: the last save's documents are held to those the run met,
-// read once for this and for the keep.
+// read once for this and for the keep. Before any of it, each other version
+// that needs a file the commit moves or lets go goes aside whole.
 bool cProject::Rotate(const cGenString& folder, cCommitGroup& group, cKeptVersions& kept)
 {
+    std::vector<sProjectVersion> others;
+    if (!KeepAsideWhatTheCommitMoves(folder, group, others))
+        return false;
     const std::vector<std::string> documents = SaveDocumentNames();
     cKeptVersions::sVersion lastSave = cKeptVersions::LastSave(documents);
     const tManifestEntries last = kept.Read(lastSave);
@@ -335,7 +340,7 @@ bool cProject::Rotate(const cGenString& folder, cCommitGroup& group, cKeptVersio
         std::vector<std::string> written = documents;
         written.push_back(kSaveManifestName);
         group.SetBackups(written, eCommitBackup::kLeave);
-        return KeepAside(kept, lastSave, "the last save");
+        return KeepLastSaveAside(kept, lastSave, others);
     }
     if (mMet.lastSaveVouched)
         return true;
@@ -346,16 +351,64 @@ bool cProject::Rotate(const cGenString& folder, cCommitGroup& group, cKeptVersio
     return KeepAside(kept, saveBefore, "the save before");
 }
 
+// The files the commit replaces, and the ".bak" each may drop: a version
+// from a sync conflict leaning on one (a document alike on both computers,
+// which the tool made no copy of) is kept aside whole before it moves.
+bool cProject::KeepAsideWhatTheCommitMoves(const cGenString& folder, cCommitGroup& group,
+                                           std::vector<sProjectVersion>& kept)
+{
+    std::vector<std::string> files;
+    for (const auto& [temp, target] : group.GetWrites())
+    {
+        const std::string name = target.substr(target.rfind('/') + 1);
+        if (target == group.GetFolder() + "/" + name)
+            for (const char* suffix : {"", SuffixOf(eGeneration::kSaveBefore)})
+                files.push_back(name + suffix);
+    }
+    cProjectVersions versions(folder);
+    if (!versions.KeepAsideNeeding(files, kept))
+    {
+        mErrorText.Printf("Couldn't keep %s of the project aside.", versions.Why());
+        return false;
+    }
+    for (size_t i = 0; i < kept.size(); ++i)
+        mKeptAside.push_back("a version from a sync conflict");
+    return true;
+}
+
+// The last save the run did not meet goes aside whole; where versions kept
+// aside just now hold part of it (it was two saves mixed, one whole under a
+// sync tool's names), only the rest goes aside, no version of its own but
+// what no whole version holds, so that the save still arriving finds it.
+bool cProject::KeepLastSaveAside(cKeptVersions& kept, cKeptVersions::sVersion& lastSave,
+                                 const std::vector<sProjectVersion>& others)
+{
+    const auto held = [&](const cKeptVersions::sRead& read) {
+        return std::any_of(others.begin(), others.end(),
+                           [&](const sProjectVersion& version) { return version.Needs(read.entry.name); });
+    };
+    if (std::none_of(lastSave.read.begin(), lastSave.read.end(), held))
+        return KeepAside(kept, lastSave, "the last save");
+    cKeptVersions::sVersion rest;
+    for (const cKeptVersions::sRead& read : lastSave.read)
+        if (!held(read))
+            rest.documents.push_back({read.entry.name, read.entry.name});
+    rest.replacedOnceKept = true;
+    return rest.documents.empty() || KeepAside(kept, rest, "the rest of the last save");
+}
+
 // What a save kept aside is said.
 void cProject::TellKeptAside(const cGenString& folder)
 {
     cGenStringFixed<260> name(folder);
     GetProjectDisplayName(name);
+    std::string what;
+    for (size_t i = 0; i < mKeptAside.size(); ++i)
+        what += (i == 0 ? "" : i + 1 == mKeptAside.size() ? " and " : ", ") + std::string(mKeptAside[i]);
     if (mKeptAside.size() == 1)
-        PostLastingStatusNotice("Saved: %s of '%s' is kept aside, on the project page", mKeptAside[0], name.CStr());
+        PostLastingStatusNotice("Saved: %s of '%s' is kept aside, on the project page", what.c_str(), name.CStr());
     else if (mKeptAside.size() > 1)
-        PostLastingStatusNotice("Saved: %s and %s of '%s' are kept aside, on the project page", mKeptAside[0],
-                                mKeptAside[1], name.CStr());
+        PostLastingStatusNotice("Saved: %s of '%s' are kept aside, on the project page", what.c_str(), name.CStr());
     mKeptAside.clear();
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/GenString.h"
 #include "base/SaveGeneration.h"
+#include "project/DocumentNames.h"
 
 struct cSaveVersions;
 struct sSaveVersion;
@@ -31,9 +32,9 @@ class cSaveReading
 public:
     // The documents every save writes beside the packages' own, and the MIDI
     // file that stands in for a song no save holds (saves never write it).
-    static constexpr const char* kProjectFile = "Package.prj";
-    static constexpr const char* kSongFile = "Package.sng";
-    static constexpr const char* kMIDIFile = "Package.mid";
+    static constexpr const char* kProjectFile = kProjectFileName;
+    static constexpr const char* kSongFile = kSongFileName;
+    static constexpr const char* kMIDIFile = kMIDIFileName;
 
     // Every document from the one save.
     explicit cSaveReading(eGeneration only);

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include "audio/InstrumentPackage.h"
-#include "audio/InstrumentPackageRegistry.h"
 #include "project/SaveManifest.h"
-#include "project/SaveReading.h"
 
 namespace
 {
@@ -87,16 +84,6 @@ sSaveVersion Found(tManifestEntries found)
     return version;
 }
 } // namespace
-
-std::vector<std::string> SaveDocumentNames()
-{
-    std::vector<std::string> names = {cSaveReading::kProjectFile, cSaveReading::kSongFile};
-    cInstrumentPackageRegistry* packages = cInstrumentPackageRegistry::GetInstance();
-    for (cInstrumentPackage* package = packages ? packages->GetFirst() : nullptr; package; package = package->GetNext())
-        if (const char* file = package->GetProjectDataFile())
-            names.push_back(file);
-    return names;
-}
 
 bool sSaveVersion::IsAsWritten(const std::string& document) const
 {

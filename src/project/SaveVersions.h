@@ -6,6 +6,7 @@
 
 #include "base/SaveGeneration.h"
 #include "project/AutoSaveManifest.h"
+#include "project/DocumentNames.h"
 
 struct cSaveManifest;
 
@@ -73,10 +74,6 @@ struct sSaveVersion
     // A record vouches for all of it.
     bool IsVouched() const { return state == eState::kWhole; }
 };
-
-// The documents a save of a project writes: the project file, the song and
-// each instrument package's own.
-std::vector<std::string> SaveDocumentNames();
 
 struct cSaveVersions
 {

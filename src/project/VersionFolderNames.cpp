@@ -129,6 +129,15 @@ std::string NewVersionFolderName()
            NewManifestIdentity().substr(0, kTagDigits - kMicrosecondDigits);
 }
 
+std::string RetaggedVersionFolderName(const std::string& name)
+{
+    sMadeTime time;
+    if (!ReadMadeTime(name, time))
+        return NewVersionFolderName();
+    const size_t tag = time.tag.empty() ? name.size() : name.size() - time.tag.size() - 1;
+    return name.substr(0, tag) + " " + NewManifestIdentity().substr(0, kTagDigits);
+}
+
 std::string VersionFolderNameAt(time_t seconds)
 {
     std::tm universal{};

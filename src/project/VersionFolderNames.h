@@ -26,6 +26,9 @@ std::string NewVersionFolderName();
 // The name of a version's folder made at that second, without a tag (an
 // earlier version's auto-save, known by when its file was written).
 std::string VersionFolderNameAt(time_t seconds);
+// The same time as the name made by these rules, another tag of random
+// digits following: where a version's own name is taken already.
+std::string RetaggedVersionFolderName(const std::string& name);
 // The version of folder a was made after b's, as their names say; a name
 // that tells no time ranks after (older than) every one that does, the
 // names alone ranking those. A strict order: the versions of a project

@@ -161,7 +161,7 @@ inline void ExpectKept(const std::vector<cVersion>& versions)
     std::vector<cOpened> kept;
     OpenEachKeptVersion(kProject, [&](const cKeptVersion& version, bool whole) {
         SCOPED_TRACE("the kept version " + version.name);
-        ExpectNamedByWhenKept(version);
+        ExpectNamedByWhenMade(version);
         EXPECT_TRUE(whole) << "it did not open whole";
         Record(kept.emplace_back());
         EXPECT_TRUE(version.files.count("Kest.bnk") && kept.back().bank == version.files.at("Kest.bnk"))

@@ -254,26 +254,26 @@ void ExpectToldOnTheBarAndQuoted(const cStart& start, const std::string& told)
     EXPECT_EQ(cManualPage::Quotes(sentence), std::vector<std::string>{asTheManualSaysIt}) << sentence;
 }
 
-// The project's one version kept aside, named by when it was kept: the last
+// The project's one version kept aside, named by when it was made: the last
 // save as the folder held it, each document byte for byte.
 void ExpectTheLastSaveKeptAside(const tFiles& folder)
 {
     const std::vector<cKeptVersion> kept = KeptVersionsOf(kProject);
     ASSERT_EQ(kept.size(), 1u) << "versions kept aside";
-    ExpectNamedByWhenKept(kept[0]);
+    ExpectNamedByWhenMade(kept[0]);
     for (const char* document : {"Package.prj", "Package.sng", "Kest.bnk"})
         EXPECT_TRUE(kept[0].files.count(document) && kept[0].files.at(document) == folder.at(document))
             << document << " of the last save was not kept aside";
 }
 
 // The help page's example of a kept version's folder is named as the
-// project's one kept version is, "Kept/" and when it was kept.
+// project's one kept version is, "Kept/" and when its version was made.
 void ExpectTheManualNamesAKeptVersionAsTheDiskDoes()
 {
     const std::vector<cKeptVersion> kept = KeptVersionsOf(kProject);
     ASSERT_EQ(kept.size(), 1u) << "versions kept aside";
     const cManualPage page("QuilWeb00-Home.html");
-    const std::vector<std::string> quoted = cManualPage::Quotes(page.SentenceWith("named by when it was kept"));
+    const std::vector<std::string> quoted = cManualPage::Quotes(page.SentenceWith("named by when the version it"));
     ASSERT_EQ(quoted.size(), 1u);
     const std::regex when(std::string("Kept/") + kKeptVersionName);
     EXPECT_TRUE(std::regex_match(quoted[0], when)) << quoted[0];
@@ -307,7 +307,7 @@ void ExpectKeptVersionsOpen(const std::vector<cVersion>& versions)
 {
     std::vector<cStart> kept;
     OpenEachKeptVersion(kProject, [&](const cKeptVersion& version, bool whole) {
-        ExpectNamedByWhenKept(version);
+        ExpectNamedByWhenMade(version);
         EXPECT_TRUE(whole) << "the kept version " << version.name << " did not open whole";
         RecordOpened(kept.emplace_back());
         EXPECT_TRUE(version.files.count("Kest.bnk") && kept.back().bank == version.files.at("Kest.bnk"))

@@ -163,13 +163,15 @@ inline std::vector<std::map<std::string, std::string>> AutoSavesOf(const std::st
     return autoSaves;
 }
 
-// A kept version's name, as a pattern: when it was kept, and its tag.
-constexpr char kKeptVersionName[] = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}\\.[0-9]{2}\\.[0-9]{2} UTC [0-9a-f]{8}";
+// A kept version's name, as a pattern: when the version it holds was made,
+// and its tag; an auto-save an earlier version named by its computer's own
+// time keeps that name.
+constexpr char kKeptVersionName[] = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}\\.[0-9]{2}\\.[0-9]{2}( UTC)? [0-9a-f]{8}";
 
-inline void ExpectNamedByWhenKept(const cKeptVersion& version)
+inline void ExpectNamedByWhenMade(const cKeptVersion& version)
 {
     EXPECT_TRUE(std::regex_match(version.name, std::regex(kKeptVersionName)))
-        << "a kept version named \"" << version.name << "\", not by when it was kept";
+        << "a kept version named \"" << version.name << "\", not by when its version was made";
 }
 
 // One start, each alert answered with what it offers (its OK, else its one

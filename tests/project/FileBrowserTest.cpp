@@ -113,14 +113,15 @@ TEST_F(FileBrowserTest, AProjectsKeptVersionsAreRowsUnderItTheNewestFirstEachCho
         int32_t kind;
         eGeneration generation;
         const char* named;
-        const char* said;
+        std::string said;
+        const char* brief;
         bool renamed;
     } rows[] = {
-        {"My Song.prj", Browser::kKindPackage, eGeneration::kLastSave, "", ", 1B", true},
+        {"My Song.prj", Browser::kKindPackage, eGeneration::kLastSave, "", ", 1B", "", true},
         {KeptRow(kNewerKeptShown), Browser::kKindPackageKept, eGeneration::kKept, kNewerKept,
-         "Does not read: its project file is damaged", false},
+         std::string(kNewerKeptShown) + ", 5B", "Does not read: its project file is damaged", false},
         {KeptRow(kOlderKeptShown), Browser::kKindPackageKept, eGeneration::kKept, kOlderKept,
-         "Does not read: its project file is damaged", false},
+         std::string(kOlderKeptShown) + ", 3B", "Does not read: its project file is damaged", false},
     };
     for (const auto& row : rows)
     {
@@ -128,11 +129,12 @@ TEST_F(FileBrowserTest, AProjectsKeptVersionsAreRowsUnderItTheNewestFirstEachCho
         Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
         SelectRow(row.row);
         EXPECT_EQ(browser->GetEntries()[size_t(RowOf(row.row))].kind, row.kind);
-        // A kept row says its time once, in its name: its details its size,
-        // or that it does not read and why.
+        // A row's details say when its version was made and its size, as
+        // every row's do, and where it does not read, why.
         const std::string info = browser->GetInfoText1();
-        EXPECT_EQ(info.substr(std::min(info.rfind(", "), info.rfind("Does not read"))), row.said)
+        EXPECT_EQ(info.substr(row.kind == Browser::kKindPackage ? info.rfind(", ") : 0), row.said)
             << "another save's project file described";
+        EXPECT_EQ(std::string(browser->GetInfoText2()), row.brief);
         EXPECT_TRUE(Enabled(Browser::kButtonDelete));
         EXPECT_EQ(Enabled(Browser::kButtonRename), row.renamed);
         Press(Browser::kButtonAccept);
@@ -710,7 +712,8 @@ TEST_F(FileBrowserTest, AProjectsKeptVersionsAreCountedSizedAndLetGoInOneActAfte
         SCOPED_TRACE(answer.answer);
         Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
         SelectRow(kAllKeptRow);
-        EXPECT_EQ(std::string(browser->GetInfoText1()), "2 kept versions, " + size + " on the disk");
+        EXPECT_EQ(std::string(browser->GetInfoText1()),
+                  std::string(kNewerKeptShown) + ", 2 kept versions, " + size + " on the disk");
         EXPECT_FALSE(Enabled(Browser::kButtonAccept));
         EXPECT_FALSE(Enabled(Browser::kButtonRename));
         Press(Browser::kButtonDelete);

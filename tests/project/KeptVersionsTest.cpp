@@ -19,6 +19,7 @@
 #include "WithoutRootsRights.h"
 #include "base/FileTestFolder.h"
 #include "base/RecoveryFiles.h"
+#include "project/VersionFolderNames.h"
 #include "audio/Transport.h"
 #include "base/StatusNotice.h"
 #include "project/KeptVersions.h"
@@ -672,25 +673,58 @@ TEST_F(KeptVersionsTest, AKeptDocumentAlikeToOneKeptOrSavedTakesNoSecondCopysRoo
     SKIP_CASES_LEFT_OUT(leftOut);
 }
 
-// A keep names its folder by when it was kept, in universal time, and a tag of
-// its own, so that two keeps in one second, here or on another computer
-// sharing the project through a sync tool, never make one folder; kept in one
-// second, the versions are still listed the newest first.
-TEST_F(KeptVersionsTest, AKeptFolderIsNamedByItsTimeAndATagOfItsOwnSoTwoKeepsInOneSecondNeverShareOne)
+// A keep names its folder by when the version it holds was made (its
+// record's time, in universal time) and a tag of its documents: versions
+// made in one second never share a name, the same version kept again (on
+// another computer sharing the project, or after its kept copy went) takes
+// the same name, and the versions list by when they were made, the newest
+// first, whatever order they were kept in. An auto-save kept keeps its own
+// folder's name.
+TEST_F(KeptVersionsTest, AKeptFolderIsNamedByWhenItsVersionWasMadeSoEveryComputerNamesItAlike)
 {
     const std::regex named(R"(\d{4}-\d{2}-\d{2} \d{2}\.\d{2}\.\d{2} UTC [0-9a-f]{8})");
     SaveVersion(0);
-    std::vector<std::string> names;
+    const auto madeAt = fs::last_write_time(InFolder("Save.manifest"));
+    // Minutes after the save, in the order kept; the last two in one second.
+    const int made[] = {3, 1, 5, 0, 4, 4};
+    std::map<std::string, int> minuteOf;
+    std::string lastName;
     for (int copy = 0; copy < 6; ++copy)
     {
         WriteText(InFolder("Package.sng"), "copy " + std::to_string(copy) + "'s song");
+        DateScratchFile(InFolder("Save.manifest"), madeAt + std::chrono::minutes(made[copy]));
         std::string name;
         ASSERT_EQ(KeepLastSave(name), cKeptVersions::eKept::kKept);
         EXPECT_TRUE(std::regex_match(name, named)) << name;
-        names.insert(names.begin(), name);
+        const auto seconds = std::chrono::floor<std::chrono::seconds>(
+            std::chrono::file_clock::to_sys(madeAt + std::chrono::minutes(made[copy])).time_since_epoch());
+        EXPECT_EQ(name.substr(0, name.rfind(' ')), VersionFolderNameAt(time_t(seconds.count())))
+            << "not named by when the version was made";
+        minuteOf[name] = made[copy];
+        lastName = name;
     }
-    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "a name made twice";
-    EXPECT_EQ(List(), names) << "not the newest first";
+    EXPECT_EQ(minuteOf.size(), 6u) << "a name made twice";
+    const std::vector<std::string> listed = List();
+    ASSERT_EQ(listed.size(), 6u);
+    for (size_t i = 1; i < listed.size(); ++i)
+        EXPECT_GE(minuteOf[listed[i - 1]], minuteOf[listed[i]]) << "not the newest made first";
+
+    const tFiles before = FilesBelow(InFolder("Kept/" + lastName));
+    ASSERT_TRUE(cKeptVersions(cGenString(kFolder)).Delete(lastName));
+    std::string again;
+    ASSERT_EQ(KeepLastSave(again), cKeptVersions::eKept::kKept);
+    EXPECT_EQ(again, lastName) << "the same version kept again took another name";
+    EXPECT_EQ(FilesBelow(InFolder("Kept/" + again)), before);
+
+    const std::string slot = "Auto-saved/2026-12-17 14.05.12 UTC 3fa9c2d1";
+    fs::create_directories(InFolder(slot));
+    for (const char* document : kDocuments)
+        WriteText(InFolder(slot + "/" + document + ".as"), std::string("auto-saved ") + document);
+    cKeptVersions::sVersion autoSave = cKeptVersions::AutoSave(Documents(), slot);
+    autoSave.replacedOnceKept = false;
+    std::string keptAutoSave;
+    ASSERT_EQ(cKeptVersions(cGenString(kFolder)).Keep(autoSave, keptAutoSave), cKeptVersions::eKept::kKept);
+    EXPECT_EQ(keptAutoSave, "2026-12-17 14.05.12 UTC 3fa9c2d1");
 }
 
 // A kept folder without a document its version needs (a bank not brought

@@ -881,8 +881,8 @@ protected:
         for (const cConflictVersions::sVersion& version : cConflictVersions(cGenString(kProject)).List())
         {
             std::map<std::string, std::string> documents;
-            for (const cKeptVersions::sFile& file : version.documents)
-                documents[file.name] = ReadText(Native(std::string(kProject) + "/" + file.document));
+            for (const sVersionFile& file : version.version.documents)
+                documents[file.bytes.name] = ReadText(Native(std::string(kProject) + "/" + file.file));
             if (documents == mConflict)
                 return true;
         }

@@ -951,7 +951,8 @@ TEST_F(ProjectPageTest, AKeptVersionOpensToldWhereItChangedAndOneThatDoesNotRead
         if (host.alert->IsShown())
             AnswerAlert(kAlertNo);
         SelectRow(version.row);
-        const std::string info = browser->GetInfoText1();
+        const std::string info = std::string(browser->GetInfoText1()) + " / " + browser->GetInfoText2();
+        EXPECT_EQ(info.rfind("16/12/2026 10:22, ", 0), 0u) << "no date: " << info;
         EXPECT_NE(info.find(version.said), std::string::npos) << info;
         browser->Accept();
         RunJob();
@@ -982,9 +983,10 @@ TEST_F(ProjectPageTest, AKeptVersionsSizeIsWhatItsFolderHoldsTheSameOnEveryRowAn
         std::string row;
         std::string said;
     } rows[] = {
-        {"Song.prj (kept 16/12/2026 10:22:32)", KeptSizeText(kSong, {kept[0]})},
-        {"Song.prj (kept 16/12/2026 10:22:31)", KeptSizeText(kSong, {kept[1]})},
-        {"Song.prj (2 kept versions)", "2 kept versions, " + KeptSizeText(kSong, kept) + " on the disk"},
+        {"Song.prj (kept 16/12/2026 10:22:32)", "16/12/2026 10:22, " + KeptSizeText(kSong, {kept[0]})},
+        {"Song.prj (kept 16/12/2026 10:22:31)", "16/12/2026 10:22, " + KeptSizeText(kSong, {kept[1]})},
+        {"Song.prj (2 kept versions)",
+         "16/12/2026 10:22, 2 kept versions, " + KeptSizeText(kSong, kept) + " on the disk"},
     };
     TapPage(Page::kButtonLoad);
     for (const auto& row : rows)

@@ -893,10 +893,9 @@ protected:
         for (const cConflictVersions::sVersion& found : cConflictVersions(cGenString(computer.folder.c_str())).List())
         {
             tFiles files;
-            for (const cKeptVersions::sFile& document : found.documents)
-                if (const std::string path = Native(computer.folder + "/" + document.document);
-                    fs::is_regular_file(path))
-                    files[document.name] = ReadText(path);
+            for (const sVersionFile& document : found.version.documents)
+                if (const std::string path = Native(computer.folder + "/" + document.file); fs::is_regular_file(path))
+                    files[document.bytes.name] = ReadText(path);
             listed.insert(VersionOf(files));
         }
         return listed;

@@ -3,18 +3,21 @@
 # reaches back up: the disk's files asking the deletable roots again, which
 # include them (two files, each including the other's header), and the
 # commit group including the registry of file systems, which stands above
-# it (a longer circle). Usage: include-circles-catches.sh ROOT
+# it (a longer circle); and on a copy of src/project where the kept versions
+# ask the versions from a sync conflict, which stand above them, again.
+# Usage: include-circles-catches.sh ROOT
 set -euo pipefail
 root="$1"
 status=0
 catch()
 {
-  local file="$1" include="$2" expected="$3" copy output
+  local file="$1" include="$2" expected="$3" copy output folder
+  folder="src/${file%%/*}"
   copy="$(mktemp -d)"
   mkdir -p "$copy/src"
-  cp -r "$root/src/base" "$copy/src/"
+  cp -r "$root/$folder" "$copy/src/"
   sed -i "1i #include \"$include\"" "$copy/src/$file"
-  if output="$(python3 "$root/tests/scripts/include-circles.py" "$copy" src/base)"; then
+  if output="$(python3 "$root/tests/scripts/include-circles.py" "$copy" "$folder")"; then
     echo "the check passed a copy where src/$file includes src/$include"
     status=1
   elif [ "$output" != "$expected" ]; then
@@ -27,4 +30,6 @@ catch base/DiskFiles.cpp base/DeletableRoots.h \
   "src/base/DeletableRoots.cpp includes src/base/DiskFiles.h and src/base/DiskFiles.cpp includes src/base/DeletableRoots.h"
 catch base/CommitGroup.cpp base/FileSystemRegistry.h \
   "src/base/CommitGroup.cpp includes src/base/FileSystemRegistry.h and src/base/FileSystemRegistry.cpp includes src/base/FileSystemDisk.h and src/base/FileSystemDisk.cpp includes src/base/CommitGroup.h"
+catch project/KeptVersions.cpp project/ConflictVersions.h \
+  "src/project/ConflictVersions.h includes src/project/KeptVersions.h and src/project/KeptVersions.cpp includes src/project/ConflictVersions.h"
 exit $status

@@ -666,23 +666,24 @@ std::string cWidgetFileBrowser::BytesText(uint64_t bytes)
     return bytes > kKilobyte ? std::to_string(bytes / kKilobyte) + "KB" : std::to_string(bytes) + "B";
 }
 
-// How many, and what they take on the disk.
+// When the newest was made, how many, and what they take on the disk.
 void cWidgetFileBrowser::DescribeKeptVersions(const cGenString& package)
 {
     const cKeptVersions kept(package);
-    mInfoText1.Printf("%zu kept versions, %s on the disk", kept.List().size(), BytesText(kept.Size()).c_str());
+    const std::vector<std::string> names = kept.List();
+    mInfoText1.Printf("%s, %zu kept versions, %s on the disk", VersionTimeOf(names.front()).c_str(), names.size(),
+                      BytesText(kept.Size()).c_str());
 }
 
-// A kept version that does not read says so, and why; one that reads, what
-// its folder holds. Its row says when it was kept.
+// When the version it holds was made and what its folder holds, as a save's
+// row says; and, where it does not read, why.
 void cWidgetFileBrowser::DescribeKeptVersion(const cGenString& package, const std::string& name)
 {
     const cKeptVersions kept(package);
     const cKeptVersions::sCheck check = kept.Check(name);
-    if (check.Reads())
-        mInfoText1 = BytesText(kept.SizeOf({name})).c_str();
-    else
-        mInfoText1 = check.brief;
+    mInfoText1.Printf("%s, %s", VersionTimeOf(name).c_str(), BytesText(kept.SizeOf({name})).c_str());
+    if (!check.Reads())
+        mInfoText2 = check.brief;
 }
 
 // When its record was written and what its files hold, as a save's row
@@ -696,7 +697,8 @@ void cWidgetFileBrowser::DescribeConflictVersion(const cGenString& package, cons
         mInfoText1 = "No longer there";
         return;
     }
-    mInfoText1.Printf("%s, %s", FileTimeText(version.written).c_str(), BytesText(conflicts.SizeOf(version)).c_str());
+    mInfoText1.Printf("%s, %s", FileTimeText(version.version.made).c_str(),
+                      BytesText(conflicts.SizeOf(version)).c_str());
     cGenStringFixed<256> problem;
     cGenStringFixed<64> brief;
     if (!conflicts.Reads(version, problem, brief))

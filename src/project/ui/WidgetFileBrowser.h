@@ -255,7 +255,10 @@ private:
     // The alerts and their answers.
     void AskDelete();
     void AskDeleteKeptVersions(const cEntry& entry, cGenString& first, cGenString& second) const;
+    void AskDeleteVersion(const cEntry& entry, cGenString& first, cGenString& second) const;
+    void DeleteBackup(const cEntry& entry, const cGenString& package);
     void DeleteKept(const cEntry& entry, const cGenString& package);
+    static void TellKeptFirst(const cGenString& package, const std::vector<struct sProjectVersion>& kept);
     void DeleteConflict(const cEntry& entry, const cGenString& package);
     void KeepConflictAside();
     void AskRename();

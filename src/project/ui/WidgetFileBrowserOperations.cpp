@@ -6,6 +6,7 @@
 #include "audio/Sample.h"
 #include "base/FileSystem.h"
 #include "base/PathUtils.h"
+#include "base/StatusNotice.h"
 #include "mixer/AuditionPlayer.h"
 #include "platform/PlatformServices.h"
 #include "project/AutoSave.h"
@@ -13,6 +14,7 @@
 #include "project/KeptVersions.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectLock.h"
+#include "project/ProjectVersions.h"
 #include "project/ui/FileBrowserHost.h"
 #include "project/ui/WidgetFileBrowser.h"
 #include "ui/KeyboardRequest.h"
@@ -353,6 +355,8 @@ void cWidgetFileBrowser::AskDelete()
     }
     else if (entry->kind == kKindPackageKeptAll)
         AskDeleteKeptVersions(*entry, first, second);
+    else if (entry->kind == kKindPackageConflict || entry->kind == kKindPackageKept)
+        AskDeleteVersion(*entry, first, second);
     else if (entry->flags & kEntryInUse)
     {
         first.Printf("'%s' is in use by this project.", entry->displayName.c_str());
@@ -378,6 +382,40 @@ void cWidgetFileBrowser::AskDeleteKeptVersions(const cEntry& entry, cGenString& 
     GetProjectDisplayName(name);
     first.Printf("Delete the %zu kept versions of '%s'?", kept.List().size(), name.CStr());
     second.Printf("They take %s on the disk; the project's saves stay.", BytesText(kept.Size()).c_str());
+}
+
+// A version from a sync conflict lets go of the files the tool made for it,
+// and the question names what stays; a kept version, the tool's files of
+// the version it holds too, which the question names.
+void cWidgetFileBrowser::AskDeleteVersion(const cEntry& entry, cGenString& first, cGenString& second) const
+{
+    first = "Are you sure you want to delete";
+    second.Printf("'%s'?", entry.displayName.c_str());
+    tPath package;
+    if (!JoinCurrent(entry.name.c_str(), package))
+        return;
+    const cConflictVersions conflicts(package);
+    tLine more;
+    if (entry.kind == kKindPackageKept)
+    {
+        size_t copies = 0;
+        for (const cConflictVersions::sVersion& held : conflicts.KeptIn(entry.autoSave))
+            copies += conflicts.ToolFiles(held.version).size();
+        if (copies > 0)
+            more.Printf("The sync tool's %zu %s of it go too.", copies, copies == 1 ? "copy" : "copies");
+    }
+    else if (cConflictVersions::sVersion version; conflicts.Find(entry.autoSave, version))
+    {
+        const std::vector<std::string> staying = conflicts.Staying(version.version);
+        if (staying.size() == 1)
+            more.Printf("'%s' stays: the sync tool did not name it.", staying.front().c_str());
+        else if (staying.size() > 1)
+            more.Printf("%zu of its files stay: the sync tool did not name them.", staying.size());
+    }
+    if (more.IsEmpty())
+        return;
+    first.Printf("Are you sure you want to delete '%s'?", entry.displayName.c_str());
+    second = more;
 }
 
 void cWidgetFileBrowser::AskRename()
@@ -410,17 +448,7 @@ void cWidgetFileBrowser::DeleteSelected()
     if (RefuseIfOpenElsewhere(target, DeleteTitle(*entry), kNothingDeleted))
         return;
     if (entry->kind == kKindPackageBackup)
-    {
-        tPath main = target;
-        if (!PathAppend(main, cGenString("Package.")))
-            return;
-        main.AppendCString(PathGetExtension(target).CStr());
-        const int32_t length = main.Length();
-        main.AppendCString(SuffixOf(eGeneration::kSaveBefore));
-        if (main.Length() == length)
-            return;
-        mFiles->Delete(main);
-    }
+        DeleteBackup(*entry, target);
     else if (entry->kind == kKindPackageAutosave)
     {
         const std::string name = entry->name;
@@ -438,18 +466,74 @@ void cWidgetFileBrowser::DeleteSelected()
     Select(-1);
 }
 
-// A kept row's version, or every one of the project's; what could not go
-// is said, with why.
+// A backup row names its project file's backup: a version from a sync
+// conflict that needs it goes aside whole first, as the bar says.
+void cWidgetFileBrowser::DeleteBackup(const cEntry& entry, const cGenString& package)
+{
+    tPath main = package;
+    if (!PathAppend(main, cGenString("Package.")))
+        return;
+    main.AppendCString(PathGetExtension(package).CStr());
+    const int32_t length = main.Length();
+    main.AppendCString(SuffixOf(eGeneration::kSaveBefore));
+    if (main.Length() == length)
+        return;
+    cProjectVersions versions(package);
+    std::vector<sProjectVersion> kept;
+    if (!versions.KeepAsideNeeding({PathGetFileName(main).CStr()}, kept))
+    {
+        tLine first;
+        first.Printf("Couldn't delete '%s': %s.", entry.displayName.c_str(), versions.Why());
+        ShowAlert(kInfoAlert, DeleteTitle(entry), first.CStr(), "", false);
+        return;
+    }
+    TellKeptFirst(package, kept);
+    mFiles->Delete(main);
+}
+
+// A kept row's version, or every one of the project's, each with the sync
+// tool's files of the version it holds; what could not go is said, with
+// why.
 void cWidgetFileBrowser::DeleteKept(const cEntry& entry, const cGenString& package)
 {
-    cKeptVersions kept(package);
+    cConflictVersions conflicts(package);
+    std::vector<sProjectVersion> keptFirst;
+    std::vector<std::string> names = {entry.autoSave};
+    if (entry.kind == kKindPackageKeptAll)
+        names = cKeptVersions(package).List();
+    size_t left = 0;
+    std::string why;
+    for (const std::string& name : names)
+        if (!conflicts.DeleteKept(name, keptFirst) || *conflicts.Why())
+        {
+            ++left;
+            why = conflicts.Why();
+        }
+    TellKeptFirst(package, keptFirst);
     tLine first;
-    if (entry.kind == kKindPackageKept && !kept.Delete(entry.autoSave))
-        first.Printf("Couldn't delete '%s': %s.", entry.displayName.c_str(), kept.Why());
-    else if (const size_t left = entry.kind == kKindPackageKeptAll ? kept.DeleteAll() : 0)
-        first.Printf("Couldn't delete %zu of the kept versions of '%s': %s.", left, entry.name.c_str(), kept.Why());
+    if (left && entry.kind == kKindPackageKept)
+        first.Printf("Couldn't delete all of '%s': %s.", entry.displayName.c_str(), why.c_str());
+    else if (left)
+        first.Printf("Couldn't delete all of %zu of the kept versions of '%s': %s.", left, entry.name.c_str(),
+                     why.c_str());
     if (!first.IsEmpty())
         ShowAlert(kInfoAlert, DeleteTitle(entry), first.CStr(), "", false);
+}
+
+// A version another needed, kept aside before a Delete let go of a file, is
+// said on the bar as a Save's keep is.
+void cWidgetFileBrowser::TellKeptFirst(const cGenString& package, const std::vector<sProjectVersion>& kept)
+{
+    if (kept.empty())
+        return;
+    tPath name(package);
+    GetProjectDisplayName(name);
+    if (kept.size() == 1)
+        PostLastingStatusNotice("A version from a sync conflict of '%s' is kept aside first, on the project page",
+                                name.CStr());
+    else
+        PostLastingStatusNotice("%zu versions from a sync conflict of '%s' are kept aside first, on the project page",
+                                kept.size(), name.CStr());
 }
 
 // A conflict row's version, as it is now: only while its copies still hold
@@ -461,7 +545,7 @@ void cWidgetFileBrowser::DeleteConflict(const cEntry& entry, const cGenString& p
     tLine first;
     if (!conflicts.Find(entry.autoSave, version))
         first.Printf("Couldn't delete '%s': it is no longer there as it was listed.", entry.displayName.c_str());
-    else if (!conflicts.Delete(version))
+    else if (!conflicts.Delete(version.version))
         first.Printf("Couldn't delete all of '%s': %s.", entry.displayName.c_str(), conflicts.Why());
     if (!first.IsEmpty())
         ShowAlert(kInfoAlert, DeleteTitle(entry), first.CStr(), "", false);
