@@ -557,20 +557,17 @@ bool cAutoSave::IsMadeOver(const sState& autoSave, const cSaveManifest& record)
            MetAsItIs(autoSave, record.documents);
 }
 
-std::vector<cAutoSave::sState> cAutoSave::Glance(const cGenString& folder)
+std::vector<cAutoSave::sState> cAutoSave::Glance(const std::string& native)
 {
     std::vector<sState> states;
-    std::string native;
-    if (NativeProjectPath(folder, native))
-        for (const cRead& read : ReadSlots(native))
-            states.push_back(::StateOf(read, false));
+    for (const cRead& read : ReadSlots(native))
+        states.push_back(::StateOf(read, false));
     return states;
 }
 
-cAutoSave::sState cAutoSave::Newest(const cGenString& folder, const sSaveVersion& last, std::vector<sState>& glanced)
+cAutoSave::sState cAutoSave::Newest(const std::string& native, const sSaveVersion& last, std::vector<sState>& glanced)
 {
-    std::string native;
-    if (glanced.empty() || !NativeProjectPath(folder, native))
+    if (glanced.empty())
         return {};
     const auto readByBytes = [&](size_t i) { return ::StateOf(ReadSlot(native, glanced[i].slot)); };
     std::vector<size_t> order(glanced.size());

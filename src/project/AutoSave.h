@@ -156,16 +156,16 @@ public:
     // After it was read: still there, every file as met, with no save of
     // the folder at work that could have changed a file of it meanwhile.
     static bool IsStillThere(const cGenString& folder, const sMet& met);
-    // Every auto-save of the folder as its manifest and the folder tell,
-    // no document read: whole as far as that tells, nothing met. What a
-    // start orders them by (Newest).
-    static std::vector<sState> Glance(const cGenString& folder);
+    // Every auto-save of the folder (a native path, as a start works it out
+    // once) as its manifest and the folder tell, no document read: whole as
+    // far as that tells, nothing met. What a start orders them by (Newest).
+    static std::vector<sState> Glance(const std::string& native);
     // The newest of the auto-saves glanced, as StatesOf sorts them, read by
     // its bytes: each is read only where it is the next that could be
     // offered, so a start reads the documents of the one it decides on, not
     // of every one beside it; each read stands in glanced for its glance.
     // The newest as read where none is whole; not there where there is none.
-    static sState Newest(const cGenString& folder, const sSaveVersion& last, std::vector<sState>& glanced);
+    static sState Newest(const std::string& native, const sSaveVersion& last, std::vector<sState>& glanced);
     // The auto-save was made over the save as it is (or as its record names
     // it), or is an earlier version's, which names none: it is a more recent
     // version of that save, as its offer says.

@@ -6,6 +6,7 @@
 #include "base/RecoveryFiles.h"
 #include "project/DocumentCheck.h"
 #include "project/ProjectStorage.h"
+#include "project/ProjectVersions.h"
 
 // Whether an auto-save reads, for its row and its load: what its files are,
 // read without taking it.
@@ -32,12 +33,19 @@ cAutoSave::sCheck cAutoSave::Check(const cGenString& folder, const sState& autoS
         check.brief.Printf("Does not read: %.*s", int(length > 0 && why[length - 1] == '.' ? length - 1 : length), why);
         return check;
     }
-    const tPath slot = autoSave.slot.empty() ? tPath(folder) : InFolder(folder, autoSave.slot.c_str());
-    const tPath song = InFolder(slot, kSongFile, kAutoSaveSuffix);
+    // Its project file and the song where there is one, as the one check of
+    // a version's reading has them.
+    sProjectVersion version;
+    version.place = sProjectVersion::ePlace::kAutoSave;
+    version.where = autoSave.slot;
+    const std::string in = autoSave.slot.empty() ? std::string() : autoSave.slot + "/";
     File::cFileSystem* documents = Documents();
+    for (const std::string& document : SaveDocumentNames())
+        if (document == kProjectFile ||
+            (documents && documents->Exists(InFolder(folder, (in + document + kAutoSaveSuffix).c_str()))))
+            version.documents.push_back({in + document + kAutoSaveSuffix, {document, 0, 0}});
     sDocumentFault fault;
-    if (!ProjectFileReads(InFolder(slot, kProjectFile, kAutoSaveSuffix), fault) ||
-        (documents && documents->Exists(song) && !SongFileReads(song, fault)))
+    if (!cProjectVersions(folder).Reads(version, fault))
     {
         check.problem.Printf("The auto-saved version does not read: %s", fault.why.CStr());
         check.brief.Printf("Does not read: %s", fault.brief);

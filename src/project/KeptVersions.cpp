@@ -76,14 +76,6 @@ bool IsFileRead(const std::string& path, const cKeptVersions::sRead& read)
     return StatRegularFile(path.c_str(), found) && found.device == read.file.device && found.inode == read.file.inode;
 }
 
-// The file holds the bytes read, whatever file it is.
-bool HoldsBytesRead(const std::string& path, const cManifestEntry& entry)
-{
-    sFileRead found;
-    return ReadFileComparing(path.c_str(), nullptr, found) && found.size == entry.size &&
-           found.checksum == entry.checksum;
-}
-
 std::vector<cKeptVersions::sFile> FilesOf(const std::vector<std::string>& documents, const char* suffix)
 {
     std::vector<cKeptVersions::sFile> files;
@@ -194,9 +186,11 @@ cKeptVersions::sVersion cKeptVersions::EarlierKept(const std::vector<std::string
     return version;
 }
 
-cKeptVersions::cKeptVersions(const cGenString& folder)
+cKeptVersions::cKeptVersions(const cGenString& folder) : cKeptVersions(folder, Native(folder)) {}
+
+cKeptVersions::cKeptVersions(const cGenString& folder, const std::string& native)
     : mFolder(folder)
-    , mNative(Native(folder))
+    , mNative(native)
     , mKeptNative(mNative.empty() ? "" : mNative + "/" + kFolderName)
 {
 }
@@ -328,7 +322,7 @@ std::string cKeptVersions::HolderOf(const sVersion& version) const
     {
         const std::string folder = mKeptNative + "/" + version.candidates[i];
         if (std::all_of(version.read.begin(), version.read.end(),
-                        [&](const sRead& read) { return HoldsBytesRead(folder + "/" + read.entry.name, read.entry); }))
+                        [&](const sRead& read) { return FileHolds(folder + "/" + read.entry.name, read.entry); }))
             return version.candidates[i];
     }
     return {};
@@ -483,14 +477,14 @@ bool cKeptVersions::KeepDocument(const sRead& read, const std::string& from, con
         // The file read, or (where each name has an identity of its own, as
         // on sshfs) the same bytes; else it was replaced since it was read,
         // and is not what the caller judged.
-        if (IsFileRead(to, read) || HoldsBytesRead(to, read.entry))
+        if (IsFileRead(to, read) || FileHolds(to, read.entry))
             return true;
         ::unlink(to.c_str());
         return Fail(EAGAIN);
     }
     if (!CopyDiskFile(from.c_str(), to.c_str(), false))
         return Fail(errno ? errno : EIO);
-    return HoldsBytesRead(to, read.entry) || Fail(EIO);
+    return FileHolds(to, read.entry) || Fail(EIO);
 }
 
 // A record as it is, or none where the version had none; an auto-save's

@@ -162,6 +162,8 @@ public:
     };
 
     explicit cKeptVersions(const cGenString& folder);
+    // The same, where the act has worked out the folder's native path.
+    cKeptVersions(const cGenString& folder, const std::string& native);
 
     // Each kept version's name, the newest first: the names alone.
     std::vector<std::string> List() const;

@@ -6,6 +6,7 @@
 
 #include "project/DocumentCheck.h"
 #include "project/ProjectStorage.h"
+#include "project/ProjectVersions.h"
 #include "project/SaveManifest.h"
 #include "project/SaveReading.h"
 #include "project/SaveVersions.h"
@@ -59,9 +60,11 @@ cKeptVersions::sCheck cKeptVersions::Check(const std::string& name) const
     check.versions = cSaveVersions::Of(native, documents);
     check.state = sCheck::eState::kDoesNotRead;
     sDocumentFault fault;
+    const cProjectVersions versions(mFolder);
+    const std::string in = std::string(kFolderName) + "/" + name + "/";
     std::string missing = FirstMissing(native, RecordedDocuments(native));
-    if (missing.empty() && (!ProjectFileReads(InFolder(path, cSaveReading::kProjectFile), fault) ||
-                            !SongFileReads(InFolder(path, cSaveReading::kSongFile), fault)))
+    if (missing.empty() && (!versions.DocumentReads(in + kProjectFile, kProjectFile, fault) ||
+                            !versions.DocumentReads(in + kSongFile, kSongFile, fault)))
     {
         check.problem.Printf("'%s' does not read: %s", title.c_str(), fault.why.CStr());
         check.brief.Printf("Does not read: %s", fault.brief);

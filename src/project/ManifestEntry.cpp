@@ -68,6 +68,13 @@ bool DescribeFile(const std::string& path, cManifestEntry& entry)
     return true;
 }
 
+bool FileHolds(const std::string& path, const cManifestEntry& entry)
+{
+    sFileRead found;
+    return ReadFileComparing(path.c_str(), nullptr, found) && found.size == entry.size &&
+           found.checksum == entry.checksum;
+}
+
 cManifestEntry DescribeText(const std::string& name, const std::string& text)
 {
     cManifestEntry entry;

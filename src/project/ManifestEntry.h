@@ -26,5 +26,9 @@ bool ParseManifestEntry(const std::string& line, cManifestEntry& entry);
 bool IsPlainDocumentName(const std::string& name);
 // The file's size and checksum, read once; false when it cannot be read.
 bool DescribeFile(const std::string& path, cManifestEntry& entry);
+// The regular file at path holds the bytes the entry names, read now, never
+// through a link: how every act knows a file by its bytes before it lets
+// it go.
+bool FileHolds(const std::string& path, const cManifestEntry& entry);
 // The same of a file's bytes read already, or about to be written.
 cManifestEntry DescribeText(const std::string& name, const std::string& text);

@@ -108,18 +108,19 @@ tManifestEntries sProjectVersion::Entries() const
     return entries;
 }
 
-cProjectVersions::cProjectVersions(const cGenString& folder) : mFolder(folder)
-{
-    NativeProjectPath(folder, mNative);
-}
+cProjectVersions::cProjectVersions(const cGenString& folder) : mFolder(folder) { NativeProjectPath(folder, mNative); }
 
 std::string cProjectVersions::Native(const std::string& file) const { return mNative + "/" + file; }
 
 bool cProjectVersions::Holds(const std::string& file, const cManifestEntry& bytes) const
 {
-    sFileRead found;
-    return !mNative.empty() && ReadFileComparing(Native(file).c_str(), nullptr, found) && found.size == bytes.size &&
-           found.checksum == bytes.checksum;
+    return !mNative.empty() && FileHolds(Native(file), bytes);
+}
+
+bool cProjectVersions::DocumentReads(const std::string& file, const std::string& document, sDocumentFault& fault) const
+{
+    const tPath path = InFolder(mFolder, file.c_str());
+    return document == kSongFile ? SongFileReads(path, fault) : ProjectFileReads(path, fault);
 }
 
 bool cProjectVersions::Reads(const sProjectVersion& version, sDocumentFault& fault) const
@@ -132,7 +133,7 @@ bool cProjectVersions::Reads(const sProjectVersion& version, sDocumentFault& fau
     };
     for (const std::string& document : SaveDocumentNames())
     {
-        const bool optional = version.place == ePlace::kAutoSave && document == kSongFile;
+        const bool optional = version.place == ePlace::kAutoSave && document != kProjectFile;
         if (fileOf(document).empty() && !optional)
         {
             cGenStringFixed<200> why;
@@ -143,8 +144,8 @@ bool cProjectVersions::Reads(const sProjectVersion& version, sDocumentFault& fau
         }
     }
     const std::string song = fileOf(kSongFile);
-    return ProjectFileReads(InFolder(mFolder, fileOf(kProjectFile).c_str()), fault) &&
-           (song.empty() || SongFileReads(InFolder(mFolder, song.c_str()), fault));
+    return DocumentReads(fileOf(kProjectFile), kProjectFile, fault) &&
+           (song.empty() || DocumentReads(song, kSongFile, fault));
 }
 
 std::vector<sProjectVersion> cProjectVersions::Needing(const std::vector<std::string>& files) const
@@ -191,9 +192,8 @@ cKeptVersions::eKept cProjectVersions::KeepAside(const sProjectVersion& version,
     if (!version.records.empty())
         keep.records = {{version.records.front().file, kSaveManifestName}};
     keep.name = MadeName(version);
-    const bool asMet = std::all_of(version.records.begin(), version.records.end(), [&](const sVersionFile& record) {
-        return Holds(record.file, record.bytes);
-    });
+    const bool asMet = std::all_of(version.records.begin(), version.records.end(),
+                                   [&](const sVersionFile& record) { return Holds(record.file, record.bytes); });
     tManifestEntries read = place.Read(keep), met = version.Entries();
     const auto byName = [](const cManifestEntry& a, const cManifestEntry& b) { return a.name < b.name; };
     std::sort(read.begin(), read.end(), byName);

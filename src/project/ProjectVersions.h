@@ -73,10 +73,19 @@ public:
     explicit cProjectVersions(const cGenString& folder);
 
     // Does it read: every document a save writes is there, and its project
-    // file and song read as a load reads them. An auto-save differs on
-    // purpose: its manifest may name no song (the project had none as it
-    // closed), and a song not there is no part of it.
+    // file and song read as a load reads them (DocumentReads). Where the
+    // places differ they do on purpose: an auto-save holds only what it
+    // names, the last save standing in for the rest (a bank, or a song the
+    // project had none of as it closed), so only its project file must be
+    // there; a kept version's row first names a document its record
+    // names that is missing (KeptVersionsCheck.cpp); and a start judges a
+    // save's documents one by one, as the load falls back file by file to
+    // the other save or the folder's MIDI file (StartDecision.cpp), where
+    // every other place takes a version all or none.
     bool Reads(const sProjectVersion& version, sDocumentFault& fault) const;
+    // One document (a path within the folder: a project file, or a song,
+    // as document names it) reads as a load reads it.
+    bool DocumentReads(const std::string& file, const std::string& document, sDocumentFault& fault) const;
     // The file (a path within the folder) holds the bytes named, read now.
     bool Holds(const std::string& file, const cManifestEntry& bytes) const;
 
@@ -102,7 +111,12 @@ public:
     std::set<std::string> NeededByOthers(const sProjectVersion& version, const std::vector<std::string>& files) const;
     // Lets go of the files of the version named (a file holding one of its
     // documents' or its record's bytes): each only while it holds those
-    // bytes and no other version needs it. How many stayed.
+    // bytes and no other version needs it. How many stayed. File by file on
+    // purpose: where a commit's journal (CommitGroup.h) lets go of all its
+    // deletes or none, as they are one act's, asked of this rule before the
+    // journal was written, and one no longer as recorded means another
+    // version came under the names since, a version's own files are each
+    // known alone, and one changed takes no other with it.
     size_t LetGo(const sProjectVersion& version, const std::vector<sVersionFile>& files);
 
     // The bar's words on the folder's kept versions and versions from a

@@ -11,6 +11,7 @@
 #include "project/KeptVersions.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectStorage.h"
+#include "project/ProjectVersions.h"
 #include "project/SaveManifest.h"
 #include "project/SaveVersions.h"
 #include "project/VersionFolderNames.h"
@@ -37,16 +38,18 @@ struct sReads
 
 sReads ReadsOf(const cGenString& folder, eGeneration save, sDocumentFault& fault)
 {
-    const char* suffix = SuffixOf(save);
+    const cProjectVersions versions(folder);
+    const std::string suffix = SuffixOf(save);
+    const std::string project = ProjectStorage::kProjectFile + suffix, song = ProjectStorage::kSongFile + suffix;
     sReads reads;
-    reads.project = ProjectFileReads(InFolder(folder, ProjectStorage::kProjectFile, suffix), fault) || fault.newer;
-    const tPath song = InFolder(folder, ProjectStorage::kSongFile, suffix);
+    reads.project = versions.DocumentReads(project, ProjectStorage::kProjectFile, fault) || fault.newer;
     File::cFileSystem* documents = Documents();
     sDocumentFault songFault;
-    reads.songThere = documents && documents->Exists(song);
+    reads.songThere = documents && documents->Exists(InFolder(folder, song.c_str()));
     if (!reads.songThere)
         songFault.Set("The song file is missing.", "its song is missing");
-    reads.song = reads.songThere && (SongFileReads(song, songFault) || songFault.newer);
+    reads.song = reads.songThere &&
+                 (versions.DocumentReads(song, ProjectStorage::kSongFile, songFault) || songFault.newer);
     if (reads.project && !reads.song)
         fault = songFault;
     return reads;
@@ -186,8 +189,8 @@ cStartDecision cStartDecision::Of(const cGenString& folder)
     default:
         break;
     }
-    std::vector<cAutoSave::sState> autoSaves = cAutoSave::Glance(folder);
-    const cKeptVersions kept(folder);
+    std::vector<cAutoSave::sState> autoSaves = cAutoSave::Glance(native);
+    const cKeptVersions kept(folder, native);
     const std::vector<std::string> keptNames = kept.List();
     // Nothing to offer: the saves are left to the load, which reads them.
     if (autoSaves.empty() && keptNames.empty())
@@ -200,7 +203,7 @@ cStartDecision cStartDecision::Of(const cGenString& folder)
     HearReading(saves.before, before);
     if (!autoSaves.empty())
     {
-        const cAutoSave::sState newest = cAutoSave::Newest(folder, saves.last, autoSaves);
+        const cAutoSave::sState newest = cAutoSave::Newest(native, saves.last, autoSaves);
         result = Decide(saves, newest);
         if (result.found == eFound::kOffered && result.lastSave == eLastSave::kUntold &&
             IsMadeOverAKeptVersion(native, kept, keptNames, newest))

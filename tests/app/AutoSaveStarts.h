@@ -149,8 +149,8 @@ inline void ExpectOpened(const cOpened& opened, const cVersion& version)
 }
 
 // The versions kept aside in K's folder, the oldest first: each named by
-// when it was kept, and opening whole as the version given, its bank the
-// one kept.
+// when its version was made, and opening whole as the version given, its
+// bank the one kept.
 inline void ExpectKept(const std::vector<cVersion>& versions)
 {
     if (versions.empty())

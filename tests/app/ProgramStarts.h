@@ -111,8 +111,8 @@ inline std::string AlertText(const cWidgetAlert& alert)
 
 // The versions kept aside in a project's folder of the in-process data
 // home ("User/Projects/K.prj"), the oldest first, each one's files byte for
-// byte. Each is named by when it was kept and a tag of its own, as
-// "2026-12-16 10.22.31 UTC 7a1203f9".
+// byte. Each is named by when its version was made and a tag of its own,
+// as "2026-12-16 10.22.31 UTC 7a1203f9".
 struct cKeptVersion
 {
     std::string name;

@@ -614,7 +614,7 @@ TEST_F(FileBrowserTest, AKeptRowDeletesItsVersionAloneOnceTheUserSaysSoOfTheOpen
     }
 }
 
-// A kept row says when it was kept once, as a person reads a time: to the
+// A kept row says when its version was made once, as a person reads a time: to the
 // minute, to the second where another kept version of the project shares
 // its minute, with its tag (or an earlier version's count) where two share
 // a second; a kept folder named otherwise is shown by its name.

@@ -524,7 +524,8 @@ void cWidgetFileBrowser::AddConflictRows(const char* name, const cGenString& fol
 }
 
 // A row for each auto-save, the newest first; where there are several,
-// each says when it was written, as a kept row says when it was kept.
+// each says when it was written, as a kept row says when its version was
+// made.
 void cWidgetFileBrowser::AddAutoSaveRows(const char* name, const cGenString& folder, const cAtlasSprite* icon)
 {
     const std::vector<cAutoSave::sState> autoSaves = cAutoSave::StatesOf(folder);
@@ -989,6 +990,10 @@ void cWidgetFileBrowser::DrawRows(cDrawList& list, int32_t first, int32_t last, 
                             entry.displayName.c_str());
         cGenStringFixed<128> details;
         details = mInfoText1;
+        // Two parts said apart: a version's date and size, then why it does
+        // not read (a WAV file's first part ends in its own space).
+        if (!mInfoText1.IsEmpty() && !mInfoText2.IsEmpty() && mInfoText1.CharAt(mInfoText1.Length() - 1) != ' ')
+            details.AppendCString(". ");
         details.Append(mInfoText2);
         const cRect lower = {nameRect.xMin, centre + 5.0f, nameRect.xMax, row.yMax};
         text.DrawTextInRect(lower, info, list.depth, kNameColour, kTextAlignTop | kTextShortenEnd, details.CStr());
