@@ -83,6 +83,8 @@ const cHeld kSentences[] = {
      {"DamagedSaveStartTest.AfterTheSaveBeforeOpensSaveIsLitAndWritesItTheLastSaveKeptAsideOverTheNextTwoStarts",
       "DamagedSaveStartTest.ALastSaveDamagedOpensTheSaveBeforeTheSameWayAtEveryStartUntilSavedOverTheNextTwoStarts",
       "KeptNoticeTrialTest.ASaveThatKeepsAsideAndALoadOfTheKeptRowAreToldWholeOnTheBarEachForItsTime"}},
+    {"Where a sync tool shares the project between two computers",
+     {"TwoComputersHelpTest.ThePageNamesEachKindOfRowOfAProjectItsDetailsAndEachButtonBesideIt"}},
     {"If the project you had open last is no longer there",
      {"StartupPageTest.ARecentProjectNotFoundIsSaidOnceAndNotAgainOverTheNextTwoStarts"}},
     {"A project you made with *New* but had not saved yet",

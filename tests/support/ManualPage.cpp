@@ -85,6 +85,19 @@ size_t SentenceEnd(const std::string& text, size_t from)
     return text.size();
 }
 
+// Each sentence of a block, as SentenceWith reads one.
+void AddSentences(const std::string& block, std::vector<std::string>& sentences)
+{
+    for (size_t start = 0; start < block.size();)
+    {
+        const size_t end = SentenceEnd(block, start);
+        const size_t first = block.find_first_not_of(' ', start);
+        if (first != std::string::npos && first < end)
+            sentences.push_back(block.substr(first, end - first));
+        start = end;
+    }
+}
+
 std::vector<std::string> Between(const std::string& text, char mark)
 {
     std::vector<std::string> found;
@@ -151,14 +164,15 @@ std::vector<std::string> cManualPage::SentencesUnder(const std::string& heading)
         if (section.heading != heading)
             continue;
         for (const std::string& block : section.blocks)
-            for (size_t start = 0; start < block.size();)
-            {
-                const size_t end = SentenceEnd(block, start);
-                const size_t first = block.find_first_not_of(' ', start);
-                if (first != std::string::npos && first < end)
-                    sentences.push_back(block.substr(first, end - first));
-                start = end;
-            }
+            AddSentences(block, sentences);
     }
+    return sentences;
+}
+
+std::vector<std::string> cManualPage::Sentences() const
+{
+    std::vector<std::string> sentences;
+    for (const std::string& block : mBlocks)
+        AddSentences(block, sentences);
     return sentences;
 }

@@ -25,6 +25,8 @@ public:
     // page's ("When Quilwright starts again"), up to the next, read as
     // SentenceWith reads one; none where the page has no such heading.
     std::vector<std::string> SentencesUnder(const std::string& heading) const;
+    // Each sentence of the page's paragraphs and list items, read so.
+    std::vector<std::string> Sentences() const;
 
     // The texts between double quotes, in the order they stand.
     static std::vector<std::string> Quotes(const std::string& text);

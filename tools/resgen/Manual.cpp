@@ -20,7 +20,8 @@ struct cPage
 // The home page is the one the program opens.
 constexpr cPage kPages[] = {{"index.md", "QuilWeb00-Home.html"},
                             {"first-song.md", "QuilWeb01-FirstSong.html"},
-                            {"pads-and-samples.md", "QuilWeb02-PadsAndSamples.html"}};
+                            {"pads-and-samples.md", "QuilWeb02-PadsAndSamples.html"},
+                            {"two-computers.md", "QuilWeb03-TwoComputers.html"}};
 
 constexpr const char* kStyle =
     R"(body { font-family: sans-serif; max-width: 46em; margin: 2em auto; padding: 0 1em; color: #202020; }
