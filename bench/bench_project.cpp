@@ -479,22 +479,25 @@ sDiskCalls CloseAutoSave(cReferenceRig& rig, int runs, eGeneration generation)
 // A close's auto-save against the shape an earlier version's close had: its
 // auto-save was the documents and their record written beside the saves in
 // one commit, as a Save of the same project writes them now (goal: at most
-// 1.2 in system calls and in bytes read).
+// 1.2 in system calls and in bytes read). The first auto-save after a Save
+// has none before it to let go ("first_calls"): the rest of a close's calls
+// let go of the one before, known by its bytes.
 void BM_CloseAutoSaveCalls(benchmark::State& state)
 {
     cReferenceRig rig;
     if (!rig.ready)
         state.SkipWithError("the reference project could not be made");
     const int runs = BenchRuns(10);
-    sDiskCalls autoSave, save;
+    sDiskCalls autoSave, first, save;
     for (auto _ : state)
     {
         save = CloseAutoSave(rig, runs, eGeneration::kLastSave);
-        CloseAutoSave(rig, 1, eGeneration::kAutoSave);
+        first = CloseAutoSave(rig, 1, eGeneration::kAutoSave);
         autoSave = CloseAutoSave(rig, runs, eGeneration::kAutoSave);
     }
-    if (autoSave.calls == 0 || save.calls == 0 || save.bytesRead == 0)
-        state.SkipWithError("a save failed, or the system tells no calls");
+    if (autoSave.calls == 0 || first.calls == 0 || save.calls == 0 || save.bytesRead == 0)
+        state.SkipWithError("a save failed, or its system calls could not be counted");
+    state.counters["first_calls"] = double(first.calls);
     state.counters["calls"] = double(autoSave.calls);
     state.counters["mkdirs"] = double(autoSave.mkdirs);
     state.counters["fsyncs"] = double(autoSave.fsyncs);
