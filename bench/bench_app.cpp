@@ -9,7 +9,8 @@
 // page with 64 MIDI ports and every mapping row (goal under 2 % of the
 // frame), and the device page's rebuild after a port change, reported; the
 // exit auto-save of the new project a start keeps, holding the imported
-// reference song, saved and changed, reported with the project it measured.
+// reference song, saved and changed, reported with the project it measured,
+// and its system calls and bytes read against a Save's.
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +34,7 @@
 
 #include "BenchDrawing.h"
 #include "BenchRuns.h"
+#include "BenchSystemCalls.h"
 #include "app/MainScreenEngine.h"
 #include "app/MainUI.h"
 #include "app/ProgramRenderer.h"
@@ -350,6 +352,36 @@ private:
                 break;
             }
         }
+        CountAgainstASave(project);
+    }
+
+    // A close's auto-save once more, after one before it, and a Save as the
+    // user's makes it, after one before it: the project's, then the
+    // settings naming it. Their system calls and bytes read are counted as
+    // a tracer counts them, the first as a ratio to the second.
+    void CountAgainstASave(cProject* project)
+    {
+        const auto save = [&] {
+            const bool saved = project->Save(project->GetPath(), eGeneration::kLastSave);
+            cMainUI::GetInstance()->SetRecentProject(project->GetPath().CStr());
+            return saved;
+        };
+        const auto close = [&] {
+            MarkProjectModified();
+            return PerformAutoSave() && !project->HasUnwrittenChanges();
+        };
+        sSystemCalls saved, closed;
+        if (!save() || !CountSystemCalls(saved, save) || !close() || !CountSystemCalls(closed, close))
+        {
+            mState.SkipWithError("a save failed, or no tracer could count its system calls");
+            return;
+        }
+        mState.counters["calls"] = double(closed.total);
+        mState.counters["read_kb"] = double(closed.bytesRead) / 1024.0;
+        mState.counters["save_calls"] = double(saved.total);
+        mState.counters["save_read_kb"] = double(saved.bytesRead) / 1024.0;
+        mState.counters["calls_ratio"] = double(closed.total) / double(saved.total);
+        mState.counters["read_ratio"] = saved.bytesRead ? double(closed.bytesRead) / double(saved.bytesRead) : 0.0;
     }
 
     // Which project was measured: its folder, the size of its saved

@@ -6,37 +6,36 @@
 // manager's lock and for the sequencer's (goal: under 0.5 ms each); a frame
 // of the pasteboard page with its 14 clips and one of the share page, on the
 // null renderer (goal: under 1 % of the 16.7 ms frame each); a project's lock
-// taken and let go. The load, and a Save that keeps the last save aside, are
-// measured beside no kept version and beside a hundred: a load costs no more
-// with them than without, and a Save that keeps aside no more than listing
-// them and finding none holds its version; what such a Save reads beside the
-// hundred, as a ratio to what it reads beside none (goal: at most 1.2).
-// A close's auto-save, its system calls, mkdirs, fsyncs and bytes read,
-// against a Save of the same project, the shape an earlier version's close
-// had (goal: at most 1.1); the start's decision beside the project's own
-// auto-save and beside fifty more, in bytes read (goal: at most 1.2); the
-// versions a sync tool kept under its own names found beside a hundred
-// strangers, in files opened and bytes read.
+// taken and let go. The load, a start (its decision, then the load) and a
+// Save that keeps the last save aside are measured beside no kept version
+// and beside a hundred named as an earlier version named them, in time and
+// in system calls: a load or a start costs no more with them than without,
+// and a Save that keeps aside no more than listing them and finding none
+// holds its version; what such a Save reads beside the hundred, as a ratio
+// to what it reads beside none (goal: at most 1.2). A close's auto-save, its
+// system calls, mkdirs, fsyncs and bytes read, against a Save of the same
+// project, the shape an earlier version's close had (goal: at most 1.2); the
+// start's decision beside the project's own auto-save and beside fifty
+// more, in bytes read (goal: at most 1.2); the versions a sync tool kept
+// under its own names found beside a hundred strangers, in files opened and
+// bytes read. Every system call of an act is counted, as a tracer counts
+// them (BenchSystemCalls.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdarg>
-#include <fcntl.h>
 #include <cstdio>
-#include <dirent.h>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
-#include <sys/stat.h>
 
 #include "BenchBrowserHost.h"
 #include "BenchRuns.h"
+#include "BenchSystemCalls.h"
 #include "BenchDoc.h"
 #include "BenchToolkit.h"
 #include "FakeMIDISystem.h"
@@ -232,7 +231,8 @@ std::string NativeOf(const std::string& docPath)
 
 // Kept versions of the reference project's last save, as conflicting saves
 // of two computers leave them: each a folder of its own holding the
-// documents and the record, by name older than any a Save keeps.
+// documents and the record, named as an earlier version named them (the
+// computer's time and a count), older than any a Save keeps.
 void KeepCopies(int count)
 {
     namespace fs = std::filesystem;
@@ -256,6 +256,55 @@ void RemoveNewKeptVersions()
     for (const fs::directory_entry& entry : fs::directory_iterator(NativeOf(kFolder) + "/Kept", ignored))
         if (entry.path().filename().string().rfind("2000-", 0) != 0)
             fs::remove_all(entry.path(), ignored);
+}
+
+// What an act asked of the disk: every system call it made (BenchSystemCalls.h),
+// those that make a folder, sync a file and open one, and the bytes its
+// reads returned.
+struct sDiskCalls
+{
+    uint64_t calls = 0;
+    uint64_t mkdirs = 0;
+    uint64_t fsyncs = 0;
+    uint64_t opens = 0;
+    uint64_t bytesRead = 0;
+
+    sDiskCalls& operator+=(const sDiskCalls& other)
+    {
+        calls += other.calls;
+        mkdirs += other.mkdirs;
+        fsyncs += other.fsyncs;
+        opens += other.opens;
+        bytesRead += other.bytesRead;
+        return *this;
+    }
+    sDiskCalls operator/(uint64_t runs) const
+    {
+        return {calls / runs, mkdirs / runs, fsyncs / runs, opens / runs, bytesRead / runs};
+    }
+};
+
+// The act's, run on this thread; none where it failed or its calls could
+// not be counted.
+template <class tAct>
+sDiskCalls DiskCallsOf(tAct&& act)
+{
+    sSystemCalls counted;
+    if (!CountSystemCalls(counted, std::forward<tAct>(act)))
+        return {};
+    return {counted.total, counted.Of(SYS_mkdir, SYS_mkdirat), counted.Of(SYS_fsync, SYS_fdatasync),
+            counted.Of(SYS_open, SYS_openat, SYS_openat2, SYS_creat), counted.bytesRead};
+}
+
+// The act once more, after those timed, its system calls counted ("calls").
+template <class tAct>
+void CountCalls(benchmark::State& state, tAct&& act)
+{
+    const sDiskCalls counted = DiskCallsOf(std::forward<tAct>(act));
+    if (counted.calls == 0)
+        state.SkipWithError("the act failed, or no tracer could count its system calls (one follows the program "
+                            "already, or the system forbids one)");
+    state.counters["calls"] = double(counted.calls);
 }
 
 void BM_SaveReferenceProject(benchmark::State& state)
@@ -286,11 +335,33 @@ void BM_LoadBesideKeptVersions(benchmark::State& state)
     if (!rig.ready)
         state.SkipWithError("the reference project could not be made");
     KeepCopies(int(state.range(0)));
+    const auto load = [&] { return rig.sink.project.Load(cGenString(kFolder)) == eLoadResult::kLoaded; };
     for (auto _ : state)
-        if (rig.sink.project.Load(cGenString(kFolder)) != eLoadResult::kLoaded)
+        if (!load())
             state.SkipWithError("the load failed");
+    CountCalls(state, load);
 }
 BENCHMARK(BM_LoadBesideKeptVersions)->ArgName("kept")->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A start that opens the last save beside no kept version and beside a
+// hundred: the start's decision, then the load (no more with them than
+// without, as for the load alone).
+void BM_StartBesideKeptVersions(benchmark::State& state)
+{
+    cReferenceRig rig;
+    if (!rig.ready)
+        state.SkipWithError("the reference project could not be made");
+    KeepCopies(int(state.range(0)));
+    const auto start = [&] {
+        return cStartDecision::Of(cGenString(kFolder)).found == cStartDecision::eFound::kNone &&
+               rig.sink.project.Load(cGenString(kFolder)) == eLoadResult::kLoaded;
+    };
+    for (auto _ : state)
+        if (!start())
+            state.SkipWithError("the start failed");
+    CountCalls(state, start);
+}
+BENCHMARK(BM_StartBesideKeptVersions)->ArgName("kept")->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The bytes this thread has read from files since it started (the
 // system's count of what its reads returned); 0 where it is not told.
@@ -359,6 +430,8 @@ void BM_SaveKeepingAside(benchmark::State& state)
         if (!saves.Save())
             state.SkipWithError("the save failed");
     }
+    saves.Prepare();
+    CountCalls(state, [&] { return saves.Save(); });
 }
 BENCHMARK(BM_SaveKeepingAside)->ArgName("kept")->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 
@@ -387,105 +460,6 @@ void BM_SaveKeepingAsideBytesRead(benchmark::State& state)
 }
 BENCHMARK(BM_SaveKeepingAsideBytesRead)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The file system calls this thread makes: the stand-ins below count the
-// calls that name or sync a file or folder; the system counts the reads and
-// writes itself (/proc/thread-self/io), their bytes too.
-struct sDiskCalls
-{
-    uint64_t calls = 0;
-    uint64_t mkdirs = 0;
-    uint64_t fsyncs = 0;
-    uint64_t bytesRead = 0;
-};
-thread_local sDiskCalls tNamed;
-// The files this thread opened.
-thread_local uint64_t tOpens = 0;
-
-sDiskCalls DiskCallsOfThisThread()
-{
-    sDiskCalls counted = tNamed;
-    std::ifstream io("/proc/thread-self/io");
-    std::string key;
-    uint64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            counted.bytesRead = value;
-        else if (key == "syscr:" || key == "syscw:")
-            counted.calls += value;
-    return counted;
-}
-
-sDiskCalls operator-(const sDiskCalls& after, const sDiskCalls& before)
-{
-    return {after.calls - before.calls, after.mkdirs - before.mkdirs, after.fsyncs - before.fsyncs,
-            after.bytesRead - before.bytesRead};
-}
-
-template <class tFunction>
-tFunction SystemCall(const char* name)
-{
-    return reinterpret_cast<tFunction>(dlsym(RTLD_NEXT, name));
-}
-} // namespace
-
-#define QUIL_COUNTED_CALL(result, name, parameters, arguments, counter)                                                \
-    extern "C" result name parameters                                                                                  \
-    {                                                                                                                  \
-        static const auto system = SystemCall<result(*) parameters>(#name);                                            \
-        ++tNamed.calls;                                                                                                \
-        counter;                                                                                                       \
-        return system arguments;                                                                                       \
-    }
-QUIL_COUNTED_CALL(int, mkdir, (const char* path, mode_t mode), (path, mode), ++tNamed.mkdirs)
-QUIL_COUNTED_CALL(int, fsync, (int fd), (fd), ++tNamed.fsyncs)
-QUIL_COUNTED_CALL(int, rmdir, (const char* path), (path), )
-QUIL_COUNTED_CALL(int, unlink, (const char* path), (path), )
-QUIL_COUNTED_CALL(int, rename, (const char* from, const char* to), (from, to), )
-QUIL_COUNTED_CALL(int, renameat2, (int a, const char* from, int b, const char* to, unsigned flags),
-                  (a, from, b, to, flags), )
-QUIL_COUNTED_CALL(int, link, (const char* from, const char* to), (from, to), )
-QUIL_COUNTED_CALL(int, stat, (const char* path, struct stat* status), (path, status), )
-QUIL_COUNTED_CALL(int, lstat, (const char* path, struct stat* status), (path, status), )
-QUIL_COUNTED_CALL(int, fstat, (int fd, struct stat* status), (fd, status), )
-QUIL_COUNTED_CALL(int, access, (const char* path, int mode), (path, mode), )
-QUIL_COUNTED_CALL(int, faccessat, (int folder, const char* path, int mode, int flags), (folder, path, mode, flags), )
-QUIL_COUNTED_CALL(int, close, (int fd), (fd), )
-QUIL_COUNTED_CALL(int, flock, (int fd, int operation), (fd, operation), )
-QUIL_COUNTED_CALL(DIR*, opendir, (const char* path), (path), )
-QUIL_COUNTED_CALL(int, ftruncate, (int fd, off_t length), (fd, length), )
-#undef QUIL_COUNTED_CALL
-
-// The opens take a mode only where they create.
-// Counts the open, and gives the mode where the flags say one was passed.
-mode_t CountedOpenMode(int flags, va_list rest)
-{
-    ++tNamed.calls;
-    ++tOpens;
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(rest, mode_t) : 0;
-}
-
-extern "C" int open(const char* path, int flags, ...)
-{
-    static const auto system = SystemCall<int (*)(const char*, int, ...)>("open");
-    va_list rest;
-    va_start(rest, flags);
-    const mode_t mode = CountedOpenMode(flags, rest);
-    va_end(rest);
-    return system(path, flags, mode);
-}
-
-extern "C" int openat(int folder, const char* path, int flags, ...)
-{
-    static const auto system = SystemCall<int (*)(int, const char*, int, ...)>("openat");
-    va_list rest;
-    va_start(rest, flags);
-    const mode_t mode = CountedOpenMode(flags, rest);
-    va_end(rest);
-    return system(folder, path, flags, mode);
-}
-
-namespace
-{
 // The reference project changed, auto-saved as a close auto-saves it, one
 // close after another: each writes a new auto-save and lets go the one
 // before, as a session's close lets go the one its run took or wrote.
@@ -494,36 +468,36 @@ sDiskCalls CloseAutoSave(cReferenceRig& rig, int runs, eGeneration generation)
     sDiskCalls total;
     for (int run = 0; run < runs; ++run)
     {
-        const sDiskCalls before = DiskCallsOfThisThread();
-        if (!rig.sink.project.Save(cGenString(kFolder), generation))
+        const sDiskCalls one = DiskCallsOf([&] { return rig.sink.project.Save(cGenString(kFolder), generation); });
+        if (one.calls == 0)
             return {};
-        const sDiskCalls one = DiskCallsOfThisThread() - before;
-        total = {total.calls + one.calls, total.mkdirs + one.mkdirs, total.fsyncs + one.fsyncs,
-                 total.bytesRead + one.bytesRead};
+        total += one;
     }
-    return {total.calls / uint64_t(runs), total.mkdirs / uint64_t(runs), total.fsyncs / uint64_t(runs),
-            total.bytesRead / uint64_t(runs)};
+    return total / uint64_t(runs);
 }
 
 // A close's auto-save against the shape an earlier version's close had: its
 // auto-save was the documents and their record written beside the saves in
 // one commit, as a Save of the same project writes them now (goal: at most
-// 1.1 in system calls and in bytes read).
+// 1.2 in system calls and in bytes read). The first auto-save after a Save
+// has none before it to let go ("first_calls"): the rest of a close's calls
+// let go of the one before, known by its bytes.
 void BM_CloseAutoSaveCalls(benchmark::State& state)
 {
     cReferenceRig rig;
     if (!rig.ready)
         state.SkipWithError("the reference project could not be made");
     const int runs = BenchRuns(10);
-    sDiskCalls autoSave, save;
+    sDiskCalls autoSave, first, save;
     for (auto _ : state)
     {
         save = CloseAutoSave(rig, runs, eGeneration::kLastSave);
-        CloseAutoSave(rig, 1, eGeneration::kAutoSave);
+        first = CloseAutoSave(rig, 1, eGeneration::kAutoSave);
         autoSave = CloseAutoSave(rig, runs, eGeneration::kAutoSave);
     }
-    if (autoSave.calls == 0 || save.calls == 0 || save.bytesRead == 0)
-        state.SkipWithError("a save failed, or the system tells no calls");
+    if (autoSave.calls == 0 || first.calls == 0 || save.calls == 0 || save.bytesRead == 0)
+        state.SkipWithError("a save failed, or its system calls could not be counted");
+    state.counters["first_calls"] = double(first.calls);
     state.counters["calls"] = double(autoSave.calls);
     state.counters["mkdirs"] = double(autoSave.mkdirs);
     state.counters["fsyncs"] = double(autoSave.fsyncs);
@@ -571,10 +545,7 @@ void BM_StartBesideAutoSaves(benchmark::State& state)
 {
     cReferenceRig rig;
     const auto decide = [&](cStartDecision::eFound expected) {
-        const sDiskCalls before = DiskCallsOfThisThread();
-        if (cStartDecision::Of(cGenString(kFolder)).found != expected)
-            return sDiskCalls();
-        return DiskCallsOfThisThread() - before;
+        return DiskCallsOf([&] { return cStartDecision::Of(cGenString(kFolder)).found == expected; });
     };
     sDiskCalls none, alone, besideTen, besideFifty;
     for (auto _ : state)
@@ -656,10 +627,12 @@ void BM_ConflictVersionsBesideStrangers(benchmark::State& state)
         size_t versions = 0;
     };
     const auto list = [] {
-        const uint64_t opens = tOpens;
-        const sDiskCalls before = DiskCallsOfThisThread();
-        const size_t versions = cConflictVersions(cGenString(kFolder)).List().size();
-        return sCost{tOpens - opens, (DiskCallsOfThisThread() - before).bytesRead, versions};
+        size_t versions = 0;
+        const sDiskCalls cost = DiskCallsOf([&] {
+            versions = cConflictVersions(cGenString(kFolder)).List().size();
+            return true;
+        });
+        return sCost{cost.opens, cost.bytesRead, versions};
     };
     sCost alone, strangers, conflict;
     for (auto _ : state)

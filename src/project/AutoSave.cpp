@@ -329,20 +329,21 @@ std::vector<cAutoSave::sState> StatesOf(const std::string& project)
 // Newer: whole before not whole; made over the last save as it is before
 // made over another; then written later, whatever the zone it was written
 // in.
-bool IsNewer(const cAutoSave::sState& a, const cAutoSave::sState& b, const sSaveVersion& last)
+bool IsNewer(const cAutoSave::sState& a, const cAutoSave::sState& b, const sSaveVersion& last, const cMadeOrder& made)
 {
     if (a.whole != b.whole)
         return a.whole;
     const bool aOver = cAutoSave::IsMoreRecentThan(a, last), bOver = cAutoSave::IsMoreRecentThan(b, last);
     if (aOver != bOver)
         return aOver;
-    return IsMadeAfter(a.written, b.written);
+    return made(a.written, b.written);
 }
 
 void SortNewestFirst(std::vector<cAutoSave::sState>& states, const sSaveVersion& last)
 {
+    const cMadeOrder made(states, &cAutoSave::sState::written);
     std::stable_sort(states.begin(), states.end(),
-                     [&](const cAutoSave::sState& a, const cAutoSave::sState& b) { return IsNewer(a, b, last); });
+                     [&](const cAutoSave::sState& a, const cAutoSave::sState& b) { return IsNewer(a, b, last, made); });
 }
 
 // The auto-save named as it lies in the slot, read alone; not there where
@@ -573,7 +574,8 @@ cAutoSave::sState cAutoSave::Newest(const std::string& native, const sSaveVersio
     std::vector<size_t> order(glanced.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    const auto newer = [&](size_t a, size_t b) { return IsNewer(glanced[a], glanced[b], last); };
+    const cMadeOrder made(glanced, &cAutoSave::sState::written);
+    const auto newer = [&](size_t a, size_t b) { return IsNewer(glanced[a], glanced[b], last, made); };
     std::stable_sort(order.begin(), order.end(), newer);
     for (const size_t i : order)
     {

@@ -200,7 +200,7 @@ std::vector<std::string> cKeptVersions::List() const
     if (mKeptNative.empty() || !IsRealFolder(mKeptNative.c_str()))
         return {};
     std::vector<std::string> names = KeptEntries(mKeptNative, true);
-    std::sort(names.begin(), names.end(), IsMadeAfter);
+    SortByMade(names);
     return names;
 }
 

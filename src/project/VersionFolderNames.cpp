@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <tuple>
 
 #include "project/AutoSaveManifest.h"
@@ -41,13 +42,31 @@ bool IsTag(const std::string& text)
     return (text.size() == kTagDigits && digits(&isxdigit)) || (!text.empty() && text[0] != '0' && digits(&isdigit));
 }
 
+// A time of this computer's zone as the second it names, as mktime finds
+// it, but from the zone this run has read already: mktime reads the zone's
+// file again at each call, a system call for each name read.
+time_t LocalSecondOf(std::tm fields)
+{
+    const time_t asUniversal = timegm(&fields);
+    time_t at = asUniversal;
+    // The zone's offset at the second guessed, then at the one that gives,
+    // which differs beside a change of offset.
+    for (int guess = 0; guess < 2; ++guess)
+    {
+        std::tm local{};
+        if (!localtime_r(&at, &local))
+            return asUniversal;
+        at = asUniversal - local.tm_gmtoff;
+    }
+    return at;
+}
+
 // The second the name's time names: universal time as it is, a time
 // without its zone as this computer's, as earlier versions read it.
 time_t SecondOf(const sMadeTime& time)
 {
     std::tm fields = time.written;
-    fields.tm_isdst = -1;
-    return time.universal ? timegm(&fields) : mktime(&fields);
+    return time.universal ? timegm(&fields) : LocalSecondOf(fields);
 }
 
 bool ReadMadeTime(const std::string& name, sMadeTime& time)
@@ -73,14 +92,17 @@ bool ReadMadeTime(const std::string& name, sMadeTime& time)
 // Where a name ranks among its project's: one that tells its time by that
 // second, then by its tag, the microsecond leading it (an earlier version's
 // count by its value, and none before any); one that tells none after them
-// all; the name itself last, so that no two names rank alike.
-auto RankOf(const std::string& name)
+// all; the name itself last, so that no two names rank alike. The greater
+// is made after.
+using tRank = std::tuple<bool, time_t, size_t, std::string, std::string>;
+
+tRank RankOf(std::string name)
 {
     sMadeTime time;
     const bool timed = ReadMadeTime(name, time);
     if (!timed)
         time = {};
-    return std::make_tuple(timed, time.at, time.tag.size(), time.tag, name);
+    return {timed, time.at, time.tag.size(), std::move(time.tag), std::move(name)};
 }
 
 // A version's time to the minute, to the second, and to the second
@@ -148,6 +170,32 @@ std::string VersionFolderNameAt(time_t seconds)
 }
 
 bool IsMadeAfter(const std::string& a, const std::string& b) { return RankOf(a) > RankOf(b); }
+
+void SortByMade(std::vector<std::string>& names)
+{
+    std::vector<tRank> ranks;
+    ranks.reserve(names.size());
+    for (std::string& name : names)
+        ranks.push_back(RankOf(std::move(name)));
+    std::sort(ranks.begin(), ranks.end(), std::greater<>());
+    for (size_t i = 0; i < names.size(); ++i)
+        names[i] = std::move(std::get<4>(ranks[i]));
+}
+
+cMadeOrder::cMadeOrder(std::vector<std::string> names)
+{
+    SortByMade(names);
+    for (size_t place = 0; place < names.size(); ++place)
+        mPlaces.emplace(std::move(names[place]), place);
+}
+
+bool cMadeOrder::operator()(const std::string& a, const std::string& b) const
+{
+    const auto aPlace = mPlaces.find(a), bPlace = mPlaces.find(b);
+    if (aPlace == mPlaces.end() || bPlace == mPlaces.end())
+        return IsMadeAfter(a, b);
+    return aPlace->second < bPlace->second;
+}
 
 std::vector<std::string> VersionTitles(const std::string& project, const char* what,
                                        const std::vector<std::string>& names)

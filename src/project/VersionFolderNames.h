@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The names of the folders a project's versions lie in, each written once
@@ -32,8 +33,38 @@ std::string RetaggedVersionFolderName(const std::string& name);
 // The version of folder a was made after b's, as their names say; a name
 // that tells no time ranks after (older than) every one that does, the
 // names alone ranking those. A strict order: the versions of a project
-// sort by it, the newest first.
+// sort by it, the newest first. It reads both names at each call: a sort
+// of a listing asks SortByMade or cMadeOrder, which read each name once.
 bool IsMadeAfter(const std::string& a, const std::string& b);
+// The names in that order, the newest first.
+void SortByMade(std::vector<std::string>& names);
+// The names of one listing in that order, for a sort of its versions by
+// more than their names: a name not of the listing is read at each call.
+class cMadeOrder
+{
+public:
+    explicit cMadeOrder(std::vector<std::string> names);
+    template <class tVersion>
+    cMadeOrder(const std::vector<tVersion>& versions, std::string tVersion::*name) : cMadeOrder(NamesOf(versions, name))
+    {
+    }
+
+    // The version named a was made after b's.
+    bool operator()(const std::string& a, const std::string& b) const;
+
+private:
+    template <class tVersion>
+    static std::vector<std::string> NamesOf(const std::vector<tVersion>& versions, std::string tVersion::*name)
+    {
+        std::vector<std::string> names;
+        for (const tVersion& version : versions)
+            names.push_back(version.*name);
+        return names;
+    }
+
+    // Each name's place in the order, the newest first.
+    std::unordered_map<std::string, size_t> mPlaces;
+};
 
 // Each version's title, named as the folders are: the project's folder name,
 // what the version is ("kept", "autosave") and when it was made, as a

@@ -233,5 +233,34 @@ TEST_F(cVersionTimeTest, NamesInTheComputersOwnTimeStillReadAndRankBesideNamesIn
     EXPECT_EQ(versions.List(), kept);
     EXPECT_EQ(versions.Titles(versions.List()), rows("kept"));
 }
+
+// A name in the computer's own time reads by the offset of the zone at the
+// time it names, not at the time it is read: an hour ahead in the winter,
+// two in the summer, an hour still just before the clock goes forward.
+// Every way of ranking a listing ranks alike.
+TEST(VersionTimeOrderTest, NamesInTheComputersOwnTimeReadByTheOffsetOfTheirOwnDay)
+{
+    const cScopedZone clock("CET-1CEST,M3.5.0,M10.5.0/3");
+    // The newest first, each with the universal time it names.
+    const std::vector<std::string> newestFirst = {
+        "2026-07-01 10.30.00 UTC 00000001", // 10:30
+        "2026-07-01 12.00.00 1",            // 10:00
+        "2026-03-29 01.30.00 1",            // 00:30
+        "2026-03-29 00.00.00 UTC 00000001", // 00:00
+        "2026-01-15 12.00.00 1",            // 11:00
+        "2026-01-15 10.30.00 UTC 00000001", // 10:30
+        "From the laptop",
+    };
+    for (size_t a = 0; a < newestFirst.size(); ++a)
+        for (size_t b = 0; b < newestFirst.size(); ++b)
+            EXPECT_EQ(IsMadeAfter(newestFirst[a], newestFirst[b]), a < b) << newestFirst[a] << " / " << newestFirst[b];
+    std::vector<std::string> listed(newestFirst.rbegin(), newestFirst.rend());
+    std::swap(listed[1], listed[4]);
+    std::vector<std::string> sorted = listed;
+    SortByMade(sorted);
+    EXPECT_EQ(sorted, newestFirst);
+    std::sort(listed.begin(), listed.end(), cMadeOrder(listed));
+    EXPECT_EQ(listed, newestFirst);
+}
 } // namespace
 } // namespace ProjectTest::VersionTimeTests
