@@ -44,6 +44,33 @@ protected:
         return tags;
     }
     bool Lit(int32_t tag) const { return bar->GetButton(tag)->value != 0; }
+    // The controls a sentence of the manual says leave the bar "below" a
+    // width of the window: each is checked on the desktop bar at that width
+    // and gone a pixel below, then the test's own check runs there. Their
+    // names, each one the tags know.
+    std::set<std::string> ExpectLeavingAsTold(const std::string& sentence, const std::map<std::string, int32_t>& tags,
+                                              const std::function<void(int32_t tag, float width)>& below = {})
+    {
+        std::set<std::string> told;
+        const std::regex leaves("([A-Z]+) below ([0-9]+)");
+        for (std::sregex_iterator it(sentence.begin(), sentence.end(), leaves), end; it != end; ++it)
+        {
+            const std::string control = (*it)[1];
+            const float width = std::stof((*it)[2]);
+            EXPECT_EQ(tags.count(control), 1u) << sentence;
+            if (tags.count(control) == 0)
+                continue;
+            told.insert(control);
+            const int32_t tag = tags.at(control);
+            Build(kDeviceClassDesktop, width, 600.0f);
+            EXPECT_TRUE(bar->GetButton(tag)->IsVisible()) << control << " at " << width;
+            Build(kDeviceClassDesktop, width - 1.0f, 600.0f);
+            EXPECT_FALSE(bar->GetButton(tag)->IsVisible()) << control << " at " << width - 1.0f;
+            if (below)
+                below(tag, width - 1.0f);
+        }
+        return told;
+    }
     // Events the sequencer's queue holds are applied, as the audio thread would.
     void RunAudioBlock() { engine->sequencer->DrainEvents(); }
     void Play()
@@ -154,22 +181,9 @@ TEST_F(StatusBarTest, TheManualSaysAtWhichWindowWidthEachToolLeavesTheBar)
     ASSERT_TRUE(page.IsRead()) << "the generator wrote no QuilWeb00-Home.html";
     const std::string sentence = page.SentenceWith("leaves them out from the left");
     ASSERT_FALSE(sentence.empty()) << "the manual does not say when the tools leave the bar";
-    const std::map<std::string, int32_t> tags = {
-        {"BPM", kTempo}, {"LOOP", kLoop}, {"CLICK", kClick}, {"QUANTIZE", kQuantize}, {"UNDO", kUndo}};
     constexpr float kHeight = 600.0f;
-    std::set<std::string> told;
-    const std::regex leaves("([A-Z]+) below ([0-9]+)");
-    for (std::sregex_iterator it(sentence.begin(), sentence.end(), leaves), end; it != end; ++it)
-    {
-        const std::string tool = (*it)[1];
-        const float width = std::stof((*it)[2]);
-        ASSERT_EQ(tags.count(tool), 1u) << sentence;
-        told.insert(tool);
-        Build(kDeviceClassDesktop, width, kHeight);
-        EXPECT_TRUE(bar->GetButton(tags.at(tool))->IsVisible()) << tool << " at " << width;
-        Build(kDeviceClassDesktop, width - 1.0f, kHeight);
-        EXPECT_FALSE(bar->GetButton(tags.at(tool))->IsVisible()) << tool << " at " << width - 1.0f;
-    }
+    const std::set<std::string> told = ExpectLeavingAsTold(
+        sentence, {{"BPM", kTempo}, {"LOOP", kLoop}, {"CLICK", kClick}, {"QUANTIZE", kQuantize}, {"UNDO", kUndo}});
     EXPECT_EQ(told, (std::set<std::string>{"BPM", "LOOP", "CLICK"})) << sentence;
 
     std::smatch least;
@@ -201,36 +215,26 @@ TEST_F(StatusBarTest, TheManualSaysWhereEachControlIsInANarrowerWindow)
     ASSERT_NE(where.find("MIXER is its first slot"), std::string::npos) << where;
 
     engine->OpenProject();
-    const std::map<std::string, int32_t> tags = {
-        {"QUANTIZE", kQuantize}, {"UNDO", kUndo}, {"MANAGE", kManage}, {"MIXER", kMixer}, {"SONG", kSong}};
-    std::set<std::string> told;
-    const std::regex leaves("([A-Z]+) below ([0-9]+)");
-    for (std::sregex_iterator it(leaving.begin(), leaving.end(), leaves), end; it != end; ++it)
-    {
-        const std::string control = (*it)[1];
-        const float width = std::stof((*it)[2]);
-        ASSERT_EQ(tags.count(control), 1u) << leaving;
-        told.insert(control);
-        const int32_t tag = tags.at(control);
-        Build(kDeviceClassDesktop, width, 600.0f);
-        EXPECT_TRUE(bar->GetButton(tag)->IsVisible()) << control << " at " << width;
-        Build(kDeviceClassDesktop, width - 1.0f, 600.0f);
-        EXPECT_FALSE(bar->GetButton(tag)->IsVisible()) << control << " at " << width - 1.0f;
-        OpenMenu();
-        const cRect& foot = grid->GetRect();
-        if (tag == kSong || tag == kManage)
-        {
-            cWidgetButton* inMenu = tag == kSong ? menu->GetSongButton() : menu->GetManageButton();
-            EXPECT_TRUE(inMenu->IsVisible() && inMenu->GetRect().yMin > foot.yMax) << control << " at " << width - 1.0f;
-        }
-        else if (tag == kMixer)
-        {
-            EXPECT_EQ(cManualPage::Emphasised(where), std::vector<std::string>{grid->GetCell(0).name.CStr()}) << where;
-        }
-        for (int32_t tool : {kTempo, kLoop, kClick, kQuantize, kUndo})
-            EXPECT_TRUE(bar->GetButton(tool)->IsVisible())
-                << bar->GetButton(tool)->GetName() << " with the menu open at " << width - 1.0f;
-    }
+    const std::set<std::string> told = ExpectLeavingAsTold(
+        leaving, {{"QUANTIZE", kQuantize}, {"UNDO", kUndo}, {"MANAGE", kManage}, {"MIXER", kMixer}, {"SONG", kSong}},
+        [&](int32_t tag, float width) {
+            OpenMenu();
+            const cRect& foot = grid->GetRect();
+            if (tag == kSong || tag == kManage)
+            {
+                cWidgetButton* inMenu = tag == kSong ? menu->GetSongButton() : menu->GetManageButton();
+                EXPECT_TRUE(inMenu->IsVisible() && inMenu->GetRect().yMin > foot.yMax)
+                    << inMenu->GetName() << " at the menu's foot at " << width;
+            }
+            else if (tag == kMixer)
+            {
+                EXPECT_EQ(cManualPage::Emphasised(where), std::vector<std::string>{grid->GetCell(0).name.CStr()})
+                    << where;
+            }
+            for (int32_t tool : {kTempo, kLoop, kClick, kQuantize, kUndo})
+                EXPECT_TRUE(bar->GetButton(tool)->IsVisible())
+                    << bar->GetButton(tool)->GetName() << " with the menu open at " << width;
+        });
     EXPECT_EQ(told, (std::set<std::string>{"QUANTIZE", "UNDO", "MANAGE", "MIXER", "SONG"})) << leaving;
     Build(kDeviceClassDesktop, 240.0f, 600.0f);
     EXPECT_TRUE(bar->GetButton(kMenu)->IsVisible()) << "the menu button at the narrowest";
