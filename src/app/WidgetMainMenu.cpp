@@ -291,7 +291,11 @@ void cWidgetMainMenu::OnLayout()
                       2.0f * standard + mButtonHeight);
 
     const float buttonTop = mTopMargin + 2.0f * standard + 2.0f * mButtonHeight;
-    const float buttonWidth = std::round((width - 2.0f * mSideMargin) / 8.0f * 2.0f + 1.0f);
+    // Two grid columns, but in a narrow window never narrower than the
+    // button's skin allows, which would spill it over its neighbour.
+    cVector2 least, natural;
+    mSongButton->GetSizePreferences(&least, &natural);
+    const float buttonWidth = std::fmax(std::round((width - 2.0f * mSideMargin) / 8.0f * 2.0f + 1.0f), least.X);
     const bool songShown = mBarLeftCount < 2;
     mSongButton->SetAnchors(kPlacedInParent, mSideMargin, buttonTop, buttonWidth, standard);
     mSongButton->SetVisible(songShown);
@@ -364,9 +368,12 @@ void cWidgetMainMenu::DrawVeil(cDrawList& list)
         return;
     const cRect& window = ui->GetMainWindow()->GetRect();
     const float menuBottom = GetRect().yMax;
-    cRect veil = window;
+    // Rows of the bar over the window's top, where the menu opens under
+    // them, stay clear.
+    const float top = std::fmax(window.yMin, GetRect().yMin);
+    cRect veil = {window.xMin, top, window.xMax, window.yMax};
     if (mCover && !popup)
-        veil.yMin = window.yMin + (menuBottom - window.yMin) * mProgress;
+        veil.yMin = top + (menuBottom - top) * mProgress;
     else if (!mCover)
         veil.yMax = menuBottom;
     DimRect(list, veil, int32_t(kVeilAlpha * mProgress));

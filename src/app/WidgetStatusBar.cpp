@@ -1,5 +1,6 @@
 #include "app/WidgetStatusBar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/MainScreenSprites.h"
@@ -252,6 +253,7 @@ void cWidgetStatusBar::PopState()
 void cWidgetStatusBar::SetMode(int32_t mode)
 {
     ShowButtons(mode);
+    PlaceRightButtons(mode);
     mScreen->SetSongPositionOption(mode != kModeDialogue);
     if (mode == kModeDisabled)
     {
@@ -421,9 +423,9 @@ void cWidgetStatusBar::OnLayout()
     mBackground.Layout(mBackgroundRect, {0.0f, 0.0f});
     LayoutButtons(rowHeight, barHeight);
     CountButtonRoom(rowHeight);
-    SetMode(mMode);
     mMenu->SetMetrics(mLeftCount);
-    mMenu->SetAnchors(kFillWidthBelow, 0.0f, barHeight, 0.0f, mMenu->GetHeight());
+    SetMode(mMode);
+    AnchorMenu();
 }
 
 void cWidgetStatusBar::LayoutButtons(float rowHeight, float barHeight)
@@ -431,27 +433,79 @@ void cWidgetStatusBar::LayoutButtons(float rowHeight, float barHeight)
     for (int32_t tag = kBack; tag <= kLastLeftButton; ++tag)
         mButtons[tag]->SetAnchors(kFromLeft, -1.0f + float(tag == kBack ? 0 : tag - 1) * rowHeight, 0.0f, rowHeight,
                                   barHeight);
-    const cRect& rect = GetRect();
-    for (int32_t index = 0; index < kRightButtons; ++index)
-    {
-        const int32_t tag = kRecord - index;
-        const float left = -float(index + 1) * rowHeight;
-        mButtons[tag]->SetAnchors(kFromRight, left, 0.0f, rowHeight, barHeight);
-        const float x = rect.xMax + left;
-        mDividers[index] = {x, rect.yMin + kDividerInset, x + 1.0f, rect.yMin + barHeight - kDividerInset};
-    }
 }
 
-// The screen keeps its reserve; the rest holds page buttons, then tools.
+// The screen keeps its reserve; the rest holds page buttons, then tools. The
+// menu button stays however narrow the bar: what the bar leaves out is
+// reached through the menu.
 void cWidgetStatusBar::CountButtonRoom(float rowHeight)
 {
     const cRect& rect = GetRect();
     const float width = rect.xMax - rect.xMin;
     const int32_t k = int32_t((width - 3.0f * rowHeight - (mScreenReserve + kScreenReserveMargin)) / rowHeight - 0.5f);
-    const int32_t pageButtons = k < 3 ? k : 3;
-    const int32_t extra = k - pageButtons;
+    const int32_t pageButtons = std::clamp(k, 0, 3);
+    const int32_t extra = std::max(k - 3, 0);
     mLeftCount = pageButtons + 1;
-    mRightLimit = extra > 0 ? kLastTool - extra : kLastTool;
+    mRightLimit = kLastTool - extra;
+}
+
+// From the bar's right edge leftwards, as many as its row holds beside the
+// left buttons. While the menu is open the rest fill rows under the bar, in
+// the bar's order from the left: so a window narrower than one row holds (a
+// tiling window manager ignores the least width) still shows every tool
+// there; at other times they wait for the menu.
+void cWidgetStatusBar::PlaceRightButtons(int32_t mode)
+{
+    const cRect& rect = GetRect();
+    const float rowHeight = GetRowHeight(), barHeight = GetBarHeight();
+    float leftBound = rect.xMin;
+    for (int32_t tag = kLastLeftButton; tag >= kBack; --tag)
+        if (mButtons[tag]->IsVisible())
+        {
+            leftBound = mButtons[tag]->GetRect().xMax;
+            break;
+        }
+    const int32_t firstRow = int32_t((rect.xMax - leftBound) / rowHeight);
+    const int32_t perRow = std::max(int32_t((rect.xMax - rect.xMin) / rowHeight), 1);
+    int32_t rows = 1;
+    for (int32_t index = 0; index < kRightButtons; ++index)
+    {
+        cWidgetButton* button = mButtons[kRecord - index];
+        float left = -float(index + 1) * rowHeight, top = 0.0f, x = rect.xMax + left;
+        if (index < firstRow)
+            button->SetAnchors(kFromRight, left, top, rowHeight, barHeight);
+        else
+        {
+            const int32_t order = kRightButtons - 1 - index;
+            const int32_t row = 1 + order / perRow;
+            left = -1.0f + float(order % perRow) * rowHeight;
+            top = float(row) * barHeight;
+            x = rect.xMin + left;
+            button->SetAnchors(kFromLeft, left, top, rowHeight, barHeight);
+            if (mode != kModeMenuOpen && button->IsVisible())
+                button->SetVisible(false);
+            if (button->IsVisible())
+                rows = std::max(rows, row + 1);
+        }
+        const float y = rect.yMin + top;
+        mDividers[index] = {x, y + kDividerInset, x + 1.0f, y + barHeight - kDividerInset};
+    }
+    if (rows != mRowCount)
+    {
+        mRowCount = rows;
+        AnchorMenu();
+    }
+}
+
+void cWidgetStatusBar::AnchorMenu()
+{
+    mMenu->SetAnchors(kFillWidthBelow, 0.0f, float(mRowCount) * GetBarHeight(), 0.0f, mMenu->GetHeight());
+}
+
+cRect cWidgetStatusBar::GetRowsRect()
+{
+    const cRect& rect = GetRect();
+    return {rect.xMin, rect.yMin, rect.xMax, rect.yMin + float(mRowCount) * GetBarHeight()};
 }
 
 void cWidgetStatusBar::PlaceScreen()
@@ -464,8 +518,9 @@ void cWidgetStatusBar::PlaceScreen()
             left = mButtons[tag]->GetRect().xMax;
             break;
         }
+    // The first row's right-hand buttons bound it.
     for (int32_t tag = kFirstTool; tag <= kRecord; ++tag)
-        if (mButtons[tag]->IsVisible())
+        if (mButtons[tag]->IsVisible() && mButtons[tag]->GetRect().yMin == rect.yMin)
         {
             right = mButtons[tag]->GetRect().xMin;
             break;
@@ -577,6 +632,12 @@ bool cWidgetStatusBar::Draw(cDrawList& list)
     RefreshLights();
 
     mBackground.Draw(mBackground.drawRect, list, false);
+    for (int32_t row = 1; row < mRowCount; ++row)
+    {
+        const float drop = float(row) * GetBarHeight();
+        const cRect& first = mBackground.drawRect;
+        mBackground.Draw({first.xMin, first.yMin + drop, first.xMax, first.yMax + drop}, list, false);
+    }
     if (mMode != kModeDialogue)
         DrawDividers(list);
     DrawChildren(list);
@@ -757,6 +818,15 @@ intptr_t cWidgetStatusBar::OnHelpHold(cWidgetStatusBarScreen*)
     // A failed open is told by the application, with the address.
     sOpenURL(address.CStr());
     return 0;
+}
+
+// The rows under the bar stand over the page: a press between their buttons
+// goes no further.
+bool cWidgetStatusBar::HandleTouch(int32_t type, cTouch* touch, cWidget* captor)
+{
+    if (cWidget::HandleTouch(type, touch, captor))
+        return true;
+    return type == kTouchDown && mRowCount > 1 && IsVisible() && GetRowsRect().Contains(touch->position);
 }
 
 // ------------------------------------------------------------------- keys

@@ -25,7 +25,11 @@ class cWidgetStatusBarScreen;
 // a message or the title in its screen. Drop-down panels take it over
 // through a stack of states: while one is open the bar shows a back button
 // that runs the panel's handler (and Escape presses it). Space, Home, End,
-// Page Up and Page Down drive the song. Main thread only.
+// Page Up and Page Down drive the song. Where the window is narrow the bar
+// leaves out the tools, then the page buttons, but never the menu button:
+// the menu holds SONG, MANAGE and the mixer's slot, and while it is open the
+// bar shows every tool, in rows under it where one row cannot hold them.
+// Main thread only.
 class cWidgetStatusBar : public cWidget
 {
 public:
@@ -141,6 +145,10 @@ public:
     cWidgetButton* GetButton(int32_t tag) const { return mButtons[tag]; }
     int32_t GetLeftCount() const { return mLeftCount; }
     int32_t GetRightLimit() const { return mRightLimit; }
+    // The rows the bar's buttons take: 1, or more while the menu is open in
+    // a window too narrow for one; and the rectangle they cover.
+    int32_t GetRowCount() const { return mRowCount; }
+    cRect GetRowsRect();
     const char* GetQuantizeLabel() const { return mQuantizeLabel.CStr(); }
     const char* GetTempoLabel() const { return mTempoLabel.CStr(); }
     cSongSettingsPopup* GetTempoPopup() const { return mTempoPopup; }
@@ -154,6 +162,7 @@ public:
     void OnLayout() override;
     void OnStateChange() override;
     bool Draw(cDrawList& list) override;
+    bool HandleTouch(int32_t type, cTouch* touch, cWidget* captor) override;
     bool HandleKey(const cKeyEvent* event) override;
 
 protected:
@@ -163,6 +172,8 @@ private:
     cWidgetButton* MakeButton(int32_t tag, const char* label, int32_t mode);
     void LayoutButtons(float rowHeight, float barHeight);
     void CountButtonRoom(float rowHeight);
+    void PlaceRightButtons(int32_t mode);
+    void AnchorMenu();
     void PlaceScreen();
     void ShowButtons(int32_t mode);
     intptr_t OnButton(intptr_t value, cWidgetButton* button);
@@ -205,6 +216,7 @@ private:
     int32_t mMode = kModeMenuOpen;
     int32_t mRightLimit = 9;
     int32_t mLeftCount = 4;
+    int32_t mRowCount = 1;
     int32_t mLastTransportState = -1;
     int32_t mStopTapThreshold = 2;
     float mStopTapTimer = 0.0f;

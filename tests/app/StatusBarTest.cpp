@@ -44,6 +44,33 @@ protected:
         return tags;
     }
     bool Lit(int32_t tag) const { return bar->GetButton(tag)->value != 0; }
+    // The controls a sentence of the manual says leave the bar "below" a
+    // width of the window: each is checked on the desktop bar at that width
+    // and gone a pixel below, then the test's own check runs there. Their
+    // names, each one the tags know.
+    std::set<std::string> ExpectLeavingAsTold(const std::string& sentence, const std::map<std::string, int32_t>& tags,
+                                              const std::function<void(int32_t tag, float width)>& below = {})
+    {
+        std::set<std::string> told;
+        const std::regex leaves("([A-Z]+) below ([0-9]+)");
+        for (std::sregex_iterator it(sentence.begin(), sentence.end(), leaves), end; it != end; ++it)
+        {
+            const std::string control = (*it)[1];
+            const float width = std::stof((*it)[2]);
+            EXPECT_EQ(tags.count(control), 1u) << sentence;
+            if (tags.count(control) == 0)
+                continue;
+            told.insert(control);
+            const int32_t tag = tags.at(control);
+            Build(kDeviceClassDesktop, width, 600.0f);
+            EXPECT_TRUE(bar->GetButton(tag)->IsVisible()) << control << " at " << width;
+            Build(kDeviceClassDesktop, width - 1.0f, 600.0f);
+            EXPECT_FALSE(bar->GetButton(tag)->IsVisible()) << control << " at " << width - 1.0f;
+            if (below)
+                below(tag, width - 1.0f);
+        }
+        return told;
+    }
     // Events the sequencer's queue holds are applied, as the audio thread would.
     void RunAudioBlock() { engine->sequencer->DrainEvents(); }
     void Play()
@@ -125,7 +152,7 @@ TEST_F(StatusBarTest, ButtonsByWidthAndDeviceClass)
          2,
          40},
         {"phone 480: menu and transport only", kDeviceClassPhone, 480, 320, {kMenu, kStop, kPlay, kRecord}, 3, 30},
-        {"phone 400: not even the menu", kDeviceClassPhone, 400, 320, {kStop, kPlay, kRecord}, 3, 30},
+        {"phone 400: the menu stays", kDeviceClassPhone, 400, 320, {kMenu, kStop, kPlay, kRecord}, 3, 30},
     };
     for (const auto& c : cases)
     {
@@ -154,22 +181,9 @@ TEST_F(StatusBarTest, TheManualSaysAtWhichWindowWidthEachToolLeavesTheBar)
     ASSERT_TRUE(page.IsRead()) << "the generator wrote no QuilWeb00-Home.html";
     const std::string sentence = page.SentenceWith("leaves them out from the left");
     ASSERT_FALSE(sentence.empty()) << "the manual does not say when the tools leave the bar";
-    const std::map<std::string, int32_t> tags = {
-        {"BPM", kTempo}, {"LOOP", kLoop}, {"CLICK", kClick}, {"QUANTIZE", kQuantize}, {"UNDO", kUndo}};
     constexpr float kHeight = 600.0f;
-    std::set<std::string> told;
-    const std::regex leaves("([A-Z]+) below ([0-9]+)");
-    for (std::sregex_iterator it(sentence.begin(), sentence.end(), leaves), end; it != end; ++it)
-    {
-        const std::string tool = (*it)[1];
-        const float width = std::stof((*it)[2]);
-        ASSERT_EQ(tags.count(tool), 1u) << sentence;
-        told.insert(tool);
-        Build(kDeviceClassDesktop, width, kHeight);
-        EXPECT_TRUE(bar->GetButton(tags.at(tool))->IsVisible()) << tool << " at " << width;
-        Build(kDeviceClassDesktop, width - 1.0f, kHeight);
-        EXPECT_FALSE(bar->GetButton(tags.at(tool))->IsVisible()) << tool << " at " << width - 1.0f;
-    }
+    const std::set<std::string> told = ExpectLeavingAsTold(
+        sentence, {{"BPM", kTempo}, {"LOOP", kLoop}, {"CLICK", kClick}, {"QUANTIZE", kQuantize}, {"UNDO", kUndo}});
     EXPECT_EQ(told, (std::set<std::string>{"BPM", "LOOP", "CLICK"})) << sentence;
 
     std::smatch least;
@@ -182,6 +196,48 @@ TEST_F(StatusBarTest, TheManualSaysAtWhichWindowWidthEachToolLeavesTheBar)
     EXPECT_TRUE(sentence.find("QUANTIZE and UNDO stay") != std::string::npos) << sentence;
     for (int32_t tag : {kQuantize, kUndo})
         EXPECT_TRUE(bar->GetButton(tag)->IsVisible()) << bar->GetButton(tag)->GetName() << " at " << leastWidth;
+}
+
+// Below the least width, which a tiling window manager ignores, the manual
+// says at which width each further control leaves the bar, and where it is
+// then: each is on the bar at the width it names and gone a pixel below,
+// where the main menu reaches it as the manual says.
+TEST_F(StatusBarTest, TheManualSaysWhereEachControlIsInANarrowerWindow)
+{
+    const cManualPage page("QuilWeb00-Home.html");
+    ASSERT_TRUE(page.IsRead()) << "the generator wrote no QuilWeb00-Home.html";
+    const std::string leaving = page.SentenceWith("narrower still");
+    ASSERT_FALSE(leaving.empty()) << "the manual does not say what a window narrower than its least width shows";
+    const std::string where = page.SentenceWith("reached through the main menu");
+    ASSERT_FALSE(where.empty()) << "the manual does not say where what the bar leaves out is reached";
+    ASSERT_NE(where.find("the bar shows all five tools"), std::string::npos) << where;
+    ASSERT_NE(where.find("SONG and MANAGE are the buttons at the foot of the menu"), std::string::npos) << where;
+    ASSERT_NE(where.find("MIXER is its first slot"), std::string::npos) << where;
+
+    engine->OpenProject();
+    const std::set<std::string> told = ExpectLeavingAsTold(
+        leaving, {{"QUANTIZE", kQuantize}, {"UNDO", kUndo}, {"MANAGE", kManage}, {"MIXER", kMixer}, {"SONG", kSong}},
+        [&](int32_t tag, float width) {
+            OpenMenu();
+            const cRect& foot = grid->GetRect();
+            if (tag == kSong || tag == kManage)
+            {
+                cWidgetButton* inMenu = tag == kSong ? menu->GetSongButton() : menu->GetManageButton();
+                EXPECT_TRUE(inMenu->IsVisible() && inMenu->GetRect().yMin > foot.yMax)
+                    << inMenu->GetName() << " at the menu's foot at " << width;
+            }
+            else if (tag == kMixer)
+            {
+                EXPECT_EQ(cManualPage::Emphasised(where), std::vector<std::string>{grid->GetCell(0).name.CStr()})
+                    << where;
+            }
+            for (int32_t tool : {kTempo, kLoop, kClick, kQuantize, kUndo})
+                EXPECT_TRUE(bar->GetButton(tool)->IsVisible())
+                    << bar->GetButton(tool)->GetName() << " with the menu open at " << width;
+        });
+    EXPECT_EQ(told, (std::set<std::string>{"QUANTIZE", "UNDO", "MANAGE", "MIXER", "SONG"})) << leaving;
+    Build(kDeviceClassDesktop, 240.0f, 600.0f);
+    EXPECT_TRUE(bar->GetButton(kMenu)->IsVisible()) << "the menu button at the narrowest";
 }
 
 TEST_F(StatusBarTest, TheMenuRowsAndHeightFollowTheLeftButtons)
@@ -1000,6 +1056,203 @@ TEST_F(StatusBarTest, TheManualQuotesTheUndoQuestionAsItIs)
         std::vector<std::string> named = cManualPage::Emphasised(sentence);
         std::sort(named.begin(), named.end());
         EXPECT_EQ(named, buttons) << file << " says: " << sentence;
+    }
+}
+
+// What a tap reaches of the bar at one width, with the main menu open: each
+// control where the bar or the menu holds it, and what a tap on it does.
+class StatusBarReachTest : public StatusBarTest
+{
+protected:
+    // Whether the control shows where a tap reaches it, and does there what
+    // it does; why not in failures, for the width given.
+    void CheckReach(float width, int32_t deviceClass)
+    {
+        const std::string where = "at " + std::to_string(int(width)) + " px, class " + std::to_string(deviceClass);
+        SCOPED_TRACE(where);
+        UseScreen(width, kHeight);
+        Frame();
+        ASSERT_NO_FATAL_FAILURE(ExpectApart("the bar", {}));
+        ASSERT_TRUE(bar->GetButton(kMenu)->IsVisible());
+        OpenTheMenu();
+        ASSERT_NO_FATAL_FAILURE(ExpectApart("the bar with the menu open", menu->GetRect()));
+
+        TapTool(kTempo, [&] { return bar->GetTempoPopup()->IsShown() && VeilsThePageUnderTheRows(); });
+        TapTool(kQuantize, [&] { return bar->GetRecordQuantizeDialogue()->IsShown(); });
+        const bool loop = gTransport.loopOn.load() != 0;
+        TapTool(kLoop, [&] {
+            RunAudioBlock();
+            return (gTransport.loopOn.load() != 0) != loop;
+        });
+        for (int32_t taps = 0; taps < 3; ++taps)
+        {
+            const int32_t next = (gTransport.metronomeMode.load() + 1) % 3;
+            TapTool(
+                kClick, [&] { return gTransport.metronomeMode.load() == next; }, false);
+        }
+        TapTool(
+            kPlay, [] { return gTransport.state.load() != cTransport::kStopped; }, false);
+        TapTool(
+            kStop, [] { return gTransport.state.load() == cTransport::kStopped; }, false);
+        TapTool(
+            kRecord, [] { return gTransport.state.load() != cTransport::kStopped; }, false);
+        TapTool(
+            kStop, [] { return gTransport.state.load() == cTransport::kStopped; }, false);
+        // UNDO asks only with a record session to undo; Cancel keeps it.
+        RecordANote(*engine->sequencer);
+        TapTool(
+            kUndo, [&] { return ui->GetAlert()->IsShown(); }, false);
+        Frame(20);
+        TapAt(Centre(ui->GetAlert()->GetButton(kAlertCancel)->GetRect()));
+        Frame(20);
+
+        // The pages: on the bar, else the menu's own SONG and MANAGE and its
+        // first cell.
+        // Where a menu's button is drawn, which its rectangle, clipped to the
+        // screen, does not tell.
+        const auto shownIn = [](cWidgetButton* button) {
+            return [button] {
+                return button->IsVisible() ? button->GetContentBounds() : cRect{0.0f, 0.0f, 0.0f, 0.0f};
+            };
+        };
+        TapPage(
+            kMixer, [&] { return grid->GetCell(0).rect; },
+            [&] { return menu->GetPageType() == cWidgetMainMenu::kPageInstrument && menu->GetSelectedSlot() == 0; });
+        TapPage(kSong, shownIn(menu->GetSongButton()),
+                [&] { return menu->GetPageType() == cWidgetMainMenu::kPageSong; });
+        TapPage(kManage, shownIn(menu->GetManageButton()),
+                [&] { return menu->GetPageType() == cWidgetMainMenu::kPageManage; });
+        ASSERT_NO_FATAL_FAILURE(OpenTheMenu());
+        ExpectRowsTakeTheirPresses();
+        TapButton(kMenu);
+        Frame(12);
+        EXPECT_FALSE(menu->IsVisible()) << "the menu button closes the menu";
+    }
+
+    static constexpr float kHeight = 600.0f;
+
+    void OpenTheMenu()
+    {
+        if (!menu->IsOpen())
+            OpenMenu();
+        ASSERT_TRUE(menu->IsOpen());
+    }
+    // Every button the bar shows lies on the screen, apart from the others
+    // and from what lies over the page below the bar.
+    void ExpectApart(const char* state, const cRect& below)
+    {
+        const cRect& screen = manager->GetScreenRect();
+        std::vector<cWidgetButton*> shown;
+        for (int32_t tag = 0; tag < cWidgetStatusBar::kButtonCount; ++tag)
+            if (bar->GetButton(tag)->IsVisible())
+                shown.push_back(bar->GetButton(tag));
+        for (size_t i = 0; i < shown.size(); ++i)
+        {
+            const cRect& a = shown[i]->GetRect();
+            EXPECT_TRUE(a.xMin >= screen.xMin && a.xMax <= screen.xMax && a.xMax - a.xMin >= 52.0f)
+                << state << ": " << Named(shown[i]) << " is cut by the screen's edge";
+            EXPECT_FALSE(Overlap(a, below)) << state << ": " << Named(shown[i]) << " lies under the menu";
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(Overlap(a, shown[j]->GetRect()))
+                    << state << ": " << Named(shown[i]) << " and " << Named(shown[j]) << " overlap";
+        }
+    }
+    // The menu's veil over the whole page, while a popup shows, leaves the
+    // bar's rows clear: it begins under them.
+    bool VeilsThePageUnderTheRows() const
+    {
+        const float width = manager->GetScreenRect().xMax;
+        for (const cDrawnQuad& quad : Quads())
+            if (quad.colour == 0x80000000u && quad.rect.xMin == 0.0f && quad.rect.xMax == width)
+                return quad.rect.yMin == bar->GetRowsRect().yMax;
+        return false;
+    }
+    // A press on the bar's last row clear of its buttons is the bar's: it
+    // reaches no page beneath.
+    void ExpectRowsTakeTheirPresses()
+    {
+        const cRect rows = bar->GetRowsRect();
+        const cVector2 point = {rows.xMax - 1.0f, rows.yMax - 1.0f};
+        for (int32_t tag = 0; tag < cWidgetStatusBar::kButtonCount; ++tag)
+            if (bar->GetButton(tag)->IsVisible() && bar->GetButton(tag)->GetRect().Contains(point))
+                return;
+        cTouch* touch = input->GetTouchTracker().BeginTouchAt(1, point.X, point.Y, 1.0);
+        EXPECT_EQ(bar->HandleTouch(kTouchDown, touch, nullptr), bar->GetRowCount() > 1)
+            << "a press at the right end of the bar's last row";
+        Up(1, point.X, point.Y);
+        Frame();
+    }
+    static std::string Named(cWidgetButton* button)
+    {
+        return *button->GetName() ? button->GetName() : "the button of tag " + std::to_string(button->GetTag());
+    }
+    static bool Overlap(const cRect& a, const cRect& b)
+    {
+        return a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
+    }
+    // A tap on the tool's middle, then a check of what it did; a tool that
+    // toggles is tapped again to leave it as it was.
+    void TapTool(int32_t tag, const std::function<bool()>& done, bool again = true)
+    {
+        cWidgetButton* tool = bar->GetButton(tag);
+        EXPECT_TRUE(tool->IsVisible()) << Named(tool) << " is not on the bar with the menu open";
+        if (!tool->IsVisible())
+            return;
+        TapButton(tag);
+        Frame();
+        EXPECT_TRUE(done()) << "a tap on " << Named(tool) << " did not reach it";
+        if (again)
+        {
+            TapButton(tag);
+            Frame();
+            EXPECT_FALSE(done()) << "a second tap on " << Named(tool) << " did not reach it";
+        }
+        EXPECT_TRUE(menu->IsOpen()) << Named(tool) << " closed the menu";
+    }
+    // A page button on the bar, or where the menu holds it, tapped with the
+    // menu open.
+    void TapPage(int32_t tag, const std::function<cRect()>& inMenu, const std::function<bool()>& shown)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenTheMenu());
+        menu->SelectPage(tag == kManage ? cWidgetMainMenu::kPageSong : cWidgetMainMenu::kPageManage, 0);
+        ASSERT_FALSE(shown());
+        cWidgetButton* onBar = bar->GetButton(tag);
+        const cRect& screen = manager->GetScreenRect();
+        const cRect at = onBar->IsVisible() ? onBar->GetRect() : inMenu();
+        EXPECT_TRUE(at.xMin >= screen.xMin && at.xMax <= screen.xMax && at.yMax <= screen.yMax && at.xMax > at.xMin)
+            << onBar->GetName() << " is cut by the screen's edge, or not there";
+        TapAt(Centre(at));
+        Frame(12);
+        EXPECT_TRUE(shown()) << "a tap on " << onBar->GetName() << " did not reach it";
+        EXPECT_FALSE(menu->IsOpen()) << onBar->GetName() << " left the menu open";
+    }
+};
+
+// However narrow the window (a tiling window manager ignores the least
+// width the program asks for, and without a window manager nothing holds
+// it), every control of the bar is within reach: on the bar, or, with the
+// main menu open, on the bar's rows, as the menu's SONG and MANAGE or as its
+// first cell, the mixer's; each lies apart from the others, on the screen,
+// and a tap on its middle does what it does.
+TEST_F(StatusBarReachTest, EveryControlIsWithinReachAtEveryWidthTheWindowCanTake)
+{
+    engine->OpenProject();
+    // The program lays itself out no narrower than 240 px. The tablet's
+    // larger buttons need 296 px to set the menu's SONG and MANAGE side by
+    // side: below, MANAGE runs past the window's edge.
+    const struct
+    {
+        int32_t deviceClass;
+        float least;
+    } classes[] = {{kDeviceClassDesktop, 240.0f}, {kDeviceClassPhone, 240.0f}, {kDeviceClassTablet, 296.0f}};
+    for (const auto& c : classes)
+    {
+        Build(c.deviceClass, 1024.0f, 600.0f);
+        std::vector<float> widths = {c.least, 466.0f, 467.0f, 475.0f, 476.0f, 477.0f};
+        for (float width = c.least + 24.0f; width <= 1024.0f; width += 24.0f)
+            widths.push_back(width);
+        for (float width : widths)
+            ASSERT_NO_FATAL_FAILURE(CheckReach(width, c.deviceClass));
     }
 }
 } // namespace
