@@ -197,6 +197,14 @@ struct sFolder
         });
     }
 
+    // A file of the top level under a name the program did not give: only
+    // such a file can hold a document of a save the program's own record
+    // names under another name.
+    bool HoldsStrangers() const
+    {
+        return std::any_of(files.begin(), files.end(), [](const auto& file) { return !IsOwnName(file.first); });
+    }
+
     static sFile* Find(std::map<std::string, sFile>& in, const std::string& name)
     {
         const auto found = in.find(name);
@@ -215,16 +223,15 @@ bool MayHoldDocument(const std::string& name, const std::set<std::string>& recor
 // made of it as it made the record's; the document's own name, or its save
 // before's; else, as two documents may hold the same bytes, a file no other
 // document took, then any; the top level first, then the kept folders. The
-// program's own record's: its own save's name, else only a stranger or a
-// kept file, as its own save's other names tell of another save. False
-// where one is nowhere.
+// program's own record's: its own save's name, else only a stranger, as its
+// own save's other names tell of another save. False where one is nowhere.
 bool MapDocuments(sFolder& folder, const std::string& record, const std::vector<cManifestEntry>& entries,
                   const std::set<std::string>& records, std::vector<sVersionFile>& documents)
 {
     const char* own = OwnRecordSuffix(record);
     const sCopyNaming naming = sCopyNaming::Of(record, kSaveManifestName);
     const auto mayHold = [&](const std::string& name) {
-        return MayHoldDocument(name, records) && (!own || name.find('/') != std::string::npos || !IsOwnName(name));
+        return MayHoldDocument(name, records) && (!own || !IsOwnName(name));
     };
     std::set<std::string> taken;
     for (const cManifestEntry& entry : entries)
@@ -237,7 +244,7 @@ bool MapDocuments(sFolder& folder, const std::string& record, const std::vector<
         for (const std::string& name : preferred)
             if (holder.empty() && !name.empty() && folder.Holds(name, entry))
                 holder = name;
-        for (int pass = 0; holder.empty() && pass < 4; ++pass)
+        for (int pass = 0; holder.empty() && pass < (own ? 2 : 4); ++pass)
         {
             const auto& files = pass < 2 ? folder.files : folder.KeptFiles();
             for (auto file = files.begin(); holder.empty() && file != files.end(); ++file)
@@ -260,12 +267,12 @@ bool IsSaveOwn(sFolder& folder, const tManifestEntries& entries, const char* suf
                        [&](const cManifestEntry& entry) { return folder.Holds(entry.name + suffix, entry); });
 }
 
-// A file of the top level that may be a record: the program's own, or a
-// stranger, of a record's size. (A hidden file is one still arriving, never
-// listed.)
-bool MayBeRecord(const std::string& name, const sFolder::sFile& file)
+// A file of the top level that may be a record: a stranger, or the
+// program's own where a stranger lies beside it, of a record's size. (A
+// hidden file is one still arriving, never listed.)
+bool MayBeRecord(const std::string& name, const sFolder::sFile& file, bool strangers)
 {
-    return (OwnRecordSuffix(name) || !IsOwnName(name)) && file.size >= uint64_t(kSmallestRecord) &&
+    return (OwnRecordSuffix(name) ? strangers : !IsOwnName(name)) && file.size >= uint64_t(kSmallestRecord) &&
            file.size <= uint64_t(kMaxAutoSaveManifestBytes);
 }
 
@@ -274,11 +281,13 @@ bool MayBeRecord(const std::string& name, const sFolder::sFile& file)
 std::map<std::string, std::pair<cSaveManifest, cManifestEntry>> RecordsIn(const sFolder& folder)
 {
     std::map<std::string, std::pair<cSaveManifest, cManifestEntry>> records;
+    const bool strangers = folder.HoldsStrangers();
     for (const auto& [name, file] : folder.files)
     {
         std::string text;
         cSaveManifest record;
-        if (MayBeRecord(name, file) && ReadSmallFile(folder.native + "/" + name, kMaxAutoSaveManifestBytes, text) &&
+        if (MayBeRecord(name, file, strangers) &&
+            ReadSmallFile(folder.native + "/" + name, kMaxAutoSaveManifestBytes, text) &&
             text.compare(0, std::strlen(kRecordStart), kRecordStart) == 0 && record.Parse(text) && record.checked)
         {
             cManifestEntry bytes = DescribeText(kSaveManifestName, text);

@@ -309,21 +309,26 @@ std::vector<std::string> cKeptVersions::Candidates(const std::vector<sThere>& th
     return candidates;
 }
 
-// The candidate compared as the version was read, else another that holds
-// the same bytes, read now (versions made in one second rank by their
-// tags, so the newest of one size may be another's); "" for none.
+// The candidate compared as the version was read, else another named by
+// the tag of these documents (a version kept is named so, VersionFolderNames.h:
+// versions made in one second rank by their tags, so the newest of one size
+// may be another's), read now; "" for none. Only those so named are read,
+// so the kept versions a project gathers cost a keep no more reads.
 std::string cKeptVersions::HolderOf(const sVersion& version) const
 {
     if (!version.unreadable.empty() || version.candidates.empty())
         return {};
     if (HoldsWhole(version.candidates.front(), version))
         return version.candidates.front();
+    const std::string tag = " " + IdentityOfSave(version.Found()).substr(0, kTagDigits);
     for (size_t i = 1; i < version.candidates.size(); ++i)
     {
-        const std::string folder = mKeptNative + "/" + version.candidates[i];
-        if (std::all_of(version.read.begin(), version.read.end(),
+        const std::string& name = version.candidates[i];
+        const std::string folder = mKeptNative + "/" + name;
+        if (name.size() > tag.size() && name.compare(name.size() - tag.size(), tag.size(), tag) == 0 &&
+            std::all_of(version.read.begin(), version.read.end(),
                         [&](const sRead& read) { return FileHolds(folder + "/" + read.entry.name, read.entry); }))
-            return version.candidates[i];
+            return name;
     }
     return {};
 }
