@@ -1302,5 +1302,59 @@ TEST_F(ProjectPageTest, AProjectWhoseMIDISongDoesNotFitLoadsAndSaysWhatWasLeftOu
     ExpectLoadedWithAWarning("Part of the MIDI File Left Out",
                              {"Imported bars 1-500 of 836:", "a song holds at most 500 bars at this metre."});
 }
+// A conflict row's Delete names the file of the version that stays (a copy
+// the user made under a name of their own) and lets go only of the tool's;
+// kept aside, the kept row's Delete names the tool's copies of it, which go
+// with it. The project's saves stay as they were throughout.
+TEST_F(ProjectPageTest, TheDeletesOfAVersionFromASyncConflictAndOfItsKeptRowSayWhatGoesAndWhatStays)
+{
+    const std::string folder = Native(kSong);
+    uintmax_t bytes = 0;
+    const std::map<std::string, std::string> copies = SyncConflictCopies(bytes);
+    const std::string song = "Package" + kCopyTag + ".sng", own = "Package - Bob's take.sng";
+    const std::map<std::string, std::string> saves = SavesOf(kSong);
+    const auto conflictRow = [&] {
+        const std::vector<std::string> rows = Rows();
+        const auto row = std::find_if(rows.begin(), rows.end(), [](const std::string& name) {
+            return name.rfind("Song.prj (from a sync conflict ", 0) == 0;
+        });
+        return row == rows.end() ? std::string() : *row;
+    };
+    for (const auto& [name, held] : copies)
+        WriteText(folder + "/" + (name == song ? own : name), held);
+    TapPage(Page::kButtonLoad);
+    const std::string row = conflictRow();
+    ASSERT_FALSE(row.empty()) << "no row of the version";
+    SelectRow(row);
+    Press(cWidgetFileBrowser::kButtonDelete);
+    EXPECT_EQ(AlertLines(), "Delete '" + row + "'? / '" + own + "' stays: the sync tool did not name it.");
+    AnswerAlert(kAlertOK);
+    EXPECT_EQ(ReadText(folder + "/" + own), copies.at(song)) << "the user's copy went";
+    for (const auto& [name, held] : copies)
+        EXPECT_TRUE(name == song || !fs::exists(folder + "/" + name)) << name << " stayed";
+    std::map<std::string, std::string> left = SavesOf(kSong);
+    left.erase(own);
+    EXPECT_TRUE(left == saves) << "the Delete changed a save";
+    browser->Close();
+    Frame(30);
+
+    fs::remove(folder + "/" + own);
+    for (const auto& [name, held] : copies)
+        WriteText(folder + "/" + name, held);
+    TapPage(Page::kButtonLoad);
+    SelectRow(conflictRow());
+    Press(cWidgetFileBrowser::kButtonKeepAside);
+    ASSERT_EQ(cKeptVersions(cGenString(kSong)).List().size(), 1u);
+    const std::string keptRow = cKeptVersions(cGenString(kSong)).TitleOf(cKeptVersions(cGenString(kSong)).List()[0]);
+    SelectRow(keptRow);
+    Press(cWidgetFileBrowser::kButtonDelete);
+    EXPECT_EQ(AlertLines(),
+              "Delete '" + keptRow + "'? / The sync tool's " + std::to_string(copies.size()) + " copies of it go too.");
+    AnswerAlert(kAlertOK);
+    EXPECT_TRUE(cKeptVersions(cGenString(kSong)).List().empty());
+    for (const auto& [name, held] : copies)
+        EXPECT_FALSE(fs::exists(folder + "/" + name)) << name << " stayed with no row to let it go";
+    EXPECT_TRUE(SavesOf(kSong) == saves) << "the Delete changed a save";
+}
 } // namespace
 } // namespace ProjectTest

@@ -414,7 +414,7 @@ void cWidgetFileBrowser::AskDeleteVersion(const cEntry& entry, cGenString& first
     }
     if (more.IsEmpty())
         return;
-    first.Printf("Are you sure you want to delete '%s'?", entry.displayName.c_str());
+    first.Printf("Delete '%s'?", entry.displayName.c_str());
     second = more;
 }
 
