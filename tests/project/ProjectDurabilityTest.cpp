@@ -749,21 +749,13 @@ protected:
         });
         EXPECT_GE(steps, leastSteps);
         std::printf("[ STEPS    ] killed at each of %d renames and links\n", steps);
-        std::mt19937 random(67);
-        const auto longest = KillHarness::Duration([&] {
-                                 act();
-                                 putBack();
-                             }) *
-                             3;
-        const int rounds = KillHarness::Rounds(12);
-        int killed = 0;
-        for (int round = 0; round < rounds; ++round)
-        {
-            SCOPED_TRACE(testing::Message() << "round " << round);
-            killed += KillHarness::RunKilledAtRandom(random, longest, [&](int) { act(); }) ? 1 : 0;
-            check();
-        }
-        EXPECT_EQ(killed, rounds);
+        const int killed = KillHarness::KillAtRandomMoments(
+            67, 12,
+            [&] {
+                act();
+                putBack();
+            },
+            [&](int) { act(); }, check);
         std::printf("[ KILLS    ] %d kills of %s\n", killed, what);
     }
 
@@ -969,22 +961,17 @@ TEST_F(cConflictKeepKillTest, TheKeepOfAVersionFromASyncConflictKilledAnywhereLo
     ASSERT_TRUE(keep()) << "the keep failed unkilled";
     EXPECT_TRUE(IsKeptAside(kProject, mConflict));
     PutBack(folder);
-    std::mt19937 random(71);
-    const auto longest = KillHarness::Duration([&] {
-                             keep();
-                             PutBack(folder);
-                         }) *
-                         3;
-    const int rounds = KillHarness::Rounds(12);
-    int killed = 0;
-    for (int round = 0; round < rounds; ++round)
-    {
-        SCOPED_TRACE(testing::Message() << "round " << round);
-        killed += KillHarness::RunKilledAtRandom(random, longest, [&](int) { keep(); }) ? 1 : 0;
-        ExpectTheNextTwoStartsFindItWhole();
-        PutBack(folder);
-    }
-    EXPECT_EQ(killed, rounds);
+    const int killed = KillHarness::KillAtRandomMoments(
+        71, 12,
+        [&] {
+            keep();
+            PutBack(folder);
+        },
+        [&](int) { keep(); },
+        [&] {
+            ExpectTheNextTwoStartsFindItWhole();
+            PutBack(folder);
+        });
     std::printf("[ KILLS    ] %d kills of a keep of a version from a sync conflict\n", killed);
 }
 
@@ -1046,24 +1033,18 @@ TEST_F(cConflictSaveKillTest, ASaveKeepingAsideAVersionFromASyncConflictKilledAn
     ASSERT_TRUE(Save(0, false)) << project->GetErrorText().CStr();
     ExpectTheNextTwoStartsFindItWhole();
     PutBackAndOpen();
-    std::mt19937 random(73);
-    const auto longest = KillHarness::Duration([&] {
-                             Save(1, false);
-                             PutBackAndOpen();
-                         }) *
-                         3;
-    const int rounds = KillHarness::Rounds(12);
-    int killed = 0;
-    for (int round = 0; round < rounds; ++round)
-    {
-        SCOPED_TRACE(testing::Message() << "round " << round);
-        // Saves one after another, the first of version 1.
-        killed += KillHarness::RunKilledAtRandom(random, longest, [&](int version) { Save(1 - version, false); }) ? 1
-                                                                                                                  : 0;
-        ExpectTheNextTwoStartsFindItWhole({0, 1});
-        PutBackAndOpen();
-    }
-    EXPECT_EQ(killed, rounds);
+    // Saves one after another, the first of version 1.
+    const int killed = KillHarness::KillAtRandomMoments(
+        73, 12,
+        [&] {
+            Save(1, false);
+            PutBackAndOpen();
+        },
+        [&](int version) { Save(1 - version, false); },
+        [&] {
+            ExpectTheNextTwoStartsFindItWhole({0, 1});
+            PutBackAndOpen();
+        });
     std::printf("[ KILLS    ] %d kills of Saves keeping aside a version from a sync conflict\n", killed);
 }
 
