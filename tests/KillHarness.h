@@ -143,6 +143,27 @@ inline std::chrono::microseconds Duration(const std::function<void()>& save)
     return longest;
 }
 
+// The act killed at random moments, rounds times (QUIL_KILL_ROUNDS
+// overrides): each child acts on versions 0, 1, 0 ... until killed, after a
+// random pause of up to three times what once takes here; check follows
+// each kill. How many kills ended a child.
+inline int KillAtRandomMoments(unsigned seed, int suiteRounds, const std::function<void()>& once,
+                               const std::function<void(int version)>& act, const std::function<void()>& check)
+{
+    std::mt19937 random(seed);
+    const auto longest = Duration(once) * 3;
+    const int rounds = Rounds(suiteRounds);
+    int killed = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        killed += RunKilledAtRandom(random, longest, act) ? 1 : 0;
+        check();
+    }
+    EXPECT_EQ(killed, rounds);
+    return killed;
+}
+
 // What a start does before it reads anything: this run begins, past the
 // quiet time in which a writer's temporaries are left to it, and the folders
 // are swept of what the killed save left.

@@ -31,7 +31,8 @@
 // each story. The stories: a day on the laptop, then the desktop; both open
 // at once; one computer off line while the other works; a Save, or a close,
 // on one while the other's auto-save is still arriving (the link slowed so
-// its files come one at a time, and held once some have come). After each
+// its files come one at a time, and held once some have come); both saving
+// while apart, then Saves on both over the other save. After each
 // story, once the sync has carried both sides' writes back, every version
 // the user made is whole on at least one computer, by this test's own
 // model of a version (its documents, byte for byte, together in one folder
@@ -576,6 +577,36 @@ protected:
         return tools;
     }
 
+    // The bar of the start just made says one of the lines the reader
+    // reads, within a start's time; what it read then, "" for none.
+    std::string Says(cComputer& computer, const cBarReader& reader, const std::vector<std::string>& lines)
+    {
+        cProgramOnDisplay& screen = computer.screen;
+        std::string said;
+        const bool read = screen.WaitUntil(
+            [&] {
+                said = reader.Read(screen.Shot("probe"));
+                return std::find(lines.begin(), lines.end(), said) != lines.end();
+            },
+            cProgramOnDisplay::kExitSeconds);
+        EXPECT_TRUE(read) << "the bar on the " << computer.name << " never said \"" << lines.front() << "\"; see "
+                          << screen.KeepShot("unsaid-" + std::to_string(++mShots));
+        return read ? said : "";
+    }
+
+    // The version within reach on the computer, by its bytes: whole in K's
+    // top level under any names, as a version from a sync conflict is
+    // listed, or whole as a kept version.
+    static bool WithinReach(const cComputer& computer, const cVersion& version)
+    {
+        const tTree tree = TreeOf(computer.Project());
+        tTree kept;
+        for (const auto& [path, bytes] : tree)
+            if (path.rfind("Kept/", 0) == 0)
+                kept[path] = bytes;
+        return HoldsByItsBytes(tree, version) || HoldsWhole(kept, version);
+    }
+
     // Each of the version's documents' bytes in a file of the folder's top
     // level, whatever its name.
     static bool HoldsByItsBytes(const tTree& tree, const cVersion& version)
@@ -627,6 +658,23 @@ protected:
         mSync.SlowTheLink(kArrivingKiBPerSecond);
         const std::vector<std::string> coming = CloseKeeping(mDesktop, desktops);
         ASSERT_NO_FATAL_FAILURE(HoldOnceHalfOfItCame(mLaptop, coming));
+    }
+
+    // The laptop off line, K's tempo changed and saved on it, then another
+    // tempo on the desktop; then they meet, and the sync carries both.
+    void SaveOnBothApart(cVersion& laptops, cVersion& desktops)
+    {
+        ASSERT_TRUE(mSync.TakeOffLine(0));
+        for (cComputer* computer : {&mLaptop, &mDesktop})
+        {
+            StartOnInstalled(*computer);
+            cVersion& version = computer == &mLaptop ? laptops : desktops;
+            ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(*computer, computer == &mLaptop ? 1 : 2, version));
+            ASSERT_NO_FATAL_FAILURE(Save(*computer, version));
+            ASSERT_NO_FATAL_FAILURE(Close(*computer));
+        }
+        ASSERT_TRUE(mSync.BringOnLine(0));
+        ASSERT_TRUE(mSync.WaitUntilInSync());
     }
 
     cLayout mLayout = {};
@@ -795,18 +843,8 @@ TEST_F(TwoComputersTrialTest, BothSavingApartKeepTheOtherSaveWithinReachAsAVersi
     constexpr char kHolds[] = "'K' holds a version from a sync conflict: the project page lists it.";
     cBarReader holds(kDeviceClassDesktop, mLayout.screen, {kHolds});
     ASSERT_EQ(holds.Error(), "") << "the bar's lines cannot be drawn to read it";
-    ASSERT_TRUE(mSync.TakeOffLine(0));
     cVersion laptops = {"the laptop's save", {}, ""}, desktops = {"the desktop's save", {}, ""};
-    for (cComputer* computer : {&mLaptop, &mDesktop})
-    {
-        StartOnInstalled(*computer);
-        cVersion& version = computer == &mLaptop ? laptops : desktops;
-        ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(*computer, computer == &mLaptop ? 1 : 2, version));
-        ASSERT_NO_FATAL_FAILURE(Save(*computer, version));
-        ASSERT_NO_FATAL_FAILURE(Close(*computer));
-    }
-    ASSERT_TRUE(mSync.BringOnLine(0));
-    ASSERT_TRUE(mSync.WaitUntilInSync());
+    ASSERT_NO_FATAL_FAILURE(SaveOnBothApart(laptops, desktops));
 
     const std::vector<const cVersion*> known = {&mInstalled, &laptops, &desktops};
     for (cComputer* computer : {&mDesktop, &mLaptop})
@@ -821,9 +859,7 @@ TEST_F(TwoComputersTrialTest, BothSavingApartKeepTheOtherSaveWithinReachAsAVersi
         const cStart start = Start(*computer, eAnswer::kTake, known);
         EXPECT_FALSE(start.offered) << "a start offered something beside the save";
         EXPECT_EQ(start.opened, desktops.name);
-        EXPECT_TRUE(computer->screen.WaitUntil([&] { return holds.Read(computer->screen.Shot("probe")) == kHolds; },
-                                               cProgramOnDisplay::kExitSeconds))
-            << "the bar never said \"" << kHolds << "\"; see " << computer->screen.KeepShot("no-conflict-notice");
+        Says(*computer, holds, {kHolds});
         if (computer == &mLaptop)
         {
             // Its row's Load keeps it aside whole and opens it.
@@ -832,6 +868,67 @@ TEST_F(TwoComputersTrialTest, BothSavingApartKeepTheOtherSaveWithinReachAsAVersi
         }
         ASSERT_NO_FATAL_FAILURE(Close(*computer));
         EXPECT_EQ(ToolsFilesOf(*computer), strangers) << "a file of the tool's was deleted, changed or renamed";
+    }
+}
+
+// As above, both computers saving apart; they meet, and the laptop's save
+// lies under the tool's names, leaning on the project file both saves wrote
+// alike, of which the tool made no copy. Its row left untouched, the user
+// works on as ever: a start, a tempo change and a Save on the laptop, the
+// same on the desktop once the sync has carried it, and once more on the
+// laptop. Each Save moves or lets go of the project file the laptop's save
+// needs (the first makes it the save before, the next drops it). Once the
+// sync has carried everything, the laptop's save is within reach on both
+// computers, listed or kept aside whole, every start said so, and no file of
+// the tool's was deleted, changed or renamed.
+TEST_F(TwoComputersTrialTest, SavesOverTheOtherSaveFromASyncConflictKeepItWithinReachOnBothComputers)
+{
+    const std::string name = "'K' holds ";
+    const std::vector<std::string> holds = {name + "a version from a sync conflict: the project page lists it.",
+                                            name + "a kept version: the project page lists it."};
+    cBarReader reader(kDeviceClassDesktop, mLayout.screen, holds);
+    ASSERT_EQ(reader.Error(), "") << "the bar's lines cannot be drawn to read it";
+    cVersion laptops = {"the laptop's save", {}, ""}, desktops = {"the desktop's save", {}, ""};
+    ASSERT_NO_FATAL_FAILURE(SaveOnBothApart(laptops, desktops));
+    ASSERT_EQ(laptops.documents.at("Package.prj"), desktops.documents.at("Package.prj"))
+        << "the project file differs: the laptop's save leans on no file of the desktop's";
+    const tTree strangers = ToolsFilesOf(mLaptop);
+    ASSERT_FALSE(strangers.empty()) << "the tool made no conflict copy; K holds:" << Listed(TreeOf(mLaptop.Project()));
+
+    std::vector<std::unique_ptr<cVersion>> saves;
+    std::vector<const cVersion*> known = {&mInstalled, &laptops, &desktops};
+    const cVersion* last = &desktops;
+    for (cComputer* computer : {&mLaptop, &mDesktop, &mLaptop})
+    {
+        SCOPED_TRACE("save " + std::to_string(saves.size() + 1) + ", on the " + computer->name);
+        const cStart start = Start(*computer, eAnswer::kTake, known);
+        EXPECT_FALSE(start.offered) << "a start offered something beside the save";
+        EXPECT_EQ(start.opened, last->name);
+        const std::string said = Says(*computer, reader, holds);
+        cProgramOnDisplay::Log("the start on the " + computer->name + " says: " + said);
+        saves.push_back(std::make_unique<cVersion>(
+            cVersion{"save " + std::to_string(saves.size() + 1) + ", on the " + computer->name, {}, ""}));
+        ASSERT_NO_FATAL_FAILURE(ChangeTheTempo(*computer, 1, *saves.back()));
+        ASSERT_NO_FATAL_FAILURE(Save(*computer, *saves.back()));
+        ASSERT_NO_FATAL_FAILURE(Close(*computer));
+        last = saves.back().get();
+        known.push_back(last);
+        ASSERT_TRUE(mSync.WaitUntilInSync());
+        EXPECT_TRUE(WithinReach(*computer, laptops))
+            << "the laptop's save is neither listed nor kept on the " << computer->name
+            << "; its K holds:" << Listed(TreeOf(computer->Project()));
+    }
+    for (cComputer* computer : {&mDesktop, &mLaptop})
+    {
+        SCOPED_TRACE("the last start on the " + computer->name);
+        EXPECT_TRUE(WithinReach(*computer, laptops))
+            << "the laptop's save is neither listed nor kept; its K holds:" << Listed(TreeOf(computer->Project()));
+        EXPECT_EQ(ToolsFilesOf(*computer), strangers) << "a file of the tool's was deleted, changed or renamed";
+        const cStart start = Start(*computer, eAnswer::kTake, known);
+        EXPECT_FALSE(start.offered) << "a start offered something beside the save";
+        EXPECT_EQ(start.opened, last->name);
+        Says(*computer, reader, holds);
+        ASSERT_NO_FATAL_FAILURE(Close(*computer));
     }
 }
 

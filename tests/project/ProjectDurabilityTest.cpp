@@ -29,6 +29,7 @@
 #include "project/AutoSave.h"
 #include "project/ConflictVersions.h"
 #include "project/KeptVersions.h"
+#include "project/SaveManifest.h"
 #include "project/StartDecision.h"
 #include "sequencer/MIDIFileBytes.h"
 #include "ScratchFolderLacks.h"
@@ -748,21 +749,13 @@ protected:
         });
         EXPECT_GE(steps, leastSteps);
         std::printf("[ STEPS    ] killed at each of %d renames and links\n", steps);
-        std::mt19937 random(67);
-        const auto longest = KillHarness::Duration([&] {
-                                 act();
-                                 putBack();
-                             }) *
-                             3;
-        const int rounds = KillHarness::Rounds(12);
-        int killed = 0;
-        for (int round = 0; round < rounds; ++round)
-        {
-            SCOPED_TRACE(testing::Message() << "round " << round);
-            killed += KillHarness::RunKilledAtRandom(random, longest, [&](int) { act(); }) ? 1 : 0;
-            check();
-        }
-        EXPECT_EQ(killed, rounds);
+        const int killed = KillHarness::KillAtRandomMoments(
+            67, 12,
+            [&] {
+                act();
+                putBack();
+            },
+            [&](int) { act(); }, check);
         std::printf("[ KILLS    ] %d kills of %s\n", killed, what);
     }
 
@@ -842,13 +835,22 @@ TEST_F(cKeptAsideKillTest, ACloseOfARunThatDidNotTakeTheAutoSaveKilledAnywhereLe
 
 // A save made on each computer while apart, as a sync tool leaves it: the
 // last save is version 0, and version 1 lies beside it under the tool's
-// names, its record among them. The keep of it into "Kept", killed at each
-// step, then at random moments: the next two starts find it still listed,
-// or kept whole, never a part of it kept; each of the tool's files as it
-// was; the last save as it was.
+// names, its record among them. Where both saves wrote the project file
+// alike, the tool made no copy of it: version 1's record names the last
+// save's, on which the version leans. The keep of it into "Kept", killed at
+// each step, then at random moments: the next two starts find it still
+// listed, or kept whole, never a part of it kept; each of the tool's files
+// as it was; the last save as it was.
 class cConflictKeepKillTest : public cProjectDurabilityTest
 {
 protected:
+    enum class eProjectFile
+    {
+        kCopied,
+        kAlike,
+    };
+    explicit cConflictKeepKillTest(eProjectFile projectFile = eProjectFile::kCopied) : mProjectFile(projectFile) {}
+
     void SetUp() override
     {
         cProjectDurabilityTest::SetUp();
@@ -856,10 +858,25 @@ protected:
         const std::map<std::string, std::string> saved = FolderFiles();
         ASSERT_TRUE(Save(1, false));
         mConflict = LastSaveDocuments();
-        const std::string record = ReadText(Native(std::string(kProject) + "/Save.manifest"));
+        const std::string manifest = Native(std::string(kProject) + "/Save.manifest");
+        std::string record = ReadText(manifest);
+        cSaveManifest alike;
+        ASSERT_TRUE(alike.ReadFile(manifest));
         PutBack(saved);
+        if (mProjectFile == eProjectFile::kAlike)
+        {
+            const std::string projectFile = Native(std::string(kProject) + "/Package.prj");
+            mConflict["Package.prj"] = ReadText(projectFile);
+            for (cManifestEntry& entry : alike.documents)
+                if (entry.name == "Package.prj")
+                {
+                    ASSERT_TRUE(DescribeFile(projectFile, entry));
+                }
+            record = alike.Format();
+        }
         for (const auto& [document, bytes] : mConflict)
-            mStrangers[ConflictName(document)] = bytes;
+            if (mProjectFile == eProjectFile::kCopied || document != "Package.prj")
+                mStrangers[ConflictName(document)] = bytes;
         mStrangers[ConflictName("Save.manifest")] = record;
         for (const auto& [name, bytes] : mStrangers)
             WriteText(Native(std::string(kProject) + "/" + name), bytes);
@@ -875,7 +892,7 @@ protected:
     }
 
     // The project page lists a version from a sync conflict whose documents
-    // are version 1's, byte for byte.
+    // are the version's, byte for byte.
     bool IsListed() const
     {
         for (const cConflictVersions::sVersion& version : cConflictVersions(cGenString(kProject)).List())
@@ -890,10 +907,12 @@ protected:
     }
 
     // Each start after the kill: the version listed or kept whole, no kept
-    // version that is not it whole, the tool's files and the last save as
-    // they were.
-    void ExpectTheNextTwoStartsFindItWhole()
+    // version that is not it whole, the tool's files as they were, and the
+    // last save whole, one of the versions the act may leave there, the
+    // same at both starts.
+    void ExpectTheNextTwoStartsFindItWhole(const std::vector<int>& lastSaves = {0})
     {
+        int first = -1;
         for (int start = 0; start < 2; ++start)
         {
             SCOPED_TRACE(testing::Message() << "start " << start + 1);
@@ -907,10 +926,17 @@ protected:
                 EXPECT_EQ(ReadText(Native(std::string(kProject) + "/" + name)), bytes)
                     << "the tool's '" << name << "' changed or went";
             ExpectNoKeptFileIsAFileOfTheFolder();
-            EXPECT_EQ(Start(false), 0) << "the last save changed";
+            const int found = Start(false);
+            EXPECT_NE(std::find(lastSaves.begin(), lastSaves.end(), found), lastSaves.end())
+                << "the last save changed: version " << found;
+            if (start == 0)
+                first = found;
+            else
+                EXPECT_EQ(found, first) << "the second start found another last save";
         }
     }
 
+    const eProjectFile mProjectFile;
     std::map<std::string, std::string> mConflict, mStrangers;
 };
 
@@ -935,23 +961,91 @@ TEST_F(cConflictKeepKillTest, TheKeepOfAVersionFromASyncConflictKilledAnywhereLo
     ASSERT_TRUE(keep()) << "the keep failed unkilled";
     EXPECT_TRUE(IsKeptAside(kProject, mConflict));
     PutBack(folder);
-    std::mt19937 random(71);
-    const auto longest = KillHarness::Duration([&] {
-                             keep();
-                             PutBack(folder);
-                         }) *
-                         3;
-    const int rounds = KillHarness::Rounds(12);
-    int killed = 0;
-    for (int round = 0; round < rounds; ++round)
-    {
-        SCOPED_TRACE(testing::Message() << "round " << round);
-        killed += KillHarness::RunKilledAtRandom(random, longest, [&](int) { keep(); }) ? 1 : 0;
-        ExpectTheNextTwoStartsFindItWhole();
-        PutBack(folder);
-    }
-    EXPECT_EQ(killed, rounds);
+    const int killed = KillHarness::KillAtRandomMoments(
+        71, 12,
+        [&] {
+            keep();
+            PutBack(folder);
+        },
+        [&](int) { keep(); },
+        [&] {
+            ExpectTheNextTwoStartsFindItWhole();
+            PutBack(folder);
+        });
     std::printf("[ KILLS    ] %d kills of a keep of a version from a sync conflict\n", killed);
+}
+
+// The version from a sync conflict leaning on the last save's project file,
+// which a Save over it moves (the first makes it the save before, the next
+// lets it go): the Save keeps the version aside whole first, in its commit.
+// A run that opened the last save saves over it, killed at each step, then
+// at random moments amid Saves one after another: the next two starts find
+// the version still listed or kept whole, no kept version a part of it or
+// a mixture, each of the tool's files as it was, and the last save whole,
+// the old or a new one. A close of a project never saved makes this Save;
+// a close's auto-save writes into its own folder and moves no file of it.
+class cConflictSaveKillTest : public cConflictKeepKillTest
+{
+protected:
+    cConflictSaveKillTest() : cConflictKeepKillTest(eProjectFile::kAlike) {}
+
+    void SetUp() override
+    {
+        cConflictKeepKillTest::SetUp();
+        mFolder = FolderFiles();
+        ASSERT_NO_FATAL_FAILURE(OpenTheLastSave());
+    }
+
+    // A start: the run that Saves opens the last save.
+    void OpenTheLastSave()
+    {
+        project = std::make_unique<cProject>();
+        ASSERT_EQ(project->Load(cGenString(kProject)), eLoadResult::kLoaded) << project->GetErrorText().CStr();
+    }
+
+    // The folder as it was set up, opened anew.
+    void PutBackAndOpen()
+    {
+        project.reset();
+        PutBack(mFolder);
+        ASSERT_NO_FATAL_FAILURE(OpenTheLastSave());
+    }
+
+    std::map<std::string, std::string> mFolder;
+};
+
+TEST_F(cConflictSaveKillTest, ASaveKeepingAsideAVersionFromASyncConflictKilledAnywhereLosesNothing)
+{
+    const int steps = KillHarness::KillAtEveryStep([&] { return Save(1, false); },
+                                                   [&](int step) {
+                                                       SCOPED_TRACE(testing::Message() << "killed at step " << step);
+                                                       ExpectTheNextTwoStartsFindItWhole({0, 1});
+                                                       PutBackAndOpen();
+                                                   });
+    // The journal, the version's four documents and record each put in
+    // the kept folder built aside, and the five files' backups and renames.
+    EXPECT_GE(steps, 12);
+    std::printf("[ STEPS    ] killed at each of %d renames and links\n", steps);
+    // Unkilled, the first Save keeps it aside, and the next, which lets go
+    // of the file it leaned on, leaves it kept.
+    ASSERT_TRUE(Save(1, false)) << project->GetErrorText().CStr();
+    EXPECT_TRUE(IsKeptAside(kProject, mConflict)) << "the Save did not keep the version aside";
+    ASSERT_TRUE(Save(0, false)) << project->GetErrorText().CStr();
+    ExpectTheNextTwoStartsFindItWhole();
+    PutBackAndOpen();
+    // Saves one after another, the first of version 1.
+    const int killed = KillHarness::KillAtRandomMoments(
+        73, 12,
+        [&] {
+            Save(1, false);
+            PutBackAndOpen();
+        },
+        [&](int version) { Save(1 - version, false); },
+        [&] {
+            ExpectTheNextTwoStartsFindItWhole({0, 1});
+            PutBackAndOpen();
+        });
+    std::printf("[ KILLS    ] %d kills of Saves keeping aside a version from a sync conflict\n", killed);
 }
 
 // Where neither save reads whole, each document comes from the first save
