@@ -3,6 +3,7 @@
 #include "base/DiskFiles.h"
 #include "base/FolderFinder.h"
 #include "base/PathUtils.h"
+#include "base/RecoveryFiles.h"
 
 #include <cerrno>
 #include <cstring>
@@ -86,6 +87,63 @@ bool HoldsOnlyNamesAMountHides(const char* path)
     }
     return entries.WasReadable();
 }
+
+// A name another program keeps hidden beside a user's files; a name a
+// mount keeps a removed file under goes as the file did.
+bool IsAnotherProgramsHiddenName(const char* name)
+{
+    return IsHiddenName(name) && !IsOwnHiddenName(name) && !IsNameAMountHides(name);
+}
+
+// A folder goes once it is empty: rmdir never takes what came meanwhile.
+// Where spared is given, another program's hidden entries stay, each told
+// there by its path below the folder first given, top characters long.
+void DeleteTree(cGenString& folder, bool* ok, std::vector<std::string>* spared, size_t top)
+{
+    cFolderFinder finder(folder.CStr());
+    finder.First();
+    if (!finder.WasReadable())
+    {
+        *ok = false;
+        return;
+    }
+    for (; finder.IsValid(); finder.Next())
+    {
+        const int length = folder.Length();
+        if (!PathAppend(folder, finder.GetName()))
+        {
+            *ok = false;
+            continue;
+        }
+        // Listed as no folder, it is unlinked without a second look: a
+        // folder put in its place since is never unlinked.
+        if (spared && IsAnotherProgramsHiddenName(finder.GetName()))
+            spared->push_back(folder.CStr() + top + 1);
+        else if (finder.IsFolder())
+            DeleteTree(folder, ok, spared, top);
+        else if (!(IsUnderDeletableRoot(folder.CStr()) && ::unlink(folder.CStr()) == 0) && Exists(folder.CStr()))
+            *ok = false;
+        folder.Truncate(length);
+    }
+    if (!RemoveEmptiedFolder(folder.CStr()))
+        *ok = false;
+}
+
+bool DeleteAt(const char* path, std::vector<std::string>* spared)
+{
+    // A root itself holds all of the user's files: only what is below it goes.
+    if (RootRelation(path) != 1 || int(std::strlen(path)) < kMinDeletePathLength)
+        return false;
+    struct stat status;
+    if (lstat(path, &status) != 0)
+        return true;
+    if (!S_ISDIR(status.st_mode))
+        return DeleteFileSafe(path);
+    cGenStringFixed<260> folder(path);
+    bool ok = true;
+    DeleteTree(folder, &ok, spared, size_t(folder.Length()));
+    return ok;
+}
 } // namespace
 
 bool AddDeletableRoot(const char* folder)
@@ -112,50 +170,15 @@ bool DeleteFileSafe(const char* path)
     return ::unlink(path) == 0;
 }
 
-bool DeleteFileOrDirectory(const char* path)
+bool DeleteFileOrDirectory(const char* path) { return DeleteAt(path, nullptr); }
+
+bool DeleteSparingHidden(const char* path, std::vector<std::string>& spared)
 {
-    // A root itself holds all of the user's files: only what is below it goes.
-    if (RootRelation(path) != 1 || int(std::strlen(path)) < kMinDeletePathLength)
-        return false;
-    struct stat status;
-    if (lstat(path, &status) != 0)
-        return true;
-    if (!S_ISDIR(status.st_mode))
-        return DeleteFileSafe(path);
-    cGenStringFixed<260> folder(path);
-    bool ok = true;
-    DeleteFileOrDirectoryRecurse(folder, &ok);
-    return ok;
+    const size_t before = spared.size();
+    return DeleteAt(path, &spared) && spared.size() == before;
 }
 
-void DeleteFileOrDirectoryRecurse(cGenString& folder, bool* ok)
-{
-    cFolderFinder finder(folder.CStr());
-    finder.First();
-    if (!finder.WasReadable())
-    {
-        *ok = false;
-        return;
-    }
-    for (; finder.IsValid(); finder.Next())
-    {
-        const int length = folder.Length();
-        if (!PathAppend(folder, finder.GetName()))
-        {
-            *ok = false;
-            continue;
-        }
-        // Listed as no folder, it is unlinked without a second look: a
-        // folder put in its place since is never unlinked.
-        if (finder.IsFolder())
-            DeleteFileOrDirectoryRecurse(folder, ok);
-        else if (!(IsUnderDeletableRoot(folder.CStr()) && ::unlink(folder.CStr()) == 0) && Exists(folder.CStr()))
-            *ok = false;
-        folder.Truncate(length);
-    }
-    if (!RemoveEmptiedFolder(folder.CStr()))
-        *ok = false;
-}
+void DeleteFileOrDirectoryRecurse(cGenString& folder, bool* ok) { DeleteTree(folder, ok, nullptr, 0); }
 
 bool RemoveEmptiedFolder(const char* path)
 {

@@ -2,6 +2,9 @@
 
 #include "base/GenString.h"
 
+#include <string>
+#include <vector>
+
 // Files and folders are deleted only below these roots (the documents and
 // temporary folders). Paths are native, "/" or "\" separated.
 
@@ -19,6 +22,13 @@ bool DeleteFileSafe(const char* path);
 // Deletes a file or a whole folder tree under a deletable root; paths of
 // fewer than 7 characters are refused, a missing path counts as deleted.
 bool DeleteFileOrDirectory(const char* path);
+
+// As DeleteFileOrDirectory, for a user's act: inside a folder, what another
+// program keeps hidden there (a hidden name the program did not give,
+// IsOwnHiddenName in RecoveryFiles.h, as a sync tool's marker folder) stays,
+// and so does each folder that holds one; each such entry's path below the
+// one given goes to spared. False when anything stayed.
+bool DeleteSparingHidden(const char* path, std::vector<std::string>& spared);
 
 // Deletes everything in the folder and then the folder; symbolic links are
 // removed, never followed. A failure clears ok.

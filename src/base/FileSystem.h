@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace File
 {
@@ -65,7 +66,12 @@ public:
                       std::string* heldElsewhere = nullptr) = 0;
     virtual bool CreateFolder(const cGenString& path, std::string* heldElsewhere = nullptr) = 0;
     virtual void WalkFolder(const cGenString& path) = 0;
-    virtual bool Delete(const cGenString& path, std::string* heldElsewhere = nullptr) = 0;
+    // A folder goes with what it holds but what another program keeps
+    // hidden in it, which stays with each folder holding it
+    // (DeleteSparingHidden, DeletableRoots.h); spared, when given, gets the
+    // path of each entry that stayed so, below the path given.
+    virtual bool Delete(const cGenString& path, std::string* heldElsewhere = nullptr,
+                        std::vector<std::string>* spared = nullptr) = 0;
     virtual bool Stat(const cGenString& path, sFileStatus* status) = 0;
     virtual const cGenString* GetRootPath() = 0;
     virtual bool Describe(cGenString& out, const cGenString& path) = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace File
 {
@@ -157,16 +158,17 @@ void cFileSystemDisk::WalkFolder(const cGenString& path)
     delete iterator;
 }
 
-bool cFileSystemDisk::Delete(const cGenString& path, std::string* heldElsewhere)
+bool cFileSystemDisk::Delete(const cGenString& path, std::string* heldElsewhere, std::vector<std::string>* spared)
 {
     if (!MayWrite(path, eFolderWrite::kWhole, heldElsewhere))
         return false;
     tPath full;
+    std::vector<std::string> left;
     // Inside a folder being saved as one, the delete waits for its commit.
     cCommitGroup* group = cCommitGroup::Gathering();
     const bool ok = JoinPath(path, full) &&
                     ((group && IsUnderDeletableRoot(full.CStr()) && group->AdoptDelete(full.CStr())) ||
-                     DeleteFileOrDirectory(full.CStr()));
+                     DeleteSparingHidden(full.CStr(), spared ? *spared : left));
     SetLastError(ok ? kErrorNone : kErrorFolderFailed);
     return ok;
 }

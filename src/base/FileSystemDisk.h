@@ -33,7 +33,8 @@ public:
               std::string* heldElsewhere = nullptr) override;
     bool CreateFolder(const cGenString& path, std::string* heldElsewhere = nullptr) override;
     void WalkFolder(const cGenString& path) override;
-    bool Delete(const cGenString& path, std::string* heldElsewhere = nullptr) override;
+    bool Delete(const cGenString& path, std::string* heldElsewhere = nullptr,
+                std::vector<std::string>* spared = nullptr) override;
     bool Stat(const cGenString& path, sFileStatus* status) override;
     const cGenString* GetRootPath() override { return &mRoot; }
     bool Describe(cGenString& out, const cGenString& path) override;

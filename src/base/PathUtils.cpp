@@ -185,6 +185,8 @@ char32_t DecodeUTF8(const unsigned char* text, size_t length, size_t& i)
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
+bool IsHiddenName(const char* name) { return name[0] == '.'; }
+
 void PathAddTrailingSlash(cGenString& path)
 {
     if (path.IsEmpty() || path.CharAt(-1) == '/')

@@ -10,6 +10,10 @@
 // by the string's capacity like every append (cGenString).
 
 bool IsPathSeparator(char c);
+// A name (no folder) beginning with a dot: hidden, as another program keeps
+// its own beside a user's files (a sync tool's marker folder, its ignore
+// list) and this one its temporaries and locks (RecoveryFiles.h).
+bool IsHiddenName(const char* name);
 
 void PathAddTrailingSlash(cGenString& path);
 // Joins part to path with exactly one '/'. All or nothing: returns false and

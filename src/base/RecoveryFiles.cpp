@@ -22,13 +22,17 @@ bool IsAutoSaveFileName(const char* name)
     return EndsWith(name, kAutoSaveSuffix) || EndsWith(name, ".as.bak");
 }
 
+bool IsOwnHiddenName(const char* name)
+{
+    return std::strcmp(name, kProjectLockName) == 0 || std::strcmp(name, kCommitLockName) == 0 ||
+           IsTemporaryName(name) || std::strcmp(name, kTemporaryFolderMarker) == 0;
+}
+
 bool IsRecoveryFileName(const char* name)
 {
     return IsAutoSaveFileName(name) || strcasecmp(name, kSaveManifestName) == 0 ||
            strcasecmp(name, (std::string(kSaveManifestName) + ".bak").c_str()) == 0 ||
            strcasecmp(name, (std::string(kSaveManifestName) + kKeptSuffix).c_str()) == 0 ||
            strcasecmp(name, kAutoSaveManifestName) == 0 || strcasecmp(name, kAutoSaveDeclinedName) == 0 ||
-           strcasecmp(name, kCommitJournalName) == 0 || std::strcmp(name, kProjectLockName) == 0 ||
-           std::strcmp(name, kCommitLockName) == 0 || IsTemporaryName(name) ||
-           std::strcmp(name, kTemporaryFolderMarker) == 0;
+           strcasecmp(name, kCommitJournalName) == 0 || IsOwnHiddenName(name);
 }

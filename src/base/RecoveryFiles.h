@@ -36,5 +36,9 @@ constexpr const char* kKeptSuffix = ".kept";
 // archive never brings in nor carries out, as its content belongs to the
 // machine that wrote it.
 bool IsRecoveryFileName(const char* name);
+// True when name is a hidden one (PathUtils.h) the program gave: a
+// temporary of its writers, a temporary folder's marker or a lock. Any
+// other hidden name is another program's, never the program's to delete.
+bool IsOwnHiddenName(const char* name);
 // True for an auto-save's own files: "<document>.as" and "<document>.as.bak".
 bool IsAutoSaveFileName(const char* name);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "BuildPaths.h"
@@ -32,8 +33,11 @@
 #include "mixer/ui/MixingDeskUI.h"
 #include "project/Project.h"
 #include "project/ProjectList.h"
+#include "project/ProjectSlots.h"
 #include "sampler/WidgetSampler.h"
 #include "sequencer/Sequencer.h"
+#include "sequencer/Track.h"
+#include "sequencer/TrackList.h"
 #include "ui/WidgetManager.h"
 #include "ui/WidgetModalContainer.h"
 #include "ui/WidgetProgress.h"
@@ -307,6 +311,26 @@ TEST(IdleScreenTest, EachAnimationMovesFrameByFrameAndEnds)
             gTransport.countInBars = 0;
             sequencer.Play(0);
         };
+        // The song plays on its page with every track muted: nothing sounds,
+        // so the mixer asks for no frame and each frame of the play cursor's
+        // move is the clock's own to ask for.
+        std::vector<int32_t> muteSolo;
+        const auto playMuted = [&] {
+            menu.SelectPage(cWidgetMainMenu::kPageSong, 0);
+            const cTrackList& tracks = *sequencer.GetTrackList();
+            for (int32_t i = 0; i < tracks.GetCount(); ++i)
+            {
+                muteSolo.push_back(tracks.GetTrack(i)->GetMuteSolo());
+                sequencer.SetTrackMuteSolo(i, cTrack::kMute);
+            }
+            play();
+        };
+        const auto stopAndUnmute = [&] {
+            EXPECT_TRUE(MetersAtRest(*GetMixer())) << "the muted song sounded: the meters' frames hide the clock's";
+            sequencer.Stop();
+            for (size_t i = 0; i < muteSolo.size(); ++i)
+                sequencer.SetTrackMuteSolo(int32_t(i), muteSolo[i]);
+        };
         const cAnimation animations[] = {
             {"a message's time", [&] { bar.ShowMessage("A message", 0.2f, false); },
              [&] { return bar.GetMessageTimer() == 0.0f; }},
@@ -335,8 +359,8 @@ TEST(IdleScreenTest, EachAnimationMovesFrameByFrameAndEnds)
              },
              [&] { return !keyboard.IsOpen() && ui.GetMainWindow()->GetClosingCount() == 0; },
              [&] { keyboard.Close(); }},
-            {"a playing song's clock", play, [] { return gTransport.state.load() == cTransport::kStopped; },
-             [&] { sequencer.Stop(); }},
+            {"the play cursor of a song whose every track is muted", playMuted,
+             [] { return gTransport.state.load() == cTransport::kStopped; }, stopAndUnmute},
             {"the meters' fall",
              [&] {
                  menu.SelectPage(cWidgetMainMenu::kPageInstrument, 0);

@@ -73,7 +73,7 @@ cTrialRegion RegionOf(const char* name, const cRect& rect)
 // Where things are on the desktop's screen, 1024 x 768: the bar's tempo,
 // which opens its dialogue and closes it, and the tempo it shows; the
 // dialogue's up arrow and the tempo there, where a step shows; MANAGE and
-// the project page's Save and Load, and the fourth row the Load's file
+// the project page's Save and Load, and the third row the Load's file
 // browser lists and its Load; the bar's screen; an alert of the start with
 // two answers, its body and its answers ("Auto Save" on the right).
 struct cLayout
@@ -82,7 +82,7 @@ struct cLayout
     cTrialRegion tempoShown;
     cPoint tempoUp;
     cTrialRegion tempoInDialogue;
-    cPoint manage, save, load, fourthRow, accept;
+    cPoint manage, save, load, thirdRow, accept;
     cRect listFrame;
     cBarReader::sArea screen;
     cPoint alertBody, autoSave, otherAnswer, otherAnswerFace;
@@ -124,8 +124,8 @@ private:
     // The file browser of the project page's Load, as it lists K's rows.
     void ReadTheFileBrowser(cLayout& layout)
     {
-        const sLoadRows rows = ReadTheLoadRows(3);
-        layout.fourthRow = {int(rows.row.X), int(rows.row.Y)};
+        const sLoadRows rows = ReadTheLoadRows(2);
+        layout.thirdRow = {int(rows.row.X), int(rows.row.Y)};
         layout.accept = {int(rows.accept.X), int(rows.accept.Y)};
         layout.listFrame = rows.list;
     }
@@ -479,11 +479,11 @@ protected:
         version.documents = DocumentsOf(computer.Project(), "");
     }
 
-    // The project page's Load of the fourth row its file browser lists: the
-    // sync tool's own folder, K, its save before, then the version the row
-    // names. What it opens is
-    // known by the tempo the bar shows once it has opened.
-    std::string LoadTheFourthRow(cComputer& computer, const std::vector<const cVersion*>& known)
+    // The project page's Load of the third row its file browser lists: K,
+    // its save before, then the version the row names (the sync tool's own
+    // folder beside K is hidden). What it opens is known by the tempo the
+    // bar shows once it has opened.
+    std::string LoadTheThirdRow(cComputer& computer, const std::vector<const cVersion*>& known)
     {
         cProgramOnDisplay& screen = computer.screen;
         screen.Tap(mLayout.manage.x, mLayout.manage.y);
@@ -495,8 +495,8 @@ protected:
                                     }};
         screen.Tap(mLayout.load.x, mLayout.load.y);
         EXPECT_TRUE(screen.WaitForPage(browser));
-        screen.Tap(mLayout.fourthRow.x, mLayout.fourthRow.y);
-        screen.KeepShot("fourth-row-" + std::to_string(++mShots));
+        screen.Tap(mLayout.thirdRow.x, mLayout.thirdRow.y);
+        screen.KeepShot("third-row-" + std::to_string(++mShots));
         const std::string before = mLayout.tempoShown.Of(screen.StillShot("probe"));
         screen.Tap(mLayout.accept.x, mLayout.accept.y);
         EXPECT_TRUE(screen.WaitUntil(
@@ -863,7 +863,7 @@ TEST_F(TwoComputersTrialTest, BothSavingApartKeepTheOtherSaveWithinReachAsAVersi
         if (computer == &mLaptop)
         {
             // Its row's Load keeps it aside whole and opens it.
-            EXPECT_EQ(LoadTheFourthRow(*computer, known), laptops.name);
+            EXPECT_EQ(LoadTheThirdRow(*computer, known), laptops.name);
             ExpectKeptOn({&laptops}, {computer});
         }
         ASSERT_NO_FATAL_FAILURE(Close(*computer));

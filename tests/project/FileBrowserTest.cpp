@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <string>
@@ -191,15 +193,15 @@ TEST_F(FileBrowserTest, FiltersFoldersAndOrder)
     Touch("User/Samples/d.tmp");
     Touch("User/Samples/e.mid");
     Request("Load Sample", "User", "User/Samples", {"wav"}, {}, 0x19);
-    EXPECT_EQ(Rows(), (Names{".sync", "Drums", "Old", "A.WAV", "b.wav"})) << "a hidden folder's row has its name";
+    EXPECT_EQ(Rows(), (Names{"Drums", "Old", "A.WAV", "b.wav"})) << "a hidden folder is no row";
     EXPECT_STREQ(browser->GetDisplayFolder(), "Samples");
 
     Request("Load Sample", "User", "User/Samples", {"wav"}, {}, 0x19 | Browser::kFlagShowBackups);
-    EXPECT_EQ(Rows(), (Names{".sync", "Drums", "Old", "A.WAV", "b.wav"})) << "backups pass only the type filter too";
+    EXPECT_EQ(Rows(), (Names{"Drums", "Old", "A.WAV", "b.wav"})) << "backups pass only the type filter too";
     Request("Browse", "User", "User/Samples", {}, {}, Browser::kFlagShowBackups);
-    EXPECT_EQ(Rows(), (Names{".sync", "Drums", "Old", "A.WAV", "b.wav", "c.wav.bak", "d.tmp", "e.mid"}));
+    EXPECT_EQ(Rows(), (Names{"Drums", "Old", "A.WAV", "b.wav", "c.wav.bak", "d.tmp", "e.mid"}));
     Request("Folders", "User", "User/Samples", {"???"}, {}, 0);
-    EXPECT_EQ(Rows(), (Names{".sync", "Drums", "Old"}));
+    EXPECT_EQ(Rows(), (Names{"Drums", "Old"}));
 
     SelectRow("Old");
     Press(Browser::kButtonAccept);
@@ -226,6 +228,137 @@ TEST_F(FileBrowserTest, TheProgramsOwnTemporariesAreNeverListed)
     EXPECT_EQ(Rows(), (Names{"Old Kits", "Kill004.vrx"}));
     Request("File Browser", "", "User/Samples", {}, {}, Browser::kFlagOpen | Browser::kFlagShowBackups);
     EXPECT_EQ(Rows(), (Names{"Kick.wav", "notes.tmp"})) << "shown backups and temporaries are the user's own";
+}
+
+// What another program keeps hidden beside the user's files (a sync tool's
+// marker folder and ignore list) is no row of any request, nor a folder a
+// start path walks into, nor a name the user may type: a hidden name made
+// would show nowhere, and one typed over such an entry would replace it.
+TEST_F(FileBrowserTest, HiddenEntriesAreNeitherListedNorWalkedIntoNorTyped)
+{
+    Touch("User/Projects/.stfolder/marker", "sync");
+    Touch("User/Projects/.stignore", "ignore");
+    Touch("User/Projects/.Aside.prj/Package.prj");
+    Touch("User/Projects/.Old.qpk");
+    Touch("User/Projects/Demos/Rock On.prj/Package.prj");
+    const struct
+    {
+        const char* title;
+        const char* start;
+        std::vector<const char*> files, packages;
+        uint32_t flags;
+        Names rows;
+    } requests[] = {
+        {"Load Project", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen, {"Demos", "Song.prj"}},
+        {"Save Project", "User/Projects", {"???"}, {"prj"}, Browser::kFlagSave, {"Demos", "Song.prj"}},
+        {"File Browser", "User/Projects", {}, {}, Browser::kFlagOpen | Browser::kFlagShowBackups, {"Demos", "Song"}},
+        {"Load Project", "User/Projects/.stfolder/marker", {"qpk"}, {"prj"}, Browser::kFlagOpen, {"Demos", "Song.prj"}},
+        {"File Browser", "User/Projects/.Aside.prj", {}, {}, Browser::kFlagOpen, {"Demos", "Song"}},
+    };
+    for (const auto& request : requests)
+    {
+        SCOPED_TRACE(std::string(request.title) + " from " + request.start);
+        Request(request.title, "", request.start, request.files, request.packages, request.flags, "prj");
+        EXPECT_STREQ(browser->GetCurrentFolder(), "User/Projects");
+        EXPECT_EQ(Rows(), request.rows);
+        EXPECT_FALSE(browser->EnterFolder(".stfolder"));
+        browser->Close();
+    }
+
+    const auto saveAs = [&] {
+        Request("Save Project", "User/Projects", "User/Projects", {"???"}, {"prj"}, Browser::kFlagSave, "prj");
+        Press(Browser::kButtonSaveAs);
+    };
+    const auto newFolder = [&] {
+        Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+        Press(Browser::kButtonNewFolder);
+    };
+    const auto rename = [&] {
+        Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+        SelectRow("Demos");
+        Press(Browser::kButtonRename);
+    };
+    const struct
+    {
+        const char* act;
+        std::function<void()> prompt;
+        const char* typed;
+    } typings[] = {
+        {"a save over the marker", saveAs, ".stfolder"},
+        {"a save under a hidden name", saveAs, ".Mine"},
+        {"a new folder", newFolder, ".Takes"},
+        {"a new folder over the ignore list", newFolder, ".stignore"},
+        {"a rename", rename, ".Demos"},
+    };
+    const std::map<std::string, std::string> before = EveryFileIn("User/Projects");
+    for (const auto& typing : typings)
+    {
+        SCOPED_TRACE(typing.act);
+        typing.prompt();
+        host.Enter(typing.typed);
+        EXPECT_EQ(AlertLines(), "Please choose a different name. / A name beginning with a dot is hidden.");
+        AnswerAlert(kAlertOK);
+        EXPECT_TRUE(results.empty());
+        EXPECT_EQ(EveryFileIn("User/Projects"), before);
+        EXPECT_TRUE(std::filesystem::is_directory(Native("User/Projects/Demos")));
+        browser->Close();
+    }
+}
+
+// A folder's Delete deletes what its rows showed, and what the program
+// keeps inside (a stale lock, a temporary a killed save left), but not what
+// another program keeps hidden there, which the user never saw: that stays,
+// at any depth, with the folders holding it, and the user is told.
+TEST_F(FileBrowserTest, ADeleteLeavesWhatAnotherProgramKeepsHiddenAndSaysWhatStayed)
+{
+    using Files = std::map<std::string, std::string>;
+    const std::string ours = kProjectLockName;
+    const struct
+    {
+        const char* name;
+        Files files;
+        Files left;
+        const char* said;
+    } cases[] = {
+        {"Demos",
+         {{"Rock On.prj/Package.prj", "x"}, {".stfolder/marker", "sync"}},
+         {{".stfolder/marker", "sync"}},
+         "'Demos' stays, holding what another program keeps hidden: / '.stfolder'. Everything else was deleted."},
+        {"Demos",
+         {{"Takes/.stignore", "ignore"}, {"Takes/a.wav", "a"}, {"b.wav", "b"}, {"Empty/x.wav", "x"}},
+         {{"Takes/.stignore", "ignore"}},
+         "'Demos' stays, holding what another program keeps hidden: / 'Takes/.stignore'. Everything else was "
+         "deleted."},
+        {"K.prj",
+         {{"Package.prj", "x"},
+          {"Package.sng", "s"},
+          {ours, ""},
+          {".Package.prj.quil-ab12cd34.tmp", "t"},
+          {".stignore", "ignore"},
+          {".stfolder/marker", "sync"}},
+         {{".stignore", "ignore"}, {".stfolder/marker", "sync"}},
+         "'K.prj' stays, holding what another program keeps hidden: / '.stfolder' and 1 more. Everything else was "
+         "deleted."},
+        {"Clean", {{"a.wav", "a"}, {ours, ""}, {".a.wav.quil-ab12cd34.tmp", "t"}}, {}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name + std::string(" holding ") + std::to_string(c.files.size()) + " files");
+        const std::string folder = std::string("User/Projects/") + c.name;
+        for (const auto& [path, bytes] : c.files)
+            Touch(folder + "/" + path, bytes);
+        Request("Load Project", "User/Projects", "User/Projects", {"qpk"}, {"prj"}, Browser::kFlagOpen);
+        SelectRow(c.name);
+        Press(Browser::kButtonDelete);
+        AnswerAlert(kAlertOK);
+        EXPECT_EQ(Exists(folder) ? EveryFileIn(folder) : Files(), c.left);
+        EXPECT_EQ(Exists(folder), !c.left.empty());
+        EXPECT_EQ(host.alert->IsShown() ? AlertLines() : "", c.said);
+        if (host.alert->IsShown())
+            AnswerAlert(kAlertOK);
+        std::filesystem::remove_all(Native(folder));
+        browser->Close();
+    }
 }
 
 TEST_F(FileBrowserTest, WalkingStaysBelowTheRootAndSelectsTheFolderLeft)
@@ -350,13 +483,19 @@ TEST_F(FileBrowserTest, UnusableTypedNamesAreRefusedAndTouchNothing)
 {
     Request("Save Sample", "User", "User/Samples", {"wav"}, {}, 0x12, "wav");
     const std::string longName(300, 'a');
-    for (const std::string& name : {std::string(""), std::string("."), std::string(".."), std::string("a/b"),
-                                    std::string("\\up"), std::string("..\\..\\x"), std::string("bad\xff"), longName})
+    const std::string hidden = "A name beginning with a dot is hidden.";
+    const struct
+    {
+        std::string name;
+        std::string why;
+    } cases[] = {{"", ""},     {".", hidden},         {"..", hidden},  {"a/b", ""},
+                 {"\\up", ""}, {"..\\..\\x", hidden}, {"bad\xff", ""}, {longName, ""}};
+    for (const auto& c : cases)
     {
         Press(Browser::kButtonSaveAs);
-        host.Enter(name);
-        EXPECT_EQ(AlertLines(), "Please choose a different name. / ") << name;
-        EXPECT_TRUE(results.empty()) << name;
+        host.Enter(c.name);
+        EXPECT_EQ(AlertLines(), "Please choose a different name. / " + c.why) << c.name;
+        EXPECT_TRUE(results.empty()) << c.name;
         AnswerAlert(kAlertOK);
     }
 }

@@ -12,7 +12,6 @@
 #include "base/PathUtils.h"
 #include "base/RecoveryFiles.h"
 #include "base/RootPaths.h"
-#include "base/StaleTemporaries.h"
 #include "base/UTF8.h"
 #include "mixer/AuditionPlayer.h"
 #include "project/AutoSave.h"
@@ -80,15 +79,6 @@ eGeneration GenerationOfRow(int32_t kind)
     default:
         return eGeneration::kLastSave;
     }
-}
-
-// A save at work, or one a killed program left until a later start sweeps
-// it, or the lock of a project open in a run or of a save into it: the
-// program's own, never the user's to choose.
-bool IsOwnTemporary(const char* name)
-{
-    return IsTemporaryName(name) || std::strcmp(name, kTemporaryFolderMarker) == 0 ||
-           std::strcmp(name, kProjectLockName) == 0 || std::strcmp(name, kCommitLockName) == 0;
 }
 
 // A project's folders of kept versions and of auto-saves are the
@@ -328,13 +318,13 @@ bool cWidgetFileBrowser::JoinCurrent(const char* name, cGenString& out) const
     return PathAppend(native, out);
 }
 
-// A folder whose path does not fit is not entered, nor a project's kept
-// versions: the list stays where it is.
+// A folder whose path does not fit is not entered, nor a hidden one nor a
+// project's kept versions: the list stays where it is.
 bool cWidgetFileBrowser::EnterFolder(const char* name)
 {
     tPath folder, display;
     display = mDisplayFolder;
-    if (IsKeptFolderOfProject(mCurrentFolder, name) || !JoinCurrent(name, folder) ||
+    if (IsHiddenName(name) || IsKeptFolderOfProject(mCurrentFolder, name) || !JoinCurrent(name, folder) ||
         !PathAppend(display, cGenString(name)))
         return false;
     PathRemoveExtension(display);
@@ -390,17 +380,15 @@ int32_t cWidgetFileBrowser::FindPackageType(const char* name) const
 
 bool cWidgetFileBrowser::IsAcceptableName(const char* name)
 {
-    if (!name || *name == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+    if (!name || *name == '\0' || IsHiddenName(name))
         return false;
     return !std::strchr(name, '/') && !std::strchr(name, '\\') && IsValidUTF8(name);
 }
 
 void cWidgetFileBrowser::FolderDisplayName(const char* name, std::string& out)
 {
-    // A leading dot marks a hidden folder (a sync tool's own), not an
-    // extension: without it the row would have no name.
     const char* dot = std::strrchr(name, '.');
-    out.assign(name, dot && dot != name ? size_t(dot - name) : std::strlen(name));
+    out.assign(name, dot ? size_t(dot - name) : std::strlen(name));
 }
 
 int32_t cWidgetFileBrowser::GetEntryFlags(const cGenString& entryPath, const char* name) const
@@ -429,6 +417,10 @@ void cWidgetFileBrowser::Refresh()
         mSelection = -1;
 }
 
+// A hidden entry is never a row: another program's (a sync tool's marker
+// folder) is not the user's to open or delete, and the program's own (a
+// save at work, a temporary a killed run left until a later start sweeps
+// it, the lock of a project open in a run) never the user's to choose.
 void cWidgetFileBrowser::ListFolder(File::cFileSystem* files)
 {
     File::cFileSystem::cFileIterator* iterator = files->NewIterator(mCurrentFolder);
@@ -437,7 +429,7 @@ void cWidgetFileBrowser::ListFolder(File::cFileSystem* files)
     for (bool found = iterator->First(); found; found = iterator->Next())
     {
         const char* name = iterator->GetName();
-        if (!iterator->IsFolder() || FindPackageType(name) >= 0 || IsOwnTemporary(name) ||
+        if (!iterator->IsFolder() || FindPackageType(name) >= 0 || IsHiddenName(name) ||
             IsKeptFolderOfProject(mCurrentFolder, name))
             continue;
         cEntry entry;
@@ -451,7 +443,7 @@ void cWidgetFileBrowser::ListFolder(File::cFileSystem* files)
     for (bool found = iterator->First(); found; found = iterator->Next())
     {
         const char* name = iterator->GetName();
-        if (IsOwnTemporary(name))
+        if (IsHiddenName(name))
             continue;
         if (iterator->IsFolder())
         {

@@ -170,8 +170,9 @@ public:
     // The checks the browser applies to names, for every caller.
     bool PassesFileFilter(const char* name) const;
     int32_t FindPackageType(const char* name) const;
-    // Empty, "." or "..", holding '/' or '\\' (both separate paths here)
-    // or not UTF-8: refused.
+    // Empty, hidden (beginning with a dot, as "." and ".." do: no list
+    // would show it), holding '/' or '\\' (both separate paths here) or not
+    // UTF-8: refused.
     static bool IsAcceptableName(const char* name);
     // "22MB", "180KB", "512B", as a file's description gives a size.
     static std::string BytesText(uint64_t bytes);
@@ -240,7 +241,7 @@ private:
     void Audition(int32_t row);
     void Finish();
     void Complete(int32_t result);
-    void RefuseName(const char* title);
+    void RefuseName(const char* title, const char* why = "");
 
     // The name prompts and their answers.
     void PromptSaveName(bool atOnce);
@@ -257,6 +258,7 @@ private:
     void AskDeleteKeptVersions(const cEntry& entry, cGenString& first, cGenString& second) const;
     void AskDeleteVersion(const cEntry& entry, cGenString& first, cGenString& second) const;
     void DeleteBackup(const cEntry& entry, const cGenString& package);
+    void DeleteWhole(const cEntry& entry, const cGenString& target);
     void DeleteKept(const cEntry& entry, const cGenString& package);
     static void TellKeptFirst(const cGenString& package, const std::vector<struct sProjectVersion>& kept);
     void DeleteConflict(const cEntry& entry, const cGenString& package);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 #include "audio/Sample.h"
 #include "base/FileSystem.h"
@@ -204,7 +205,8 @@ intptr_t cWidgetFileBrowser::OnNameEntered(int32_t result, const char* text)
     if (!IsAcceptableName(text))
     {
         mPendingAction = kActionNone;
-        RefuseName(action == kActionNewFolder ? "Create Folder" : GetName());
+        RefuseName(action == kActionNewFolder ? "Create Folder" : GetName(),
+                   text && IsHiddenName(text) ? "A name beginning with a dot is hidden." : "");
         return 0;
     }
     switch (action)
@@ -231,7 +233,10 @@ intptr_t cWidgetFileBrowser::OnNameEntered(int32_t result, const char* text)
 
 // Names that cannot be files here, and paths too long to reach, are refused
 // before anything is touched.
-void cWidgetFileBrowser::RefuseName(const char* title) { ShowAlert(kInfoAlert, title, kChooseAnother, "", false); }
+void cWidgetFileBrowser::RefuseName(const char* title, const char* why)
+{
+    ShowAlert(kInfoAlert, title, kChooseAnother, why, false);
+}
 
 void cWidgetFileBrowser::OnSaveNameEntered(const char* text)
 {
@@ -461,7 +466,7 @@ void cWidgetFileBrowser::DeleteSelected()
     else if (entry->kind == kKindPackageConflict)
         DeleteConflict(*entry, target);
     else
-        mFiles->Delete(target);
+        DeleteWhole(*entry, target);
     Refresh();
     Select(-1);
 }
@@ -489,6 +494,25 @@ void cWidgetFileBrowser::DeleteBackup(const cEntry& entry, const cGenString& pac
     }
     TellKeptFirst(package, kept);
     mFiles->Delete(main);
+}
+
+// A row deleted whole, but for what another program keeps hidden inside (a
+// sync tool's marker folder), which the user never saw: it stays, with the
+// folders holding it, and the user is told.
+void cWidgetFileBrowser::DeleteWhole(const cEntry& entry, const cGenString& target)
+{
+    std::vector<std::string> spared;
+    mFiles->Delete(target, nullptr, &spared);
+    if (spared.empty())
+        return;
+    std::sort(spared.begin(), spared.end());
+    tLine first, second;
+    first.Printf("'%s' stays, holding what another program keeps hidden:", entry.displayName.c_str());
+    if (spared.size() == 1)
+        second.Printf("'%s'. Everything else was deleted.", spared[0].c_str());
+    else
+        second.Printf("'%s' and %zu more. Everything else was deleted.", spared[0].c_str(), spared.size() - 1);
+    ShowAlert(kInfoAlert, DeleteTitle(entry), first.CStr(), second.CStr(), false);
 }
 
 // A kept row's version, or every one of the project's, each with the sync
